@@ -1,0 +1,16 @@
+# Every dependency is a Debian package installed by tools/install-deps.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+# The C++ build of Lua 5.1: a script error unwinds C++ frames as an exception.
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.1-c++)
+find_package(SQLite3 REQUIRED)
+find_package(mimalloc REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(Boost 1.74 REQUIRED)
+if(TRELIN_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+if(TRELIN_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
