@@ -1,0 +1,25 @@
+#pragma once
+// A dispatcher that drains its own queue on a thread of its own.
+#include "foundation/CThreadDispatcher.h"
+
+#include <mutex>
+#include <thread>
+
+class CWorkerThread : public CThreadDispatcher {
+public:
+    CWorkerThread() = default;
+    // Stops the thread and waits for it; it first runs every entry posted before
+    // the stop.
+    ~CWorkerThread() override;
+
+    // Starts the thread once; later calls do nothing.
+    void Start();
+
+private:
+    void Run();
+
+    // Guarded by the queue mutex, so the worker's wait cannot miss a stop.
+    bool m_running = true;
+    std::mutex m_startStopMutex;
+    std::thread m_thread;
+};

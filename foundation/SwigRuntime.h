@@ -1,0 +1,46 @@
+#pragma once
+// The script binding runtime: pushing native objects as typed userdata, converting
+// them back, ownership, and the class metatables' handlers. Wrappers are generated
+// from binding tables (foundation/SwigBinding.h); this is what they call.
+#include "foundation/SwigTypes.h"
+
+namespace lodrin::swig {
+
+// A new value for the object: nil (and null) for a null object. The value gets its
+// class metatable when the type has a class record.
+Value *PushObject(lua_State *L, void *object, TypeInfo *type, bool owned);
+// An owned value released through `release` (with `data`) instead of the class destructor.
+Value *PushReleased(lua_State *L, void *object, TypeInfo *type, void (*release)(void *), void *data);
+// A not-owned value that keeps the value at ownerIndex (a userdata) alive.
+Value *PushDependent(lua_State *L, void *object, TypeInfo *type, int ownerIndex);
+
+// The value at idx when it is one of ours, else null.
+Value *ToValue(lua_State *L, int idx);
+
+// nil gives null; a value converts when its type is `type` or derived from it
+// (`type` null: any value). `disown` hands the object to native code.
+bool ConvertPointer(lua_State *L, int idx, void **out, TypeInfo *type, bool disown = false);
+
+// The runtime's errors, raised as script errors.
+[[noreturn]] void RaiseInvalidArgument(lua_State *L, int position);
+[[noreturn]] void RaiseNoMatch(lua_State *L, const char *overloadName);
+[[noreturn]] void RaiseArgumentType(lua_State *L, const char *function, const char *expected, int position);
+[[noreturn]] void RaiseIndexError(lua_State *L, const char *what);
+[[noreturn]] void RaiseTop(lua_State *L);
+
+// Inside a catch handler: whether the exception in flight is a script error
+// (the C++ build of the runtime throws those; they must pass through wrappers).
+bool IsScriptError();
+
+// Pushes the class metatable of the class in this state, making it when missing.
+void PushClassMetatable(lua_State *L, const ClassInfo *cls);
+
+// The read-only marker of attribute tables; raises "This variable is immutable".
+int ImmutableVariable(lua_State *L);
+
+// Globals of every module.
+int SwigTypeName(lua_State *L);
+int SwigEquals(lua_State *L);
+int SwigDisown(lua_State *L);
+
+} // namespace lodrin::swig

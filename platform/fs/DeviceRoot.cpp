@@ -1,0 +1,77 @@
+#include "platform/fs/DeviceRoot.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::fs {
+namespace {
+
+std::mutex g_mutex;
+std::string g_override;
+std::atomic<unsigned> g_generation{0};
+
+std::string HomeDirectory()
+{
+    if (const char *home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd *pw = getpwuid(getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return "/tmp";
+}
+
+std::string EnvironmentRoot()
+{
+    if (const char *root = std::getenv("TRELIN_DEVICE_ROOT"); root && *root)
+        return root;
+    if (const char *data = std::getenv("XDG_DATA_HOME"); data && *data)
+        return std::string(data) + "/trelin/device";
+    return HomeDirectory() + "/.local/share/trelin/device";
+}
+
+// mkdir -p; the folders we create hold the user's device state, so 0700.
+void CreateDirectories(const std::string &path)
+{
+    for (size_t pos = 1; pos <= path.size(); ++pos) {
+        if (pos != path.size() && path[pos] != '/')
+            continue;
+        const std::string prefix = path.substr(0, pos);
+        if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+            return;
+    }
+}
+
+} // namespace
+
+std::string DeviceRoot()
+{
+    std::string root;
+    {
+        std::lock_guard lock(g_mutex);
+        root = g_override;
+    }
+    if (root.empty())
+        root = EnvironmentRoot();
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    CreateDirectories(root);
+    return root;
+}
+
+void SetDeviceRoot(std::string path)
+{
+    std::lock_guard lock(g_mutex);
+    g_override = std::move(path);
+    g_generation.fetch_add(1, std::memory_order_release);
+}
+
+unsigned DeviceRootGeneration()
+{
+    return g_generation.load(std::memory_order_acquire);
+}
+
+} // namespace platform::fs

@@ -1,0 +1,19 @@
+#pragma once
+// The directory that stands for the phone's file system.
+#include <string>
+
+namespace platform::fs {
+
+// TRELIN_DEVICE_ROOT, else $XDG_DATA_HOME/trelin/device (else
+// ~/.local/share/trelin/device); created (mode 0700) when missing.
+std::string DeviceRoot();
+
+// Replaces the root for this process (tests use their own temporary roots).
+// An empty path returns to the environment's choice.
+void SetDeviceRoot(std::string path);
+
+// Changes whenever SetDeviceRoot is called, so that process-wide state kept
+// per root (the registry) can tell that it must reopen.
+unsigned DeviceRootGeneration();
+
+} // namespace platform::fs

@@ -1,0 +1,417 @@
+#include "platform/registry/Registry.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "platform/fs/DeviceRoot.h"
+#include "platform/registry/Database.h"
+#include "platform/registry/NameFold.h"
+#include "platform/registry/SeedFile.h"
+#include "platform/registry/Watcher.h"
+#include "platform/text/Utf.h"
+
+namespace platform::registry {
+namespace {
+
+// Handles are unique across registries, so a stale one is never mistaken for
+// a live key of another.
+std::atomic<std::uint32_t> g_nextHandle{1};
+
+std::uint32_t NextHandle()
+{
+    for (;;) {
+        const std::uint32_t h = g_nextHandle.fetch_add(1, std::memory_order_relaxed) & 0x7FFFFFFFu;
+        if (h != 0)
+            return h;
+    }
+}
+
+std::int64_t RootId(Key key)
+{
+    switch (key) {
+    case Key::CurrentUser: return Database::kCurrentUser;
+    case Key::LocalMachine: return Database::kLocalMachine;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+Registry::Registry(const std::string &deviceRoot) : m_databasePath(deviceRoot + "/registry.db")
+{
+    std::vector<SeedEntry> seed;
+    const bool haveSeed = ReadSeedFile(deviceRoot + "/registry.txt", seed);
+    m_db = Database::Open(m_databasePath, haveSeed ? &seed : nullptr);
+}
+
+Registry::~Registry()
+{
+    m_watcher.reset();
+    m_db.reset();
+}
+
+std::shared_ptr<Registry> Registry::Process()
+{
+    static std::mutex mutex;
+    static std::shared_ptr<Registry> instance;
+    static unsigned generation = 0;
+    const unsigned current = fs::DeviceRootGeneration();
+    std::shared_ptr<Registry> old;
+    std::lock_guard lock(mutex);
+    if (!instance || generation != current) {
+        old = std::move(instance);
+        instance = std::make_shared<Registry>(fs::DeviceRoot());
+        generation = current;
+    }
+    return instance;
+}
+
+bool Registry::Resolve(Key key, OpenedKey &out) const
+{
+    if (const std::int64_t root = RootId(key)) {
+        out.id = root;
+        out.root = root;
+        out.path = std::to_string(root);
+        out.components.clear();
+        return true;
+    }
+    const auto it = m_keys.find(std::uint32_t(key));
+    if (it == m_keys.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+Key Registry::AddHandle(OpenedKey key)
+{
+    const std::uint32_t handle = NextHandle();
+    m_keys.emplace(handle, std::move(key));
+    return Key(handle);
+}
+
+Registry::OpenedKey Registry::Child(const OpenedKey &parent, std::u16string_view subKey) const
+{
+    OpenedKey child = parent;
+    for (std::u16string_view part : SplitKeyPath(subKey)) {
+        child.components.push_back(FoldName(part));
+        child.path += '\\';
+        child.path += child.components.back();
+    }
+    return child;
+}
+
+Status Registry::Find(Key parent, std::u16string_view subKey, OpenedKey &out)
+{
+    if (!m_db)
+        return ERROR_BADDB;
+    OpenedKey base;
+    if (!Resolve(parent, base))
+        return ERROR_INVALID_HANDLE;
+    out = Child(base, subKey);
+    std::vector<std::string> below(out.components.begin() + std::ptrdiff_t(base.components.size()),
+                                   out.components.end());
+    if (!m_db->FindPath(base.id, below, out.id))
+        return ERROR_FILE_NOT_FOUND;
+    return ERROR_SUCCESS;
+}
+
+Status Registry::Make(Key parent, std::u16string_view subKey, OpenedKey &out, bool *created)
+{
+    if (!m_db)
+        return ERROR_BADDB;
+    OpenedKey base;
+    if (!Resolve(parent, base))
+        return ERROR_INVALID_HANDLE;
+    out = Child(base, subKey);
+    if (!m_db->CreatePath(base.id, SplitKeyPath(subKey), out.id, created))
+        return ERROR_BADDB;
+    return ERROR_SUCCESS;
+}
+
+Status Registry::OpenKey(Key parent, std::u16string_view subKey, std::uint32_t, Key &result)
+{
+    result = Key::Null;
+    std::lock_guard lock(m_mutex);
+    OpenedKey key;
+    if (const Status s = Find(parent, subKey, key); s != ERROR_SUCCESS)
+        return s;
+    result = AddHandle(std::move(key));
+    return ERROR_SUCCESS;
+}
+
+Status Registry::CreateKey(Key parent, std::u16string_view subKey, Key &result, bool *created)
+{
+    result = Key::Null;
+    std::lock_guard lock(m_mutex);
+    OpenedKey key;
+    if (const Status s = Make(parent, subKey, key, created); s != ERROR_SUCCESS)
+        return s;
+    result = AddHandle(std::move(key));
+    return ERROR_SUCCESS;
+}
+
+Status Registry::CloseKey(Key key)
+{
+    if (RootId(key))
+        return ERROR_SUCCESS;
+    std::lock_guard lock(m_mutex);
+    return m_keys.erase(std::uint32_t(key)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+Status Registry::FlushKey(Key key)
+{
+    std::lock_guard lock(m_mutex);
+    OpenedKey k;
+    return Resolve(key, k) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+Status Registry::QueryValue(Key key, std::u16string_view name, std::uint32_t *type, std::uint8_t *data,
+                            std::uint32_t *size)
+{
+    if (data && !size)
+        return ERROR_INVALID_PARAMETER;
+    StoredValue value;
+    {
+        std::lock_guard lock(m_mutex);
+        OpenedKey k;
+        if (!m_db)
+            return ERROR_BADDB;
+        if (!Resolve(key, k))
+            return ERROR_INVALID_HANDLE;
+        if (!m_db->ReadValue(k.id, FoldName(name), value))
+            return ERROR_BADDB;
+    }
+    if (!value.present)
+        return ERROR_FILE_NOT_FOUND;
+    const auto needed = std::uint32_t(value.data.size());
+    if (type)
+        *type = value.type;
+    if (data) {
+        if (*size < needed) {
+            *size = needed;
+            return ERROR_MORE_DATA;
+        }
+        if (needed)
+            std::memcpy(data, value.data.data(), needed);
+    }
+    if (size)
+        *size = needed;
+    return ERROR_SUCCESS;
+}
+
+Status Registry::SetValue(Key key, std::u16string_view name, std::uint32_t type, const std::uint8_t *data,
+                          std::uint32_t size)
+{
+    if (!data && size)
+        return ERROR_INVALID_PARAMETER;
+    {
+        std::lock_guard lock(m_mutex);
+        OpenedKey k;
+        if (!m_db)
+            return ERROR_BADDB;
+        if (!Resolve(key, k))
+            return ERROR_INVALID_HANDLE;
+        if (!m_db->WriteValue(k.id, k.path, text::ToUtf8(name), FoldName(name), type, data, size))
+            return ERROR_BADDB;
+    }
+    Kick();
+    return ERROR_SUCCESS;
+}
+
+Status Registry::DeleteValue(Key key, std::u16string_view name)
+{
+    bool existed = false;
+    {
+        std::lock_guard lock(m_mutex);
+        OpenedKey k;
+        if (!m_db)
+            return ERROR_BADDB;
+        if (!Resolve(key, k))
+            return ERROR_INVALID_HANDLE;
+        if (!m_db->DeleteValue(k.id, k.path, FoldName(name), existed))
+            return ERROR_BADDB;
+    }
+    if (!existed)
+        return ERROR_FILE_NOT_FOUND;
+    Kick();
+    return ERROR_SUCCESS;
+}
+
+Status Registry::EnumKey(Key key, std::uint32_t index, std::u16string &name)
+{
+    std::lock_guard lock(m_mutex);
+    OpenedKey k;
+    if (!m_db)
+        return ERROR_BADDB;
+    if (!Resolve(key, k))
+        return ERROR_INVALID_HANDLE;
+    std::string utf8;
+    if (!m_db->KeyName(k.id, index, utf8))
+        return ERROR_NO_MORE_ITEMS;
+    name = text::FromUtf8(utf8);
+    return ERROR_SUCCESS;
+}
+
+Status Registry::EnumValue(Key key, std::uint32_t index, std::u16string &name, std::uint32_t *type)
+{
+    std::lock_guard lock(m_mutex);
+    OpenedKey k;
+    if (!m_db)
+        return ERROR_BADDB;
+    if (!Resolve(key, k))
+        return ERROR_INVALID_HANDLE;
+    std::string utf8;
+    std::uint32_t t = 0;
+    if (!m_db->ValueName(k.id, index, utf8, t))
+        return ERROR_NO_MORE_ITEMS;
+    name = text::FromUtf8(utf8);
+    if (type)
+        *type = t;
+    return ERROR_SUCCESS;
+}
+
+Status Registry::GetDWORD(Key key, std::u16string_view subKey, std::u16string_view name, std::uint32_t &value)
+{
+    StoredValue stored;
+    {
+        std::lock_guard lock(m_mutex);
+        OpenedKey k;
+        if (const Status s = Find(key, subKey, k); s != ERROR_SUCCESS)
+            return s;
+        if (!m_db->ReadValue(k.id, FoldName(name), stored))
+            return ERROR_BADDB;
+    }
+    if (!stored.present)
+        return ERROR_FILE_NOT_FOUND;
+    if (stored.type != REG_DWORD || stored.data.size() != sizeof(std::uint32_t))
+        return ERROR_UNSUPPORTED_TYPE;
+    std::memcpy(&value, stored.data.data(), sizeof value);
+    return ERROR_SUCCESS;
+}
+
+Status Registry::GetString(Key key, std::u16string_view subKey, std::u16string_view name, char16_t *buffer,
+                           std::uint32_t capacity)
+{
+    if (!buffer || capacity == 0)
+        return ERROR_INVALID_PARAMETER;
+    StoredValue stored;
+    {
+        std::lock_guard lock(m_mutex);
+        OpenedKey k;
+        if (const Status s = Find(key, subKey, k); s != ERROR_SUCCESS)
+            return s;
+        if (!m_db->ReadValue(k.id, FoldName(name), stored))
+            return ERROR_BADDB;
+    }
+    if (!stored.present)
+        return ERROR_FILE_NOT_FOUND;
+    if (stored.type != REG_SZ && stored.type != REG_EXPAND_SZ)
+        return ERROR_UNSUPPORTED_TYPE;
+    // Stored data need not end in a terminator (or even a whole unit).
+    const size_t units = stored.data.size() / sizeof(char16_t);
+    std::u16string_view text(reinterpret_cast<const char16_t *>(stored.data.data()), units);
+    if (const size_t nul = text.find(u'\0'); nul != std::u16string_view::npos)
+        text = text.substr(0, nul);
+    if (text.size() >= capacity)
+        return ERROR_MORE_DATA;
+    std::memcpy(buffer, text.data(), text.size() * sizeof(char16_t));
+    buffer[text.size()] = u'\0';
+    return ERROR_SUCCESS;
+}
+
+Status Registry::SetDWORD(Key key, std::u16string_view subKey, std::u16string_view name, std::uint32_t value)
+{
+    std::uint8_t bytes[sizeof value];
+    std::memcpy(bytes, &value, sizeof value);
+    {
+        std::lock_guard lock(m_mutex);
+        OpenedKey k;
+        if (const Status s = Make(key, subKey, k, nullptr); s != ERROR_SUCCESS)
+            return s;
+        if (!m_db->WriteValue(k.id, k.path, text::ToUtf8(name), FoldName(name), REG_DWORD, bytes, sizeof bytes))
+            return ERROR_BADDB;
+    }
+    Kick();
+    return ERROR_SUCCESS;
+}
+
+Status Registry::SetString(Key key, std::u16string_view subKey, std::u16string_view name, std::u16string_view text)
+{
+    std::u16string terminated(text);
+    terminated.push_back(u'\0');
+    {
+        std::lock_guard lock(m_mutex);
+        OpenedKey k;
+        if (const Status s = Make(key, subKey, k, nullptr); s != ERROR_SUCCESS)
+            return s;
+        if (!m_db->WriteValue(k.id, k.path, text::ToUtf8(name), FoldName(name), REG_SZ,
+                              reinterpret_cast<const std::uint8_t *>(terminated.data()),
+                              std::uint32_t(terminated.size() * sizeof(char16_t))))
+            return ERROR_BADDB;
+    }
+    Kick();
+    return ERROR_SUCCESS;
+}
+
+Status Registry::NotifyCallback(Key root, std::u16string_view subKey, std::u16string_view name,
+                                ChangeCallback callback, std::uintptr_t userData, Notification &result)
+{
+    result = 0;
+    if (!callback)
+        return ERROR_INVALID_PARAMETER;
+    Watcher *watcher = nullptr;
+    {
+        // The thread starts first, so that it has read no change after the
+        // watch's starting point.
+        std::lock_guard lock(m_watcherMutex);
+        if (!m_watcher && m_db)
+            m_watcher = std::make_unique<Watcher>(m_databasePath);
+        if (!m_watcher || !m_watcher->IsRunning())
+            return ERROR_BADDB;
+        watcher = m_watcher.get();
+    }
+    WatchTarget target;
+    std::int64_t startSeq = 0;
+    StoredValue initial;
+    {
+        std::lock_guard lock(m_mutex);
+        OpenedKey base;
+        if (!Resolve(root, base))
+            return ERROR_INVALID_HANDLE;
+        const OpenedKey key = Child(base, subKey);
+        target.root = key.root;
+        target.components = key.components;
+        target.path = key.path;
+        target.fold = FoldName(name);
+        if (!m_db->BeginRead())
+            return ERROR_BADDB;
+        startSeq = m_db->LatestChange();
+        std::int64_t id = 0;
+        const bool ok = !m_db->FindPath(key.root, key.components, id) || m_db->ReadValue(id, target.fold, initial);
+        m_db->EndRead();
+        if (!ok)
+            return ERROR_BADDB;
+    }
+    result = watcher->Add(std::move(target), startSeq, std::move(initial), std::move(callback), userData);
+    return ERROR_SUCCESS;
+}
+
+Status Registry::CloseNotification(Notification watch)
+{
+    Watcher *watcher = nullptr;
+    {
+        std::lock_guard lock(m_watcherMutex);
+        watcher = m_watcher.get();
+    }
+    // Not under our locks: Remove may wait for a callback that uses this registry.
+    return watcher && watcher->Remove(watch) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+void Registry::Kick()
+{
+    std::lock_guard lock(m_watcherMutex);
+    if (m_watcher)
+        m_watcher->Kick();
+}
+
+} // namespace platform::registry

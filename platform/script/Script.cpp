@@ -1,0 +1,180 @@
+#include "platform/script/Script.h"
+
+#include "platform/text/Utf.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace platform::script {
+
+namespace {
+
+// Held by the allocator's user data, which every coroutine of a state shares.
+struct StateData {
+    void *awesome = nullptr;
+};
+
+void *FastAlloc(void *, void *p, size_t, size_t bytes)
+{
+    if (bytes == 0) {
+        fast_free(p);
+        return nullptr;
+    }
+    return fast_realloc(p, bytes);
+}
+
+StateData *DataOf(lua_State *L)
+{
+    void *ud = nullptr;
+    if (lua_getallocf(L, &ud) != &FastAlloc)
+        return nullptr;
+    return static_cast<StateData *>(ud);
+}
+
+// Key of the pointer for states made elsewhere (the registry is shared by coroutines too).
+char g_awesomeKey;
+
+// Rounded to the nearest 1/65536, in units of 1/65536. NaN reads as 0.
+double Units(lua_State *L, int idx)
+{
+    const double units = std::nearbyint(lua_tonumber(L, idx) * 65536.0);
+    return std::isnan(units) ? 0.0 : units;
+}
+
+int32_t Saturate(double value)
+{
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(value);
+}
+
+constexpr unsigned char kWideSignature[8] = {0x1b, 0, 'L', 0, 'u', 0, 'a', 0};
+
+} // namespace
+
+lua_Alloc Allocator() { return &FastAlloc; }
+
+lua_State *NewState()
+{
+    auto *data = static_cast<StateData *>(fast_malloc(sizeof(StateData)));
+    if (!data)
+        return nullptr;
+    new (data) StateData();
+    lua_State *L = lua_newstate(&FastAlloc, data);
+    if (!L) {
+        fast_free(data);
+        return nullptr;
+    }
+    static const luaL_Reg libs[] = {
+        {"", luaopen_base},          {LUA_LOADLIBNAME, luaopen_package}, {LUA_STRLIBNAME, luaopen_string},
+        {LUA_MATHLIBNAME, luaopen_math}, {LUA_TABLIBNAME, luaopen_table},
+    };
+    for (const luaL_Reg &lib : libs) {
+        lua_pushcfunction(L, lib.func);
+        lua_pushstring(L, lib.name);
+        lua_call(L, 1, 0);
+    }
+    return L;
+}
+
+void Close(lua_State *L)
+{
+    if (!L)
+        return;
+    StateData *data = DataOf(L);
+    lua_close(L);
+    if (data) {
+        data->~StateData();
+        fast_free(data);
+    }
+}
+
+void PushFixed(lua_State *L, int32_t raw) { lua_pushnumber(L, raw / 65536.0); }
+
+void PushInteger(lua_State *L, int32_t value) { lua_pushnumber(L, value); }
+
+int32_t ToFixed(lua_State *L, int idx) { return Saturate(Units(L, idx)); }
+
+int32_t ToInteger(lua_State *L, int idx) { return Saturate(std::floor(Units(L, idx) / 65536.0)); }
+
+void PushString(lua_State *L, std::u16string_view text)
+{
+    // One buffer per thread: no allocation once it has grown.
+    thread_local std::string buffer;
+    buffer.clear();
+    text::AppendUtf8(buffer, text);
+    lua_pushlstring(L, buffer.data(), buffer.size());
+}
+
+bool ToString16(lua_State *L, int idx, std::u16string &out)
+{
+    const int type = lua_type(L, idx);
+    if (type == LUA_TSTRING) {
+        size_t len = 0;
+        const char *s = lua_tolstring(L, idx, &len);
+        out.clear();
+        text::AppendUtf16(out, std::string_view(s, len));
+        return true;
+    }
+    if (type == LUA_TNUMBER) {
+        lua_pushvalue(L, idx);
+        size_t len = 0;
+        const char *s = lua_tolstring(L, -1, &len);
+        out.clear();
+        text::AppendUtf16(out, std::string_view(s, len));
+        lua_pop(L, 1);
+        return true;
+    }
+    return false;
+}
+
+int LoadBuffer(lua_State *L, const void *data, size_t bytes, const char *chunkName)
+{
+    auto *p = static_cast<const unsigned char *>(data);
+    if (bytes >= sizeof kWideSignature && std::memcmp(p, kWideSignature, sizeof kWideSignature) == 0)
+        return luaL_loadbuffer(L, reinterpret_cast<const char *>(p + sizeof kWideSignature),
+                               bytes - sizeof kWideSignature, chunkName);
+    if (bytes >= 2 && p[0] == 0xff && p[1] == 0xfe) {
+        // UTF-16LE text; a trailing odd byte is not a whole unit and is dropped.
+        const size_t units = (bytes - 2) / 2;
+        std::u16string wide(units, u'\0');
+        for (size_t i = 0; i < units; ++i)
+            wide[i] = static_cast<char16_t>(p[2 + 2 * i] | (p[3 + 2 * i] << 8));
+        const std::string source = text::ToUtf8(wide);
+        return luaL_loadbuffer(L, source.data(), source.size(), chunkName);
+    }
+    if (bytes >= 3 && p[0] == 0xef && p[1] == 0xbb && p[2] == 0xbf) {
+        p += 3;
+        bytes -= 3;
+    }
+    return luaL_loadbuffer(L, reinterpret_cast<const char *>(p), bytes, chunkName);
+}
+
+} // namespace platform::script
+
+using platform::script::g_awesomeKey;
+
+extern "C" void lua_setawesomedata(lua_State *L, void *data)
+{
+    if (auto *state = platform::script::DataOf(L)) {
+        state->awesome = data;
+        return;
+    }
+    lua_pushlightuserdata(L, &g_awesomeKey);
+    lua_pushlightuserdata(L, data);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+extern "C" void *lua_getawesomedata(lua_State *L)
+{
+    if (auto *state = platform::script::DataOf(L))
+        return state->awesome;
+    lua_pushlightuserdata(L, &g_awesomeKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    void *data = lua_touserdata(L, -1);
+    lua_pop(L, 1);
+    return data;
+}

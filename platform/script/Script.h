@@ -1,0 +1,56 @@
+#pragma once
+// The script runtime as the system's code sees it: Lua 5.1 (C++ build, so a script
+// error unwinds C++ frames as an exception) with 16.16 numbers and UTF-16 strings
+// at the boundary, and every allocation on the fast allocator.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <lua.hpp>
+
+namespace platform::script {
+
+// A state on the fast allocator with base, package, string, math and table opened.
+lua_State *NewState();
+// Closes a state from NewState (or any other state).
+void Close(lua_State *L);
+
+// 16.16 raw value: 0x18000 arrives in the script as 1.5.
+void PushFixed(lua_State *L, int32_t raw);
+// Whole number: arrives as that number (the 16.16 value shifted left by 16).
+void PushInteger(lua_State *L, int32_t value);
+// Numbers are read without a type test (anything else reads as 0), first rounded to
+// the nearest 1/65536. ToFixed saturates to the 16.16 range; ToInteger then rounds
+// down and saturates to 32 bits (2.75 -> 2, -0.5 -> -1, 70000 -> 70000).
+int32_t ToFixed(lua_State *L, int idx);
+int32_t ToInteger(lua_State *L, int idx);
+
+// Strings are UTF-8 inside scripts.
+void PushString(lua_State *L, std::u16string_view text);
+// False (and out untouched) when the value is neither a string nor a number.
+// A number is converted on a copy, so the stack slot keeps its type.
+bool ToString16(lua_State *L, int idx, std::u16string &out);
+
+// Loads a chunk without running it (lua_load's result codes). Accepts UTF-16LE
+// source with a byte-order mark, plain UTF-8 source, a standard Lua 5.1 chunk, and
+// a precompiled chunk carrying the wide signature "\x1b\0L\0u\0a\0" in front.
+int LoadBuffer(lua_State *L, const void *data, size_t bytes, const char *chunkName);
+
+// The allocator function every NewState state uses.
+lua_Alloc Allocator();
+// Whether p is a live block of the fast allocator (diagnostics and tests).
+bool IsFastBlock(const void *p);
+
+} // namespace platform::script
+
+extern "C" {
+// One pointer per state, shared by all of its coroutines.
+void lua_setawesomedata(lua_State *L, void *data);
+void *lua_getawesomedata(lua_State *L);
+
+void *fast_malloc(size_t bytes);
+void *fast_realloc(void *p, size_t bytes);
+void fast_free(void *p);        // null is allowed
+void fast_compact();            // returns freed memory to the system
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "foundation/BString.h"
+#include "foundation/RefCounted.h"
+#include "tavra/include/TavraExport.h"
+
+#include <boost/intrusive_ptr.hpp>
+#include <cstdint>
+#include <vector>
+
+namespace tavra {
+
+class Binary;
+class Color;
+class Rect;
+class RectF;
+class Size;
+class Vector2;
+class Vector3;
+
+// One node of a loaded movie document, whatever its encoding. Names are NameHash
+// values; every lookup answers whether it found something and leaves its output
+// alone when it did not.
+class TAVRA_API IDeserializerNode : public RefCounted {
+public:
+    using Ptr = boost::intrusive_ptr<IDeserializerNode>;
+    using List = std::vector<Ptr>;
+
+    enum Kind { KindXml = 1, KindBinary = 16 };
+
+    virtual int GetKind() = 0;
+    virtual uint32_t GetName() = 0;
+
+    virtual bool GetValue(uint32_t name, Binary &value) = 0;
+    virtual bool GetValue(uint32_t name, Vector3 &value) = 0;
+    virtual bool GetValue(uint32_t name, Vector2 &value) = 0;
+    virtual bool GetValue(uint32_t name, RectF &value) = 0;
+    virtual bool GetValue(uint32_t name, Rect &value) = 0;
+    virtual bool GetValue(uint32_t name, Size &value) = 0;
+    virtual bool GetValue(uint32_t name, Color &value) = 0;
+    virtual bool GetValue(uint32_t name, Bstrlib::BString &value) = 0;
+    virtual bool GetValue(uint32_t name, int &value) = 0;
+    virtual bool GetValue(uint32_t name, bool &value) = 0;
+    // The value's text inside the document data, NUL-terminated; valid while the
+    // document or any of its nodes lives.
+    virtual bool GetValue(uint32_t name, const char16_t *&value) = 0;
+
+    virtual bool GetChild(uint32_t name, Ptr &child) = 0;
+    // Appends in document order.
+    virtual bool GetChildren(uint32_t name, List &children) = 0;
+    virtual bool GetChildren(List &children) = 0;
+
+    // The folder of the document file, with its trailing separator: relative file
+    // paths in values resolve against it.
+    const Bstrlib::BString &GetDirectory() const { return directory; }
+
+    Bstrlib::BString directory;
+};
+
+} // namespace tavra

@@ -1,0 +1,224 @@
+#include "tavra/src/BinaryDeserializerNode.h"
+
+#include "tavra/include/Binary.h"
+#include "tavra/include/Color.h"
+#include "tavra/include/Debug.h"
+#include "tavra/include/Rect.h"
+#include "tavra/include/RectF.h"
+#include "tavra/include/Size.h"
+#include "tavra/include/Vector2.h"
+#include "tavra/include/Vector3.h"
+
+#include <cstring>
+#include <iterator>
+#include <string>
+
+namespace tavra {
+
+namespace {
+
+int32_t I32(const uint8_t *p, int index)
+{
+    return int32_t(ChunkWindow::ReadU32(p + 4 * index));
+}
+
+lodrin::fixed F32(const uint8_t *p, int index)
+{
+    return lodrin::fixed::FromRaw(I32(p, index));
+}
+
+// Units before the first 0 unit, or before the end of the payload.
+uint32_t TextLength(const uint8_t *payload, uint32_t bytes, bool &terminated)
+{
+    const uint32_t units = bytes / 2;
+    for (uint32_t i = 0; i < units; ++i) {
+        if (payload[2 * i] == 0 && payload[2 * i + 1] == 0) {
+            terminated = true;
+            return i;
+        }
+    }
+    terminated = false;
+    return units;
+}
+
+} // namespace
+
+BinaryDeserializerNode::BinaryDeserializerNode(const Bstrlib::BString &dir, uint32_t name, ChunkWindow window,
+                                               BufferPtr buffer)
+    : m_name(name), m_window(window), m_buffer(std::move(buffer))
+{
+    directory = dir;
+}
+
+const uint8_t *BinaryDeserializerNode::FixedValue(uint32_t name, uint32_t bytes)
+{
+    ChunkWindow::Chunk chunk;
+    if (!m_window.Find(ChunkWindow::kValue, name, chunk))
+        return nullptr;
+    if (chunk.size != bytes) {
+        Debug::Trace(u"BinaryDeserializerNode: value 0x%x of node 0x%x holds %u bytes, %u expected\n", name, m_name,
+                     chunk.size, bytes);
+        return nullptr;
+    }
+    return chunk.payload;
+}
+
+bool BinaryDeserializerNode::GetValue(uint32_t name, Binary &value)
+{
+    ChunkWindow::Chunk chunk;
+    if (!m_window.Find(ChunkWindow::kValue, name, chunk) || chunk.size == 0)
+        return false;
+    if (!value.Resize(chunk.size))
+        return false;
+    std::memcpy(value.GetData(), chunk.payload, chunk.size);
+    return true;
+}
+
+bool BinaryDeserializerNode::GetValue(uint32_t name, Vector3 &value)
+{
+    const uint8_t *p = FixedValue(name, 12);
+    if (!p)
+        return false;
+    value = Vector3(F32(p, 0), F32(p, 1), F32(p, 2));
+    return true;
+}
+
+bool BinaryDeserializerNode::GetValue(uint32_t name, Vector2 &value)
+{
+    const uint8_t *p = FixedValue(name, 8);
+    if (!p)
+        return false;
+    value = Vector2(F32(p, 0), F32(p, 1));
+    return true;
+}
+
+bool BinaryDeserializerNode::GetValue(uint32_t name, RectF &value)
+{
+    const uint8_t *p = FixedValue(name, 16);
+    if (!p)
+        return false;
+    value = RectF(F32(p, 0), F32(p, 1), F32(p, 2), F32(p, 3));
+    return true;
+}
+
+bool BinaryDeserializerNode::GetValue(uint32_t name, Rect &value)
+{
+    const uint8_t *p = FixedValue(name, 16);
+    if (!p)
+        return false;
+    value = Rect(I32(p, 0), I32(p, 1), I32(p, 2), I32(p, 3));
+    return true;
+}
+
+bool BinaryDeserializerNode::GetValue(uint32_t name, Size &value)
+{
+    const uint8_t *p = FixedValue(name, 8);
+    if (!p)
+        return false;
+    value = Size(F32(p, 0), F32(p, 1));
+    return true;
+}
+
+bool BinaryDeserializerNode::GetValue(uint32_t name, Color &value)
+{
+    const uint8_t *p = FixedValue(name, 4);
+    if (!p)
+        return false;
+    value = Color(p[0], p[1], p[2], p[3]);
+    return true;
+}
+
+bool BinaryDeserializerNode::GetValue(uint32_t name, Bstrlib::BString &value)
+{
+    ChunkWindow::Chunk chunk;
+    if (!m_window.Find(ChunkWindow::kValue, name, chunk))
+        return false;
+    bool terminated;
+    const uint32_t length = TextLength(chunk.payload, chunk.size, terminated);
+    // Payloads carry no alignment: copy the units out before reading them as text.
+    char16_t small[128];
+    std::u16string large;
+    char16_t *units = small;
+    if (length > std::size(small)) {
+        large.resize(length);
+        units = large.data();
+    }
+    std::memcpy(units, chunk.payload, size_t(length) * 2);
+    value = Bstrlib::BString(units, int(length));
+    return true;
+}
+
+bool BinaryDeserializerNode::GetValue(uint32_t name, int &value)
+{
+    const uint8_t *p = FixedValue(name, 4);
+    if (!p)
+        return false;
+    value = I32(p, 0);
+    return true;
+}
+
+bool BinaryDeserializerNode::GetValue(uint32_t name, bool &value)
+{
+    const uint8_t *p = FixedValue(name, 4);
+    if (!p)
+        return false;
+    value = I32(p, 0) == 1;
+    return true;
+}
+
+bool BinaryDeserializerNode::GetValue(uint32_t name, const char16_t *&value)
+{
+    ChunkWindow::Chunk chunk;
+    if (!m_window.Find(ChunkWindow::kValue, name, chunk))
+        return false;
+    bool terminated;
+    const uint32_t length = TextLength(chunk.payload, chunk.size, terminated);
+    // The caller reads up to a 0 unit: one must lie inside the payload.
+    if (!terminated) {
+        Debug::Trace(u"BinaryDeserializerNode: text value 0x%x of node 0x%x is not terminated\n", name, m_name);
+        return false;
+    }
+    value = m_buffer->Text(chunk.payload, length);
+    return true;
+}
+
+bool BinaryDeserializerNode::GetChild(uint32_t name, Ptr &child)
+{
+    return FindChild(m_window, m_buffer, directory, name, child);
+}
+
+bool BinaryDeserializerNode::GetChildren(uint32_t name, List &children)
+{
+    AppendChildren(m_window, m_buffer, directory, &name, children);
+    return true;
+}
+
+bool BinaryDeserializerNode::GetChildren(List &children)
+{
+    AppendChildren(m_window, m_buffer, directory, nullptr, children);
+    return true;
+}
+
+bool BinaryDeserializerNode::FindChild(const ChunkWindow &window, const BufferPtr &buffer,
+                                       const Bstrlib::BString &directory, uint32_t name, Ptr &child)
+{
+    ChunkWindow::Chunk chunk;
+    if (!window.Find(ChunkWindow::kNode, name, chunk))
+        return false;
+    child = new BinaryDeserializerNode(directory, chunk.name, ChunkWindow(chunk.payload, chunk.size), buffer);
+    return true;
+}
+
+void BinaryDeserializerNode::AppendChildren(const ChunkWindow &window, const BufferPtr &buffer,
+                                            const Bstrlib::BString &directory, const uint32_t *name,
+                                            List &children)
+{
+    window.ForEach([&](const ChunkWindow::Chunk &chunk) {
+        if (chunk.kind == ChunkWindow::kNode && (!name || chunk.name == *name))
+            children.emplace_back(
+                new BinaryDeserializerNode(directory, chunk.name, ChunkWindow(chunk.payload, chunk.size), buffer));
+        return true;
+    });
+}
+
+} // namespace tavra

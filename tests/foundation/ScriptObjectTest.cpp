@@ -1,0 +1,174 @@
+#include "foundation/LuaStateRecord.h"
+#include "foundation/ProtectedCall.h"
+#include "foundation/ScriptGlobal.h"
+#include "foundation/SwigBinding.h"
+#include "platform/script/Script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Stands in for the engine's error handler and the movie's frame request.
+std::vector<std::string> g_errors;
+std::vector<tavra::Movie *> g_updates;
+
+int RecordError(lua_State *L)
+{
+    const char *message = lua_tostring(L, -1);
+    g_errors.push_back(message ? message : "?");
+    return 1;
+}
+
+void RecordUpdate(tavra::Movie *movie) { g_updates.push_back(movie); }
+
+class ProtectedCallTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_errors.clear();
+        g_updates.clear();
+        L = platform::script::NewState();
+        record.state = L;
+        record.errorHandler = &RecordError;
+        record.update = &RecordUpdate;
+        record.movie = fakeMovie;
+        lua_setawesomedata(L, &record);
+    }
+    void TearDown() override { platform::script::Close(L); }
+
+    void Load(const char *code) { ASSERT_EQ(luaL_loadstring(L, code), 0); }
+
+    lua_State *L = nullptr;
+    lodrin::LuaStateRecord record;
+    tavra::Movie *fakeMovie = reinterpret_cast<tavra::Movie *>(0x1000);
+};
+
+TEST_F(ProtectedCallTest, ScriptErrorGoesThroughTheHandlerAndStillRequestsAFrame)
+{
+    lua_pushinteger(L, 99);  // something of the caller's beneath
+    Load("local a = ... ; error('bad ' .. a)");
+    lua_pushstring(L, "input");
+    EXPECT_NE(lodrin::ProtectedCall(record, 1, 0), 0);
+    ASSERT_EQ(g_errors.size(), 1u);
+    EXPECT_NE(g_errors[0].find("bad input"), std::string::npos) << g_errors[0];
+    EXPECT_EQ(g_updates, (std::vector<tavra::Movie *>{fakeMovie}));
+    // The error value is left on top for the caller; the handler is gone.
+    EXPECT_EQ(lua_gettop(L), 2);
+    EXPECT_EQ(lua_tointeger(L, 1), 99);
+}
+
+TEST_F(ProtectedCallTest, SuccessLeavesTheResultsAndRequestsAFrame)
+{
+    Load("local a, b = ... ; return a + b, 'x'");
+    lua_pushinteger(L, 2);
+    lua_pushinteger(L, 3);
+    EXPECT_EQ(lodrin::ProtectedCall(record, 2, 2), 0);
+    ASSERT_EQ(lua_gettop(L), 2);
+    EXPECT_EQ(lua_tointeger(L, 1), 5);
+    EXPECT_STREQ(lua_tostring(L, 2), "x");
+    EXPECT_TRUE(g_errors.empty());
+    EXPECT_EQ(g_updates.size(), 1u);
+}
+
+TEST_F(ProtectedCallTest, RecordWithoutHandlerOrHookStillCalls)
+{
+    lodrin::LuaStateRecord bare{L};
+    Load("error('plain')");
+    EXPECT_NE(lodrin::ProtectedCall(bare, 0, 0), 0);
+    EXPECT_EQ(lua_gettop(L), 1);
+    EXPECT_NE(std::string(lua_tostring(L, -1)).find("plain"), std::string::npos);
+    EXPECT_TRUE(g_errors.empty());
+    EXPECT_TRUE(g_updates.empty());
+
+    lodrin::LuaStateRecord stateless;
+    EXPECT_EQ(lodrin::ProtectedCall(stateless, 0, 0), 0);
+    EXPECT_TRUE(g_updates.empty());
+}
+
+// A published shell object whose script-global base is not its first base.
+struct Primary {
+    virtual ~Primary() = default;
+    int padding[4] = {};
+};
+
+class Published : public Primary, public lodrin::ScriptGlobal<Published> {
+public:
+    explicit Published(const char16_t *name, int tag) : m_tag(tag)
+    {
+        if (name)
+            m_name = name;
+    }
+    int GetTag() const { return m_tag; }
+    static void *s_pvSwigType;
+
+private:
+    int m_tag;
+};
+void *Published::s_pvSwigType = nullptr;
+
+lodrin::swig::Module &TestModule()
+{
+    static lodrin::swig::Module module("scriptobjecttest");
+    return module;
+}
+
+const lodrin::swig::ClassBinding<Published> s_published(TestModule(), {
+    .name = "Published",
+    .pretty = "Published *",
+    .methods = {{"GetTag", lodrin::swig::Method<&Published::GetTag>}},
+    .attributes = {},
+    .bases = {},
+    .scriptType = &Published::s_pvSwigType,
+});
+
+class ScriptGlobalTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        L = platform::script::NewState();
+        TestModule().Open(L);
+    }
+    void TearDown() override { platform::script::Close(L); }
+    void Run(const char *code) { ASSERT_EQ(luaL_dostring(L, code), 0) << lua_tostring(L, -1); }
+
+    lua_State *L = nullptr;
+};
+
+TEST_F(ScriptGlobalTest, PublishingSetsTheWholeObjectWithARawSet)
+{
+    Run("assigned = 0 ; setmetatable(_G, {__newindex = function(t, k, v) assigned = assigned + 1 ; rawset(t, k, v) end})");
+    Published first(u"_application", 11);
+    Published second(u"_application", 22);
+    lua_pushinteger(L, 5);
+    first.Publish(L);
+    EXPECT_EQ(lua_gettop(L), 1);
+    Run("tag = _application:GetTag()");
+    lua_getglobal(L, "tag");
+    EXPECT_EQ(platform::script::ToInteger(L, -1), 11) << "the object arrives as its own class";
+    lua_pop(L, 1);
+
+    second.Publish(L);
+    Run("tag = _application:GetTag()");
+    lua_getglobal(L, "tag");
+    EXPECT_EQ(platform::script::ToInteger(L, -1), 22) << "a second publishing replaces the first";
+    lua_getglobal(L, "assigned");
+    EXPECT_EQ(lua_tointeger(L, -1), 1) << "only the script's own new global \"tag\" went through __newindex";
+    lua_pop(L, 3);
+}
+
+TEST_F(ScriptGlobalTest, UnnamedGlobalHasAnEmptyName)
+{
+    Published unnamed(nullptr, 1);
+    const char16_t *name = unnamed.GetName();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name[0], u'\0');
+    const lodrin::SwigScriptObject object = unnamed.CreateScriptObject();
+    EXPECT_EQ(object.object, static_cast<void *>(&unnamed));
+    EXPECT_EQ(object.type, Published::s_pvSwigType);
+    EXPECT_EQ(object.owned, 0);
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+#include "platform/registry/SeedFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "platform/fs/DeviceRoot.h"
+#include "platform/registry/Database.h"
+#include "platform/registry/Registry.h"
+#include "TempDeviceRoot.h"
+
+using namespace platform::registry;
+
+namespace {
+
+std::vector<std::uint8_t> Units(std::u16string_view text)
+{
+    const auto *p = reinterpret_cast<const std::uint8_t *>(text.data());
+    return std::vector<std::uint8_t>(p, p + text.size() * 2);
+}
+
+TEST(SeedFile, ParsesEachValueForm)
+{
+    struct Case {
+        const char *line;
+        std::u16string name;
+        std::uint32_t type;
+        std::vector<std::uint8_t> data;
+    };
+    const std::vector<Case> cases = {
+        {"HashPaths = dword:0", u"HashPaths", REG_DWORD, {0, 0, 0, 0}},
+        {"Big=dword:0xFFFFFFFF", u"Big", REG_DWORD, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"Ten = dword: 10 ", u"Ten", REG_DWORD, {10, 0, 0, 0}},
+        {"Path = sz:\\\\Windows\\\\trelin.xml", u"Path", REG_SZ, Units(std::u16string_view(u"\\Windows\\trelin.xml\0", 20))},
+        {"Lines = sz:a\\nb", u"Lines", REG_SZ, Units(std::u16string_view(u"a\nb\0", 4))},
+        {"Wide = sz:\xc3\xa9t\xc3\xa9", u"Wide", REG_SZ, Units(std::u16string_view(u"\u00e9t\u00e9\0", 4))},
+        {"@ = sz:default", u"", REG_SZ, Units(std::u16string_view(u"default\0", 8))},
+        {"\"a = b\" = sz:x", u"a = b", REG_SZ, Units(std::u16string_view(u"x\0", 2))},
+        {"List = multi:one|t\\|wo", u"List", REG_MULTI_SZ, Units(std::u16string_view(u"one\0t|wo\0\0", 10))},
+        {"None = multi:", u"None", REG_MULTI_SZ, {0, 0}},
+        {"Blob = binary:00 ff 7F", u"Blob", REG_BINARY, {0x00, 0xFF, 0x7F}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<SeedError> errors;
+        const auto entries = ParseSeed(std::string("[HKLM\\Software\\Qxv]\n") + c.line + "\n", &errors);
+        EXPECT_TRUE(errors.empty());
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_FALSE(entries[0].hasValue);
+        EXPECT_EQ(entries[1].root, Database::kLocalMachine);
+        EXPECT_EQ(entries[1].path, u"Software\\Qxv");
+        EXPECT_TRUE(entries[1].hasValue);
+        EXPECT_EQ(entries[1].name, c.name);
+        EXPECT_EQ(entries[1].type, c.type);
+        EXPECT_EQ(entries[1].data, c.data);
+    }
+}
+
+TEST(SeedFile, ReportsAndSkipsBadLines)
+{
+    const char *text = "# comment\n"
+                       "Orphan = dword:1\n"
+                       "[HKEY_CURRENT_USER\\Software]\r\n"
+                       "Bad = dword:12x\n"
+                       "Huge = dword:0x100000000\n"
+                       "Odd = binary:123\n"
+                       "What = float:1.5\n"
+                       "NoEquals\n"
+                       "Escape = sz:\\q\n"
+                       "[HKXX\\Software]\n"
+                       "Good = dword:7\n";
+    std::vector<SeedError> errors;
+    const auto entries = ParseSeed(text, &errors);
+    std::vector<int> lines;
+    for (const auto &e : errors)
+        lines.push_back(e.line);
+    EXPECT_EQ(lines, (std::vector<int>{2, 4, 5, 6, 7, 8, 9, 10, 11}));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].root, Database::kCurrentUser);
+    EXPECT_FALSE(entries[0].hasValue);
+}
+
+TEST(SeedFile, NewRegistryIsSeededOnce)
+{
+    TempDeviceRoot root;
+    root.WriteFile("registry.txt", "[HKLM\\Software\\Qxv\\Trelin]\nHashPaths = dword:1\n"
+                                   "[HKCU\\Empty\\Key]\n");
+    {
+        Registry reg(root.Path());
+        std::uint32_t value = 0;
+        ASSERT_EQ(reg.GetDWORD(HKEY_LOCAL_MACHINE, u"Software\\Qxv\\Trelin", u"HashPaths", value), ERROR_SUCCESS);
+        EXPECT_EQ(value, 1u);
+        Key key = Key::Null;
+        EXPECT_EQ(reg.OpenKey(HKEY_CURRENT_USER, u"Empty\\Key", KEY_READ, key), ERROR_SUCCESS);
+        ASSERT_EQ(reg.SetDWORD(HKEY_LOCAL_MACHINE, u"Software\\Qxv\\Trelin", u"HashPaths", 5), ERROR_SUCCESS);
+    }
+    // The seed applies to a new file only: the change above stays.
+    Registry reg(root.Path());
+    std::uint32_t value = 0;
+    ASSERT_EQ(reg.GetDWORD(HKEY_LOCAL_MACHINE, u"Software\\Qxv\\Trelin", u"HashPaths", value), ERROR_SUCCESS);
+    EXPECT_EQ(value, 5u);
+}
+
+TEST(SeedFile, NoSeedMeansAnEmptyRegistry)
+{
+    TempDeviceRoot root;
+    Registry reg(root.Path());
+    ASSERT_TRUE(reg.IsOpen());
+    std::u16string name;
+    EXPECT_EQ(reg.EnumKey(HKEY_LOCAL_MACHINE, 0, name), ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(reg.EnumKey(HKEY_CURRENT_USER, 0, name), ERROR_NO_MORE_ITEMS);
+}
+
+TEST(DeviceRoot, ComesFromTheEnvironmentUnlessOverridden)
+{
+    TempDeviceRoot temp;
+    const std::string fromEnv = temp.Path() + "/env/root";
+    setenv("TRELIN_DEVICE_ROOT", fromEnv.c_str(), 1);
+    platform::fs::SetDeviceRoot({});
+    EXPECT_EQ(platform::fs::DeviceRoot(), fromEnv);
+    struct stat st {};
+    ASSERT_EQ(stat(fromEnv.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+
+    unsetenv("TRELIN_DEVICE_ROOT");
+    setenv("XDG_DATA_HOME", (temp.Path() + "/data").c_str(), 1);
+    EXPECT_EQ(platform::fs::DeviceRoot(), temp.Path() + "/data/trelin/device");
+
+    const unsigned generation = platform::fs::DeviceRootGeneration();
+    platform::fs::SetDeviceRoot(temp.Path() + "/override/");
+    EXPECT_NE(platform::fs::DeviceRootGeneration(), generation);
+    EXPECT_EQ(platform::fs::DeviceRoot(), temp.Path() + "/override");
+    platform::fs::SetDeviceRoot({});
+    unsetenv("XDG_DATA_HOME");
+}
+
+} // namespace
