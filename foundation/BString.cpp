@@ -83,7 +83,9 @@ void BString::releaseHeader(Header *h) noexcept
 {
     if (!h)
         return;
-    if (h->references.fetch_sub(1, std::memory_order_acq_rel) > 1)
+    // A sole owner needs no atomic decrement: nobody else can be copying this header.
+    if (h->references.load(std::memory_order_acquire) > 1 &&
+        h->references.fetch_sub(1, std::memory_order_acq_rel) > 1)
         return;
     fast_free(h->text);
     // A stale pointer to this header now fails every validity check.
@@ -170,7 +172,8 @@ void BString::assignUnits(const char16_t *units, int32_t count)
     BString fresh(makeHeader(8));
     if (count + 1 > 8 && !fresh.grow(count + 1))
         throw std::bad_alloc();
-    std::memcpy(fresh.m_header->text, units, size_t(count) * sizeof(char16_t));
+    if (count)
+        std::memcpy(fresh.m_header->text, units, size_t(count) * sizeof(char16_t));
     fresh.m_header->text[count] = 0;
     fresh.m_header->length = count;
     std::swap(m_header, fresh.m_header);
@@ -388,6 +391,13 @@ BString &BString::operator+=(const char16_t *text)
 
 BString &BString::operator+=(char16_t unit)
 {
+    Header *fast = m_header;
+    if (fast && fast->references.load(std::memory_order_acquire) == 1 && fast->text && fast->length >= 0 &&
+        fast->length + 2 < fast->capacity) {
+        fast->text[fast->length++] = unit;
+        fast->text[fast->length] = 0;
+        return *this;
+    }
     ensureHeader();
     detach();
     Header *h = m_header;
@@ -405,8 +415,10 @@ BString BString::operator+(const BString &other) const
         a.size() + b.size() > size_t(MaxUnits))
         Throw("BString::Failure in concatenate");
     BString result(makeHeader(int32_t(a.size() + b.size()) + 1));
-    std::memcpy(result.m_header->text, a.data(), a.size() * sizeof(char16_t));
-    std::memcpy(result.m_header->text + a.size(), b.data(), b.size() * sizeof(char16_t));
+    if (!a.empty())
+        std::memcpy(result.m_header->text, a.data(), a.size() * sizeof(char16_t));
+    if (!b.empty())
+        std::memcpy(result.m_header->text + a.size(), b.data(), b.size() * sizeof(char16_t));
     result.cutTo(int32_t(a.size() + b.size()));
     return result;
 }

@@ -136,7 +136,8 @@ BString::BString(const BStringList &items, char16_t separator) : m_header(makeHe
             out[length++] = separator;
         first = false;
         const std::u16string_view units = item.view();
-        std::memcpy(out + length, units.data(), units.size() * sizeof(char16_t));
+        if (!units.empty())
+            std::memcpy(out + length, units.data(), units.size() * sizeof(char16_t));
         length += int32_t(units.size());
     }
     cutTo(length);

@@ -22,7 +22,7 @@ template <class Signature>
 class event;
 
 template <class R, class... Args>
-class event<R(Args...)> final : public detail::ICallable<R(Args...)>, public detail::ILuaEvent {
+class event<R(Args...)> : public detail::ICallable<R(Args...)>, public detail::ILuaEvent {
 public:
     using Handler = detail::ICallable<R(Args...)>;
     using ScriptHandler = detail::ScriptFunctionHandler<R(Args...)>;
@@ -30,29 +30,13 @@ public:
     event() = default;
     // A copy holds clones of the connected handlers, in order, and no ConnectHook.
     // Handlers removed during a running emission are not connected any more.
-    event(const event &other)
-    {
-        for (const auto &handler : other.m_handlers) {
-            if (!handler->IsActive())
-                continue;
-            auto copy = handler->clone();
-            copy->SetActive(true);
-            m_handlers.push_back(std::move(copy));
-        }
-    }
+    event(const event &other) : m_handlers(CloneConnected(other.m_handlers)) {}
     // Takes clones of the other's connected handlers; keeps its own ConnectHook.
     event &operator=(const event &other)
     {
         if (this == &other)
             return *this;
-        List copies;
-        for (const auto &handler : other.m_handlers) {
-            if (!handler->IsActive())
-                continue;
-            auto copy = handler->clone();
-            copy->SetActive(true);
-            copies.push_back(std::move(copy));
-        }
+        List copies = CloneConnected(other.m_handlers);
         if (m_emission) {
             // Walks stand on the current handlers: retire them, do not delete them.
             for (auto &handler : m_handlers)
@@ -246,6 +230,19 @@ private:
                 return;
             ++it;
         }
+    }
+
+    static List CloneConnected(const List &handlers)
+    {
+        List copies;
+        for (const auto &handler : handlers) {
+            if (!handler->IsActive())
+                continue;
+            auto copy = handler->clone();
+            copy->SetActive(true);
+            copies.push_back(std::move(copy));
+        }
+        return copies;
     }
 
     static std::unique_ptr<ScriptHandler> MakeScriptHandler(LuaObjectRef function, LuaObjectRef self)

@@ -21,6 +21,8 @@
 //           {"GetTime", Method<&ElapsedTimer::GetTime>},
 //           {"__setitem", Element<&Vector::SetItem>},          // std::out_of_range -> "SWIG_IndexError:..."
 //           {"GetItem", Dependent<&Collection::GetItem>},       // keeps the collection alive
+//           {"SetLayout", Adopting<&View::SetLayout>},           // the view owns the layout now
+//           {"Rescale", Overloads<"Image_Rescale", Over<&Image::RescaleA>, Over<&Image::RescaleB>>},
 //       },
 //       .attributes = {
 //           {"x", Method<&Vector3::GetX>, Method<&Vector3::SetX>},   // same wrappers as the methods
@@ -39,6 +41,10 @@
 // Argument and result conversions follow the runtime's conventions (16.16 numbers,
 // UTF-16 strings, bound classes as typed values); a type converts specially when
 // ValueConvert<T> is specialised with Get(L, idx) and Push(L, value).
+// Results: pointers and references become values the script does not own (nil for
+// null), objects returned by value become owned copies. Overloads choose by argument
+// count only; a choice by argument types is a hand-written lua_CFunction that uses
+// the same helpers (Arg, SelfArg, ConvertPointer, RaiseNoMatch) inside Guard.
 // A native exception leaves a wrapper as a script error carrying its text.
 #include "foundation/BString.h"
 #include "foundation/Fixed.h"
@@ -46,6 +52,8 @@
 #include "foundation/SwigRuntime.h"
 #include "foundation/SwigScriptObject.h"
 #include "platform/script/Script.h"
+
+#include <cxxabi.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -240,6 +248,8 @@ int Guard(lua_State *L, Body &&body)
 {
     try {
         return body();
+    } catch (abi::__forced_unwind &) {
+        throw;  // a cancelled thread
     } catch (const std::exception &e) {
         lua_pushstring(L, e.what());
     } catch (...) {
@@ -257,6 +267,8 @@ int IndexGuard(lua_State *L, Body &&body)
 {
     try {
         return body();
+    } catch (abi::__forced_unwind &) {
+        throw;  // a cancelled thread
     } catch (const std::out_of_range &e) {
         lua_pushfstring(L, "%s:%s", "SWIG_IndexError", e.what());
     } catch (const std::exception &e) {
@@ -331,6 +343,19 @@ template <auto M>
 int MethodWrapper(lua_State *L)
 {
     return Guard(L, [L]() -> int { return CallMethod<M>(L); });
+}
+
+// For operations that take over their object arguments from the script (a view's
+// SetGenerator): every argument value after the object itself stops being owned.
+template <auto M>
+int AdoptingWrapper(lua_State *L)
+{
+    return Guard(L, [L]() -> int {
+        for (int i = 2, top = lua_gettop(L); i <= top; ++i)
+            if (Value *v = ToValue(L, i))
+                v->owned = 0;
+        return CallMethod<M>(L);
+    });
 }
 
 template <auto M>
@@ -428,6 +453,8 @@ template <auto M>
 inline constexpr lua_CFunction Method = &MethodWrapper<M>;
 template <auto M>
 inline constexpr lua_CFunction Element = &ElementWrapper<M>;
+template <auto M>
+inline constexpr lua_CFunction Adopting = &AdoptingWrapper<M>;
 template <auto F>
 inline constexpr lua_CFunction Function = &FunctionWrapper<F>;
 template <class C, class... A>
@@ -489,7 +516,7 @@ BaseEntry Base(const char *pretty)
             [](void *p) -> void * { return static_cast<B *>(static_cast<Derived *>(p)); }};
 }
 
-struct ClassSpec {
+struct ClassTable {
     const char *name = nullptr;
     const char *pretty = nullptr;
     lua_CFunction constructor = nullptr;
@@ -504,18 +531,18 @@ struct ClassSpec {
 template <class C>
 class ClassBinding {
 public:
-    ClassBinding(Module &module, const ClassSpec &spec)
-        : m_mangled(Module::Mangle(spec.pretty)), m_methods(spec.methods), m_attributes(spec.attributes)
+    ClassBinding(Module &module, const ClassTable &table)
+        : m_mangled(Module::Mangle(table.pretty)), m_methods(table.methods), m_attributes(table.attributes)
     {
-        for (const BaseEntry &b : spec.bases) {
+        for (const BaseEntry &b : table.bases) {
             m_baseNames.push_back(b.pretty);
             module.AddCast(b.slot, &Type<C>::descriptor, b.convert);
         }
         m_bases.assign(m_baseNames.size(), nullptr);
-        m_class.name = spec.name;
+        m_class.name = table.name;
         m_class.type = &Type<C>::descriptor;
-        m_class.constructor = spec.constructor;
-        m_class.destructor = spec.destructor;
+        m_class.constructor = table.constructor;
+        m_class.destructor = table.destructor;
         m_class.methods = m_methods.data();
         m_class.methodCount = static_cast<int>(m_methods.size());
         m_class.attributes = m_attributes.data();
@@ -523,9 +550,9 @@ public:
         m_class.baseNames = m_baseNames.data();
         m_class.bases = m_bases.data();
         m_class.baseCount = static_cast<int>(m_baseNames.size());
-        m_class.scriptTypeSlot = spec.scriptType;
+        m_class.scriptTypeSlot = table.scriptType;
         m_type.mangled = m_mangled.c_str();
-        m_type.pretty = spec.pretty;
+        m_type.pretty = table.pretty;
         m_type.cls = &m_class;
         module.AddType(&m_type, &Type<C>::descriptor);
         module.AddClass(&m_class);

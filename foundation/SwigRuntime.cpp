@@ -116,19 +116,22 @@ int CallDirect(lua_State *L, lua_CFunction f, int arguments)
     return f(L);
 }
 
-// Looks `key` up in the member table at `slot`: its function, or null.
-lua_CFunction Member(lua_State *L, int mt, MemberSlot slot, const Value *v, int key)
+// Looks `key` up in the member table at `slot`. On a hit the function is left on
+// the stack and returned; on a miss the stack is as it was and the answer is null.
+lua_CFunction PushMember(lua_State *L, int mt, MemberSlot slot, const Value *v, int key)
 {
     PushMemberTable(L, mt, slot, v);
-    lua_CFunction f = nullptr;
     if (lua_istable(L, -1)) {
         lua_pushvalue(L, key);
         lua_rawget(L, -2);
-        f = lua_tocfunction(L, -1);
+        if (lua_CFunction f = lua_tocfunction(L, -1)) {
+            lua_remove(L, -2);
+            return f;
+        }
         lua_pop(L, 1);
     }
     lua_pop(L, 1);
-    return f;
+    return nullptr;
 }
 
 int Index(lua_State *L)
@@ -137,16 +140,13 @@ int Index(lua_State *L)
     if (!v || !lua_getmetatable(L, 1))
         return 0;
     const int mt = lua_gettop(L);
-    if (lua_CFunction method = Member(L, mt, kMethodSlot, v, 2)) {
-        lua_pushcfunction(L, method);
+    // The function already in the table is handed out: no new closure per lookup.
+    if (PushMember(L, mt, kMethodSlot, v, 2))
         return 1;
-    }
-    if (lua_CFunction getter = Member(L, mt, kGetSlot, v, 2))
+    if (lua_CFunction getter = PushMember(L, mt, kGetSlot, v, 2))
         return CallDirect(L, getter, 1);
-    if (lua_CFunction method = Member(L, mt, kFnSlot, v, 2)) {
-        lua_pushcfunction(L, method);
+    if (PushMember(L, mt, kFnSlot, v, 2))
         return 1;
-    }
     lua_pushliteral(L, "__getitem");
     lua_rawget(L, mt);
     if (lua_CFunction item = lua_tocfunction(L, -1))
@@ -159,7 +159,7 @@ int NewIndex(lua_State *L)
     Value *v = ToValue(L, 1);
     if (v && lua_getmetatable(L, 1)) {
         const int mt = lua_gettop(L);
-        if (lua_CFunction setter = Member(L, mt, kSetSlot, v, 2)) {
+        if (lua_CFunction setter = PushMember(L, mt, kSetSlot, v, 2)) {
             if (setter == &ImmutableVariable) {
                 lua_pushfstring(L, "Attempt to set immutable variable: %s", lua_tostring(L, 2));
                 Raise(L);

@@ -33,10 +33,21 @@ char16_t FoldUnit(char16_t unit)
 
 std::string FoldName(std::u16string_view name)
 {
-    std::u16string folded(name);
-    for (char16_t &unit : folded)
-        unit = FoldUnit(unit);
-    return text::ToUtf8(folded);
+    // Names are nearly always ASCII: fold those units straight into UTF-8.
+    std::string out;
+    out.reserve(name.size());
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] < 0x80) {
+            out.push_back(char(FoldUnit(name[i])));
+            continue;
+        }
+        std::u16string rest(name.substr(i));
+        for (char16_t &unit : rest)
+            unit = FoldUnit(unit);
+        text::AppendUtf8(out, rest);
+        break;
+    }
+    return out;
 }
 
 std::vector<std::u16string_view> SplitKeyPath(std::u16string_view path)

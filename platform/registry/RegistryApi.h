@@ -26,7 +26,9 @@ Status GetString(Key key, std::u16string_view subKey, std::u16string_view name, 
 Status SetDWORD(Key key, std::u16string_view subKey, std::u16string_view name, std::uint32_t value);
 Status SetString(Key key, std::u16string_view subKey, std::u16string_view name, std::u16string_view text);
 
-// Change watches.
+// Change watches. A watch that posts a window message instead of calling back
+// belongs with the window facility: it is NotifyCallback with a callback that
+// posts (message, wParam/lParam as that facility defines them) to the window.
 Status NotifyCallback(Key root, std::u16string_view subKey, std::u16string_view name, ChangeCallback callback,
                       std::uintptr_t userData, Notification &result);
 Status CloseNotification(Notification watch);

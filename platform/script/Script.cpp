@@ -77,6 +77,7 @@ lua_State *NewState()
         lua_pushstring(L, lib.name);
         lua_call(L, 1, 0);
     }
+    InstallModuleSearcher(L);
     return L;
 }
 

@@ -37,6 +37,12 @@ bool ToString16(lua_State *L, int idx, std::u16string &out);
 // a precompiled chunk carrying the wide signature "\x1b\0L\0u\0a\0" in front.
 int LoadBuffer(lua_State *L, const void *data, size_t bytes, const char *chunkName);
 
+// Makes require() search package.path as the system writes it ("\Windows\Scripts\?.lua"):
+// each template resolves inside the device root, without regard to case, and the
+// file loads as LoadBuffer does. The C-library searchers are removed. NewState does
+// this; call it again after reopening the package library.
+void InstallModuleSearcher(lua_State *L);
+
 // The allocator function every NewState state uses.
 lua_Alloc Allocator();
 // Whether p is a live block of the fast allocator (diagnostics and tests).

@@ -34,7 +34,7 @@ float Cos(float x)
 
 float Pow2(float x)
 {
-    return float(std::pow(2.0, double(x)));
+    return float(std::exp2(double(x)));
 }
 
 float Sqrt(float x)

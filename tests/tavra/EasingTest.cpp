@@ -49,6 +49,10 @@ TEST(Easing, SamplePoints)
     const Case cases[] = {
         {Interpolate::EaseInQuad, 5, 25.0, 0},
         {Interpolate::EaseOutBounce, 5, 76.5625, 0},
+        // One point in each band of the bounce: 7.5625 u^2, then 7.5625 (u - k)^2 + a.
+        {Interpolate::EaseOutBounce, 2, 30.25, 0.0001},
+        {Interpolate::EaseOutBounce, 6, 77.25, 0.0001},
+        {Interpolate::EaseOutBounce, 8, 94.0, 0.0001},
         {Interpolate::EaseOutBack, 6, 109.94, 0.005},
         {Interpolate::EaseInBack, 4, -9.94, 0.005},
         {Interpolate::EaseOutElastic, 1, 125.0, 0.001},

@@ -7,9 +7,9 @@
 
 class TempDeviceRoot {
 public:
-    TempDeviceRoot()
+    explicit TempDeviceRoot(const std::filesystem::path &base = std::filesystem::temp_directory_path())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "trelin-registry-XXXXXX").string();
+        std::string pattern = (base / "trelin-registry-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             std::abort();
         m_path = pattern;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <filesystem>
 #include <vector>
 
 #include "platform/registry/Registry.h"
@@ -166,26 +167,40 @@ TEST_F(WatchTest, ValueNotYetCreatedFiresWhenCreatedAndDeleted)
     EXPECT_EQ(reg.CloseNotification(watch), ERROR_SUCCESS);
 }
 
-TEST_F(WatchTest, WriteByAnotherProcessIsSeen)
+// The child is forked before this process opens the registry file: a forked
+// child must not inherit SQLite's state for a file it then opens itself.
+TEST(RegistryAcrossProcesses, WriteByAnotherProcessIsSeen)
 {
-    Notification watch = 0;
-    ASSERT_EQ(reg.NotifyCallback(HKEY_LOCAL_MACHINE, u"Software\\Qxv\\Sonorel_Eng\\information", u"status",
-                                 recorder.Callback(), 0, watch),
-              ERROR_SUCCESS);
+    TempDeviceRoot root;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // Only a registry of its own: the parent's threads do not exist here.
+        close(go[1]);
+        char byte = 0;
+        if (read(go[0], &byte, 1) != 1)
+            _exit(2);
         Registry other(root.Path());
         const Status s = other.SetDWORD(HKEY_LOCAL_MACHINE, u"\\Software\\Qxv\\Sonorel_Eng\\information", u"Status", 4);
         _exit(s == ERROR_SUCCESS ? 0 : 1);
     }
+    close(go[0]);
+    Recorder recorder;
+    Registry reg(root.Path());
+    Notification watch = 0;
+    ASSERT_EQ(reg.NotifyCallback(HKEY_LOCAL_MACHINE, u"Software\\Qxv\\Sonorel_Eng\\information", u"status",
+                                 recorder.Callback(), 0, watch),
+              ERROR_SUCCESS);
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    close(go[1]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
     ASSERT_TRUE(recorder.WaitFor(watch, 1));
-    EXPECT_EQ(recorder.Events()[0].data, DwordBytes(4));
+    const auto events = recorder.Events();
+    EXPECT_EQ(events[0].data, DwordBytes(4));
     EXPECT_EQ(reg.CloseNotification(watch), ERROR_SUCCESS);
 }
 
@@ -292,6 +307,68 @@ TEST_F(WatchTest, RejectsBadArguments)
     EXPECT_EQ(n, 0u);
     EXPECT_EQ(reg.NotifyCallback(Key(12345), u"Test", u"V", recorder.Callback(), 0, n), ERROR_INVALID_HANDLE);
     EXPECT_EQ(reg.CloseNotification(0), ERROR_INVALID_HANDLE);
+}
+
+// A watcher that falls so far behind that the changes it missed were pruned
+// from the log still reports each watched value that changed, once.
+TEST(RegistryWatchBacklog, PrunedChangesAreReportedByValue)
+{
+    // Thousands of durable writes: only affordable in memory.
+    if (!std::filesystem::is_directory("/dev/shm"))
+        GTEST_SKIP() << "no /dev/shm";
+    TempDeviceRoot root("/dev/shm");
+    Registry reg(root.Path());
+    Registry writer(root.Path());
+    Recorder recorder;
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool entered = false, release = false;
+    Notification blocker = 0, target = 0, untouched = 0;
+    ASSERT_EQ(reg.NotifyCallback(HKEY_CURRENT_USER, u"Test", u"Blocker",
+                                 [&](Notification, std::uintptr_t, const std::uint8_t *, std::uint32_t) {
+                                     std::unique_lock lock(m);
+                                     entered = true;
+                                     cv.notify_all();
+                                     cv.wait_for(lock, kPatience, [&] { return release; });
+                                 },
+                                 0, blocker),
+              ERROR_SUCCESS);
+    ASSERT_EQ(reg.NotifyCallback(HKEY_CURRENT_USER, u"Test", u"Target", recorder.Callback(), 0, target), ERROR_SUCCESS);
+    ASSERT_EQ(reg.NotifyCallback(HKEY_CURRENT_USER, u"Test", u"Untouched", recorder.Callback(), 0, untouched),
+              ERROR_SUCCESS);
+    ASSERT_EQ(writer.SetDWORD(HKEY_CURRENT_USER, u"Test", u"Blocker", 1), ERROR_SUCCESS);
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, kPatience, [&] { return entered; }));
+    }
+    // The notification thread is held; bury the target's changes under more
+    // changes than the log keeps.
+    ASSERT_EQ(writer.SetDWORD(HKEY_CURRENT_USER, u"Test", u"Target", 1), ERROR_SUCCESS);
+    ASSERT_EQ(writer.SetDWORD(HKEY_CURRENT_USER, u"Test", u"Target", 2), ERROR_SUCCESS);
+    for (std::uint32_t i = 0; i < 5000; ++i)
+        ASSERT_EQ(writer.SetDWORD(HKEY_CURRENT_USER, u"Test", u"Filler", i), ERROR_SUCCESS);
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(recorder.WaitFor(target, 1));
+
+    // Later changes are reported one by one again.
+    Notification sentinel = 0;
+    ASSERT_EQ(reg.NotifyCallback(HKEY_CURRENT_USER, u"Test", u"Sentinel", recorder.Callback(), 0, sentinel),
+              ERROR_SUCCESS);
+    ASSERT_EQ(writer.SetDWORD(HKEY_CURRENT_USER, u"Test", u"Target", 3), ERROR_SUCCESS);
+    ASSERT_EQ(writer.SetDWORD(HKEY_CURRENT_USER, u"Test", u"Sentinel", 1), ERROR_SUCCESS);
+    ASSERT_TRUE(recorder.WaitFor(sentinel, 1));
+    std::vector<std::vector<std::uint8_t>> seen;
+    for (const Event &e : recorder.Events()) {
+        EXPECT_NE(e.watch, untouched);
+        if (e.watch == target)
+            seen.push_back(e.data);
+    }
+    EXPECT_EQ(seen, (std::vector<std::vector<std::uint8_t>>{DwordBytes(2), DwordBytes(3)}));
 }
 
 } // namespace

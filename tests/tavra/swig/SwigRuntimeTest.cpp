@@ -79,6 +79,7 @@ public:
             throw std::out_of_range("in vector::__setitem__()");
         m_numbers[i] = value;
     }
+    void Keep(Shape *shape) { m_kept.reset(shape); }
     int32_t Sum() const { return m_numbers[0] + m_numbers[1] + m_numbers[2]; }
     int32_t Sum(int32_t first) const { return m_numbers[first % 3]; }
     static inline int s_live = 0;
@@ -86,6 +87,7 @@ public:
 private:
     Shape m_items[3] = {Shape(10), Shape(11), Shape(12)};
     int32_t m_numbers[3] = {7, 8, 9};
+    std::unique_ptr<Shape> m_kept;
 };
 
 lodrin::swig::Module &TestModule()
@@ -196,6 +198,7 @@ const ClassBinding<Bag> s_bag(TestModule(), {
         {"GetNumber", Dependent<&Bag::GetNumber>},
         {"__getitem", Dependent<&Bag::GetItem>},
         {"__setitem", Element<&Bag::SetNumber>},
+        {"Keep", Adopting<&Bag::Keep>},
         {"Sum", Overloads<"Bag_Sum", Over<static_cast<int32_t (Bag::*)() const>(&Bag::Sum)>,
                           Over<static_cast<int32_t (Bag::*)(int32_t) const>(&Bag::Sum)>>},
     },
@@ -410,6 +413,21 @@ TEST_F(SwigRuntimeTest, ItemHandlersAndOverloadsByCount)
     EXPECT_EQ(Run("b[3] = 1"), "SWIG_IndexError:in vector::__setitem__()");
     EXPECT_EQ(Eval("b[2].id"), "12");
     EXPECT_EQ(Eval("b[3]"), "nil");
+}
+
+TEST_F(SwigRuntimeTest, AdoptingOperationsTakeTheObjectFromTheScript)
+{
+    ASSERT_EQ(Run("local b = Bag() kept = Shape(3) b:Keep(kept) swig_disown(b) bag = b"), "");
+    Collect();
+    EXPECT_EQ(Shape::s_live, 1 + 3);  // the kept shape and the bag's three items
+    ASSERT_EQ(Run("kept = nil"), "");
+    Collect();
+    EXPECT_EQ(Shape::s_live, 4);      // not destroyed twice: the bag owns it
+    lua_getglobal(L, "bag");
+    Bag *bag = static_cast<Bag *>(ToValue(L, -1)->object);
+    lua_pop(L, 1);
+    delete bag;
+    EXPECT_EQ(Shape::s_live, 0);
 }
 
 TEST_F(SwigRuntimeTest, SwigTypeEqualsAndDisown)

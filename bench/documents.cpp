@@ -1,0 +1,225 @@
+// Loading binary movie documents: a 5,000-node movie read from memory and from a
+// file, alone and with a loader's walk over every node's values.
+#include "tavra/include/Binary.h"
+#include "tavra/include/Color.h"
+#include "tavra/include/NameHash.h"
+#include "tavra/include/Size.h"
+#include "tavra/include/Vector3.h"
+#include "tavra/src/BinaryDeserializer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr int kScenes = 50;
+constexpr int kNodesPerScene = 99;
+constexpr int kNodes = 1 + kScenes + kScenes * kNodesPerScene; // 5,001
+
+void U32(Bytes &out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+
+void Chunk(Bytes &out, uint32_t kind, uint32_t name, const Bytes &payload)
+{
+    U32(out, kind);
+    U32(out, name);
+    U32(out, uint32_t(payload.size()));
+    out.insert(out.end(), payload.begin(), payload.end());
+}
+
+Bytes Words(std::initializer_list<uint32_t> words)
+{
+    Bytes out;
+    for (uint32_t w : words)
+        U32(out, w);
+    return out;
+}
+
+Bytes Text(const std::u16string &text)
+{
+    Bytes out;
+    for (char16_t c : text) {
+        out.push_back(uint8_t(c));
+        out.push_back(uint8_t(c >> 8));
+    }
+    out.insert(out.end(), {0, 0});
+    return out;
+}
+
+Bytes MakeMovie()
+{
+    Bytes movie;
+    Chunk(movie, 2, NameHash(u"Dimensions"), Words({480u << 16, 640u << 16}));
+    for (int s = 0; s < kScenes; ++s) {
+        Bytes scene;
+        Chunk(scene, 2, NameHash(u"Name"), Text(u"Scene " + std::u16string(1, char16_t(u'A' + s % 26))));
+        for (int n = 0; n < kNodesPerScene; ++n) {
+            Bytes node;
+            Chunk(node, 2, NameHash(u"Name"), Text(u"Sprite_item_name"));
+            Chunk(node, 2, NameHash(u"Position"), Words({uint32_t(n) << 16, uint32_t(s) << 16, 0}));
+            Chunk(node, 2, NameHash(u"Size"), Words({100u << 16, 50u << 16}));
+            Chunk(node, 2, NameHash(u"Color"), Bytes{255, 255, 255, 255});
+            Chunk(node, 2, NameHash(u"Visible"), Words({1}));
+            Chunk(node, 2, NameHash(u"Texture Path"), Text(u"Images\\button_background.png"));
+            Chunk(node, 2, NameHash(u"Script"), Bytes(48, 0x5a));
+            Chunk(scene, 1, NameHash(u"Sprite"), node);
+        }
+        Chunk(movie, 1, NameHash(u"Scene"), scene);
+    }
+    Bytes file;
+    Chunk(file, 1, NameHash(u"Movie"), movie);
+    return file;
+}
+
+const Bytes &Movie()
+{
+    static const Bytes bytes = MakeMovie();
+    return bytes;
+}
+
+void PerNode(benchmark::State &state)
+{
+    state.counters["per_node"] =
+        benchmark::Counter(double(kNodes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Every node's values as a sprite loader would read them.
+void ReadNode(tavra::IDeserializerNode &node)
+{
+    Bstrlib::BString name;
+    tavra::Vector3 position;
+    tavra::Size size;
+    tavra::Color color;
+    bool visible = false;
+    const char16_t *path = nullptr;
+    tavra::Binary script;
+    node.GetValue(NameHash(u"Name"), name);
+    node.GetValue(NameHash(u"Position"), position);
+    node.GetValue(NameHash(u"Size"), size);
+    node.GetValue(NameHash(u"Color"), color);
+    node.GetValue(NameHash(u"Visible"), visible);
+    node.GetValue(NameHash(u"Texture Path"), path);
+    node.GetValue(NameHash(u"Script"), script);
+    benchmark::DoNotOptimize(visible);
+    benchmark::DoNotOptimize(path);
+}
+
+void Walk(tavra::IDeserializer &document)
+{
+    tavra::IDeserializerNode::Ptr movie;
+    document.GetChild(NameHash(u"Movie"), movie);
+    tavra::IDeserializerNode::List scenes;
+    movie->GetChildren(NameHash(u"Scene"), scenes);
+    for (auto &scene : scenes) {
+        ReadNode(*scene);
+        tavra::IDeserializerNode::List sprites;
+        scene->GetChildren(NameHash(u"Sprite"), sprites);
+        for (auto &sprite : sprites)
+            ReadNode(*sprite);
+    }
+}
+
+void BM_LoadFromMemory(benchmark::State &state)
+{
+    const Bytes &bytes = Movie();
+    for (auto _ : state) {
+        tavra::BinaryDeserializer document;
+        benchmark::DoNotOptimize(document.LoadFromMemory(bytes.data(), bytes.size(), u"\\m\\movie.tavra"));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    PerNode(state);
+}
+BENCHMARK(BM_LoadFromMemory);
+
+class TempFile {
+public:
+    TempFile()
+    {
+        char name[] = "/tmp/tavra-bench-XXXXXX";
+        const int fd = mkstemp(name);
+        m_host = name;
+        const Bytes &bytes = Movie();
+        if (fd < 0 || write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+            std::abort();
+        close(fd);
+        m_engine.assign(m_host.begin(), m_host.end());
+    }
+    ~TempFile() { std::remove(m_host.c_str()); }
+    const char16_t *Path() const { return m_engine.c_str(); }
+
+private:
+    std::string m_host;
+    std::u16string m_engine;
+};
+
+void BM_LoadFromFile(benchmark::State &state)
+{
+    TempFile file;
+    for (auto _ : state) {
+        tavra::BinaryDeserializer document;
+        benchmark::DoNotOptimize(document.Load(file.Path()));
+    }
+    PerNode(state);
+}
+BENCHMARK(BM_LoadFromFile);
+
+void BM_LoadFromFileAndReadEveryNode(benchmark::State &state)
+{
+    TempFile file;
+    for (auto _ : state) {
+        tavra::BinaryDeserializer document;
+        document.Load(file.Path());
+        Walk(document);
+    }
+    PerNode(state);
+}
+BENCHMARK(BM_LoadFromFileAndReadEveryNode);
+
+// The walk alone, on a document loaded once.
+void BM_ReadEveryNode(benchmark::State &state)
+{
+    tavra::BinaryDeserializer document;
+    const Bytes &bytes = Movie();
+    document.LoadFromMemory(bytes.data(), bytes.size(), u"\\m\\movie.tavra");
+    for (auto _ : state)
+        Walk(document);
+    PerNode(state);
+}
+BENCHMARK(BM_ReadEveryNode);
+
+// The two ways to get a text value: a copied string, or a pointer into the document.
+void BM_TextValue(benchmark::State &state)
+{
+    const bool copy = state.range(0) != 0;
+    tavra::BinaryDeserializer document;
+    const Bytes &bytes = Movie();
+    document.LoadFromMemory(bytes.data(), bytes.size(), u"\\m\\movie.tavra");
+    tavra::IDeserializerNode::Ptr movie, scene, sprite;
+    document.GetChild(NameHash(u"Movie"), movie);
+    movie->GetChild(NameHash(u"Scene"), scene);
+    scene->GetChild(NameHash(u"Sprite"), sprite);
+    for (auto _ : state) {
+        if (copy) {
+            Bstrlib::BString text;
+            sprite->GetValue(NameHash(u"Texture Path"), text);
+            benchmark::DoNotOptimize(text);
+        } else {
+            const char16_t *text = nullptr;
+            sprite->GetValue(NameHash(u"Texture Path"), text);
+            benchmark::DoNotOptimize(text);
+        }
+    }
+}
+BENCHMARK(BM_TextValue)->Arg(1)->Arg(0)->ArgName("copy");
+
+} // namespace

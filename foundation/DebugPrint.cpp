@@ -1,0 +1,43 @@
+#include "foundation/DebugPrint.h"
+
+#include <cstdarg>
+
+#include "platform/debug/DebugOutput.h"
+#include "platform/text/Format.h"
+
+namespace {
+
+// The text, "\r\n" and the terminator share this buffer.
+constexpr int kBufferUnits = 256;
+
+void PrintLine(const char16_t *format, va_list args)
+{
+    char16_t buffer[kBufferUnits];
+    int length = platform::text::FormatV(buffer, kBufferUnits - 2, format, args);
+    if (length < 0)
+        length = 0;
+    if (length > kBufferUnits - 3)
+        length = kBufferUnits - 3;
+    buffer[length] = u'\r';
+    buffer[length + 1] = u'\n';
+    buffer[length + 2] = u'\0';
+    platform::debug::Write(std::u16string_view(buffer, size_t(length) + 2));
+}
+
+} // namespace
+
+void DebugPrint(const char16_t *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    PrintLine(format, args);
+    va_end(args);
+}
+
+void DebugPrintKernel(const char16_t *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    PrintLine(format, args);
+    va_end(args);
+}

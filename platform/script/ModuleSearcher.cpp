@@ -1,0 +1,144 @@
+// require() on the device: package.path holds the system's backslash paths, which
+// resolve inside the device root, component by component without regard to case.
+#include "platform/script/Script.h"
+
+#include "platform/fs/DeviceRoot.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace platform::script {
+
+namespace {
+
+bool IsDirectory(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The entry of `folder` named `name`: the exact name first, then any that matches
+// without regard to case. Empty when there is none.
+std::string FindEntry(const std::string &folder, const std::string &name)
+{
+    std::string exact = folder + '/' + name;
+    struct stat st;
+    if (stat(exact.c_str(), &st) == 0)
+        return exact;
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        return {};
+    std::string found;
+    while (dirent *entry = readdir(dir)) {
+        if (strcasecmp(entry->d_name, name.c_str()) == 0) {
+            found = folder + '/' + entry->d_name;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+// The host path of a device path ("\Windows\Scripts\a.lua"), or empty when it does
+// not exist. ".." never leads out of the root: such a path is refused.
+std::string ResolveDevicePath(const std::string &devicePath)
+{
+    std::string path = fs::DeviceRoot();
+    size_t start = 0;
+    while (start <= devicePath.size()) {
+        size_t end = devicePath.find_first_of("\\/", start);
+        if (end == std::string::npos)
+            end = devicePath.size();
+        const std::string component = devicePath.substr(start, end - start);
+        start = end + 1;
+        if (component.empty() || component == ".")
+            continue;
+        if (component == ".." || !IsDirectory(path))
+            return {};
+        path = FindEntry(path, component);
+        if (path.empty())
+            return {};
+    }
+    return IsRegularFile(path) ? path : std::string();
+}
+
+std::string Replace(std::string text, const std::string &from, const std::string &to)
+{
+    for (size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size())
+        text.replace(pos, from.size(), to);
+    return text;
+}
+
+int SearchDevice(lua_State *L)
+{
+    const std::string name = luaL_checkstring(L, 1);
+    // The searcher's environment is the package table.
+    lua_getfield(L, LUA_ENVIRONINDEX, "path");
+    const char *templates = lua_tostring(L, -1);
+    if (!templates)
+        return luaL_error(L, "'package.path' must be a string");
+    const std::string all = templates;
+    const std::string moduleName = Replace(name, ".", "\\");
+    std::string tried;
+    for (size_t start = 0, end = 0; start <= all.size(); start = end + 1) {
+        end = all.find(';', start);
+        if (end == std::string::npos)
+            end = all.size();
+        const std::string devicePath = Replace(all.substr(start, end - start), "?", moduleName);
+        if (devicePath.empty())
+            continue;
+        const std::string hostPath = ResolveDevicePath(devicePath);
+        if (hostPath.empty()) {
+            tried += "\n\tno file '" + devicePath + "'";
+            continue;
+        }
+        std::ifstream file(hostPath, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::string chunkName = "@" + devicePath;
+        if (LoadBuffer(L, bytes.data(), bytes.size(), chunkName.c_str()) != 0)
+            return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", name.c_str(), devicePath.c_str(),
+                              lua_tostring(L, -1));
+        return 1;
+    }
+    lua_pushstring(L, tried.c_str());
+    return 1;
+}
+
+} // namespace
+
+void InstallModuleSearcher(lua_State *L)
+{
+    lua_getglobal(L, "package");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_getfield(L, -1, "loaders");
+    if (lua_istable(L, -1)) {
+        // The source searcher (2) becomes ours; the C-library searchers go, since
+        // native modules are never loaded from the device.
+        lua_pushcfunction(L, &SearchDevice);
+        lua_pushvalue(L, -3);
+        lua_setfenv(L, -2);
+        lua_rawseti(L, -2, 2);
+        for (int i = static_cast<int>(lua_objlen(L, -1)); i > 2; --i) {
+            lua_pushnil(L);
+            lua_rawseti(L, -2, i);
+        }
+    }
+    lua_pop(L, 2);
+}
+
+} // namespace platform::script

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "tavra/include/PropertyLiveness.h"
+#include "tavra/include/TavraExport.h"
+
+#include <cstdint>
+
+namespace lodrin {
+class LuaObjectRef;
+}
+
+namespace tavra {
+
+class IDeserializerNode;
+class UpdateContext;
+
+// What a property list knows of every property type: loading from a document
+// entry, the per-update animation step and the animation bookkeeping.
+class TAVRA_API PropertyBase {
+public:
+    PropertyBase() = default;
+    // A copy keeps the animatable flag only: it belongs to no list and animates nothing.
+    PropertyBase(const PropertyBase &other) noexcept : m_animatable(other.m_animatable) {}
+    PropertyBase &operator=(const PropertyBase &) noexcept { return *this; }
+    virtual ~PropertyBase() = default;
+
+    virtual bool IsAnimated() const { return m_animated; }
+    bool IsAnimatable() const { return m_animatable; }
+    void SetAnimatable(bool animatable) { m_animatable = animatable; }
+    // The counter of the list that registered the property.
+    virtual void SetAnimationCounter(int32_t *counter) { m_counter = counter; }
+
+    virtual void Update(UpdateContext &context, int32_t frame) = 0;
+    // Reads the property's "Property" entry; the result is informational only.
+    virtual bool Load(IDeserializerNode &node) = 0;
+
+    // Whether a running interpolation is included in the list's counter.
+    bool IsCounted() const { return m_counted; }
+
+protected:
+    void Count()
+    {
+        if (!m_counted) {
+            m_counted = true;
+            if (m_counter)
+                ++*m_counter;
+        }
+    }
+    void Uncount()
+    {
+        if (m_counted) {
+            m_counted = false;
+            if (m_counter)
+                --*m_counter;
+        }
+    }
+    void CountKeyframes()
+    {
+        if (m_counter)
+            ++*m_counter;
+    }
+
+    // Calls the script function with the argument (nil when empty) in protected
+    // mode; an error is reported by the script host.
+    static void CallScriptCallback(const lodrin::LuaObjectRef &callback, const lodrin::LuaObjectRef &argument);
+
+    bool m_animatable = false;
+    bool m_animated = false;
+    bool m_counted = false;
+    int32_t *m_counter = nullptr;
+    // Cleared when the property goes, so that a step that called out can tell.
+    PropertyLiveness m_liveness;
+};
+
+} // namespace tavra

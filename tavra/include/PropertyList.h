@@ -1,0 +1,46 @@
+#pragma once
+
+#include "tavra/include/PropertyLiveness.h"
+#include "tavra/include/TavraExport.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace tavra {
+
+class IDeserializerNode;
+class PropertyBase;
+class UpdateContext;
+
+// An owner's properties, registered under the NameHash of their document names.
+// The list does not own them. Its animation counter (keyframed properties loaded
+// plus running interpolations) lets an update skip owners with nothing to animate.
+class TAVRA_API PropertyList {
+public:
+    PropertyList() = default;
+    PropertyList(const PropertyList &) = delete;
+    PropertyList &operator=(const PropertyList &) = delete;
+    ~PropertyList() = default;
+
+    // Replaces a property registered under the same hash. False for a null property.
+    bool Add(uint32_t hash, PropertyBase *property);
+    // Loads every "Property" child of the node whose "Name" is registered.
+    // False only when the node cannot list its "Property" children.
+    bool Load(IDeserializerNode &node);
+    // Updates every property in ascending hash order unless the counter is 0.
+    // False when the list was destroyed during the pass (a script callback
+    // deleted its owner): the caller must not touch the owner then.
+    bool Update(UpdateContext &context, int32_t frame);
+
+    PropertyBase *Find(uint32_t hash) const;
+    int GetCount() const { return static_cast<int>(m_properties.size()); }
+    int32_t GetAnimationCounter() const { return m_animationCounter; }
+
+private:
+    std::vector<std::pair<uint32_t, PropertyBase *>> m_properties;  // ascending hash
+    int32_t m_animationCounter = 0;
+    PropertyLiveness m_liveness;
+};
+
+} // namespace tavra

@@ -1,0 +1,27 @@
+#pragma once
+// The engine's run-time type test: each constructor appends the NameHash of its
+// own class name, base first, so an object answers to every class it is.
+#include "tavra/include/TavraExport.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tavra {
+
+class TAVRA_API TypeList {
+public:
+    // False for a null or empty name (hash 0); otherwise the name becomes the current type.
+    bool AddType(const char16_t *typeName);
+    bool TypeOf(const char16_t *typeName) const;
+    bool TypeOf(uint32_t typeHash) const;
+
+    // The hash last added: the most derived class's.
+    uint32_t GetCurrentType() const noexcept { return m_current; }
+    const std::vector<uint32_t> &GetTypes() const noexcept { return m_types; }
+
+private:
+    std::vector<uint32_t> m_types;
+    uint32_t m_current = 0;
+};
+
+} // namespace tavra

@@ -1,0 +1,48 @@
+#include "tavra/include/ObjectNamespace.h"
+
+#include "tavra/include/Asset.h"
+
+namespace tavra {
+
+bool ObjectNamespace::RegisterName(const char16_t *name, Asset *asset)
+{
+    if (!name)
+        return false;
+    const std::u16string_view key(name);
+    if (m_names.find(key) != m_names.end())
+        return false;
+    m_names.emplace(Bstrlib::BString(key), asset);
+    return true;
+}
+
+bool ObjectNamespace::UnregisterName(const char16_t *name, Asset *asset)
+{
+    if (!name)
+        return false;
+    const auto found = m_names.find(std::u16string_view(name));
+    if (found == m_names.end() || found->second != asset)
+        return false;
+    m_names.erase(found);
+    return true;
+}
+
+bool ObjectNamespace::FindName(const char16_t *name, Asset **out)
+{
+    if (!name || !out)
+        return false;
+    const auto found = m_names.find(std::u16string_view(name));
+    if (found == m_names.end())
+        return false;
+    *out = found->second;
+    return true;
+}
+
+lodrin::SwigScriptObject ObjectNamespace::FindName(const char16_t *name)
+{
+    Asset *asset = nullptr;
+    if (FindName(name, &asset) && asset)
+        return asset->GetScriptObject();
+    return {};
+}
+
+} // namespace tavra
