@@ -14,3 +14,14 @@ endif()
 if(TRELIN_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# Windows, display, GL and images.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(GLES1 REQUIRED IMPORTED_TARGET glesv1_cm)
+find_library(FREEIMAGE_LIBRARY NAMES freeimage REQUIRED)
+find_path(FREEIMAGE_INCLUDE_DIR FreeImage.h REQUIRED)
+add_library(FreeImage::FreeImage UNKNOWN IMPORTED)
+set_target_properties(FreeImage::FreeImage PROPERTIES
+  IMPORTED_LOCATION ${FREEIMAGE_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${FREEIMAGE_INCLUDE_DIR})

@@ -432,6 +432,13 @@ BString BString::operator+(const char16_t *text) const
     return result;
 }
 
+BString BString::operator+(char16_t unit) const
+{
+    BString result(*this);
+    result += unit;
+    return result;
+}
+
 BString operator+(const char16_t *text, const BString &string)
 {
     BString result(text);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <string>
 #include <string_view>
 
 #include "foundation/BStringException.h"
@@ -56,6 +57,7 @@ public:
     explicit BString(const tagbstring &view);
     BString(const BStringList &items, char16_t separator);
     BString(std::u16string_view text);
+    BString(const std::u16string &text) : BString(std::u16string_view(text)) {}
     ~BString();
 
     BString &operator=(const BString &other);
@@ -69,6 +71,8 @@ public:
     BString &operator+=(char16_t unit);
     BString operator+(const BString &other) const;
     BString operator+(const char16_t *text) const;
+    // Also keeps s + unit from becoming arithmetic on the text pointer.
+    BString operator+(char16_t unit) const;
 
     bool operator==(const BString &other) const;
     bool operator==(const char16_t *text) const;

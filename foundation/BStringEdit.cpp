@@ -57,10 +57,12 @@ void BString::spliceUnits(int32_t position, int32_t count, const char16_t *units
     } else if (tailFrom < length) {
         std::memmove(text + position + unitCount, text + tailFrom, size_t(length - tailFrom) * sizeof(char16_t));
     }
-    if (units)
-        std::memcpy(text + position, units, size_t(unitCount) * sizeof(char16_t));
-    else
+    if (units) {
+        if (unitCount)
+            std::memcpy(text + position, units, size_t(unitCount) * sizeof(char16_t));
+    } else {
         std::fill(text + position, text + position + unitCount, pad);
+    }
     cutTo(int32_t(newLength));
 }
 

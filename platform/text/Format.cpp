@@ -64,7 +64,7 @@ private:
 
 enum class Size { Default, Char, Short, Long32, Long64, LongDouble };
 
-struct Spec
+struct Field
 {
     bool left = false, plus = false, space = false, alternate = false, zero = false;
     int width = 0;
@@ -73,22 +73,22 @@ struct Spec
 };
 
 template <typename Sink>
-void Pad(Sink &sink, const Spec &spec, size_t length, bool before)
+void Pad(Sink &sink, const Field &field, size_t length, bool before)
 {
-    if (spec.width > 0 && size_t(spec.width) > length && spec.left != before)
-        sink.Fill(u' ', size_t(spec.width) - length);
+    if (field.width > 0 && size_t(field.width) > length && field.left != before)
+        sink.Fill(u' ', size_t(field.width) - length);
 }
 
 template <typename Sink>
-void PutField(Sink &sink, const Spec &spec, const char16_t *units, size_t n)
+void PutField(Sink &sink, const Field &field, const char16_t *units, size_t n)
 {
-    Pad(sink, spec, n, true);
+    Pad(sink, field, n, true);
     sink.Put(units, n);
-    Pad(sink, spec, n, false);
+    Pad(sink, field, n, false);
 }
 
 template <typename Sink>
-void PutInteger(Sink &sink, const Spec &spec, uint64_t magnitude, bool negative, bool isSigned, char16_t conversion)
+void PutInteger(Sink &sink, const Field &field, uint64_t magnitude, bool negative, bool isSigned, char16_t conversion)
 {
     const unsigned base = conversion == u'o' ? 8 : (conversion == u'x' || conversion == u'X') ? 16 : 10;
     const char *digitSet = conversion == u'X' ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -96,68 +96,68 @@ void PutInteger(Sink &sink, const Spec &spec, uint64_t magnitude, bool negative,
     size_t n = 0;
     for (uint64_t v = magnitude; v; v /= base)
         digits[n++] = char16_t(digitSet[v % base]);
-    if (magnitude == 0 && spec.precision != 0)
+    if (magnitude == 0 && field.precision != 0)
         digits[n++] = u'0';
-    size_t zeros = spec.precision > 0 && size_t(spec.precision) > n ? size_t(spec.precision) - n : 0;
-    if (base == 8 && spec.alternate && zeros == 0 && (n == 0 || digits[n - 1] != u'0'))
+    size_t zeros = field.precision > 0 && size_t(field.precision) > n ? size_t(field.precision) - n : 0;
+    if (base == 8 && field.alternate && zeros == 0 && (n == 0 || digits[n - 1] != u'0'))
         zeros = 1;
 
     char16_t prefix[2];
     size_t prefixLength = 0;
     if (isSigned && negative)
         prefix[prefixLength++] = u'-';
-    else if (isSigned && spec.plus)
+    else if (isSigned && field.plus)
         prefix[prefixLength++] = u'+';
-    else if (isSigned && spec.space)
+    else if (isSigned && field.space)
         prefix[prefixLength++] = u' ';
-    if (base == 16 && spec.alternate && magnitude != 0) {
+    if (base == 16 && field.alternate && magnitude != 0) {
         prefix[prefixLength++] = u'0';
         prefix[prefixLength++] = conversion;
     }
     size_t length = prefixLength + zeros + n;
-    if (spec.zero && !spec.left && spec.precision < 0 && spec.width > 0 && size_t(spec.width) > length) {
-        zeros += size_t(spec.width) - length;
-        length = size_t(spec.width);
+    if (field.zero && !field.left && field.precision < 0 && field.width > 0 && size_t(field.width) > length) {
+        zeros += size_t(field.width) - length;
+        length = size_t(field.width);
     }
-    Pad(sink, spec, length, true);
+    Pad(sink, field, length, true);
     sink.Put(prefix, prefixLength);
     sink.Fill(u'0', zeros);
     while (n)
         sink.Put(digits[--n]);
-    Pad(sink, spec, length, false);
+    Pad(sink, field, length, false);
 }
 
 template <typename Sink>
-void PutFloat(Sink &sink, const Spec &spec, char conversion, long double value, bool isLong)
+void PutFloat(Sink &sink, const Field &field, char conversion, long double value, bool isLong)
 {
     char format[32];
     char *f = format;
     *f++ = '%';
-    if (spec.left) *f++ = '-';
-    if (spec.plus) *f++ = '+';
-    if (spec.space) *f++ = ' ';
-    if (spec.alternate) *f++ = '#';
-    if (spec.zero) *f++ = '0';
+    if (field.left) *f++ = '-';
+    if (field.plus) *f++ = '+';
+    if (field.space) *f++ = ' ';
+    if (field.alternate) *f++ = '#';
+    if (field.zero) *f++ = '0';
     *f++ = '*';
     *f++ = '.';
     *f++ = '*';
     if (isLong) *f++ = 'L';
     *f++ = conversion;
     *f = 0;
-    const int precision = spec.precision < 0 ? (conversion == 'a' || conversion == 'A' ? -1 : 6) : spec.precision;
+    const int precision = field.precision < 0 ? (conversion == 'a' || conversion == 'A' ? -1 : 6) : field.precision;
     char small[128];
     std::string large;
     const char *text = small;
-    int n = isLong ? std::snprintf(small, sizeof small, format, spec.width, precision, value)
-                   : std::snprintf(small, sizeof small, format, spec.width, precision, double(value));
+    int n = isLong ? std::snprintf(small, sizeof small, format, field.width, precision, value)
+                   : std::snprintf(small, sizeof small, format, field.width, precision, double(value));
     if (n < 0)
         return;
     if (size_t(n) >= sizeof small) {
         large.resize(size_t(n) + 1);
         if (isLong)
-            std::snprintf(large.data(), large.size(), format, spec.width, precision, value);
+            std::snprintf(large.data(), large.size(), format, field.width, precision, value);
         else
-            std::snprintf(large.data(), large.size(), format, spec.width, precision, double(value));
+            std::snprintf(large.data(), large.size(), format, field.width, precision, double(value));
         text = large.data();
     }
     for (int i = 0; i < n; ++i)
@@ -165,27 +165,27 @@ void PutFloat(Sink &sink, const Spec &spec, char conversion, long double value, 
 }
 
 template <typename Sink>
-void PutWide(Sink &sink, const Spec &spec, const char16_t *text)
+void PutWide(Sink &sink, const Field &field, const char16_t *text)
 {
     if (!text)
         text = u"(null)";
     size_t n = 0;
-    while ((spec.precision < 0 || n < size_t(spec.precision)) && text[n])
+    while ((field.precision < 0 || n < size_t(field.precision)) && text[n])
         ++n;
-    PutField(sink, spec, text, n);
+    PutField(sink, field, text, n);
 }
 
 template <typename Sink>
-void PutNarrow(Sink &sink, const Spec &spec, const char *text)
+void PutNarrow(Sink &sink, const Field &field, const char *text)
 {
     if (!text)
         text = "(null)";
     std::u16string wide;
     AppendUtf16(wide, text);
     size_t n = wide.size();
-    if (spec.precision >= 0 && n > size_t(spec.precision))
-        n = size_t(spec.precision);
-    PutField(sink, spec, wide.data(), n);
+    if (field.precision >= 0 && n > size_t(field.precision))
+        n = size_t(field.precision);
+    PutField(sink, field, wide.data(), n);
 }
 
 template <typename Sink>
@@ -206,37 +206,37 @@ void Run(Sink &sink, const char16_t *format, va_list *args)
             ++p;
             continue;
         }
-        Spec spec;
+        Field field;
         for (;; ++p) {
-            if (*p == u'-') spec.left = true;
-            else if (*p == u'+') spec.plus = true;
-            else if (*p == u' ') spec.space = true;
-            else if (*p == u'#') spec.alternate = true;
-            else if (*p == u'0') spec.zero = true;
+            if (*p == u'-') field.left = true;
+            else if (*p == u'+') field.plus = true;
+            else if (*p == u' ') field.space = true;
+            else if (*p == u'#') field.alternate = true;
+            else if (*p == u'0') field.zero = true;
             else break;
         }
         if (*p == u'*') {
-            spec.width = va_arg(*args, int);
-            if (spec.width < 0) {
-                spec.left = true;
-                spec.width = spec.width == INT32_MIN ? INT32_MAX : -spec.width;
+            field.width = va_arg(*args, int);
+            if (field.width < 0) {
+                field.left = true;
+                field.width = field.width == INT32_MIN ? INT32_MAX : -field.width;
             }
             ++p;
         } else {
             while (*p >= u'0' && *p <= u'9')
-                spec.width = std::min(spec.width * 10 + (*p++ - u'0'), 1 << 24);
+                field.width = std::min(field.width * 10 + (*p++ - u'0'), 1 << 24);
         }
         if (*p == u'.') {
             ++p;
-            spec.precision = 0;
+            field.precision = 0;
             if (*p == u'*') {
-                spec.precision = va_arg(*args, int);
-                if (spec.precision < 0)
-                    spec.precision = -1;
+                field.precision = va_arg(*args, int);
+                if (field.precision < 0)
+                    field.precision = -1;
                 ++p;
             } else {
                 while (*p >= u'0' && *p <= u'9')
-                    spec.precision = std::min(spec.precision * 10 + (*p++ - u'0'), 1 << 24);
+                    field.precision = std::min(field.precision * 10 + (*p++ - u'0'), 1 << 24);
             }
         }
         bool wide = false, narrow = false;
@@ -244,26 +244,26 @@ void Run(Sink &sink, const char16_t *format, va_list *args)
             if (*p == u'h') {
                 ++p;
                 narrow = true;
-                spec.size = spec.size == Size::Short ? Size::Char : Size::Short;
+                field.size = field.size == Size::Short ? Size::Char : Size::Short;
             } else if (*p == u'l') {
                 ++p;
                 wide = true;
-                spec.size = spec.size == Size::Long32 ? Size::Long64 : Size::Long32;
+                field.size = field.size == Size::Long32 ? Size::Long64 : Size::Long32;
             } else if (*p == u'w') {
                 ++p;
                 wide = true;
             } else if (*p == u'L' || *p == u'q' || *p == u'j' || *p == u'z' || *p == u't') {
-                spec.size = *p == u'L' ? Size::LongDouble : Size::Long64;
+                field.size = *p == u'L' ? Size::LongDouble : Size::Long64;
                 ++p;
             } else if (*p == u'I') {
                 if (p[1] == u'6' && p[2] == u'4') {
-                    spec.size = Size::Long64;
+                    field.size = Size::Long64;
                     p += 3;
                 } else if (p[1] == u'3' && p[2] == u'2') {
-                    spec.size = Size::Long32;
+                    field.size = Size::Long32;
                     p += 3;
                 } else {
-                    spec.size = Size::Long64;
+                    field.size = Size::Long64;
                     ++p;
                 }
             } else {
@@ -280,7 +280,7 @@ void Run(Sink &sink, const char16_t *format, va_list *args)
         case u'd':
         case u'i': {
             int64_t v;
-            switch (spec.size) {
+            switch (field.size) {
             case Size::Long64:
             case Size::LongDouble: v = va_arg(*args, long long); break;
             case Size::Short: v = short(va_arg(*args, int)); break;
@@ -288,7 +288,7 @@ void Run(Sink &sink, const char16_t *format, va_list *args)
             default: v = va_arg(*args, int); break;
             }
             const uint64_t magnitude = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
-            PutInteger(sink, spec, magnitude, v < 0, true, conversion);
+            PutInteger(sink, field, magnitude, v < 0, true, conversion);
             break;
         }
         case u'u':
@@ -296,19 +296,19 @@ void Run(Sink &sink, const char16_t *format, va_list *args)
         case u'X':
         case u'o': {
             uint64_t v;
-            switch (spec.size) {
+            switch (field.size) {
             case Size::Long64:
             case Size::LongDouble: v = va_arg(*args, unsigned long long); break;
             case Size::Short: v = static_cast<unsigned short>(va_arg(*args, unsigned)); break;
             case Size::Char: v = static_cast<unsigned char>(va_arg(*args, unsigned)); break;
             default: v = va_arg(*args, unsigned); break;
             }
-            PutInteger(sink, spec, v, false, false, conversion);
+            PutInteger(sink, field, v, false, false, conversion);
             break;
         }
         case u'p': {
             const auto v = reinterpret_cast<uintptr_t>(va_arg(*args, void *));
-            Spec digits = spec;
+            Field digits = field;
             digits.precision = int(sizeof(void *) * 2);
             digits.alternate = false;
             digits.zero = false;
@@ -323,10 +323,10 @@ void Run(Sink &sink, const char16_t *format, va_list *args)
         case u'G':
         case u'a':
         case u'A':
-            if (spec.size == Size::LongDouble)
-                PutFloat(sink, spec, char(conversion), va_arg(*args, long double), true);
+            if (field.size == Size::LongDouble)
+                PutFloat(sink, field, char(conversion), va_arg(*args, long double), true);
             else
-                PutFloat(sink, spec, char(conversion), va_arg(*args, double), false);
+                PutFloat(sink, field, char(conversion), va_arg(*args, double), false);
             break;
         case u'c':
         case u'C': {
@@ -336,15 +336,15 @@ void Run(Sink &sink, const char16_t *format, va_list *args)
                 unit = (v & 0xFF) < 0x80 ? char16_t(v & 0xFF) : u'\xFFFD';
             else
                 unit = char16_t(v);
-            PutField(sink, spec, &unit, 1);
+            PutField(sink, field, &unit, 1);
             break;
         }
         case u's':
         case u'S':
             if ((conversion == u'S' && !wide) || (conversion == u's' && narrow))
-                PutNarrow(sink, spec, va_arg(*args, const char *));
+                PutNarrow(sink, field, va_arg(*args, const char *));
             else
-                PutWide(sink, spec, va_arg(*args, const char16_t *));
+                PutWide(sink, field, va_arg(*args, const char16_t *));
             break;
         case u'n':
             // Never writes through the pointer: a format must not be able to store.

@@ -43,12 +43,17 @@ bool PropertyList::Load(IDeserializerNode &node)
     IDeserializerNode::List children;
     if (!node.GetChildren(NameHash(u"Property"), children))
         return false;
+    // Loading fires change events, whose handlers might delete the owner.
+    PropertyLiveness::Scope scope(m_liveness);
     for (const IDeserializerNode::Ptr &child : children) {
         const char16_t *name = nullptr;
         if (!child->GetValue(NameHash(u"Name"), name))
             continue;
-        if (PropertyBase *property = Find(NameHash(name)))
+        if (PropertyBase *property = Find(NameHash(name))) {
             property->Load(*child);
+            if (!scope.IsAlive())
+                return false;
+        }
     }
     return true;
 }

@@ -209,6 +209,7 @@ TEST(BStringTest, AppendToItselfDoubles)
     EXPECT_TRUE(BString(u"ab") + u"cd" == u"abcd");
     EXPECT_TRUE(u"ab" + BString(u"cd") == u"abcd");
     EXPECT_TRUE(BString() + BString() == u"");
+    EXPECT_TRUE(BString(u"ab") + u'c' == u"abc");
 }
 
 TEST(BStringTest, EqualityWithStringsAndTexts)

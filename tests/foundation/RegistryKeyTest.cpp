@@ -183,15 +183,17 @@ TEST(RegistryKeyRace, GetBinaryThatFailsLateLeavesTheOutputAlone)
     });
     RegistryKey key(reg::HKEY_CURRENT_USER, BString(u"Race"));
     const BinaryRegistryData sentinel("sentinel!", 9);
+    int wrongReads = 0, touchedOnFailure = 0;
     while (!done) {
         BinaryRegistryData out = sentinel;
-        if (key.GetBinary(BString(u"Blob"), out)) {
-            ASSERT_TRUE(out == BinaryRegistryData(small, 4) || out == BinaryRegistryData(large, 8));
-        } else {
-            ASSERT_EQ(out, sentinel);
-        }
+        if (key.GetBinary(BString(u"Blob"), out))
+            wrongReads += !(out == BinaryRegistryData(small, 4) || out == BinaryRegistryData(large, 8));
+        else
+            touchedOnFailure += !(out == sentinel);
     }
     writer.join();
+    EXPECT_EQ(wrongReads, 0);
+    EXPECT_EQ(touchedOnFailure, 0);
 }
 
 TEST_F(RegistryKeyTest, CreatedKeyIsClosedByTheDestructor)

@@ -1,0 +1,308 @@
+#include "platform/window/MessageQueue.h"
+
+#include "platform/window/WindowTable.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace platform::window {
+namespace {
+
+// Input from the display is checked at least this often while a thread waits.
+constexpr auto kPumpInterval = std::chrono::milliseconds(5);
+
+struct Queues {
+    std::mutex mutex;
+    std::unordered_map<uint32_t, std::weak_ptr<MessageQueue>> byThread;
+};
+
+Queues &AllQueues()
+{
+    static Queues *queues = new Queues; // outlives every thread's queue
+    return *queues;
+}
+
+uint32_t TickNow()
+{
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+bool Matches(const Message &message, HWND filter, UINT first, UINT last)
+{
+    if (filter && message.hwnd != filter)
+        return false;
+    if (first == 0 && last == 0)
+        return true;
+    return message.message >= first && message.message <= last;
+}
+
+// Ends the thread's queue with the thread: its windows go, senders stop waiting.
+struct ThreadQueue {
+    std::shared_ptr<MessageQueue> queue;
+    ~ThreadQueue()
+    {
+        if (!queue)
+            return;
+        WindowTable::Instance().DropWindowsOf(queue.get());
+        queue->Close();
+        Queues &all = AllQueues();
+        std::lock_guard lock(all.mutex);
+        all.byThread.erase(queue->ThreadId());
+    }
+};
+
+thread_local ThreadQueue t_queue;
+
+} // namespace
+
+uint32_t MessageQueue::CurrentThreadId()
+{
+    static thread_local const uint32_t id = static_cast<uint32_t>(syscall(SYS_gettid));
+    return id;
+}
+
+std::shared_ptr<MessageQueue> MessageQueue::Current()
+{
+    if (!t_queue.queue) {
+        auto queue = std::make_shared<MessageQueue>(CurrentThreadId());
+        Queues &all = AllQueues();
+        std::lock_guard lock(all.mutex);
+        all.byThread[queue->ThreadId()] = queue;
+        t_queue.queue = std::move(queue);
+    }
+    return t_queue.queue;
+}
+
+std::shared_ptr<MessageQueue> MessageQueue::ForThread(uint32_t threadId)
+{
+    Queues &all = AllQueues();
+    std::lock_guard lock(all.mutex);
+    auto found = all.byThread.find(threadId);
+    return found == all.byThread.end() ? nullptr : found->second.lock();
+}
+
+MessageQueue::MessageQueue(uint32_t threadId) : m_threadId(threadId) {}
+
+bool MessageQueue::Post(const Message &message)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed)
+            return false;
+        m_posted.push_back(message);
+        m_posted.back().time = TickNow();
+    }
+    m_wake.notify_one();
+    return true;
+}
+
+void MessageQueue::PostQuit(int exitCode)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+        m_quitCode = exitCode;
+    }
+    m_wake.notify_one();
+}
+
+LRESULT MessageQueue::Send(const Message &message)
+{
+    std::shared_ptr<MessageQueue> self = Current();
+    auto sent = std::make_shared<Sent>();
+    sent->message = message;
+    sent->message.time = TickNow();
+    sent->sender = self;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed)
+            return 0;
+        m_sent.push_back(sent);
+    }
+    m_wake.notify_one();
+
+    std::unique_lock lock(self->m_mutex);
+    while (!sent->done) {
+        if (!self->m_sent.empty()) {
+            lock.unlock();
+            self->RunSentMessages();
+            lock.lock();
+            continue;
+        }
+        self->m_wake.wait(lock);
+    }
+    return sent->result;
+}
+
+void MessageQueue::Complete(const std::shared_ptr<Sent> &sent, LRESULT result)
+{
+    MessageQueue &sender = *sent->sender;
+    {
+        std::lock_guard lock(sender.m_mutex);
+        sent->result = result;
+        sent->done = true;
+    }
+    sender.m_wake.notify_all();
+}
+
+void MessageQueue::RunSentMessages()
+{
+    for (;;) {
+        std::shared_ptr<Sent> sent;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_sent.empty())
+                return;
+            sent = std::move(m_sent.front());
+            m_sent.pop_front();
+        }
+        const Message &m = sent->message;
+        Complete(sent, WindowTable::Instance().Call(m.hwnd, m.message, m.wParam, m.lParam));
+    }
+}
+
+void MessageQueue::RunPump()
+{
+    std::function<void()> pump;
+    {
+        std::lock_guard lock(m_mutex);
+        pump = m_pump;
+    }
+    if (pump)
+        pump();
+}
+
+bool MessageQueue::TakeLocked(Message &out, HWND filter, UINT first, UINT last, bool remove)
+{
+    for (auto it = m_posted.begin(); it != m_posted.end(); ++it) {
+        if (Matches(*it, filter, first, last)) {
+            out = *it;
+            if (remove)
+                m_posted.erase(it);
+            return true;
+        }
+    }
+    // The quit request comes after everything posted before it and ignores filters.
+    if (m_quit) {
+        out = Message{nullptr, WM_QUIT, static_cast<WPARAM>(m_quitCode), 0, TickNow()};
+        if (remove)
+            m_quit = false;
+        return true;
+    }
+    const Clock::time_point now = Clock::now();
+    Timer *due = nullptr;
+    for (Timer &timer : m_timers) {
+        if (timer.due > now)
+            continue;
+        if (!Matches(Message{timer.window, WM_TIMER, 0, 0, 0}, filter, first, last))
+            continue;
+        if (!due || timer.due < due->due)
+            due = &timer;
+    }
+    if (!due)
+        return false;
+    out = Message{due->window, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->proc), TickNow()};
+    if (remove)
+        due->due = now + due->interval;
+    return true;
+}
+
+int MessageQueue::Get(Message &out, HWND filter, UINT first, UINT last)
+{
+    for (;;) {
+        RunSentMessages();
+        RunPump();
+        std::unique_lock lock(m_mutex);
+        if (!m_sent.empty())
+            continue;
+        if (TakeLocked(out, filter, first, last, true))
+            return out.message == WM_QUIT ? 0 : 1;
+
+        Clock::time_point until = Clock::time_point::max();
+        for (const Timer &timer : m_timers)
+            until = std::min(until, timer.due);
+        if (m_pump)
+            until = std::min(until, Clock::now() + kPumpInterval);
+        if (until == Clock::time_point::max())
+            m_wake.wait(lock);
+        else
+            m_wake.wait_until(lock, until);
+    }
+}
+
+bool MessageQueue::Peek(Message &out, HWND filter, UINT first, UINT last, bool remove)
+{
+    RunSentMessages();
+    RunPump();
+    std::lock_guard lock(m_mutex);
+    return TakeLocked(out, filter, first, last, remove);
+}
+
+void MessageQueue::SetTimer(HWND window, uintptr_t id, uint32_t milliseconds, TIMERPROC proc)
+{
+    // As on the device, shorter intervals are raised to 10 ms so that a 0 ms
+    // timer cannot starve the loop.
+    const Clock::duration interval = std::chrono::milliseconds(std::max<uint32_t>(milliseconds, 10));
+    std::lock_guard lock(m_mutex);
+    for (Timer &timer : m_timers) {
+        if (timer.window == window && timer.id == id) {
+            timer.proc = proc;
+            timer.interval = interval;
+            timer.due = Clock::now() + interval;
+            return;
+        }
+    }
+    m_timers.push_back(Timer{window, id, proc, interval, Clock::now() + interval});
+}
+
+bool MessageQueue::KillTimer(HWND window, uintptr_t id)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = std::find_if(m_timers.begin(), m_timers.end(),
+                           [&](const Timer &timer) { return timer.window == window && timer.id == id; });
+    if (it == m_timers.end())
+        return false;
+    m_timers.erase(it);
+    return true;
+}
+
+void MessageQueue::KillTimers(HWND window)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_timers, [&](const Timer &timer) { return timer.window == window; });
+}
+
+bool MessageQueue::HasTimer(HWND window, uintptr_t id, TIMERPROC proc)
+{
+    std::lock_guard lock(m_mutex);
+    return std::any_of(m_timers.begin(), m_timers.end(), [&](const Timer &timer) {
+        return timer.window == window && timer.id == id && timer.proc == proc;
+    });
+}
+
+void MessageQueue::SetPump(std::function<void()> pump)
+{
+    std::lock_guard lock(m_mutex);
+    m_pump = std::move(pump);
+}
+
+void MessageQueue::Close()
+{
+    std::deque<std::shared_ptr<Sent>> waiting;
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        waiting.swap(m_sent);
+        m_posted.clear();
+        m_timers.clear();
+        m_pump = nullptr;
+    }
+    for (const auto &sent : waiting)
+        Complete(sent, 0);
+}
+
+} // namespace platform::window

@@ -1,0 +1,173 @@
+#pragma once
+// The root of everything a movie contains. An asset owns its named properties,
+// four script events, its type identity and its children, kept in child lists by
+// type; it is attached by its parent, updated inside its frame window on its
+// clip's timeline, and loaded from a movie document.
+#include "foundation/BString.h"
+#include "foundation/Event.h"
+#include "foundation/LuaObjectRef.h"
+#include "foundation/SwigScriptObject.h"
+#include "tavra/include/AssetLists.h"
+#include "tavra/include/BoolProperty.h"
+#include "tavra/include/IDeserializerNode.h"
+#include "tavra/include/IntProperty.h"
+#include "tavra/include/ObjectContext.h"
+#include "tavra/include/PropertyList.h"
+#include "tavra/include/StringProperty.h"
+#include "tavra/include/TavraExport.h"
+#include "tavra/include/TypeList.h"
+
+#include <vector>
+
+#include <lua.hpp>
+
+namespace lodrin {
+
+// An asset's events hand their handlers the asset's own script object.
+template <>
+struct EventArgument<SwigScriptObject> {
+    static void Push(const LuaStateRecord &record, const SwigScriptObject &object) { object.Push(record.state); }
+};
+
+} // namespace lodrin
+
+extern template class TAVRA_API lodrin::event<void(lodrin::SwigScriptObject)>;
+
+namespace tavra {
+
+class IVisitor;
+class Movie;
+class MovieClip;
+class UpdateContext;
+
+class TAVRA_API Asset {
+public:
+    using ScriptEvent = lodrin::event<void(lodrin::SwigScriptObject)>;
+
+    Asset();
+    // A blank asset: nothing is copied or registered, no type, no child list,
+    // invisible, "In Frame" and "Duration" 0.
+    Asset(const Asset &other);
+    Asset &operator=(const Asset &) = delete;
+    virtual ~Asset();
+
+    // Children are attached by their parent; the parent owns them from then on.
+    virtual bool Attach(Asset *child);
+    virtual bool AttachBefore(Asset *ref, Asset *child);
+    virtual bool AttachAfter(Asset *ref, Asset *child);
+    // Ownership of a detached child returns to the caller. While the child's list
+    // is updating, the removal is deferred and this answers false.
+    virtual bool Detach(Asset *child);
+    virtual bool OnChildAttached(Asset *child);
+    virtual bool OnChildDetached(Asset *child);
+    virtual bool OnAttached(ObjectContext context);
+    virtual bool OnDetached();
+    virtual void Update(UpdateContext &context);
+    virtual void UpdateChildren(UpdateContext &context);
+    virtual void GotoFrame(int frame);
+    // Depth first, this asset before its children.
+    virtual bool FindFirst(Bstrlib::BString name, Asset **out);
+    virtual void Visit(IVisitor *visitor);
+    virtual lodrin::SwigScriptObject GetScriptObject();
+    virtual bool Load(IDeserializerNode::Ptr &node, Movie *movie);
+    virtual bool LoadChildren(IDeserializerNode::Ptr &node, Movie *movie);
+    virtual Asset *GetParent() const;
+    virtual Movie *GetMovie() const;
+    virtual lua_State *GetLUAState() const;
+    virtual INamespace *GetNamespace() const;
+
+    // Creates the asset that the node's "Type" names with the movie's platform and
+    // loads it into *out (the load's answer is ignored). False when nothing was created.
+    static bool Load(IDeserializerNode::Ptr &node, Movie *movie, Asset **out);
+
+    MovieClip *GetMovieClip() const noexcept { return m_context.clip; }
+    // The movie's last mouse position; 0 without a movie.
+    int GetMouseX() const;
+    int GetMouseY() const;
+    // This asset and every ancestor are "Visible".
+    bool CalculateImmediateVisibility() const;
+
+    bool TypeOf(const char16_t *typeName) const { return m_typeList.TypeOf(typeName); }
+    const TypeList &GetTypeList() const noexcept { return m_typeList; }
+    // The concrete class's name, as scripts read it.
+    const char16_t *GetTypeName() const noexcept { return m_typeName; }
+
+    Bstrlib::BString GetInstanceName() const { return m_instanceName.Get(); }
+    void SetInstanceName(const Bstrlib::BString &name) { m_instanceName = name; }
+    lodrin::LuaObjectRef GetTag() const { return m_tag; }
+    void SetTag(lodrin::LuaObjectRef tag) { m_tag = std::move(tag); }
+    bool GetVisible() const { return m_visible.GetRef(); }
+    void SetVisible(bool visible) { m_visible = visible; }
+    int GetInFrame() const { return m_inFrame.GetRef(); }
+    void SetInFrame(int frame) { m_inFrame = frame; }
+    int GetDuration() const { return m_duration.GetRef(); }
+    void SetDuration(int duration) { m_duration = duration; }
+    // Computed by Update: "Visible" and that of the transform context above.
+    bool GetEffectiveVisibility() const noexcept { return m_effectiveVisible; }
+    bool IsLoaded() const noexcept { return m_loaded; }
+    bool IsDetaching() const noexcept { return m_detaching; }
+
+    PropertyList *GetPropertyList() noexcept { return &m_properties; }
+    const AssetLists &GetAssetLists() const noexcept { return m_lists; }
+    const std::vector<Asset *> &GetBehaviors() const noexcept { return m_behaviors; }
+
+    lodrin::detail::ILuaEvent &GetOnLoad_Script() noexcept { return onLoad; }
+    lodrin::detail::ILuaEvent &GetOnUnload_Script() noexcept { return onUnload; }
+    lodrin::detail::ILuaEvent &GetOnUpdate() noexcept { return onUpdate; }
+    lodrin::detail::ILuaEvent &GetOnDetached_Script() noexcept { return onDetached; }
+
+    // Each fired with the asset's script object.
+    ScriptEvent onLoad;
+    ScriptEvent onUnload;
+    ScriptEvent onUpdate;
+    ScriptEvent onDetached;
+
+    static void *s_pvSwigType;
+
+protected:
+    virtual void OnLoad();
+    virtual void OnUnload();
+    virtual bool InternalOnDetached();
+    virtual void RegisterScriptInstance(lua_State *state, INamespace *nameSpace);
+    virtual void UnregisterScriptInstance();
+    virtual lodrin::SwigScriptObject CreateScriptObject();
+
+    // Runs the inline "Script"; asset scripts are not run yet.
+    bool RunScript();
+    void OnInFrameChange(const int &frame);
+
+    bool AddType(const char16_t *typeName) { return m_typeList.AddType(typeName); }
+    void SetTypeName(const char16_t *typeName) noexcept { m_typeName = typeName; }
+    // The first list, in map order, whose type name the child answers to.
+    AssetList *ChooseList(const Asset *child) const;
+    // Registers a list over a sequence of this asset's own children.
+    void RegisterList(const Bstrlib::BString &typeName, std::shared_ptr<AssetList> list);
+
+    const ObjectContext &GetContext() const noexcept { return m_context; }
+
+private:
+    void UnregisterScriptInstanceImpl();
+
+    TypeList m_typeList;
+    StringProperty m_instanceName;
+    StringProperty m_script;
+    lodrin::LuaObjectRef m_tag;
+    const char16_t *m_typeName = nullptr;
+    BoolProperty m_visible{true};
+    IntProperty m_inFrame{1};
+    IntProperty m_duration{40};
+    AssetLists m_lists;
+    std::vector<Asset *> m_behaviors;
+    PropertyList m_properties;
+    ObjectContext m_context;
+    // The name offered to the name space, so that a rename after attaching
+    // cannot leave the old name pointing at this asset.
+    Bstrlib::BString m_registeredName;
+    bool m_loaded = false;
+    bool m_registered = false;
+    bool m_effectiveVisible = false;
+    bool m_detaching = false;
+    lodrin::SwigScriptObject m_scriptObject;
+};
+
+} // namespace tavra

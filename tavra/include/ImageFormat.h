@@ -1,0 +1,47 @@
+#pragma once
+// The system's image-type numbers and how they meet the image library. The
+// library knows many more formats and numbers them its own way; the engine
+// recognises only these, through an explicit map.
+#include "tavra/include/TavraExport.h"
+
+#include <FreeImage.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavra {
+
+enum class ImageFormat : int {
+    BMP = 0,
+    ICO = 1,
+    JPEG = 2,
+    PNG = 3,
+    GIF = 4,
+    // The engine's own compressed texture files ("QTC1", extension "qtc"); they
+    // go straight to GL and have no decoder or encoder in the image library.
+    CompressedTexture = 5,
+};
+
+TAVRA_API std::optional<ImageFormat> ImageFormatFromNumber(int number);
+
+// FIF_UNKNOWN for the compressed texture format.
+TAVRA_API FREE_IMAGE_FORMAT ToFreeImageFormat(ImageFormat format);
+// Nothing for the library's formats that the system does not support.
+TAVRA_API std::optional<ImageFormat> FromFreeImageFormat(FREE_IMAGE_FORMAT format);
+
+// By the text from the last "." of an engine path on; nothing without a dot or
+// when that extension names no supported format.
+TAVRA_API std::optional<ImageFormat> ImageFormatFromFileName(std::u16string_view path);
+// By content.
+TAVRA_API std::optional<ImageFormat> ImageFormatFromMemory(const unsigned char *data, std::size_t size);
+TAVRA_API std::optional<ImageFormat> ImageFormatFromFile(const std::string &hostPath);
+
+// Start and stop the image library, counted so that nested start-ups share one
+// library; the first start also routes its error messages to the engine's trace.
+TAVRA_API bool InitializeImageLibrary();
+TAVRA_API void DeinitializeImageLibrary();
+TAVRA_API int ImageLibraryUsers();
+
+} // namespace tavra

@@ -1,0 +1,409 @@
+#include "tavra/include/Asset.h"
+
+#include "tavra/include/ChildList.h"
+#include "tavra/include/IVisitor.h"
+#include "tavra/include/Movie.h"
+#include "tavra/include/MovieClip.h"
+#include "tavra/include/NameHash.h"
+#include "tavra/include/Platform.h"
+#include "tavra/include/TransformContext.h"
+#include "tavra/include/UpdateContext.h"
+
+#include <cstdint>
+#include <memory>
+
+template class lodrin::event<void(lodrin::SwigScriptObject)>;
+
+namespace tavra {
+
+void *Asset::s_pvSwigType = nullptr;
+
+namespace {
+
+// Restores the pass's transform context however the subtree's update ends.
+class TransformScope {
+public:
+    TransformScope(UpdateContext &context, TransformContext &level) noexcept
+        : m_context(context), m_parent(context.Transform)
+    {
+        m_context.Transform = &level;
+    }
+    ~TransformScope() { m_context.Transform = m_parent; }
+    TransformScope(const TransformScope &) = delete;
+    TransformScope &operator=(const TransformScope &) = delete;
+
+private:
+    UpdateContext &m_context;
+    TransformContext *m_parent;
+};
+
+} // namespace
+
+Asset::Asset()
+{
+    m_properties.Add(NameHash(u"Instance Name"), &m_instanceName);
+    m_properties.Add(NameHash(u"Visible"), &m_visible);
+    m_properties.Add(NameHash(u"In Frame"), &m_inFrame);
+    m_properties.Add(NameHash(u"Duration"), &m_duration);
+    m_properties.Add(NameHash(u"Script"), &m_script);
+    m_inFrame.OnValueChanged.Connect(this, &Asset::OnInFrameChange);
+    AddType(u"Asset");
+    SetTypeName(u"Asset");
+    RegisterList(Bstrlib::BString(u"Behavior"), std::make_shared<ChildList<Asset>>(m_behaviors));
+}
+
+Asset::Asset(const Asset &) : m_visible(false), m_inFrame(0), m_duration(0) {}
+
+Asset::~Asset()
+{
+    for (Asset *&child : m_behaviors) {
+        delete child;
+        child = nullptr;
+    }
+    m_inFrame.OnValueChanged.Disconnect(this, &Asset::OnInFrameChange);
+    UnregisterScriptInstanceImpl();
+}
+
+AssetList *Asset::ChooseList(const Asset *child) const
+{
+    for (const auto &[typeName, list] : m_lists) {
+        if (list && child->TypeOf(typeName))
+            return list.get();
+    }
+    return nullptr;
+}
+
+void Asset::RegisterList(const Bstrlib::BString &typeName, std::shared_ptr<AssetList> list)
+{
+    m_lists.GetList(typeName) = std::move(list);
+}
+
+bool Asset::Attach(Asset *child)
+{
+    if (!child)
+        return false;
+    AssetList *list = ChooseList(child);
+    if (!list || !list->Add(child))
+        return false;
+    ObjectContext context = m_context;
+    context.parent = this;
+    if (!child->OnAttached(context))
+        return false;
+    return OnChildAttached(child);
+}
+
+bool Asset::AttachBefore(Asset *ref, Asset *child)
+{
+    if (!ref || !child)
+        return false;
+    for (const auto &[typeName, list] : m_lists) {
+        if (!list || !ref->TypeOf(typeName) || !child->TypeOf(typeName))
+            continue;
+        if (!list->InsertBefore(ref, child))
+            return false;
+        ObjectContext context = m_context;
+        context.parent = this;
+        if (!child->OnAttached(context))
+            return false;
+        return OnChildAttached(child);
+    }
+    return false;
+}
+
+bool Asset::AttachAfter(Asset *ref, Asset *child)
+{
+    if (!ref || !child)
+        return false;
+    for (const auto &[typeName, list] : m_lists) {
+        if (!list || !ref->TypeOf(typeName) || !child->TypeOf(typeName))
+            continue;
+        if (!list->InsertAfter(ref, child))
+            return false;
+        ObjectContext context = m_context;
+        context.parent = this;
+        if (!child->OnAttached(context))
+            return false;
+        return OnChildAttached(child);
+    }
+    return false;
+}
+
+bool Asset::Detach(Asset *child)
+{
+    if (!child)
+        return false;
+    AssetList *list = ChooseList(child);
+    if (!list || !list->Remove(child))
+        return false;
+    return child->OnDetached();
+}
+
+bool Asset::OnChildAttached(Asset *)
+{
+    return true;
+}
+
+bool Asset::OnChildDetached(Asset *)
+{
+    return true;
+}
+
+bool Asset::OnAttached(ObjectContext context)
+{
+    RegisterScriptInstance(context.state, context.nameSpace.get());
+    m_context = context;
+    context.parent = this;
+    for (const auto &entry : m_lists) {
+        if (entry.second && !entry.second->AttachAll(context))
+            break;
+    }
+    return true;
+}
+
+bool Asset::OnDetached()
+{
+    m_detaching = true;
+    InternalOnDetached();
+    if (m_loaded) {
+        OnUnload();
+        m_loaded = false;
+    }
+    onDetached.invoke(m_scriptObject);
+    for (const auto &entry : m_lists) {
+        if (entry.second && !entry.second->DetachAll())
+            break;
+    }
+    UnregisterScriptInstance();
+    m_context = ObjectContext();
+    m_detaching = false;
+    return true;
+}
+
+void Asset::Update(UpdateContext &context)
+{
+    MovieClip *clip = m_context.clip;
+    // Only an asset attached under a clip has a timeline to follow.
+    if (!clip)
+        return;
+    const int frame = clip->GetCurrentFrame();
+    if (!m_properties.Update(context, frame))
+        return;
+
+    const int64_t in = m_inFrame.GetRef();
+    if (frame < in || frame >= in + m_duration.GetRef()) {
+        if (m_loaded) {
+            OnUnload();
+            m_loaded = false;
+        }
+        return;
+    }
+
+    TransformContext *parent = context.Transform;
+    m_effectiveVisible = m_visible.GetRef();
+    TransformContext level;
+    level.Parent = parent;
+    if (parent) {
+        m_effectiveVisible = parent->Visible && m_effectiveVisible;
+        level.World = parent->World;
+        level.RenderOpacity = parent->RenderOpacity;
+        level.Changed = parent->Changed;
+    }
+    level.Visible = m_effectiveVisible;
+    TransformScope scope(context, level);
+
+    if (!m_loaded) {
+        OnLoad();
+        m_loaded = true;
+    }
+    if (onUpdate.HasHandlers())
+        onUpdate.invoke(m_scriptObject);
+    UpdateChildren(context);
+}
+
+void Asset::UpdateChildren(UpdateContext &context)
+{
+    for (const auto &entry : m_lists) {
+        if (entry.second)
+            entry.second->Update(context);
+    }
+}
+
+void Asset::GotoFrame(int) {}
+
+bool Asset::FindFirst(Bstrlib::BString name, Asset **out)
+{
+    if (!out)
+        return false;
+    if (m_instanceName.GetRef() == name) {
+        *out = this;
+        return true;
+    }
+    for (const auto &entry : m_lists) {
+        if (entry.second && entry.second->FindFirst(name, out))
+            return true;
+    }
+    return false;
+}
+
+void Asset::Visit(IVisitor *visitor)
+{
+    if (visitor)
+        visitor->Visit(this);
+}
+
+lodrin::SwigScriptObject Asset::GetScriptObject()
+{
+    return m_scriptObject;
+}
+
+bool Asset::Load(IDeserializerNode::Ptr &node, Movie *movie)
+{
+    if (!node || !m_properties.Load(*node))
+        return false;
+    IDeserializerNode::Ptr children;
+    if (!node->GetChild(NameHash(u"Children"), children) || !children)
+        return true;
+    return LoadChildren(children, movie);
+}
+
+bool Asset::LoadChildren(IDeserializerNode::Ptr &node, Movie *movie)
+{
+    if (!node)
+        return false;
+    IDeserializerNode::List entries;
+    if (!node->GetChildren(NameHash(u"Object"), entries))
+        return false;
+    Platform *platform = movie ? movie->GetPlatform() : nullptr;
+    for (IDeserializerNode::Ptr &entry : entries) {
+        Bstrlib::BString type;
+        if (!entry || !entry->GetValue(NameHash(u"Type"), type))
+            return false;
+        Asset *child = nullptr;
+        if (!platform || !platform->CreateAsset(type, child) || !child)
+            continue;
+        if (!child->Load(entry, movie)) {
+            delete child;
+            return false;
+        }
+        // A child that no list takes would belong to no one.
+        AssetList *list = ChooseList(child);
+        if (!list || !list->Add(child)) {
+            delete child;
+            continue;
+        }
+        OnChildAttached(child);
+    }
+    return true;
+}
+
+bool Asset::Load(IDeserializerNode::Ptr &node, Movie *movie, Asset **out)
+{
+    if (!node || !out)
+        return false;
+    Bstrlib::BString type;
+    if (!node->GetValue(NameHash(u"Type"), type))
+        return false;
+    Platform *platform = movie ? movie->GetPlatform() : nullptr;
+    Asset *created = nullptr;
+    if (!platform || !platform->CreateAsset(type, created) || !created)
+        return false;
+    *out = created;
+    created->Load(node, movie);
+    return true;
+}
+
+Asset *Asset::GetParent() const
+{
+    return m_context.parent;
+}
+
+Movie *Asset::GetMovie() const
+{
+    return m_context.movie;
+}
+
+lua_State *Asset::GetLUAState() const
+{
+    return m_context.state;
+}
+
+INamespace *Asset::GetNamespace() const
+{
+    return m_context.nameSpace.get();
+}
+
+int Asset::GetMouseX() const
+{
+    return m_context.movie ? m_context.movie->GetMouseX() : 0;
+}
+
+int Asset::GetMouseY() const
+{
+    return m_context.movie ? m_context.movie->GetMouseY() : 0;
+}
+
+bool Asset::CalculateImmediateVisibility() const
+{
+    for (const Asset *asset = this; asset; asset = asset->GetParent()) {
+        if (!asset->m_visible.GetRef())
+            return false;
+    }
+    return true;
+}
+
+void Asset::OnLoad()
+{
+    RunScript();
+    onLoad.invoke(m_scriptObject);
+}
+
+void Asset::OnUnload()
+{
+    onUnload.invoke(m_scriptObject);
+}
+
+bool Asset::InternalOnDetached()
+{
+    return true;
+}
+
+void Asset::RegisterScriptInstance(lua_State *, INamespace *nameSpace)
+{
+    m_scriptObject = CreateScriptObject();
+    const Bstrlib::BString &name = m_instanceName.GetRef();
+    if (name.length() != 0 && m_scriptObject.type && nameSpace) {
+        nameSpace->RegisterName(name, this);
+        m_registeredName = name;
+        m_registered = true;
+    }
+}
+
+void Asset::UnregisterScriptInstance()
+{
+    UnregisterScriptInstanceImpl();
+}
+
+void Asset::UnregisterScriptInstanceImpl()
+{
+    if (m_registered) {
+        if (INamespace *nameSpace = m_context.nameSpace.get())
+            nameSpace->UnregisterName(m_registeredName, this);
+        m_registered = false;
+        m_registeredName = Bstrlib::BString();
+    }
+    m_scriptObject = lodrin::SwigScriptObject();
+}
+
+lodrin::SwigScriptObject Asset::CreateScriptObject()
+{
+    return {s_pvSwigType, this, 0};
+}
+
+bool Asset::RunScript()
+{
+    return true;
+}
+
+void Asset::OnInFrameChange(const int &) {}
+
+} // namespace tavra

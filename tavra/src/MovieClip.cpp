@@ -1,0 +1,11 @@
+#include "tavra/include/MovieClip.h"
+
+namespace tavra {
+
+MovieClip::MovieClip()
+{
+    SetTypeName(u"MovieClip");
+    AddType(u"MovieClip");
+}
+
+} // namespace tavra

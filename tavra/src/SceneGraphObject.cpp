@@ -1,0 +1,10 @@
+#include "tavra/include/SceneGraphObject.h"
+
+namespace tavra {
+
+SceneGraphObject::SceneGraphObject()
+{
+    AddType(u"SceneGraphObject");
+}
+
+} // namespace tavra
