@@ -270,9 +270,8 @@ Status Registry::EnumValue(Key key, std::uint32_t index, std::u16string &name, s
     return ERROR_SUCCESS;
 }
 
-Status Registry::GetDWORD(Key key, std::u16string_view subKey, std::u16string_view name, std::uint32_t &value)
+Status Registry::ReadNamed(Key key, std::u16string_view subKey, std::u16string_view name, StoredValue &stored)
 {
-    StoredValue stored;
     {
         std::lock_guard lock(m_mutex);
         OpenedKey k;
@@ -281,8 +280,14 @@ Status Registry::GetDWORD(Key key, std::u16string_view subKey, std::u16string_vi
         if (!m_db->ReadValue(k.id, FoldName(name), stored))
             return ERROR_BADDB;
     }
-    if (!stored.present)
-        return ERROR_FILE_NOT_FOUND;
+    return stored.present ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
+Status Registry::GetDWORD(Key key, std::u16string_view subKey, std::u16string_view name, std::uint32_t &value)
+{
+    StoredValue stored;
+    if (const Status s = ReadNamed(key, subKey, name, stored); s != ERROR_SUCCESS)
+        return s;
     if (stored.type != REG_DWORD || stored.data.size() != sizeof(std::uint32_t))
         return ERROR_UNSUPPORTED_TYPE;
     std::memcpy(&value, stored.data.data(), sizeof value);
@@ -295,16 +300,8 @@ Status Registry::GetString(Key key, std::u16string_view subKey, std::u16string_v
     if (!buffer || capacity == 0)
         return ERROR_INVALID_PARAMETER;
     StoredValue stored;
-    {
-        std::lock_guard lock(m_mutex);
-        OpenedKey k;
-        if (const Status s = Find(key, subKey, k); s != ERROR_SUCCESS)
-            return s;
-        if (!m_db->ReadValue(k.id, FoldName(name), stored))
-            return ERROR_BADDB;
-    }
-    if (!stored.present)
-        return ERROR_FILE_NOT_FOUND;
+    if (const Status s = ReadNamed(key, subKey, name, stored); s != ERROR_SUCCESS)
+        return s;
     if (stored.type != REG_SZ && stored.type != REG_EXPAND_SZ)
         return ERROR_UNSUPPORTED_TYPE;
     // Stored data need not end in a terminator (or even a whole unit).

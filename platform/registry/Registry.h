@@ -18,6 +18,7 @@
 namespace platform::registry {
 
 class Database;
+struct StoredValue;
 class Watcher;
 
 class Registry {
@@ -87,6 +88,8 @@ private:
     Key AddHandle(OpenedKey key);
     OpenedKey Child(const OpenedKey &parent, std::u16string_view subKey) const;
     Status Find(Key parent, std::u16string_view subKey, OpenedKey &out);
+    // A named value under key\subKey, read under the lock; ERROR_FILE_NOT_FOUND when absent.
+    Status ReadNamed(Key key, std::u16string_view subKey, std::u16string_view name, StoredValue &stored);
     Status Make(Key parent, std::u16string_view subKey, OpenedKey &out, bool *created);
     void Kick();
 

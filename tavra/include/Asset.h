@@ -146,10 +146,13 @@ protected:
     const ObjectContext &GetContext() const noexcept { return m_context; }
 
 private:
+    // The first list that takes both the reference and the child.
+    bool AttachBeside(Asset *ref, Asset *child, bool before);
     void UnregisterScriptInstanceImpl();
 
     TypeList m_typeList;
     StringProperty m_instanceName;
+    // The inline script's source text; compiled chunks and running it come with asset scripts.
     StringProperty m_script;
     lodrin::LuaObjectRef m_tag;
     const char16_t *m_typeName = nullptr;

@@ -92,6 +92,8 @@ public:
                 static_cast<Asset *>(child)->Update(context);
         }
         m_Updating = false;
+        if (m_pending.empty() && m_removals.empty())
+            return;
 
         // Taken out first: a replayed detach may change this list again.
         std::vector<Pending> pending;

@@ -94,30 +94,22 @@ bool Asset::Attach(Asset *child)
 
 bool Asset::AttachBefore(Asset *ref, Asset *child)
 {
-    if (!ref || !child)
-        return false;
-    for (const auto &[typeName, list] : m_lists) {
-        if (!list || !ref->TypeOf(typeName) || !child->TypeOf(typeName))
-            continue;
-        if (!list->InsertBefore(ref, child))
-            return false;
-        ObjectContext context = m_context;
-        context.parent = this;
-        if (!child->OnAttached(context))
-            return false;
-        return OnChildAttached(child);
-    }
-    return false;
+    return AttachBeside(ref, child, true);
 }
 
 bool Asset::AttachAfter(Asset *ref, Asset *child)
+{
+    return AttachBeside(ref, child, false);
+}
+
+bool Asset::AttachBeside(Asset *ref, Asset *child, bool before)
 {
     if (!ref || !child)
         return false;
     for (const auto &[typeName, list] : m_lists) {
         if (!list || !ref->TypeOf(typeName) || !child->TypeOf(typeName))
             continue;
-        if (!list->InsertAfter(ref, child))
+        if (!(before ? list->InsertBefore(ref, child) : list->InsertAfter(ref, child)))
             return false;
         ObjectContext context = m_context;
         context.parent = this;

@@ -1,0 +1,128 @@
+// A 512 x 512 PNG to a texture: decoding, the 16-bit dithered reduction and
+// upload, and the two together. Needs a GL context: under xvfb-run, or Mesa's
+// surfaceless platform without a display.
+#include "tavra/include/Image.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <FreeImage.h>
+#include <GLES/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+bool MakeContextCurrent()
+{
+    static const bool current = [] {
+        EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
+            auto getPlatformDisplay =
+                reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+            display = getPlatformDisplay
+                          ? getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
+                          : EGL_NO_DISPLAY;
+            if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
+                return false;
+        }
+        eglBindAPI(EGL_OPENGL_ES_API);
+        const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
+                                     EGL_NONE};
+        EGLConfig config = nullptr;
+        EGLint count = 0;
+        if (!eglChooseConfig(display, attributes, &config, 1, &count) || count < 1)
+            return false;
+        const EGLint size[] = {EGL_WIDTH, 16, EGL_HEIGHT, 16, EGL_NONE};
+        const EGLSurface surface = eglCreatePbufferSurface(display, config, size);
+        const EGLint version[] = {EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE};
+        const EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, version);
+        return surface != EGL_NO_SURFACE && context != EGL_NO_CONTEXT &&
+               eglMakeCurrent(display, surface, surface, context);
+    }();
+    return current;
+}
+
+// A photo-like 512 x 512 PNG: smooth gradients with some noise.
+const std::vector<unsigned char> &Png()
+{
+    static const std::vector<unsigned char> bytes = [] {
+        FIBITMAP *bitmap = FreeImage_Allocate(512, 512, 24);
+        std::uint32_t seed = 12345;
+        for (unsigned y = 0; y < 512; ++y) {
+            BYTE *row = FreeImage_GetScanLine(bitmap, int(y));
+            for (unsigned x = 0; x < 512; ++x, row += 3) {
+                seed = seed * 1664525u + 1013904223u;
+                const unsigned noise = (seed >> 24) & 15;
+                row[FI_RGBA_RED] = BYTE((x / 2 + noise) & 255);
+                row[FI_RGBA_GREEN] = BYTE((y / 2 + noise) & 255);
+                row[FI_RGBA_BLUE] = BYTE(((x + y) / 4 + noise) & 255);
+            }
+        }
+        FIMEMORY *memory = FreeImage_OpenMemory();
+        FreeImage_SaveToMemory(FIF_PNG, bitmap, memory, 0);
+        BYTE *data = nullptr;
+        DWORD size = 0;
+        FreeImage_AcquireMemory(memory, &data, &size);
+        std::vector<unsigned char> copy(data, data + size);
+        FreeImage_CloseMemory(memory);
+        FreeImage_Unload(bitmap);
+        return copy;
+    }();
+    return bytes;
+}
+
+void BM_PngToTexture(benchmark::State &state)
+{
+    if (!MakeContextCurrent()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    std::vector<unsigned char> png = Png();
+    for (auto _ : state) {
+        boost::intrusive_ptr<tavra::Image> image(new tavra::Image);
+        tavra::SPTextureResource texture;
+        if (!image->LoadMemory(png.data(), png.size()) || !image->GetTexture(texture)) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        glFinish();
+        benchmark::DoNotOptimize(texture);
+    }
+}
+BENCHMARK(BM_PngToTexture)->Unit(benchmark::kMicrosecond);
+
+void BM_PngDecode(benchmark::State &state)
+{
+    std::vector<unsigned char> png = Png();
+    for (auto _ : state) {
+        boost::intrusive_ptr<tavra::Image> image(new tavra::Image);
+        benchmark::DoNotOptimize(image->LoadMemory(png.data(), png.size()));
+    }
+}
+BENCHMARK(BM_PngDecode)->Unit(benchmark::kMicrosecond);
+
+// The reduction to 16 bits and the upload alone: each image is decoded outside the timing.
+void BM_BitmapToTexture(benchmark::State &state)
+{
+    if (!MakeContextCurrent()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    std::vector<unsigned char> png = Png();
+    for (auto _ : state) {
+        state.PauseTiming();
+        boost::intrusive_ptr<tavra::Image> image(new tavra::Image);
+        image->LoadMemory(png.data(), png.size());
+        state.ResumeTiming();
+        tavra::SPTextureResource texture;
+        benchmark::DoNotOptimize(image->GetTexture(texture));
+        glFinish();
+    }
+}
+BENCHMARK(BM_BitmapToTexture)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,34 @@
+#pragma once
+// The stage on EGL and OpenGL ES 1.x: display, configuration, window surface and
+// context on the host window, the GL state every drawable relies on, and the
+// framing of each picture.
+#include "tavra/include/Stage.h"
+
+#include <EGL/egl.h>
+
+namespace tavra {
+
+class TAVRA_API GLESStage : public Stage {
+public:
+    GLESStage();
+    ~GLESStage() override;
+
+    // True when the context is current on the calling thread with the fixed GL
+    // state set. What a failure already made stays until destruction.
+    bool Initialize(HWND window) override;
+    // Disables the scissor test and clears colour and depth; sets no matrix or viewport.
+    bool BeginScene(RenderContext *context) override;
+    // Flushes and presents.
+    bool EndScene() override;
+
+    EGLDisplay GetDisplay() const { return m_display; }
+    EGLSurface GetSurface() const { return m_surface; }
+    EGLContext GetContext() const { return m_context; }
+
+private:
+    EGLDisplay m_display = EGL_NO_DISPLAY;
+    EGLSurface m_surface = EGL_NO_SURFACE;
+    EGLContext m_context = EGL_NO_CONTEXT;
+};
+
+} // namespace tavra

@@ -1,0 +1,524 @@
+#include "tavra/include/Image.h"
+
+#include "tavra/include/Debug.h"
+#include "tavra/src/HostPath.h"
+
+#include <EGL/egl.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <optional>
+#include <vector>
+
+namespace tavra {
+namespace {
+
+// Ordered-dither thresholds, one 16 x 16 matrix per channel, each a
+// permutation of 0..255. The first rows are fixed; the remaining values are
+// laid out in the order of a recursive (Bayer) matrix so that they spread evenly.
+using DitherMatrix = std::array<std::uint8_t, 256>;
+
+constexpr std::uint8_t kDitherFirstRows[3][16] = {
+    {192, 11, 183, 125, 26, 145, 44, 244, 8, 168, 139, 38, 174, 27, 141, 43},
+    {184, 63, 169, 99, 204, 70, 111, 179, 62, 231, 101, 206, 132, 85, 237, 109},
+    {23, 233, 121, 159, 89, 149, 46, 82, 157, 122, 24, 150, 52, 226, 61, 143},
+};
+
+constexpr int BayerRank(int x, int y)
+{
+    constexpr int quadrant[2][2] = {{0, 2}, {3, 1}};
+    int rank = 0;
+    for (int bit = 0; bit < 4; ++bit)
+        rank = (rank << 2) | quadrant[(y >> bit) & 1][(x >> bit) & 1];
+    return rank;
+}
+
+constexpr DitherMatrix MakeDitherMatrix(int channel)
+{
+    DitherMatrix matrix{};
+    bool used[256] = {};
+    for (int x = 0; x < 16; ++x) {
+        matrix[x] = kDitherFirstRows[channel][x];
+        used[matrix[x]] = true;
+    }
+    std::array<std::uint8_t, 240> rest{};
+    int count = 0;
+    for (int value = 0; value < 256; ++value)
+        if (!used[value])
+            rest[count++] = std::uint8_t(value);
+    // The cells of rows 1..15, ordered by rank; each channel reads the base
+    // pattern in another orientation so that the channels do not move together.
+    std::array<int, 240> cells{};
+    for (int i = 0; i < 240; ++i)
+        cells[i] = 16 + i;
+    auto rank = [channel](int cell) {
+        const int x = cell & 15, y = cell >> 4;
+        return channel == 0 ? BayerRank(x, y) : channel == 1 ? BayerRank(y, x) : BayerRank(15 - x, y);
+    };
+    std::sort(cells.begin(), cells.end(), [&](int a, int b) { return rank(a) < rank(b); });
+    for (int i = 0; i < 240; ++i)
+        matrix[cells[i]] = rest[i];
+    return matrix;
+}
+
+constexpr bool IsPermutation(const DitherMatrix &matrix)
+{
+    bool seen[256] = {};
+    for (std::uint8_t value : matrix) {
+        if (seen[value])
+            return false;
+        seen[value] = true;
+    }
+    return true;
+}
+
+constexpr std::array<DitherMatrix, 3> kDither = {MakeDitherMatrix(0), MakeDitherMatrix(1), MakeDitherMatrix(2)};
+static_assert(IsPermutation(kDither[0]) && IsPermutation(kDither[1]) && IsPermutation(kDither[2]));
+
+constexpr unsigned kMask565Red = 0xf800, kMask565Green = 0x07e0, kMask565Blue = 0x001f;
+
+struct BitmapDeleter {
+    void operator()(FIBITMAP *bitmap) const { FreeImage_Unload(bitmap); }
+};
+using BitmapPtr = std::unique_ptr<FIBITMAP, BitmapDeleter>;
+
+bool ValidFilter(Image::ScaleFilter filter) { return filter >= Image::FilterBox && filter <= Image::FilterLanczos3; }
+
+FREE_IMAGE_FILTER LibraryFilter(Image::ScaleFilter filter)
+{
+    switch (filter) {
+    case Image::FilterBox: return FILTER_BOX;
+    case Image::FilterBicubic: return FILTER_BICUBIC;
+    case Image::FilterBilinear: return FILTER_BILINEAR;
+    case Image::FilterBSpline: return FILTER_BSPLINE;
+    case Image::FilterCatmullRom: return FILTER_CATMULLROM;
+    case Image::FilterLanczos3: return FILTER_LANCZOS3;
+    }
+    return FILTER_BILINEAR;
+}
+
+// Reduces a 24- or 32-bit bitmap to 16 bits with ordered dithering, picture top
+// row first: 5-6-5 from 24 bits, 4-4-4-4 from 32.
+BitmapPtr DitherTo16(FIBITMAP *source)
+{
+    const int width = int(FreeImage_GetWidth(source));
+    const int height = int(FreeImage_GetHeight(source));
+    const unsigned depth = FreeImage_GetBPP(source);
+    BitmapPtr target(FreeImage_Allocate(width, height, 16, kMask565Red, kMask565Green, kMask565Blue));
+    if (!target)
+        return nullptr;
+    const int step = int(depth / 8);
+    for (int row = 0; row < height; ++row) {
+        const int y = height - 1 - row;
+        const BYTE *in = FreeImage_GetScanLine(source, y);
+        auto *out = reinterpret_cast<std::uint16_t *>(FreeImage_GetScanLine(target.get(), row));
+        const std::uint8_t *t0 = &kDither[0][(y & 15) * 16];
+        const std::uint8_t *t1 = &kDither[1][(y & 15) * 16];
+        const std::uint8_t *t2 = &kDither[2][(y & 15) * 16];
+        if (depth == 24) {
+            for (int x = 0; x < width; ++x, in += step) {
+                const int column = (width - 1 - x) & 15;
+                const unsigned blue = std::min(31u, unsigned(in[FI_RGBA_BLUE] + t0[column] / 32) >> 3);
+                const unsigned green = std::min(63u, unsigned(in[FI_RGBA_GREEN] + t1[column] / 64) >> 2);
+                const unsigned red = std::min(31u, unsigned(in[FI_RGBA_RED] + t2[column] / 32) >> 3);
+                out[x] = std::uint16_t(red << 11 | green << 5 | blue);
+            }
+        } else {
+            for (int x = 0; x < width; ++x, in += step) {
+                const int column = (width - 1 - x) & 15;
+                const unsigned blue = std::min(15u, unsigned(in[FI_RGBA_BLUE] + t0[column] / 16) >> 4);
+                const unsigned green = std::min(15u, unsigned(in[FI_RGBA_GREEN] + t1[column] / 16) >> 4);
+                const unsigned red = std::min(15u, unsigned(in[FI_RGBA_RED] + t2[column] / 16) >> 4);
+                const unsigned alpha = std::min(15u, unsigned(in[FI_RGBA_ALPHA] + t0[column] / 16) >> 4);
+                out[x] = std::uint16_t(red << 12 | green << 8 | blue << 4 | alpha);
+            }
+        }
+    }
+    return target;
+}
+
+// The size of the current GL draw surface, which stands for the screen.
+bool CurrentSurfaceSize(int &width, int &height)
+{
+    const EGLDisplay display = eglGetCurrentDisplay();
+    const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE)
+        return false;
+    EGLint w = 0, h = 0;
+    if (!eglQuerySurface(display, surface, EGL_WIDTH, &w) || !eglQuerySurface(display, surface, EGL_HEIGHT, &h))
+        return false;
+    width = w;
+    height = h;
+    return w > 0 && h > 0;
+}
+
+} // namespace
+
+Image::~Image() { Clear(); }
+
+void Image::Clear()
+{
+    ReplaceBitmap(nullptr);
+}
+
+void Image::ReplaceBitmap(FIBITMAP *bitmap)
+{
+    if (m_bitmap && m_bitmap != bitmap)
+        FreeImage_Unload(m_bitmap);
+    m_bitmap = bitmap;
+    m_texture.reset();
+}
+
+int Image::NextPowerTwo(int n)
+{
+    unsigned v = unsigned(n) - 1;
+    v |= v >> 1;
+    v |= v >> 2;
+    v |= v >> 4;
+    v |= v >> 8;
+    v |= v >> 16;
+    return int(v + 1);
+}
+
+int Image::TextureSide(int side) { return side <= kMaxTextureSide ? NextPowerTwo(side) : kMaxTextureSide; }
+
+int Image::GetWidth() const { return m_bitmap ? int(FreeImage_GetWidth(m_bitmap)) : 0; }
+int Image::GetHeight() const { return m_bitmap ? int(FreeImage_GetHeight(m_bitmap)) : 0; }
+int Image::GetDepth() const { return m_bitmap ? int(FreeImage_GetBPP(m_bitmap)) : 0; }
+
+bool Image::LoadFile(const Bstrlib::BString &path)
+{
+    const std::string hostPath = HostPath(path);
+    std::optional<ImageType> format = ImageFormatFromFileName(path.view());
+    if (!format)
+        format = ImageFormatFromFile(hostPath);
+    if (!format)
+        return false;
+    Clear();
+    return LoadFile_Internal(*format, hostPath.c_str());
+}
+
+bool Image::LoadFile_Internal(ImageType format, const char *hostPath)
+{
+    // Compressed texture files are uploaded by their own loader, not decoded here.
+    if (format == ImageType::CompressedTexture)
+        return false;
+    try {
+        FIBITMAP *bitmap = FreeImage_Load(ToFreeImageFormat(format), hostPath, 0);
+        if (!bitmap)
+            return false;
+        ReplaceBitmap(bitmap);
+        m_canModify = true;
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
+bool Image::LoadMemory(unsigned char *data, unsigned long size)
+{
+    if (!data || size == 0 || size > std::numeric_limits<DWORD>::max())
+        return false;
+    const std::optional<ImageType> format = ImageFormatFromMemory(data, size);
+    if (!format)
+        return false;
+    Clear();
+    if (*format == ImageType::CompressedTexture)
+        return false;
+    FIMEMORY *memory = FreeImage_OpenMemory(data, DWORD(size));
+    if (!memory)
+        return false;
+    const bool loaded = LoadMemory_Internal(*format, memory);
+    FreeImage_CloseMemory(memory);
+    return loaded;
+}
+
+bool Image::LoadMemory_Internal(ImageType format, FIMEMORY *memory)
+{
+    try {
+        FIBITMAP *bitmap = FreeImage_LoadFromMemory(ToFreeImageFormat(format), memory, 0);
+        if (!bitmap)
+            return false;
+        ReplaceBitmap(bitmap);
+        m_canModify = true;
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
+bool Image::LoadMemory(unsigned char *pixels, int width, int height, int bitsPerPixel)
+{
+    if (!pixels || width <= 0 || height <= 0)
+        return false;
+    // The library accepts other depths but cannot lay out or convert them.
+    switch (bitsPerPixel) {
+    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    default: return false;
+    }
+    Clear();
+    FIBITMAP *bitmap = FreeImage_Allocate(width, height, bitsPerPixel);
+    if (!bitmap)
+        return false;
+    const unsigned pitch = FreeImage_GetPitch(bitmap);
+    for (int row = 0; row < height; ++row)
+        std::memcpy(FreeImage_GetScanLine(bitmap, row), pixels + std::size_t(row) * pitch, pitch);
+    ReplaceBitmap(bitmap);
+    m_canModify = true;
+    return true;
+}
+
+bool Image::SaveMemory(unsigned char **data, unsigned long *size, ImageType type) const
+{
+    if (!data || !size || !m_bitmap)
+        return false;
+    const FREE_IMAGE_FORMAT library = ToFreeImageFormat(type);
+    if (library == FIF_UNKNOWN)
+        return false;
+    FIMEMORY *memory = FreeImage_OpenMemory();
+    if (!memory)
+        return false;
+    bool saved = false;
+    BYTE *bytes = nullptr;
+    DWORD count = 0;
+    if (FreeImage_SaveToMemory(library, m_bitmap, memory, 0) && FreeImage_AcquireMemory(memory, &bytes, &count) &&
+        count > 0) {
+        auto *copy = static_cast<unsigned char *>(std::malloc(count));
+        if (copy) {
+            std::memcpy(copy, bytes, count);
+            *data = copy;
+            *size = count;
+            saved = true;
+        }
+    }
+    FreeImage_CloseMemory(memory);
+    return saved;
+}
+
+bool Image::FlipHorizontal()
+{
+    if (!Modifiable() || !FreeImage_FlipHorizontal(m_bitmap))
+        return false;
+    m_texture.reset();
+    return true;
+}
+
+bool Image::FlipVertical()
+{
+    if (!Modifiable() || !FreeImage_FlipVertical(m_bitmap))
+        return false;
+    m_texture.reset();
+    return true;
+}
+
+bool Image::Rescale(int width, int height, ScaleFilter filter)
+{
+    if (!Modifiable() || width <= 0 || height <= 0 || !ValidFilter(filter))
+        return false;
+    FIBITMAP *scaled = FreeImage_Rescale(m_bitmap, width, height, LibraryFilter(filter));
+    if (!scaled)
+        return false;
+    ReplaceBitmap(scaled);
+    return true;
+}
+
+bool Image::Rescale(int size, ScaleFilter)
+{
+    if (!Modifiable() || size < 1)
+        return false;
+    const int width = GetWidth(), height = GetHeight();
+    FIBITMAP *result = nullptr;
+    if (width < size && height < size) {
+        result = FreeImage_Clone(m_bitmap);
+    } else {
+        int newWidth = size, newHeight = size;
+        if (width > height)
+            newHeight = std::max(1, int(double(height) * size / width + 0.5));
+        else if (height > width)
+            newWidth = std::max(1, int(double(width) * size / height + 0.5));
+        result = FreeImage_Rescale(m_bitmap, newWidth, newHeight, FILTER_BILINEAR);
+    }
+    if (!result)
+        return false;
+    ReplaceBitmap(result);
+    return true;
+}
+
+bool Image::Crop(int left, int top, int right, int bottom)
+{
+    if (!Modifiable())
+        return false;
+    FIBITMAP *cropped = FreeImage_Copy(m_bitmap, left, top, right, bottom);
+    if (!cropped)
+        return false;
+    ReplaceBitmap(cropped);
+    return true;
+}
+
+bool Image::ResizeForTexture()
+{
+    const int width = GetWidth(), height = GetHeight();
+    const int newWidth = TextureSide(width), newHeight = TextureSide(height);
+    if (newWidth == width && newHeight == height)
+        return true;
+    BitmapPtr padded(FreeImage_Allocate(newWidth, newHeight, FreeImage_GetBPP(m_bitmap),
+                                        FreeImage_GetRedMask(m_bitmap), FreeImage_GetGreenMask(m_bitmap),
+                                        FreeImage_GetBlueMask(m_bitmap)));
+    if (!padded)
+        return false;
+    const unsigned colours = FreeImage_GetColorsUsed(m_bitmap);
+    if (colours > 0 && FreeImage_GetPalette(padded.get()) && FreeImage_GetPalette(m_bitmap))
+        std::memcpy(FreeImage_GetPalette(padded.get()), FreeImage_GetPalette(m_bitmap), colours * sizeof(RGBQUAD));
+    if (!FreeImage_Paste(padded.get(), m_bitmap, 0, 0, 256))
+        return false;
+    ReplaceBitmap(padded.release());
+    return true;
+}
+
+bool Image::RescaleForTexture()
+{
+    const int width = GetWidth(), height = GetHeight();
+    const int newWidth = TextureSide(width), newHeight = TextureSide(height);
+    if (newWidth == width && newHeight == height)
+        return true;
+    return Rescale(newWidth, newHeight, FilterBilinear);
+}
+
+bool Image::GetTexture(SPTextureResource &out)
+{
+    if (m_texture) {
+        out = m_texture;
+        return true;
+    }
+    if (!m_bitmap)
+        return false;
+    FIBITMAP *working = m_bitmap;
+    BitmapPtr scaled, converted;
+    const int width = GetWidth(), height = GetHeight();
+    const int textureWidth = TextureSide(width), textureHeight = TextureSide(height);
+    if (textureWidth != width || textureHeight != height) {
+        scaled.reset(FreeImage_Rescale(working, textureWidth, textureHeight, FILTER_BILINEAR));
+        if (!scaled)
+            return false;
+        working = scaled.get();
+    }
+    const unsigned depth = FreeImage_GetBPP(working);
+    if ((depth != 24 && depth != 32) || FreeImage_GetImageType(working) != FIT_BITMAP) {
+        converted.reset(FreeImage_IsTransparent(working) ? FreeImage_ConvertTo32Bits(working)
+                                                         : FreeImage_ConvertTo24Bits(working));
+        if (!converted)
+            return false;
+        working = converted.get();
+    }
+    const bool alpha = FreeImage_GetBPP(working) == 32;
+    BitmapPtr reduced = DitherTo16(working);
+    if (!reduced)
+        return false;
+    SPTextureResource texture;
+    const bool created = alpha ? CreateTexture(GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, reduced.get(), texture)
+                               : CreateTexture(GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, reduced.get(), texture);
+    if (!created)
+        return false;
+    m_texture = texture;
+    out = std::move(texture);
+    return true;
+}
+
+SPTextureResource Image::ScriptGetTexture()
+{
+    SPTextureResource texture;
+    GetTexture(texture);
+    return texture;
+}
+
+bool Image::CreateTexture(GLint internalFormat, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                          const void *pixels, SPTextureResource &out)
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    // No name means no current context.
+    if (name == 0)
+        return false;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, type, pixels);
+    if (glGetError() != GL_NO_ERROR) {
+        TAVRA_ASSERT(false);
+        glDeleteTextures(1, &name);
+        return false;
+    }
+    glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    out = TextureResource::Create(name);
+    return true;
+}
+
+bool Image::CreateTexture(GLint internalFormat, GLenum format, GLenum type, FIBITMAP *bitmap,
+                          SPTextureResource &out)
+{
+    if (!bitmap)
+        return false;
+    // The library pads rows to 4 bytes.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    return CreateTexture(internalFormat, GLsizei(FreeImage_GetWidth(bitmap)), GLsizei(FreeImage_GetHeight(bitmap)),
+                         format, type, FreeImage_GetBits(bitmap), out);
+}
+
+bool Image::LoadFromDesktop(const RectF &rect)
+{
+    int screenWidth = 0, screenHeight = 0;
+    if (!CurrentSurfaceSize(screenWidth, screenHeight))
+        return false;
+    const std::int64_t x = rect.x.Raw(), y = rect.y.Raw();
+    const int left = int(std::max<std::int64_t>(0, x >> 16));
+    const int right = int(std::min<std::int64_t>(screenWidth, (x + rect.width.Raw()) >> 16));
+    const int top = int(std::max<std::int64_t>(0, y >> 16));
+    const int bottom = int(std::min<std::int64_t>(screenHeight, (y + rect.height.Raw()) >> 16));
+    const int width = right - left, height = bottom - top;
+    if (width <= 0 || height < 1)
+        return false;
+
+    // GL rows run bottom-up: the last row read is the rectangle's top row.
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(left, screenHeight - bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (glGetError() != GL_NO_ERROR)
+        return false;
+
+    BitmapPtr captured(FreeImage_Allocate(width, height, 24));
+    if (!captured)
+        return false;
+    for (int row = 0; row < height; ++row) {
+        const std::uint8_t *in = &pixels[std::size_t(height - 1 - row) * width * 4];
+        BYTE *out = FreeImage_GetScanLine(captured.get(), row);
+        for (int column = 0; column < width; ++column, in += 4, out += 3) {
+            out[FI_RGBA_RED] = in[0];
+            out[FI_RGBA_GREEN] = in[1];
+            out[FI_RGBA_BLUE] = in[2];
+        }
+    }
+    const int textureWidth = TextureSide(width), textureHeight = TextureSide(height);
+    if (textureWidth != width || textureHeight != height) {
+        captured.reset(FreeImage_Rescale(captured.get(), textureWidth, textureHeight, FILTER_BOX));
+        if (!captured)
+            return false;
+    }
+    BitmapPtr reduced(FreeImage_ConvertTo16Bits565(captured.get()));
+    if (!reduced)
+        return false;
+    SPTextureResource texture;
+    if (!CreateTexture(GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, reduced.get(), texture))
+        return false;
+    m_texture = std::move(texture);
+    m_canModify = false;
+    return true;
+}
+
+} // namespace tavra

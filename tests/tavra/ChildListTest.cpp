@@ -1,0 +1,324 @@
+// Child lists by type: per-type order, and structural changes made while a list
+// updates its own children (deferred to the end of the pass).
+#include "tavra/include/Asset.h"
+#include "tavra/include/ChildList.h"
+#include "tavra/include/Debug.h"
+#include "tavra/include/MovieClip.h"
+#include "tavra/include/UpdateContext.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using tavra::Asset;
+using tavra::ObjectContext;
+using tavra::UpdateContext;
+
+std::vector<std::string> g_log;
+std::vector<std::u16string> g_traces;
+
+void CollectTrace(const char16_t *text)
+{
+    g_traces.emplace_back(text);
+}
+
+// Logs its attach, detach and update; runs an action once inside its next update.
+class Probe : public Asset {
+public:
+    explicit Probe(std::string label, const char16_t *type = u"Probe") : label(std::move(label))
+    {
+        AddType(type);
+        SetTypeName(type);
+        ++s_live;
+    }
+    ~Probe() override { --s_live; }
+
+    void Update(UpdateContext &context) override
+    {
+        g_log.push_back("update " + label);
+        // One-shot: the action may outlive nothing it captured.
+        if (auto once = std::exchange(action, nullptr))
+            once();
+        Asset::Update(context);
+    }
+    bool OnAttached(ObjectContext context) override
+    {
+        g_log.push_back("attach " + label);
+        return Asset::OnAttached(context);
+    }
+    bool OnDetached() override
+    {
+        g_log.push_back("detach " + label);
+        return Asset::OnDetached();
+    }
+
+    std::string label;
+    std::function<void()> action;
+    static inline int s_live = 0;
+};
+
+// Keeps node children besides its behaviours, as clips and nodes do.
+class Holder : public Probe {
+public:
+    explicit Holder(std::string label) : Probe(std::move(label), u"Holder")
+    {
+        RegisterList(Bstrlib::BString(u"Node"), std::make_shared<tavra::ChildList<Probe>>(nodes));
+    }
+    ~Holder() override
+    {
+        for (Probe *node : nodes)
+            delete node;
+    }
+
+    tavra::AssetList *NodeList() const
+    {
+        for (const auto &[name, list] : GetAssetLists())
+            if (name == u"Node")
+                return list.get();
+        return nullptr;
+    }
+
+    std::vector<Probe *> nodes;
+};
+
+Probe *MakeNode(const std::string &label)
+{
+    return new Probe(label, u"Node");
+}
+
+Probe *MakeBehavior(const std::string &label)
+{
+    return new Probe(label, u"Behavior");
+}
+
+std::vector<std::string> Labels(const std::vector<Probe *> &children)
+{
+    std::vector<std::string> out;
+    for (Probe *child : children)
+        out.push_back(child->label);
+    return out;
+}
+
+std::vector<std::string> Labels(const std::vector<Asset *> &children)
+{
+    std::vector<std::string> out;
+    for (Asset *child : children)
+        out.push_back(static_cast<Probe *>(child)->label);
+    return out;
+}
+
+std::vector<std::string> Updates()
+{
+    std::vector<std::string> out;
+    for (const std::string &entry : g_log)
+        if (entry.rfind("update ", 0) == 0)
+            out.push_back(entry.substr(7));
+    return out;
+}
+
+class ChildListTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_log.clear();
+        g_traces.clear();
+        Probe::s_live = 0;
+        tavra::Debug::OnTrace.Connect(&CollectTrace);
+        ObjectContext context;
+        context.clip = &clip;
+        holder.OnAttached(context);
+    }
+    void TearDown() override { tavra::Debug::OnTrace.Disconnect(&CollectTrace); }
+
+    // One update pass of the holder's subtree.
+    void Pass()
+    {
+        g_log.clear();
+        UpdateContext context;
+        holder.Update(context);
+    }
+
+    tavra::MovieClip clip;
+    Holder holder{"holder"};
+};
+
+TEST_F(ChildListTest, EachTypeKeepsItsOwnOrderAndBehaviorsComeFirst)
+{
+    ASSERT_TRUE(holder.Attach(MakeNode("n1")));
+    ASSERT_TRUE(holder.Attach(MakeBehavior("b1")));
+    ASSERT_TRUE(holder.Attach(MakeNode("n2")));
+    ASSERT_TRUE(holder.Attach(MakeBehavior("b2")));
+
+    EXPECT_EQ(Labels(holder.nodes), (std::vector<std::string>{"n1", "n2"}));
+    EXPECT_EQ(Labels(holder.GetBehaviors()), (std::vector<std::string>{"b1", "b2"}));
+    Pass();
+    EXPECT_EQ(Updates(), (std::vector<std::string>{"holder", "b1", "b2", "n1", "n2"}));
+}
+
+TEST_F(ChildListTest, AChildOfATypeWithoutListIsRefused)
+{
+    Probe loose("loose", u"Sprite");
+    EXPECT_FALSE(holder.Attach(&loose));
+    EXPECT_EQ(loose.GetParent(), nullptr);
+    EXPECT_TRUE(holder.nodes.empty());
+    EXPECT_TRUE(holder.GetBehaviors().empty());
+    EXPECT_FALSE(holder.Attach(nullptr));
+}
+
+TEST_F(ChildListTest, InsertsBeforeAndAfterAReference)
+{
+    Probe *n1 = MakeNode("n1"), *n2 = MakeNode("n2");
+    holder.Attach(n1);
+    holder.Attach(n2);
+    ASSERT_TRUE(holder.AttachBefore(n2, MakeNode("before")));
+    ASSERT_TRUE(holder.AttachAfter(n2, MakeNode("after")));
+    ASSERT_TRUE(holder.AttachAfter(n1, MakeNode("second")));
+    EXPECT_EQ(Labels(holder.nodes), (std::vector<std::string>{"n1", "second", "before", "n2", "after"}));
+
+    Probe stranger("stranger", u"Node");
+    Probe orphan("orphan", u"Node");
+    EXPECT_FALSE(holder.AttachBefore(&stranger, &orphan)) << "the reference is not a child";
+    EXPECT_EQ(orphan.GetParent(), nullptr);
+    EXPECT_EQ(holder.nodes.size(), 5u);
+
+    Probe *behavior = MakeBehavior("b");
+    holder.Attach(behavior);
+    EXPECT_FALSE(holder.AttachAfter(behavior, &orphan)) << "no list takes both";
+    EXPECT_FALSE(holder.AttachBefore(nullptr, &orphan));
+    EXPECT_EQ(orphan.GetParent(), nullptr);
+}
+
+TEST_F(ChildListTest, RemoveTakesTheFirstOccurrenceOnly)
+{
+    std::vector<Probe *> children;
+    tavra::ChildList<Probe> list(children);
+    Probe a("a", u"Node"), b("b", u"Node");
+    list.Add(&a);
+    list.Add(&b);
+    list.Add(&a);
+    EXPECT_TRUE(list.Remove(&a));
+    EXPECT_EQ(Labels(children), (std::vector<std::string>{"b", "a"}));
+    EXPECT_TRUE(list.Remove(&a));
+    EXPECT_FALSE(list.Remove(&a));
+    EXPECT_EQ(Labels(children), (std::vector<std::string>{"b"}));
+}
+
+TEST_F(ChildListTest, ASiblingAttachedDuringThePassJoinsAfterIt)
+{
+    Probe *n1 = MakeNode("n1");
+    holder.Attach(n1);
+    holder.Attach(MakeNode("n2"));
+    Probe *added = MakeNode("added");
+    n1->action = [&] {
+        EXPECT_TRUE(holder.Attach(added));
+        EXPECT_EQ(added->GetParent(), &holder) << "attached at once";
+    };
+    Pass();
+    EXPECT_EQ(Updates(), (std::vector<std::string>{"holder", "n1", "n2"}));
+    EXPECT_EQ(Labels(holder.nodes), (std::vector<std::string>{"n1", "n2", "added"}));
+
+    Pass();
+    EXPECT_EQ(Updates(), (std::vector<std::string>{"holder", "n1", "n2", "added"}));
+}
+
+TEST_F(ChildListTest, InsertsRecordedBeforeOneReferenceKeepTheirOrder)
+{
+    Probe *n1 = MakeNode("n1"), *n2 = MakeNode("n2");
+    holder.Attach(n1);
+    holder.Attach(n2);
+    n1->action = [&] {
+        holder.AttachBefore(n2, MakeNode("x"));
+        holder.AttachBefore(n2, MakeNode("y"));
+        holder.AttachAfter(n1, MakeNode("z"));
+    };
+    Pass();
+    EXPECT_EQ(Labels(holder.nodes), (std::vector<std::string>{"n1", "z", "x", "y", "n2"}));
+}
+
+TEST_F(ChildListTest, AChildDetachedDuringThePassIsDetachedWhenItEnds)
+{
+    Probe *n1 = MakeNode("n1"), *n2 = MakeNode("n2"), *n3 = MakeNode("n3");
+    holder.Attach(n1);
+    holder.Attach(n2);
+    holder.Attach(n3);
+    int detachedEvents = 0;
+    n2->onDetached.Connect(&detachedEvents, +[](int *count, lodrin::SwigScriptObject) { ++*count; });
+    bool answer = true;
+    n1->action = [&] {
+        answer = holder.Detach(n2);
+        EXPECT_EQ(n2->GetParent(), &holder) << "not yet detached";
+    };
+    Pass();
+
+    EXPECT_FALSE(answer) << "the removal was only recorded";
+    EXPECT_EQ(Updates(), (std::vector<std::string>{"holder", "n1", "n3"}));
+    EXPECT_EQ(Labels(holder.nodes), (std::vector<std::string>{"n1", "n3"}));
+    EXPECT_NE(std::find(g_log.begin(), g_log.end(), "detach n2"), g_log.end()) << "it still hears OnDetached";
+    EXPECT_EQ(detachedEvents, 1);
+    EXPECT_EQ(n2->GetParent(), nullptr);
+
+    // No longer the holder's: its children go with it, n2 stays.
+    const int live = Probe::s_live;
+    for (Probe *node : holder.nodes)
+        delete node;
+    holder.nodes.clear();
+    EXPECT_EQ(Probe::s_live, live - 2);
+    delete n2;
+    EXPECT_EQ(Probe::s_live, live - 3);
+}
+
+TEST_F(ChildListTest, AChildThatDetachesItselfLeavesAfterThePass)
+{
+    Probe *n1 = MakeNode("n1"), *n2 = MakeNode("n2");
+    holder.Attach(n1);
+    holder.Attach(n2);
+    n1->action = [&] {
+        EXPECT_FALSE(holder.Detach(n1));
+    };
+    Pass();
+    EXPECT_EQ(Updates(), (std::vector<std::string>{"holder", "n1", "n2"}));
+    EXPECT_EQ(Labels(holder.nodes), (std::vector<std::string>{"n2"}));
+    EXPECT_EQ(n1->GetParent(), nullptr);
+    delete n1;
+}
+
+TEST_F(ChildListTest, AttachAllDuringThePassTracesAndStillAttaches)
+{
+    Probe *n1 = MakeNode("n1");
+    holder.Attach(n1);
+    n1->action = [&] {
+        ObjectContext context;
+        context.clip = &clip;
+        context.parent = &holder;
+        EXPECT_TRUE(holder.NodeList()->AttachAll(context));
+    };
+    Pass();
+    ASSERT_FALSE(g_traces.empty());
+    EXPECT_NE(g_traces.front().find(u"m_Updating == false"), std::u16string::npos);
+    EXPECT_NE(std::find(g_log.begin(), g_log.end(), "attach n1"), g_log.end());
+}
+
+TEST_F(ChildListTest, FindFirstSearchesTheListsInOrder)
+{
+    Probe *n1 = MakeNode("n1");
+    Probe *b1 = MakeBehavior("b1");
+    n1->SetInstanceName(u"target");
+    b1->SetInstanceName(u"target");
+    holder.Attach(n1);
+    holder.Attach(b1);
+    Asset *found = nullptr;
+    ASSERT_TRUE(holder.FindFirst(u"target", &found));
+    EXPECT_EQ(found, b1) << "behaviours are searched first";
+    found = nullptr;
+    EXPECT_FALSE(holder.FindFirst(u"missing", &found));
+    EXPECT_EQ(found, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,477 @@
+#include "tavra/include/Image.h"
+#include "tavra/include/ImageFormat.h"
+#include "tests/support/MovieDocumentFolder.h"
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tavra::Image;
+using tavra::ImageFormat;
+
+struct Pixel {
+    int r, g, b;
+    bool operator==(const Pixel &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const Pixel &p)
+{
+    return out << "(" << p.r << ", " << p.g << ", " << p.b << ")";
+}
+
+const Pixel kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
+
+struct BitmapDeleter {
+    void operator()(FIBITMAP *bitmap) const { FreeImage_Unload(bitmap); }
+};
+using Bitmap = std::unique_ptr<FIBITMAP, BitmapDeleter>;
+
+// A 24-bit picture whose quadrants are red (top-left), green (top-right),
+// blue (bottom-left) and white (bottom-right). x and y from the top-left.
+Bitmap Quadrants(int width, int height)
+{
+    Bitmap bitmap(FreeImage_Allocate(width, height, 24));
+    for (int y = 0; y < height; ++y) {
+        BYTE *row = FreeImage_GetScanLine(bitmap.get(), height - 1 - y);
+        for (int x = 0; x < width; ++x, row += 3) {
+            const bool right = x >= width / 2, lower = y >= height / 2;
+            const Pixel p = lower ? (right ? kWhite : kBlue) : (right ? kGreen : kRed);
+            row[FI_RGBA_RED] = BYTE(p.r);
+            row[FI_RGBA_GREEN] = BYTE(p.g);
+            row[FI_RGBA_BLUE] = BYTE(p.b);
+        }
+    }
+    return bitmap;
+}
+
+std::vector<unsigned char> Encode(FIBITMAP *bitmap, FREE_IMAGE_FORMAT format)
+{
+    std::unique_ptr<FIBITMAP, BitmapDeleter> converted;
+    // GIF holds palette images only.
+    if (format == FIF_GIF) {
+        converted.reset(FreeImage_ColorQuantize(bitmap, FIQ_WUQUANT));
+        bitmap = converted.get();
+    }
+    FIMEMORY *memory = FreeImage_OpenMemory();
+    std::vector<unsigned char> bytes;
+    if (FreeImage_SaveToMemory(format, bitmap, memory, 0)) {
+        BYTE *data = nullptr;
+        DWORD size = 0;
+        FreeImage_AcquireMemory(memory, &data, &size);
+        bytes.assign(data, data + size);
+    }
+    FreeImage_CloseMemory(memory);
+    return bytes;
+}
+
+void WriteFile(const std::string &path, const std::vector<unsigned char> &bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// The image's pixels as they come back through its own encoder.
+Bitmap Decode(const Image &image)
+{
+    unsigned char *data = nullptr;
+    unsigned long size = 0;
+    if (!image.SaveMemory(&data, &size, ImageFormat::PNG))
+        return nullptr;
+    FIMEMORY *memory = FreeImage_OpenMemory(data, DWORD(size));
+    Bitmap decoded(FreeImage_ConvertTo24Bits(FreeImage_LoadFromMemory(FIF_PNG, memory, 0)));
+    FreeImage_CloseMemory(memory);
+    std::free(data);
+    return decoded;
+}
+
+Pixel At(FIBITMAP *bitmap, int x, int y)
+{
+    RGBQUAD colour{};
+    FreeImage_GetPixelColor(bitmap, unsigned(x), FreeImage_GetHeight(bitmap) - 1 - unsigned(y), &colour);
+    return {colour.rgbRed, colour.rgbGreen, colour.rgbBlue};
+}
+
+bool Near(const Pixel &a, const Pixel &b, int tolerance)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+boost::intrusive_ptr<Image> LoadedQuadrants(int width, int height)
+{
+    boost::intrusive_ptr<Image> image(new Image);
+    std::vector<unsigned char> png = Encode(Quadrants(width, height).get(), FIF_PNG);
+    EXPECT_TRUE(image->LoadMemory(png.data(), png.size()));
+    return image;
+}
+
+TEST(ImageFormatMap, SystemNumbersMapExplicitlyToTheLibrarysFormats)
+{
+    const struct {
+        int number;
+        ImageFormat format;
+        FREE_IMAGE_FORMAT library;
+    } cases[] = {
+        {0, ImageFormat::BMP, FIF_BMP},   {1, ImageFormat::ICO, FIF_ICO}, {2, ImageFormat::JPEG, FIF_JPEG},
+        {3, ImageFormat::PNG, FIF_PNG},   {4, ImageFormat::GIF, FIF_GIF},
+        {5, ImageFormat::CompressedTexture, FIF_UNKNOWN},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(tavra::ImageFormatFromNumber(c.number), c.format);
+        EXPECT_EQ(tavra::ToFreeImageFormat(c.format), c.library);
+        if (c.library != FIF_UNKNOWN) {
+            EXPECT_EQ(tavra::FromFreeImageFormat(c.library), c.format);
+        }
+    }
+    EXPECT_FALSE(tavra::ImageFormatFromNumber(6));
+    EXPECT_FALSE(tavra::ImageFormatFromNumber(-1));
+    for (FREE_IMAGE_FORMAT other : {FIF_TIFF, FIF_TARGA, FIF_PCX, FIF_UNKNOWN})
+        EXPECT_FALSE(tavra::FromFreeImageFormat(other)) << other;
+}
+
+TEST(ImageFormatMap, FileNamesAreRecognisedByTheirLastExtension)
+{
+    const struct {
+        std::u16string path;
+        std::optional<ImageFormat> format;
+    } cases[] = {
+        {u"\\a\\b.png", ImageFormat::PNG},     {u"B.PNG", ImageFormat::PNG},
+        {u"c.jpg", ImageFormat::JPEG},         {u"c.JPEG", ImageFormat::JPEG},
+        {u"d.bmp", ImageFormat::BMP},          {u"e.ico", ImageFormat::ICO},
+        {u"f.gif", ImageFormat::GIF},          {u"g.qtc", ImageFormat::CompressedTexture},
+        {u"g.QTC", ImageFormat::CompressedTexture}, {u"h.tif", std::nullopt},
+        {u"noextension", std::nullopt},        {u"\\dir.png\\file", std::nullopt},
+        {u"x.png.txt", std::nullopt},          {u"", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tavra::ImageFormatFromFileName(c.path), c.format) << std::string(c.path.begin(), c.path.end());
+}
+
+TEST(ImageLibrary, StartUpsAreCounted)
+{
+    const int before = tavra::ImageLibraryUsers();
+    EXPECT_TRUE(tavra::InitializeImageLibrary());
+    EXPECT_TRUE(tavra::InitializeImageLibrary());
+    tavra::DeinitializeImageLibrary();
+    EXPECT_EQ(tavra::ImageLibraryUsers(), before + 1);
+    // Still usable between the two shutdowns.
+    EXPECT_EQ(LoadedQuadrants(4, 4)->GetWidth(), 4);
+    tavra::DeinitializeImageLibrary();
+    EXPECT_EQ(tavra::ImageLibraryUsers(), before);
+}
+
+struct FormatCase {
+    const char *name;
+    FREE_IMAGE_FORMAT library;
+    const char *extension;
+    int depth;
+    int tolerance; // JPEG is lossy
+};
+
+const FormatCase kFormatCases[] = {
+    {"BMP", FIF_BMP, "bmp", 24, 0}, {"ICO", FIF_ICO, "ico", 24, 0},  {"JPEG", FIF_JPEG, "jpg", 24, 40},
+    {"PNG", FIF_PNG, "png", 24, 0}, {"GIF", FIF_GIF, "gif", 8, 0},
+};
+
+class ImageLoad : public ::testing::TestWithParam<FormatCase> {
+protected:
+    void ExpectQuadrants(const Image &image)
+    {
+        const FormatCase &c = GetParam();
+        EXPECT_TRUE(image.CanModify());
+        EXPECT_EQ(image.GetWidth(), 16);
+        EXPECT_EQ(image.GetHeight(), 16);
+        EXPECT_EQ(image.GetDepth(), c.depth);
+        Bitmap pixels = Decode(image);
+        ASSERT_TRUE(pixels);
+        EXPECT_PRED3(Near, At(pixels.get(), 2, 1), kRed, c.tolerance);
+        EXPECT_PRED3(Near, At(pixels.get(), 13, 2), kGreen, c.tolerance);
+        EXPECT_PRED3(Near, At(pixels.get(), 3, 12), kBlue, c.tolerance);
+        EXPECT_PRED3(Near, At(pixels.get(), 12, 13), kWhite, c.tolerance);
+    }
+
+    // Square: icons cannot be otherwise.
+    std::vector<unsigned char> m_encoded = Encode(Quadrants(16, 16).get(), GetParam().library);
+    testsupport::MovieDocumentFolder m_folder;
+};
+
+TEST_P(ImageLoad, FromMemory)
+{
+    ASSERT_FALSE(m_encoded.empty());
+    Image image;
+    ASSERT_TRUE(image.LoadMemory(m_encoded.data(), m_encoded.size()));
+    ExpectQuadrants(image);
+}
+
+TEST_P(ImageLoad, FromFileByExtensionOrContent)
+{
+    for (std::string name : {std::string("picture.") + GetParam().extension, std::string("picture"),
+                             std::string("picture.dat")}) {
+        SCOPED_TRACE(name);
+        WriteFile(m_folder.HostPath(name), m_encoded);
+        Image image;
+        const std::u16string engineName(name.begin(), name.end());
+        ASSERT_TRUE(image.LoadFile(Bstrlib::BString(m_folder.EnginePath(engineName))));
+        ExpectQuadrants(image);
+    }
+}
+
+TEST_P(ImageLoad, ReencodesToItsOwnFormat)
+{
+    const FormatCase &c = GetParam();
+    Image image;
+    ASSERT_TRUE(image.LoadMemory(m_encoded.data(), m_encoded.size()));
+    unsigned char *data = nullptr;
+    unsigned long size = 0;
+    ASSERT_TRUE(image.SaveMemory(&data, &size, *tavra::FromFreeImageFormat(c.library)));
+    Image again;
+    EXPECT_TRUE(again.LoadMemory(data, size));
+    std::free(data);
+    EXPECT_EQ(again.GetWidth(), 16);
+    EXPECT_EQ(again.GetHeight(), 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ImageLoad, ::testing::ValuesIn(kFormatCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+class ImageBadInput : public ::testing::Test {
+protected:
+    // An image that already holds a picture, to see what a failed load leaves.
+    boost::intrusive_ptr<Image> m_image = LoadedQuadrants(4, 2);
+    testsupport::MovieDocumentFolder m_folder;
+};
+
+TEST_F(ImageBadInput, UnrecognisedDataFailsAndLeavesTheImage)
+{
+    std::vector<unsigned char> tiff = Encode(Quadrants(4, 4).get(), FIF_TIFF);
+    std::vector<unsigned char> noise(64);
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<unsigned char>(i * 37 + 11);
+    for (auto *bytes : {&tiff, &noise}) {
+        ASSERT_FALSE(bytes->empty());
+        EXPECT_FALSE(m_image->LoadMemory(bytes->data(), bytes->size()));
+        EXPECT_EQ(m_image->GetWidth(), 4);
+
+        WriteFile(m_folder.HostPath("unknown.tif"), *bytes);
+        EXPECT_FALSE(m_image->LoadFile(Bstrlib::BString(m_folder.EnginePath(u"unknown.tif"))));
+        EXPECT_EQ(m_image->GetWidth(), 4);
+    }
+    EXPECT_FALSE(m_image->LoadMemory(nullptr, 10));
+    EXPECT_FALSE(m_image->LoadMemory(noise.data(), 0));
+    EXPECT_FALSE(m_image->LoadFile(Bstrlib::BString(m_folder.EnginePath(u"missing"))));
+    EXPECT_EQ(m_image->GetWidth(), 4);
+}
+
+TEST_F(ImageBadInput, CorruptDataOfAKnownFormatFailsAfterClearing)
+{
+    for (FREE_IMAGE_FORMAT format : {FIF_PNG, FIF_JPEG, FIF_GIF, FIF_BMP, FIF_ICO}) {
+        SCOPED_TRACE(format);
+        std::vector<unsigned char> bytes = Encode(Quadrants(32, 32).get(), format);
+        // Keep the signature, lose the rest.
+        bytes.resize(std::min<std::size_t>(bytes.size(), 24));
+        bytes.resize(bytes.size() + 8, 0xee);
+        m_image = LoadedQuadrants(4, 2);
+        EXPECT_FALSE(m_image->LoadMemory(bytes.data(), bytes.size()));
+        EXPECT_EQ(m_image->GetWidth(), 0);
+    }
+    // The extension decides the format: a missing file, or one whose content
+    // is another format, fails after the image was cleared.
+    WriteFile(m_folder.HostPath("wrong.png"), Encode(Quadrants(4, 4).get(), FIF_BMP));
+    for (const char16_t *name : {u"wrong.png", u"missing.png"}) {
+        m_image = LoadedQuadrants(4, 2);
+        EXPECT_FALSE(m_image->LoadFile(Bstrlib::BString(m_folder.EnginePath(name))));
+        EXPECT_EQ(m_image->GetWidth(), 0);
+    }
+}
+
+TEST(ImageRawPixels, CopiesRowsBottomRowFirst)
+{
+    // 3 x 2, 24 bits: rows padded to 12 bytes.
+    unsigned char pixels[24] = {};
+    auto set = [&](int row, int x, Pixel p) {
+        unsigned char *at = pixels + row * 12 + x * 3;
+        at[FI_RGBA_RED] = BYTE(p.r);
+        at[FI_RGBA_GREEN] = BYTE(p.g);
+        at[FI_RGBA_BLUE] = BYTE(p.b);
+    };
+    set(0, 0, kBlue);  // bottom-left
+    set(1, 2, kGreen); // top-right
+    Image image;
+    ASSERT_TRUE(image.LoadMemory(pixels, 3, 2, 24));
+    EXPECT_TRUE(image.CanModify());
+    EXPECT_EQ(image.GetDepth(), 24);
+    Bitmap decoded = Decode(image);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(At(decoded.get(), 0, 1), kBlue);
+    EXPECT_EQ(At(decoded.get(), 2, 0), kGreen);
+    EXPECT_EQ(At(decoded.get(), 0, 0), (Pixel{0, 0, 0}));
+}
+
+TEST(ImageRawPixels, ABitmapThatCannotBeMadeAnswersFalse)
+{
+    unsigned char pixels[16] = {};
+    Image image;
+    EXPECT_FALSE(image.LoadMemory(nullptr, 2, 2, 24));
+    EXPECT_FALSE(image.LoadMemory(pixels, 0, 2, 24));
+    EXPECT_FALSE(image.LoadMemory(pixels, 2, 0, 24));
+    EXPECT_FALSE(image.LoadMemory(pixels, 2, 2, 0));
+    EXPECT_FALSE(image.LoadMemory(pixels, 2, 2, 7));
+    // Far beyond what the library will allocate; the pixels are never read.
+    EXPECT_FALSE(image.LoadMemory(pixels, 1 << 20, 1 << 20, 32));
+    EXPECT_EQ(image.GetWidth(), 0);
+}
+
+TEST(ImageEdit, WithoutAModifiableBitmapEveryEditFails)
+{
+    Image image;
+    EXPECT_EQ(image.GetWidth(), 0);
+    EXPECT_EQ(image.GetHeight(), 0);
+    EXPECT_EQ(image.GetDepth(), 0);
+    EXPECT_FALSE(image.CanModify());
+    EXPECT_FALSE(image.FlipHorizontal());
+    EXPECT_FALSE(image.FlipVertical());
+    EXPECT_FALSE(image.Rescale(4, 4, Image::FilterBox));
+    EXPECT_FALSE(image.Rescale(4, Image::FilterBox));
+    EXPECT_FALSE(image.Crop(0, 0, 1, 1));
+    EXPECT_TRUE(image.ResizeForTexture());
+    unsigned char *data = nullptr;
+    unsigned long size = 0;
+    EXPECT_FALSE(image.SaveMemory(&data, &size, ImageFormat::PNG));
+}
+
+TEST(ImageEdit, CropKeepsTheRectangleFromTheTopLeft)
+{
+    auto image = LoadedQuadrants(8, 8);
+    ASSERT_TRUE(image->Crop(4, 0, 8, 4));
+    EXPECT_EQ(image->GetWidth(), 4);
+    EXPECT_EQ(image->GetHeight(), 4);
+    Bitmap pixels = Decode(*image);
+    EXPECT_EQ(At(pixels.get(), 0, 0), kGreen);
+    EXPECT_EQ(At(pixels.get(), 3, 3), kGreen);
+
+    for (auto [l, t, r, b] : {std::array{0, 0, 5, 1}, std::array{2, 2, 2, 3}, std::array{-1, 0, 2, 2},
+                              std::array{0, 3, 2, 5}}) {
+        EXPECT_FALSE(image->Crop(l, t, r, b)) << l << " " << t << " " << r << " " << b;
+        EXPECT_EQ(image->GetWidth(), 4);
+    }
+}
+
+TEST(ImageEdit, FlipsMirrorInPlace)
+{
+    auto image = LoadedQuadrants(8, 4);
+    ASSERT_TRUE(image->FlipHorizontal());
+    Bitmap pixels = Decode(*image);
+    EXPECT_EQ(At(pixels.get(), 0, 0), kGreen);
+    EXPECT_EQ(At(pixels.get(), 7, 3), kBlue);
+    ASSERT_TRUE(image->FlipVertical());
+    pixels = Decode(*image);
+    EXPECT_EQ(At(pixels.get(), 0, 0), kWhite);
+    EXPECT_EQ(At(pixels.get(), 7, 3), kRed);
+}
+
+TEST(ImageEdit, RescaleResamplesToTheExactSize)
+{
+    auto image = LoadedQuadrants(4, 4);
+    ASSERT_TRUE(image->Rescale(16, 8, Image::FilterBox));
+    EXPECT_EQ(image->GetWidth(), 16);
+    EXPECT_EQ(image->GetHeight(), 8);
+    Bitmap pixels = Decode(*image);
+    EXPECT_EQ(At(pixels.get(), 0, 0), kRed);
+    EXPECT_EQ(At(pixels.get(), 15, 0), kGreen);
+    EXPECT_EQ(At(pixels.get(), 0, 7), kBlue);
+    EXPECT_EQ(At(pixels.get(), 15, 7), kWhite);
+    EXPECT_FALSE(image->Rescale(0, 8, Image::FilterBox));
+    EXPECT_FALSE(image->Rescale(8, 8, Image::ScaleFilter(6)));
+    EXPECT_EQ(image->GetWidth(), 16);
+}
+
+TEST(ImageEdit, ThumbnailKeepsTheAspectRatio)
+{
+    const struct {
+        int width, height, size, expectedWidth, expectedHeight;
+    } cases[] = {
+        {640, 100, 64, 64, 10}, {100, 640, 64, 10, 64}, {30, 30, 20, 20, 20},
+        {10, 6, 64, 10, 6},     {300, 1, 100, 100, 1},  {64, 20, 64, 64, 20},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " to " << c.size);
+        auto image = LoadedQuadrants(c.width, c.height);
+        ASSERT_TRUE(image->Rescale(c.size, Image::FilterBox));
+        EXPECT_EQ(image->GetWidth(), c.expectedWidth);
+        EXPECT_EQ(image->GetHeight(), c.expectedHeight);
+    }
+    auto image = LoadedQuadrants(8, 8);
+    EXPECT_FALSE(image->Rescale(0, Image::FilterBilinear));
+}
+
+TEST(ImageTextureSides, NextPowerTwoAndTheCap)
+{
+    const struct {
+        int n, power, side;
+    } cases[] = {{0, 0, 0},     {1, 1, 1},     {2, 2, 2},       {5, 8, 8},       {100, 128, 128},
+                 {512, 512, 512}, {513, 1024, 512}, {640, 1024, 512}, {4000, 4096, 512}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(Image::NextPowerTwo(c.n), c.power) << c.n;
+        EXPECT_EQ(Image::TextureSide(c.n), c.side) << c.n;
+    }
+}
+
+TEST(ImageTextureSides, ResizeForTexturePadsTopLeft)
+{
+    auto image = LoadedQuadrants(100, 100);
+    ASSERT_TRUE(image->ResizeForTexture());
+    EXPECT_EQ(image->GetWidth(), 128);
+    EXPECT_EQ(image->GetHeight(), 128);
+    Bitmap pixels = Decode(*image);
+    EXPECT_EQ(At(pixels.get(), 0, 0), kRed);
+    EXPECT_EQ(At(pixels.get(), 99, 99), kWhite);
+    EXPECT_EQ(At(pixels.get(), 100, 0), (Pixel{0, 0, 0}));
+    EXPECT_EQ(At(pixels.get(), 0, 127), (Pixel{0, 0, 0}));
+    EXPECT_TRUE(image->ResizeForTexture());
+    EXPECT_EQ(image->GetWidth(), 128);
+
+    auto wide = LoadedQuadrants(640, 100);
+    EXPECT_FALSE(wide->ResizeForTexture());
+    EXPECT_EQ(wide->GetWidth(), 640);
+    EXPECT_EQ(wide->GetHeight(), 100);
+}
+
+TEST(ImageTextureSides, RescaleForTextureStretches)
+{
+    auto image = LoadedQuadrants(100, 100);
+    ASSERT_TRUE(image->RescaleForTexture());
+    EXPECT_EQ(image->GetWidth(), 128);
+    EXPECT_EQ(image->GetHeight(), 128);
+    Bitmap pixels = Decode(*image);
+    EXPECT_EQ(At(pixels.get(), 127, 127), kWhite);
+
+    auto wide = LoadedQuadrants(640, 100);
+    ASSERT_TRUE(wide->RescaleForTexture());
+    EXPECT_EQ(wide->GetWidth(), 512);
+    EXPECT_EQ(wide->GetHeight(), 128);
+}
+
+TEST(ImageSave, RefusesWhatCannotBeEncoded)
+{
+    auto image = LoadedQuadrants(4, 4);
+    unsigned char *data = nullptr;
+    unsigned long size = 0;
+    EXPECT_FALSE(image->SaveMemory(&data, &size, ImageFormat::CompressedTexture));
+    EXPECT_FALSE(image->SaveMemory(nullptr, &size, ImageFormat::PNG));
+    EXPECT_FALSE(image->SaveMemory(&data, nullptr, ImageFormat::PNG));
+    EXPECT_FALSE(image->SaveMemory(&data, &size, ImageFormat(42)));
+    // The encoder takes palette pictures only.
+    EXPECT_FALSE(image->SaveMemory(&data, &size, ImageFormat::GIF));
+    EXPECT_EQ(data, nullptr);
+}
+
+} // namespace
