@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@ namespace {
 
 std::mutex g_mutex;
 std::string g_override;
+std::string g_prepared; // the last root known to exist
 std::atomic<unsigned> g_generation{0};
 
 std::string HomeDirectory()
@@ -45,6 +47,36 @@ void CreateDirectories(const std::string &path)
     }
 }
 
+// Where the device's first contents come from: TRELIN_CONTENT_DIR, else the
+// bundled content of the tree this library was built from.
+std::string BundledContent()
+{
+    if (const char *dir = std::getenv("TRELIN_CONTENT_DIR"); dir && *dir)
+        return dir;
+#ifdef TRELIN_BUNDLED_CONTENT
+    return TRELIN_BUNDLED_CONTENT;
+#else
+    return {};
+#endif
+}
+
+// A root that does not exist yet is made from the bundled content, so a first run
+// finds the device's files and registry seed in place.
+void PrepareRoot(const std::string &root)
+{
+    struct stat st;
+    if (stat(root.c_str(), &st) == 0)
+        return;
+    CreateDirectories(root);
+    const std::string content = BundledContent();
+    if (content.empty())
+        return;
+    std::error_code error;
+    std::filesystem::copy(content, root,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing,
+                          error);
+}
+
 } // namespace
 
 std::string DeviceRoot()
@@ -58,7 +90,11 @@ std::string DeviceRoot()
         root = EnvironmentRoot();
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
-    CreateDirectories(root);
+    std::lock_guard lock(g_mutex);
+    if (root != g_prepared) {
+        PrepareRoot(root);
+        g_prepared = root;
+    }
     return root;
 }
 
@@ -66,6 +102,7 @@ void SetDeviceRoot(std::string path)
 {
     std::lock_guard lock(g_mutex);
     g_override = std::move(path);
+    g_prepared.clear();
     g_generation.fetch_add(1, std::memory_order_release);
 }
 

@@ -5,7 +5,9 @@
 namespace platform::fs {
 
 // TRELIN_DEVICE_ROOT, else $XDG_DATA_HOME/trelin/device (else
-// ~/.local/share/trelin/device); created (mode 0700) when missing.
+// ~/.local/share/trelin/device). A root that does not exist yet is created
+// (mode 0700) and filled from the bundled device content (TRELIN_CONTENT_DIR,
+// else the tree's content/device).
 std::string DeviceRoot();
 
 // Replaces the root for this process (tests use their own temporary roots).

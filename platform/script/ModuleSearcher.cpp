@@ -2,10 +2,9 @@
 // resolve inside the device root, component by component without regard to case.
 #include "platform/script/Script.h"
 
-#include "platform/fs/DeviceRoot.h"
+#include "platform/fs/CePath.h"
+#include "platform/text/Utf.h"
 
-#include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -17,61 +16,10 @@ namespace platform::script {
 
 namespace {
 
-bool IsDirectory(const std::string &path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool IsRegularFile(const std::string &path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The entry of `folder` named `name`: the exact name first, then any that matches
-// without regard to case. Empty when there is none.
-std::string FindEntry(const std::string &folder, const std::string &name)
-{
-    std::string exact = folder + '/' + name;
-    struct stat st;
-    if (stat(exact.c_str(), &st) == 0)
-        return exact;
-    DIR *dir = opendir(folder.c_str());
-    if (!dir)
-        return {};
-    std::string found;
-    while (dirent *entry = readdir(dir)) {
-        if (strcasecmp(entry->d_name, name.c_str()) == 0) {
-            found = folder + '/' + entry->d_name;
-            break;
-        }
-    }
-    closedir(dir);
-    return found;
-}
-
-// The host path of a device path ("\Windows\Scripts\a.lua"), or empty when it does
-// not exist. ".." never leads out of the root: such a path is refused.
-std::string ResolveDevicePath(const std::string &devicePath)
-{
-    std::string path = fs::DeviceRoot();
-    size_t start = 0;
-    while (start <= devicePath.size()) {
-        size_t end = devicePath.find_first_of("\\/", start);
-        if (end == std::string::npos)
-            end = devicePath.size();
-        const std::string component = devicePath.substr(start, end - start);
-        start = end + 1;
-        if (component.empty() || component == ".")
-            continue;
-        if (component == ".." || !IsDirectory(path))
-            return {};
-        path = FindEntry(path, component);
-        if (path.empty())
-            return {};
-    }
-    return IsRegularFile(path) ? path : std::string();
 }
 
 std::string Replace(std::string text, const std::string &from, const std::string &to)
@@ -99,8 +47,8 @@ int SearchDevice(lua_State *L)
         const std::string devicePath = Replace(all.substr(start, end - start), "?", moduleName);
         if (devicePath.empty())
             continue;
-        const std::string hostPath = ResolveDevicePath(devicePath);
-        if (hostPath.empty()) {
+        const std::string hostPath = fs::HostPath(text::FromUtf8(devicePath));
+        if (!IsRegularFile(hostPath)) {
             tried += "\n\tno file '" + devicePath + "'";
             continue;
         }

@@ -19,7 +19,9 @@ protected:
     {
         char pattern[] = "/tmp/trelin-script-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
+        m_base = pattern;
+        m_root = m_base + "/device";
+        stdfs::create_directories(m_root);
         platform::fs::SetDeviceRoot(m_root);
         L = NewState();
     }
@@ -28,7 +30,7 @@ protected:
     {
         Close(L);
         platform::fs::SetDeviceRoot("");
-        stdfs::remove_all(m_root);
+        stdfs::remove_all(m_base);
     }
 
     void Write(const std::string &relative, const std::string &bytes)
@@ -60,6 +62,7 @@ protected:
         return result;
     }
 
+    std::string m_base;
     std::string m_root;
     lua_State *L = nullptr;
 };
@@ -92,12 +95,13 @@ TEST_F(ModuleSearcherTest, PrecompiledFilesComeFirstWhenThePathSaysSo)
 
 TEST_F(ModuleSearcherTest, MissingModulesListWhatWasTriedAndNothingLeavesTheRoot)
 {
-    Write("secret.lua", "return 'outside'");
+    // Beside the device root, not in it.
+    std::ofstream(stdfs::path(m_base) / "secret.lua") << "return 'outside'";
     Write("Windows/Scripts/broken.lua", "return (");
-    ASSERT_EQ(Run("package.path = '\\\\Windows\\\\Scripts\\\\?.lua;\\\\Windows\\\\..\\\\?.lua'"), "");
+    ASSERT_EQ(Run("package.path = '\\\\Windows\\\\Scripts\\\\?.lua;\\\\Windows\\\\..\\\\..\\\\?.lua'"), "");
     const std::string missing = Run("require('nothing')");
     EXPECT_NE(missing.find("no file '\\Windows\\Scripts\\nothing.lua'"), std::string::npos) << missing;
-    EXPECT_NE(Run("return require('secret')").find("no file '\\Windows\\..\\secret.lua'"), std::string::npos);
+    EXPECT_NE(Run("return require('secret')").find("no file '\\Windows\\..\\..\\secret.lua'"), std::string::npos);
     const std::string broken = Run("require('broken')");
     EXPECT_NE(broken.find("error loading module 'broken' from file '\\Windows\\Scripts\\broken.lua'"), std::string::npos)
         << broken;
