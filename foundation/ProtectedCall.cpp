@@ -1,5 +1,7 @@
 #include "foundation/ProtectedCall.h"
 
+#include <new>
+
 namespace lodrin {
 
 int ProtectedCall(const LuaStateRecord &record, int arguments, int results)
@@ -20,6 +22,10 @@ int ProtectedCall(const LuaStateRecord &record, int arguments, int results)
 
     if (record.update)
         record.update(record.movie);
+    // Lua reports running out of memory without calling the message handler; it
+    // surfaces here, once the state is consistent again, as the allocation failure it is.
+    if (status == LUA_ERRMEM)
+        throw std::bad_alloc();
     return status;
 }
 

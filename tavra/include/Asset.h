@@ -13,6 +13,7 @@
 #include "tavra/include/IntProperty.h"
 #include "tavra/include/ObjectContext.h"
 #include "tavra/include/PropertyList.h"
+#include "tavra/include/ScriptProperty.h"
 #include "tavra/include/StringProperty.h"
 #include "tavra/include/TavraExport.h"
 #include "tavra/include/TypeList.h"
@@ -132,11 +133,14 @@ protected:
     virtual void UnregisterScriptInstance();
     virtual lodrin::SwigScriptObject CreateScriptObject();
 
-    // Runs the inline "Script"; asset scripts are not run yet.
+    // Runs the inline "Script" in the asset's state with "this" set to the asset.
     bool RunScript();
     void OnInFrameChange(const int &frame);
 
     bool AddType(const char16_t *typeName) { return m_typeList.AddType(typeName); }
+    // For classes that run their own update and load steps (nodes, clips).
+    void SetLoaded(bool loaded) noexcept { m_loaded = loaded; }
+    void SetEffectiveVisibility(bool visible) noexcept { m_effectiveVisible = visible; }
     void SetTypeName(const char16_t *typeName) noexcept { m_typeName = typeName; }
     // The first list, in map order, whose type name the child answers to.
     AssetList *ChooseList(const Asset *child) const;
@@ -153,7 +157,7 @@ private:
     TypeList m_typeList;
     StringProperty m_instanceName;
     // The inline script's source text; compiled chunks and running it come with asset scripts.
-    StringProperty m_script;
+    ScriptProperty m_script;
     lodrin::LuaObjectRef m_tag;
     const char16_t *m_typeName = nullptr;
     BoolProperty m_visible{true};

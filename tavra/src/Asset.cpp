@@ -393,7 +393,7 @@ lodrin::SwigScriptObject Asset::CreateScriptObject()
 
 bool Asset::RunScript()
 {
-    return true;
+    return m_script.Run(GetLUAState(), GetScriptObject());
 }
 
 void Asset::OnInFrameChange(const int &) {}

@@ -73,6 +73,38 @@ TEST_F(ProtectedCallTest, SuccessLeavesTheResultsAndRequestsAFrame)
     EXPECT_EQ(g_updates.size(), 1u);
 }
 
+// Lets the state be built and small chunks load, then refuses any larger growth.
+struct LimitedAllocator {
+    static void *Allocate(void *ud, void *p, size_t oldSize, size_t newSize)
+    {
+        auto *self = static_cast<LimitedAllocator *>(ud);
+        if (newSize > oldSize && newSize > self->limit)
+            return nullptr;
+        return self->inner(self->innerData, p, oldSize, newSize);
+    }
+    lua_Alloc inner = nullptr;
+    void *innerData = nullptr;
+    size_t limit = 0;
+};
+
+TEST_F(ProtectedCallTest, RunningOutOfMemoryThrowsBadAllocAfterTheFrameRequest)
+{
+    Load("big = string.rep('x', 1000000)");
+    LimitedAllocator limited;
+    limited.inner = lua_getallocf(L, &limited.innerData);
+    limited.limit = 64 * 1024;
+    lua_setallocf(L, &LimitedAllocator::Allocate, &limited);
+    EXPECT_THROW(lodrin::ProtectedCall(record, 0, 0), std::bad_alloc);
+    lua_setallocf(L, limited.inner, limited.innerData);
+    EXPECT_EQ(g_updates.size(), 1u);
+    lua_settop(L, 0);
+
+    Load("after = 'fine'");
+    EXPECT_EQ(lodrin::ProtectedCall(record, 0, 0), 0);
+    lua_getglobal(L, "after");
+    EXPECT_STREQ(lua_tostring(L, -1), "fine");
+}
+
 TEST_F(ProtectedCallTest, RecordWithoutHandlerOrHookStillCalls)
 {
     lodrin::LuaStateRecord bare{L};

@@ -49,12 +49,16 @@ protected:
         }
         TakeReceived();
     }
-    // The first message of one of the wanted kinds; display housekeeping may come between.
+    // The first message of one of the wanted kinds; display housekeeping may come between,
+    // and so may the X server's own pointer motion over a freshly mapped window (no button
+    // held), which the pushed events never are.
     bool NextInput(Message &out)
     {
         for (int tries = 0; tries < 1000; ++tries) {
             if (!PeekMessage(out, window, WM_KEYDOWN, WM_LBUTTONDBLCLK, PM_REMOVE))
                 return false;
+            if (out.message == WM_MOUSEMOVE && out.wParam == 0)
+                continue;
             if (out.message == WM_KEYDOWN || out.message == WM_KEYUP || out.message == WM_CHAR ||
                 (out.message >= WM_MOUSEMOVE && out.message <= WM_LBUTTONDBLCLK))
                 return true;

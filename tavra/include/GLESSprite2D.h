@@ -1,0 +1,111 @@
+#pragma once
+// The textured rectangle: one quad hanging from the node's origin to the right
+// and downwards, drawn with its own texture or with the texture stages of its
+// "GLESTexture" children, tinted by "Color" and faded by the world opacity, with
+// its own depth, cull and blend settings.
+#include "foundation/BString.h"
+#include "tavra/include/ColorProperty.h"
+#include "tavra/include/EnumProperty.h"
+#include "tavra/include/FilepathProperty.h"
+#include "tavra/include/Node.h"
+#include "tavra/include/RectFProperty.h"
+#include "tavra/include/SizeProperty.h"
+#include "tavra/include/TextureResource.h"
+
+#include <GLES/gl.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace tavra {
+
+class Image;
+class SpriteTextureStage;
+
+class TAVRA_API GLESSprite2D : public Node {
+public:
+    GLESSprite2D();
+    ~GLESSprite2D() override;
+    GLESSprite2D(const GLESSprite2D &) = delete;
+    GLESSprite2D &operator=(const GLESSprite2D &) = delete;
+
+    static const char16_t *GetType() noexcept { return u"GLESSprite2D"; }
+
+    bool Load(IDeserializerNode::Ptr &node, Movie *movie) override;
+    void Render(RenderContext *context) override;
+    // The four corners (0, 0), (0, -h), (w, 0), (w, -h) of "Size".
+    void GetBounds(Vector3 *corners) override;
+    // (0, 0, w, -h).
+    void GetBounds(RectF &bounds) override;
+
+    // The path is taken relative to the movie. False when it cannot be resolved
+    // or the texture does not load (the sprite then keeps no texture).
+    bool SetTexture(const Bstrlib::BString &path);
+    // The image's texture; false when the image has none to give.
+    bool SetTexture(Image *image);
+    // Shares the texture; an empty one leaves the sprite untextured.
+    void SetTexture(const SPTextureResource &texture);
+    // The texture file of a "GLESTextureCharacter" of the sprite's library.
+    bool SetTextureRef(const Bstrlib::BString &characterName);
+    bool IsTextureSet() const noexcept { return m_texture != nullptr; }
+    const SPTextureResource &GetTexture() const noexcept { return m_texture; }
+
+    Color GetColor() const { return m_color.Get(); }
+    // Fires the change event, equal or not.
+    void SetColor(const Color &color) { m_color.Set(color); }
+
+    FilepathProperty &GetTexturePath() noexcept { return m_texturePath; }
+    // "UV": left u, top v, right u, bottom v (scripts: TextureCoords).
+    RectFProperty &GetTextureCoords() noexcept { return m_uv; }
+    SizeProperty &GetSize() noexcept { return m_size; }
+    ColorProperty &GetColorProperty() noexcept { return m_color; }
+    EnumProperty &GetDepthWrite() noexcept { return m_depthWrite; }
+    EnumProperty &GetCullFace() noexcept { return m_cullFace; }
+    EnumProperty &GetSourceBlendFactor() noexcept { return m_sourceBlend; }
+    EnumProperty &GetDestBlendFactor() noexcept { return m_destBlend; }
+
+    const std::vector<SpriteTextureStage *> &GetTextureStages() const noexcept { return m_stages; }
+
+    // The strip's vertex arrays as last computed: x, y, z, then u, v, then r, g, b, a per vertex.
+    const GLfixed *GetPositions() const noexcept { return m_positions; }
+    const GLfixed *GetTexCoords() const noexcept { return m_texCoords; }
+    const GLfixed *GetColors() const noexcept { return m_colors; }
+
+    static void *s_pvSwigType;
+
+protected:
+    void OnLoad() override;
+    void OnUnload() override;
+    lodrin::SwigScriptObject CreateScriptObject() override;
+
+private:
+    void OnTexturePathChanged(const Bstrlib::BString &path);
+    void OnUVChanged(const RectF &uv);
+    void OnSizeChanged(const Size &size);
+    void OnColorChanged(const Color &color);
+    void DisconnectHandlers();
+    void ComputeTexCoords();
+    void ComputePositions();
+    void ComputeColors();
+    void DrawWithStages(RenderContext *context);
+
+    FilepathProperty m_texturePath;
+    RectFProperty m_uv;
+    SizeProperty m_size;
+    ColorProperty m_color;
+    EnumProperty m_depthWrite;
+    EnumProperty m_cullFace;
+    EnumProperty m_sourceBlend;
+    EnumProperty m_destBlend;
+
+    // Owned, in attachment order.
+    std::vector<SpriteTextureStage *> m_stages;
+    SPTextureResource m_texture;
+    bool m_handlersConnected = false;
+
+    GLfixed m_positions[12] = {};
+    GLfixed m_texCoords[8] = {};
+    GLfixed m_colors[16] = {};
+};
+
+} // namespace tavra

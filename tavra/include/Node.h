@@ -1,0 +1,190 @@
+#pragma once
+// The base of everything that occupies space in a scene. On top of the focus-
+// capable asset a node adds a 3-D transform built from animatable properties, an
+// opacity multiplied down the tree, ordered child nodes, per-frame membership of
+// its clip's display list, pointer and key input events and named focus
+// neighbours. A node draws nothing itself: subclasses supply Render and GetBounds.
+#include "foundation/Event.h"
+#include "foundation/Fixed.h"
+#include "foundation/OutParam.h"
+#include "foundation/SwigScriptObject.h"
+#include "tavra/include/BoolProperty.h"
+#include "tavra/include/FixedProperty.h"
+#include "tavra/include/InputTypes.h"
+#include "tavra/include/Key.h"
+#include "tavra/include/Matrix4.h"
+#include "tavra/include/Point.h"
+#include "tavra/include/RectF.h"
+#include "tavra/include/SceneGraphObject.h"
+#include "tavra/include/StringProperty.h"
+#include "tavra/include/TavraExport.h"
+#include "tavra/include/Vector3.h"
+#include "tavra/include/Vector3Property.h"
+
+#include <vector>
+
+extern template class TAVRA_API lodrin::event<void(lodrin::SwigScriptObject, out_param<bool>)>;
+extern template class TAVRA_API lodrin::event<void(lodrin::SwigScriptObject, const tavra::Key &, out_param<bool>)>;
+
+namespace tavra {
+
+class Camera;
+class RenderContext;
+
+class TAVRA_API Node : public SceneGraphObject {
+public:
+    // Handlers get the node's script object and the handled flag, which they set
+    // to claim the input.
+    using PressEvent = lodrin::event<void(lodrin::SwigScriptObject, out_param<bool>)>;
+    using KeyEvent = lodrin::event<void(lodrin::SwigScriptObject, const Key &, out_param<bool>)>;
+
+    Node();
+    // A blank node: every member default-constructed (vectors and opacity 0,
+    // identity matrices, no children); nothing copied, nothing registered.
+    Node(const Node &other);
+    Node &operator=(const Node &) = delete;
+    // Unloads when loaded, then deletes the child nodes.
+    ~Node() override;
+
+    // Drawing; empty here.
+    virtual void Render(RenderContext *context);
+    // The corners in local space: origin, origin + height edge, origin + width
+    // edge, opposite corner.
+    virtual void GetBounds(Vector3 corners[4]);
+    // {x, y, width, height} in local space; the height is negative (downwards).
+    virtual void GetBounds(RectF &bounds);
+
+    // Pointer and key input (NodeInput.cpp).
+    // Any pointer event has a handler (key events do not count).
+    virtual bool HandlesMouse();
+    // onReleaseOutside or onMouseUp has a handler.
+    virtual bool HandlesSwipe();
+    // True when a handler set the handled flag.
+    virtual bool ProcessMouseButton(MouseButtonEvent::Value event, MouseButton::Value button, const Point &point);
+    virtual void ProcessMouseMove(MouseButton::Value button, const Point &point);
+    virtual bool ProcessSwipeComplete(const Key &key, const Point &point);
+
+    // The same on every child node, in order (clips below start, stop or jump).
+    virtual void PlayAll();
+    virtual void StopAll();
+    virtual void SetFrameAll(int frame);
+
+    // Between the key events and focus movement; false here.
+    virtual bool ProcessKeyPreFocus(KeyboardEvent::Value event, Key &key);
+    // Rebuilds the local transform when the transform is dirty.
+    virtual void CalculateTransform();
+
+    void Update(UpdateContext &context) override;
+    // Key events, then ProcessKeyPreFocus, then the arrow keys move the focus;
+    // what is left goes up the tree (NodeInput.cpp).
+    bool ProcessKey(KeyboardEvent::Value event, Key &key) override;
+    // "Focusable", visible up to the root, and not being detached.
+    bool AcceptsFocus() override;
+    // The scene graph object named by the matching focus-name property.
+    SceneGraphObject *GetLeftFocus() override;
+    SceneGraphObject *GetRightFocus() override;
+    SceneGraphObject *GetUpFocus() override;
+    SceneGraphObject *GetDownFocus() override;
+
+    const Matrix4 &GetWorldTransform() const noexcept { return m_worldTransform; }
+    const Matrix4 &GetLocalTransform() const noexcept { return m_localTransform; }
+    // 100.0 until the first update; then the effective opacity as a fraction.
+    lodrin::fixed GetRenderOpacity() const noexcept { return m_renderOpacity; }
+    const std::vector<Node *> &GetChildren() const noexcept { return m_children; }
+    bool IsTransformDirty() const noexcept { return m_transformDirty; }
+    // The camera under which the node was last updated; null under none.
+    Camera *GetCamera() const noexcept { return m_camera; }
+
+    // Reorder a child: drawn last (on top) or first. False for null or a stranger.
+    bool MoveAssetToEnd(Node *child);
+    bool MoveAssetToBeginning(Node *child);
+    // The children's script objects, in order.
+    std::vector<lodrin::SwigScriptObject> GetLuaNodes();
+
+    bool GetFocusable() const { return m_focusable.GetRef(); }
+    void SetFocusable(bool focusable) { m_focusable = focusable; }
+    Bstrlib::BString GetFocusUpName() const { return m_upFocusName.Get(); }
+    void SetFocusUpName(const Bstrlib::BString &name) { m_upFocusName = name; }
+    Bstrlib::BString GetFocusDownName() const { return m_downFocusName.Get(); }
+    void SetFocusDownName(const Bstrlib::BString &name) { m_downFocusName = name; }
+    Bstrlib::BString GetFocusLeftName() const { return m_leftFocusName.Get(); }
+    void SetFocusLeftName(const Bstrlib::BString &name) { m_leftFocusName = name; }
+    Bstrlib::BString GetFocusRightName() const { return m_rightFocusName.Get(); }
+    void SetFocusRightName(const Bstrlib::BString &name) { m_rightFocusName = name; }
+
+    Vector3Property &GetPosition() noexcept { return m_position; }
+    Vector3Property &GetRotation() noexcept { return m_rotation; }
+    Vector3Property &GetScale() noexcept { return m_scale; }
+    Vector3Property &GetCenter() noexcept { return m_center; }
+    FixedProperty &GetOpacity() noexcept { return m_opacity; }
+    BoolProperty &GetPositionCentering() noexcept { return m_positionCentering; }
+
+    lodrin::detail::ILuaEvent &GetOnPress() noexcept { return onPress; }
+    lodrin::detail::ILuaEvent &GetOnRelease() noexcept { return onRelease; }
+    lodrin::detail::ILuaEvent &GetOnReleaseOutside() noexcept { return onReleaseOutside; }
+    lodrin::detail::ILuaEvent &GetOnRollOver() noexcept { return onRollOver; }
+    lodrin::detail::ILuaEvent &GetOnRollOut() noexcept { return onRollOut; }
+    lodrin::detail::ILuaEvent &GetOnKeyDown() noexcept { return onKeyDown; }
+    lodrin::detail::ILuaEvent &GetOnKeyUp() noexcept { return onKeyUp; }
+    lodrin::detail::ILuaEvent &GetOnMouseDown() noexcept { return onMouseDown; }
+    lodrin::detail::ILuaEvent &GetOnMouseMove() noexcept { return onMouseMove; }
+    lodrin::detail::ILuaEvent &GetOnMouseUp() noexcept { return onMouseUp; }
+
+    PressEvent onPress;
+    PressEvent onRelease;
+    PressEvent onReleaseOutside;
+    ScriptEvent onRollOver;
+    ScriptEvent onRollOut;
+    KeyEvent onKeyDown;
+    KeyEvent onKeyUp;
+    ScriptEvent onMouseDown;
+    ScriptEvent onMouseMove;
+    ScriptEvent onMouseUp;
+
+    static void *s_pvSwigType;
+
+protected:
+    void OnLoad() override;
+    void OnUnload() override;
+    // Leaves the movie's listener lists and the clip's display list, gives the
+    // focus away, and unloads.
+    bool InternalOnDetached() override;
+    // Drops every input handler, then the name.
+    void UnregisterScriptInstance() override;
+    lodrin::SwigScriptObject CreateScriptObject() override;
+
+    void MarkTransformDirty() noexcept { m_transformDirty = true; }
+
+    // Input state (NodeInput.cpp).
+    bool m_pressed = false;
+    bool m_rolledOver = false;
+
+private:
+    void OnTransformVectorChanged(const Vector3 &value);
+    void OnTransformFlagChanged(const bool &value);
+    void ConnectTransformProperties();
+    void DisconnectTransformProperties();
+    // The asset named by the property, when it is a scene graph object.
+    SceneGraphObject *FindNamedFocus(const StringProperty &name) const;
+    bool IsLiveAt(int frame) const;
+
+    Vector3Property m_position;
+    Vector3Property m_rotation;
+    Vector3Property m_scale{Vector3(lodrin::fixed::One(), lodrin::fixed::One(), lodrin::fixed::One())};
+    Vector3Property m_center;
+    FixedProperty m_opacity{lodrin::fixed::FromInt(100)};
+    BoolProperty m_positionCentering{false};
+    BoolProperty m_focusable{false};
+    StringProperty m_upFocusName;
+    StringProperty m_downFocusName;
+    StringProperty m_leftFocusName;
+    StringProperty m_rightFocusName;
+    lodrin::fixed m_renderOpacity = lodrin::fixed::FromInt(100);
+    Matrix4 m_localTransform;
+    Matrix4 m_worldTransform;
+    bool m_transformDirty = true;
+    Camera *m_camera = nullptr;
+    std::vector<Node *> m_children;
+};
+
+} // namespace tavra

@@ -1,0 +1,323 @@
+#include "tavra/include/GLESSprite2D.h"
+
+#include "tavra/include/ChildList.h"
+#include "tavra/include/Debug.h"
+#include "tavra/include/Image.h"
+#include "tavra/include/Movie.h"
+#include "tavra/include/NameHash.h"
+#include "tavra/include/Path.h"
+#include "tavra/include/RenderContext.h"
+#include "tavra/include/ResourceCache.h"
+#include "tavra/include/SpriteTextureStage.h"
+
+#include <memory>
+
+namespace tavra {
+
+using lodrin::fixed;
+
+void *GLESSprite2D::s_pvSwigType = nullptr;
+
+namespace {
+
+struct NamedValue {
+    const char16_t *name;
+    int value;
+};
+
+constexpr NamedValue kDepthFunctions[] = {
+    {u"Disabled", 0},         {u"Never", GL_NEVER},       {u"Less", GL_LESS},
+    {u"Equal", GL_EQUAL},     {u"Less Equal", GL_LEQUAL}, {u"Greater", GL_GREATER},
+    {u"Not Equal", GL_NOTEQUAL}, {u"Greater Equal", GL_GEQUAL}, {u"Always", GL_ALWAYS},
+};
+
+constexpr NamedValue kCullModes[] = {
+    {u"Disabled", 0},
+    {u"Front", GL_FRONT},
+    {u"Back", GL_BACK},
+    {u"Font And Back", GL_FRONT_AND_BACK},
+};
+
+constexpr NamedValue kSourceFactors[] = {
+    {u"Zero", GL_ZERO},
+    {u"One", GL_ONE},
+    {u"Source Color", GL_SRC_COLOR},
+    {u"One Minus Source Color", GL_ONE_MINUS_SRC_COLOR},
+    {u"Destination Color", GL_DST_COLOR},
+    {u"One Minus Destination Color", GL_ONE_MINUS_DST_COLOR},
+    {u"Source Alpha", GL_SRC_ALPHA},
+    {u"One Minus Source Alpha", GL_ONE_MINUS_SRC_ALPHA},
+    {u"Source Alpha Saturate", GL_SRC_ALPHA_SATURATE},
+};
+
+constexpr NamedValue kDestFactors[] = {
+    {u"Zero", GL_ZERO},
+    {u"One", GL_ONE},
+    {u"Source Color", GL_SRC_COLOR},
+    {u"One Minus Source Color", GL_ONE_MINUS_SRC_COLOR},
+    {u"Destination Color", GL_DST_COLOR},
+    {u"One Minus Destination Color", GL_ONE_MINUS_DST_COLOR},
+    {u"Source Alpha", GL_SRC_ALPHA},
+    {u"One Minus Source Alpha", GL_ONE_MINUS_SRC_ALPHA},
+    {u"Destination Alpha", GL_DST_ALPHA},
+    {u"One Minus Destination Alpha", GL_ONE_MINUS_DST_ALPHA},
+};
+
+template <size_t N>
+void AddNames(EnumProperty &property, const NamedValue (&table)[N])
+{
+    for (const NamedValue &entry : table)
+        property.AddNamedValue(entry.name, entry.value);
+}
+
+} // namespace
+
+GLESSprite2D::GLESSprite2D()
+    : m_uv(RectF(fixed(), fixed(), fixed::One(), fixed::One())),
+      m_size(Size(fixed::FromInt(100), fixed::FromInt(100))), m_color(Color(255, 255, 255, 255)),
+      m_depthWrite(0), m_cullFace(0), m_sourceBlend(GL_SRC_ALPHA), m_destBlend(GL_ONE_MINUS_SRC_ALPHA)
+{
+    SetTypeName(GetType());
+    AddType(GetType());
+
+    AddNames(m_depthWrite, kDepthFunctions);
+    AddNames(m_cullFace, kCullModes);
+    AddNames(m_sourceBlend, kSourceFactors);
+    AddNames(m_destBlend, kDestFactors);
+
+    PropertyList *properties = GetPropertyList();
+    properties->Add(NameHash(u"Texture Path"), &m_texturePath);
+    properties->Add(NameHash(u"UV"), &m_uv);
+    properties->Add(NameHash(u"Size"), &m_size);
+    properties->Add(NameHash(u"Color"), &m_color);
+    properties->Add(NameHash(u"Depth Write"), &m_depthWrite);
+    properties->Add(NameHash(u"Cull Face"), &m_cullFace);
+    properties->Add(NameHash(u"Source Blend Factor"), &m_sourceBlend);
+    properties->Add(NameHash(u"Dest Blend Factor"), &m_destBlend);
+
+    RegisterList(Bstrlib::BString(u"GLESTexture"), std::make_shared<ChildList<SpriteTextureStage>>(m_stages));
+
+    ComputeTexCoords();
+    ComputePositions();
+    ComputeColors();
+}
+
+GLESSprite2D::~GLESSprite2D()
+{
+    // The node base finishes the unload (and fires onUnload) when it goes.
+    DisconnectHandlers();
+    m_texture.reset();
+    for (SpriteTextureStage *stage : m_stages)
+        delete stage;
+    m_stages.clear();
+}
+
+lodrin::SwigScriptObject GLESSprite2D::CreateScriptObject() { return {s_pvSwigType, this, 0}; }
+
+bool GLESSprite2D::Load(IDeserializerNode::Ptr &node, Movie *movie)
+{
+    // Texture characters come from libraries, which this engine does not load
+    // yet; the document's own "Texture Path" is read with the other properties.
+    return Node::Load(node, movie);
+}
+
+void GLESSprite2D::OnLoad()
+{
+    Node::OnLoad();
+    if (!m_handlersConnected) {
+        m_texturePath.OnValueChanged.Connect(this, &GLESSprite2D::OnTexturePathChanged);
+        m_uv.OnValueChanged.Connect(this, &GLESSprite2D::OnUVChanged);
+        m_size.OnValueChanged.Connect(this, &GLESSprite2D::OnSizeChanged);
+        m_color.OnValueChanged.Connect(this, &GLESSprite2D::OnColorChanged);
+        m_handlersConnected = true;
+    }
+    ComputeTexCoords();
+    ComputePositions();
+    ComputeColors();
+    if (!m_texture && !(m_texturePath.Get().length() == 0)) {
+        const bool loaded = ResourceCache::Instance().GetTexture(m_texturePath.Get(), m_texture);
+        TAVRA_ASSERT(loaded);
+    }
+}
+
+void GLESSprite2D::OnUnload()
+{
+    DisconnectHandlers();
+    m_texture.reset();
+    Node::OnUnload();
+}
+
+void GLESSprite2D::DisconnectHandlers()
+{
+    if (!m_handlersConnected)
+        return;
+    m_texturePath.OnValueChanged.Disconnect(this, &GLESSprite2D::OnTexturePathChanged);
+    m_uv.OnValueChanged.Disconnect(this, &GLESSprite2D::OnUVChanged);
+    m_size.OnValueChanged.Disconnect(this, &GLESSprite2D::OnSizeChanged);
+    m_color.OnValueChanged.Disconnect(this, &GLESSprite2D::OnColorChanged);
+    m_handlersConnected = false;
+}
+
+void GLESSprite2D::OnTexturePathChanged(const Bstrlib::BString &path)
+{
+    // A path that does not load leaves the sprite untextured rather than showing the old picture.
+    m_texture.reset();
+    if (path.length() == 0)
+        return;
+    const bool loaded = ResourceCache::Instance().GetTexture(path, m_texture);
+    TAVRA_ASSERT(loaded);
+}
+
+void GLESSprite2D::OnUVChanged(const RectF &) { ComputeTexCoords(); }
+void GLESSprite2D::OnSizeChanged(const Size &) { ComputePositions(); }
+void GLESSprite2D::OnColorChanged(const Color &) { ComputeColors(); }
+
+void GLESSprite2D::ComputeTexCoords()
+{
+    // The third and fourth values are the right u and the bottom v, not extents.
+    const RectF &uv = m_uv.GetRef();
+    const GLfixed l = uv.x.Raw(), t = uv.y.Raw(), r = uv.width.Raw(), b = uv.height.Raw();
+    const GLfixed coords[8] = {l, t, l, b, r, t, r, b};
+    std::copy(std::begin(coords), std::end(coords), m_texCoords);
+}
+
+void GLESSprite2D::ComputePositions()
+{
+    const GLfixed w = m_size.GetRef().width.Raw();
+    const GLfixed h = -m_size.GetRef().height.Raw();
+    const GLfixed positions[12] = {0, 0, 0, 0, h, 0, w, 0, 0, w, h, 0};
+    std::copy(std::begin(positions), std::end(positions), m_positions);
+}
+
+void GLESSprite2D::ComputeColors()
+{
+    const Color &color = m_color.GetRef();
+    for (int vertex = 0; vertex < 4; ++vertex) {
+        m_colors[4 * vertex] = GLfixed(color.r) * 257;
+        m_colors[4 * vertex + 1] = GLfixed(color.g) * 257;
+        m_colors[4 * vertex + 2] = GLfixed(color.b) * 257;
+    }
+}
+
+void GLESSprite2D::GetBounds(Vector3 *corners)
+{
+    if (!corners)
+        return;
+    const fixed w = m_size.GetRef().width, h = m_size.GetRef().height;
+    corners[0] = Vector3(fixed(), fixed(), fixed());
+    corners[1] = Vector3(fixed(), -h, fixed());
+    corners[2] = Vector3(w, fixed(), fixed());
+    corners[3] = Vector3(w, -h, fixed());
+}
+
+void GLESSprite2D::GetBounds(RectF &bounds)
+{
+    bounds = RectF(fixed(), fixed(), m_size.GetRef().width, -m_size.GetRef().height);
+}
+
+bool GLESSprite2D::SetTexture(const Bstrlib::BString &path)
+{
+    Movie *movie = GetMovie();
+    Bstrlib::BString combined;
+    if (!movie || !CombinePath(movie->GetPath(), path, combined))
+        return false;
+    const bool bLoaded = ResourceCache::Instance().GetTexture(combined, m_texture);
+    TAVRA_ASSERT(bLoaded);
+    if (!bLoaded)
+        m_texture.reset();
+    return bLoaded;
+}
+
+bool GLESSprite2D::SetTexture(Image *image)
+{
+    if (!image)
+        return false;
+    return image->GetTexture(m_texture);
+}
+
+void GLESSprite2D::SetTexture(const SPTextureResource &texture) { m_texture = texture; }
+
+bool GLESSprite2D::SetTextureRef(const Bstrlib::BString &characterName)
+{
+    // Texture characters live in movie libraries, which this engine does not
+    // load yet: no name can be found.
+    (void)characterName;
+    return false;
+}
+
+void GLESSprite2D::Render(RenderContext *context)
+{
+    const fixed opacity = GetRenderOpacity();
+    if (!GetEffectiveVisibility() || opacity == fixed())
+        return;
+
+    for (int vertex = 0; vertex < 4; ++vertex)
+        m_colors[4 * vertex + 3] = opacity.Raw();
+
+    GLfixed world[16];
+    GetWorldTransform().GetTransposed(world);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixx(world);
+
+    glVertexPointer(3, GL_FIXED, 0, m_positions);
+    glColorPointer(4, GL_FIXED, 0, m_colors);
+    glEnableClientState(GL_COLOR_ARRAY);
+
+    const int depth = m_depthWrite.GetRef();
+    if (depth == 0) {
+        glDisable(GL_DEPTH_TEST);
+    } else {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GLenum(depth));
+    }
+    const int cull = m_cullFace.GetRef();
+    if (cull == 0) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GLenum(cull));
+    }
+    glEnable(GL_BLEND);
+    glBlendFunc(GLenum(m_sourceBlend.GetRef()), GLenum(m_destBlend.GetRef()));
+
+    if (m_texture) {
+        glEnable(GL_BLEND);
+        glTexEnvx(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glEnable(GL_TEXTURE_2D);
+        glTexCoordPointer(2, GL_FIXED, 0, m_texCoords);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glBindTexture(GL_TEXTURE_2D, m_texture->GetName());
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    } else if (m_stages.empty()) {
+        glDisable(GL_TEXTURE_2D);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    } else {
+        DrawWithStages(context);
+    }
+}
+
+void GLESSprite2D::DrawWithStages(RenderContext *context)
+{
+    const int count = static_cast<int>(m_stages.size());
+    for (int unit = 0; unit < count; ++unit)
+        m_stages[unit]->Apply(context, unit);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    TAVRA_ASSERT(glGetError() == GL_NO_ERROR);
+
+    for (int unit = 0; unit < count; ++unit) {
+        if (!m_stages[unit]->IsApplied())
+            continue;
+        glClientActiveTexture(GL_TEXTURE0 + unit);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glDisable(GL_TEXTURE_2D);
+        glTexEnvx(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    }
+    // Every other drawable binds its texture and coordinates on unit 0 without
+    // selecting it: hand the units back as they were found.
+    glActiveTexture(GL_TEXTURE0);
+    glClientActiveTexture(GL_TEXTURE0);
+}
+
+} // namespace tavra

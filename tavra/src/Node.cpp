@@ -1,0 +1,354 @@
+#include "tavra/include/Node.h"
+
+#include "tavra/include/ChildList.h"
+#include "tavra/include/INamespace.h"
+#include "tavra/include/Movie.h"
+#include "tavra/include/MovieClip.h"
+#include "tavra/include/NameHash.h"
+#include "tavra/include/TransformContext.h"
+#include "tavra/include/UpdateContext.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
+template class lodrin::event<void(lodrin::SwigScriptObject, out_param<bool>)>;
+template class lodrin::event<void(lodrin::SwigScriptObject, const tavra::Key &, out_param<bool>)>;
+
+namespace tavra {
+
+using lodrin::fixed;
+
+void *Node::s_pvSwigType = nullptr;
+
+namespace {
+
+// pi / 180 in 16.16.
+constexpr fixed kRadiansPerDegree = fixed::FromRaw(1144);
+
+// The subtree below a node sees the node's level; the parent's comes back however
+// the update ends.
+class TransformScope {
+public:
+    TransformScope(UpdateContext &context, TransformContext &level) noexcept
+        : m_context(context), m_parent(context.Transform)
+    {
+        m_context.Transform = &level;
+    }
+    ~TransformScope() { m_context.Transform = m_parent; }
+    TransformScope(const TransformScope &) = delete;
+    TransformScope &operator=(const TransformScope &) = delete;
+
+private:
+    UpdateContext &m_context;
+    TransformContext *m_parent;
+};
+
+} // namespace
+
+Node::Node()
+{
+    // A node counts as visible until its first update says otherwise.
+    SetEffectiveVisibility(true);
+    struct Entry {
+        const char16_t *name;
+        PropertyBase *property;
+        bool animatable;
+    } const entries[] = {
+        {u"Position", &m_position, true},
+        {u"Rotation", &m_rotation, true},
+        {u"Scale", &m_scale, true},
+        {u"Center", &m_center, true},
+        {u"Opacity", &m_opacity, true},
+        {u"Position Centering", &m_positionCentering, false},
+        {u"Focusable", &m_focusable, false},
+        {u"Up Focus Name", &m_upFocusName, false},
+        {u"Down Focus Name", &m_downFocusName, false},
+        {u"Left Focus Name", &m_leftFocusName, false},
+        {u"Right Focus Name", &m_rightFocusName, false},
+    };
+    for (const Entry &entry : entries) {
+        entry.property->SetAnimatable(entry.animatable);
+        GetPropertyList()->Add(NameHash(entry.name), entry.property);
+    }
+    AddType(u"Node");
+    RegisterList(Bstrlib::BString(u"Node"), std::make_shared<ChildList<Node>>(m_children));
+}
+
+Node::Node(const Node &other)
+    : SceneGraphObject(other), m_scale(Vector3()), m_opacity(fixed()), m_renderOpacity(fixed())
+{
+}
+
+Node::~Node()
+{
+    if (IsLoaded()) {
+        OnUnload();
+        SetLoaded(false);
+    }
+    for (Node *child : m_children)
+        delete child;
+    m_children.clear();
+    m_children.shrink_to_fit();
+}
+
+void Node::Render(RenderContext *) {}
+
+void Node::GetBounds(Vector3 *) {}
+
+void Node::GetBounds(RectF &) {}
+
+void Node::PlayAll()
+{
+    for (size_t i = 0; i < m_children.size(); ++i)
+        m_children[i]->PlayAll();
+}
+
+void Node::StopAll()
+{
+    for (size_t i = 0; i < m_children.size(); ++i)
+        m_children[i]->StopAll();
+}
+
+void Node::SetFrameAll(int frame)
+{
+    for (size_t i = 0; i < m_children.size(); ++i)
+        m_children[i]->SetFrameAll(frame);
+}
+
+void Node::CalculateTransform()
+{
+    if (!m_transformDirty)
+        return;
+    const Vector3 &p = m_position.GetRef();
+    const Vector3 &r = m_rotation.GetRef();
+    const Vector3 &s = m_scale.GetRef();
+    const Vector3 &c = m_center.GetRef();
+
+    Vector3 moved = p;
+    if (m_positionCentering.GetRef())
+        moved -= c;
+
+    // Right to left: T(+c) x T(p') x S x R x T(-c). Multiply skips identities, so
+    // the untouched parts of a plain node cost nothing.
+    Matrix4 local = Matrix4::Translation(-c.x, -c.y, -c.z);
+    if (r.x != fixed() || r.y != fixed() || r.z != fixed()) {
+        Matrix4 rotation;
+        Matrix4::MakeRotation(rotation, r.x * kRadiansPerDegree, r.y * kRadiansPerDegree, r.z * kRadiansPerDegree);
+        local.Multiply(rotation);
+    }
+    local.Multiply(Matrix4::Scaling(s.x, s.y, s.z));
+    local.Multiply(Matrix4::Translation(moved.x, moved.y, moved.z));
+    local.Multiply(Matrix4::Translation(c.x, c.y, c.z));
+    m_localTransform = local;
+    m_transformDirty = false;
+}
+
+bool Node::IsLiveAt(int frame) const
+{
+    const int64_t in = GetInFrame();
+    return frame >= in && frame < in + GetDuration();
+}
+
+void Node::Update(UpdateContext &context)
+{
+    m_camera = context.Camera;
+    MovieClip *clip = GetMovieClip();
+    // Only a node attached under a clip has a timeline to follow.
+    if (!clip)
+        return;
+    const int frame = clip->GetCurrentFrame();
+    if (!GetPropertyList()->Update(context, frame))
+        return;
+
+    if (!IsLiveAt(frame)) {
+        if (IsLoaded()) {
+            OnUnload();
+            SetLoaded(false);
+        }
+        return;
+    }
+
+    const bool dirty = m_transformDirty;
+    CalculateTransform();
+    m_renderOpacity = m_opacity.GetRef();
+    bool visible = GetVisible();
+    TransformContext level(context.Transform, m_localTransform, m_worldTransform, m_renderOpacity, visible, dirty);
+    SetEffectiveVisibility(visible);
+    TransformScope scope(context, level);
+
+    if (context.DisplayList)
+        context.DisplayList->Add(this);
+    if (!IsLoaded()) {
+        OnLoad();
+        SetLoaded(true);
+    }
+    if (onUpdate.HasHandlers())
+        onUpdate.invoke(GetScriptObject());
+
+    Movie *movie = GetMovie();
+    if (m_renderOpacity != fixed() && visible && movie) {
+        if (HandlesMouse())
+            movie->AddMouseListener(this);
+        if (HandlesSwipe())
+            movie->AddSwipeListener(this);
+    }
+    UpdateChildren(context);
+}
+
+void Node::OnLoad()
+{
+    SceneGraphObject::OnLoad();
+    ConnectTransformProperties();
+    m_transformDirty = true;
+}
+
+void Node::OnUnload()
+{
+    DisconnectTransformProperties();
+    SceneGraphObject::OnUnload();
+}
+
+void Node::ConnectTransformProperties()
+{
+    m_position.OnValueChanged.Connect(this, &Node::OnTransformVectorChanged);
+    m_rotation.OnValueChanged.Connect(this, &Node::OnTransformVectorChanged);
+    m_scale.OnValueChanged.Connect(this, &Node::OnTransformVectorChanged);
+    m_center.OnValueChanged.Connect(this, &Node::OnTransformVectorChanged);
+    m_positionCentering.OnValueChanged.Connect(this, &Node::OnTransformFlagChanged);
+}
+
+void Node::DisconnectTransformProperties()
+{
+    m_position.OnValueChanged.Disconnect(this, &Node::OnTransformVectorChanged);
+    m_rotation.OnValueChanged.Disconnect(this, &Node::OnTransformVectorChanged);
+    m_scale.OnValueChanged.Disconnect(this, &Node::OnTransformVectorChanged);
+    m_center.OnValueChanged.Disconnect(this, &Node::OnTransformVectorChanged);
+    m_positionCentering.OnValueChanged.Disconnect(this, &Node::OnTransformFlagChanged);
+}
+
+// Rebuilds of the local transform follow these properties; "Opacity" is read
+// every frame instead.
+void Node::OnTransformVectorChanged(const Vector3 &)
+{
+    MarkTransformDirty();
+}
+
+void Node::OnTransformFlagChanged(const bool &)
+{
+    MarkTransformDirty();
+}
+
+bool Node::InternalOnDetached()
+{
+    if (Movie *movie = GetMovie()) {
+        movie->RemoveMouseListener(this);
+        movie->RemoveSwipeListener(this);
+    }
+    // A detached node must not be drawn from a stale entry.
+    if (MovieClip *clip = GetMovieClip())
+        clip->GetDisplayList()->Remove(this);
+    const bool result = SceneGraphObject::InternalOnDetached();
+    MovieClip::ForgetFocusChild(this);
+    // The asset base's unload step sees only its own flag; the node unloads here,
+    // at the same point of the detach.
+    if (IsLoaded()) {
+        OnUnload();
+        SetLoaded(false);
+    }
+    return result;
+}
+
+void Node::UnregisterScriptInstance()
+{
+    // Assigning an empty event drops the handlers; one that is firing only retires them.
+    onPress = PressEvent();
+    onRelease = PressEvent();
+    onReleaseOutside = PressEvent();
+    onRollOver = ScriptEvent();
+    onRollOut = ScriptEvent();
+    onKeyDown = KeyEvent();
+    onKeyUp = KeyEvent();
+    onMouseDown = ScriptEvent();
+    onMouseMove = ScriptEvent();
+    onMouseUp = ScriptEvent();
+    SceneGraphObject::UnregisterScriptInstance();
+}
+
+lodrin::SwigScriptObject Node::CreateScriptObject()
+{
+    return {s_pvSwigType, this, 0};
+}
+
+bool Node::AcceptsFocus()
+{
+    return m_focusable.GetRef() && CalculateImmediateVisibility() && SceneGraphObject::AcceptsFocus();
+}
+
+SceneGraphObject *Node::FindNamedFocus(const StringProperty &name) const
+{
+    const Bstrlib::BString &text = name.GetRef();
+    INamespace *nameSpace = GetNamespace();
+    if (text.length() == 0 || !nameSpace)
+        return nullptr;
+    Asset *found = nullptr;
+    if (!nameSpace->FindName(text, &found) || !found || !found->TypeOf(u"SceneGraphObject"))
+        return nullptr;
+    return static_cast<SceneGraphObject *>(found);
+}
+
+SceneGraphObject *Node::GetLeftFocus()
+{
+    return FindNamedFocus(m_leftFocusName);
+}
+
+SceneGraphObject *Node::GetRightFocus()
+{
+    return FindNamedFocus(m_rightFocusName);
+}
+
+SceneGraphObject *Node::GetUpFocus()
+{
+    return FindNamedFocus(m_upFocusName);
+}
+
+SceneGraphObject *Node::GetDownFocus()
+{
+    return FindNamedFocus(m_downFocusName);
+}
+
+bool Node::MoveAssetToEnd(Node *child)
+{
+    auto it = std::find(m_children.begin(), m_children.end(), child);
+    if (!child || it == m_children.end())
+        return false;
+    m_children.erase(it);
+    m_children.push_back(child);
+    return true;
+}
+
+bool Node::MoveAssetToBeginning(Node *child)
+{
+    auto it = std::find(m_children.begin(), m_children.end(), child);
+    if (!child || it == m_children.end())
+        return false;
+    m_children.erase(it);
+    m_children.insert(m_children.begin(), child);
+    return true;
+}
+
+std::vector<lodrin::SwigScriptObject> Node::GetLuaNodes()
+{
+    std::vector<lodrin::SwigScriptObject> objects;
+    objects.reserve(m_children.size());
+    for (Node *child : m_children)
+        objects.push_back(child->GetScriptObject());
+    return objects;
+}
+
+bool Node::ProcessKeyPreFocus(KeyboardEvent::Value, Key &)
+{
+    return false;
+}
+
+} // namespace tavra

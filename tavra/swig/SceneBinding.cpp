@@ -1,0 +1,24 @@
+// Script type "Scene": a movie's top-level clip, with the clip's methods only.
+#include "foundation/SwigBinding.h"
+#include "tavra/include/Scene.h"
+#include "tavra/swig/tavraluabindings.h"
+
+namespace {
+
+using namespace lodrin::swig;
+using tavra::MovieClip;
+using tavra::Scene;
+
+// Scenes belong to their movie; scripts never own or create them.
+const ClassBinding<Scene> s_scene(tavra::swig::EngineModule(), {
+    .name = "Scene",
+    .pretty = "tavra::Scene *",
+    .constructor = nullptr,
+    .destructor = nullptr,
+    .methods = {},
+    .attributes = {},
+    .bases = {Base<Scene, MovieClip>("tavra::MovieClip *")},
+    .scriptType = &Scene::s_pvSwigType,
+});
+
+} // namespace

@@ -1,0 +1,405 @@
+// The movie's loading, its fixed-step loop on the fake clock, its render requests
+// (seen in a hidden window's queue) and its own request dispatcher.
+#include "tavra/include/Movie.h"
+
+#include "foundation/CThreadDispatcher.h"
+#include "foundation/ProtectedCall.h"
+#include "platform/clock/Clock.h"
+#include "platform/window/Window.h"
+#include "tavra/include/NameHash.h"
+#include "tavra/include/Node.h"
+#include "tavra/include/Platform.h"
+#include "tavra/include/RenderContext.h"
+#include "tavra/include/Scene.h"
+#include "tavra/include/Stage.h"
+#include "tests/support/MovieDocumentFolder.h"
+#include "tests/support/MovieDocumentWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <string>
+#include <vector>
+
+using testsupport::MovieDocumentFolder;
+using testsupport::MovieDocumentNode;
+using testsupport::MovieDocumentValue;
+using testsupport::MovieDocumentWriter;
+namespace window = platform::window;
+
+namespace {
+
+// A little more than one 1/30 s interval (2184/65536 s), less than two.
+constexpr int64_t kStepNs = 33'400'000;
+
+MovieDocumentNode Property(const std::u16string &name, MovieDocumentValue value)
+{
+    return std::move(MovieDocumentNode(u"Property").Value(u"Name", name).Value(u"Value", std::move(value)));
+}
+
+MovieDocumentNode SceneNode(const std::u16string &name)
+{
+    return std::move(MovieDocumentNode(u"Scene").Child(Property(u"Instance Name", name)));
+}
+
+MovieDocumentNode MovieNode(const std::u16string &platform, std::vector<std::u16string> scenes)
+{
+    MovieDocumentNode movie(u"Movie");
+    movie.Child(Property(u"Platform", platform));
+    movie.Child(Property(u"Dimensions", tavra::Size(lodrin::fixed::FromInt(240), lodrin::fixed::FromInt(320))));
+    for (const std::u16string &scene : scenes)
+        movie.Child(SceneNode(scene));
+    return movie;
+}
+
+class CountingStage : public tavra::Stage {
+public:
+    bool BeginScene(tavra::RenderContext *) override
+    {
+        ++begins;
+        return true;
+    }
+    bool EndScene() override
+    {
+        ++ends;
+        return true;
+    }
+    int begins = 0;
+    int ends = 0;
+};
+
+class MovieTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::clock::SetFake(true);
+        movie = new tavra::Movie;
+    }
+    void TearDown() override
+    {
+        movie.reset();
+        if (hwnd)
+            window::DestroyWindow(hwnd);
+        platform::clock::SetFake(false);
+    }
+
+    std::u16string Write(const std::u16string &file, const MovieDocumentNode &root)
+    {
+        MovieDocumentWriter::WriteFile(folder.HostPath(std::string(file.begin(), file.end())),
+                                       MovieDocumentWriter::Write(root));
+        return folder.EnginePath(file);
+    }
+
+    // A loaded movie with one stopped scene whose updates are counted.
+    void LoadStopped()
+    {
+        ASSERT_TRUE(movie->Load(Write(u"m.tavra", MovieNode(u"GLESPlatform", {u"main"})).c_str(), u"en-US"));
+        ASSERT_NE(movie->GetActiveScene(), nullptr);
+        movie->GetActiveScene()->Stop();
+        movie->GetActiveScene()->onUpdate.Connect(this, &MovieTest::OnSceneUpdate);
+    }
+
+    void OnSceneUpdate(lodrin::SwigScriptObject)
+    {
+        ++updates;
+        if (requestDuringUpdate)
+            movie->RequestUpdate();
+    }
+
+    bool Pass() { return movie->UpdateAndRender(&stage, &context); }
+
+    // Fake nanoseconds that a call let pass (the loop's sleeps move the fake clock).
+    template <class F>
+    int64_t Slept(F f)
+    {
+        const int64_t before = platform::clock::PerformanceCounter();
+        f();
+        return (platform::clock::PerformanceCounter() - before) * 1'000'000'000 /
+               platform::clock::PerformanceFrequency();
+    }
+
+    window::HWND HostWindow()
+    {
+        static const bool registered = window::RegisterClass(u"MovieTestHost", &window::DefWindowProc);
+        EXPECT_TRUE(registered);
+        hwnd = window::CreateWindow(u"MovieTestHost");
+        EXPECT_NE(hwnd, nullptr);
+        return hwnd;
+    }
+
+    // Takes the render requests out of the host window's queue.
+    std::vector<window::Message> TakeRequests()
+    {
+        std::vector<window::Message> taken;
+        window::Message message;
+        while (window::PeekMessage(message, hwnd, tavra::Movie::kRenderRequestMessage,
+                                   tavra::Movie::kRenderRequestMessage, window::PM_REMOVE))
+            taken.push_back(message);
+        return taken;
+    }
+
+    MovieDocumentFolder folder;
+    boost::intrusive_ptr<tavra::Movie> movie;
+    CountingStage stage;
+    tavra::RenderContext context;
+    window::HWND hwnd = nullptr;
+    int updates = 0;
+    bool requestDuringUpdate = false;
+};
+
+TEST_F(MovieTest, LoadsTheScenesOfABinaryDocument)
+{
+    const std::u16string path = Write(u"two.tavra", MovieNode(u"GLESPlatform", {u"first", u"second"}));
+    ASSERT_TRUE(movie->Load(path.c_str(), u"en-US"));
+
+    EXPECT_EQ(movie->GetPath(), Bstrlib::BString(path));
+    ASSERT_NE(movie->GetPlatform(), nullptr);
+    EXPECT_FALSE(movie->GetPlatform()->GetAssetPlugins().IsEmpty()) << "the platform was initialised";
+    EXPECT_EQ(movie->GetDimensions().Get(), tavra::Size(lodrin::fixed::FromInt(240), lodrin::fixed::FromInt(320)));
+    const tavra::List<tavra::Scene *> &scenes = *movie->GetScenes();
+    ASSERT_EQ(scenes.GetCount(), 2);
+    EXPECT_EQ(scenes[0]->GetInstanceName(), Bstrlib::BString(u"first"));
+    EXPECT_EQ(scenes[1]->GetInstanceName(), Bstrlib::BString(u"second"));
+    EXPECT_EQ(movie->GetActiveScene(), scenes[0]);
+    for (tavra::Scene *scene : scenes) {
+        EXPECT_TRUE(scene->TypeOf(u"Scene"));
+        EXPECT_TRUE(scene->TypeOf(u"MovieClip"));
+        EXPECT_EQ(std::u16string(scene->GetTypeName()), u"Scene");
+        EXPECT_EQ(scene->GetMovie(), movie.get());
+    }
+}
+
+TEST_F(MovieTest, EachSceneStateIsOfferedToTheHost)
+{
+    std::vector<lua_State *> states;
+    struct Host {
+        std::vector<lua_State *> *states;
+        void Connect(lua_State *L) { states->push_back(L); }
+    } host{&states};
+    movie->OnConnectExternalLuaBindings.Connect(&host, &Host::Connect);
+    ASSERT_TRUE(movie->Load(Write(u"two.tavra", MovieNode(u"GLESPlatform", {u"a", u"b"})).c_str(), u"en-US"));
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0], (*movie->GetScenes())[0]->GetLuaState());
+    EXPECT_EQ(states[1], (*movie->GetScenes())[1]->GetLuaState());
+    EXPECT_NE(states[0], states[1]) << "each scene is an independent clip";
+}
+
+TEST_F(MovieTest, ScriptCallsOfASceneRequestAFrame)
+{
+    LoadStopped();
+    ASSERT_TRUE(movie->Initialize(HostWindow()));
+    movie->UpdateReset();
+    EXPECT_FALSE(Pass());
+
+    lua_State *L = movie->GetActiveScene()->GetLuaState();
+    ASSERT_NE(L, nullptr);
+    ASSERT_EQ(luaL_loadstring(L, "return 1"), 0);
+    EXPECT_EQ(lodrin::ProtectedCall(*lodrin::GetLuaStateRecord(L), 0, 0), 0);
+    EXPECT_EQ(TakeRequests().size(), 1u);
+}
+
+TEST_F(MovieTest, NewMovieDefaults)
+{
+    EXPECT_EQ(movie->GetDimensions().Get(), tavra::Size(lodrin::fixed::FromInt(480), lodrin::fixed::FromInt(640)));
+    EXPECT_EQ(movie->GetPropertyList()->Find(NameHash(u"Platform")), &movie->GetPlatformName());
+    EXPECT_EQ(movie->GetPlatform(), nullptr);
+    EXPECT_EQ(movie->GetActiveScene(), nullptr);
+    EXPECT_TRUE(movie->IsUpdatePending()) << "a new movie waits for its first update";
+}
+
+TEST_F(MovieTest, LibraryOnlyLoadMakesNoScenes)
+{
+    ASSERT_TRUE(movie->Load(Write(u"lib.tavra", MovieNode(u"GLESPlatform", {u"a"})).c_str(), u"en-US", true));
+    EXPECT_NE(movie->GetPlatform(), nullptr);
+    EXPECT_TRUE(movie->GetScenes()->IsEmpty());
+    EXPECT_EQ(movie->GetActiveScene(), nullptr);
+    // Nothing to update or draw, but the loop still runs and stops.
+    movie->UpdateReset();
+    EXPECT_FALSE(Pass());
+    EXPECT_EQ(stage.begins, 0);
+}
+
+TEST_F(MovieTest, ReaderIsChosenByTheTextInThePath)
+{
+    const MovieDocumentNode document = MovieNode(u"GLESPlatform", {u"s"});
+    struct Case {
+        std::u16string file;
+        bool loads;
+    };
+    const Case cases[] = {
+        {u"plain.tavra", true},
+        {u"inside.tavra.bak", true},    // anywhere in the path, not only at the end
+        {u"both.tvx.tavra", true},      // binary wins
+        {u"other.bin", false},          // neither
+        {u"xml.tvx", false},            // XML documents are not read yet
+    };
+    for (const Case &c : cases) {
+        boost::intrusive_ptr<tavra::Movie> m(new tavra::Movie);
+        const std::u16string path = Write(c.file, document);
+        EXPECT_EQ(m->Load(path.c_str(), u"en-US"), c.loads) << std::string(c.file.begin(), c.file.end());
+        EXPECT_EQ(m->GetPath(), Bstrlib::BString(path)) << "the path is kept even when the load fails";
+    }
+    EXPECT_FALSE(movie->Load(u".tavra", u"en-US")) << "the text must stand after the path's start";
+}
+
+TEST_F(MovieTest, LoadFailures)
+{
+    const std::u16string good = Write(u"good.tavra", MovieNode(u"GLESPlatform", {u"s"}));
+    EXPECT_FALSE(movie->Load(nullptr, u"en-US"));
+    EXPECT_FALSE(movie->Load(good.c_str(), nullptr));
+    EXPECT_FALSE(movie->Load(folder.EnginePath(u"missing.tavra").c_str(), u"en-US"));
+    EXPECT_FALSE(movie->Load(Write(u"nomovie.tavra", MovieDocumentNode(u"Other")).c_str(), u"en-US"));
+
+    for (const char16_t *platform : {u"glesplatform", u"GLESPlatform ", u""}) {
+        boost::intrusive_ptr<tavra::Movie> m(new tavra::Movie);
+        EXPECT_FALSE(m->Load(Write(u"p.tavra", MovieNode(platform, {u"s"})).c_str(), u"en-US"));
+        EXPECT_EQ(m->GetPlatform(), nullptr);
+        EXPECT_TRUE(m->GetScenes()->IsEmpty());
+    }
+}
+
+TEST_F(MovieTest, LoopUpdatesOncePerIntervalAndSleepsWhenNotDue)
+{
+    LoadStopped();
+
+    // No time has passed: not due, so the pass sleeps 1 ms and asks to be called again.
+    EXPECT_EQ(Slept([&] { EXPECT_TRUE(Pass()); }), 1'000'000);
+    EXPECT_EQ(updates, 0);
+    EXPECT_EQ(stage.begins, 0);
+
+    platform::clock::AdvanceFake(kStepNs);
+    EXPECT_EQ(Slept([&] { EXPECT_FALSE(Pass()) << "a stopped scene asks for no further frame"; }), 0);
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(stage.begins, 1);
+    EXPECT_EQ(stage.ends, 1);
+
+    EXPECT_EQ(Slept([&] { EXPECT_TRUE(Pass()); }), 1'000'000);
+    EXPECT_EQ(updates, 1) << "one update per interval";
+    EXPECT_EQ(stage.begins, 1) << "no render without an update";
+
+    // Three intervals at once: the surplus stays, one update per pass, no sleeping.
+    platform::clock::AdvanceFake(3 * kStepNs);
+    for (int i = 2; i <= 4; ++i) {
+        EXPECT_EQ(Slept([&] { Pass(); }), 0);
+        EXPECT_EQ(updates, i);
+        EXPECT_EQ(stage.begins, i);
+    }
+    EXPECT_EQ(Slept([&] { EXPECT_TRUE(Pass()); }), 1'000'000);
+    EXPECT_EQ(updates, 4);
+}
+
+TEST_F(MovieTest, UpdateResetUpdatesAtOnceAndTheNextFrameComesOneIntervalLater)
+{
+    LoadStopped();
+    movie->UpdateReset();
+    EXPECT_FALSE(Pass());
+    EXPECT_EQ(updates, 1) << "forced although no time elapsed";
+    EXPECT_EQ(stage.begins, 1);
+
+    platform::clock::AdvanceFake(kStepNs);
+    Pass();
+    EXPECT_EQ(updates, 2) << "the forced frame does not borrow the next interval";
+}
+
+TEST_F(MovieTest, PlayingSceneKeepsTheLoopGoing)
+{
+    LoadStopped();
+    movie->GetActiveScene()->Play();
+    movie->UpdateReset();
+    EXPECT_TRUE(Pass()) << "a playing clip asks for the next frame";
+    EXPECT_EQ(updates, 1);
+}
+
+TEST_F(MovieTest, RenderRequestIsPostedOncePerPendingUpdate)
+{
+    LoadStopped();
+    ASSERT_TRUE(movie->Initialize(HostWindow()));
+
+    movie->RequestUpdate();
+    EXPECT_TRUE(TakeRequests().empty()) << "a new movie has an update pending already";
+
+    movie->UpdateReset();
+    EXPECT_FALSE(Pass());
+    movie->RequestUpdate();
+    movie->RequestUpdate();
+    const std::vector<window::Message> requests = TakeRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].hwnd, hwnd);
+    EXPECT_EQ(requests[0].wParam, 0u);
+    EXPECT_EQ(requests[0].lParam, reinterpret_cast<window::LPARAM>(movie.get()));
+    EXPECT_TRUE(movie->IsUpdatePending());
+
+    // The next update clears the pending flag, so a request posts again.
+    movie->UpdateReset();
+    EXPECT_FALSE(Pass());
+    movie->RequestUpdate();
+    EXPECT_EQ(TakeRequests().size(), 1u);
+}
+
+TEST_F(MovieTest, RequestDuringAnUpdateIsCarriedByThePassResult)
+{
+    LoadStopped();
+    ASSERT_TRUE(movie->Initialize(HostWindow()));
+    requestDuringUpdate = true;
+    movie->UpdateReset();
+    EXPECT_TRUE(Pass());
+    EXPECT_EQ(updates, 1);
+    EXPECT_TRUE(TakeRequests().empty());
+}
+
+TEST_F(MovieTest, UpdateRebuildsTheListenerLists)
+{
+    LoadStopped();
+    tavra::Node stray;
+    movie->AddMouseListener(&stray);
+    movie->AddSwipeListener(&stray);
+    movie->UpdateReset();
+    Pass();
+    EXPECT_TRUE(movie->GetMouseListeners().empty());
+    EXPECT_TRUE(movie->GetSwipeListeners().empty());
+}
+
+TEST_F(MovieTest, DispatcherEntriesPostedDuringAPassWaitForTheNext)
+{
+    LoadStopped();
+    ASSERT_TRUE(movie->Initialize(nullptr));
+    CThreadDispatcher *dispatcher = movie->GetDispatcher();
+    ASSERT_NE(dispatcher, nullptr);
+    EXPECT_EQ(movie->GetDispatcher(), dispatcher) << "made once";
+
+    std::vector<int> ran;
+    const uint32_t id = dispatcher->NewDispatchId();
+    dispatcher->Post(id, [&] {
+        ran.push_back(1);
+        dispatcher->Post(id, [&] { ran.push_back(3); });
+    });
+    dispatcher->Post(id, [&] { ran.push_back(2); });
+
+    movie->UpdateReset();
+    EXPECT_TRUE(Pass()) << "the entry posted meanwhile keeps the loop going";
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+
+    movie->UpdateReset();
+    EXPECT_FALSE(Pass());
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(MovieTest, HostDispatcherIsNeitherRunNorDeleted)
+{
+    CThreadDispatcher host;
+    LoadStopped();
+    ASSERT_TRUE(movie->Initialize(nullptr, &host));
+    EXPECT_EQ(movie->GetDispatcher(), &host);
+    int ran = 0;
+    host.Post(host.NewDispatchId(), [&] { ++ran; });
+    movie->UpdateReset();
+    EXPECT_FALSE(Pass());
+    EXPECT_EQ(ran, 0);
+
+    movie.reset();
+    host.ProcessAll();
+    EXPECT_EQ(ran, 1) << "the host's dispatcher outlives the movie";
+}
+
+} // namespace
