@@ -21,4 +21,22 @@ public:
     bool UpdateRequested = false;
 };
 
+// Hands a subtree its own transform level for the length of a scope; the level
+// above comes back however the subtree's update ends.
+class TransformScope {
+public:
+    TransformScope(UpdateContext &context, TransformContext &level) noexcept
+        : m_context(context), m_parent(context.Transform)
+    {
+        m_context.Transform = &level;
+    }
+    ~TransformScope() { m_context.Transform = m_parent; }
+    TransformScope(const TransformScope &) = delete;
+    TransformScope &operator=(const TransformScope &) = delete;
+
+private:
+    UpdateContext &m_context;
+    TransformContext *m_parent;
+};
+
 } // namespace tavra

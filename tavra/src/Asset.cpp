@@ -18,27 +18,6 @@ namespace tavra {
 
 void *Asset::s_pvSwigType = nullptr;
 
-namespace {
-
-// Restores the pass's transform context however the subtree's update ends.
-class TransformScope {
-public:
-    TransformScope(UpdateContext &context, TransformContext &level) noexcept
-        : m_context(context), m_parent(context.Transform)
-    {
-        m_context.Transform = &level;
-    }
-    ~TransformScope() { m_context.Transform = m_parent; }
-    TransformScope(const TransformScope &) = delete;
-    TransformScope &operator=(const TransformScope &) = delete;
-
-private:
-    UpdateContext &m_context;
-    TransformContext *m_parent;
-};
-
-} // namespace
-
 Asset::Asset()
 {
     m_properties.Add(NameHash(u"Instance Name"), &m_instanceName);

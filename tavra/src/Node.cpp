@@ -26,24 +26,6 @@ namespace {
 // pi / 180 in 16.16.
 constexpr fixed kRadiansPerDegree = fixed::FromRaw(1144);
 
-// The subtree below a node sees the node's level; the parent's comes back however
-// the update ends.
-class TransformScope {
-public:
-    TransformScope(UpdateContext &context, TransformContext &level) noexcept
-        : m_context(context), m_parent(context.Transform)
-    {
-        m_context.Transform = &level;
-    }
-    ~TransformScope() { m_context.Transform = m_parent; }
-    TransformScope(const TransformScope &) = delete;
-    TransformScope &operator=(const TransformScope &) = delete;
-
-private:
-    UpdateContext &m_context;
-    TransformContext *m_parent;
-};
-
 } // namespace
 
 Node::Node()

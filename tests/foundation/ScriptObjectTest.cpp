@@ -3,6 +3,7 @@
 #include "foundation/ScriptGlobal.h"
 #include "foundation/SwigBinding.h"
 #include "platform/script/Script.h"
+#include "tests/support/LimitedAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -73,29 +74,13 @@ TEST_F(ProtectedCallTest, SuccessLeavesTheResultsAndRequestsAFrame)
     EXPECT_EQ(g_updates.size(), 1u);
 }
 
-// Lets the state be built and small chunks load, then refuses any larger growth.
-struct LimitedAllocator {
-    static void *Allocate(void *ud, void *p, size_t oldSize, size_t newSize)
-    {
-        auto *self = static_cast<LimitedAllocator *>(ud);
-        if (newSize > oldSize && newSize > self->limit)
-            return nullptr;
-        return self->inner(self->innerData, p, oldSize, newSize);
-    }
-    lua_Alloc inner = nullptr;
-    void *innerData = nullptr;
-    size_t limit = 0;
-};
-
 TEST_F(ProtectedCallTest, RunningOutOfMemoryThrowsBadAllocAfterTheFrameRequest)
 {
     Load("big = string.rep('x', 1000000)");
-    LimitedAllocator limited;
-    limited.inner = lua_getallocf(L, &limited.innerData);
-    limited.limit = 64 * 1024;
-    lua_setallocf(L, &LimitedAllocator::Allocate, &limited);
-    EXPECT_THROW(lodrin::ProtectedCall(record, 0, 0), std::bad_alloc);
-    lua_setallocf(L, limited.inner, limited.innerData);
+    {
+        testsupport::LimitedAllocator limited(L, 64 * 1024);
+        EXPECT_THROW(lodrin::ProtectedCall(record, 0, 0), std::bad_alloc);
+    }
     EXPECT_EQ(g_updates.size(), 1u);
     lua_settop(L, 0);
 

@@ -2,6 +2,7 @@
 // "this" set, errors traced, the behaviour's onLoad only after a good run.
 #include "foundation/SwigBinding.h"
 #include "platform/script/Script.h"
+#include "tests/support/LimitedAllocator.h"
 #include "tavra/include/Behavior.h"
 #include "tavra/include/Binary.h"
 #include "tavra/include/Debug.h"
@@ -204,29 +205,13 @@ TEST_F(AssetScriptTest, CompileAndRunErrorsAreTracedAndAnswerFalse)
     EXPECT_TRUE(Traced(u"Lua stack dump:\n"));
 }
 
-// Only growth beyond the limit fails, so the state can be built and the chunk loaded.
-struct LimitedAllocator {
-    static void *Allocate(void *ud, void *p, size_t oldSize, size_t newSize)
-    {
-        auto *self = static_cast<LimitedAllocator *>(ud);
-        if (newSize > oldSize && newSize > self->limit)
-            return nullptr;
-        return self->inner(self->innerData, p, oldSize, newSize);
-    }
-    lua_Alloc inner = nullptr;
-    void *innerData = nullptr;
-    size_t limit = 0;
-};
-
 TEST_F(AssetScriptTest, RunningOutOfMemoryEndsInBadAllocAfterTheCallReturned)
 {
     ScriptProperty hungry(Bstrlib::BString(u"big = string.rep('x', 1000000)"));
-    LimitedAllocator limited;
-    limited.inner = lua_getallocf(L, &limited.innerData);
-    limited.limit = 64 * 1024;
-    lua_setallocf(L, &LimitedAllocator::Allocate, &limited);
-    EXPECT_THROW(hungry.Run(L, {}), std::bad_alloc);
-    lua_setallocf(L, limited.inner, limited.innerData);
+    {
+        testsupport::LimitedAllocator limited(L, 64 * 1024);
+        EXPECT_THROW(hungry.Run(L, {}), std::bad_alloc);
+    }
 
     EXPECT_EQ(lua_gettop(L), 0);
     EXPECT_FALSE(Traced(u"**Lua Error**"));
