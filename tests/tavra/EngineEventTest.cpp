@@ -35,52 +35,6 @@ int CountError(lua_State *L)
     return lua_gettop(L);
 }
 
-// Script classes for the value types, so that delegates can hand them out typed.
-lodrin::swig::Module &ValueModule()
-{
-    static lodrin::swig::Module module("enginevalues");
-    return module;
-}
-
-using namespace lodrin::swig;
-
-const ClassBinding<Vector3> s_vector3(ValueModule(), {
-    .name = "Vector3",
-    .pretty = "tavra::Vector3 *",
-    .methods = {
-        {"GetX", Method<&Vector3::GetX>},
-        {"GetY", Method<&Vector3::GetY>},
-        {"GetZ", Method<&Vector3::GetZ>},
-    },
-});
-
-const ClassBinding<Vector2> s_vector2(ValueModule(), {
-    .name = "Vector2",
-    .pretty = "tavra::Vector2 *",
-    .methods = {
-        {"GetX", Method<&Vector2::GetX>},
-        {"GetY", Method<&Vector2::GetY>},
-    },
-});
-
-const ClassBinding<RectF> s_rectF(ValueModule(), {
-    .name = "RectF",
-    .pretty = "tavra::RectF *",
-    .attributes = {
-        {"x", FieldGet<&RectF::x>, nullptr},
-        {"height", FieldGet<&RectF::height>, nullptr},
-    },
-});
-
-const ClassBinding<Color> s_color(ValueModule(), {
-    .name = "Color",
-    .pretty = "tavra::Color *",
-    .attributes = {
-        {"r", FieldGet<&Color::r>, nullptr},
-        {"a", FieldGet<&Color::a>, nullptr},
-    },
-});
-
 // A collection with nothing in it but its notifications.
 class Notifier : public ICollectionNotify {
 public:
@@ -97,7 +51,6 @@ protected:
         record = {L, &CountError, nullptr, nullptr};
         lua_setawesomedata(L, &record);
         luaopen_tavra(L);
-        ValueModule().Open(L);
     }
     void TearDown() override { platform::script::Close(L); }
 
@@ -117,6 +70,17 @@ protected:
         std::string value = lua_tostring(L, -1);
         lua_pop(L, 1);
         return value;
+    }
+
+    // The native object behind got[1]: scripts cannot read Vector2 and Color fields.
+    template <class T>
+    const T *First()
+    {
+        lua_getglobal(L, "got");
+        lua_rawgeti(L, -1, 1);
+        lodrin::swig::Value *value = lodrin::swig::ToValue(L, -1);
+        lua_pop(L, 2);
+        return value ? static_cast<const T *>(value->object) : nullptr;
     }
 
     lua_State *L = nullptr;
@@ -186,7 +150,8 @@ TEST_F(EngineEventTest, VectorsRectanglesAndColoursPushTypedValuesNotOwned)
     Listen(pivot.OnValueChanged);
     pivot.Set(Vector2(0x28000, 0));
     EXPECT_EQ(Eval("swig_type(got[1])"), "tavra::Vector2 *");
-    EXPECT_EQ(Eval("got[1]:GetX()"), "2.5");
+    ASSERT_NE(First<Vector2>(), nullptr);
+    EXPECT_EQ(*First<Vector2>(), Vector2(0x28000, 0));
 
     RectFProperty uv;
     Listen(uv.OnValueChanged);
@@ -196,7 +161,9 @@ TEST_F(EngineEventTest, VectorsRectanglesAndColoursPushTypedValuesNotOwned)
     ColorProperty colour;
     Listen(colour.OnValueChanged);
     colour.Set(Color(200, 0, 0, 255));
-    EXPECT_EQ(Eval("got[1].r .. ',' .. got[1].a"), "200,255");
+    EXPECT_EQ(Eval("swig_type(got[1])"), "tavra::Color *");
+    ASSERT_NE(First<Color>(), nullptr);
+    EXPECT_EQ(*First<Color>(), Color(200, 0, 0, 255));
 
     // Not owned by the script: collecting the values leaves the properties alone.
     Run("got = nil ; collectgarbage('collect')");
