@@ -19,7 +19,7 @@ fixed F(int whole)
     return fixed::FromInt(whole);
 }
 
-// b = 0, c = 100, d = 10: the Part's sample setting.
+// b = 0, c = 100, d = 10: the setting the reference samples are taken at.
 int32_t Sample(int curve, fixed t)
 {
     return Ease(t, fixed(), F(100), F(10), curve).Raw();
