@@ -37,6 +37,7 @@ extern template class TAVRA_API lodrin::event<void(lodrin::SwigScriptObject)>;
 namespace tavra {
 
 class IVisitor;
+class Library;
 class Movie;
 class MovieClip;
 class UpdateContext;
@@ -132,6 +133,8 @@ protected:
     virtual void RegisterScriptInstance(lua_State *state, INamespace *nameSpace);
     virtual void UnregisterScriptInstance();
     virtual lodrin::SwigScriptObject CreateScriptObject();
+    // The library of the owning clip's movie.
+    virtual Library *GetLibrary();
 
     // Runs the inline "Script" in the asset's state with "this" set to the asset.
     bool RunScript();

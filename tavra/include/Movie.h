@@ -12,7 +12,9 @@
 #include "tavra/include/ElapsedTimer.h"
 #include "tavra/include/InputTypes.h"
 #include "tavra/include/Keyboard.h"
+#include "tavra/include/LibraryManager.h"
 #include "tavra/include/List.h"
+#include "tavra/include/Locale.h"
 #include "tavra/include/Mouse.h"
 #include "tavra/include/PropertyList.h"
 #include "tavra/include/Selection.h"
@@ -35,6 +37,7 @@ extern template class TAVRA_API lodrin::event<void(lua_State *)>;
 
 namespace tavra {
 
+class Library;
 class Node;
 class Platform;
 class RenderContext;
@@ -69,9 +72,9 @@ public:
     bool Initialize(platform::window::HWND window, CThreadDispatcher *dispatcher);
     CThreadDispatcher *GetDispatcher();
 
-    // Binary documents only (the path must contain ".tavra" after its start).
-    // The locale code is required but not yet used. With noScenes only the
-    // properties and the platform are loaded.
+    // The reader is chosen by the text in the path after its first unit: ".tavra"
+    // binary, else ".tvx" XML. The locale loads the movie's language file for the
+    // code. With noScenes only the locale, the properties and the platform are loaded.
     bool Load(const char16_t *path, const char16_t *localeCode, bool noScenes = false);
 
     // One pass of the fixed-step loop; true while the host should call again.
@@ -99,9 +102,13 @@ public:
     int GetMouseX() const noexcept { return m_mouseX; }
     int GetMouseY() const noexcept { return m_mouseY; }
     Bstrlib::BString GetPath() const { return m_path; }
+    Locale *GetLocale() noexcept { return &m_locale; }
     Mouse *GetMouse() noexcept { return &m_mouse; }
     Keyboard *GetKeyboard() noexcept { return &m_keyboard; }
     Selection *GetSelection() noexcept { return &m_selection; }
+    LibraryManager *GetLibraryManager() const noexcept { return m_libraryManager.get(); }
+    // The movie's own library; null when none was loaded.
+    Library *GetLibrary();
     platform::window::HWND GetWindow() const noexcept { return m_window; }
     const SizeProperty &GetDimensions() const noexcept { return m_dimensions; }
     const StringProperty &GetPlatformName() const noexcept { return m_platformName; }
@@ -152,6 +159,7 @@ private:
     PropertyList m_properties;
     StringProperty m_platformName;
     Bstrlib::BString m_path;
+    Locale m_locale;
     Mouse m_mouse;
     Keyboard m_keyboard;
     Selection m_selection;
@@ -168,6 +176,7 @@ private:
     std::atomic<int32_t> m_pendingRequests{0};
     ListenerWalk *m_walks = nullptr;
     bool m_forceUpdate = false;
+    boost::intrusive_ptr<LibraryManager> m_libraryManager;
 };
 
 } // namespace tavra

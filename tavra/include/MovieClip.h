@@ -85,6 +85,9 @@ public:
 
     static const char16_t *GetType() noexcept { return u"MovieClip"; }
 
+    // The movie's own library; null when it has none.
+    Library *GetLibrary() override;
+
     static void *s_pvSwigType;
 
 protected:

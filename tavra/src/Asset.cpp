@@ -293,6 +293,12 @@ Movie *Asset::GetMovie() const
     return m_context.movie;
 }
 
+Library *Asset::GetLibrary()
+{
+    MovieClip *clip = GetMovieClip();
+    return clip ? clip->GetLibrary() : nullptr;
+}
+
 lua_State *Asset::GetLUAState() const
 {
     return m_context.state;

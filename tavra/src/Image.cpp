@@ -1,5 +1,6 @@
 #include "tavra/include/Image.h"
 
+#include "tavra/include/CompressedTexture.h"
 #include "tavra/include/Debug.h"
 #include "tavra/src/HostPath.h"
 
@@ -207,8 +208,10 @@ bool Image::LoadFile(const Bstrlib::BString &path)
 bool Image::LoadFile_Internal(ImageType format, const char *hostPath)
 {
     // Compressed texture files are uploaded by their own loader, not decoded here.
-    if (format == ImageType::CompressedTexture)
-        return false;
+    if (format == ImageType::CompressedTexture) {
+        m_canModify = false;
+        return CompressedTexture::LoadFile(hostPath, m_texture) && m_texture;
+    }
     try {
         FIBITMAP *bitmap = FreeImage_Load(ToFreeImageFormat(format), hostPath, 0);
         if (!bitmap)
@@ -229,8 +232,10 @@ bool Image::LoadMemory(unsigned char *data, unsigned long size)
     if (!format)
         return false;
     Clear();
-    if (*format == ImageType::CompressedTexture)
-        return false;
+    if (*format == ImageType::CompressedTexture) {
+        m_canModify = false;
+        return CompressedTexture::LoadMemory(data, size, m_texture) && m_texture;
+    }
     FIMEMORY *memory = FreeImage_OpenMemory(data, DWORD(size));
     if (!memory)
         return false;

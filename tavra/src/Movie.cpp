@@ -13,6 +13,7 @@
 #include "tavra/include/Scene.h"
 #include "tavra/include/Stage.h"
 #include "tavra/src/BinaryDeserializer.h"
+#include "tavra/src/XmlDeserializer.h"
 
 #include <algorithm>
 #include <memory>
@@ -32,7 +33,8 @@ std::unique_ptr<IDeserializer> ChooseReader(std::u16string_view path)
 {
     if (path.find(u".tavra", 1) != std::u16string_view::npos)
         return std::make_unique<BinaryDeserializer>();
-    // ".tvx" documents need the XML reader, which this engine does not have yet.
+    if (path.find(u".tvx", 1) != std::u16string_view::npos)
+        return std::make_unique<XmlDeserializer>();
     return nullptr;
 }
 
@@ -44,6 +46,7 @@ Movie::Movie() : m_dimensions(Size(lodrin::fixed::FromInt(480), lodrin::fixed::F
     m_properties.Add(NameHash(u"Dimensions"), &m_dimensions);
     m_updateContext.UpdateRequested = true;
     m_clock.Start();
+    m_libraryManager = new LibraryManager;
 }
 
 Movie::~Movie()
@@ -55,6 +58,12 @@ Movie::~Movie()
     ResourceCache::Instance().GarbageCollect();
     m_dispatcher = nullptr;
     m_madeDispatcher.reset();
+    m_libraryManager.reset();
+}
+
+Library *Movie::GetLibrary()
+{
+    return m_libraryManager->GetLibrary(this, false);
 }
 
 bool Movie::Initialize(platform::window::HWND window)
@@ -117,12 +126,14 @@ bool Movie::Load(const char16_t *path, const char16_t *localeCode, bool noScenes
     IDeserializerNode::Ptr movieNode;
     if (!reader->GetChild(NameHash(u"Movie"), movieNode) || !movieNode)
         return false;
-    // The locale loads here (its result does not matter).
+    // A movie without its language file still plays: texts show their keys.
+    m_locale.Load(movieNode, localeCode, path);
     if (!m_properties.Load(*movieNode))
         return false;
     if (!CreatePlatform())
         return false;
-    // The libraries load here.
+    if (!m_libraryManager->Load(movieNode, this, localeCode))
+        return false;
     if (noScenes)
         return true;
 

@@ -3,6 +3,7 @@
 #include "tavra/include/ChildList.h"
 #include "tavra/include/Debug.h"
 #include "tavra/include/LUAObjectNamespace.h"
+#include "tavra/include/LibraryManager.h"
 #include "tavra/include/Movie.h"
 #include "tavra/include/NameHash.h"
 #include "tavra/include/Node.h"
@@ -306,6 +307,13 @@ void MovieClip::ForgetFocusChild(SceneGraphObject *object)
         if (clip->m_focusChild == object)
             clip->m_focusChild = nullptr;
     }
+}
+
+Library *MovieClip::GetLibrary()
+{
+    Movie *movie = GetMovie();
+    LibraryManager *manager = LibraryManager::Of(movie);
+    return manager ? manager->GetLibrary(movie, false) : nullptr;
 }
 
 } // namespace tavra

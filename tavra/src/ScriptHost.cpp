@@ -56,6 +56,7 @@ lua_State *ScriptHost::CreateState(Movie *movie, const lodrin::SwigScriptObject 
 
     root.SetGlobal(L, u"_root");
     if (movie) {
+        lodrin::SwigScriptObject{Locale::s_pvSwigType, movie->GetLocale(), 0}.SetGlobal(L, u"Locale");
         lodrin::SwigScriptObject{Mouse::s_pvSwigType, movie->GetMouse(), 0}.SetGlobal(L, u"Mouse");
         lodrin::SwigScriptObject{Keyboard::s_pvSwigType, movie->GetKeyboard(), 0}.SetGlobal(L, u"Keyboard");
         lodrin::SwigScriptObject{Selection::s_pvSwigType, movie->GetSelection(), 0}.SetGlobal(L, u"Selection");

@@ -46,6 +46,7 @@ MovieDocumentNode SceneNode(const std::u16string &name)
 MovieDocumentNode MovieNode(const std::u16string &platform, std::vector<std::u16string> scenes)
 {
     MovieDocumentNode movie(u"Movie");
+    movie.Child(MovieDocumentNode(u"LibraryManager"));
     movie.Child(Property(u"Platform", platform));
     movie.Child(Property(u"Dimensions", tavra::Size(lodrin::fixed::FromInt(240), lodrin::fixed::FromInt(320))));
     for (const std::u16string &scene : scenes)

@@ -53,7 +53,8 @@ TEST(PlatformTest, InitializeRegistersTheCommonPluginsBeforeTheGLESOnes)
     tavra::GLESPlatform gles;
     EXPECT_TRUE(gles.Initialize());
     EXPECT_EQ(AssetNames(gles),
-              (std::vector<std::u16string>{u"Group", u"Behavior", u"GLESSprite2D", u"2D Camera", u"3D Camera"}));
+              (std::vector<std::u16string>{u"Group", u"Behavior", u"GLESSprite2D", u"GLESTexture", u"GLESText",
+                                            u"2D Camera", u"3D Camera", u"GLESMask"}));
 }
 
 TEST(PlatformTest, CreatesAssetsByTheirExactTypeName)
@@ -68,8 +69,11 @@ TEST(PlatformTest, CreatesAssetsByTheirExactTypeName)
         {u"Group", u"Group"},
         {u"Behavior", u"Behavior"},
         {u"GLESSprite2D", u"GLESSprite2D"},
+        {u"GLESTexture", u"GLESTexture"},
+        {u"GLESText", u"GLESText"},
         {u"2D Camera", u"2D Camera"},
         {u"3D Camera", u"GLESPerspectiveCamera"},
+        {u"GLESMask", u"GLESMask"},
     };
     for (const Case &c : cases) {
         Asset *asset = nullptr;

@@ -520,6 +520,7 @@ TEST_F(SpriteRender, TexturesResolveAgainstTheMoviesFolder)
     WritePng(folder.HostPath("green.png"), 0, 255, 0);
     WritePng(folder.HostPath("blue.png"), 0, 0, 255);
     MovieDocumentNode movieNode(u"Movie");
+    movieNode.Child(MovieDocumentNode(u"LibraryManager"));
     movieNode.Child(Property(u"Platform", u"GLESPlatform"));
     movieNode.Child(Property(u"Dimensions", Size(fixed::FromInt(480), fixed::FromInt(640))));
     movieNode.Child(std::move(MovieDocumentNode(u"Scene")

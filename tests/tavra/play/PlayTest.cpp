@@ -211,6 +211,7 @@ MovieDocumentNode PageDocument()
                              {Property(u"Opacity", fixed::FromInt(50).Raw())}));
 
     MovieDocumentNode movie(u"Movie");
+    movie.Child(MovieDocumentNode(u"LibraryManager"));
     movie.Child(Property(u"Platform", u"GLESPlatform"));
     movie.Child(Property(u"Dimensions", tavra::Size(fixed::FromInt(kWidth), fixed::FromInt(kHeight))));
     movie.Child(std::move(MovieDocumentNode(u"Scene")

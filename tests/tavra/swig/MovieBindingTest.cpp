@@ -60,6 +60,7 @@ TEST(MovieBindingTest, ScriptsRestartTheFrameClock)
     FakeClock clock;
     testsupport::MovieDocumentFolder folder;
     MovieDocumentNode movieNode(u"Movie");
+    movieNode.Child(MovieDocumentNode(u"LibraryManager"));
     movieNode.Child(std::move(MovieDocumentNode(u"Property").Value(u"Name", std::u16string(u"Platform"))
                                   .Value(u"Value", std::u16string(u"GLESPlatform"))));
     movieNode.Child(MovieDocumentNode(u"Scene"));

@@ -1,0 +1,171 @@
+// Loading XML movie documents: the same 5,000-node movie as the binary benchmark,
+// as marked UTF-16 XML, read from memory and from a file, alone and with a
+// loader's walk over every node's values.
+#include "tavra/include/Binary.h"
+#include "tavra/include/Color.h"
+#include "tavra/include/NameHash.h"
+#include "tavra/include/Size.h"
+#include "tavra/include/Vector3.h"
+#include "tavra/src/XmlDeserializer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kScenes = 50;
+constexpr int kNodesPerScene = 99;
+constexpr int kNodes = 1 + kScenes + kScenes * kNodesPerScene; // 5,001
+
+std::u16string Number(long value)
+{
+    const std::string text = std::to_string(value);
+    return std::u16string(text.begin(), text.end());
+}
+
+std::string MakeMovie()
+{
+    // 48 bytes of 'Z', as the binary benchmark's script blob.
+    const std::u16string script = u"WlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpa";
+    std::u16string xml = u"<?xml version=\"1.0\" encoding=\"utf-16\"?>\n<Movie Dimensions=\"31457280, 41943040\">\n";
+    for (int s = 0; s < kScenes; ++s) {
+        xml += u"  <Scene Name=\"Scene " + std::u16string(1, char16_t(u'A' + s % 26)) + u"\">\n";
+        for (int n = 0; n < kNodesPerScene; ++n) {
+            xml += u"    <Sprite Name=\"Sprite_item_name\" Position=\"" + Number(long(n) << 16) + u", " +
+                   Number(long(s) << 16) + u", 0\" Size=\"6553600, 3276800\" Color=\"255, 255, 255, 255\" "
+                   u"Visible=\"True\" Texture_Path=\"Images\\button_background.png\">" +
+                   script + u"</Sprite>\n";
+        }
+        xml += u"  </Scene>\n";
+    }
+    xml += u"</Movie>\n";
+    std::string bytes = "\xff\xfe";
+    for (char16_t unit : xml) {
+        bytes += char(unit & 0xff);
+        bytes += char(unit >> 8);
+    }
+    return bytes;
+}
+
+const std::string &Movie()
+{
+    static const std::string bytes = MakeMovie();
+    return bytes;
+}
+
+void PerNode(benchmark::State &state)
+{
+    state.counters["per_node"] =
+        benchmark::Counter(double(kNodes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void ReadNode(tavra::IDeserializerNode &node)
+{
+    Bstrlib::BString name;
+    tavra::Vector3 position;
+    tavra::Size size;
+    tavra::Color color;
+    bool visible = false;
+    const char16_t *path = nullptr;
+    tavra::Binary script;
+    node.GetValue(NameHash(u"Name"), name);
+    node.GetValue(NameHash(u"Position"), position);
+    node.GetValue(NameHash(u"Size"), size);
+    node.GetValue(NameHash(u"Color"), color);
+    node.GetValue(NameHash(u"Visible"), visible);
+    node.GetValue(NameHash(u"Texture_Path"), path);
+    node.GetValue(NameHash(u"Script"), script);
+    benchmark::DoNotOptimize(visible);
+    benchmark::DoNotOptimize(path);
+}
+
+void Walk(tavra::IDeserializer &document)
+{
+    tavra::IDeserializerNode::Ptr movie;
+    document.GetChild(NameHash(u"Movie"), movie);
+    tavra::IDeserializerNode::List scenes;
+    movie->GetChildren(NameHash(u"Scene"), scenes);
+    for (auto &scene : scenes) {
+        ReadNode(*scene);
+        tavra::IDeserializerNode::List sprites;
+        scene->GetChildren(NameHash(u"Sprite"), sprites);
+        for (auto &sprite : sprites)
+            ReadNode(*sprite);
+    }
+}
+
+void BM_XmlLoadFromMemory(benchmark::State &state)
+{
+    const std::string &bytes = Movie();
+    for (auto _ : state) {
+        tavra::XmlDeserializer document;
+        if (!document.LoadFromMemory(bytes.data(), bytes.size(), u"\\m\\movie.tvx"))
+            state.SkipWithError("the document did not load");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    PerNode(state);
+}
+BENCHMARK(BM_XmlLoadFromMemory);
+
+class TempFile {
+public:
+    TempFile()
+    {
+        char name[] = "/tmp/tavra-bench-XXXXXX";
+        const int fd = mkstemp(name);
+        m_host = name;
+        const std::string &bytes = Movie();
+        if (fd < 0 || write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+            std::abort();
+        close(fd);
+        m_engine.assign(m_host.begin(), m_host.end());
+    }
+    ~TempFile() { std::remove(m_host.c_str()); }
+    const char16_t *Path() const { return m_engine.c_str(); }
+
+private:
+    std::string m_host;
+    std::u16string m_engine;
+};
+
+void BM_XmlLoadFromFile(benchmark::State &state)
+{
+    TempFile file;
+    for (auto _ : state) {
+        tavra::XmlDeserializer document;
+        if (!document.Load(file.Path()))
+            state.SkipWithError("the document did not load");
+    }
+    PerNode(state);
+}
+BENCHMARK(BM_XmlLoadFromFile);
+
+void BM_XmlLoadFromFileAndReadEveryNode(benchmark::State &state)
+{
+    TempFile file;
+    for (auto _ : state) {
+        tavra::XmlDeserializer document;
+        document.Load(file.Path());
+        Walk(document);
+    }
+    PerNode(state);
+}
+BENCHMARK(BM_XmlLoadFromFileAndReadEveryNode);
+
+// The walk alone, on a document loaded once.
+void BM_XmlReadEveryNode(benchmark::State &state)
+{
+    tavra::XmlDeserializer document;
+    const std::string &bytes = Movie();
+    document.LoadFromMemory(bytes.data(), bytes.size(), u"\\m\\movie.tvx");
+    for (auto _ : state)
+        Walk(document);
+    PerNode(state);
+}
+BENCHMARK(BM_XmlReadEveryNode);
+
+} // namespace

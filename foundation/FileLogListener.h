@@ -1,0 +1,26 @@
+#pragma once
+// The trace file: "category - text" lines ending in CR LF, as UTF-16 without a
+// byte-order mark. The file is created anew with the listener; a listener whose
+// file could not be created stays silent.
+#include "foundation/ILogListener.h"
+
+namespace Trelin::Log {
+
+class FileLogListener final : public ILogListener {
+public:
+    // A device path ("\QxvLog\trace.txt").
+    explicit FileLogListener(const Bstrlib::BString &path);
+    ~FileLogListener() override;
+    FileLogListener(const FileLogListener &) = delete;
+    FileLogListener &operator=(const FileLogListener &) = delete;
+
+    bool IsOpen() const noexcept { return m_file >= 0; }
+
+    void Write(boost::posix_time::ptime stamp, std::int32_t level, Bstrlib::BString category,
+               Bstrlib::BString text) override;
+
+private:
+    int m_file = -1;
+};
+
+} // namespace Trelin::Log

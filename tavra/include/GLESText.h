@@ -1,0 +1,139 @@
+#pragma once
+// A string drawn in a box: rasterised white on black with a font file's face
+// into a 5-6-5 picture, uploaded as a texture and drawn as a coverage mask in two
+// blended passes, so that the text takes any colour and fades with the node's
+// world opacity. It rasterises again only when the picture changed.
+#include "foundation/BString.h"
+#include "tavra/include/BoolProperty.h"
+#include "tavra/include/ColorProperty.h"
+#include "tavra/include/EnumProperty.h"
+#include "tavra/include/FilepathProperty.h"
+#include "tavra/include/FontResource.h"
+#include "tavra/include/IntProperty.h"
+#include "tavra/include/Node.h"
+#include "tavra/include/SizeProperty.h"
+#include "tavra/include/StringProperty.h"
+
+#include <GLES/gl.h>
+
+#include <memory>
+
+namespace tavra {
+
+class TAVRA_API GLESText : public Node {
+public:
+    GLESText();
+    ~GLESText() override;
+    GLESText(const GLESText &) = delete;
+    GLESText &operator=(const GLESText &) = delete;
+
+    static const char16_t *GetType() noexcept { return u"GLESText"; }
+
+    void Update(UpdateContext &context) override;
+    void Render(RenderContext *context) override;
+    // (0, 0), (0, -h), (w, 0), (w, -h) of "Size".
+    void GetBounds(Vector3 *corners) override;
+    // (0, 0, w, -h).
+    void GetBounds(RectF &bounds) override;
+
+    // Setters fire the property's change event, equal or not.
+    Bstrlib::BString GetString() const { return m_string.Get(); }
+    void SetString(const Bstrlib::BString &text) { m_string.Set(text); }
+    Color GetColor() const { return m_color.Get(); }
+    void SetColor(const Color &color) { m_color.Set(color); }
+    Bstrlib::BString GetFontName() const { return m_fontName.Get(); }
+    void SetFontName(const Bstrlib::BString &name) { m_fontName.Set(name); }
+    Bstrlib::BString GetFontPath() const { return m_fontPath.Get(); }
+    void SetFontPath(const Bstrlib::BString &path) { m_fontPath.Set(path); }
+    int GetFontSize() const { return m_fontSize.Get(); }
+    void SetFontSize(int size) { m_fontSize.Set(size); }
+    int GetVerticalAlignment() const { return m_verticalAlignment.Get(); }
+    void SetVerticalAlignment(int alignment) { m_verticalAlignment.Set(alignment); }
+    int GetHorizontalAlignment() const { return m_horizontalAlignment.Get(); }
+    void SetHorizontalAlignment(int alignment) { m_horizontalAlignment.Set(alignment); }
+
+    StringProperty &GetStringProperty() noexcept { return m_string; }
+    FilepathProperty &GetFontPathProperty() noexcept { return m_fontPath; }
+    StringProperty &GetFontNameProperty() noexcept { return m_fontName; }
+    IntProperty &GetFontSizeProperty() noexcept { return m_fontSize; }
+    BoolProperty &GetBold() noexcept { return m_bold; }
+    BoolProperty &GetItalic() noexcept { return m_italic; }
+    BoolProperty &GetUnderline() noexcept { return m_underline; }
+    BoolProperty &GetStrikeout() noexcept { return m_strikeout; }
+    EnumProperty &GetHorizontalAlignmentProperty() noexcept { return m_horizontalAlignment; }
+    EnumProperty &GetVerticalAlignmentProperty() noexcept { return m_verticalAlignment; }
+    EnumProperty &GetTrimming() noexcept { return m_trimming; }
+    BoolProperty &GetMultiline() noexcept { return m_multiline; }
+    SizeProperty &GetSize() noexcept { return m_size; }
+    ColorProperty &GetColorProperty() noexcept { return m_color; }
+
+    // What was last built (for hosts and tests).
+    GLuint GetTextureName() const noexcept { return m_textureName; }
+    int GetTextureWidth() const noexcept { return m_textureWidth; }
+    int GetTextureHeight() const noexcept { return m_textureHeight; }
+    int GetBitmapWidth() const noexcept { return m_bitmapWidth; }
+    int GetBitmapHeight() const noexcept { return m_bitmapHeight; }
+    // How many times the text was drawn into a picture.
+    int GetRasterizeCount() const noexcept { return m_rasterizeCount; }
+    const std::shared_ptr<FontResource> &GetFont() const noexcept { return m_font; }
+    const GLfixed *GetPositions() const noexcept { return m_positions; }
+    const GLfixed *GetTexCoords() const noexcept { return m_texCoords; }
+    // The text colour, 16.16 per channel.
+    const GLfixed *GetTextColor() const noexcept { return m_textColor; }
+
+    static void *s_pvSwigType;
+
+protected:
+    void OnLoad() override;
+    void OnUnload() override;
+    lodrin::SwigScriptObject CreateScriptObject() override;
+
+private:
+    void ConnectHandlers();
+    void DisconnectHandlers();
+    void OnFontChanged();
+    void OnPictureChanged();
+    void OnSizeChanged(const Size &);
+    void OnColorChanged(const Color &);
+    template <class T>
+    void FontChanged(const T &) { OnFontChanged(); }
+    template <class T>
+    void PictureChanged(const T &) { OnPictureChanged(); }
+
+    void ComputeTextColor();
+    void PrepareTexture();
+    bool Rasterize();
+    void DeleteTexture();
+
+    StringProperty m_string{Bstrlib::BString(u"Text")};
+    FilepathProperty m_fontPath;
+    StringProperty m_fontName;
+    IntProperty m_fontSize{12};
+    BoolProperty m_bold{false};
+    BoolProperty m_italic{false};
+    BoolProperty m_underline{false};
+    BoolProperty m_strikeout{false};
+    EnumProperty m_horizontalAlignment{0};
+    EnumProperty m_verticalAlignment{0};
+    EnumProperty m_trimming;
+    BoolProperty m_multiline{false};
+    SizeProperty m_size;
+    ColorProperty m_color;
+
+    std::shared_ptr<FontResource> m_font;
+    GLuint m_textureName = 0;
+    int m_textureWidth = 0;
+    int m_textureHeight = 0;
+    int m_bitmapWidth = 0;
+    int m_bitmapHeight = 0;
+    int m_rasterizeCount = 0;
+    GLfixed m_positions[12] = {};
+    GLfixed m_texCoords[8] = {};
+    GLfixed m_textColor[3] = {};
+    bool m_sizeChanged = true;
+    bool m_pictureChanged = true;
+    bool m_fontChanged = true;
+    bool m_handlersConnected = false;
+};
+
+} // namespace tavra

@@ -1,0 +1,354 @@
+#include "tavra/include/GLESText.h"
+
+#include "platform/gdi/Dib.h"
+#include "platform/gdi/TextDraw.h"
+#include "tavra/include/Debug.h"
+#include "tavra/include/Locale.h"
+#include "tavra/include/Movie.h"
+#include "tavra/include/NameHash.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+
+namespace tavra {
+
+using lodrin::fixed;
+namespace gdi = platform::gdi;
+
+void *GLESText::s_pvSwigType = nullptr;
+
+namespace {
+
+struct NamedValue {
+    const char16_t *name;
+    int value;
+};
+
+constexpr NamedValue kHorizontal[] = {{u"Left", int(gdi::DT_LEFT)}, {u"Center", int(gdi::DT_CENTER)},
+                                      {u"Right", int(gdi::DT_RIGHT)}};
+constexpr NamedValue kVertical[] = {{u"Top", int(gdi::DT_TOP)}, {u"Center", int(gdi::DT_VCENTER)},
+                                    {u"Bottom", int(gdi::DT_BOTTOM)}};
+constexpr NamedValue kTrimming[] = {{u"Clip", 0}, {u"End Ellipsis", int(gdi::DT_END_ELLIPSIS)},
+                                    {u"Word Ellipsis", int(gdi::DT_WORD_ELLIPSIS)}};
+
+template <size_t N>
+void AddNames(EnumProperty &property, const NamedValue (&table)[N])
+{
+    for (const NamedValue &entry : table)
+        property.AddNamedValue(entry.name, entry.value);
+}
+
+// The smallest power of two not below value; 0 for 0.
+int TextureExtent(int value)
+{
+    if (value <= 0)
+        return 0;
+    int extent = 1;
+    while (extent < value && extent < (1 << 30))
+        extent <<= 1;
+    return extent;
+}
+
+} // namespace
+
+GLESText::GLESText()
+    : m_trimming(int(gdi::DT_END_ELLIPSIS)), m_size(Size(fixed::FromInt(200), fixed::FromInt(50))),
+      m_color(Color(255, 255, 255, 255))
+{
+    SetTypeName(GetType());
+    AddType(GetType());
+
+    AddNames(m_horizontalAlignment, kHorizontal);
+    AddNames(m_verticalAlignment, kVertical);
+    AddNames(m_trimming, kTrimming);
+
+    struct Entry {
+        const char16_t *name;
+        PropertyBase *property;
+        bool animatable;
+    } const entries[] = {
+        {u"String", &m_string, true},
+        {u"Font Path", &m_fontPath, false},
+        {u"Font Name", &m_fontName, false},
+        {u"Font Size", &m_fontSize, false},
+        {u"Bold", &m_bold, false},
+        {u"Italic", &m_italic, false},
+        {u"Underline", &m_underline, false},
+        {u"Strikeout", &m_strikeout, false},
+        {u"Horizontal Alignment", &m_horizontalAlignment, false},
+        {u"Vertical Alignment", &m_verticalAlignment, false},
+        {u"Trimming", &m_trimming, false},
+        {u"Multiline", &m_multiline, false},
+        {u"Size", &m_size, false},
+        {u"Color", &m_color, true},
+    };
+    for (const Entry &entry : entries) {
+        entry.property->SetAnimatable(entry.animatable);
+        GetPropertyList()->Add(NameHash(entry.name), entry.property);
+    }
+    ComputeTextColor();
+}
+
+GLESText::~GLESText()
+{
+    // The node base's unload no longer reaches this class's part.
+    DisconnectHandlers();
+    m_font.reset();
+    DeleteTexture();
+}
+
+lodrin::SwigScriptObject GLESText::CreateScriptObject() { return {s_pvSwigType, this, 0}; }
+
+void GLESText::OnLoad()
+{
+    Node::OnLoad();
+    ConnectHandlers();
+    ComputeTextColor();
+    m_sizeChanged = true;
+    m_fontChanged = true;
+}
+
+void GLESText::OnUnload()
+{
+    DisconnectHandlers();
+    m_font.reset();
+    DeleteTexture();
+    Node::OnUnload();
+}
+
+void GLESText::ConnectHandlers()
+{
+    if (m_handlersConnected)
+        return;
+    m_fontPath.OnValueChanged.Connect(this, &GLESText::FontChanged<Bstrlib::BString>);
+    m_fontName.OnValueChanged.Connect(this, &GLESText::FontChanged<Bstrlib::BString>);
+    m_fontSize.OnValueChanged.Connect(this, &GLESText::FontChanged<int>);
+    m_bold.OnValueChanged.Connect(this, &GLESText::FontChanged<bool>);
+    m_italic.OnValueChanged.Connect(this, &GLESText::FontChanged<bool>);
+    m_underline.OnValueChanged.Connect(this, &GLESText::FontChanged<bool>);
+    m_strikeout.OnValueChanged.Connect(this, &GLESText::FontChanged<bool>);
+    m_string.OnValueChanged.Connect(this, &GLESText::PictureChanged<Bstrlib::BString>);
+    m_horizontalAlignment.OnValueChanged.Connect(this, &GLESText::PictureChanged<int>);
+    m_verticalAlignment.OnValueChanged.Connect(this, &GLESText::PictureChanged<int>);
+    m_trimming.OnValueChanged.Connect(this, &GLESText::PictureChanged<int>);
+    m_multiline.OnValueChanged.Connect(this, &GLESText::PictureChanged<bool>);
+    m_size.OnValueChanged.Connect(this, &GLESText::OnSizeChanged);
+    m_color.OnValueChanged.Connect(this, &GLESText::OnColorChanged);
+    m_handlersConnected = true;
+}
+
+void GLESText::DisconnectHandlers()
+{
+    if (!m_handlersConnected)
+        return;
+    m_fontPath.OnValueChanged.Disconnect(this, &GLESText::FontChanged<Bstrlib::BString>);
+    m_fontName.OnValueChanged.Disconnect(this, &GLESText::FontChanged<Bstrlib::BString>);
+    m_fontSize.OnValueChanged.Disconnect(this, &GLESText::FontChanged<int>);
+    m_bold.OnValueChanged.Disconnect(this, &GLESText::FontChanged<bool>);
+    m_italic.OnValueChanged.Disconnect(this, &GLESText::FontChanged<bool>);
+    m_underline.OnValueChanged.Disconnect(this, &GLESText::FontChanged<bool>);
+    m_strikeout.OnValueChanged.Disconnect(this, &GLESText::FontChanged<bool>);
+    m_string.OnValueChanged.Disconnect(this, &GLESText::PictureChanged<Bstrlib::BString>);
+    m_horizontalAlignment.OnValueChanged.Disconnect(this, &GLESText::PictureChanged<int>);
+    m_verticalAlignment.OnValueChanged.Disconnect(this, &GLESText::PictureChanged<int>);
+    m_trimming.OnValueChanged.Disconnect(this, &GLESText::PictureChanged<int>);
+    m_multiline.OnValueChanged.Disconnect(this, &GLESText::PictureChanged<bool>);
+    m_size.OnValueChanged.Disconnect(this, &GLESText::OnSizeChanged);
+    m_color.OnValueChanged.Disconnect(this, &GLESText::OnColorChanged);
+    m_handlersConnected = false;
+}
+
+void GLESText::OnFontChanged() { m_fontChanged = true; }
+void GLESText::OnPictureChanged() { m_pictureChanged = true; }
+void GLESText::OnSizeChanged(const Size &) { m_sizeChanged = true; }
+void GLESText::OnColorChanged(const Color &) { ComputeTextColor(); }
+
+void GLESText::ComputeTextColor()
+{
+    const Color &color = m_color.GetRef();
+    m_textColor[0] = GLfixed(color.r) * 257;
+    m_textColor[1] = GLfixed(color.g) * 257;
+    m_textColor[2] = GLfixed(color.b) * 257;
+}
+
+void GLESText::DeleteTexture()
+{
+    if (m_textureName != 0)
+        glDeleteTextures(1, &m_textureName);
+    m_textureName = 0;
+    m_textureWidth = 0;
+    m_textureHeight = 0;
+}
+
+void GLESText::Update(UpdateContext &context)
+{
+    Node::Update(context);
+    if (IsLoaded() && GetEffectiveVisibility() && GetRenderOpacity() != fixed()) {
+        PrepareTexture();
+        Rasterize();
+    } else if (m_textureName != 0) {
+        glDeleteTextures(1, &m_textureName);
+        m_textureName = 0;
+    }
+}
+
+void GLESText::PrepareTexture()
+{
+    if (!m_sizeChanged && m_textureName != 0)
+        return;
+    DeleteTexture();
+
+    const Size &size = m_size.GetRef();
+    const GLfixed w = size.width.Raw(), h = size.height.Raw();
+    const GLfixed positions[12] = {0, 0, 0, 0, -h, 0, w, 0, 0, w, -h, 0};
+    std::copy(std::begin(positions), std::end(positions), m_positions);
+
+    const int wholeWidth = std::max(0, size.width.ToInt());
+    const int wholeHeight = std::max(0, size.height.ToInt());
+    m_textureWidth = TextureExtent(wholeWidth);
+    m_textureHeight = TextureExtent(wholeHeight);
+    const GLfixed u = m_textureWidth ? GLfixed((int64_t(wholeWidth) << 16) / m_textureWidth) : 0;
+    const GLfixed v = m_textureHeight ? GLfixed((int64_t(wholeHeight) << 16) / m_textureHeight) : 0;
+    const GLfixed coords[8] = {0, 0, 0, v, u, 0, u, v};
+    std::copy(std::begin(coords), std::end(coords), m_texCoords);
+
+    glGenTextures(1, &m_textureName);
+    glBindTexture(GL_TEXTURE_2D, m_textureName);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, m_textureWidth, m_textureHeight, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5,
+                 nullptr);
+    TAVRA_ASSERT(glGetError() == GL_NO_ERROR);
+    glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    m_pictureChanged = true;
+    m_sizeChanged = false;
+}
+
+bool GLESText::Rasterize()
+{
+    if (m_fontChanged) {
+        m_font = std::make_shared<FontResource>();
+        if (!m_font->Load(m_fontPath.Get(), m_fontName.Get(), m_fontSize.Get(), m_bold.Get(), m_italic.Get(),
+                          m_underline.Get(), m_strikeout.Get())) {
+            Bstrlib::BString message(u"ERROR - Invalid font path: ");
+            message += m_fontPath.Get();
+            message += u" String: ";
+            message += m_string.Get();
+            Debug::RawTrace(message);
+        }
+        m_fontChanged = false;
+    }
+    if (!m_font)
+        return false;
+    if (!m_pictureChanged)
+        return true;
+
+    const Size &size = m_size.GetRef();
+    const int wholeWidth = std::max(0, size.width.ToInt());
+    const int wholeHeight = std::max(0, size.height.ToInt());
+    m_bitmapWidth = std::min(wholeWidth + 4, m_textureWidth);
+    m_bitmapHeight = std::min(wholeHeight + 4, m_textureHeight);
+    // An empty box has no picture to make (the platform would refuse the bitmap).
+    if (m_bitmapWidth <= 0 || m_bitmapHeight <= 0) {
+        m_pictureChanged = false;
+        return true;
+    }
+
+    uint32_t error = 0;
+    std::unique_ptr<gdi::Dib> bitmap = gdi::Dib::Create(m_bitmapWidth, m_bitmapHeight, &error);
+    if (!bitmap) {
+        if (error == 8 || error == 14)
+            throw std::bad_alloc();
+        throw std::bad_exception();
+    }
+    bitmap->Fill({0, 0, m_bitmapWidth, m_bitmapHeight}, gdi::RGB(0, 0, 0));
+    // A font that did not load leaves the context's own font selected.
+    gdi::Font *font = *m_font;
+    std::shared_ptr<gdi::Font> stock;
+    if (!font) {
+        stock = gdi::Font::Stock();
+        font = stock.get();
+    }
+
+    uint32_t format = uint32_t(m_horizontalAlignment.GetRef()) | uint32_t(m_verticalAlignment.GetRef()) |
+                      uint32_t(m_trimming.GetRef()) | gdi::DT_NOPREFIX;
+    format |= m_multiline.GetRef() ? gdi::DT_WORDBREAK : gdi::DT_SINGLELINE;
+
+    Bstrlib::BString text = m_string.Get();
+    if (Movie *movie = GetMovie())
+        text = movie->GetLocale()->ProcessString(text);
+
+    gdi::Rect box{0, 0, wholeWidth, wholeHeight};
+    if ((format & gdi::DT_WORDBREAK) && (format & gdi::DT_VCENTER)) {
+        // The platform centres single lines only: centre the measured block here.
+        format &= ~gdi::DT_VCENTER;
+        gdi::Rect measured = box;
+        gdi::DrawText(nullptr, font, text.view(), measured, format | gdi::DT_CALCRECT, gdi::RGB(255, 255, 255));
+        const int height = measured.bottom - measured.top;
+        box.top = std::clamp((box.bottom - height - box.top) / 2, 0, box.bottom);
+    }
+    gdi::DrawText(bitmap.get(), font, text.view(), box, format, gdi::RGB(255, 255, 255));
+
+    glBindTexture(GL_TEXTURE_2D, m_textureName);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_bitmapWidth, m_bitmapHeight, GL_RGB, GL_UNSIGNED_SHORT_5_6_5,
+                    bitmap->Pixels());
+    TAVRA_ASSERT(glGetError() == GL_NO_ERROR);
+
+    ++m_rasterizeCount;
+    m_pictureChanged = false;
+    return true;
+}
+
+void GLESText::Render(RenderContext *)
+{
+    const fixed opacity = GetRenderOpacity();
+    if (!GetEffectiveVisibility() || opacity == fixed())
+        return;
+
+    GLfixed world[16];
+    GetWorldTransform().GetTransposed(world);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixx(world);
+    glVertexPointer(3, GL_FIXED, 0, m_positions);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisable(GL_DEPTH_TEST);
+    if (m_textureName == 0)
+        return;
+
+    glEnable(GL_BLEND);
+    glTexEnvx(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, m_textureName);
+    glTexCoordPointer(2, GL_FIXED, 0, m_texCoords);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+
+    const GLfixed o = opacity.Raw();
+    glColor4x(o, o, o, fixed::One().Raw());
+    glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+
+    glColor4x(m_textColor[0], m_textColor[1], m_textColor[2], o);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+void GLESText::GetBounds(Vector3 *corners)
+{
+    if (!corners)
+        return;
+    const fixed w = m_size.GetRef().width, h = m_size.GetRef().height;
+    corners[0] = Vector3(fixed(), fixed(), fixed());
+    corners[1] = Vector3(fixed(), -h, fixed());
+    corners[2] = Vector3(w, fixed(), fixed());
+    corners[3] = Vector3(w, -h, fixed());
+}
+
+void GLESText::GetBounds(RectF &bounds)
+{
+    bounds = RectF(fixed(), fixed(), m_size.GetRef().width, -m_size.GetRef().height);
+}
+
+} // namespace tavra

@@ -1,0 +1,291 @@
+#include "foundation/CoreConLogListener.h"
+#include "foundation/DebugOutputLogListener.h"
+#include "foundation/FileLogListener.h"
+#include "foundation/IScopedLog.h"
+#include "foundation/LogEntry.h"
+#include "foundation/LogManager.h"
+#include "foundation/RegistryKey.h"
+#include "platform/debug/DebugOutput.h"
+#include "platform/fs/DeviceRoot.h"
+#include "tests/platform/registry/TempDeviceRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Bstrlib::BString;
+using namespace Trelin::Log;
+
+struct Received {
+    int level;
+    std::u16string category;
+    std::u16string text;
+};
+
+class RecordingListener : public ILogListener {
+public:
+    void Write(boost::posix_time::ptime stamp, std::int32_t level, BString category, BString text) override
+    {
+        EXPECT_FALSE(stamp.is_special());
+        entries.push_back({level, std::u16string(category.view()), std::u16string(text.view())});
+    }
+    std::vector<Received> entries;
+};
+
+void Log(IScopedLog &log, int level, const char16_t *text)
+{
+    auto entry = log.CreateEntry(level);
+    ASSERT_TRUE(entry);
+    entry->GetStream() << BString(text);
+}
+
+TEST(LogManagerTest, NothingIsEnabledWithoutListenersAndEntriesGoNowhere)
+{
+    LogManager manager;
+    auto log = manager.CreateLog(BString(u"power"));
+    EXPECT_EQ(log->GetRefCount(), 1);
+    for (int level = -1; level <= 4; ++level)
+        EXPECT_FALSE(log->IsEnabled(level)) << level;
+    Log(*log, 3, u"dropped");  // must not crash
+
+    RecordingListener listener;
+    log->AddListener(nullptr);
+    EXPECT_FALSE(log->IsEnabled(3));
+    log->AddListener(&listener);
+    EXPECT_TRUE(log->IsEnabled(0));
+}
+
+TEST(LogManagerTest, MinimumLevelAndCategoryFilterSelectListeners)
+{
+    struct Case {
+        const char16_t *category;
+        int level;
+        bool delivered;
+    };
+    const Case cases[] = {
+        {u"nav", 2, true},         {u"navigation", 3, true}, {u"navigation", 1, false},
+        {u"Navigation", 2, false}, {u"na", 2, false},        {u"power", 2, false},
+    };
+    LogManager manager;
+    RecordingListener listener;
+    manager.AddListener(&listener, 2, BString(u"nav"));
+    for (const Case &c : cases) {
+        listener.entries.clear();
+        auto log = manager.CreateLog(BString(c.category));
+        EXPECT_EQ(log->IsEnabled(c.level), c.delivered) << std::string(c.category, c.category + 1);
+        Log(*log, c.level, u"x");
+        ASSERT_EQ(listener.entries.size(), c.delivered ? 1u : 0u);
+        if (c.delivered) {
+            EXPECT_EQ(listener.entries[0].level, c.level);
+            EXPECT_EQ(listener.entries[0].category, c.category);
+        }
+    }
+}
+
+TEST(LogManagerTest, AddListenerOverloadsOfALogDefaultLevelAndFilter)
+{
+    LogManager manager;
+    auto log = manager.CreateLog(BString(u"Shell"));
+    RecordingListener a, b, c, d;
+    log->AddListener(&a);                        // level 0, every category
+    log->AddListener(&b, 2);                     // level 2, every category
+    log->AddListener(&c, BString(u"Sh"));        // level 0, "Sh"
+    log->AddListener(&d, 1, BString(u"Glide"));  // level 1, "Glide"
+    Log(*log, 1, u"one");
+    EXPECT_EQ(a.entries.size(), 1u);
+    EXPECT_EQ(b.entries.size(), 0u);
+    EXPECT_EQ(c.entries.size(), 1u);
+    EXPECT_EQ(d.entries.size(), 0u);
+    // Another log of the same manager shares the list.
+    auto glide = log->GetLog(BString(u"Glidex"));
+    Log(*glide, 2, u"two");
+    EXPECT_EQ(a.entries.size(), 2u);
+    EXPECT_EQ(b.entries.size(), 1u);
+    EXPECT_EQ(c.entries.size(), 1u);
+    ASSERT_EQ(d.entries.size(), 1u);
+    EXPECT_EQ(d.entries[0].category, u"Glidex");
+}
+
+TEST(LogManagerTest, DuplicateRecordsDeliverTwiceAndRemoveTakesAll)
+{
+    LogManager manager;
+    auto log = manager.CreateLog(BString(u"application"));
+    RecordingListener listener, other;
+    log->AddListener(&listener);
+    log->AddListener(&other);
+    log->AddListener(&listener);
+    Log(*log, 0, u"twice");
+    EXPECT_EQ(listener.entries.size(), 2u);
+    log->RemoveListener(&listener);
+    Log(*log, 0, u"once");
+    EXPECT_EQ(listener.entries.size(), 2u);
+    EXPECT_EQ(other.entries.size(), 2u);
+}
+
+TEST(LogManagerTest, EntryTextIsDeliveredOnceWhenTheLastReferenceGoes)
+{
+    LogManager manager;
+    auto log = manager.CreateLog(BString(u"trelinmain"));
+    RecordingListener listener;
+    log->AddListener(&listener);
+    {
+        auto entry = log->CreateEntry(1);
+        entry->GetStream() << BString(u"count ") << 42 << L' ' << BString(u"\u00e9t\u00e9");
+        auto second = entry;
+        entry.reset();
+        EXPECT_TRUE(listener.entries.empty());
+        // The same thread may hold a second entry while the first is open.
+        Log(*log, 1, u"inner");
+        ASSERT_EQ(listener.entries.size(), 1u);
+    }
+    ASSERT_EQ(listener.entries.size(), 2u);
+    EXPECT_EQ(listener.entries[1].text, u"count 42 \u00e9t\u00e9");
+    EXPECT_EQ(listener.entries[1].level, 1);
+}
+
+TEST(LogManagerTest, EntryTextStopsAtTheBufferLimit)
+{
+    LogManager manager;
+    auto log = manager.CreateLog(BString(u"big"));
+    RecordingListener listener;
+    log->AddListener(&listener);
+    {
+        auto entry = log->CreateEntry(0);
+        std::wostream &stream = entry->GetStream();
+        const std::wstring chunk(1000, L'a');
+        for (int i = 0; i < 5000; ++i)
+            stream << chunk;
+        EXPECT_TRUE(stream.good());
+        stream << L"bcd";
+        EXPECT_FALSE(stream.good());
+    }
+    ASSERT_EQ(listener.entries.size(), 1u);
+    EXPECT_EQ(listener.entries[0].text.size(), LogEntryBuffer::kMaximumCapacity);
+    EXPECT_EQ(listener.entries[0].text.back(), u'a');
+}
+
+TEST(LogManagerTest, EntriesOfThreadsAreDeliveredOneAtATime)
+{
+    // Each entry is written in two pieces; an interleaving would mix the pieces.
+    LogManager manager;
+    RecordingListener listener;
+    manager.AddListener(&listener, 0, BString());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&manager, t] {
+            auto log = manager.CreateLog(BString(u"t"));
+            for (int i = 0; i < 200; ++i) {
+                auto entry = log->CreateEntry(0);
+                entry->GetStream() << t;
+                std::this_thread::yield();
+                entry->GetStream() << t;
+            }
+        });
+    for (auto &thread : threads)
+        thread.join();
+    ASSERT_EQ(listener.entries.size(), 800u);
+    for (const Received &r : listener.entries) {
+        ASSERT_EQ(r.text.size(), 2u);
+        EXPECT_EQ(r.text[0], r.text[1]);
+    }
+}
+
+TEST(DebugOutputLogListenerTest, WritesCategoryDashTextWithOneNewline)
+{
+    std::u16string captured;
+    platform::debug::SetCapture([&](std::u16string_view text) { captured.append(text); });
+    DebugOutputLogListener listener;
+    listener.Write({}, 0, BString(u"tavra"), BString(u"frame"));
+    listener.Write({}, 3, BString(u"power"), BString(u"resumed\n"));
+    listener.Write({}, 3, BString(), BString());
+    platform::debug::SetCapture({});
+    EXPECT_EQ(captured, u"tavra - frame\npower - resumed\n - \n");
+}
+
+class FileLogListenerTest : public ::testing::Test {
+protected:
+    void SetUp() override { platform::fs::SetDeviceRoot(root.Path()); }
+    void TearDown() override { platform::fs::SetDeviceRoot({}); }
+
+    std::string Contents(const std::string &name) const
+    {
+        std::ifstream in(root.Path() + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static std::string Utf16(std::u16string_view text)
+    {
+        std::string bytes;
+        for (char16_t unit : text) {
+            bytes.push_back(char(unit & 0xFF));
+            bytes.push_back(char(unit >> 8));
+        }
+        return bytes;
+    }
+
+    TempDeviceRoot root;
+};
+
+TEST_F(FileLogListenerTest, WritesUtf16LinesWithoutByteOrderMarkIntoANewFile)
+{
+    root.WriteFile("trace.txt", "old contents that must go");
+    {
+        FileLogListener listener(BString(u"\\trace.txt"));
+        ASSERT_TRUE(listener.IsOpen());
+        EXPECT_EQ(Contents("trace.txt"), "");
+        LogManager manager;
+        auto log = manager.CreateLog(BString(u"power"));
+        log->AddListener(&listener);
+        Log(*log, 1, u"resumed");
+        Log(*log, 2, u"\u20ac");
+    }
+    EXPECT_EQ(Contents("trace.txt"), Utf16(u"power - resumed\r\npower - \u20ac\r\n"));
+}
+
+TEST_F(FileLogListenerTest, ListenerWithoutAFileStaysSilent)
+{
+    FileLogListener listener(BString(u"\\missing folder\\trace.txt"));
+    EXPECT_FALSE(listener.IsOpen());
+    listener.Write({}, 0, BString(u"a"), BString(u"b"));
+}
+
+TEST_F(FileLogListenerTest, CoreConConnectionTextComesFromTheRegistry)
+{
+    struct Case {
+        const char16_t *value;  // null: no value
+        const char16_t *connection;
+    };
+    const Case cases[] = {
+        {nullptr, u"ip=127.0.0.1 port=1337"},
+        {u"10.0.0.5;255.255.255.0", u"ip=10.0.0.5 port=1337"},
+        {u"192.168.1.2", u"ip=192.168.1.2 port=1337"},
+        {u";10.0.0.1", u"ip=;10.0.0.1 port=1337"},
+    };
+    for (const Case &c : cases) {
+        RegistryKey key(platform::registry::HKEY_CURRENT_USER, BString(u"Software\\Microsoft\\CoreCon"));
+        if (c.value) {
+            ASSERT_TRUE(key.SetString(BString(u"IPAddress"), BString(c.value)));
+        }
+        CoreConLogListener listener(BString(u"ignored"), 9);
+        EXPECT_EQ(listener.GetConnectionText().view(), std::u16string_view(c.connection));
+        EXPECT_FALSE(listener.IsConnected());
+        listener.Write({}, 0, BString(u"a"), BString(u"b"));
+    }
+}
+
+TEST(CoreConLogListenerTest, FrameIsLevelByteLengthAndUnits)
+{
+    const std::string frame = CoreConLogListener::Frame(2, BString(u"nav"), BString(u"go"));
+    const std::string expected("\x02\x00\x00\x00\x10\x00\x00\x00"
+                               "n\0a\0v\0 \0-\0 \0g\0o\0",
+                               24);
+    EXPECT_EQ(frame, expected);
+}
+
+} // namespace

@@ -1,0 +1,268 @@
+#include "platform/gdi/Dib.h"
+#include "platform/gdi/Font.h"
+#include "platform/gdi/TextDraw.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+using namespace platform::gdi;
+
+namespace {
+
+// The bounding box of every lit pixel; empty (left > right) when nothing is lit.
+struct Ink {
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    bool Empty() const { return left > right; }
+    int CentreX() const { return (left + right) / 2; }
+    int CentreY() const { return (top + bottom) / 2; }
+};
+
+Ink InkOf(const Dib &dib)
+{
+    Ink ink;
+    for (int y = 0; y < dib.Height(); ++y)
+        for (int x = 0; x < dib.Width(); ++x)
+            if (dib.At(x, y) != 0) {
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+                ink.top = std::min(ink.top, y);
+                ink.bottom = std::max(ink.bottom, y);
+            }
+    return ink;
+}
+
+class TextDraw : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LogFont description;
+        description.height = -16;
+        font = Font::Create(description);
+        ASSERT_TRUE(font);
+        dib = Dib::Create(200, 60);
+        ASSERT_TRUE(dib);
+    }
+
+    Ink Draw(std::u16string_view text, Rect rect, uint32_t format, COLORREF color = RGB(255, 255, 255))
+    {
+        dib->Fill({0, 0, dib->Width(), dib->Height()}, RGB(0, 0, 0));
+        DrawText(dib.get(), font.get(), text, rect, format, color);
+        return InkOf(*dib);
+    }
+
+    // The width CALCRECT reports for the text in a box of the given width.
+    int MeasuredWidth(std::u16string_view text, int width, uint32_t format)
+    {
+        Rect rect{0, 0, width, 60};
+        DrawText(nullptr, font.get(), text, rect, format | DT_CALCRECT, 0);
+        return rect.right - rect.left;
+    }
+
+    std::shared_ptr<Font> font;
+    std::unique_ptr<Dib> dib;
+};
+
+} // namespace
+
+TEST(Dib, RefusesEmptySizesAndStartsBlackWithAlignedRows)
+{
+    for (auto [w, h] : {std::pair{0, 5}, {5, 0}, {-1, 4}}) {
+        uint32_t error = 0;
+        EXPECT_FALSE(Dib::Create(w, h, &error)) << w << " x " << h;
+        EXPECT_EQ(error, ERROR_INVALID_PARAMETER);
+    }
+    uint32_t error = 1;
+    auto dib = Dib::Create(5, 3, &error);
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(error, 0u);
+    EXPECT_EQ(dib->Stride(), 6);  // rows on 4-byte boundaries
+    dib->Fill({-3, 1, 100, 2}, RGB(255, 0, 0));
+    EXPECT_EQ(dib->At(0, 0), 0);
+    EXPECT_EQ(dib->At(0, 1), 0xF800);
+    EXPECT_EQ(dib->At(4, 1), 0xF800);
+    EXPECT_EQ(dib->At(4, 2), 0);
+    EXPECT_EQ(Dib::To565(RGB(0, 255, 0)), 0x07E0);
+    EXPECT_EQ(Dib::To565(RGB(0, 0, 255)), 0x001F);
+}
+
+TEST(Font, FaceNamesResolveThroughFontconfigWithAFallback)
+{
+    LogFont description;
+    description.height = -12;
+    description.faceName = u"DejaVu Sans";
+    auto regular = Font::Create(description);
+    ASSERT_TRUE(regular);
+    EXPECT_EQ(regular->GetFamilyName(), u"DejaVu Sans");
+
+    description.weight = FW_BOLD;
+    auto bold = Font::Create(description);
+    ASSERT_TRUE(bold);
+    EXPECT_NE(bold->GetFilePath(), regular->GetFilePath());
+    EXPECT_GT(bold->GetGlyph(U'M').advance, regular->GetGlyph(U'M').advance);
+
+    description.faceName = u"No Such Face Anywhere";
+    description.weight = FW_NORMAL;
+    auto fallback = Font::Create(description);
+    ASSERT_TRUE(fallback);
+    EXPECT_FALSE(fallback->GetFamilyName().empty());
+
+    // A negative height is the em size; twice the size is about twice as tall.
+    description.faceName = u"DejaVu Sans";
+    description.height = -24;
+    auto large = Font::Create(description);
+    ASSERT_TRUE(large);
+    EXPECT_NEAR(large->LineHeight(), 2 * regular->LineHeight(), 2);
+    // A positive height is the cell height.
+    description.height = 30;
+    auto cell = Font::Create(description);
+    ASSERT_TRUE(cell);
+    EXPECT_NEAR(cell->LineHeight(), 30, 1);
+}
+
+TEST_F(TextDraw, DrawsWhiteTextInsideTheBoxOnly)
+{
+    const Ink ink = Draw(u"Hello, world", {20, 10, 90, 40}, DT_SINGLELINE | DT_NOPREFIX);
+    ASSERT_FALSE(ink.Empty());
+    EXPECT_GE(ink.left, 20);
+    EXPECT_LT(ink.right, 90);
+    EXPECT_GE(ink.top, 10);
+    EXPECT_LT(ink.bottom, 40);
+    // Antialiased white over black reaches full white somewhere.
+    bool white = false;
+    for (int y = ink.top; y <= ink.bottom; ++y)
+        for (int x = ink.left; x <= ink.right; ++x)
+            white = white || dib->At(x, y) == 0xFFFF;
+    EXPECT_TRUE(white);
+}
+
+TEST_F(TextDraw, AlignsSingleLinesInBothDirections)
+{
+    const Rect box{0, 0, 200, 60};
+    struct Case {
+        uint32_t format;
+        int expectLeft;   // -1: centred
+        int expectTop;    // -1: centred
+    } const cases[] = {
+        {DT_LEFT | DT_TOP, 0, 0},
+        {DT_CENTER | DT_TOP, -1, 0},
+        {DT_RIGHT | DT_TOP, 200, 0},
+        {DT_LEFT | DT_VCENTER, 0, -1},
+        {DT_LEFT | DT_BOTTOM, 0, 60},
+    };
+    for (const Case &c : cases) {
+        const Ink ink = Draw(u"Mid", box, c.format | DT_SINGLELINE | DT_NOPREFIX);
+        ASSERT_FALSE(ink.Empty());
+        if (c.expectLeft == 0)
+            EXPECT_LE(ink.left, 3) << c.format;
+        else if (c.expectLeft == 200)
+            EXPECT_GE(ink.right, 195) << c.format;
+        else
+            EXPECT_NEAR(ink.CentreX(), 100, 3) << c.format;
+        if (c.expectTop == 0)
+            EXPECT_LE(ink.top, 6) << c.format;
+        else if (c.expectTop == 60)
+            EXPECT_GE(ink.bottom, 53) << c.format;
+        else
+            EXPECT_NEAR(ink.CentreY(), 30, 4) << c.format;
+    }
+}
+
+TEST_F(TextDraw, VerticalCentringAppliesToSingleLinesOnly)
+{
+    const Ink ink = Draw(u"Mid", {0, 0, 200, 60}, DT_VCENTER | DT_WORDBREAK | DT_NOPREFIX);
+    ASSERT_FALSE(ink.Empty());
+    EXPECT_LE(ink.top, 6);
+}
+
+TEST_F(TextDraw, WordBreakWrapsAtBlanksAndCalcRectMeasures)
+{
+    const std::u16string_view text = u"one two three four five";
+    Rect narrow{0, 0, 60, 10};
+    const int height = DrawText(nullptr, font.get(), text, narrow, DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX, 0);
+    EXPECT_GE(height, 3 * font->LineHeight());
+    EXPECT_EQ(narrow.bottom, height);
+    EXPECT_LE(narrow.right, 60);
+
+    Rect single{0, 0, 60, 10};
+    EXPECT_EQ(DrawText(nullptr, font.get(), text, single, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX, 0),
+              font->LineHeight());
+    EXPECT_GT(single.right, 60);
+
+    // Line ends break too, without word break.
+    Rect lines{0, 0, 200, 10};
+    EXPECT_EQ(DrawText(nullptr, font.get(), u"a\r\nb\nc", lines, DT_CALCRECT | DT_NOPREFIX, 0),
+              3 * font->LineHeight());
+}
+
+TEST_F(TextDraw, EllipsesTrimAtCharactersOrWords)
+{
+    const std::u16string_view text = u"alpha beta gamma delta";
+    const int full = MeasuredWidth(text, 1000, DT_SINGLELINE | DT_NOPREFIX);
+    const int box = full / 2;
+    EXPECT_GT(MeasuredWidth(text, box, DT_SINGLELINE | DT_NOPREFIX), box);  // clipped, not trimmed
+
+    const int endTrimmed = MeasuredWidth(text, box, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    EXPECT_LE(endTrimmed, box);
+    EXPECT_GT(endTrimmed, box - font->GetGlyph(U'm').advance - 1);
+
+    // Whole words are kept with the ellipsis after them.
+    const int twoWords = MeasuredWidth(u"alpha beta...", 1000, DT_SINGLELINE | DT_NOPREFIX);
+    const int oneWord = MeasuredWidth(u"alpha...", 1000, DT_SINGLELINE | DT_NOPREFIX);
+    const uint32_t words = DT_SINGLELINE | DT_NOPREFIX | DT_WORD_ELLIPSIS;
+    EXPECT_EQ(MeasuredWidth(text, twoWords + 1, words), twoWords);
+    EXPECT_EQ(MeasuredWidth(text, twoWords - 1, words), oneWord);
+    // A first word that does not fit is cut like the end ellipsis.
+    EXPECT_LE(MeasuredWidth(text, oneWord - 2, words), oneWord - 2);
+
+    // A text that fits is left alone.
+    EXPECT_EQ(MeasuredWidth(u"alpha", box, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS),
+              MeasuredWidth(u"alpha", 1000, DT_SINGLELINE | DT_NOPREFIX));
+
+    // The drawn text stays inside the box with the ellipsis.
+    const Ink ink = Draw(text, {0, 0, box, 60}, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    EXPECT_LT(ink.right, box);
+}
+
+TEST_F(TextDraw, PrefixCharactersUnlessNoPrefix)
+{
+    EXPECT_EQ(MeasuredWidth(u"&File", 1000, DT_SINGLELINE), MeasuredWidth(u"File", 1000, DT_SINGLELINE | DT_NOPREFIX));
+    EXPECT_EQ(MeasuredWidth(u"a&&b", 1000, DT_SINGLELINE), MeasuredWidth(u"a&b", 1000, DT_SINGLELINE | DT_NOPREFIX));
+    EXPECT_GT(MeasuredWidth(u"&File", 1000, DT_SINGLELINE | DT_NOPREFIX),
+              MeasuredWidth(u"File", 1000, DT_SINGLELINE | DT_NOPREFIX));
+}
+
+TEST_F(TextDraw, TextTakesItsColourAndBlendsOverWhatIsThere)
+{
+    Draw(u"MMMM", {0, 0, 200, 60}, DT_SINGLELINE | DT_NOPREFIX, RGB(255, 0, 0));
+    bool red = false;
+    for (int y = 0; y < dib->Height(); ++y)
+        for (int x = 0; x < dib->Width(); ++x) {
+            EXPECT_EQ(dib->At(x, y) & 0x07FF, 0) << x << "," << y;  // no green or blue
+            red = red || dib->At(x, y) == 0xF800;
+        }
+    EXPECT_TRUE(red);
+}
+
+TEST_F(TextDraw, UnderlineAndNothingToDrawInto)
+{
+    LogFont description;
+    description.height = -16;
+    description.underline = true;
+    auto underlined = Font::Create(description);
+    ASSERT_TRUE(underlined);
+    dib->Fill({0, 0, 200, 60}, RGB(0, 0, 0));
+    Rect rect{0, 0, 200, 60};
+    DrawText(dib.get(), underlined.get(), u"i i", rect, DT_SINGLELINE | DT_NOPREFIX, RGB(255, 255, 255));
+    // The line runs under the blank between the letters too.
+    const int width = MeasuredWidth(u"i i", 1000, DT_SINGLELINE | DT_NOPREFIX);
+    bool lineUnderBlank = false;
+    for (int y = 0; y < 60; ++y)
+        lineUnderBlank = lineUnderBlank || dib->At(width / 2, y) != 0;
+    EXPECT_TRUE(lineUnderBlank);
+
+    EXPECT_EQ(DrawText(nullptr, font.get(), u"x", rect, DT_SINGLELINE, 0), 0);
+    EXPECT_EQ(DrawText(dib.get(), nullptr, u"x", rect, DT_SINGLELINE, 0), 0);
+}

@@ -1,0 +1,500 @@
+// Text nodes rasterised through the platform's text drawing and drawn through a
+// 2D camera off screen (Xvfb in CI), read back pixel by pixel; and their script class.
+#include "foundation/SwigRuntime.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/script/Script.h"
+#include "tavra/include/Debug.h"
+#include "tavra/include/GLESOrthographicCamera.h"
+#include "tavra/include/GLESText.h"
+#include "tavra/include/Locale.h"
+#include "tavra/include/Movie.h"
+#include "tavra/include/NameHash.h"
+#include "tavra/include/AssetPlugin.h"
+#include "tavra/include/GLESPlatform.h"
+#include "tavra/swig/tavraluabindings.h"
+#include "tests/tavra/RenderTestScene.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using lodrin::fixed;
+using rendertest::kBlack;
+using rendertest::Rgb;
+using rendertest::Scene;
+using tavra::Color;
+using tavra::GLESOrthographicCamera;
+using tavra::GLESText;
+using tavra::Size;
+namespace fs = std::filesystem;
+
+const char kFontFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::vector<std::u16string> g_traces;
+void Collect(const char16_t *text) { g_traces.emplace_back(text); }
+
+// A font file of the test's own, as a movie would ship it.
+class FontFolder {
+public:
+    FontFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "trelin-text-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        m_folder = pattern;
+        fs::copy_file(kFontFile, m_folder / "Face.ttf");
+    }
+    ~FontFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+    Bstrlib::BString FontPath() const
+    {
+        const std::string path = (m_folder / "Face.ttf").string();
+        return Bstrlib::BString(std::u16string(path.begin(), path.end()));
+    }
+
+private:
+    fs::path m_folder;
+};
+
+struct Ink {
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    bool Empty() const { return left > right; }
+};
+
+class TextRender : public rendertest::StageFixture {
+protected:
+    void SetUp() override
+    {
+        StageFixture::SetUp();
+        g_traces.clear();
+        tavra::Debug::OnTrace.Connect(&Collect);
+    }
+    void TearDown() override
+    {
+        tavra::Debug::OnTrace.Disconnect(&Collect);
+        StageFixture::TearDown();
+    }
+
+    GLESText *MakeText(const char16_t *string, double w = 200, double h = 50)
+    {
+        auto *text = new GLESText;
+        text->GetStringProperty() = Bstrlib::BString(string);
+        text->GetFontPathProperty() = fonts.FontPath();
+        text->GetFontSizeProperty() = 16;
+        text->GetSize() = Size(fixed::FromRaw(int32_t(w * 65536)), fixed::FromRaw(int32_t(h * 65536)));
+        return text;
+    }
+
+    GLESOrthographicCamera *Build(Scene &scene, std::initializer_list<tavra::Node *> nodes)
+    {
+        auto *camera = new GLESOrthographicCamera;
+        scene.Attach(camera);
+        for (tavra::Node *node : nodes)
+            camera->Attach(node);
+        return camera;
+    }
+
+    // Lit pixels of the picture's top-left width x height corner.
+    Ink InkIn(int width, int height, Rgb background = kBlack)
+    {
+        const std::vector<Rgb> pixels = Snapshot();
+        Ink ink;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (!(pixels[size_t(y) * kWidth + x] == background)) {
+                    ink.left = std::min(ink.left, x);
+                    ink.right = std::max(ink.right, x);
+                    ink.top = std::min(ink.top, y);
+                    ink.bottom = std::max(ink.bottom, y);
+                }
+        return ink;
+    }
+
+    bool Traced(const std::u16string &text) const
+    {
+        return std::find(g_traces.begin(), g_traces.end(), text) != g_traces.end();
+    }
+
+    FontFolder fonts;
+};
+
+} // namespace
+
+TEST(GLESText, RegistersItsPropertiesWithTheirDefaultsAndNamedValues)
+{
+    GLESText text;
+    EXPECT_STREQ(reinterpret_cast<const char *>(text.GetTypeName()), reinterpret_cast<const char *>(u"GLESText"));
+    EXPECT_TRUE(text.TypeOf(u"GLESText"));
+    EXPECT_EQ(text.GetString(), u"Text");
+    EXPECT_EQ(text.GetFontSize(), 12);
+    EXPECT_EQ(text.GetSize().GetRef(), Size(fixed::FromInt(200), fixed::FromInt(50)));
+    EXPECT_EQ(text.GetColor(), Color(255, 255, 255, 255));
+    EXPECT_EQ(text.GetTrimming().GetRef(), 0x8000);
+    EXPECT_EQ(text.GetHorizontalAlignment(), 0);
+    EXPECT_EQ(text.GetVerticalAlignment(), 0);
+    EXPECT_FALSE(text.GetMultiline().GetRef());
+
+    struct Named {
+        const char16_t *property;
+        const char16_t *name;
+        int value;
+    } const named[] = {
+        {u"Horizontal Alignment", u"Left", 0},  {u"Horizontal Alignment", u"Center", 1},
+        {u"Horizontal Alignment", u"Right", 2}, {u"Vertical Alignment", u"Top", 0},
+        {u"Vertical Alignment", u"Center", 4},  {u"Vertical Alignment", u"Bottom", 8},
+        {u"Trimming", u"Clip", 0},              {u"Trimming", u"End Ellipsis", 0x8000},
+        {u"Trimming", u"Word Ellipsis", 0x40000},
+    };
+    for (const Named &entry : named) {
+        auto *property = dynamic_cast<tavra::EnumProperty *>(text.GetPropertyList()->Find(NameHash(entry.property)));
+        ASSERT_NE(property, nullptr);
+        int value = -1;
+        EXPECT_TRUE(property->GetNamedValue(entry.name, value));
+        EXPECT_EQ(value, entry.value);
+    }
+
+    const char16_t *const keys[] = {u"String", u"Font Path", u"Font Name", u"Font Size", u"Bold", u"Italic",
+                                    u"Underline", u"Strikeout", u"Horizontal Alignment", u"Vertical Alignment",
+                                    u"Trimming", u"Multiline", u"Size", u"Color"};
+    for (const char16_t *key : keys) {
+        tavra::PropertyBase *property = text.GetPropertyList()->Find(NameHash(key));
+        ASSERT_NE(property, nullptr);
+        const bool animatable = std::u16string_view(key) == u"String" || std::u16string_view(key) == u"Color";
+        EXPECT_EQ(property->IsAnimatable(), animatable);
+    }
+
+    tavra::RectF bounds;
+    text.GetBounds(bounds);
+    EXPECT_EQ(bounds, tavra::RectF(fixed(), fixed(), fixed::FromInt(200), -fixed::FromInt(50)));
+}
+
+TEST(GLESText, ThePlugInCreatesTextsByTheirExactTypeName)
+{
+    tavra::GLESPlatform platform;
+    platform.RegisterAssetPlugin(new tavra::AssetPlugin<GLESText>(u"GLESText"));
+    tavra::Asset *asset = nullptr;
+    ASSERT_TRUE(platform.CreateAsset(Bstrlib::BString(u"GLESText"), asset));
+    std::unique_ptr<tavra::Asset> owned(asset);
+    EXPECT_NE(dynamic_cast<GLESText *>(asset), nullptr);
+    tavra::Asset *none = nullptr;
+    EXPECT_FALSE(platform.CreateAsset(Bstrlib::BString(u"glestext"), none));
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(TextRender, TextureAndBitmapSizesFollowTheBox)
+{
+    struct Case {
+        double w, h;
+        int textureW, textureH, bitmapW, bitmapH;
+    } const cases[] = {
+        {200, 50, 256, 64, 204, 54},
+        {256, 64, 256, 64, 256, 64},
+        {100.75, 33.5, 128, 64, 104, 37},
+    };
+    for (const Case &c : cases) {
+        Scene scene;
+        GLESText *text = MakeText(u"Box", c.w, c.h);
+        Build(scene, {text});
+        Frame(scene);
+        EXPECT_NE(text->GetTextureName(), 0u);
+        EXPECT_EQ(text->GetTextureWidth(), c.textureW) << c.w;
+        EXPECT_EQ(text->GetTextureHeight(), c.textureH) << c.h;
+        EXPECT_EQ(text->GetBitmapWidth(), c.bitmapW) << c.w;
+        EXPECT_EQ(text->GetBitmapHeight(), c.bitmapH) << c.h;
+        const int wholeW = int(c.w), wholeH = int(c.h);
+        const GLfixed *uv = text->GetTexCoords();
+        EXPECT_EQ(uv[4], GLfixed((int64_t(wholeW) << 16) / c.textureW));
+        EXPECT_EQ(uv[3], GLfixed((int64_t(wholeH) << 16) / c.textureH));
+        EXPECT_EQ(text->GetPositions()[4], -fixed::FromRaw(int32_t(c.h * 65536)).Raw());
+    }
+}
+
+TEST_F(TextRender, DrawsTheStringInItsColourInsideItsBox)
+{
+    Scene scene;
+    GLESText *text = MakeText(u"Hello");
+    text->SetColor(Color(255, 0, 0, 255));
+    Build(scene, {text});
+    Frame(scene);
+    const Ink ink = InkIn(kWidth, kHeight);
+    ASSERT_FALSE(ink.Empty());
+    EXPECT_LE(ink.left, 3);
+    EXPECT_LT(ink.right, 200);
+    EXPECT_LT(ink.bottom, 50);
+    // Fully covered pixels are the colour itself; nothing is tinted green or blue.
+    bool red = false;
+    for (const Rgb &pixel : Snapshot()) {
+        EXPECT_TRUE(pixel.g < 8 && pixel.b < 8) << pixel;
+        red = red || pixel.r == 255;
+    }
+    EXPECT_TRUE(red);
+    EXPECT_EQ(text->GetRasterizeCount(), 1);
+    EXPECT_TRUE(g_traces.empty());
+}
+
+TEST_F(TextRender, ColourChangesRetintWithoutRasterisingAgain)
+{
+    Scene scene;
+    GLESText *text = MakeText(u"MMMM");
+    Build(scene, {text});
+    Frame(scene);
+    ASSERT_EQ(text->GetRasterizeCount(), 1);
+    text->SetColor(Color(0, 0, 255, 255));
+    EXPECT_EQ(text->GetTextColor()[2], 255 * 257);
+    EXPECT_EQ(text->GetTextColor()[0], 0);
+    Frame(scene);
+    EXPECT_EQ(text->GetRasterizeCount(), 1);
+    bool blue = false;
+    for (const Rgb &pixel : Snapshot())
+        blue = blue || (pixel.b == 255 && pixel.r == 0);
+    EXPECT_TRUE(blue);
+
+    text->SetString(u"WWWW");
+    Frame(scene);
+    EXPECT_EQ(text->GetRasterizeCount(), 2);
+}
+
+TEST_F(TextRender, FontPropertiesRebuildTheFont)
+{
+    Scene scene;
+    GLESText *text = MakeText(u"Font");
+    Build(scene, {text});
+    Frame(scene);
+    const std::shared_ptr<tavra::FontResource> first = text->GetFont();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetFontName(), u"DejaVu Sans");
+    Frame(scene);
+    EXPECT_EQ(text->GetFont(), first) << "nothing changed";
+
+    text->SetFontName(u"Anything");
+    Frame(scene);
+    EXPECT_NE(text->GetFont(), first);
+    const std::shared_ptr<tavra::FontResource> second = text->GetFont();
+    text->GetBold() = true;
+    Frame(scene);
+    EXPECT_NE(text->GetFont(), second);
+    EXPECT_TRUE(text->GetFont()->IsBold());
+    EXPECT_EQ(static_cast<platform::gdi::HFONT>(*text->GetFont())->GetLogFont().weight, 700);
+}
+
+TEST_F(TextRender, AFontThatDoesNotLoadIsTracedAndTheTextStillDrawn)
+{
+    Scene scene;
+    GLESText *text = MakeText(u"Stock");
+    text->GetFontPathProperty() = Bstrlib::BString(u"/nonexistent/none.ttf");
+    Build(scene, {text});
+    Frame(scene);
+    EXPECT_TRUE(Traced(u"ERROR - Invalid font path: /nonexistent/none.ttf String: Stock"));
+    EXPECT_EQ(text->GetRasterizeCount(), 1);
+    EXPECT_FALSE(InkIn(kWidth, kHeight).Empty());
+}
+
+TEST_F(TextRender, LongSingleLinesEndInAnEllipsisUnlessClipped)
+{
+    const char16_t *longText = u"A single line much wider than its box";
+    Scene trimmed;
+    GLESText *ellipsis = MakeText(longText, 120, 30);
+    Build(trimmed, {ellipsis});
+    Frame(trimmed);
+    const Ink withEllipsis = InkIn(kWidth, kHeight);
+
+    Scene clipped;
+    GLESText *clip = MakeText(longText, 120, 30);
+    clip->GetTrimming() = 0;
+    Build(clipped, {clip});
+    Frame(clipped);
+    const Ink withClip = InkIn(kWidth, kHeight);
+
+    ASSERT_FALSE(withEllipsis.Empty());
+    ASSERT_FALSE(withClip.Empty());
+    EXPECT_LT(withEllipsis.right, 120);
+    // Clipped glyphs run up to the box's edge.
+    EXPECT_GE(withClip.right, 117);
+}
+
+TEST_F(TextRender, MultilineCentringCentresTheMeasuredBlock)
+{
+    auto inkOf = [this](int vertical) {
+        Scene scene;
+        GLESText *text = MakeText(u"two words", 60, 120);
+        text->GetMultiline() = true;
+        text->SetVerticalAlignment(vertical);
+        Build(scene, {text});
+        Frame(scene);
+        return InkIn(kWidth, kHeight);
+    };
+    const Ink top = inkOf(0);
+    const Ink centred = inkOf(4);
+    ASSERT_FALSE(top.Empty());
+    ASSERT_FALSE(centred.Empty());
+    EXPECT_LE(top.top, 6);
+    EXPECT_GT(top.bottom - top.top, 20) << "the words wrap onto two lines";
+    EXPECT_NEAR((centred.top + centred.bottom) / 2, 60, 6);
+}
+
+TEST_F(TextRender, TheTextureLivesOnlyWhileTheTextCanBeSeen)
+{
+    Scene scene;
+    GLESText *text = MakeText(u"Fade");
+    Build(scene, {text});
+    Frame(scene);
+    ASSERT_NE(text->GetTextureName(), 0u);
+    text->GetOpacity() = fixed();
+    Frame(scene);
+    EXPECT_EQ(text->GetTextureName(), 0u);
+    EXPECT_TRUE(InkIn(kWidth, kHeight).Empty());
+    text->GetOpacity() = fixed::FromInt(100);
+    Frame(scene);
+    EXPECT_NE(text->GetTextureName(), 0u);
+    EXPECT_EQ(text->GetRasterizeCount(), 2);
+    EXPECT_FALSE(InkIn(kWidth, kHeight).Empty());
+}
+
+TEST_F(TextRender, DestroyingALoadedTextDeletesItsTexture)
+{
+    GLuint name = 0;
+    {
+        Scene scene;
+        GLESText *text = MakeText(u"Gone");
+        Build(scene, {text});
+        Frame(scene);
+        name = text->GetTextureName();
+        ASSERT_NE(name, 0u);
+        ASSERT_TRUE(glIsTexture(name));
+    }
+    EXPECT_FALSE(glIsTexture(name));
+}
+
+TEST_F(TextRender, AnEmptyBoxDrawsNothingAndDoesNotThrow)
+{
+    Scene scene;
+    GLESText *text = MakeText(u"None", 0, 0);
+    Build(scene, {text});
+    EXPECT_NO_THROW(Frame(scene));
+    EXPECT_EQ(text->GetRasterizeCount(), 0);
+    EXPECT_TRUE(InkIn(kWidth, kHeight).Empty());
+}
+
+TEST_F(TextRender, BracketedKeysGoThroughTheMoviesLocale)
+{
+    tavra::Movie movie;
+    ASSERT_TRUE(movie.GetLocale()->AddString(u"greeting", u"Hi there"));
+    auto drawn = [&](const char16_t *string) {
+        tavra::MovieClip clip;
+        tavra::DisplayList list;
+        auto camera = std::make_unique<GLESOrthographicCamera>();
+        tavra::ObjectContext context;
+        context.clip = &clip;
+        context.movie = &movie;
+        camera->OnAttached(context);
+        camera->Attach(MakeText(string));
+        tavra::UpdateContext update;
+        update.DisplayList = &list;
+        camera->Update(update);
+        m_stage->BeginScene(&m_context);
+        for (tavra::Node *node : list)
+            if (node->GetEffectiveVisibility())
+                node->Render(&m_context);
+        glFinish();
+        std::vector<Rgb> pixels = Snapshot();
+        camera->OnDetached();
+        return pixels;
+    };
+    EXPECT_EQ(drawn(u"[[greeting]]"), drawn(u"Hi there"));
+    EXPECT_NE(drawn(u"[[greeting]]"), drawn(u"[[other]]"));
+}
+
+namespace {
+
+struct StateCloser {
+    void operator()(lua_State *L) const { platform::script::Close(L); }
+};
+
+class TextBindingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(luaopen_tavra(L), 1);
+        SwigPushNewObject_tavra(L, &text, GLESText::s_pvSwigType, 0);
+        lua_setglobal(L, "text");
+        text.GetStringProperty().OnValueChanged.Connect(this, &TextBindingTest::StringChanged);
+    }
+    void TearDown() override
+    {
+        text.GetStringProperty().OnValueChanged.Disconnect(this, &TextBindingTest::StringChanged);
+    }
+    void StringChanged(const Bstrlib::BString &) { ++stringChanges; }
+
+    std::string Run(const std::string &code)
+    {
+        if (luaL_loadbuffer(L, code.data(), code.size(), "test") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
+            std::string error = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<non-string>";
+            lua_settop(L, 0);
+            return error;
+        }
+        return "";
+    }
+    std::string String(const std::string &expression)
+    {
+        EXPECT_EQ(Run("result = tostring(" + expression + ")"), "");
+        lua_getglobal(L, "result");
+        std::string value = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<none>";
+        lua_pop(L, 1);
+        return value;
+    }
+
+    std::unique_ptr<lua_State, StateCloser> state{platform::script::NewState()};
+    lua_State *L = state.get();
+    GLESText text;
+    int stringChanges = 0;
+};
+
+} // namespace
+
+TEST_F(TextBindingTest, MethodsAndAttributesReadAndWriteTheProperties)
+{
+    ASSERT_EQ(Run("text:SetString('hello')"), "");
+    EXPECT_EQ(text.GetString(), u"hello");
+    ASSERT_EQ(Run("text:SetString('hello')"), "");
+    EXPECT_EQ(stringChanges, 2) << "setters notify equal values too";
+    ASSERT_EQ(Run("text.String = 'bye'"), "");
+    EXPECT_EQ(String("text:GetString() .. text.String"), "byebye");
+
+    ASSERT_EQ(Run("text:SetFontSize(20.75)"), "");
+    EXPECT_EQ(text.GetFontSize(), 20);
+    ASSERT_EQ(Run("text.FontSize = 9"), "");
+    EXPECT_EQ(String("text:GetFontSize() + text.FontSize"), "18");
+
+    ASSERT_EQ(Run("text:SetFontName('Serif') text.FontPath = '\\\\fonts\\\\a.ttf'"), "");
+    EXPECT_EQ(text.GetFontName(), u"Serif");
+    EXPECT_EQ(text.GetFontPath(), u"\\fonts\\a.ttf");
+    EXPECT_EQ(String("text.FontName .. text:GetFontPath()"), "Serif\\fonts\\a.ttf");
+
+    ASSERT_EQ(Run("text:SetHorizontalAlignment(2) text.VerticalAlignment = 8"), "");
+    EXPECT_EQ(text.GetHorizontalAlignment(), 2);
+    EXPECT_EQ(text.GetVerticalAlignment(), 8);
+    EXPECT_EQ(String("text.HorizontalAlignment + text:GetVerticalAlignment()"), "10");
+
+    ASSERT_EQ(Run("text:SetColor(Color(1, 2, 3)) c = text.Color"), "");
+    EXPECT_EQ(text.GetColor(), Color(1, 2, 3, 255));
+    EXPECT_EQ(String("swig_type(c)"), "tavra::Color *");
+
+    ASSERT_EQ(Run("size = text.Size"), "");
+    lua_getglobal(L, "size");
+    lodrin::swig::Value *size = lodrin::swig::ToValue(L, -1);
+    lua_pop(L, 1);
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->object, &text.GetSize());
+    EXPECT_FALSE(size->owned);
+    EXPECT_EQ(String("swig_type(text)"), "tavra::GLESText *");
+    EXPECT_EQ(Run("text:SetColor(Vector3())"), "Invalid argument 2");
+}
