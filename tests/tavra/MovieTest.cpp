@@ -233,7 +233,7 @@ TEST_F(MovieTest, ReaderIsChosenByTheTextInThePath)
         {u"inside.tavra.bak", true},    // anywhere in the path, not only at the end
         {u"both.tvx.tavra", true},      // binary wins
         {u"other.bin", false},          // neither
-        {u"xml.tvx", false},            // XML documents are not read yet
+        {u"xml.tvx", false},            // the XML reader, which refuses binary bytes
     };
     for (const Case &c : cases) {
         boost::intrusive_ptr<tavra::Movie> m(new tavra::Movie);
