@@ -2,8 +2,14 @@
 
 #include "tavra/include/Asset.h"
 #include "tavra/include/Behavior.h"
+#include "tavra/include/CharacterPlugin.h"
+#include "tavra/include/Component.h"
+#include "tavra/include/ComponentClipCharacter.h"
 #include "tavra/include/Group.h"
+#include "tavra/include/Sound.h"
 #include "tavra/swig/tavraluabindings.h"
+
+#include <new>
 
 namespace tavra {
 
@@ -13,11 +19,12 @@ Platform::~Platform() = default;
 
 bool Platform::Initialize()
 {
-    // "ComponentClipCharacter" registers here first, with the extension list "nothing".
+    RegisterCharacterPlugin(
+        new (std::nothrow) CharacterPlugin<ComponentClipCharacter>(u"ComponentClipCharacter", Bstrlib::BString(u"nothing")));
     RegisterAsset<Group>(u"Group");
-    // "Component" registers here.
+    RegisterAsset<Component>(u"Component");
     RegisterAsset<Behavior>(u"Behavior");
-    // "Sound" registers here.
+    RegisterAsset<Sound>(u"Sound");
     // The list views register here: "ListView", then "SequentialListView".
     return true;
 }

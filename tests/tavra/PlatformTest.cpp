@@ -48,13 +48,13 @@ TEST(PlatformTest, InitializeRegistersTheCommonPluginsBeforeTheGLESOnes)
 {
     tavra::Platform common;
     EXPECT_TRUE(common.Initialize());
-    EXPECT_EQ(AssetNames(common), (std::vector<std::u16string>{u"Group", u"Behavior"}));
+    EXPECT_EQ(AssetNames(common), (std::vector<std::u16string>{u"Group", u"Component", u"Behavior", u"Sound"}));
 
     tavra::GLESPlatform gles;
     EXPECT_TRUE(gles.Initialize());
     EXPECT_EQ(AssetNames(gles),
-              (std::vector<std::u16string>{u"Group", u"Behavior", u"GLESSprite2D", u"GLESTexture", u"GLESText",
-                                            u"2D Camera", u"3D Camera", u"GLESMask"}));
+              (std::vector<std::u16string>{u"Group", u"Component", u"Behavior", u"Sound", u"GLESSprite2D",
+                                            u"GLESTexture", u"GLESText", u"2D Camera", u"3D Camera", u"GLESMask"}));
 }
 
 TEST(PlatformTest, CreatesAssetsByTheirExactTypeName)
@@ -67,7 +67,9 @@ TEST(PlatformTest, CreatesAssetsByTheirExactTypeName)
     };
     const Case cases[] = {
         {u"Group", u"Group"},
+        {u"Component", u"Component"},
         {u"Behavior", u"Behavior"},
+        {u"Sound", u"Sound"},
         {u"GLESSprite2D", u"GLESSprite2D"},
         {u"GLESTexture", u"GLESTexture"},
         {u"GLESText", u"GLESText"},

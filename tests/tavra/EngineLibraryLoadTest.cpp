@@ -1,0 +1,98 @@
+#include "tavra/include/Debug.h"
+#include "tavra/include/FileStream.h"
+#include "tavra/include/FontResource.h"
+#include "tests/support/MovieDocumentFolder.h"
+
+#include "platform/gdi/PrivateFonts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::u16string> g_traces;
+
+void Keep(const char16_t *text) { g_traces.emplace_back(text); }
+
+// Runs in a process of its own under ctest, so no engine call has happened yet.
+TEST(EngineLibraryLoad, AHandlerConnectedFirstReceivesTheFirstTraces)
+{
+    g_traces.clear();
+    tavra::Debug::OnTrace.Connect(&Keep);
+    tavra::FileStream closed;
+    char byte;
+    EXPECT_EQ(closed.Read(&byte, 1), -1);
+    tavra::Debug::OnTrace.Disconnect(&Keep);
+    ASSERT_EQ(g_traces.size(), 1u);
+    EXPECT_TRUE(g_traces[0].starts_with(u"ASSERT FAIL! [DISABLE ASSERTS BEFORE SHIP] - false in "));
+}
+
+// The engine library as the host loads it, beside this program in the build tree.
+fs::path EngineLibraryFile()
+{
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tavra" / "libtavra.so";
+}
+
+char g_fontHostPath[4096];
+
+// Registered before the library is loaded, so it runs after the library's objects
+// are destroyed at exit: the library cannot be unloaded any earlier (dlclose keeps
+// it while it holds unique symbols), and exit is when the host's copy goes too.
+void ReportFontAtUnload()
+{
+    const int uses = platform::gdi::FontResourceUseCount(g_fontHostPath);
+    std::fprintf(stderr, uses == 0 ? "font removed at unload\n" : "font still registered: %d\n", uses);
+}
+
+void LoadRegisterAndExit(const std::string &fontHost, const std::u16string &fontPath, bool started)
+{
+    std::snprintf(g_fontHostPath, sizeof g_fontHostPath, "%s", fontHost.c_str());
+    std::atexit(&ReportFontAtUnload);
+    void *handle = dlopen(EngineLibraryFile().c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        std::_Exit(2);
+    if (started) {
+        auto start = reinterpret_cast<bool (*)()>(dlsym(handle, "tavraInitialize"));
+        if (!start || !start())
+            std::_Exit(3);
+    }
+    // The library's own registry of font files, filled as its font resources fill it.
+    auto *cache = static_cast<tavra::FontResourceCache *>(dlsym(handle, "_ZN5tavra12FontResource11m_FontCacheE"));
+    if (!cache || cache == &tavra::FontResource::m_FontCache)
+        std::_Exit(4);
+    Bstrlib::BString face;
+    if (!cache->GetFaceName(Bstrlib::BString(fontPath.c_str()), face) ||
+        platform::gdi::FontResourceUseCount(fontHost) != 1)
+        std::_Exit(5);
+    std::exit(0);
+}
+
+TEST(EngineLibraryLoadDeathTest, UnloadingRemovesTheFontFilesStillRegistered)
+{
+    const fs::path library = EngineLibraryFile();
+    if (!fs::exists(library))
+        GTEST_SKIP() << library << " is not built";
+    const char kFontFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    ASSERT_TRUE(fs::exists(kFontFile)) << "fonts-dejavu-core is needed";
+    testsupport::MovieDocumentFolder folder;
+    fs::copy_file(kFontFile, folder.HostPath("face.ttf"));
+
+    const std::string style = ::testing::FLAGS_gtest_death_test_style;
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    for (bool started : {false, true}) {
+        EXPECT_EXIT(LoadRegisterAndExit(folder.HostPath("face.ttf"), folder.EnginePath(u"face.ttf"), started),
+                    ::testing::ExitedWithCode(0), "font removed at unload")
+            << (started ? "after tavraInitialize" : "without tavraInitialize");
+    }
+    ::testing::FLAGS_gtest_death_test_style = style;
+}
+
+} // namespace
