@@ -1,5 +1,6 @@
 // Loading binary movie documents: a 5,000-node movie read from memory and from a
 // file, alone and with a loader's walk over every node's values.
+#include "bench/DocumentWalk.h"
 #include "tavra/include/Binary.h"
 #include "tavra/include/Color.h"
 #include "tavra/include/NameHash.h"
@@ -19,9 +20,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr int kScenes = 50;
-constexpr int kNodesPerScene = 99;
-constexpr int kNodes = 1 + kScenes + kScenes * kNodesPerScene; // 5,001
+using namespace benchdocs;
 
 void U32(Bytes &out, uint32_t v)
 {
@@ -87,48 +86,6 @@ const Bytes &Movie()
     return bytes;
 }
 
-void PerNode(benchmark::State &state)
-{
-    state.counters["per_node"] =
-        benchmark::Counter(double(kNodes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
-// Every node's values as a sprite loader would read them.
-void ReadNode(tavra::IDeserializerNode &node)
-{
-    Bstrlib::BString name;
-    tavra::Vector3 position;
-    tavra::Size size;
-    tavra::Color color;
-    bool visible = false;
-    const char16_t *path = nullptr;
-    tavra::Binary script;
-    node.GetValue(NameHash(u"Name"), name);
-    node.GetValue(NameHash(u"Position"), position);
-    node.GetValue(NameHash(u"Size"), size);
-    node.GetValue(NameHash(u"Color"), color);
-    node.GetValue(NameHash(u"Visible"), visible);
-    node.GetValue(NameHash(u"Texture Path"), path);
-    node.GetValue(NameHash(u"Script"), script);
-    benchmark::DoNotOptimize(visible);
-    benchmark::DoNotOptimize(path);
-}
-
-void Walk(tavra::IDeserializer &document)
-{
-    tavra::IDeserializerNode::Ptr movie;
-    document.GetChild(NameHash(u"Movie"), movie);
-    tavra::IDeserializerNode::List scenes;
-    movie->GetChildren(NameHash(u"Scene"), scenes);
-    for (auto &scene : scenes) {
-        ReadNode(*scene);
-        tavra::IDeserializerNode::List sprites;
-        scene->GetChildren(NameHash(u"Sprite"), sprites);
-        for (auto &sprite : sprites)
-            ReadNode(*sprite);
-    }
-}
-
 void BM_LoadFromMemory(benchmark::State &state)
 {
     const Bytes &bytes = Movie();
@@ -179,7 +136,7 @@ void BM_LoadFromFileAndReadEveryNode(benchmark::State &state)
     for (auto _ : state) {
         tavra::BinaryDeserializer document;
         document.Load(file.Path());
-        Walk(document);
+        Walk(document, NameHash(u"Texture Path"));
     }
     PerNode(state);
 }
@@ -192,7 +149,7 @@ void BM_ReadEveryNode(benchmark::State &state)
     const Bytes &bytes = Movie();
     document.LoadFromMemory(bytes.data(), bytes.size(), u"\\m\\movie.tavra");
     for (auto _ : state)
-        Walk(document);
+        Walk(document, NameHash(u"Texture Path"));
     PerNode(state);
 }
 BENCHMARK(BM_ReadEveryNode);

@@ -1,6 +1,7 @@
 // Loading XML movie documents: the same 5,000-node movie as the binary benchmark,
 // as marked UTF-16 XML, read from memory and from a file, alone and with a
 // loader's walk over every node's values.
+#include "bench/DocumentWalk.h"
 #include "tavra/include/Binary.h"
 #include "tavra/include/Color.h"
 #include "tavra/include/NameHash.h"
@@ -17,9 +18,7 @@
 
 namespace {
 
-constexpr int kScenes = 50;
-constexpr int kNodesPerScene = 99;
-constexpr int kNodes = 1 + kScenes + kScenes * kNodesPerScene; // 5,001
+using namespace benchdocs;
 
 std::u16string Number(long value)
 {
@@ -55,47 +54,6 @@ const std::string &Movie()
 {
     static const std::string bytes = MakeMovie();
     return bytes;
-}
-
-void PerNode(benchmark::State &state)
-{
-    state.counters["per_node"] =
-        benchmark::Counter(double(kNodes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
-void ReadNode(tavra::IDeserializerNode &node)
-{
-    Bstrlib::BString name;
-    tavra::Vector3 position;
-    tavra::Size size;
-    tavra::Color color;
-    bool visible = false;
-    const char16_t *path = nullptr;
-    tavra::Binary script;
-    node.GetValue(NameHash(u"Name"), name);
-    node.GetValue(NameHash(u"Position"), position);
-    node.GetValue(NameHash(u"Size"), size);
-    node.GetValue(NameHash(u"Color"), color);
-    node.GetValue(NameHash(u"Visible"), visible);
-    node.GetValue(NameHash(u"Texture_Path"), path);
-    node.GetValue(NameHash(u"Script"), script);
-    benchmark::DoNotOptimize(visible);
-    benchmark::DoNotOptimize(path);
-}
-
-void Walk(tavra::IDeserializer &document)
-{
-    tavra::IDeserializerNode::Ptr movie;
-    document.GetChild(NameHash(u"Movie"), movie);
-    tavra::IDeserializerNode::List scenes;
-    movie->GetChildren(NameHash(u"Scene"), scenes);
-    for (auto &scene : scenes) {
-        ReadNode(*scene);
-        tavra::IDeserializerNode::List sprites;
-        scene->GetChildren(NameHash(u"Sprite"), sprites);
-        for (auto &sprite : sprites)
-            ReadNode(*sprite);
-    }
 }
 
 void BM_XmlLoadFromMemory(benchmark::State &state)
@@ -150,7 +108,7 @@ void BM_XmlLoadFromFileAndReadEveryNode(benchmark::State &state)
     for (auto _ : state) {
         tavra::XmlDeserializer document;
         document.Load(file.Path());
-        Walk(document);
+        Walk(document, NameHash(u"Texture_Path"));
     }
     PerNode(state);
 }
@@ -163,7 +121,7 @@ void BM_XmlReadEveryNode(benchmark::State &state)
     const std::string &bytes = Movie();
     document.LoadFromMemory(bytes.data(), bytes.size(), u"\\m\\movie.tvx");
     for (auto _ : state)
-        Walk(document);
+        Walk(document, NameHash(u"Texture_Path"));
     PerNode(state);
 }
 BENCHMARK(BM_XmlReadEveryNode);
