@@ -6,14 +6,17 @@
 namespace {
 
 using namespace lodrin::swig;
+using tavra::Asset;
 using tavra::Behavior;
 
 const ClassBinding<Behavior> s_behavior(tavra::swig::EngineModule(), {
     .name = "Behavior",
     .pretty = "tavra::Behavior *",
+    .constructor = Constructor<Behavior>,
+    .destructor = DeleteObject<Behavior>,
     .methods = {},
     .attributes = {},
-    .bases = {},
+    .bases = {Base<Behavior, Asset>("tavra::Asset *")},
     .scriptType = &Behavior::s_pvSwigType,
 });
 

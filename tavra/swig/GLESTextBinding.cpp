@@ -59,4 +59,14 @@ const ClassBinding<GLESText> s_text(tavra::swig::EngineModule(), {
     .scriptType = &GLESText::s_pvSwigType,
 });
 
+// The text-drawing flags the renderer passes on: horizontal and vertical values combine.
+const ConstantBinding s_alignments(tavra::swig::EngineModule(), {
+    {"Alignment_Left", 0},
+    {"Alignment_HorizontalCenter", 1},
+    {"Alignment_Right", 2},
+    {"Alignment_Top", 0},
+    {"Alignment_VerticalCenter", 4},
+    {"Alignment_Bottom", 8},
+});
+
 } // namespace

@@ -1,5 +1,4 @@
-// Script class "MovieClip": playing, stopping and positioning timelines. Clips
-// belong to their movie or component; scripts never create or own them.
+// Script class "MovieClip": playing, stopping and positioning timelines.
 #include "foundation/SwigBinding.h"
 #include "tavra/include/MovieClip.h"
 #include "tavra/swig/tavraluabindings.h"
@@ -13,21 +12,25 @@ using tavra::SceneGraphObject;
 const ClassBinding<MovieClip> s_movieClip(tavra::swig::EngineModule(), {
     .name = "MovieClip",
     .pretty = "tavra::MovieClip *",
-    .constructor = nullptr,
-    .destructor = nullptr,
+    .constructor = Constructor<MovieClip>,
+    .destructor = DeleteObject<MovieClip>,
     .methods = {
-        {"Play", Method<&MovieClip::Play>},
-        {"Stop", Method<&MovieClip::Stop>},
-        {"PlayAll", Method<&MovieClip::PlayAll>},
-        {"StopAll", Method<&MovieClip::StopAll>},
-        {"SetFrameAll", Method<&MovieClip::SetFrameAll>},
+        {"play", Method<&MovieClip::Play>},
+        {"stop", Method<&MovieClip::Stop>},
         {"RequestUpdate", Method<&MovieClip::RequestUpdate>},
         {"GetCurrentFrame", Method<&MovieClip::GetCurrentFrame>},
         {"SetCurrentFrame", Method<&MovieClip::SetCurrentFrame>},
+        {"GetLuaNodes", Method<&MovieClip::GetLuaNodes>},
         {"GetPlaying", Method<&MovieClip::GetPlaying>},
-        {"GetTotalFrames", Method<&MovieClip::GetTotalFrames>},
+        {"PlayAll", Method<&MovieClip::PlayAll>},
+        {"StopAll", Method<&MovieClip::StopAll>},
+        {"SetFrameAll", Method<&MovieClip::SetFrameAll>},
     },
-    .attributes = {},
+    .attributes = {
+        {"Frame", Method<&MovieClip::GetCurrentFrame>, Method<&MovieClip::SetCurrentFrame>},
+        {"Nodes", Method<&MovieClip::GetLuaNodes>, nullptr},
+        {"IsPlaying", Method<&MovieClip::GetPlaying>, nullptr},
+    },
     .bases = {Base<MovieClip, SceneGraphObject>("tavra::SceneGraphObject *")},
     .scriptType = &MovieClip::s_pvSwigType,
 });

@@ -1,26 +1,42 @@
-// Script class "Node": the ten input events, reordering children and the focus
-// neighbours. Nodes are made as their concrete classes (Group, sprites, ...).
+// Script class "Node": the transform properties, child order and lists, focus
+// neighbours, the timelines below, and the ten input events.
 #include "foundation/SwigBinding.h"
+#include "tavra/include/FixedProperty.h"
 #include "tavra/include/Node.h"
+#include "tavra/include/Vector3Property.h"
 #include "tavra/swig/tavraluabindings.h"
 
 namespace {
 
 using namespace lodrin::swig;
+using tavra::FixedProperty;
 using tavra::Node;
 using tavra::SceneGraphObject;
+using tavra::Vector3Property;
+
+// Writing a transform attribute copies the given property's value into the node's
+// own (notified only on change). Nil is no property to copy from.
+template <class P, P &(Node::*Get)()>
+int SetProperty(lua_State *L)
+{
+    return Guard(L, [L]() -> int {
+        Node *node = ObjectArg<Node>(L, 1);
+        P *value = ObjectArg<P>(L, 2);
+        if (!value)
+            RaiseInvalidArgument(L, 2);
+        if (node)
+            (node->*Get)() = *value;
+        return 0;
+    });
+}
 
 const ClassBinding<Node> s_node(tavra::swig::EngineModule(), {
     .name = "Node",
     .pretty = "tavra::Node *",
-    .constructor = nullptr,
+    .constructor = Constructor<Node>,
     .destructor = DeleteObject<Node>,
     .methods = {
-        {"MoveAssetToEnd", Method<&Node::MoveAssetToEnd>},
-        {"MoveAssetToBeginning", Method<&Node::MoveAssetToBeginning>},
-        {"PlayAll", Method<&Node::PlayAll>},
-        {"StopAll", Method<&Node::StopAll>},
-        {"SetFrameAll", Method<&Node::SetFrameAll>},
+        {"GetLuaNodes", Method<&Node::GetLuaNodes>},
         {"GetFocusable", Method<&Node::GetFocusable>},
         {"SetFocusable", Method<&Node::SetFocusable>},
         {"GetFocusUpName", Method<&Node::GetFocusUpName>},
@@ -31,8 +47,27 @@ const ClassBinding<Node> s_node(tavra::swig::EngineModule(), {
         {"SetFocusLeftName", Method<&Node::SetFocusLeftName>},
         {"GetFocusRightName", Method<&Node::GetFocusRightName>},
         {"SetFocusRightName", Method<&Node::SetFocusRightName>},
+        {"PlayAll", Method<&Node::PlayAll>},
+        {"StopAll", Method<&Node::StopAll>},
+        {"SetFrameAll", Method<&Node::SetFrameAll>},
+        {"MoveAssetToEnd", Method<&Node::MoveAssetToEnd>},
+        {"MoveAssetToBeginning", Method<&Node::MoveAssetToBeginning>},
     },
     .attributes = {
+        {"Position", Method<&Node::GetPosition>, &SetProperty<Vector3Property, &Node::GetPosition>},
+        {"Rotation", Method<&Node::GetRotation>, &SetProperty<Vector3Property, &Node::GetRotation>},
+        {"Scale", Method<&Node::GetScale>, &SetProperty<Vector3Property, &Node::GetScale>},
+        {"Center", Method<&Node::GetCenter>, &SetProperty<Vector3Property, &Node::GetCenter>},
+        {"Opacity", Method<&Node::GetOpacity>, &SetProperty<FixedProperty, &Node::GetOpacity>},
+        {"Nodes", Method<&Node::GetLuaNodes>, nullptr},
+        {"Focusable", Method<&Node::GetFocusable>, Method<&Node::SetFocusable>},
+        {"FocusUpName", Method<&Node::GetFocusUpName>, Method<&Node::SetFocusUpName>},
+        {"FocusDownName", Method<&Node::GetFocusDownName>, Method<&Node::SetFocusDownName>},
+        {"FocusLeftName", Method<&Node::GetFocusLeftName>, Method<&Node::SetFocusLeftName>},
+        {"FocusRightName", Method<&Node::GetFocusRightName>, Method<&Node::SetFocusRightName>},
+        {"onMouseDown", Method<&Node::GetOnMouseDown>, nullptr},
+        {"onMouseMove", Method<&Node::GetOnMouseMove>, nullptr},
+        {"onMouseUp", Method<&Node::GetOnMouseUp>, nullptr},
         {"onPress", Method<&Node::GetOnPress>, nullptr},
         {"onRelease", Method<&Node::GetOnRelease>, nullptr},
         {"onReleaseOutside", Method<&Node::GetOnReleaseOutside>, nullptr},
@@ -40,9 +75,6 @@ const ClassBinding<Node> s_node(tavra::swig::EngineModule(), {
         {"onRollOut", Method<&Node::GetOnRollOut>, nullptr},
         {"onKeyDown", Method<&Node::GetOnKeyDown>, nullptr},
         {"onKeyUp", Method<&Node::GetOnKeyUp>, nullptr},
-        {"onMouseDown", Method<&Node::GetOnMouseDown>, nullptr},
-        {"onMouseMove", Method<&Node::GetOnMouseMove>, nullptr},
-        {"onMouseUp", Method<&Node::GetOnMouseUp>, nullptr},
     },
     .bases = {Base<Node, SceneGraphObject>("tavra::SceneGraphObject *")},
     .scriptType = &Node::s_pvSwigType,

@@ -9,12 +9,11 @@ using namespace lodrin::swig;
 using tavra::MovieClip;
 using tavra::Scene;
 
-// Scenes belong to their movie; scripts never own or create them.
 const ClassBinding<Scene> s_scene(tavra::swig::EngineModule(), {
     .name = "Scene",
     .pretty = "tavra::Scene *",
-    .constructor = nullptr,
-    .destructor = nullptr,
+    .constructor = Constructor<Scene>,
+    .destructor = DeleteObject<Scene>,
     .methods = {},
     .attributes = {},
     .bases = {Base<Scene, MovieClip>("tavra::MovieClip *")},
