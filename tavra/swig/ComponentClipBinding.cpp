@@ -60,9 +60,6 @@ const ClassBinding<Component> s_component(tavra::swig::EngineModule(), {
         {"SetComponentClipCharacter", Overloads<"Component_SetComponentClipCharacter",
                                                 Over<static_cast<SetByName>(&Component::SetComponentClipCharacter)>,
                                                 Over<static_cast<SetInLibrary>(&Component::SetComponentClipCharacter)>>},
-        // Kept for scripts written against the capitalised names.
-        {"Play", Function<&Play>},
-        {"Stop", Function<&Stop>},
     },
     .attributes = {},
     .bases = {Base<Component, Node>("tavra::Node *")},

@@ -600,8 +600,8 @@ TEST_F(ComponentTest, ScriptsReachTheClipAndRebindByName)
     lua_State *L = scene->GetLuaState();
     EXPECT_EQ(Eval(L, "swig_type(card)"), "tavra::Component *");
     EXPECT_EQ(Eval(L, "swig_type(card:GetComponentClip())"), "tavra::ComponentClip *");
-    EXPECT_EQ(Eval(L, "(function() card:Stop() return card:GetComponentClip():GetPlaying() end)()"), "false");
-    EXPECT_EQ(Eval(L, "(function() card:Play() return card:GetComponentClip():GetPlaying() end)()"), "true");
+    EXPECT_EQ(Eval(L, "(function() card:stop() return card:GetComponentClip():GetPlaying() end)()"), "false");
+    EXPECT_EQ(Eval(L, "(function() card:play() return card:GetComponentClip():GetPlaying() end)()"), "true");
     EXPECT_EQ(Eval(L, "card:SetComponentClipCharacter('Badge')"), "true");
     EXPECT_EQ(Eval(L, "swig_type(dot)"), "tavra::Group *");
 }
