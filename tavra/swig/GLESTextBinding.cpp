@@ -23,6 +23,27 @@ int AssignSize(lua_State *L)
     });
 }
 
+// Script setters store through the property: an equal value is not stored again
+// and so notifies nobody.
+template <class T, auto Get, auto Set>
+void AssignIfChanged(GLESText &text, const T &value)
+{
+    if (!((text.*Get)() == value))
+        (text.*Set)(value);
+}
+
+using Bstrlib::BString;
+using tavra::Color;
+constexpr auto SetString = AssignIfChanged<BString, &GLESText::GetString, &GLESText::SetString>;
+constexpr auto SetColor = AssignIfChanged<Color, &GLESText::GetColor, &GLESText::SetColor>;
+constexpr auto SetFontName = AssignIfChanged<BString, &GLESText::GetFontName, &GLESText::SetFontName>;
+constexpr auto SetFontPath = AssignIfChanged<BString, &GLESText::GetFontPath, &GLESText::SetFontPath>;
+constexpr auto SetFontSize = AssignIfChanged<int, &GLESText::GetFontSize, &GLESText::SetFontSize>;
+constexpr auto SetVerticalAlignment =
+    AssignIfChanged<int, &GLESText::GetVerticalAlignment, &GLESText::SetVerticalAlignment>;
+constexpr auto SetHorizontalAlignment =
+    AssignIfChanged<int, &GLESText::GetHorizontalAlignment, &GLESText::SetHorizontalAlignment>;
+
 const ClassBinding<GLESText> s_text(tavra::swig::EngineModule(), {
     .name = "GLESText",
     .pretty = "tavra::GLESText *",
@@ -30,30 +51,29 @@ const ClassBinding<GLESText> s_text(tavra::swig::EngineModule(), {
     .destructor = DeleteObject<GLESText>,
     .methods = {
         {"GetString", Method<&GLESText::GetString>},
-        {"SetString", Method<&GLESText::SetString>},
+        {"SetString", Function<SetString>},
         {"GetColor", Method<&GLESText::GetColor>},
-        {"SetColor", Method<&GLESText::SetColor>},
+        {"SetColor", Function<SetColor>},
         {"GetFontName", Method<&GLESText::GetFontName>},
-        {"SetFontName", Method<&GLESText::SetFontName>},
+        {"SetFontName", Function<SetFontName>},
         {"GetFontPath", Method<&GLESText::GetFontPath>},
-        {"SetFontPath", Method<&GLESText::SetFontPath>},
+        {"SetFontPath", Function<SetFontPath>},
         {"GetFontSize", Method<&GLESText::GetFontSize>},
-        {"SetFontSize", Method<&GLESText::SetFontSize>},
+        {"SetFontSize", Function<SetFontSize>},
         {"GetVerticalAlignment", Method<&GLESText::GetVerticalAlignment>},
-        {"SetVerticalAlignment", Method<&GLESText::SetVerticalAlignment>},
+        {"SetVerticalAlignment", Function<SetVerticalAlignment>},
         {"GetHorizontalAlignment", Method<&GLESText::GetHorizontalAlignment>},
-        {"SetHorizontalAlignment", Method<&GLESText::SetHorizontalAlignment>},
+        {"SetHorizontalAlignment", Function<SetHorizontalAlignment>},
     },
     .attributes = {
         {"Size", Method<&GLESText::GetSize>, AssignSize},
-        {"String", Method<&GLESText::GetString>, Method<&GLESText::SetString>},
-        {"Color", Method<&GLESText::GetColor>, Method<&GLESText::SetColor>},
-        {"FontName", Method<&GLESText::GetFontName>, Method<&GLESText::SetFontName>},
-        {"FontPath", Method<&GLESText::GetFontPath>, Method<&GLESText::SetFontPath>},
-        {"FontSize", Method<&GLESText::GetFontSize>, Method<&GLESText::SetFontSize>},
-        {"VerticalAlignment", Method<&GLESText::GetVerticalAlignment>, Method<&GLESText::SetVerticalAlignment>},
-        {"HorizontalAlignment", Method<&GLESText::GetHorizontalAlignment>,
-         Method<&GLESText::SetHorizontalAlignment>},
+        {"String", Method<&GLESText::GetString>, Function<SetString>},
+        {"Color", Method<&GLESText::GetColor>, Function<SetColor>},
+        {"FontName", Method<&GLESText::GetFontName>, Function<SetFontName>},
+        {"FontPath", Method<&GLESText::GetFontPath>, Function<SetFontPath>},
+        {"FontSize", Method<&GLESText::GetFontSize>, Function<SetFontSize>},
+        {"VerticalAlignment", Method<&GLESText::GetVerticalAlignment>, Function<SetVerticalAlignment>},
+        {"HorizontalAlignment", Method<&GLESText::GetHorizontalAlignment>, Function<SetHorizontalAlignment>},
     },
     .bases = {Base<GLESText, Node>("tavra::Node *")},
     .scriptType = &GLESText::s_pvSwigType,

@@ -465,7 +465,7 @@ TEST_F(TextBindingTest, MethodsAndAttributesReadAndWriteTheProperties)
     ASSERT_EQ(Run("text:SetString('hello')"), "");
     EXPECT_EQ(text.GetString(), u"hello");
     ASSERT_EQ(Run("text:SetString('hello')"), "");
-    EXPECT_EQ(stringChanges, 2) << "setters notify equal values too";
+    EXPECT_EQ(stringChanges, 1) << "an equal value is not stored again";
     ASSERT_EQ(Run("text.String = 'bye'"), "");
     EXPECT_EQ(String("text:GetString() .. text.String"), "byebye");
 
