@@ -14,6 +14,8 @@
 #include "tavra/swig/tavraluabindings.h"
 #include "tests/tavra/RenderTestScene.h"
 
+#include "tests/support/ScriptRun.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -436,12 +438,7 @@ protected:
 
     std::string Run(const std::string &code)
     {
-        if (luaL_loadbuffer(L, code.data(), code.size(), "test") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-            std::string error = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<non-string>";
-            lua_settop(L, 0);
-            return error;
-        }
-        return "";
+        return testsupport::RunChunk(L, code);
     }
     std::string String(const std::string &expression)
     {

@@ -7,6 +7,8 @@
 #include "tavra/include/Mouse.h"
 #include "tavra/swig/tavraluabindings.h"
 
+#include "tests/support/ScriptRun.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,12 +42,7 @@ protected:
 
     std::string Run(const std::string &code)
     {
-        if (luaL_loadbuffer(L, code.data(), code.size(), "test") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-            std::string error = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<non-string>";
-            lua_settop(L, 0);
-            return error;
-        }
-        return "";
+        return testsupport::RunChunk(L, code);
     }
     std::string Global(const char *name)
     {

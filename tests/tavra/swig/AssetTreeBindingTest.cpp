@@ -12,6 +12,8 @@
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/MovieDocumentWriter.h"
 
+#include "tests/support/ScriptRun.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/intrusive_ptr.hpp>
@@ -74,12 +76,7 @@ protected:
     // "" on success, else the error text (or "<nil>" for an error value of nil).
     std::string Run(const std::string &code)
     {
-        if (luaL_loadbuffer(L, code.data(), code.size(), "test") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-            std::string error = lua_isnil(L, -1) ? "<nil>" : lua_isstring(L, -1) ? lua_tostring(L, -1) : "<value>";
-            lua_settop(L, 0);
-            return error;
-        }
-        return "";
+        return testsupport::RunChunk(L, code);
     }
 
     std::string Eval(const std::string &expression)

@@ -18,6 +18,8 @@
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/tavra/RenderTestScene.h"
 
+#include "tests/support/ScriptRun.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -49,12 +51,7 @@ public:
     // "" on success, else the error text.
     std::string Run(const std::string &code)
     {
-        if (luaL_loadbuffer(L, code.data(), code.size(), "test") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-            std::string error = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<non-string>";
-            lua_settop(L, 0);
-            return error;
-        }
-        return "";
+        return testsupport::RunChunk(L, code);
     }
 
     std::string String(const std::string &expression)

@@ -11,6 +11,8 @@
 #include "foundation/SwigScriptObject.h"
 #include "tests/support/MovieDocumentFolder.h"
 
+#include "tests/support/ScriptRun.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -61,12 +63,7 @@ protected:
     // "" on success, else the error text ("<nil>" for a nil error value).
     std::string Run(const std::string &code)
     {
-        if (luaL_loadbuffer(L, code.data(), code.size(), "test") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-            std::string error = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<" + std::string(luaL_typename(L, -1)) + ">";
-            lua_settop(L, 0);
-            return error;
-        }
-        return "";
+        return testsupport::RunChunk(L, code);
     }
 
     // The expression's value as text ("<nil>", "<boolean true>" for non-strings).

@@ -10,6 +10,8 @@
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/MovieDocumentWriter.h"
 
+#include "tests/support/ScriptRun.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/intrusive_ptr.hpp>
@@ -34,12 +36,7 @@ public:
 // "" on success, else the error text; a result is left in the global "result".
 std::string RunScript(lua_State *L, const std::string &code)
 {
-    if (luaL_loadbuffer(L, code.data(), code.size(), "test") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-        std::string error = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<non-string>";
-        lua_settop(L, 0);
-        return error;
-    }
-    return "";
+    return testsupport::RunChunk(L, code);
 }
 
 std::string Global(lua_State *L, const char *name)
