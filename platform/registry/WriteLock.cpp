@@ -43,12 +43,6 @@ bool InitializeMutex(pthread_mutex_t *mutex)
     return ok;
 }
 
-std::atomic_ref<std::uint64_t> GenerationOf(void *shared, std::uint64_t &field)
-{
-    (void)shared;
-    return std::atomic_ref<std::uint64_t>(field);
-}
-
 } // namespace
 
 std::unique_ptr<WriteLock> WriteLock::Open(const std::string &path)
@@ -109,18 +103,18 @@ void WriteLock::Unlock()
 
 std::uint64_t WriteLock::Generation() const
 {
-    return GenerationOf(m_shared, m_shared->generation).load(std::memory_order_acquire);
+    return std::atomic_ref<std::uint64_t>(m_shared->generation).load(std::memory_order_acquire);
 }
 
 void WriteLock::BeginWrite()
 {
-    auto generation = GenerationOf(m_shared, m_shared->generation);
+    std::atomic_ref<std::uint64_t> generation(m_shared->generation);
     generation.store((generation.load(std::memory_order_relaxed) + 1) | 1, std::memory_order_release);
 }
 
 void WriteLock::EndWrite()
 {
-    auto generation = GenerationOf(m_shared, m_shared->generation);
+    std::atomic_ref<std::uint64_t> generation(m_shared->generation);
     generation.store(generation.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 

@@ -233,10 +233,15 @@ TEST_F(HostileContentTest, ObjectsUpToTheLimitLoadAndUpdate)
 TEST_F(HostileContentTest, AbsurdSceneCountsAreRefusedNamingTheFile)
 {
     MovieDocumentNode movie = MovieNode();
-    for (int i = 0; i <= tavra::Movie::kMaxScenes; ++i)
+    for (int i = 0; i < tavra::Movie::kMaxScenes; ++i)
         movie.Child(MovieDocumentNode(u"Scene"));
-    const std::u16string path = WriteMovie("scenes.tavra", movie);
     boost::intrusive_ptr<tavra::Movie> player(new tavra::Movie);
+    ASSERT_TRUE(player->Load(WriteMovie("most.tavra", movie).c_str(), u"en-US"));
+    EXPECT_EQ(player->GetScenes()->GetCount(), tavra::Movie::kMaxScenes);
+
+    movie.Child(MovieDocumentNode(u"Scene"));
+    const std::u16string path = WriteMovie("scenes.tavra", movie);
+    player = new tavra::Movie;
     EXPECT_FALSE(player->Load(path.c_str(), u"en-US"));
     EXPECT_TRUE(Traced(path + u" has 257 scenes, more than 256; not loaded"));
     EXPECT_TRUE(player->GetScenes()->IsEmpty());
