@@ -1,5 +1,6 @@
 // Movies, language files and images made to hurt: each is refused with a clear
 // trace, or read at a bounded cost, and nothing crashes.
+#include "platform/fs/DeviceRoot.h"
 #include "tavra/include/Debug.h"
 #include "tavra/include/Image.h"
 #include "tavra/include/Language.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -369,6 +371,27 @@ TEST_F(HostileContentTest, TheCurrentContextsLargestTextureBoundsImages)
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     ASSERT_GT(largest, 0);
     EXPECT_EQ(tavra::Image::MaxImageSide(), std::min(int(largest), tavra::Image::kMaxImageSide));
+}
+
+TEST_F(HostileContentTest, AMoviesScriptsStayInsideTheDevice)
+{
+    MovieDocumentNode movie = MovieNode();
+    movie.Child(MovieDocumentNode(u"Scene"));
+    boost::intrusive_ptr<tavra::Movie> player(new tavra::Movie);
+    ASSERT_TRUE(player->Load(WriteMovie("scripts.tavra", movie).c_str(), u"en-US"));
+    lua_State *L = player->GetActiveScene()->GetLUAState();
+    ASSERT_NE(L, nullptr);
+    // A device root of its own (existing, so nothing is copied into it).
+    std::filesystem::create_directory(folder.HostPath("device"));
+    platform::fs::SetDeviceRoot(folder.HostPath("device"));
+    const std::string hostFile = folder.HostPath("scripts.tavra");
+    const std::string code = "local f, e = loadfile('" + hostFile + "')"
+                             " local g, d = loadstring(string.dump(function() end))"
+                             " return tostring(f) .. '|' .. tostring(g) .. '|' .. type(package.loadlib) .. '|' .. d";
+    ASSERT_EQ(luaL_dostring(L, code.c_str()), 0) << lua_tostring(L, -1);
+    EXPECT_STREQ(lua_tostring(L, -1), "nil|nil|nil|precompiled chunks are not accepted here");
+    lua_pop(L, 1);
+    platform::fs::SetDeviceRoot({});
 }
 
 } // namespace
