@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace platform::registry {
@@ -15,6 +16,9 @@ namespace {
 
 constexpr std::uint32_t kMagic = 0x54524C4B; // written last, once the mutex is usable
 constexpr std::uint32_t kVersion = 1;
+// A writer that stops while holding the lock (stopped, not dead) holds up the
+// others no longer than SQLite's own busy timeout would.
+constexpr int kLockTimeoutSeconds = 10;
 
 } // namespace
 
@@ -86,7 +90,10 @@ WriteLock::~WriteLock()
 
 bool WriteLock::Lock()
 {
-    const int result = pthread_mutex_lock(&m_shared->mutex);
+    timespec until{};
+    clock_gettime(CLOCK_REALTIME, &until);
+    until.tv_sec += kLockTimeoutSeconds;
+    const int result = pthread_mutex_timedlock(&m_shared->mutex, &until);
     if (result == EOWNERDEAD) {
         // The dead writer's transaction is SQLite's to roll back; its generation
         // stays odd until the next write, so nobody keeps values meanwhile.

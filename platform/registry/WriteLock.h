@@ -24,7 +24,9 @@ public:
     WriteLock(const WriteLock &) = delete;
     WriteLock &operator=(const WriteLock &) = delete;
 
-    // Blocks until this thread holds the lock; false when it cannot be taken.
+    // Blocks until this thread holds the lock; false when it cannot be taken or
+    // its holder keeps it for more than ten seconds (the write then goes ahead
+    // and meets SQLite's own busy handling).
     bool Lock();
     void Unlock();
 
