@@ -37,9 +37,9 @@ std::u16string ValueName(char prefix, int id)
 }
 
 // One part: "<role> <root> <id> <count> <go fd> <ready fd>".
-int RunChild(const std::string &spec)
+int RunChild(const std::string &job)
 {
-    std::istringstream in(spec);
+    std::istringstream in(job);
     std::string role, root;
     int id = 0, count = 0, goFd = -1, readyFd = -1;
     in >> role >> root >> id >> count >> goFd >> readyFd;
@@ -78,8 +78,8 @@ int RunChild(const std::string &spec)
 
 // Runs before main in a child copy, which never reaches the tests.
 const bool g_child = [] {
-    if (const char *spec = std::getenv(kChildVariable))
-        _exit(RunChild(spec));
+    if (const char *job = std::getenv(kChildVariable))
+        _exit(RunChild(job));
     return false;
 }();
 
@@ -101,9 +101,9 @@ protected:
     pid_t Start(const std::string &role, int id, int count = 0) { return Start(role, m_root.Path(), id, count); }
     pid_t Start(const std::string &role, const std::string &root, int id, int count = 0)
     {
-        std::ostringstream spec;
-        spec << role << ' ' << root << ' ' << id << ' ' << count << ' ' << m_go[0] << ' ' << m_ready[1];
-        const std::string variable = std::string(kChildVariable) + "=" + spec.str();
+        std::ostringstream job;
+        job << role << ' ' << root << ' ' << id << ' ' << count << ' ' << m_go[0] << ' ' << m_ready[1];
+        const std::string variable = std::string(kChildVariable) + "=" + job.str();
         std::vector<char *> env;
         for (char **e = environ; *e; ++e)
             env.push_back(*e);
