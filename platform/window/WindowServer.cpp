@@ -23,6 +23,9 @@ namespace {
 
 // A hostile or stuck peer ties up at most this many threads.
 constexpr int kMaxConnections = 32;
+// A connection that sends nothing for this long is dropped, so idle peers cannot hold
+// the threads.
+constexpr uint32_t kIdleTimeout = 30000;
 
 // Messages whose parameters carry pointers into the sender's memory mean nothing
 // here, and a procedure that followed one would read at random: refused.
@@ -135,7 +138,7 @@ void WindowServer::AcceptLoop(int listenFd)
 void WindowServer::Serve(int fd)
 {
     WireMessage request;
-    while (request.Read(fd, UINT32_MAX)) {
+    while (request.Read(fd, kIdleTimeout)) {
         WireMessage reply(WireMessage::Reply);
         Handle(request, reply);
         if (!reply.Write(fd))
