@@ -1,0 +1,96 @@
+// The start movie's stamp: which files pass, and that a stamped movie still loads.
+#include "shell/SharedKeys.h"
+#include "shell/StartMovieStamp.h"
+
+#include "tavra/include/Movie.h"
+#include "tests/support/MovieDocumentFolder.h"
+#include "tests/support/MovieDocumentWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/intrusive_ptr.hpp>
+
+using Bstrlib::BString;
+using testsupport::Blob;
+using testsupport::MovieDocumentFolder;
+using testsupport::MovieDocumentWriter;
+using Trelin::SharedKeys;
+using Trelin::StartMovieStamp;
+
+namespace {
+
+BString Path(const MovieDocumentFolder &folder, const char16_t *name)
+{
+    std::u16string path = folder.EnginePath(name);
+    for (char16_t &unit : path)
+        if (unit == u'/')
+            unit = u'\\';
+    return BString(path);
+}
+
+Blob Stamped(std::size_t body, const std::array<std::uint8_t, 32> &key)
+{
+    Blob bytes(body, 0x5a);
+    MovieDocumentWriter::AppendStamp(bytes, key);
+    return bytes;
+}
+
+TEST(StartMovieStampTest, FilesPassByTheirSizeAndLastTwoBlocks)
+{
+    MovieDocumentFolder folder;
+    const auto key = SharedKeys::kDefaultStampKey;
+    auto otherKey = key;
+    otherKey[31] ^= 1;
+    Blob flipped = Stamped(10, key);
+    flipped[flipped.size() - 40] ^= 0x80; // inside block A
+    struct Case {
+        const char16_t *name;
+        Blob bytes;
+        bool passes;
+    };
+    const Case cases[] = {
+        {u"tiny.tavra", Blob(20, 1), true},
+        {u"empty.tavra", Blob(), true},
+        {u"short.tavra", Blob(40, 1), false},
+        {u"edge.tavra", Blob(63, 1), false},
+        {u"stamped.tavra", Stamped(0, key), true},
+        {u"longer.tavra", Stamped(1000, key), true},
+        {u"otherkey.tavra", Stamped(100, otherKey), false},
+        {u"flipped.tavra", flipped, false},
+        {u"plain.tavra", Blob(64, 7), false},
+    };
+    for (const Case &c : cases) {
+        const std::u16string name(c.name);
+        MovieDocumentWriter::WriteFile(folder.HostPath(std::string(name.begin(), name.end())), c.bytes);
+        EXPECT_EQ(StartMovieStamp::Check(Path(folder, c.name)), c.passes) << std::string(name.begin(), name.end());
+    }
+    EXPECT_FALSE(StartMovieStamp::Check(Path(folder, u"missing.tavra")));
+}
+
+TEST(StartMovieStampTest, TheKeyIsASettingWithAFixedDefault)
+{
+    // No setting in this process's registry: the fixed value holds.
+    EXPECT_EQ(SharedKeys::StampKey(), SharedKeys::kDefaultStampKey);
+    EXPECT_EQ(SharedKeys::PingKey(), SharedKeys::kDefaultPingKey);
+    EXPECT_EQ(SharedKeys::CloseGuardWParam(), SharedKeys::kDefaultCloseGuardWParam);
+    EXPECT_EQ(SharedKeys::CloseGuardLParam(), SharedKeys::kDefaultCloseGuardLParam);
+}
+
+TEST(StartMovieStampTest, AStampedMovieStillLoads)
+{
+    MovieDocumentFolder folder;
+    testsupport::MovieDocumentNode movie(u"Movie");
+    movie.Child(testsupport::MovieDocumentNode(u"LibraryManager"));
+    movie.Child(std::move(testsupport::MovieDocumentNode(u"Property")
+                              .Value(u"Name", std::u16string(u"Platform"))
+                              .Value(u"Value", std::u16string(u"GLESPlatform"))));
+    Blob bytes = MovieDocumentWriter::Write(movie);
+    MovieDocumentWriter::AppendStamp(bytes, SharedKeys::kDefaultStampKey);
+    MovieDocumentWriter::WriteFile(folder.HostPath("start.tavra"), bytes);
+    const BString path = Path(folder, u"start.tavra");
+    EXPECT_TRUE(StartMovieStamp::Check(path));
+    boost::intrusive_ptr<tavra::Movie> loaded(new tavra::Movie);
+    EXPECT_TRUE(loaded->Load(path, u"en-us", true));
+}
+
+} // namespace
