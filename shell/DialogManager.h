@@ -10,8 +10,8 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <map>
 #include <memory>
-#include <set>
 
 namespace tavra {
 class Group;
@@ -24,6 +24,7 @@ class Dialog;
 class DialogGroup;
 class DialogItem;
 class DialogRequest;
+class UpdateHook;
 
 class DialogManager : public IConfigurable {
 public:
@@ -55,6 +56,9 @@ public:
     // Null when absent.
     Dialog *FindDialog(lodrin::URL url) const;
 
+    // A navigation log line at level 0.
+    void Log(const Bstrlib::BString &text) const;
+
     // Set by the application once the start movie exists.
     void SetMovie(tavra::Movie *movie);
     tavra::Movie *GetMovie() const noexcept { return m_movie.get(); }
@@ -67,22 +71,20 @@ public:
     static void *s_pvSwigType;
 
 private:
-    friend class DialogRequest;
-    class CleanUp;
-
     void DialogInStep(DialogRequest *request);
     void ExitRequestStep(DialogRequest *request);
-    // At the dock's next update: detach and delete the request.
-    void ScheduleCleanUp(DialogRequest *request);
-    void Log(const Bstrlib::BString &text) const;
+    // Detaches the request's component and deletes the request.
+    void CleanUp(DialogRequest *request);
+    // The request when this manager made it and has not deleted it yet; else null.
+    DialogRequest *Live(DialogRequest *request) const;
 
     std::unique_ptr<DialogGroup> m_rootGroup;
     boost::intrusive_ptr<tavra::Movie> m_movie;
     DialogRequest *m_top = nullptr;
     bool m_dialogsEnabled = true;
     // Requests made and not yet deleted, including those waiting for clean-up.
-    std::set<DialogRequest *> m_live;
-    std::unique_ptr<CleanUp> m_cleanUp;
+    std::map<DialogRequest *, std::unique_ptr<DialogRequest>> m_requests;
+    std::map<DialogRequest *, std::unique_ptr<UpdateHook>> m_cleanUps;
 };
 
 } // namespace Trelin

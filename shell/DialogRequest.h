@@ -21,6 +21,7 @@ namespace Trelin {
 
 class Dialog;
 class DialogManager;
+class UpdateHook;
 
 class DialogRequest : public IScriptGlobal {
 public:
@@ -43,7 +44,7 @@ public:
     DialogType GetType() const;
     Dialog *GetDialog() const noexcept { return m_dialog; }
     bool HasExited() const noexcept { return m_exited; }
-    tavra::Component *GetRootComponent() const noexcept { return m_rootComponent.get(); }
+    tavra::Component *GetRootComponent() const noexcept { return m_rootComponent; }
     tavra::Group *GetDock() const noexcept { return m_dock; }
 
     DialogRequest *GetOlder() const noexcept { return m_older; }
@@ -69,21 +70,25 @@ public:
 
 private:
     friend class DialogManager;
-    class FirstUpdate;
 
     void OnFirstUpdate();
+    // Detaches and destroys the component, when there is one.
+    void RemoveComponent();
 
     Bstrlib::BString m_globalName;
     lodrin::URL m_url;
-    std::unique_ptr<tavra::Component> m_rootComponent;
+    // Owned; while attached the dock holds it.
+    tavra::Component *m_rootComponent = nullptr;
     DialogResult m_result;
     DialogRequest *m_older = nullptr;
     DialogRequest *m_newer = nullptr;
     bool m_exited = false;
+    // DialogOutComplete has run for it.
+    bool m_out = false;
     tavra::Group *m_dock;
     Dialog *m_dialog;
     DialogManager *m_manager;
-    std::unique_ptr<FirstUpdate> m_firstUpdate;
+    std::unique_ptr<UpdateHook> m_firstUpdate;
 };
 
 } // namespace Trelin

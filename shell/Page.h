@@ -45,11 +45,18 @@ public:
     // The shared attach core of pages, navigation requests and dialog requests.
     // Attach throws std::runtime_error "Trelin::ComponentReference::Attach could not
     // load it's referenced movie." or "Page::Attach could not set the GizmoRoot
-    // character on the root component" (the component then stays attached).
+    // character on the root component" (the component then stays attached, owned
+    // by parent). With a global, every script state the referenced movie creates
+    // gets it.
     static void Attach(ComponentReference &reference, tavra::Component *root, tavra::Asset *parent,
                        IScriptGlobal *global);
+    // Detaches root from parent and destroys it, then drops the library reference
+    // the attach took (the component goes first: its clip refers to that library).
     static void Detach(ComponentReference &reference, tavra::Component *root, tavra::Asset *parent,
                        IScriptGlobal *global);
+    // Takes root out of parent and destroys it; a removal the engine must defer
+    // (parent's children are updating) destroys it at the movie's next pass.
+    static void DestroyComponent(tavra::Component *root, tavra::Asset *parent);
 
     lodrin::URL GetPath() const { return m_path; }
     void SetPath(const lodrin::URL &path) { m_path = path; }
@@ -69,6 +76,8 @@ public:
 
     // (page, new visibility)
     lodrin::event<void(Page *, bool)> OnVisibilityChanged;
+
+    static void *s_pvSwigType;
 
 private:
     void StopWatchingVisibility();

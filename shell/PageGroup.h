@@ -48,6 +48,8 @@ public:
     const PagesByName &GetPagesByName() const noexcept { return m_pagesByName; }
     const GroupsByName &GetGroupsByName() const noexcept { return m_groupsByName; }
 
+    static void *s_pvSwigType;
+
 private:
     PagesByOrder m_pagesByOrder;
     lodrin::URL m_path;

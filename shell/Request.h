@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace tavra {
 class Asset;
@@ -23,6 +24,7 @@ class Group;
 namespace Trelin {
 
 class Navigation;
+class UpdateHook;
 class Page;
 class PageGroup;
 
@@ -60,19 +62,20 @@ public:
     static void *s_pvSwigType;
 
 private:
-    class NextUpdate;
-
     void AttachPage();
+    void OnComponentLoad(lodrin::SwigScriptObject);
     void NavigateInStart();
     void EndNavigateIn();
     void EndNavigateOut();
     void RunPageScript();
-    void CleanUpPrevious();
+    // Cleans up and deletes the previous request.
+    void DropPrevious();
     // Detaches and deletes the root component.
     void CleanUp();
     // Runs action once at the next update of asset.
     void AtNextUpdate(tavra::Asset *asset, void (Request::*action)());
-    void CancelPendingUpdates();
+    // Cancels the pending runs on asset (all when null).
+    void CancelHooks(tavra::Asset *asset);
     void Log(const Bstrlib::BString &text) const;
 
     Bstrlib::BString m_globalName;
@@ -88,8 +91,7 @@ private:
     std::uint32_t m_startTick = 0;
     Navigation *m_navigation;
     bool m_scriptRun = false;
-    // One-shot update handlers still connected.
-    std::unique_ptr<NextUpdate> m_pending;
+    std::vector<std::unique_ptr<UpdateHook>> m_hooks;
 };
 
 } // namespace Trelin
