@@ -68,6 +68,11 @@ public:
     lodrin::event<void(DialogRequest *)> OnDialogIn;
     lodrin::event<void(DialogRequest *)> OnDialogOut;
 
+    lodrin::detail::ILuaEvent &GetOnTopDialogIn() noexcept { return OnTopDialogIn; }
+    lodrin::detail::ILuaEvent &GetOnTopDialogOut() noexcept { return OnTopDialogOut; }
+    lodrin::detail::ILuaEvent &GetOnDialogIn() noexcept { return OnDialogIn; }
+    lodrin::detail::ILuaEvent &GetOnDialogOut() noexcept { return OnDialogOut; }
+
     static void *s_pvSwigType;
 
 private:

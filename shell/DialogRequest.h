@@ -39,7 +39,7 @@ public:
     // The first exit stores its type and raises the exit request; later ones do nothing.
     void Exit(int exitType);
 
-    lodrin::URL &GetURL() noexcept { return m_url; }
+    lodrin::URL GetURL() const { return m_url; }
     DialogResult &GetResult() noexcept { return m_result; }
     DialogType GetType() const;
     Dialog *GetDialog() const noexcept { return m_dialog; }
@@ -65,6 +65,9 @@ public:
     RequestEvent OnExitRequest;
     // Has left.
     RequestEvent OnExit;
+
+    lodrin::detail::ILuaEvent &GetOnShow() noexcept { return OnShow; }
+    lodrin::detail::ILuaEvent &GetOnExit() noexcept { return OnExit; }
 
     static void *s_pvSwigType;
 

@@ -96,6 +96,15 @@ public:
     lodrin::event<void(bool &)> OnNavigateHome;
     lodrin::event<void(int)> OnBackgroundAnimate;
 
+    // The events as scripts see them.
+    lodrin::detail::ILuaEvent &GetOnNavigate() noexcept { return OnNavigate; }
+    lodrin::detail::ILuaEvent &GetOnTabVisibilityChanged() noexcept { return OnTabVisibilityChanged; }
+    lodrin::detail::ILuaEvent &GetOnTabTrayOpacityChanged() noexcept { return OnTabTrayOpacityChanged; }
+    lodrin::detail::ILuaEvent &GetOnTitleChanged() noexcept { return OnTitleChanged; }
+    lodrin::detail::ILuaEvent &GetOnTitlebarVisibilityChanged() noexcept { return OnTitlebarVisibilityChanged; }
+    lodrin::detail::ILuaEvent &GetOnNavigateHome() noexcept { return OnNavigateHome; }
+    lodrin::detail::ILuaEvent &GetOnBackgroundAnimate() noexcept { return OnBackgroundAnimate; }
+
     static void *s_pvSwigType;
 
 private:

@@ -77,6 +77,8 @@ public:
     // (page, new visibility)
     lodrin::event<void(Page *, bool)> OnVisibilityChanged;
 
+    lodrin::detail::ILuaEvent &GetOnVisibilityChanged() noexcept { return OnVisibilityChanged; }
+
     static void *s_pvSwigType;
 
 private:

@@ -59,6 +59,9 @@ public:
     // The page has navigated out (the next request's page attach listens).
     lodrin::event<void()> OnCompletion;
 
+    lodrin::detail::ILuaEvent &GetNavigateInFrom() noexcept { return NavigateInFrom; }
+    lodrin::detail::ILuaEvent &GetNavigateOutTo() noexcept { return NavigateOutTo; }
+
     static void *s_pvSwigType;
 
 private:
