@@ -31,7 +31,9 @@ tavra::Library *ComponentReference::Attach(tavra::Movie *movie)
 
     boost::intrusive_ptr<tavra::Movie> referenced;
     ShellHost *host = ShellHost::Get();
-    if (!host || !host->CreateMovie(m_path, false, referenced) || !referenced)
+    // The parameters are defaults for the request's URL, not part of the file.
+    const lodrin::URL file(m_path.ToString(lodrin::URLParts::Parameters));
+    if (!host || !host->CreateMovie(file, false, referenced) || !referenced)
         throw std::runtime_error("Trelin::ComponentReference::Attach could not load it's referenced movie.");
     if (!manager->AddReferencedLibrary(referenced.get()))
         throw std::runtime_error("Trelin::ComponentReference::Attach could not load it's referenced movie.");
