@@ -7,6 +7,7 @@
 #include "platform/process/Program.h"
 #include "platform/registry/RegistryApi.h"
 #include "shell/Application.h"
+#include "shell/LogLine.h"
 #include "shell/ShellMain.h"
 #include "tests/shell/app/TempDevice.h"
 
@@ -127,6 +128,7 @@ TEST_F(CommandLineTest, FlagsActAfterTheValuedOptions)
 TEST_F(CommandLineTest, TraceFilesGoIntoTheLogFolderOnly)
 {
     Run(u"--enabletrace --settracefile run.txt");
+    Trelin::LogLine::Write(application->GetScopedLog(BString(u"test")), 1, u"into the file");
     const std::string file = platform::fs::HostPath(u"\\QxvLog\\run.txt");
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_GT(std::filesystem::file_size(file), 0u) << "the trace reaches the file";

@@ -3,7 +3,7 @@
 #include "shell/StartMovieStamp.h"
 
 #include "tavra/include/Movie.h"
-#include "tests/support/MovieDocumentFolder.h"
+#include "tests/shell/app/TempDevice.h"
 #include "tests/support/MovieDocumentWriter.h"
 
 #include <gtest/gtest.h>
@@ -12,20 +12,22 @@
 
 using Bstrlib::BString;
 using testsupport::Blob;
-using testsupport::MovieDocumentFolder;
 using testsupport::MovieDocumentWriter;
 using Trelin::SharedKeys;
 using Trelin::StartMovieStamp;
 
 namespace {
 
-BString Path(const MovieDocumentFolder &folder, const char16_t *name)
+// Files live in the device root; the shell names them by device path.
+BString Path(const shelltest::TempDevice &device, const char16_t *name)
 {
-    std::u16string path = folder.EnginePath(name);
-    for (char16_t &unit : path)
-        if (unit == u'/')
-            unit = u'\\';
-    return BString(path);
+    const std::u16string text(name);
+    return BString(device.DevicePath(std::string(text.begin(), text.end())));
+}
+
+std::string HostFile(const shelltest::TempDevice &device, const std::u16string &name)
+{
+    return device.Root() + "/" + std::string(name.begin(), name.end());
 }
 
 Blob Stamped(std::size_t body, const std::array<std::uint8_t, 32> &key)
@@ -37,7 +39,7 @@ Blob Stamped(std::size_t body, const std::array<std::uint8_t, 32> &key)
 
 TEST(StartMovieStampTest, FilesPassByTheirSizeAndLastTwoBlocks)
 {
-    MovieDocumentFolder folder;
+    shelltest::TempDevice folder;
     const auto key = SharedKeys::kDefaultStampKey;
     auto otherKey = key;
     otherKey[31] ^= 1;
@@ -61,7 +63,7 @@ TEST(StartMovieStampTest, FilesPassByTheirSizeAndLastTwoBlocks)
     };
     for (const Case &c : cases) {
         const std::u16string name(c.name);
-        MovieDocumentWriter::WriteFile(folder.HostPath(std::string(name.begin(), name.end())), c.bytes);
+        MovieDocumentWriter::WriteFile(HostFile(folder, name), c.bytes);
         EXPECT_EQ(StartMovieStamp::Check(Path(folder, c.name)), c.passes) << std::string(name.begin(), name.end());
     }
     EXPECT_FALSE(StartMovieStamp::Check(Path(folder, u"missing.tavra")));
@@ -78,7 +80,7 @@ TEST(StartMovieStampTest, TheKeyIsASettingWithAFixedDefault)
 
 TEST(StartMovieStampTest, AStampedMovieStillLoads)
 {
-    MovieDocumentFolder folder;
+    shelltest::TempDevice folder;
     testsupport::MovieDocumentNode movie(u"Movie");
     movie.Child(testsupport::MovieDocumentNode(u"LibraryManager"));
     movie.Child(std::move(testsupport::MovieDocumentNode(u"Property")
@@ -86,7 +88,7 @@ TEST(StartMovieStampTest, AStampedMovieStillLoads)
                               .Value(u"Value", std::u16string(u"GLESPlatform"))));
     Blob bytes = MovieDocumentWriter::Write(movie);
     MovieDocumentWriter::AppendStamp(bytes, SharedKeys::kDefaultStampKey);
-    MovieDocumentWriter::WriteFile(folder.HostPath("start.tavra"), bytes);
+    MovieDocumentWriter::WriteFile(HostFile(folder, u"start.tavra"), bytes);
     const BString path = Path(folder, u"start.tavra");
     EXPECT_TRUE(StartMovieStamp::Check(path));
     boost::intrusive_ptr<tavra::Movie> loaded(new tavra::Movie);

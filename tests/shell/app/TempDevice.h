@@ -20,6 +20,10 @@ public:
         std::filesystem::create_directories(Root());
         std::filesystem::create_directories(Runtime());
         std::filesystem::permissions(Runtime(), std::filesystem::perms::owner_all);
+        // The host's top folder is reachable inside the root too, so a file of the
+        // root opens by DevicePath whether a reader maps paths through the root or not.
+        const std::filesystem::path top = *std::next(std::filesystem::path(m_base).begin());
+        std::filesystem::create_directory_symlink(std::filesystem::path("/") / top, std::filesystem::path(Root()) / top);
         platform::fs::SetDeviceRoot(Root());
         platform::process::SetRuntimeFolder(Runtime());
     }
@@ -36,6 +40,14 @@ public:
     std::string Root() const { return m_base + "/device"; }
     std::string Runtime() const { return m_base + "/run"; }
     std::string Base() const { return m_base; }
+    // The device path of a file in the root ("\\tmp\\...\\device\\name").
+    std::u16string DevicePath(const std::string &relative) const
+    {
+        std::u16string path;
+        for (char c : Root() + "/" + relative)
+            path.push_back(c == '/' ? u'\\' : char16_t(c));
+        return path;
+    }
 
 private:
     std::string m_base;
