@@ -191,7 +191,7 @@ TEST_F(ApplicationTest, PagesKeepSettingsThroughTheHost)
     ASSERT_TRUE(host->GetMemorySetting(BString(u"store_0"), bytes));
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{1, 2, 3}));
 
-    application->GetStore()->SetIntValue(Trelin::Services::Store::kPersistent, BString(u"Home.hidden"), 1);
+    application->GetStore()->SetIntValue(Trelin::Services::Store::kPersistentProvider, BString(u"Home.hidden"), 1);
     EXPECT_EQ(host->GetPersistentIntSetting(BString(u"Home.hidden")), 1);
     EXPECT_NE(host->GetPersistentSettingChangedEvent(BString(u"Home.hidden")), nullptr);
     EXPECT_EQ(host->GetLocalizedString(BString(u"[[title]]")), BString(u"[[title]]")); // no movie yet

@@ -1,0 +1,19 @@
+#pragma once
+// A small device content of the tests' own, written over the bundled one: a red
+// home page and a green second page under "Trelin://", each a page component from
+// one library, and a blue dialog. The home page binds both softkeys: the left one
+// traces "left softkey ran", the right one shows the dialog "Ask" or, while it is
+// up, cancels it.
+#include <string>
+
+namespace shelltest {
+
+// Page area pixels (desktop coordinates) and their colours.
+inline constexpr int kPageX = 240;
+inline constexpr int kPageY = 52 + 40;
+inline constexpr int kDialogX = 240;
+inline constexpr int kDialogY = 52 + 250;
+
+void WriteFixtureContent(const std::string &deviceRoot);
+
+} // namespace shelltest
