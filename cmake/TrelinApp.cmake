@@ -30,3 +30,9 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/shell/main.cpp)
   add_executable(Trelin ${PROJECT_SOURCE_DIR}/shell/main.cpp)
   target_link_libraries(Trelin PRIVATE trelinapp tavra)
 endif()
+
+# trelin-screen: a picture of the desktop window on the X display, and taps and keys
+# sent to it; the run script and the tests that start Trelin as a process use it.
+find_package(X11 REQUIRED)
+add_executable(trelin-screen ${PROJECT_SOURCE_DIR}/tools/screen/trelin-screen.cpp)
+target_link_libraries(trelin-screen PRIVATE X11::X11 FreeImage::FreeImage)

@@ -1,6 +1,7 @@
 #include "shell/CommandLine.h"
 
 #include "platform/fs/DeviceRoot.h"
+#include "platform/process/Program.h"
 #include "platform/registry/RegistryApi.h"
 #include "shell/Application.h"
 #include "shell/LogLine.h"
@@ -174,8 +175,10 @@ void CommandLine::ProcessCommandLine(Application &application, const BString &co
     po::options_description options = Options(&application);
     po::variables_map values;
     try {
-        const std::vector<std::wstring> arguments =
-            po::split_winmain(Wide(std::u16string_view(commandLine, size_t(commandLine.length()))));
+        std::vector<std::wstring> arguments;
+        for (const std::u16string &argument :
+             platform::process::SplitCommandLine(std::u16string_view(commandLine, size_t(commandLine.length()))))
+            arguments.push_back(Wide(argument));
         po::store(po::wcommand_line_parser(arguments).options(options).run(), values);
     } catch (const po::error &error) {
         LogLine::Write(application.GetScopedLog(BString(u"trelinmain")), 3,

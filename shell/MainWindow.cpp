@@ -240,7 +240,7 @@ LRESULT MainWindow::MainWndProc(HWND handle, UINT message, WPARAM wParam, LPARAM
         int height = 0;
         platform::display::ClientSize(handle, width, height);
         LogLine::Write(MainLog(), 0,
-                       u"Got a WM_SIZE( " + LogLine::Number(long long(wParam)) + u", " +
+                       u"Got a WM_SIZE( " + LogLine::Number(static_cast<long long>(wParam)) + u", " +
                            LogLine::Number(std::uint32_t(lParam) & 0xFFFFu) + u"x" +
                            LogLine::Number((std::uint32_t(lParam) >> 16) & 0xFFFFu) + u")\n");
         LogLine::Write(MainLog(), 0,

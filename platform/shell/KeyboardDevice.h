@@ -27,4 +27,9 @@ struct DriverKey {
 std::vector<DriverKey> DriverKeys();
 void ClearDriverKeys();
 
+// Under HKCU: a DWORD value per window class, the message the Home key posts to it.
+inline constexpr char16_t kHomeKeyRegistryKey[] = u"ControlPanel\\Keybd\\ChangeHomeByPostMessage";
+// Puts the Home key on the desktop (called when the desktop is made).
+void AttachHomeKey();
+
 } // namespace platform::shell

@@ -48,4 +48,7 @@ bool QxvNavClose(platform::window::HWND window);
 platform::window::WPARAM EncodeWheelWParam(bool clockwise, int speed);
 platform::window::LPARAM EncodeWheelLParam(int start, int current, int total);
 
+// Puts the hardware on the desktop (called when the desktop is made).
+void AttachNavigationDevice();
+
 } // namespace platform::shell

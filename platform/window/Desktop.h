@@ -10,9 +10,14 @@
 // the pointer (mouse) or the foreground window (keys), in that window's coordinates.
 #include "platform/window/WindowTypes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
+
+union SDL_Event;
 
 namespace platform::window {
 
@@ -60,8 +65,29 @@ public:
     // The desktop's pixels as last painted outside its windows (XRGB), for tests.
     bool ReadPixel(int x, int y, uint32_t &xrgb) const;
 
+    // The window layer's side. Makes the desktop on the video thread the first time
+    // (false when there is no display or the calling thread does not own the video).
+    bool Create(const std::u16string &title);
+    unsigned long NativeWindow() const;
+    // An event of SDL's queue: true when it was the desktop's (and is dealt with).
+    bool HandleEvent(const SDL_Event &event);
+
 private:
     Desktop() = default;
+    bool Route(const DesktopInput &input);
+    void Deliver(const DesktopInput &input, const SDL_Event &event);
+    void Paint();
+
+    mutable std::mutex m_mutex;
+    void *m_sdlWindow = nullptr;
+    uint32_t m_sdlWindowId = 0;
+    unsigned long m_nativeWindow = 0;
+    int m_nextId = 1;
+    std::vector<std::pair<int, InputFilter>> m_filters;
+    std::vector<std::pair<int, Painter>> m_painters;
+    std::vector<uint32_t> m_pixels;
+    HWND m_captured = nullptr;
+    std::atomic<bool> m_repaintQueued{false};
 };
 
 // Test hook for any on-screen window (on the desktop or not): the event takes the same
