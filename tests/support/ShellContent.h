@@ -4,11 +4,12 @@
 // path from inside it, so a file written here opens by its device path whether a
 // reader maps device paths through the root or not. The shell's program file
 // lies in the folder ("trelin.exe"), so the configuration's relative locations
-// resolve there. The program's location is learnt once per process, so every
+// resolve there, and its runtime folder is private to it too. The program's location is learnt once per process, so every
 // ShellContent of a process is the same folder, emptied when one is made. Also
 // the text forms of the movies and files that the shell reads.
 #include "platform/fs/CePath.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/process/RuntimeFolder.h"
 #include "tests/support/MovieDocumentFolder.h"
 
 #include <filesystem>
@@ -29,8 +30,13 @@ public:
                 std::filesystem::remove_all(entry.path());
         platform::fs::SetDeviceRoot(m_folder.HostPath());
         platform::fs::SetModulePath(Path(u"trelin.exe"));
+        platform::process::SetRuntimeFolder(m_folder.HostPath("runtime"));
     }
-    ~ShellContent() { platform::fs::SetDeviceRoot(""); }
+    ~ShellContent()
+    {
+        platform::process::SetRuntimeFolder("");
+        platform::fs::SetDeviceRoot("");
+    }
     ShellContent(const ShellContent &) = delete;
     ShellContent &operator=(const ShellContent &) = delete;
 

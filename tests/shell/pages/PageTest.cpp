@@ -173,8 +173,7 @@ TEST_F(PageTest, AttachMakesTheComponentAndCountsTheLibrary)
     EXPECT_TRUE(movie->GetLibraryManager()->HasEntry(BString(u"home"))) << "the other reference still holds it";
     EXPECT_TRUE(page->Detach(BString(u"other"), dock));
     EXPECT_FALSE(movie->GetLibraryManager()->HasEntry(BString(u"home")));
-    tavra::Asset *found = nullptr;
-    EXPECT_FALSE(dock->FindFirst(BString(u"HomeContent"), &found));
+    EXPECT_TRUE(dock->GetLuaNodes().empty());
 }
 
 TEST_F(PageTest, AttachFailuresSayWhat)
