@@ -11,7 +11,8 @@
 
 namespace Trelin {
 
-ComponentReference::~ComponentReference() { delete m_rootComponent; }
+// A root component is always attached, and its parent owns it.
+ComponentReference::~ComponentReference() = default;
 
 void ComponentReference::Register(ConfigurationType, const Bstrlib::BString &, IConfigurable *child) { delete child; }
 

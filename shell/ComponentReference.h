@@ -34,7 +34,7 @@ public:
     bool GetSmartComponent() const noexcept { return m_smartComponent; }
     void SetSmartComponent(bool smart) noexcept { m_smartComponent = smart; }
 
-    // The component a script attached through Page::Attach; owned; null when none.
+    // The component a script attached through Page::Attach (its parent owns it); null when none.
     tavra::Component *GetRootComponent() const noexcept { return m_rootComponent; }
     void SetRootComponent(tavra::Component *component) noexcept { m_rootComponent = component; }
 

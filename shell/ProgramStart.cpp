@@ -1,11 +1,12 @@
 #include "shell/ProgramStart.h"
 
+#include "platform/process/Program.h"
+
 namespace Trelin {
 
-bool StartProgram(const Bstrlib::BString &, const Bstrlib::BString &)
+bool StartProgram(const Bstrlib::BString &program, const Bstrlib::BString &commandLine)
 {
-    // Programs start through the platform's process facility, which is not here yet.
-    return false;
+    return static_cast<bool>(platform::process::StartProgram(program.view(), commandLine.view()));
 }
 
 } // namespace Trelin

@@ -58,3 +58,6 @@ Application *Instance() { return Application::Instance(); }
 const FunctionBinding s_instance(Trelin::swig::CoreModule(), "Application_Instance", Function<&Instance>);
 
 } // namespace
+
+// Linking this function brings the registrations above into the program.
+void Trelin::swig::LinkApplicationBinding() {}

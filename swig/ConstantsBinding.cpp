@@ -45,3 +45,6 @@ const ConstantBinding s_constants(CoreModule(), {
 });
 
 } // namespace
+
+// Linking this function brings the registrations above into the program.
+void Trelin::swig::LinkConstantsBinding() {}

@@ -85,3 +85,6 @@ const ClassBinding<DialogResult> s_dialogResult(Trelin::swig::CoreModule(), {
 });
 
 } // namespace
+
+// Linking this function brings the registrations above into the program.
+void Trelin::swig::LinkDialogBinding() {}

@@ -63,3 +63,6 @@ const ClassBinding<Navigation> s_navigation(Trelin::swig::CoreModule(), {
 });
 
 } // namespace
+
+// Linking this function brings the registrations above into the program.
+void Trelin::swig::LinkNavigationBinding() {}

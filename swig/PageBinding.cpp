@@ -49,3 +49,6 @@ const ClassBinding<PageGroup> s_pageGroup(Trelin::swig::CoreModule(), {
 });
 
 } // namespace
+
+// Linking this function brings the registrations above into the program.
+void Trelin::swig::LinkPageBinding() {}

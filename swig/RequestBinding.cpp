@@ -34,3 +34,6 @@ const ClassBinding<Request> s_request(Trelin::swig::CoreModule(), {
 });
 
 } // namespace
+
+// Linking this function brings the registrations above into the program.
+void Trelin::swig::LinkRequestBinding() {}

@@ -28,3 +28,6 @@ const TypeDeclaration<tavra::Group> s_group(CoreModule(), "tavra::Group *");
 const TypeDeclaration<tavra::Movie> s_movie(CoreModule(), "tavra::Movie *");
 
 } // namespace
+
+// Linking this function brings the registrations above into the program.
+void Trelin::swig::LinkSharedTypesBinding() {}

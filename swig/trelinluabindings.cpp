@@ -13,6 +13,16 @@ lodrin::swig::Module &CoreModule()
 
 } // namespace swig
 
-void OpenCoreScriptModule(lua_State *state) { swig::CoreModule().Open(state); }
+void OpenCoreScriptModule(lua_State *state)
+{
+    swig::LinkSharedTypesBinding();
+    swig::LinkConstantsBinding();
+    swig::LinkNavigationBinding();
+    swig::LinkRequestBinding();
+    swig::LinkPageBinding();
+    swig::LinkDialogBinding();
+    swig::LinkApplicationBinding();
+    swig::CoreModule().Open(state);
+}
 
 } // namespace Trelin

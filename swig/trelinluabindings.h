@@ -15,6 +15,16 @@ namespace swig {
 // The module that the shell's binding files register with.
 lodrin::swig::Module &CoreModule();
 
+// One per binding file: the module's opening refers to each, so that a program
+// linking the shell's library takes every file's registrations along.
+void LinkSharedTypesBinding();
+void LinkConstantsBinding();
+void LinkNavigationBinding();
+void LinkRequestBinding();
+void LinkPageBinding();
+void LinkDialogBinding();
+void LinkApplicationBinding();
+
 } // namespace swig
 
 } // namespace Trelin

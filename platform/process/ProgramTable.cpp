@@ -78,10 +78,15 @@ void ProgramTable::Unmap(std::u16string_view phoneName)
 
 std::u16string ProgramTable::Lookup(std::u16string_view folded) const
 {
+    // A mapped name matches as given or by its file name ("\\Windows\\x.exe" is "x.exe").
+    auto matches = [folded](std::u16string_view key) { return key == folded || FileName(key) == folded; };
     {
         std::lock_guard lock(m_mutex);
         if (auto found = m_mapped.find(std::u16string(folded)); found != m_mapped.end())
             return found->second;
+        for (const auto &[key, target] : m_mapped)
+            if (matches(key))
+                return target;
     }
     std::ifstream file(platform::fs::HostPath(u"\\Windows\\programs.txt"), std::ios::binary);
     if (!file)
@@ -98,7 +103,7 @@ std::u16string ProgramTable::Lookup(std::u16string_view folded) const
         if (tab == std::string::npos)
             continue;
         const std::u16string name = platform::text::FromUtf8(std::string_view(line).substr(0, tab));
-        if (Fold(Trim(name)) == folded)
+        if (matches(Fold(Trim(name))))
             return std::u16string(Trim(platform::text::FromUtf8(std::string_view(line).substr(tab + 1))));
     }
     return {};

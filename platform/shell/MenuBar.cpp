@@ -12,12 +12,14 @@ namespace window = platform::window;
 namespace {
 
 constexpr char16_t kMenuBarClass[] = u"menu_worker";
+// The record's size as the platform gives it, whatever this build's pointers take.
+constexpr uint32_t kButtonInfoSize = 32;
 
 window::LRESULT MenuBarProc(HWND bar, UINT message, window::WPARAM wParam, window::LPARAM lParam)
 {
     if (message == TB_SETBUTTONINFO) {
         const auto *info = reinterpret_cast<const TBBUTTONINFO *>(lParam);
-        if (!info || info->cbSize != sizeof(TBBUTTONINFO) || !(info->dwMask & TBIF_TEXT) || !info->pszText)
+        if (!info || info->cbSize != kButtonInfoSize || !(info->dwMask & TBIF_TEXT) || !info->pszText)
             return 0;
         return MenuBarStrip::Instance().SetText(bar, static_cast<uint32_t>(wParam), info->pszText) ? 1 : 0;
     }

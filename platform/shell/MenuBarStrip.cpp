@@ -194,8 +194,10 @@ bool MenuBarStrip::OnInput(const window::DesktopInput &input)
         }
         return true;
     case Kind::MouseMove: {
+        // The strip takes the strokes that begin on it; a stroke from the page stays
+        // the page's wherever it goes.
         std::lock_guard lock(m_mutex);
-        return m_pressed >= 0 || inStrip;
+        return m_pressed >= 0;
     }
     case Kind::MouseUp: {
         int pressed;
@@ -210,7 +212,7 @@ bool MenuBarStrip::OnInput(const window::DesktopInput &input)
         // A click is a press and a release on the same label.
         if (pressed >= 0 && inStrip && pressed == index && pressedBar == bar.bar)
             Press(bar, index);
-        return pressed >= 0 || inStrip;
+        return pressed >= 0;
     }
     default:
         return false;

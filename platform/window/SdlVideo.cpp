@@ -27,6 +27,9 @@ bool SdlVideo::Start()
     // The engine hands X11 handles to EGL, so only the X11 driver will do.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The desktop's strips are drawn into the window's own framebuffer; a GL one would
+    // make SDL re-create the window, and the native window EGL draws into with it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     // Events of native windows SDL did not make (the desktop's regions) arrive raw.

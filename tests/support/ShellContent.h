@@ -4,9 +4,12 @@
 // path from inside it, so a file written here opens by its device path whether a
 // reader maps device paths through the root or not. The shell's program file
 // lies in the folder ("trelin.exe"), so the configuration's relative locations
-// resolve there. Also the text forms of the movies and files that the shell reads.
+// resolve there, and its runtime folder is private to it too. The program's location is learnt once per process, so every
+// ShellContent of a process is the same folder, emptied when one is made. Also
+// the text forms of the movies and files that the shell reads.
 #include "platform/fs/CePath.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/process/RuntimeFolder.h"
 #include "tests/support/MovieDocumentFolder.h"
 
 #include <filesystem>
@@ -18,17 +21,20 @@ namespace testsupport {
 
 class ShellContent {
 public:
-    ShellContent() : m_previousModule(platform::fs::ModulePath())
+    ShellContent() : m_folder(Folder())
     {
         const std::filesystem::path host(m_folder.HostPath());
         const std::filesystem::path top = *std::next(host.begin());
-        std::filesystem::create_directory_symlink(std::filesystem::path("/") / top, host / top);
+        for (const auto &entry : std::filesystem::directory_iterator(host))
+            if (entry.path().filename() != top)
+                std::filesystem::remove_all(entry.path());
         platform::fs::SetDeviceRoot(m_folder.HostPath());
         platform::fs::SetModulePath(Path(u"trelin.exe"));
+        platform::process::SetRuntimeFolder(m_folder.HostPath("runtime"));
     }
     ~ShellContent()
     {
-        platform::fs::SetModulePath(m_previousModule);
+        platform::process::SetRuntimeFolder("");
         platform::fs::SetDeviceRoot("");
     }
     ShellContent(const ShellContent &) = delete;
@@ -129,8 +135,20 @@ public:
     }
 
 private:
-    MovieDocumentFolder m_folder;
-    std::u16string m_previousModule;
+    static const MovieDocumentFolder &Folder()
+    {
+        static const MovieDocumentFolder folder;
+        static const bool linked = [] {
+            const std::filesystem::path host(folder.HostPath());
+            const std::filesystem::path top = *std::next(host.begin());
+            std::filesystem::create_directory_symlink(std::filesystem::path("/") / top, host / top);
+            return true;
+        }();
+        (void)linked;
+        return folder;
+    }
+
+    const MovieDocumentFolder &m_folder;
 };
 
 } // namespace testsupport

@@ -93,6 +93,7 @@ public:
     {
         ++moviesCreated;
         movie = new tavra::Movie;
+        movie->Initialize(nullptr);
         movie->OnConnectExternalLuaBindings.Connect(&Trelin::OpenCoreScriptModule);
         const Bstrlib::BString path = url.ToString();
         return movie->Load(path, u"en-us", noScenes);

@@ -16,7 +16,9 @@ int Backlight(const std::vector<std::string> &args)
         std::printf("%s\n", power::IsBacklightOn() ? "on" : "off");
         return 0;
     }
-    if (args.size() != 1 || (args[0] != "on" && args[0] != "off"))
+    if (args.size() != 1)
+        throw std::runtime_error("expected one argument, \"on\" or \"off\"");
+    if (args[0] != "on" && args[0] != "off")
         throw std::runtime_error("expected \"on\" or \"off\", got \"" + args[0] + "\"");
     if (!power::SetBacklight(args[0] == "on"))
         throw std::runtime_error("the backlight state could not be stored in the runtime folder");

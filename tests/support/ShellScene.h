@@ -1,0 +1,130 @@
+#pragma once
+// A running shell without its window: the configuration document read into
+// navigation and dialogs, the start movie with its docks, and frames driven on
+// the fake clock through a stage that only counts them.
+#include "foundation/BString.h"
+#include "platform/clock/Clock.h"
+#include "shell/ConfigurationDeserializer.h"
+#include "shell/ConfigurationLoader.h"
+#include "shell/DialogManager.h"
+#include "shell/Navigation.h"
+#include "tavra/include/Group.h"
+#include "tavra/include/Movie.h"
+#include "tavra/include/RenderContext.h"
+#include "tavra/include/Scene.h"
+#include "tavra/include/Stage.h"
+#include "tests/support/ShellContent.h"
+#include "tests/support/ShellTestHost.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace testsupport {
+
+class ShellScene {
+public:
+    // Nothing but frames: drawing is not what these tests look at.
+    class CountingStage : public tavra::Stage {
+    public:
+        bool BeginScene(tavra::RenderContext *) override { return true; }
+        bool EndScene() override
+        {
+            ++frames;
+            return true;
+        }
+        int frames = 0;
+    };
+
+    // The application's part of the document: it keeps navigation and dialogs.
+    class Root : public Trelin::IConfigurable {
+    public:
+        void Register(Trelin::ConfigurationType type, const Bstrlib::BString &, IConfigurable *child) override
+        {
+            std::unique_ptr<IConfigurable> owned(child);
+            if (type == Trelin::ConfigurationType::Navigation)
+                navigation.reset(static_cast<Trelin::Navigation *>(owned.release()));
+            else if (type == Trelin::ConfigurationType::DialogManager)
+                dialogs.reset(static_cast<Trelin::DialogManager *>(owned.release()));
+        }
+        void Accept(Trelin::ConfigurationDeserializer &deserializer) override
+        {
+            deserializer.ReadApplication(startMovie);
+            deserializer.VisitChildren(*this);
+        }
+        lodrin::URL startMovie;
+        std::unique_ptr<Trelin::Navigation> navigation;
+        std::unique_ptr<Trelin::DialogManager> dialogs;
+    };
+
+    ShellScene() { platform::clock::SetFake(true); }
+    ~ShellScene()
+    {
+        // Requests and dialogs hang their components under the movie: they go first.
+        root.navigation.reset();
+        root.dialogs.reset();
+        movie.reset();
+        platform::clock::SetFake(false);
+    }
+    ShellScene(const ShellScene &) = delete;
+    ShellScene &operator=(const ShellScene &) = delete;
+
+    // Reads trelin.xml (already written) and starts the movie it names (written by
+    // the caller, or the still one with both docks).
+    void Start(const std::u16string &rootMovie = ShellContent::RootMovie())
+    {
+        content.Write(u"root.tvx", rootMovie);
+        Trelin::ConfigurationLoader loader;
+        if (!loader.Load(lodrin::URL(Bstrlib::BString(content.Path(u"trelin.xml")))))
+            throw std::runtime_error("trelin.xml did not load");
+        loader.Deserialize(root);
+        if (!host.CreateMovie(lodrin::URL(Bstrlib::BString(content.Path(u"root.tvx"))), false, movie))
+            throw std::runtime_error("the start movie did not load");
+        host.navigation = root.navigation.get();
+        host.dialogManager = root.dialogs.get();
+        if (root.navigation)
+            root.navigation->SetMovie(movie.get());
+        if (root.dialogs)
+            root.dialogs->SetMovie(movie.get());
+    }
+
+    tavra::Group *Dock(const char16_t *name) const
+    {
+        tavra::Asset *found = nullptr;
+        if (!movie->GetActiveScene()->FindFirst(Bstrlib::BString(name), &found))
+            return nullptr;
+        return static_cast<tavra::Group *>(found);
+    }
+
+    // One frame interval passes and the movie makes one pass; answers the frames
+    // rendered (0 or 1).
+    int Frame()
+    {
+        const int before = stage.frames;
+        platform::clock::AdvanceFake(34'000'000);
+        movie->UpdateAndRender(&stage, &context);
+        return stage.frames - before;
+    }
+    // Frames until the movie wants none (bounded); answers the frames rendered.
+    int Settle(int most = 20)
+    {
+        int frames = 0;
+        for (int i = 0; i < most && movie->IsUpdatePending(); ++i)
+            frames += Frame();
+        return frames;
+    }
+
+    Trelin::Navigation &Navigation() { return *root.navigation; }
+    Trelin::DialogManager &Dialogs() { return *root.dialogs; }
+
+    ShellContent content;
+    ShellTestHost host;
+    Root root;
+    boost::intrusive_ptr<tavra::Movie> movie;
+    CountingStage stage;
+    tavra::RenderContext context;
+};
+
+} // namespace testsupport
