@@ -73,7 +73,7 @@ _application:SetRightSoftkey(Softkey("Ask", function(context)
         dialogs:CancelCurrentRequests()
     else
         trace("dialog asked")
-        dialogs:GetDialog(URL("Ask")):Show()
+        dialogs:GetDialog(URL("Ask.dialog")):Show()
     end
 end))
 trace("home page loaded")
@@ -83,20 +83,38 @@ const std::u16string kSecondScript = uR"(trace("second page loaded"))";
 
 } // namespace
 
-void WriteFixtureContent(const std::string &deviceRoot)
+// The device path of a file of the root: absolute, and the same text as its host
+// path (the root holds a link to the host's top folder), so it opens whether the
+// engine maps its paths through the device root or takes them as host paths.
+std::u16string Located(const std::string &deviceRoot, const std::string &relative)
 {
+    std::u16string path;
+    for (char c : deviceRoot + "/" + relative)
+        path.push_back(c == '/' ? u'\\' : char16_t(c));
+    return path;
+}
+
+void WriteFixtureContent(const std::string &deviceRootIn)
+{
+    const std::string deviceRoot = std::filesystem::path(deviceRootIn).lexically_normal().string();
+    const std::filesystem::path top = *std::next(std::filesystem::path(deviceRoot).begin());
+    std::error_code exists;
+    std::filesystem::create_directory_symlink(std::filesystem::path("/") / top, std::filesystem::path(deviceRoot) / top,
+                                              exists);
+    const std::u16string start = Located(deviceRoot, "Windows/Start.tvx");
+    const std::u16string pages = Located(deviceRoot, "Windows/Pages.tvx");
     const std::string windows = deviceRoot + "/Windows/";
     WriteUtf16(windows + "trelin.xml",
-               u"<Application TavraPath=\"Start.tvx\">"
+               u"<Application TavraPath=\"" + start + u"\">"
                u"<Navigation><PageGroup Name=\"Root\">"
-               u"<Page Name=\"Home\" Order=\"1\" Default=\"true\" PackageName=\"Home\" Title=\"Home\">"
-               u"<ComponentReference Name=\"page\" TavraPath=\"Pages.tvx\" Component=\"Home\"/></Page>"
-               u"<Page Name=\"Second\" Order=\"2\" PackageName=\"Second\" Title=\"Second\">"
-               u"<ComponentReference Name=\"page\" TavraPath=\"Pages.tvx\" Component=\"Second\"/></Page>"
+               u"<Page Name=\"Home.page\" Order=\"1\" Default=\"true\" PackageName=\"Home\" Title=\"Home\">"
+               u"<ComponentReference Name=\"page\" TavraPath=\"" + pages + u"\" Component=\"Home\"/></Page>"
+               u"<Page Name=\"Second.page\" Order=\"2\" PackageName=\"Second\" Title=\"Second\">"
+               u"<ComponentReference Name=\"page\" TavraPath=\"" + pages + u"\" Component=\"Second\"/></Page>"
                u"</PageGroup></Navigation>"
                u"<DialogManager><DialogGroup Name=\"Dialogs\">"
-               u"<Dialog Name=\"Ask\" PackageName=\"Ask\">"
-               u"<ComponentReference Name=\"dialogItem\" TavraPath=\"Pages.tvx\" Component=\"Ask\"/></Dialog>"
+               u"<Dialog Name=\"Ask.dialog\" PackageName=\"Ask\">"
+               u"<ComponentReference Name=\"dialogItem\" TavraPath=\"" + pages + u"\" Component=\"Ask\"/></Dialog>"
                u"</DialogGroup></DialogManager>"
                u"</Application>");
     WriteUtf16(windows + "Start.tvx",

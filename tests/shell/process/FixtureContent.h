@@ -1,7 +1,7 @@
 #pragma once
 // A small device content of the tests' own, written over the bundled one: a red
-// home page and a green second page under "Trelin://", each a page component from
-// one library, and a blue dialog. The home page binds both softkeys: the left one
+// home page "Trelin://Home.page" and a green "Trelin://Second.page", each a page component from
+// one library, and a blue dialog "Ask.dialog". The home page binds both softkeys: the left one
 // traces "left softkey ran", the right one shows the dialog "Ask" or, while it is
 // up, cancels it.
 #include <string>
