@@ -94,14 +94,19 @@ std::u16string Located(const std::string &deviceRoot, const std::string &relativ
     return path;
 }
 
-void WriteFixtureContent(const std::string &deviceRootIn)
+std::string DeviceFile(const std::string &deviceRoot, const std::string &relative)
+{
+    return std::filesystem::path(deviceRoot).lexically_normal().string() + "/" + relative;
+}
+
+void WriteFixtureContent(const std::string &deviceRootIn, const std::string &startMovie)
 {
     const std::string deviceRoot = std::filesystem::path(deviceRootIn).lexically_normal().string();
     const std::filesystem::path top = *std::next(std::filesystem::path(deviceRoot).begin());
     std::error_code exists;
     std::filesystem::create_directory_symlink(std::filesystem::path("/") / top, std::filesystem::path(deviceRoot) / top,
                                               exists);
-    const std::u16string start = Located(deviceRoot, "Windows/Start.tvx");
+    const std::u16string start = Located(deviceRoot, "Windows/" + startMovie);
     const std::u16string pages = Located(deviceRoot, "Windows/Pages.tvx");
     const std::string windows = deviceRoot + "/Windows/";
     WriteUtf16(windows + "trelin.xml",
