@@ -65,6 +65,7 @@ public:
         // Requests and dialogs hang their components under the movie: they go first.
         root.navigation.reset();
         root.dialogs.reset();
+        host.startMovie = nullptr;
         movie.reset();
         platform::clock::SetFake(false);
     }
@@ -73,15 +74,16 @@ public:
 
     // Reads trelin.xml (already written) and starts the movie it names (written by
     // the caller, or the still one with both docks).
-    void Start(const std::u16string &rootMovie = ShellContent::RootMovie())
+    void Start(const std::u16string &rootMovie = ShellContent::RootMovie(), const std::u16string &file = u"root.tvx")
     {
-        content.Write(u"root.tvx", rootMovie);
+        content.Write(file, rootMovie);
         Trelin::ConfigurationLoader loader;
         if (!loader.Load(lodrin::URL(Bstrlib::BString(content.Path(u"trelin.xml")))))
             throw std::runtime_error("trelin.xml did not load");
         loader.Deserialize(root);
-        if (!host.CreateMovie(lodrin::URL(Bstrlib::BString(content.Path(u"root.tvx"))), false, movie))
+        if (!host.CreateMovie(lodrin::URL(Bstrlib::BString(content.Path(file))), false, movie))
             throw std::runtime_error("the start movie did not load");
+        host.startMovie = movie.get();
         host.navigation = root.navigation.get();
         host.dialogManager = root.dialogs.get();
         if (root.navigation)
