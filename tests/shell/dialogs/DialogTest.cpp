@@ -117,6 +117,13 @@ TEST_F(DialogTest, AShownDialogComesInAndLeavesOnExit)
     shell.Frame();
     EXPECT_EQ(journal.lines, std::vector<std::string>{"top in"});
     EXPECT_TRUE(shell.host.inputAllowed) << "with nobody animating, it is in at its first frame";
+    ASSERT_GE(shell.log.lines.size(), 4u);
+    // Logged before the dialog's default parameters join the URL.
+    const std::string shown = "] Showing dialog: confirm.dialog";
+    EXPECT_EQ(shell.log.lines[0].substr(shell.log.lines[0].size() - shown.size()), shown);
+    EXPECT_NE(shell.log.lines[1].find("] Finished showing dialog: confirm.dialog?answer=yes"), std::string::npos);
+    EXPECT_EQ(shell.log.lines[2], "0 Animating a dialog in");
+    EXPECT_EQ(shell.log.lines[3], "0 Finished animating dialog in");
 
     // The dialog's own script answers it.
     EXPECT_EQ(testsupport::RunChunk(L, "_dialog.Result.UserValue = 'chosen'; _dialog:Exit(DialogExitType_Other)"), "");
@@ -190,6 +197,8 @@ TEST_F(DialogTest, ASecondOutCompleteChangesNothing)
     // Reported once more after the request is gone: still nothing.
     dialogs->DialogOutComplete(request);
     dialogs->DialogOutComplete(nullptr);
+    EXPECT_TRUE(shell.log.Has("0 Why is pDialog NULL here?"));
+    EXPECT_EQ(shell.log.Count("0 Cleaning up a dialog"), 1);
     EXPECT_EQ(shell.host.softkeyRestores, 1);
     EXPECT_EQ(dialogs->GetTop(), older);
 }
@@ -217,6 +226,7 @@ TEST_F(DialogTest, CancellingExitsWhatIsLeftNewestFirst)
     // None was shown: each cleans up without a component.
     shell.Frame();
     EXPECT_TRUE(DockChildren().empty());
+    EXPECT_EQ(shell.log.Count("0 Cleaning up a dialog that was never shown"), 3);
 }
 
 TEST_F(DialogTest, NavigationCancelsDialogsAndHoldsNewOnesBack)
@@ -237,6 +247,7 @@ TEST_F(DialogTest, NavigationCancelsDialogsAndHoldsNewOnesBack)
     early->OnExit.Connect(&journal, &Journal::Exit);
     early->Show();
     EXPECT_EQ(journal.lines.back(), "exit confirm.dialog?n=early 1");
+    EXPECT_TRUE(shell.log.Has("0 Got a request to show a dialog while dialogs are disabled"));
     EXPECT_EQ(early->GetRootComponent(), nullptr);
     shell.Settle();
     EXPECT_TRUE(dialogs->GetDialogsEnabled());
