@@ -202,8 +202,17 @@ void Request::EndNavigateIn()
 void Request::EndNavigateOut()
 {
     Log(Bstrlib::BString(u"Navigate out complete: ") + m_url.ToString());
-    if (OnCompletion.HasHandlers())
+    if (!OnCompletion.HasHandlers())
+        return;
+    // This runs inside a frame of the movie: a failed page attach must not unwind
+    // through the engine's update, which would leave the scene tree mid-update.
+    try {
         OnCompletion.invoke();
+    } catch (const std::exception &error) {
+        if (m_navigation)
+            m_navigation->Log(3, Bstrlib::BString(u"The next page could not be attached: ") +
+                                     Bstrlib::BString::__UTF8ToBString(error.what()));
+    }
 }
 
 void Request::DropPrevious()

@@ -1,5 +1,6 @@
 // Script classes "Application" and "Softkey", and the function Application_Instance:
 // what page scripts reach of the application.
+#include "foundation/LuaStateRecord.h"
 #include "foundation/SwigBinding.h"
 #include "shell/Application.h"
 #include "shell/DialogManager.h"
@@ -12,6 +13,25 @@ namespace {
 using namespace lodrin::swig;
 using Trelin::Application;
 using Trelin::Softkey;
+
+// The value the context refers to; nil when it is empty or lives in another state.
+int GetContext(lua_State *L)
+{
+    return Guard(L, [L]() -> int {
+        const lodrin::LuaObjectRef &context = SelfArg<Softkey>(L)->GetContext();
+        lua_State *home = context.GetState();
+        const lodrin::LuaStateRecord *record = lodrin::GetLuaStateRecord(L);
+        const lua_State *main = record && record->state ? record->state : L;
+        if (!home || home != main) {
+            lua_pushnil(L);
+            return 1;
+        }
+        context.PushValue();
+        if (home != L)
+            lua_xmove(home, L, 1);
+        return 1;
+    });
+}
 
 const ClassBinding<Application> s_application(Trelin::swig::CoreModule(), {
     .name = "Application",
@@ -41,13 +61,13 @@ const ClassBinding<Softkey> s_softkey(Trelin::swig::CoreModule(), {
     .methods = {
         {"GetText", Method<&Softkey::GetText>},
         {"SetText", Method<&Softkey::SetText>},
-        {"GetContext", Method<&Softkey::GetContext>},
+        {"GetContext", &GetContext},
         {"SetContext", Method<&Softkey::SetContext>},
         {"SetCallbackFunction", Method<&Softkey::SetCallbackFunction>},
     },
     .attributes = {
         {"text", Method<&Softkey::GetText>, Method<&Softkey::SetText>},
-        {"context", Method<&Softkey::GetContext>, Method<&Softkey::SetContext>},
+        {"context", &GetContext, Method<&Softkey::SetContext>},
         {"connect", nullptr, Method<&Softkey::SetCallbackFunction>},
     },
     .scriptType = &Softkey::s_pvSwigType,

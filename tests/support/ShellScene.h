@@ -3,6 +3,8 @@
 // navigation and dialogs, the start movie with its docks, and frames driven on
 // the fake clock through a stage that only counts them.
 #include "foundation/BString.h"
+#include "foundation/ILogListener.h"
+#include "foundation/LogManager.h"
 #include "platform/clock/Clock.h"
 #include "shell/ConfigurationDeserializer.h"
 #include "shell/ConfigurationLoader.h"
@@ -18,7 +20,9 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <stdexcept>
 #include <string>
 
@@ -59,13 +63,34 @@ public:
         std::unique_ptr<Trelin::DialogManager> dialogs;
     };
 
-    ShellScene() { platform::clock::SetFake(true); }
+    // Keeps every entry of the navigation log: "<level> <text>".
+    class LogRecorder : public Trelin::Log::ILogListener {
+    public:
+        void Write(boost::posix_time::ptime, std::int32_t level, Bstrlib::BString, Bstrlib::BString text) override
+        {
+            std::string line = std::to_string(level) + " ";
+            for (char16_t unit : text.view())
+                line += unit < 128 ? char(unit) : '?';
+            lines.push_back(line);
+        }
+        bool Has(const std::string &line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+        int Count(const std::string &line) const { return int(std::count(lines.begin(), lines.end(), line)); }
+        std::vector<std::string> lines;
+    };
+
+    ShellScene()
+    {
+        platform::clock::SetFake(true);
+        logs.AddListener(&log, 0, Bstrlib::BString());
+    }
     ~ShellScene()
     {
         // Requests and dialogs hang their components under the movie: they go first.
         root.navigation.reset();
         root.dialogs.reset();
+        host.startMovie = nullptr;
         movie.reset();
+        logs.RemoveListener(&log);
         platform::clock::SetFake(false);
     }
     ShellScene(const ShellScene &) = delete;
@@ -73,19 +98,22 @@ public:
 
     // Reads trelin.xml (already written) and starts the movie it names (written by
     // the caller, or the still one with both docks).
-    void Start(const std::u16string &rootMovie = ShellContent::RootMovie())
+    void Start(const std::u16string &rootMovie = ShellContent::RootMovie(), const std::u16string &file = u"root.tvx")
     {
-        content.Write(u"root.tvx", rootMovie);
+        content.Write(file, rootMovie);
         Trelin::ConfigurationLoader loader;
         if (!loader.Load(lodrin::URL(Bstrlib::BString(content.Path(u"trelin.xml")))))
             throw std::runtime_error("trelin.xml did not load");
         loader.Deserialize(root);
-        if (!host.CreateMovie(lodrin::URL(Bstrlib::BString(content.Path(u"root.tvx"))), false, movie))
+        if (!host.CreateMovie(lodrin::URL(Bstrlib::BString(content.Path(file))), false, movie))
             throw std::runtime_error("the start movie did not load");
+        host.startMovie = movie.get();
         host.navigation = root.navigation.get();
         host.dialogManager = root.dialogs.get();
-        if (root.navigation)
+        if (root.navigation) {
             root.navigation->SetMovie(movie.get());
+            root.navigation->SetLog(logs.CreateLog(Bstrlib::BString(u"navigation")));
+        }
         if (root.dialogs)
             root.dialogs->SetMovie(movie.get());
     }
@@ -119,6 +147,8 @@ public:
     Trelin::Navigation &Navigation() { return *root.navigation; }
     Trelin::DialogManager &Dialogs() { return *root.dialogs; }
 
+    LogRecorder log;
+    Trelin::Log::LogManager logs;
     ShellContent content;
     ShellTestHost host;
     Root root;

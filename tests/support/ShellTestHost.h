@@ -81,11 +81,14 @@ public:
         ++softkeyClears;
     }
 
-    // "[[key" reads as "<key>" so that tests see the lookup.
+    // As the application: through the locale of the start movie once there is one;
+    // before that "[[key" reads as "<key" so that tests see the lookup.
     Bstrlib::BString GetLocalizedString(const Bstrlib::BString &text) override
     {
         if (text.view().substr(0, 2) != u"[[")
             return text;
+        if (startMovie)
+            return startMovie->GetLocale()->GetString(text);
         return Bstrlib::BString(u"<") + text.substr(2) + u">";
     }
 
@@ -118,6 +121,7 @@ public:
     std::vector<std::uintptr_t> renderRequests;
     Trelin::Navigation *navigation = nullptr;
     Trelin::DialogManager *dialogManager = nullptr;
+    tavra::Movie *startMovie = nullptr;
 };
 
 } // namespace testsupport

@@ -53,6 +53,8 @@ protected:
             u"  <ComponentReference Name=\"page\" TavraPath=\"pages.tvx?view=grid\" Component=\"Anim\" SmartComponent=\"true\"/>"
             u"</Page>"
             u"<Page Name=\"bare.page\" Order=\"4\" PackageName=\"b\"/>"
+            u"<Page Name=\"broken.page\" Order=\"5\" PackageName=\"x\">"
+            u"  <ComponentReference Name=\"page\" TavraPath=\"pages.tvx\" Component=\"Missing\" SmartComponent=\"true\"/></Page>"
             u"<PageGroup Name=\"more\">"
             u"  <Page Name=\"about.page\" Order=\"1\" PackageName=\"x\" Title=\"About\">"
             u"    <ComponentReference Name=\"page\" TavraPath=\"pages.tvx\" Component=\"Home\" SmartComponent=\"true\"/></Page>"
@@ -229,7 +231,9 @@ TEST_F(NavigationTest, SameLocationTwiceIsRefusedUnlessItsParametersDiffer)
 {
     Start();
     EXPECT_TRUE(navigation->Navigate(Url(u"Trelin://home.page")));
+    EXPECT_EQ(shell.log.Count("2 last page is equal to current page"), 0);
     EXPECT_FALSE(navigation->Navigate(Url(u"Trelin://home.page")));
+    EXPECT_EQ(shell.log.Count("2 last page is equal to current page"), 1);
     EXPECT_TRUE(navigation->Navigate(Url(u"Trelin://home.page?x=1")));
     EXPECT_FALSE(navigation->Navigate(Url(u"Trelin://home.page?x=1")));
     EXPECT_TRUE(navigation->Navigate(Url(u"Trelin://home.page?x=2")));
@@ -254,6 +258,12 @@ TEST_F(NavigationTest, LookupWalksGroupsAndRefusesWhatItCannotShow)
         {u"Trelin://less/about.page", false, nullptr},
         {u"Trelin://bare.page", false, nullptr},
     };
+    EXPECT_TRUE(shell.log.Has("0 navigate direction: 0"));
+    EXPECT_TRUE(shell.log.Has("0 Beginning request"));
+    EXPECT_TRUE(shell.log.Has("0 Canceling current dialogs and disabling new ones"));
+    ASSERT_FALSE(shell.log.lines.empty());
+    EXPECT_EQ(shell.log.lines[0].rfind("0 [Trelin][Navigation][", 0), 0u) << shell.log.lines[0];
+    EXPECT_NE(shell.log.lines[0].find("] Navigating to Trelin://home.page"), std::string::npos) << shell.log.lines[0];
     for (const Case &c : cases) {
         const std::vector<std::string> history = History();
         const std::string current = Text(navigation->GetCurrentURL().ToString());
@@ -261,6 +271,9 @@ TEST_F(NavigationTest, LookupWalksGroupsAndRefusesWhatItCannotShow)
         if (c.navigates) {
             EXPECT_EQ(Text(navigation->GetCurrentRequest()->GetPage()->GetPath().ToString()), c.page);
         } else {
+            if (std::u16string_view(c.url) != u"Trelin://bare.page") {
+                EXPECT_TRUE(shell.log.Has("3 Unable to find page to navigate to: " + Text(BString(c.url))));
+            }
             EXPECT_EQ(History(), history);
             EXPECT_EQ(Text(navigation->GetCurrentURL().ToString()), current);
         }
@@ -348,6 +361,9 @@ TEST_F(NavigationTest, ShellCommandsStartProgramsAndSayWhetherTheyStarted)
     EXPECT_FALSE(navigation->Navigate(Url(u"Trelin://shell.page?command=missing.exe")));
     // Without a command it is looked up as a page, and there is none.
     EXPECT_FALSE(navigation->Navigate(Url(u"Trelin://shell.page?parameters=x")));
+    EXPECT_EQ(shell.log.Count("2 shouldn't add a shell-out to history since by the time you back to Trelin, it's as "
+                              "if you went \"back\""),
+              2);
     ASSERT_EQ(starts.size(), 3u);
     EXPECT_EQ(starts[0].program, "\\Windows\\tmail.exe");
     EXPECT_EQ(starts[0].commandLine, "-service");
@@ -393,6 +409,26 @@ TEST_F(NavigationTest, ThreeQuickNavigationsLeaveOnlyTheNewestPage)
     last = nullptr;
     shell.root.navigation.reset();
     EXPECT_FALSE(shell.movie->GetLibraryManager()->HasEntry(BString(u"pages")));
+}
+
+TEST_F(NavigationTest, APageThatCannotAttachInAFrameLeavesTheFrameWhole)
+{
+    Start();
+    ASSERT_TRUE(navigation->Navigate(Url(u"Trelin://home.page")));
+    shell.Settle();
+    ASSERT_TRUE(navigation->Navigate(Url(u"Trelin://broken.page")));
+    // The previous page goes out in the next frame, and the attach fails inside it.
+    shell.Settle();
+    EXPECT_TRUE(shell.log.Has("3 The next page could not be attached: Page::Attach could not set the GizmoRoot "
+                              "character on the root component"));
+    EXPECT_TRUE(shell.log.Has("0 Navigate out complete: Trelin://home.page"));
+    // The movie goes on: another navigation works.
+    ASSERT_TRUE(navigation->Navigate(Url(u"Trelin://mail.page")));
+    shell.Settle();
+    Trelin::Request *mail = navigation->GetCurrentRequest();
+    ASSERT_NE(mail->GetRootComponent(), nullptr);
+    EXPECT_TRUE(shell.log.Has("0 Navigate in complete: Trelin://mail.page?folder=inbox&view=list"));
+    EXPECT_TRUE(shell.log.Has("0 Finished cleaning up a request"));
 }
 
 TEST_F(NavigationTest, ChromeSettersNotifyEveryTime)
