@@ -201,7 +201,13 @@ bool Navigation::NavigateBack()
         return false;
     lodrin::URL last = m_history.back();
     m_history.pop_back();
-    return Navigate(last, false, false);
+    try {
+        return Navigate(last, false, false);
+    } catch (...) {
+        // A navigation that could not start changed nothing, the history included.
+        m_history.push_back(last);
+        throw;
+    }
 }
 
 void Navigation::PushOntoHistory(const lodrin::URL &url) { m_history.push_back(url); }

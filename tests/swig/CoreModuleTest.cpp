@@ -2,9 +2,11 @@
 // constants, the types it shares with the engine, and the classes page scripts
 // use to navigate and to show dialogs.
 #include "platform/script/Script.h"
+#include "shell/Application.h"
 #include "shell/DialogManager.h"
 #include "shell/DialogRequest.h"
 #include "shell/Navigation.h"
+#include "shell/ScriptStates.h"
 #include "swig/trelinluabindings.h"
 #include "tavra/swig/tavraluabindings.h"
 #include "tests/support/ScriptRun.h"
@@ -88,6 +90,22 @@ TEST(CoreModuleTest, SoftkeysChooseTheirConstructorByCount)
     EXPECT_EQ(state.Eval("Softkey('Back', function() end).text"), "Back");
     EXPECT_EQ(state.Eval("Softkey('Menu', print, 42).context"), "42");
     EXPECT_EQ(state.Eval("Softkey('only')"), "error: No matching function for overloaded 'new_Softkey'");
+}
+
+TEST(CoreModuleTest, TheApplicationIsOneObjectForScripts)
+{
+    ShellContent device;
+    {
+        State state;
+        EXPECT_EQ(state.Eval("swig_type(Application_Instance())"), "Trelin::Application *");
+        Trelin::ScriptStates::SetApplicationGlobal(state.L);
+        EXPECT_EQ(state.Eval("swig_equals(Application_Instance(), _application)"), "true");
+        EXPECT_EQ(state.Eval("_application.Navigation"), "nil") << "no configuration was read";
+        // A second state resolves nothing again and names the types alike.
+        State second;
+        EXPECT_EQ(second.Eval("swig_type(Application_Instance())"), "Trelin::Application *");
+    }
+    Trelin::Application::DestroyInstance();
 }
 
 class CoreModuleShellTest : public ::testing::Test {

@@ -338,7 +338,7 @@ TEST_F(NavigationTest, AMovieWithoutTheDockChangesNothing)
     EXPECT_EQ(navigation->GetCurrentRequest(), nullptr);
     navigation->PushOntoHistory(Url(u"Trelin://mail.page"));
     EXPECT_THROW(navigation->NavigateBack(), std::runtime_error);
-    EXPECT_TRUE(History().empty()) << "back takes its entry off first, as the history says it was used";
+    EXPECT_EQ(History(), std::vector<std::string>{"Trelin://mail.page"}) << "back changed nothing either";
 }
 
 TEST_F(NavigationTest, ShellCommandsStartProgramsAndSayWhetherTheyStarted)
