@@ -1,4 +1,5 @@
-// The shell as a user meets it. Run under an X server (xvfb-run -a); each process
+// The shell as a user meets it, on the tests' own content (a still red home page and
+// a green second one). Run under an X server (xvfb-run -a); each process
 // benchmark starts its own Xvfb through the tests' process helper.
 //
 // - Start to first frame: from spawning Trelin until its page area shows something.
@@ -6,7 +7,10 @@
 //   (the fake clock makes every call one update and one render, with no sleep).
 // - A still page: CPU time and wake-ups of the shell (every thread) over 5 s, side by
 //   side with a thread that polls every 5 ms as the message wait once did. The goal
-//   for the shell is no CPU and no periodic wake-ups.
+//   for the shell is no CPU and no periodic wake-ups; the UI thread's own count is
+//   given apart from the process's (which includes the platform's helper threads).
+//   No frame is rendered while the page stands still: the shell writes nothing to
+//   its log meanwhile either (log_bytes_while_still).
 #include "platform/clock/Clock.h"
 #include "platform/fs/CePath.h"
 #include "platform/fs/DeviceRoot.h"
@@ -17,6 +21,8 @@
 #include "shell/Page.h"
 #include "shell/PageGroup.h"
 #include "shell/ShellMain.h"
+#include "shell/MainWindow.h"
+#include "tests/shell/process/FixtureContent.h"
 #include "tests/shell/process/ShellProcess.h"
 
 #include <X11/Xlib.h>
@@ -64,16 +70,6 @@ bool PageShown(Display *display)
     return shown;
 }
 
-std::string DisplayOf(const ShellProcess &shell)
-{
-    std::ifstream in("/proc/" + std::to_string(shell.Pid()) + "/environ", std::ios::binary);
-    std::string entry;
-    while (std::getline(in, entry, '\0'))
-        if (entry.rfind("DISPLAY=", 0) == 0)
-            return entry.substr(8);
-    return {};
-}
-
 void BM_ShellStartToFirstFrame(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -82,15 +78,15 @@ void BM_ShellStartToFirstFrame(benchmark::State &state)
             state.SkipWithError(shell.Error().c_str());
             return;
         }
+        shell.PrepareDevice();
+        shelltest::WriteFixtureContent(shell.DevicePath(""));
         const auto start = Clock::now();
         shell.Start();
         Display *display = nullptr;
         bool shown = false;
         while (!shown && shell.Running() && Clock::now() - start < std::chrono::seconds(30)) {
-            if (!display) {
-                const std::string name = DisplayOf(shell);
-                display = name.empty() ? nullptr : XOpenDisplay(name.c_str());
-            }
+            if (!display)
+                display = XOpenDisplay(shell.DisplayName().c_str());
             shown = display && PageShown(display);
             if (!shown)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -107,11 +103,13 @@ void BM_ShellStartToFirstFrame(benchmark::State &state)
 }
 BENCHMARK(BM_ShellStartToFirstFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// CPU ticks and voluntary context switches summed over every thread of a process.
-void ProcessUsage(pid_t pid, long &cpuTicks, long &wakeUps)
+// CPU ticks and voluntary context switches summed over every thread of a process,
+// and the switches of its main thread (the UI thread) alone.
+void ProcessUsage(pid_t pid, long &cpuTicks, long &wakeUps, long &uiWakeUps)
 {
     cpuTicks = 0;
     wakeUps = 0;
+    uiWakeUps = 0;
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     std::error_code error;
     for (const auto &task : std::filesystem::directory_iterator(tasks, error)) {
@@ -128,8 +126,11 @@ void ProcessUsage(pid_t pid, long &cpuTicks, long &wakeUps)
         std::ifstream status(task.path() / "status");
         std::string line;
         while (std::getline(status, line))
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
                 wakeUps += std::atol(line.substr(24).c_str());
+                if (task.path().filename() == std::to_string(pid))
+                    uiWakeUps = std::atol(line.substr(24).c_str());
+            }
     }
 }
 
@@ -139,6 +140,10 @@ void BM_StillPageShell(benchmark::State &state)
 {
     for (auto _ : state) {
         ShellProcess shell;
+        if (shell.DisplayReady()) {
+            shell.PrepareDevice();
+            shelltest::WriteFixtureContent(shell.DevicePath(""));
+        }
         if (!shell.DisplayReady() || !shell.Start()) {
             state.SkipWithError("the shell did not start");
             return;
@@ -158,13 +163,14 @@ void BM_StillPageShell(benchmark::State &state)
             state.SkipWithError("the shell ended");
             return;
         }
-        long cpuBefore = 0, wakeBefore = 0, cpuAfter = 0, wakeAfter = 0;
-        ProcessUsage(shell.Pid(), cpuBefore, wakeBefore);
+        long cpuBefore = 0, wakeBefore = 0, uiBefore = 0, cpuAfter = 0, wakeAfter = 0, uiAfter = 0;
+        ProcessUsage(shell.Pid(), cpuBefore, wakeBefore, uiBefore);
         std::this_thread::sleep_for(kStillFor);
-        ProcessUsage(shell.Pid(), cpuAfter, wakeAfter);
+        ProcessUsage(shell.Pid(), cpuAfter, wakeAfter, uiAfter);
         const double seconds = std::chrono::duration<double>(kStillFor).count();
         state.counters["cpu_ms_per_s"] = double(cpuAfter - cpuBefore) * 1000.0 / double(sysconf(_SC_CLK_TCK)) / seconds;
         state.counters["wakeups_per_s"] = double(wakeAfter - wakeBefore) / seconds;
+        state.counters["ui_thread_wakeups_per_s"] = double(uiAfter - uiBefore) / seconds;
         state.counters["log_bytes_while_still"] = double(shell.LogSize() - size);
         state.SetIterationTime(seconds);
     }
@@ -205,6 +211,7 @@ public:
         const char *source = std::getenv("TRELIN_SOURCE_DIR");
         std::filesystem::copy(source ? std::string(source) + "/content/device" : std::string(TRELIN_CONTENT_SOURCE),
                               m_base + "/device", std::filesystem::copy_options::recursive);
+        shelltest::WriteFixtureContent(m_base + "/device");
         platform::fs::SetDeviceRoot(m_base + "/device");
         platform::process::SetRuntimeFolder(m_base + "/run");
         if (Trelin::ShellMain::InitInstance(platform::window::SW_SHOW) != Trelin::ShellMain::StartResult::Started)
@@ -225,6 +232,10 @@ public:
     ~InProcessShell()
     {
         Trelin::Application::DestroyInstance();
+        if (Trelin::MainWindow::GetState().window)
+            platform::window::DestroyWindow(Trelin::MainWindow::GetState().window);
+        Trelin::MainWindow::GetState() = {};
+        platform::window::UnregisterClass(Trelin::ShellMain::kClassName);
         platform::fs::SetDeviceRoot({});
         platform::process::SetRuntimeFolder({});
         std::error_code ignored;

@@ -287,7 +287,7 @@ void Application::SetTopMost(bool on)
 
 int Application::GetOrientation()
 {
-    if (!(m_store->GetStringValue(Services::Store::kPersistent, BString(u"EnableLandscape")) == BString(u"true")))
+    if (!(m_store->GetStringValue(Services::Store::kPersistentProvider, BString(u"EnableLandscape")) == BString(u"true")))
         return 0;
     const int degrees = platform::display::GetOrientation();
     return degrees == 90 || degrees == 270 ? 1 : 0;
@@ -488,7 +488,7 @@ void Application::StartCellBroadcast()
 {
     // There is no radio interface layer to receive cell broadcasts from: the
     // setting is honoured by leaving broadcasts off, as a failed radio start does.
-    if (m_store->GetIntValue(Services::Store::kPersistent, BString(u"EnableBroadcastMsg")) == 1)
+    if (m_store->GetIntValue(Services::Store::kPersistentProvider, BString(u"EnableBroadcastMsg")) == 1)
         LogLine::Write(m_log, 2, u"Cell broadcasts are enabled but no radio interface is available");
 }
 
@@ -543,25 +543,25 @@ lodrin::SwigScriptObject Application::CreateScriptObject() { return {s_pvSwigTyp
 
 int Application::GetPersistentIntSetting(const BString &name)
 {
-    return m_store->GetIntValue(Services::Store::kPersistent, name);
+    return m_store->GetIntValue(Services::Store::kPersistentProvider, name);
 }
 
 lodrin::event<void()> *Application::GetPersistentSettingChangedEvent(const BString &name)
 {
-    return m_store->GetValueChangedEvent(Services::Store::kPersistent, name);
+    return m_store->GetValueChangedEvent(Services::Store::kPersistentProvider, name);
 }
 
 BString Application::GenerateStoreKey() { return m_store->GenerateKey(); }
 
 void Application::SetMemorySetting(const BString &name, const std::vector<std::uint8_t> &bytes)
 {
-    m_store->GetProvider(Services::Store::kMemory)
+    m_store->GetProvider(Services::Store::kMemoryProvider)
         ->SetBinaryValue(name, BinaryRegistryData(bytes.data(), std::uint32_t(bytes.size())));
 }
 
 bool Application::GetMemorySetting(const BString &name, std::vector<std::uint8_t> &bytes)
 {
-    const BinaryRegistryData data = m_store->GetBinaryValue(Services::Store::kMemory, name);
+    const BinaryRegistryData data = m_store->GetBinaryValue(Services::Store::kMemoryProvider, name);
     if (!data.GetData())
         return false;
     bytes.assign(data.GetData(), data.GetData() + data.GetSize());

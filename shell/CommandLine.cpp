@@ -110,7 +110,7 @@ po::options_description Options(Application *application)
                      const std::size_t equals = setting.find(L'=');
                      if (equals == std::wstring::npos)
                          continue;
-                     application->GetStore()->SetStringValue(Services::Store::kMemory,
+                     application->GetStore()->SetStringValue(Services::Store::kMemoryProvider,
                                                              Narrow(setting.substr(0, equals)),
                                                              Narrow(setting.substr(equals + 1)));
                  }

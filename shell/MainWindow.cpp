@@ -46,7 +46,7 @@ void PostToTaskBar()
 
 bool LandscapeEnabled(Application &application)
 {
-    return application.GetStore()->GetStringValue(Services::Store::kPersistent, BString(u"EnableLandscape")) ==
+    return application.GetStore()->GetStringValue(Services::Store::kPersistentProvider, BString(u"EnableLandscape")) ==
            BString(u"true");
 }
 

@@ -3,14 +3,11 @@
 // render bursts on the engine's render requests, suspension while the backlight
 // is off, and the window procedure with its whole message vocabulary.
 #include "foundation/BString.h"
+#include "platform/power/PowerQueue.h"
 #include "platform/window/WindowTypes.h"
 
 #include <cstdint>
 #include <memory>
-
-namespace platform::power {
-class PowerQueue;
-}
 
 namespace Trelin {
 

@@ -116,7 +116,7 @@ int ShellMain::WinMain(const BString &commandLineIn, int showCommand)
         application->OnVisibilityChanged.Connect(&MainWindow::OnApplicationVisibilityChanged);
         state.powerQueue = platform::power::PowerQueue::Open(MainWindow::kPowerMessageSize);
 
-        const bool landscape = application->GetStore()->GetStringValue(Services::Store::kPersistent,
+        const bool landscape = application->GetStore()->GetStringValue(Services::Store::kPersistentProvider,
                                                                        BString(u"EnableLandscape")) ==
                                    BString(u"true") &&
                                application->GetOrientation() == 1;
@@ -205,15 +205,15 @@ ShellMain::StartResult ShellMain::InitInstance(int showCommand)
     application->SetViewportSize();
     RegisterHomeKey(kClassName);
 
-    if (!(application->GetStore()->GetStringValue(Services::Store::kMemory, BString(u"DisableNavigator")) ==
+    if (!(application->GetStore()->GetStringValue(Services::Store::kMemoryProvider, BString(u"DisableNavigator")) ==
           BString(u"true"))) {
         platform::shell::QxvNavOpen(handle, 1);
         platform::shell::QxvNavGetMode(handle);
         platform::shell::QxvNavSetMode(handle, platform::shell::NAV_MODE_BASE);
     }
-    if (application->GetStore()->GetIntValue(Services::Store::kPersistent, BString(u"DisableLogging")) == 0)
+    if (application->GetStore()->GetIntValue(Services::Store::kPersistentProvider, BString(u"DisableLogging")) == 0)
         application->SetTracing(true);
-    if (application->GetStore()->GetIntValue(Services::Store::kPersistent, BString(u"EnableCrashDumps")) != 0)
+    if (application->GetStore()->GetIntValue(Services::Store::kPersistentProvider, BString(u"EnableCrashDumps")) != 0)
         state.crashDumps = true;
 
     window::ShowWindow(handle, showCommand);

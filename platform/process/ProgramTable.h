@@ -1,8 +1,8 @@
 #pragma once
 // Which executable here stands for a program of the phone. A name is looked up,
 // without regard to case, first as given ("\Windows\tmail.exe"), then by its file
-// name ("tmail.exe"), then without ".exe"; a mapped target is a device path or an
-// absolute host path. A name the table does not map is taken as a device path (a
+// name ("tmail.exe"), then without ".exe", each against the mapped names and their
+// file names; a mapped target is a device path or an absolute host path. A name the table does not map is taken as a device path (a
 // name without a folder lies in "\Windows\") and runs when it is an executable
 // file inside the device root, with or without its ".exe".
 //

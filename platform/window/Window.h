@@ -115,7 +115,7 @@ bool ShowWindow(HWND window, int command);
 bool IsWindowVisible(HWND window);
 
 // The foreground window of the desktop, shared by every process of the runtime
-// folder: the window is shown and raised with its owned windows; the window that
+// folder: the window is shown and raised; the window that
 // loses the foreground gets WM_ACTIVATE (WA_INACTIVE) and the new one WM_ACTIVATE
 // (WA_ACTIVE), each posted to its own thread. False for a handle that names no window.
 bool SetForegroundWindow(HWND window);

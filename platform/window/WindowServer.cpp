@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -23,6 +24,9 @@ namespace {
 
 // A hostile or stuck peer ties up at most this many threads.
 constexpr int kMaxConnections = 32;
+// A connection that sends nothing for this long is dropped, so idle peers cannot hold
+// the threads.
+constexpr uint32_t kIdleTimeout = 30000;
 
 // Messages whose parameters carry pointers into the sender's memory mean nothing
 // here, and a procedure that followed one would read at random: refused.
@@ -135,7 +139,7 @@ void WindowServer::AcceptLoop(int listenFd)
 void WindowServer::Serve(int fd)
 {
     WireMessage request;
-    while (request.Read(fd, UINT32_MAX)) {
+    while (request.Read(fd, kIdleTimeout)) {
         WireMessage reply(WireMessage::Reply);
         Handle(request, reply);
         if (!reply.Write(fd))
@@ -285,31 +289,102 @@ std::vector<int> WindowServer::Peers()
     return pids;
 }
 
-bool WindowServer::Exchange(int pid, const WireMessage &request, WireMessage &reply, uint32_t timeoutMs)
+namespace {
+
+// Connections to peers are kept for the next request (a connection serves one request
+// at a time), so that a send costs a round trip and not a connection.
+constexpr size_t kPooledPerPeer = 4;
+
+struct Pool {
+    std::mutex mutex;
+    std::multimap<int, int> idle; // pid to connected socket
+};
+
+Pool &ThePool()
+{
+    static Pool *pool = new Pool;
+    return *pool;
+}
+
+// A kept connection whose peer has hung up (ended, or dropped it as idle) is useless.
+bool StillOpen(int fd)
+{
+    char byte;
+    const ssize_t got = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+int TakePooled(int pid)
+{
+    Pool &pool = ThePool();
+    std::lock_guard lock(pool.mutex);
+    for (;;) {
+        auto found = pool.idle.find(pid);
+        if (found == pool.idle.end())
+            return -1;
+        const int fd = found->second;
+        pool.idle.erase(found);
+        if (StillOpen(fd))
+            return fd;
+        close(fd);
+    }
+}
+
+void GiveBack(int pid, int fd)
+{
+    Pool &pool = ThePool();
+    std::lock_guard lock(pool.mutex);
+    if (pool.idle.count(pid) >= kPooledPerPeer) {
+        close(fd);
+        return;
+    }
+    pool.idle.emplace(pid, fd);
+}
+
+int Connect(int pid)
 {
     std::string path;
     try {
         path = SocketPath(pid);
     } catch (...) {
-        return false;
+        return -1;
     }
     sockaddr_un address;
     if (!FillAddress(path, address))
-        return false;
+        return -1;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return false;
+        return -1;
     if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
         // Nobody listens: the process ended without removing its socket.
         if (errno == ECONNREFUSED && kill(pid, 0) != 0 && errno == ESRCH)
             unlink(path.c_str());
         close(fd);
+        return -1;
+    }
+    if (!SameUser(fd, pid)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+bool WindowServer::Exchange(int pid, const WireMessage &request, WireMessage &reply, uint32_t timeoutMs)
+{
+    int fd = TakePooled(pid);
+    if (fd < 0)
+        fd = Connect(pid);
+    if (fd < 0)
+        return false;
+    // Never sent twice: a request whose reply did not come may have run.
+    if (!request.Write(fd) || !reply.Read(fd, timeoutMs) || reply.GetKind() != WireMessage::Reply) {
+        close(fd); // a late reply must not answer the next request
         return false;
     }
-    const bool ok = SameUser(fd, pid) && request.Write(fd) && reply.Read(fd, timeoutMs) &&
-                    reply.GetKind() == WireMessage::Reply;
-    close(fd);
-    return ok;
+    GiveBack(pid, fd);
+    return true;
 }
 
 } // namespace platform::window

@@ -25,11 +25,13 @@ public:
     // One request and its reply; false when the peer is gone, refused or timed out.
     static bool Exchange(int pid, const WireMessage &request, WireMessage &reply, uint32_t timeoutMs);
 
+    // Answers one request of a peer (what each connection does for every frame).
+    static void Handle(WireMessage &request, WireMessage &reply);
+
 private:
     WindowServer() = default;
     void AcceptLoop(int listenFd);
     static void Serve(int fd);
-    static void Handle(WireMessage &request, WireMessage &reply);
 
     std::mutex m_mutex;
     unsigned m_generation = 0;

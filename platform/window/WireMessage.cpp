@@ -31,10 +31,9 @@ bool ReadAll(int fd, uint8_t *data, size_t size, std::chrono::steady_clock::time
     while (size > 0) {
         int timeout = -1;
         if (!forever) {
+            // Past the deadline, what has arrived is still taken; nothing more is awaited.
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-            if (left.count() < 0)
-                return false;
-            timeout = static_cast<int>(left.count()) + 1;
+            timeout = left.count() > 0 ? static_cast<int>(left.count()) + 1 : 0;
         }
         pollfd one{fd, POLLIN, 0};
         const int ready = poll(&one, 1, timeout);

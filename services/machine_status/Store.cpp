@@ -13,9 +13,9 @@ IStorageProvider *Store::GetProvider(int id)
     if (found != m_providers.end())
         return found->second.get();
     std::unique_ptr<IStorageProvider> made;
-    if (id == kMemory)
+    if (id == kMemoryProvider)
         made = std::make_unique<MemoryStorageProvider>();
-    else if (id == kPersistent)
+    else if (id == kPersistentProvider)
         made = std::make_unique<PersistantStorageProvider>();
     else
         return nullptr;
@@ -56,7 +56,7 @@ IStorageProvider::ChangedEvent *Store::GetValueChangedEvent(int id, const BStrin
 
 BinaryRegistryData Store::GetBinaryValue(int, const BString &name)
 {
-    return GetProvider(kMemory)->GetBinaryValue(name);
+    return GetProvider(kMemoryProvider)->GetBinaryValue(name);
 }
 
 BString Store::GenerateKey()

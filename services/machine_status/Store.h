@@ -12,8 +12,8 @@ namespace Trelin::Services {
 
 class Store : public RefCounted {
 public:
-    static constexpr int kMemory = 0;
-    static constexpr int kPersistent = 1;
+    static constexpr std::int32_t kMemoryProvider = 0;
+    static constexpr std::int32_t kPersistentProvider = 1;
 
     // Made on first use for ids 0 and 1; null for any other id.
     IStorageProvider *GetProvider(int id);

@@ -6,6 +6,7 @@
 
 #include "platform/display/Display.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/process/RuntimeFolder.h"
 #include "platform/registry/RegistryApi.h"
 #include "platform/shell/KeyboardDevice.h"
 #include "platform/shell/MenuBar.h"
@@ -21,6 +22,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace window = platform::window;
@@ -301,6 +303,11 @@ TEST_F(DesktopShellTest, TheTaskBarRecordsWhatItIsSent)
     const auto received = shell::TaskBar::Received();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].message, 1155u);
+    std::ifstream log(platform::process::RuntimePath("taskbar.log"));
+    std::string line, last;
+    while (std::getline(log, line))
+        last = line;
+    EXPECT_EQ(last, "1155 0 0") << "what tests of another process read";
     window::SendMessage(taskBar, window::WM_CLOSE, 0, 0);
     EXPECT_TRUE(window::IsWindow(taskBar)) << "the task bar never closes";
 }

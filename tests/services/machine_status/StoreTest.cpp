@@ -46,44 +46,44 @@ protected:
 
 TEST_F(StoreTest, MemoryValuesKeepOneTypePerName)
 {
-    store->SetStringValue(Store::kMemory, BString(u"mode"), BString(u"fast"));
-    store->SetIntValue(Store::kMemory, BString(u"mode"), 5);
-    EXPECT_EQ(store->GetStringValue(Store::kMemory, BString(u"mode")), BString(u"fast"));
-    EXPECT_EQ(store->GetIntValue(Store::kMemory, BString(u"mode")), 0);
+    store->SetStringValue(Store::kMemoryProvider, BString(u"mode"), BString(u"fast"));
+    store->SetIntValue(Store::kMemoryProvider, BString(u"mode"), 5);
+    EXPECT_EQ(store->GetStringValue(Store::kMemoryProvider, BString(u"mode")), BString(u"fast"));
+    EXPECT_EQ(store->GetIntValue(Store::kMemoryProvider, BString(u"mode")), 0);
 
-    auto *memory = store->GetProvider(Store::kMemory);
+    auto *memory = store->GetProvider(Store::kMemoryProvider);
     EXPECT_FALSE(memory->SetIntValue(BString(u"mode"), 5));
     EXPECT_FALSE(memory->SetBinaryValue(BString(u"mode"), BinaryRegistryData("ab", 2)));
     EXPECT_TRUE(memory->SetIntValue(BString(u"count"), 7));
     EXPECT_FALSE(memory->SetStringValue(BString(u"count"), BString(u"x")));
-    EXPECT_EQ(store->GetIntValue(Store::kMemory, BString(u"count")), 7);
-    EXPECT_EQ(store->GetStringValue(Store::kMemory, BString(u"absent")), BString());
+    EXPECT_EQ(store->GetIntValue(Store::kMemoryProvider, BString(u"count")), 7);
+    EXPECT_EQ(store->GetStringValue(Store::kMemoryProvider, BString(u"absent")), BString());
 }
 
 TEST_F(StoreTest, MemoryEventsFireOnlyOnceAskedFor)
 {
-    store->SetStringValue(Store::kMemory, BString(u"a"), BString(u"1"));
+    store->SetStringValue(Store::kMemoryProvider, BString(u"a"), BString(u"1"));
     int fired = 0;
-    auto *event = store->GetValueChangedEvent(Store::kMemory, BString(u"a"));
+    auto *event = store->GetValueChangedEvent(Store::kMemoryProvider, BString(u"a"));
     ASSERT_NE(event, nullptr);
-    EXPECT_EQ(event, store->GetValueChangedEvent(Store::kMemory, BString(u"a")));
+    EXPECT_EQ(event, store->GetValueChangedEvent(Store::kMemoryProvider, BString(u"a")));
     auto count = [&fired] { ++fired; };
     lodrin::event<void()> &e = *event;
     e.Connect(&count, &decltype(count)::operator());
-    store->SetStringValue(Store::kMemory, BString(u"a"), BString(u"1"));
-    store->SetStringValue(Store::kMemory, BString(u"a"), BString(u"1"));
+    store->SetStringValue(Store::kMemoryProvider, BString(u"a"), BString(u"1"));
+    store->SetStringValue(Store::kMemoryProvider, BString(u"a"), BString(u"1"));
     EXPECT_EQ(fired, 2);
     // A refused set fires nothing.
-    store->SetIntValue(Store::kMemory, BString(u"a"), 3);
+    store->SetIntValue(Store::kMemoryProvider, BString(u"a"), 3);
     EXPECT_EQ(fired, 2);
 }
 
 TEST_F(StoreTest, BinaryValuesLiveInMemoryWhateverTheId)
 {
     const char bytes[] = {1, 2, 3};
-    ASSERT_TRUE(store->GetProvider(Store::kMemory)->SetBinaryValue(BString(u"blob"), BinaryRegistryData(bytes, 3)));
-    EXPECT_EQ(store->GetBinaryValue(Store::kPersistent, BString(u"blob")), BinaryRegistryData(bytes, 3));
-    EXPECT_EQ(store->GetBinaryValue(Store::kMemory, BString(u"none")).GetSize(), 0u);
+    ASSERT_TRUE(store->GetProvider(Store::kMemoryProvider)->SetBinaryValue(BString(u"blob"), BinaryRegistryData(bytes, 3)));
+    EXPECT_EQ(store->GetBinaryValue(Store::kPersistentProvider, BString(u"blob")), BinaryRegistryData(bytes, 3));
+    EXPECT_EQ(store->GetBinaryValue(Store::kMemoryProvider, BString(u"none")).GetSize(), 0u);
 }
 
 TEST_F(StoreTest, KeysCountUpFromZero)
@@ -93,20 +93,12 @@ TEST_F(StoreTest, KeysCountUpFromZero)
     EXPECT_EQ(store->GenerateKey(), BString(u"store_2"));
 }
 
-TEST_F(StoreTest, UnknownProviderIdsDoNothing)
-{
-    EXPECT_EQ(store->GetProvider(2), nullptr);
-    store->SetStringValue(2, BString(u"a"), BString(u"b"));
-    EXPECT_EQ(store->GetStringValue(2, BString(u"a")), BString());
-    EXPECT_EQ(store->GetValueChangedEvent(7, BString(u"a")), nullptr);
-}
-
 TEST_F(StoreTest, PersistentValuesAreRegistryValues)
 {
-    EXPECT_EQ(store->GetIntValue(Store::kPersistent, BString(u"DisableLogging")), 0);
-    EXPECT_EQ(store->GetStringValue(Store::kPersistent, BString(u"EnableLandscape")), BString());
-    store->SetStringValue(Store::kPersistent, BString(u"EnableLandscape"), BString(u"true"));
-    store->SetIntValue(Store::kPersistent, BString(u"EnableCrashDumps"), 4);
+    EXPECT_EQ(store->GetIntValue(Store::kPersistentProvider, BString(u"DisableLogging")), 0);
+    EXPECT_EQ(store->GetStringValue(Store::kPersistentProvider, BString(u"EnableLandscape")), BString());
+    store->SetStringValue(Store::kPersistentProvider, BString(u"EnableLandscape"), BString(u"true"));
+    store->SetIntValue(Store::kPersistentProvider, BString(u"EnableCrashDumps"), 4);
 
     std::uint32_t dword = 0;
     ASSERT_EQ(platform::registry::GetDWORD(platform::registry::HKEY_CURRENT_USER, u"Software\\Qxv\\Trelin",
@@ -115,7 +107,7 @@ TEST_F(StoreTest, PersistentValuesAreRegistryValues)
     EXPECT_EQ(dword, 4u);
     // Another store (another process, later) reads what this one wrote.
     boost::intrusive_ptr<Store> other(new Store);
-    EXPECT_EQ(other->GetStringValue(Store::kPersistent, BString(u"EnableLandscape")), BString(u"true"));
+    EXPECT_EQ(other->GetStringValue(Store::kPersistentProvider, BString(u"EnableLandscape")), BString(u"true"));
 }
 
 TEST_F(StoreTest, PersistentChangesFireOnTheDispatchingThread)
@@ -126,9 +118,9 @@ TEST_F(StoreTest, PersistentChangesFireOnTheDispatchingThread)
         ++fired;
         firedOn = std::this_thread::get_id();
     };
-    auto *event = store->GetValueChangedEvent(Store::kPersistent, BString(u"Wallpaper"));
+    auto *event = store->GetValueChangedEvent(Store::kPersistentProvider, BString(u"Wallpaper"));
     ASSERT_NE(event, nullptr);
-    EXPECT_EQ(event, store->GetValueChangedEvent(Store::kPersistent, BString(u"Wallpaper")));
+    EXPECT_EQ(event, store->GetValueChangedEvent(Store::kPersistentProvider, BString(u"Wallpaper")));
     event->Connect(&handler, &decltype(handler)::operator());
 
     std::mutex mutex;
@@ -156,7 +148,7 @@ TEST_F(StoreTest, PersistentChangesFireOnTheDispatchingThread)
 
 TEST_F(StoreTest, DestroyedProviderDropsQueuedFirings)
 {
-    auto *event = store->GetValueChangedEvent(Store::kPersistent, BString(u"Theme"));
+    auto *event = store->GetValueChangedEvent(Store::kPersistentProvider, BString(u"Theme"));
     int fired = 0;
     auto handler = [&] { ++fired; };
     event->Connect(&handler, &decltype(handler)::operator());

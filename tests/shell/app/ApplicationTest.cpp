@@ -5,9 +5,13 @@
 #include "foundation/ILogListener.h"
 #include "foundation/LuaObjectRef.h"
 #include "foundation/LuaStateRecord.h"
+#include "platform/window/Window.h"
 #include "shell/ScriptStates.h"
+#include "shell/SharedKeys.h"
 #include "shell/UserLocale.h"
+#include "platform/registry/RegistryApi.h"
 #include "tests/shell/app/TempDevice.h"
+#include "tests/support/MovieDocumentWriter.h"
 #include "tests/support/ScriptRun.h"
 
 #include <gtest/gtest.h>
@@ -191,7 +195,7 @@ TEST_F(ApplicationTest, PagesKeepSettingsThroughTheHost)
     ASSERT_TRUE(host->GetMemorySetting(BString(u"store_0"), bytes));
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{1, 2, 3}));
 
-    application->GetStore()->SetIntValue(Trelin::Services::Store::kPersistent, BString(u"Home.hidden"), 1);
+    application->GetStore()->SetIntValue(Trelin::Services::Store::kPersistentProvider, BString(u"Home.hidden"), 1);
     EXPECT_EQ(host->GetPersistentIntSetting(BString(u"Home.hidden")), 1);
     EXPECT_NE(host->GetPersistentSettingChangedEvent(BString(u"Home.hidden")), nullptr);
     EXPECT_EQ(host->GetLocalizedString(BString(u"[[title]]")), BString(u"[[title]]")); // no movie yet
@@ -232,6 +236,64 @@ TEST_F(ApplicationTest, ScriptStatesGetPreloadsOnlyIntoTables)
     ASSERT_EQ(count, 15);
     EXPECT_STREQ(modules[0].name, "io_svc");
     EXPECT_STREQ(modules[14].name, "dravik_bootstrap_svc");
+}
+
+testsupport::Blob BinaryMovie()
+{
+    testsupport::MovieDocumentNode movie(u"Movie");
+    movie.Child(testsupport::MovieDocumentNode(u"LibraryManager"));
+    movie.Child(std::move(testsupport::MovieDocumentNode(u"Property")
+                              .Value(u"Name", std::u16string(u"Platform"))
+                              .Value(u"Value", std::u16string(u"GLESPlatform"))));
+    return testsupport::MovieDocumentWriter::Write(movie);
+}
+
+TEST_F(ApplicationTest, TheBinaryFallbackAsksForAFrameOnlyWhenStamped)
+{
+    namespace window = platform::window;
+    static const bool registered = window::RegisterClass(u"ApplicationTestHost", &window::DefWindowProc);
+    ASSERT_TRUE(registered);
+    const window::HWND handle = window::CreateWindow(u"ApplicationTestHost");
+    application->SetHWND(handle);
+    auto write = [&](const char *name, const testsupport::Blob &bytes) {
+        testsupport::MovieDocumentWriter::WriteFile(device.Root() + "/" + name, bytes);
+    };
+    auto renderRequests = [] {
+        int count = 0;
+        window::Message message;
+        while (window::PeekMessage(message, nullptr, 1933, 1933, window::PM_REMOVE))
+            ++count;
+        return count;
+    };
+    write("plain.tvx", {'n', 'o'});
+    write("plain.tavra", BinaryMovie());
+    testsupport::Blob stamped = BinaryMovie();
+    testsupport::MovieDocumentWriter::AppendStamp(stamped, Trelin::SharedKeys::kDefaultStampKey);
+    write("stamped.tvx", {'n', 'o'});
+    write("stamped.tavra", stamped);
+
+    boost::intrusive_ptr<tavra::Movie> movie;
+    EXPECT_FALSE(application->CreateMovie(lodrin::URL(BString(device.DevicePath("plain.tvx"))), true, movie));
+    EXPECT_EQ(renderRequests(), 0);
+    EXPECT_TRUE(application->CreateMovie(lodrin::URL(BString(device.DevicePath("stamped.tvx"))), true, movie));
+    EXPECT_EQ(renderRequests(), 1);
+    movie.reset();
+    application->SetHWND(nullptr);
+    window::DestroyWindow(handle);
+}
+
+TEST_F(ApplicationTest, SharedKeysAreSettingsWithFixedDefaults)
+{
+    EXPECT_EQ(Trelin::SharedKeys::PingKey(), Trelin::SharedKeys::kDefaultPingKey);
+    ASSERT_EQ(platform::registry::SetDWORD(platform::registry::HKEY_LOCAL_MACHINE, u"Software\\Qxv\\Trelin",
+                                           u"PingKey", 0x1234),
+              platform::registry::ERROR_SUCCESS);
+    EXPECT_EQ(Trelin::SharedKeys::PingKey(), 0x1234u);
+    ASSERT_EQ(platform::registry::SetDWORD(platform::registry::HKEY_LOCAL_MACHINE, u"Software\\Qxv\\Trelin",
+                                           u"CloseGuardWParam", 7),
+              platform::registry::ERROR_SUCCESS);
+    EXPECT_EQ(Trelin::SharedKeys::CloseGuardWParam(), 7u);
+    EXPECT_EQ(Trelin::SharedKeys::CloseGuardLParam(), Trelin::SharedKeys::kDefaultCloseGuardLParam);
 }
 
 TEST(UserLocaleTest, TheEnvironmentLocaleNamesTheMovieLanguage)

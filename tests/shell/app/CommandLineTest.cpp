@@ -61,7 +61,7 @@ protected:
         Application::DestroyInstance();
     }
     void Run(const char16_t *line) { CommandLine::ProcessCommandLine(*application, BString(line)); }
-    BString Memory(const char16_t *name) { return application->GetStore()->GetStringValue(Store::kMemory, BString(name)); }
+    BString Memory(const char16_t *name) { return application->GetStore()->GetStringValue(Store::kMemoryProvider, BString(name)); }
 
     shelltest::TempDevice device;
     LineCollector log;

@@ -39,6 +39,8 @@ public:
     ShellProcess &operator=(const ShellProcess &) = delete;
 
     bool DisplayReady() const { return m_xserver > 0 && !m_display.empty(); }
+    // The X display of this shell (":N").
+    const std::string &DisplayName() const { return m_display; }
     const std::string &Error() const { return m_error; }
 
     // Copies the bundled content into the device root now, so a test can change it.
