@@ -9,6 +9,7 @@
 #include "shell/ScriptStates.h"
 #include "swig/trelinluabindings.h"
 #include "tavra/swig/tavraluabindings.h"
+#include "tavra/include/Group.h"
 #include "tests/support/ScriptRun.h"
 #include "tests/support/ShellScene.h"
 
@@ -157,6 +158,25 @@ TEST_F(CoreModuleShellTest, ScriptsNavigate)
               "");
     EXPECT_EQ(state.Eval("fired"), "2");
     EXPECT_EQ(state.Eval("navigation.TabTrayOpacity"), "0.5");
+}
+
+TEST_F(CoreModuleShellTest, ScriptsAttachAPagesComponents)
+{
+    ASSERT_TRUE(shell.Navigation().Navigate(lodrin::URL(BString(u"Trelin://home.page"))));
+    shell.Settle();
+    tavra::Group *dock = shell.Dock(u"ModalDock");
+    state.Set("dock", dock, tavra::Group::s_pvSwigType);
+    EXPECT_EQ(RunChunk(state.L, "page = navigation.CurrentRequest.Page\n"
+                                "component = page:Attach('page', dock)\n"),
+              "");
+    EXPECT_EQ(state.Eval("swig_type(component)"), "tavra::Component *");
+    EXPECT_EQ(state.Eval("page:ComponentExists('page') and not page:ComponentExists('other')"), "true");
+    EXPECT_EQ(dock->GetLuaNodes().size(), 1u);
+    EXPECT_EQ(state.Eval("page:Attach('page', dock)"), "error: Page::Attach the component reference is attached already");
+    EXPECT_EQ(state.Eval("page:Attach('other', dock)"), "error: Page::Attach has no component reference of that name");
+    EXPECT_EQ(state.Eval("page:Detach('page', dock)"), "true");
+    EXPECT_TRUE(dock->GetLuaNodes().empty());
+    EXPECT_EQ(state.Eval("page.Path:ToString(0)"), "Trelin://home.page");
 }
 
 TEST_F(CoreModuleShellTest, ScriptsShowAndAnswerDialogs)

@@ -122,6 +122,7 @@ TEST_F(BundledContentTest, DialogsShowAndAnswer)
     confirm->Show();
     EXPECT_EQ(Text(confirm->GetURL().ToString()), "confirm.dialog?question=leave");
     shell.Frame();
+    EXPECT_TRUE(Traced("dialog: shown for confirm.dialog?question=leave"));
     confirm->Exit(static_cast<int>(Trelin::DialogExitType::Cancel));
     shell.Settle();
     EXPECT_FALSE(shell.Dialogs().CurrentlyShowingDialog());
