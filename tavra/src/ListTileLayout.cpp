@@ -353,7 +353,8 @@ bool TileLayout::Update()
             momentum += m_elasticity * 0.01f * d;
             momentum = std::clamp(momentum, -m_maxElasticity, m_maxElasticity);
             if (d >= -m_dampenDistance && d <= m_dampenDistance) {
-                if (AtRest(d) && AtRest(momentum)) {
+                // Too close for the next step to move the offset: land.
+                if (AtRest(momentum) && (AtRest(d) || offset + momentum * m_dampenFactor * 0.01f == offset)) {
                     momentum = d;
                     return true;
                 }
