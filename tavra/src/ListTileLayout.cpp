@@ -368,11 +368,15 @@ bool TileLayout::Update()
             landY = spring(m_elasticTarget.y, m_scrollOffset.y, m_momentum.y);
         m_scrollOffset += m_momentum;
         // The last step lands exactly: float sums could stop a hair short for ever.
-        if (landX)
-            m_scrollOffset.x = m_elasticTarget.x;
-        if (landY)
-            m_scrollOffset.y = m_elasticTarget.y;
         m_momentum *= m_dragValue * 0.01f;
+        if (landX) {
+            m_scrollOffset.x = m_elasticTarget.x;
+            m_momentum.x = 0.0f;
+        }
+        if (landY) {
+            m_scrollOffset.y = m_elasticTarget.y;
+            m_momentum.y = 0.0f;
+        }
         if (AtRest(m_momentum.x))
             m_momentum.x = 0.0f;
         if (AtRest(m_momentum.y))
