@@ -6,6 +6,7 @@
 #include "foundation/Event.h"
 #include "foundation/OutParam.h"
 #include "tavra/include/TavraExport.h"
+#include "tavra/include/ListEvents.h"
 #include "tavra/include/TileLayout.h"
 #include "tavra/include/Vector3F.h"
 

@@ -12,6 +12,12 @@
 #include "tavra/include/Vector3F.h"
 
 namespace tavra {
+class Node;
+} // namespace tavra
+
+extern template class TAVRA_API lodrin::event<void(tavra::Node *, out_param<bool>)>;
+
+namespace tavra {
 
 class IItemHost;
 class IItemGenerator;
@@ -168,5 +174,3 @@ private:
 };
 
 } // namespace tavra
-
-extern template class TAVRA_API lodrin::event<void(tavra::Node *, out_param<bool>)>;

@@ -76,6 +76,8 @@ TEST(PlatformTest, CreatesAssetsByTheirExactTypeName)
         {u"2D Camera", u"2D Camera"},
         {u"3D Camera", u"GLESPerspectiveCamera"},
         {u"GLESMask", u"GLESMask"},
+        {u"ListView", u"ListView"},
+        {u"SequentialListView", u"SequentialListView"},
     };
     for (const Case &c : cases) {
         Asset *asset = nullptr;
@@ -87,7 +89,7 @@ TEST(PlatformTest, CreatesAssetsByTheirExactTypeName)
     }
 
     Asset sentinel;
-    for (const char16_t *name : {u"glessprite2d", u"GLESSprite2D ", u" Group", u"Camera", u"Scene", u"ListView", u""}) {
+    for (const char16_t *name : {u"glessprite2d", u"GLESSprite2D ", u" Group", u"Camera", u"Scene", u"listview", u""}) {
         Asset *out = &sentinel;
         EXPECT_FALSE(platform.CreateAsset(name, out));
         EXPECT_EQ(out, &sentinel) << "the out reference is untouched when nothing matches";
