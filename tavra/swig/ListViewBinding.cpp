@@ -37,10 +37,12 @@ int SetViewport(lua_State *L)
     });
 }
 
+// One table for both instances; the table's lists must live through the
+// binding's constructor, so it is built in place.
 template <class View>
-const ClassTable ViewTable(const char *name, const char *pretty)
-{
-    return {
+struct ViewClass {
+    ViewClass(const char *name, const char *pretty)
+        : binding(tavra::swig::EngineModule(), {
         .name = name,
         .pretty = pretty,
         .destructor = DeleteObject<View>,
@@ -83,19 +85,21 @@ const ClassTable ViewTable(const char *name, const char *pretty)
             {"Viewport", Method<&View::GetViewportProperty>, &SetViewport<View>},
         },
         .bases = {Base<View, Node>("tavra::Node *"), Base<View, IItemHost>("tavra::IItemHost *")},
-    };
-}
+    })
+    {
+    }
+
+    ClassBinding<View> binding;
+};
 
 using PlainBase = ListViewBase<tavra::IItemGenerator, tavra::IListLayout>;
 using SequentialBase = ListViewBase<tavra::ISequentialItemGenerator, tavra::ISequentialListLayout>;
 
-const ClassBinding<PlainBase> s_plainBase(tavra::swig::EngineModule(),
-                                          ViewTable<PlainBase>("ListViewBase_IItemGenerator_IListLayout",
-                                                               "tavra::ListViewBase<tavra::IItemGenerator,tavra::IListLayout > *"));
-const ClassBinding<SequentialBase> s_sequentialBase(
-    tavra::swig::EngineModule(),
-    ViewTable<SequentialBase>("ListViewBase_ISequentialItemGenerator_ISequentialListLayout",
-                              "tavra::ListViewBase<tavra::ISequentialItemGenerator,tavra::ISequentialListLayout > *"));
+const ViewClass<PlainBase> s_plainBase("ListViewBase_IItemGenerator_IListLayout",
+                                       "tavra::ListViewBase<tavra::IItemGenerator,tavra::IListLayout > *");
+const ViewClass<SequentialBase> s_sequentialBase(
+    "ListViewBase_ISequentialItemGenerator_ISequentialListLayout",
+    "tavra::ListViewBase<tavra::ISequentialItemGenerator,tavra::ISequentialListLayout > *");
 
 const ClassBinding<ListView> s_listView(tavra::swig::EngineModule(), {
     .name = "ListView",
