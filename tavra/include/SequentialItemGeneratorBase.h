@@ -99,7 +99,7 @@ public:
     bool GetRecycleHeaders() override { return m_RecycleHeaders; }
     void SetRecycleHeaders(bool recycle) override;
 
-    virtual lodrin::SwigScriptObject CreateScriptObject();
+    lodrin::SwigScriptObject CreateScriptObject() override;
     virtual void SetCollection(ICollection<T> *collection);
     // A counted reference for the caller; null without a collection.
     virtual boost::intrusive_ptr<ICollection<T>> GetCollection();

@@ -9,6 +9,7 @@
 #include "tavra/include/Color.h"
 #include "tavra/include/Size.h"
 #include "tavra/include/Vector3.h"
+#include "tests/support/MovieDocumentNode.h"
 #include "tests/support/MovieDocumentWriter.h"
 
 #include <lua.hpp>
