@@ -304,17 +304,19 @@ bool SequentialLayout::Update()
         StartElasticReturn(m_headOffset);
     if (m_elasticY) {
         const float d = m_elasticTarget.y - m_scrollOffset.y;
-        if (AtRest(d) && AtRest(m_momentum.y)) {
-            // Close enough: land exactly, or float steps could keep it one step short for ever.
+        float momentum = m_momentum.y + m_elasticity * 0.01f * d;
+        if (d >= -m_dampenDistance && d <= m_dampenDistance)
+            momentum *= m_dampenFactor * 0.01f;
+        momentum = std::clamp(momentum, -m_maxElasticity, m_maxElasticity);
+        // Close enough, or too close for the next step to move the offset at all:
+        // land exactly, else the return could stop a float step short for ever.
+        if (AtRest(momentum) && (AtRest(d) || m_scrollOffset.y + momentum == m_scrollOffset.y)) {
             m_scrollOffset.y = m_elasticTarget.y;
             m_momentum.y = 0.0f;
             m_elasticY = false;
             Invalidate();
         } else {
-            m_momentum.y += m_elasticity * 0.01f * d;
-            if (d >= -m_dampenDistance && d <= m_dampenDistance)
-                m_momentum.y *= m_dampenFactor * 0.01f;
-            m_momentum.y = std::clamp(m_momentum.y, -m_maxElasticity, m_maxElasticity);
+            m_momentum.y = momentum;
         }
     }
     if (m_elasticX || m_elasticY || m_momentum.x != 0.0f || m_momentum.y != 0.0f)

@@ -353,7 +353,8 @@ bool TileLayout::Update()
             momentum += m_elasticity * 0.01f * d;
             momentum = std::clamp(momentum, -m_maxElasticity, m_maxElasticity);
             if (d >= -m_dampenDistance && d <= m_dampenDistance) {
-                if (AtRest(d) && AtRest(momentum)) {
+                // Too close for the next step to move the offset: land.
+                if (AtRest(momentum) && (AtRest(d) || offset + momentum * m_dampenFactor * 0.01f == offset)) {
                     momentum = d;
                     return true;
                 }
@@ -367,11 +368,15 @@ bool TileLayout::Update()
             landY = spring(m_elasticTarget.y, m_scrollOffset.y, m_momentum.y);
         m_scrollOffset += m_momentum;
         // The last step lands exactly: float sums could stop a hair short for ever.
-        if (landX)
-            m_scrollOffset.x = m_elasticTarget.x;
-        if (landY)
-            m_scrollOffset.y = m_elasticTarget.y;
         m_momentum *= m_dragValue * 0.01f;
+        if (landX) {
+            m_scrollOffset.x = m_elasticTarget.x;
+            m_momentum.x = 0.0f;
+        }
+        if (landY) {
+            m_scrollOffset.y = m_elasticTarget.y;
+            m_momentum.y = 0.0f;
+        }
         if (AtRest(m_momentum.x))
             m_momentum.x = 0.0f;
         if (AtRest(m_momentum.y))

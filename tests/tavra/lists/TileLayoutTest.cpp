@@ -151,6 +151,7 @@ TEST_F(TileLayoutTest, FlingsComeToRestInsideTheEndsExactly)
         {maxY - 10.0f, 300.0f, 100.0f, 30.0f, maxY},
         {20.0f, -45.5f, 80.0f, 7.0f, 0.0f},
         {maxY, 0.013f, 35.0f, 30.0f, maxY},
+        {maxY, 5.0f, 100.0f, 1.0f, maxY},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "start " << c.start << " velocity " << c.velocity);
