@@ -33,7 +33,9 @@ int GetTarget(lua_State *L)
 }
 
 // Stores a handle of the pointed class; a failed conversion names the setter.
-template <class P>
+// An item handed out this way goes to the generator that raised the event, which
+// owns and deletes it from then on: a script-made item stops being the script's.
+template <class P, bool Adopt>
 int SetPointer(lua_State *L, const char *wrapper, const char *expected)
 {
     return Guard(L, [=]() -> int {
@@ -41,6 +43,10 @@ int SetPointer(lua_State *L, const char *wrapper, const char *expected)
         void *object = nullptr;
         if (!ConvertPointer(L, 2, &object, Type<P>::descriptor))
             RaiseArgumentType(L, wrapper, expected, 2);
+        if (Adopt && object && self->pointer()) {
+            if (Value *value = ToValue(L, 2))
+                value->owned = 0;
+        }
         self->set(static_cast<P *>(object));
         return 0;
     });
@@ -48,12 +54,12 @@ int SetPointer(lua_State *L, const char *wrapper, const char *expected)
 
 int SetItem(lua_State *L)
 {
-    return SetPointer<IListItem>(L, "out_paramIListItemp_set", "tavra::IListItem *");
+    return SetPointer<IListItem, true>(L, "out_paramIListItemp_set", "tavra::IListItem *");
 }
 
 int SetNode(lua_State *L)
 {
-    return SetPointer<Node>(L, "out_paramNodep_set", "tavra::Node *");
+    return SetPointer<Node, false>(L, "out_paramNodep_set", "tavra::Node *");
 }
 
 // Copies the given value into the target (a property assignment notifies on change).

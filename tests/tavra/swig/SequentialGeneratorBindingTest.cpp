@@ -1,5 +1,6 @@
 // Sequential generators driven from scripts: their extension events answered by
 // script handlers, their data and collection faces, and their errors.
+#include "tavra/include/IListItem.h"
 #include "tavra/include/ListSequentialGenerator.h"
 #include "tavra/include/VectorNotify.h"
 #include "tests/tavra/swig/ListScriptFixture.h"
@@ -115,6 +116,25 @@ TEST_F(SequentialGeneratorBindingTest, AnUnsetHandledFlagLeavesTheNativeAnswer)
     auto *g = Object<SequentialItemGeneratorBase<int>>("gen");
     EXPECT_EQ(Walk(g, false), "I0 I1");  // headers were not answered for
     EXPECT_EQ(g->GetItem(0), nullptr);   // nor was the item; the script's item is its own
+}
+
+TEST_F(SequentialGeneratorBindingTest, AnItemTheScriptMadeItselfBecomesTheGenerators)
+{
+    ASSERT_EQ(Run("data = VectorNotifyint() data:push_back(1)\n"
+                  "gen = LUASequentialGeneratorint(data)\n"
+                  "gen.ExtendInternalCreateNode:connect(function(value, item, handled)\n"
+                  "  item.value = ComponentListItem() handled.value = true end)"),
+              "");
+    auto *g = Object<SequentialItemGeneratorBase<int>>("gen");
+    g->SetStartIndex(0);
+    tavra::IListItem *item = g->GetItem(0);
+    ASSERT_NE(item, nullptr);
+    Collect();
+    Collect();
+    // Still alive: the script's value let go of it when the generator took it.
+    item->SetSelected(true);
+    EXPECT_TRUE(item->GetSelected());
+    g->Reset();  // deletes it, once
 }
 
 TEST_F(SequentialGeneratorBindingTest, SizesComeFromTheSizeHandlers)
