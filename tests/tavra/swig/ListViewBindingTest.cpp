@@ -101,3 +101,48 @@ TEST_F(ListViewBindingTest, ScrollingAndViewportFromScripts)
 }
 
 } // namespace
+
+namespace {
+
+// Calls with indexes outside every range and nil where objects go: each either
+// does nothing or raises a script error; none may bring the engine down.
+TEST_F(ListViewBindingTest, BadIndexesAndNilObjectsNeverCrash)
+{
+    ASSERT_EQ(Run("data = VectorNotifyint() for i = 1, 3 do data:push_back(i) end\n"
+                  "sg = LUASequentialGeneratorint(data) lg = LibraryGeneratorint(data, nil, '', -1)\n"
+                  "sl = SequentialLayout() tl = TileLayout() pl = PathLayout()"),
+              "");
+    const char *calls[] = {
+        "sg:GetItem(99)", "sg:GetItem(-1)", "sg:RealizedIndexToCollectionIndex(-5)", "sg:IsRealizedItemAHeader(99)",
+        "sg:SelectRealizedIndex(99)", "sg.SelectedIndex = -7", "sg:GetRealizedIndexForItem(nil)",
+        "sg:GetChildNodeFromObject(nil)", "sg:MoveNextTail()", "sg:MovePreviousHead()", "sg:MoveNextHead()",
+        "sg:MovePreviousTail()", "sg:GetDataByRealizedIndex(3)", "sg:HintEnableVirtualization()",
+        "sg:SetStartIndex(2) sg:GetItem(0) sg:MoveNextTail() sg:SelectRealizedIndex(1)",
+        "lg:RealizeItem(99, nil)", "lg:VirtualizeItem(-3)", "lg:SelectIndex(50)", "lg:GetChildNodeFromObject(nil)",
+        "lg:GetItem(-1)", "lg:SelectObject(nil)", "lg:Reset()",
+        "sl:Initialize(nil, nil)", "sl:JumpToIndex(5)", "sl:ApplyMomentum(Vector3F(0, 1, 0))", "sl:GetScrollOffset()",
+        "sl:ResetScrolling()", "sl:Finalize()", "tl:Initialize(nil, nil)", "tl:JumpToIndex(9, 1, 1)",
+        "tl:GetIndexAtPoint(5, 5)", "pl:NotifyPathChanged()", "pl.SelectionNode = nil",
+        "seq:FocusItems()", "seq:ForceLayout()", "seq:JumpToIndex(3)", "seq:JumpToFirstVisible()",
+        "seq:GetIndexAtMousePoint(1, 1)", "seq:SetVerticalScrollOffset(40)", "seq:GetHorizontalScrollOffset()",
+        "seq:HostItem(nil)", "seq:UnhostItem(nil)", "seq:SetGenerator(sg) seq:SetLayout(sl) seq:ForceLayout()",
+        "seq:JumpToIndex(-4) seq:GetIndexAtPoint(10, -10)", "seq:SetGenerator(nil) seq:ForceLayout()",
+        "plain:SetGenerator(lg) plain:SetLayout(tl) plain:JumpToIndex(99) plain:ForceLayout()",
+        "plain:GetIndexAtPoint(-1, 1)", "plain:SetLayout(nil) plain:IsScrolling()",
+    };
+    for (const char *call : calls) {
+        const std::string error = Run(call);
+        SCOPED_TRACE(call);
+        // Any error is a readable text, never a native failure.
+        if (!error.empty()) {
+            EXPECT_NE(error, "unknown native exception");
+        }
+    }
+    // sl and sg went to seq (and were dropped by it), lg to plain.
+    EXPECT_EQ(Run("sg, lg, sl, tl = nil, nil, nil, nil collectgarbage('collect')"), "");
+    EXPECT_EQ(sequential->GetGeneratorObject(), nullptr);
+    ASSERT_NE(plain->GetGeneratorObject(), nullptr);
+    EXPECT_EQ(plain->GetGeneratorObject()->GetCount(), 3);
+}
+
+} // namespace
