@@ -159,9 +159,13 @@ struct List {
 };
 
 // Back and forth over 60 items' worth, so both sizes scroll the same distance.
+// With the second argument set, clean-up is held off for the whole scroll, so
+// the dispatcher sees no slice at all.
 void BM_ScrollFrame(benchmark::State &state)
 {
     List list(static_cast<int>(state.range(0)));
+    if (state.range(1))
+        list.generator->HintDelayVirtualization();
     constexpr int kLeg = 300;
     int frame = 0;
     for (int i = 0; i < 2 * kLeg; ++i)  // warm up: every entry of the path realised once
@@ -172,9 +176,11 @@ void BM_ScrollFrame(benchmark::State &state)
     state.counters["blocks_per_frame"] =
         benchmark::Counter(double(g_blocks.load() - before) / double(state.iterations()));
     state.counters["realized"] = list.generator->GetRealizedItemCount();
-    state.SetLabel(std::to_string(state.range(0)) + " entries");
+    state.SetLabel(std::to_string(state.range(0)) + " entries" + (state.range(1) ? ", clean-up held off" : ""));
+    if (state.range(1))
+        list.generator->HintEnableVirtualization();
 }
-BENCHMARK(BM_ScrollFrame)->Arg(100)->Arg(100000);
+BENCHMARK(BM_ScrollFrame)->Args({100, 0})->Args({100000, 0})->Args({100000, 1});
 
 // One way only, as a long fling through a large list: entries keep arriving at
 // the tail while those leaving the head wait for the list to be still.
