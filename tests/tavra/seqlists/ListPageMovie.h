@@ -1,8 +1,8 @@
 #pragma once
 // The list page: a grouped sequential list of 10,000 entries (a header over each
 // ten) and a tile list of the same entries, one shown at a time, both built
-// by the page's script from the movie's library and scrolled by touch (the page
-// turns finger moves into scroll deltas and a lift into momentum) and by keys.
+// by the page's script from the movie's library. The rows scroll by touch: the
+// page turns finger moves into scroll deltas and a lift into momentum.
 // Each row's bar has the colour of its entry's last digit, so a picture tells
 // which entry is drawn where.
 #include "foundation/Fixed.h"
