@@ -260,10 +260,11 @@ bool SequentialItemGeneratorBase<T>::MovePreviousTail()
 template <class T>
 void SequentialItemGeneratorBase<T>::Reset()
 {
-    // Walk by position: handlers of the destroyed events must not see a half-cleared run.
+    // Each item leaves its entry before its handlers hear of it, so none of them
+    // finds an item in the run that is about to go.
     for (size_t i = 0; i < m_RealizedItems.size(); ++i) {
-        const RealizedItem &e = m_RealizedItems[i];
-        IListItem *item = e.Item;
+        IListItem *item = m_RealizedItems[i].Item;
+        const bool header = m_RealizedItems[i].IsHeader;
         if (!item)
             continue;
         m_RealizedItems.modify(m_RealizedItems.begin() + static_cast<std::ptrdiff_t>(i), [](RealizedItem &r) {
@@ -273,7 +274,7 @@ void SequentialItemGeneratorBase<T>::Reset()
         });
         if (item == m_SelectedItem)
             m_SelectedItem = nullptr;
-        if (e.IsHeader) {
+        if (header) {
             FireHeaderDestroyed(item);
             if (m_Host)
                 m_Host->UnhostItem(item->GetNode());
