@@ -198,6 +198,31 @@ void BM_SteadyScrollAllocations(benchmark::State &state)
 }
 BENCHMARK(BM_SteadyScrollAllocations)->Iterations(3000);
 
+// A fling of 30 units per frame into a fresh list of 100,000 entries: frames
+// until the list is at rest, and the cost of the whole glide.
+void BM_FlingToRest(benchmark::State &state)
+{
+    double frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<List>(100000);
+        state.ResumeTiming();
+        list->layout.ApplyMomentum(Vector3F(0.0f, 30.0f, 0.0f));
+        int n = 0;
+        do {
+            list->layout.Update();
+            list->host.dispatcher.ProcessOne();
+            ++n;
+        } while (list->layout.IsScrolling() && n < 10000);
+        frames += n;
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+    state.counters["frames_to_rest"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FlingToRest)->Unit(benchmark::kMicrosecond)->Iterations(50);
+
 // Clean-up after a long fling: the slices that empty the pending entries, each
 // timed on its own. The longest one is the figure that matters (under 20 ms).
 void BM_CleanupSlices(benchmark::State &state)
