@@ -48,13 +48,15 @@ TEST(PlatformTest, InitializeRegistersTheCommonPluginsBeforeTheGLESOnes)
 {
     tavra::Platform common;
     EXPECT_TRUE(common.Initialize());
-    EXPECT_EQ(AssetNames(common), (std::vector<std::u16string>{u"Group", u"Component", u"Behavior", u"Sound"}));
+    EXPECT_EQ(AssetNames(common), (std::vector<std::u16string>{u"Group", u"Component", u"Behavior", u"Sound",
+                                                                 u"ListView", u"SequentialListView"}));
 
     tavra::GLESPlatform gles;
     EXPECT_TRUE(gles.Initialize());
     EXPECT_EQ(AssetNames(gles),
-              (std::vector<std::u16string>{u"Group", u"Component", u"Behavior", u"Sound", u"GLESSprite2D",
-                                            u"GLESTexture", u"GLESText", u"2D Camera", u"3D Camera", u"GLESMask"}));
+              (std::vector<std::u16string>{u"Group", u"Component", u"Behavior", u"Sound", u"ListView",
+                                            u"SequentialListView", u"GLESSprite2D", u"GLESTexture", u"GLESText",
+                                            u"2D Camera", u"3D Camera", u"GLESMask"}));
 }
 
 TEST(PlatformTest, CreatesAssetsByTheirExactTypeName)
