@@ -4,6 +4,8 @@
 
 namespace Trelin::Services::Ringtones {
 
+RingToneCollection::~RingToneCollection() = default;
+
 const RingTone *RingToneCollection::GetItem(int index)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= m_ringtones->size())

@@ -4,6 +4,8 @@
 
 namespace Trelin::Services::CommunicationsSettings {
 
+SettingsItemCollection::~SettingsItemCollection() = default;
+
 const SettingsItem *SettingsItemCollection::GetItem(int index)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= m_items->size())
