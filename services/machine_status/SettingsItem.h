@@ -11,6 +11,9 @@ struct SettingsItem {
     SettingType::Value Type = SettingType::NONE;
     std::vector<SettingsRequirements::Value> Requirements;
     bool Enabled = false;
+
+    // The script type of the record, filled in by the script module that binds it.
+    static inline void *s_pvSwigType = nullptr;
 };
 
 } // namespace Trelin::Services::CommunicationsSettings
