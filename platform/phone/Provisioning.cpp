@@ -12,7 +12,9 @@
 namespace platform::phone {
 namespace {
 
-constexpr std::size_t kMaxDocument = 64 * 1024;
+// Provisioning documents are a few lines; the bound also bounds how deep the
+// (recursive) parse and walks below can nest.
+constexpr std::size_t kMaxDocument = 8 * 1024;
 const std::u16string kSyncKey = std::u16string(kEmulationKey) + u"\\Sync";
 
 std::string_view Attribute(rapidxml::xml_node<char> *node, const char *name)

@@ -14,7 +14,8 @@ namespace platform::phone {
 
 inline constexpr std::uint32_t CFGFLAG_PROCESS = 1;
 
-// S_OK with the answer in result; E_FAIL for a document it cannot read.
+// S_OK with the answer in result; E_FAIL for a document it cannot read or one
+// longer than 8,192 units.
 HRESULT ProcessConfigXML(const std::u16string &document, std::uint32_t flags, std::u16string &result);
 
 } // namespace platform::phone

@@ -106,7 +106,7 @@ TEST_F(PhoneTest, ProvisioningRefusesWhatItCannotRead)
     EXPECT_EQ(phone::ProcessConfigXML(u"<wap-provisioningdoc><unclosed>", phone::CFGFLAG_PROCESS, answer), phone::E_FAIL);
     EXPECT_TRUE(answer.empty());
     EXPECT_EQ(phone::ProcessConfigXML(u"<other/>", phone::CFGFLAG_PROCESS, answer), phone::E_FAIL);
-    EXPECT_EQ(phone::ProcessConfigXML(std::u16string(70000, u'<'), phone::CFGFLAG_PROCESS, answer), phone::E_FAIL);
+    EXPECT_EQ(phone::ProcessConfigXML(std::u16string(8193, u' '), phone::CFGFLAG_PROCESS, answer), phone::E_FAIL);
 }
 
 TEST_F(PhoneTest, TheCellularLineAnswersTheOwnNumber)
