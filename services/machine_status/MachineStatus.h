@@ -5,6 +5,10 @@
 // settings. Each value reads the registry afresh; nothing is watched until a
 // handler connects to a value's event. UI thread (the profile routines of the
 // watching instance build short-lived ones on the notification thread).
+//
+// DataRadioOn is true while the phone's data services are disabled, and
+// setting it to either value switches the data connection off: the bundled
+// pages are written against exactly that.
 #include <cstdint>
 #include <memory>
 
