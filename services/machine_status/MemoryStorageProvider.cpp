@@ -4,9 +4,7 @@
 
 namespace Trelin::Services {
 
-using Bstrlib::BString;
-
-bool MemoryStorageProvider::SetStringValue(const BString &name, const BString &value)
+bool MemoryStorageProvider::SetStringValue(const Bstrlib::BString &name, const Bstrlib::BString &value)
 {
     if (m_ints.count(name) || m_binaries.count(name))
         return false;
@@ -15,13 +13,13 @@ bool MemoryStorageProvider::SetStringValue(const BString &name, const BString &v
     return true;
 }
 
-BString MemoryStorageProvider::GetStringValue(const BString &name)
+Bstrlib::BString MemoryStorageProvider::GetStringValue(const Bstrlib::BString &name)
 {
-    const auto found = m_strings.find(name);
-    return found == m_strings.end() ? BString() : found->second;
+    auto found = m_strings.find(name);
+    return found == m_strings.end() ? Bstrlib::BString() : found->second;
 }
 
-bool MemoryStorageProvider::SetIntValue(const BString &name, std::int32_t value)
+bool MemoryStorageProvider::SetIntValue(const Bstrlib::BString &name, std::int32_t value)
 {
     DebugPrintKernel(u"MemoryStorageProvider::SetIntValue: %ls %i\n", static_cast<const char16_t *>(name), value);
     if (m_strings.count(name) || m_binaries.count(name))
@@ -31,39 +29,39 @@ bool MemoryStorageProvider::SetIntValue(const BString &name, std::int32_t value)
     return true;
 }
 
-std::int32_t MemoryStorageProvider::GetIntValue(const BString &name)
+std::int32_t MemoryStorageProvider::GetIntValue(const Bstrlib::BString &name)
 {
     DebugPrintKernel(u"MemoryStorageProvider::GetIntValue: %ls\n", static_cast<const char16_t *>(name));
-    const auto found = m_ints.find(name);
+    auto found = m_ints.find(name);
     return found == m_ints.end() ? 0 : found->second;
 }
 
-bool MemoryStorageProvider::SetBinaryValue(const BString &name, const BinaryRegistryData &data)
+bool MemoryStorageProvider::SetBinaryValue(const Bstrlib::BString &name, const BinaryRegistryData &data)
 {
-    if (m_strings.count(name) || m_ints.count(name))
+    if (m_ints.count(name) || m_strings.count(name))
         return false;
     m_binaries[name] = data;
     Fire(name);
     return true;
 }
 
-BinaryRegistryData MemoryStorageProvider::GetBinaryValue(const BString &name)
+BinaryRegistryData MemoryStorageProvider::GetBinaryValue(const Bstrlib::BString &name)
 {
-    const auto found = m_binaries.find(name);
+    auto found = m_binaries.find(name);
     return found == m_binaries.end() ? BinaryRegistryData() : found->second;
 }
 
-IStorageProvider::ChangedEvent *MemoryStorageProvider::GetValueChangedEvent(const BString &name)
+IStorageProvider::ChangedEvent *MemoryStorageProvider::GetValueChangedEvent(const Bstrlib::BString &name)
 {
-    std::unique_ptr<ChangedEvent> &event = m_events[name];
+    auto &event = m_events[name];
     if (!event)
         event = std::make_unique<ChangedEvent>();
     return event.get();
 }
 
-void MemoryStorageProvider::Fire(const BString &name)
+void MemoryStorageProvider::Fire(const Bstrlib::BString &name)
 {
-    const auto found = m_events.find(name);
+    auto found = m_events.find(name);
     if (found != m_events.end())
         found->second->invoke();
 }

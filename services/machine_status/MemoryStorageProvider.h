@@ -1,6 +1,7 @@
 #pragma once
 // Settings kept for the life of the process. One name holds one type: a set of
-// another type than the name already holds is refused.
+// another type than the name already holds is refused. A set fires the name's
+// event (when it was asked for) before it returns.
 #include "services/machine_status/IStorageProvider.h"
 
 #include <map>

@@ -1,173 +1,149 @@
-// The settings store: typed memory values with change events, persistent values
-// in the registry whose changes reach the UI thread through the dispatcher.
-#include "services/machine_status/Store.h"
-
-#include "foundation/CThreadDispatcher.h"
-#include "platform/fs/DeviceRoot.h"
-#include "platform/registry/RegistryApi.h"
-
 #include <gtest/gtest.h>
 
-#include <boost/intrusive_ptr.hpp>
-
-#include <chrono>
-#include <condition_variable>
-#include <cstdlib>
-#include <filesystem>
-#include <mutex>
 #include <thread>
 
-using Bstrlib::BString;
-using Trelin::Services::Store;
+#include "platform/debug/DebugOutput.h"
+#include "platform/registry/RegistryApi.h"
+#include "services/machine_status/Store.h"
+#include "tests/support/DeviceTestEnvironment.h"
+
+using namespace Trelin::Services;
+namespace reg = platform::registry;
 
 namespace {
 
-class StoreTest : public ::testing::Test {
-protected:
-    void SetUp() override
+struct Fired {
+    int count = 0;
+    std::thread::id thread;
+    void Run()
     {
-        char pattern[] = "/tmp/trelin-store-XXXXXX";
-        m_root = mkdtemp(pattern);
-        platform::fs::SetDeviceRoot(m_root);
-        CThreadDispatcher::Register(&dispatcher);
+        ++count;
+        thread = std::this_thread::get_id();
     }
-    void TearDown() override
-    {
-        store.reset();
-        CThreadDispatcher::Unregister();
-        platform::fs::SetDeviceRoot({});
-        std::filesystem::remove_all(m_root);
-    }
-
-    CThreadDispatcher dispatcher;
-    boost::intrusive_ptr<Store> store{new Store};
-    std::string m_root;
 };
 
-TEST_F(StoreTest, MemoryValuesKeepOneTypePerName)
-{
-    store->SetStringValue(Store::kMemoryProvider, BString(u"mode"), BString(u"fast"));
-    store->SetIntValue(Store::kMemoryProvider, BString(u"mode"), 5);
-    EXPECT_EQ(store->GetStringValue(Store::kMemoryProvider, BString(u"mode")), BString(u"fast"));
-    EXPECT_EQ(store->GetIntValue(Store::kMemoryProvider, BString(u"mode")), 0);
+class StoreTest : public ::testing::Test {
+protected:
+    TestDeviceRoot root;
+    TestUiDispatcher ui;
+    Store store;
+};
 
-    auto *memory = store->GetProvider(Store::kMemoryProvider);
-    EXPECT_FALSE(memory->SetIntValue(BString(u"mode"), 5));
-    EXPECT_FALSE(memory->SetBinaryValue(BString(u"mode"), BinaryRegistryData("ab", 2)));
-    EXPECT_TRUE(memory->SetIntValue(BString(u"count"), 7));
-    EXPECT_FALSE(memory->SetStringValue(BString(u"count"), BString(u"x")));
-    EXPECT_EQ(store->GetIntValue(Store::kMemoryProvider, BString(u"count")), 7);
-    EXPECT_EQ(store->GetStringValue(Store::kMemoryProvider, BString(u"absent")), BString());
+TEST_F(StoreTest, MemoryNamesKeepTheirFirstType)
+{
+    store.SetStringValue(0, u"name", u"text");
+    store.SetIntValue(0, u"name", 5);
+    EXPECT_EQ(store.GetStringValue(0, u"name"), u"text");
+    EXPECT_EQ(store.GetIntValue(0, u"name"), 0);
+
+    IStorageProvider *memory = store.GetProvider(0);
+    ASSERT_NE(memory, nullptr);
+    const std::uint8_t bytes[3] = {1, 2, 3};
+    EXPECT_FALSE(memory->SetBinaryValue(u"name", BinaryRegistryData(bytes, 3)));
+    EXPECT_TRUE(memory->SetIntValue(u"number", -7));
+    EXPECT_FALSE(memory->SetStringValue(u"number", u"x"));
+    EXPECT_EQ(store.GetIntValue(0, u"number"), -7);
+    EXPECT_TRUE(memory->SetBinaryValue(u"blob", BinaryRegistryData(bytes, 3)));
+    EXPECT_EQ(store.GetBinaryValue(1, u"blob"), BinaryRegistryData(bytes, 3)); // always from memory
+    EXPECT_EQ(store.GetBinaryValue(0, u"missing").GetSize(), 0u);
+    EXPECT_EQ(store.GetStringValue(0, u"missing"), u"");
 }
 
-TEST_F(StoreTest, MemoryEventsFireOnlyOnceAskedFor)
+TEST_F(StoreTest, MemoryEventsFireOnEverySetOnceAsked)
 {
-    store->SetStringValue(Store::kMemoryProvider, BString(u"a"), BString(u"1"));
-    int fired = 0;
-    auto *event = store->GetValueChangedEvent(Store::kMemoryProvider, BString(u"a"));
-    ASSERT_NE(event, nullptr);
-    EXPECT_EQ(event, store->GetValueChangedEvent(Store::kMemoryProvider, BString(u"a")));
-    auto count = [&fired] { ++fired; };
-    lodrin::event<void()> &e = *event;
-    e.Connect(&count, &decltype(count)::operator());
-    store->SetStringValue(Store::kMemoryProvider, BString(u"a"), BString(u"1"));
-    store->SetStringValue(Store::kMemoryProvider, BString(u"a"), BString(u"1"));
-    EXPECT_EQ(fired, 2);
-    // A refused set fires nothing.
-    store->SetIntValue(Store::kMemoryProvider, BString(u"a"), 3);
-    EXPECT_EQ(fired, 2);
+    store.SetStringValue(0, u"quiet", u"a"); // no event yet: nothing to fire
+    Fired fired;
+    store.GetValueChangedEvent(0, u"quiet")->Connect(&fired, &Fired::Run);
+    EXPECT_EQ(store.GetValueChangedEvent(0, u"quiet"), store.GetValueChangedEvent(0, u"quiet"));
+    store.SetStringValue(0, u"quiet", u"b");
+    store.SetStringValue(0, u"quiet", u"b");
+    EXPECT_EQ(fired.count, 2);
+    store.SetIntValue(0, u"quiet", 1); // refused: fires nothing
+    EXPECT_EQ(fired.count, 2);
 }
 
-TEST_F(StoreTest, BinaryValuesLiveInMemoryWhateverTheId)
+TEST_F(StoreTest, MemoryIntegerAccessIsTraced)
 {
-    const char bytes[] = {1, 2, 3};
-    ASSERT_TRUE(store->GetProvider(Store::kMemoryProvider)->SetBinaryValue(BString(u"blob"), BinaryRegistryData(bytes, 3)));
-    EXPECT_EQ(store->GetBinaryValue(Store::kPersistentProvider, BString(u"blob")), BinaryRegistryData(bytes, 3));
-    EXPECT_EQ(store->GetBinaryValue(Store::kMemoryProvider, BString(u"none")).GetSize(), 0u);
+    std::u16string out;
+    platform::debug::SetCapture([&](std::u16string_view text) { out += text; });
+    store.SetIntValue(0, u"count", 12);
+    store.GetIntValue(0, u"count");
+    platform::debug::SetCapture({});
+    EXPECT_NE(out.find(u"MemoryStorageProvider::SetIntValue: count 12\n"), std::u16string::npos);
+    EXPECT_NE(out.find(u"MemoryStorageProvider::GetIntValue: count\n"), std::u16string::npos);
 }
 
-TEST_F(StoreTest, KeysCountUpFromZero)
+TEST_F(StoreTest, PersistentValuesLiveUnderTheProductKey)
 {
-    EXPECT_EQ(store->GenerateKey(), BString(u"store_0"));
-    EXPECT_EQ(store->GenerateKey(), BString(u"store_1"));
-    EXPECT_EQ(store->GenerateKey(), BString(u"store_2"));
+    EXPECT_EQ(store.GetIntValue(1, u"Missing"), 0);
+    EXPECT_EQ(store.GetStringValue(1, u"Missing"), u"");
+    store.SetIntValue(1, u"Count", 3);
+    store.SetStringValue(1, u"Title", u"Home");
+    std::uint32_t stored = 0;
+    ASSERT_EQ(reg::GetDWORD(reg::HKEY_CURRENT_USER, u"Software\\Qxv\\Trelin", u"Count", stored), reg::ERROR_SUCCESS);
+    EXPECT_EQ(stored, 3u);
+    EXPECT_EQ(store.GetStringValue(1, u"Title"), u"Home");
+    // A binary value is only rewritten, never made.
+    const std::uint8_t bytes[2] = {9, 8};
+    EXPECT_FALSE(store.GetProvider(1)->SetBinaryValue(u"Blob", BinaryRegistryData(bytes, 2)));
 }
 
-TEST_F(StoreTest, PersistentValuesAreRegistryValues)
+TEST_F(StoreTest, PersistentEventsArriveOnTheUiThreadForAnyWriter)
 {
-    EXPECT_EQ(store->GetIntValue(Store::kPersistentProvider, BString(u"DisableLogging")), 0);
-    EXPECT_EQ(store->GetStringValue(Store::kPersistentProvider, BString(u"EnableLandscape")), BString());
-    store->SetStringValue(Store::kPersistentProvider, BString(u"EnableLandscape"), BString(u"true"));
-    store->SetIntValue(Store::kPersistentProvider, BString(u"EnableCrashDumps"), 4);
+    IStorageProvider::ChangedEvent *event = store.GetValueChangedEvent(1, u"Shared");
+    EXPECT_EQ(event, store.GetValueChangedEvent(1, u"Shared"));
+    Fired fired;
+    event->Connect(&fired, &Fired::Run);
 
-    std::uint32_t dword = 0;
-    ASSERT_EQ(platform::registry::GetDWORD(platform::registry::HKEY_CURRENT_USER, u"Software\\Qxv\\Trelin",
-                                           u"EnableCrashDumps", dword),
-              platform::registry::ERROR_SUCCESS);
-    EXPECT_EQ(dword, 4u);
-    // Another store (another process, later) reads what this one wrote.
-    boost::intrusive_ptr<Store> other(new Store);
-    EXPECT_EQ(other->GetStringValue(Store::kPersistentProvider, BString(u"EnableLandscape")), BString(u"true"));
+    store.SetIntValue(1, u"Shared", 1);
+    EXPECT_EQ(fired.count, 0); // the setter fires nothing itself
+    ASSERT_TRUE(ui.RunUntil([&] { return fired.count == 1; }));
+
+    std::thread([] {
+        reg::SetDWORD(reg::HKEY_CURRENT_USER, u"Software\\Qxv\\Trelin", u"Shared", 2);
+    }).join();
+    ASSERT_TRUE(ui.RunUntil([&] { return fired.count == 2; }));
+    EXPECT_EQ(fired.thread, std::this_thread::get_id());
 }
 
-TEST_F(StoreTest, PersistentChangesFireOnTheDispatchingThread)
+TEST_F(StoreTest, ADestroyedProviderRunsNothingItPosted)
 {
-    int fired = 0;
-    std::thread::id firedOn;
-    auto handler = [&] {
-        ++fired;
-        firedOn = std::this_thread::get_id();
-    };
-    auto *event = store->GetValueChangedEvent(Store::kPersistentProvider, BString(u"Wallpaper"));
-    ASSERT_NE(event, nullptr);
-    EXPECT_EQ(event, store->GetValueChangedEvent(Store::kPersistentProvider, BString(u"Wallpaper")));
-    event->Connect(&handler, &decltype(handler)::operator());
-
-    std::mutex mutex;
-    std::condition_variable posted;
-    int wakes = 0;
-    dispatcher.GetWakeSignal().connect([&] {
-        std::lock_guard lock(mutex);
-        ++wakes;
-        posted.notify_all();
-    });
-    std::thread writer([] {
-        platform::registry::SetString(platform::registry::HKEY_CURRENT_USER, u"Software\\Qxv\\Trelin", u"Wallpaper",
-                                      u"stars.png");
-    });
-    writer.join();
+    Fired fired;
     {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(posted.wait_for(lock, std::chrono::seconds(10), [&] { return wakes > 0; }));
+        Store doomed;
+        doomed.GetValueChangedEvent(1, u"Gone")->Connect(&fired, &Fired::Run);
+        const std::size_t before = ui.Wakes();
+        doomed.SetIntValue(1, u"Gone", 1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (ui.Wakes() == before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_GT(ui.Wakes(), before);
     }
-    EXPECT_EQ(fired, 0); // nothing fires on the notification thread
-    dispatcher.ProcessAll();
-    EXPECT_EQ(fired, 1);
-    EXPECT_EQ(firedOn, std::this_thread::get_id());
+    ui.Get().ProcessAll();
+    EXPECT_EQ(fired.count, 0);
 }
 
-TEST_F(StoreTest, DestroyedProviderDropsQueuedFirings)
+TEST_F(StoreTest, GeneratedKeysCountUp)
 {
-    auto *event = store->GetValueChangedEvent(Store::kPersistentProvider, BString(u"Theme"));
-    int fired = 0;
-    auto handler = [&] { ++fired; };
-    event->Connect(&handler, &decltype(handler)::operator());
-    std::mutex mutex;
-    std::condition_variable posted;
-    bool wake = false;
-    dispatcher.GetWakeSignal().connect([&] {
-        std::lock_guard lock(mutex);
-        wake = true;
-        posted.notify_all();
-    });
-    platform::registry::SetString(platform::registry::HKEY_CURRENT_USER, u"Software\\Qxv\\Trelin", u"Theme", u"dark");
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(posted.wait_for(lock, std::chrono::seconds(10), [&] { return wake; }));
+    EXPECT_EQ(store.GenerateKey(), u"store_0");
+    EXPECT_EQ(store.GenerateKey(), u"store_1");
+    EXPECT_EQ(store.GenerateKey(), u"store_2");
+    Store other;
+    EXPECT_EQ(other.GenerateKey(), u"store_0");
+}
+
+TEST_F(StoreTest, AnUnknownProviderIsAClearError)
+{
+    EXPECT_EQ(store.GetProvider(2), nullptr);
+    EXPECT_EQ(store.GetProvider(-1), nullptr);
+    try {
+        store.SetIntValue(5, u"x", 1);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::invalid_argument &e) {
+        EXPECT_STREQ(e.what(), "Store::SetIntValue has no storage provider 5.");
     }
-    store.reset();
-    dispatcher.ProcessAll();
-    EXPECT_EQ(fired, 0);
+    EXPECT_THROW(store.GetStringValue(2, u"x"), std::invalid_argument);
+    EXPECT_THROW(store.GetValueChangedEvent(-1, u"x"), std::invalid_argument);
 }
 
 } // namespace
