@@ -160,11 +160,11 @@ TEST_F(ConfigurationTest, ReadsTheObjectModel)
     EXPECT_EQ(Text(tree->GetTitle()), "root");
     ASSERT_TRUE(tree->GetHasChildren());
     ASSERT_EQ(tree->GetChildren()->GetCount(), 2);
-    Trelin::DialogItem *a = tree->GetChildren()->GetItem(0);
+    const Trelin::DialogItem *a = tree->GetChildren()->GetItem(0);
     EXPECT_EQ(Text(a->GetName()), "a");
     EXPECT_EQ(Text(a->GetTitle()), "A");
     EXPECT_TRUE(a->GetHasChildren());
-    Trelin::DialogItem *b = tree->GetChildren()->GetItem(1);
+    const Trelin::DialogItem *b = tree->GetChildren()->GetItem(1);
     EXPECT_FALSE(b->GetHasChildren());
     EXPECT_EQ(b->GetChildren(), nullptr);
     try {
