@@ -327,4 +327,20 @@ TEST_F(TileLayoutTest, CollectionChangesWhileScrolledPlaceTheRightItems)
     }
 }
 
+TEST_F(TileLayoutTest, MisuseIsTracedAndSurvived)
+{
+    TraceRecorder recorder;
+    TileLayout loose;
+    loose.Finalize();
+    EXPECT_TRUE(recorder.Asserted(u"m_Initialized"));
+    loose.Initialize(nullptr, &host);
+    EXPECT_TRUE(recorder.Asserted(u"pGenerator != NULL"));
+    EXPECT_FALSE(loose.Update());
+    EXPECT_EQ(loose.GetIndexAtPoint(10.0f, -10.0f), -1);
+    EXPECT_FALSE(loose.AcceptFocus(tavra::FocusMovedDirection::None));
+    loose.Initialize(generator.get(), &host);
+    EXPECT_TRUE(recorder.Asserted(u"!m_Initialized"));
+    loose.Finalize();
+}
+
 } // namespace
