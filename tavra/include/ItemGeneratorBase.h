@@ -11,6 +11,7 @@
 #include "tavra/include/Asset.h"
 #include "tavra/include/CollectionView.h"
 #include "tavra/include/Debug.h"
+#include "tavra/include/ListAssert.h"
 #include "tavra/include/IItemGenerator.h"
 #include "tavra/include/IItemHost.h"
 #include "tavra/include/IListItem.h"
@@ -48,8 +49,8 @@ public:
     // Owners reset or finalise first, which also cancels a posted slice.
     ~ItemGeneratorBase() override
     {
-        TAVRA_ASSERT(m_realized.empty());
-        TAVRA_ASSERT(m_recycled.empty());
+        TAVRA_ASSERT_AS(m_realized.empty(), "m_RealizedItems.empty()");
+        TAVRA_ASSERT_AS(m_recycled.empty(), "m_RecycledItems.empty()");
         CancelSlice();
         // Items the owner left behind are still ours.
         for (Entry &entry : m_realized)
@@ -83,7 +84,7 @@ public:
     void HintDelayVirtualization() override { ++m_hintDelayVirtualization; }
     void HintEnableVirtualization() override
     {
-        TAVRA_ASSERT(m_hintDelayVirtualization > 0);
+        TAVRA_ASSERT_AS(m_hintDelayVirtualization > 0, "m_HintDelayVirtualization > 0");
         if (m_hintDelayVirtualization <= 0)
             return;
         if (--m_hintDelayVirtualization == 0)
@@ -97,12 +98,12 @@ public:
 
     void Initialize(IItemHost *host, Platform *platform, Library *library) override
     {
-        TAVRA_ASSERT(!m_initialized);
+        TAVRA_ASSERT_AS(!m_initialized, "!m_Initialized");
         if (m_initialized)
             Finalize();
-        TAVRA_ASSERT(host != nullptr);
-        TAVRA_ASSERT(platform != nullptr);
-        TAVRA_ASSERT(library != nullptr);
+        TAVRA_ASSERT_AS(host != nullptr, "pHost != NULL");
+        TAVRA_ASSERT_AS(platform != nullptr, "pPlatform != NULL");
+        TAVRA_ASSERT_AS(library != nullptr, "pLibrary != NULL");
         m_host = host;
         m_platform = platform;
         m_library = library;
@@ -114,7 +115,7 @@ public:
 
     void Finalize() override
     {
-        TAVRA_ASSERT(m_initialized);
+        TAVRA_ASSERT_AS(m_initialized, "m_Initialized");
         Reset();
         m_host = nullptr;
         m_platform = nullptr;
@@ -133,7 +134,7 @@ public:
 
     IListItem *RealizeItem(int index, bool *created = nullptr) override
     {
-        TAVRA_ASSERT(index >= 0 && index < GetCount());
+        TAVRA_ASSERT_AS(index >= 0 && index < GetCount(), "Index >= 0 && Index < GetCount()");
         if (created)
             *created = false;
         if (index < 0 || index >= GetCount())
@@ -160,7 +161,7 @@ public:
                 item = CreateItem(element);
             }
         }
-        TAVRA_ASSERT(item != nullptr);
+        TAVRA_ASSERT_AS(item != nullptr, "Item != NULL");
         if (!item)
             return nullptr;
         Node *node = item->GetNode();
@@ -199,7 +200,7 @@ public:
 
     IListItem *GetItem(int index) override
     {
-        TAVRA_ASSERT(index >= 0 && index < GetCount());
+        TAVRA_ASSERT_AS(index >= 0 && index < GetCount(), "Index >= 0 && Index < GetCount()");
         Entry *entry = FindEntry(index);
         return entry ? entry->item : nullptr;
     }
@@ -384,7 +385,7 @@ public:
     virtual const T *GetData(int index)
     {
         if (HasHeadItem()) {
-            TAVRA_ASSERT(index > 0);
+            TAVRA_ASSERT_AS(index > 0, "Index > 0");
             --index;
         }
         return m_view.GetData(index);
@@ -578,7 +579,7 @@ private:
         ForgetSelected(entry.item);
         Unhost(entry.node);
         if (m_recycleItems) {
-            TAVRA_ASSERT(entry.item != nullptr);
+            TAVRA_ASSERT_AS(entry.item != nullptr, "Item != NULL");
             if (entry.item)
                 m_recycled.push_back(entry.item);
         } else {

@@ -1,6 +1,7 @@
 #include "tavra/include/SequentialLayout.h"
 
 #include "tavra/include/Debug.h"
+#include "tavra/include/ListAssert.h"
 #include "tavra/include/IItemHost.h"
 #include "tavra/include/IListItem.h"
 #include "tavra/include/ISequentialItemGenerator.h"
@@ -276,7 +277,7 @@ bool SequentialLayout::Update()
         for (int i = head; i < realizedCount; ++i) {
             IListItem *item = m_generator->GetItem(i);
             Node *node = item ? item->GetNode() : nullptr;
-            TAVRA_ASSERT(node != nullptr);
+            TAVRA_ASSERT_AS(node != nullptr, "pNode != NULL");
             if (node)
                 SetNodeY(node, -c);
             c += Height(i);
@@ -286,7 +287,7 @@ bool SequentialLayout::Update()
             c -= Height(i);
             IListItem *item = m_generator->GetItem(i);
             Node *node = item ? item->GetNode() : nullptr;
-            TAVRA_ASSERT(node != nullptr);
+            TAVRA_ASSERT_AS(node != nullptr, "pNode != NULL");
             if (node)
                 SetNodeY(node, -c);
         }
@@ -379,11 +380,11 @@ void SequentialLayout::OnReset()
 
 void SequentialLayout::Initialize(ISequentialItemGenerator *generator, IItemHost *host)
 {
-    TAVRA_ASSERT(!m_initialized);
+    TAVRA_ASSERT_AS(!m_initialized, "!m_Initialized");
     if (m_initialized)
         Finalize();
-    TAVRA_ASSERT(generator != nullptr);
-    TAVRA_ASSERT(host != nullptr);
+    TAVRA_ASSERT_AS(generator != nullptr, "pGenerator != NULL");
+    TAVRA_ASSERT_AS(host != nullptr, "pHost != NULL");
     m_generator = generator;
     m_host = host;
     if (m_generator)
@@ -394,7 +395,7 @@ void SequentialLayout::Initialize(ISequentialItemGenerator *generator, IItemHost
 
 void SequentialLayout::Finalize()
 {
-    TAVRA_ASSERT(m_initialized);
+    TAVRA_ASSERT_AS(m_initialized, "m_Initialized");
     if (m_generator) {
         Unsubscribe();
         m_generator->Reset();

@@ -1,6 +1,7 @@
 #include "tavra/include/TileLayout.h"
 
 #include "tavra/include/Debug.h"
+#include "tavra/include/ListAssert.h"
 #include "tavra/include/IItemGenerator.h"
 #include "tavra/include/IItemHost.h"
 #include "tavra/include/IListItem.h"
@@ -475,11 +476,11 @@ void TileLayout::OnSelectedIndexChanged(int, int index)
 
 void TileLayout::Initialize(IItemGenerator *generator, IItemHost *host)
 {
-    TAVRA_ASSERT(!m_initialized);
+    TAVRA_ASSERT_AS(!m_initialized, "!m_Initialized");
     if (m_initialized)
         Finalize();
-    TAVRA_ASSERT(generator != nullptr);
-    TAVRA_ASSERT(host != nullptr);
+    TAVRA_ASSERT_AS(generator != nullptr, "pGenerator != NULL");
+    TAVRA_ASSERT_AS(host != nullptr, "pHost != NULL");
     m_generator = generator;
     m_host = host;
     if (m_generator) {
@@ -498,7 +499,7 @@ void TileLayout::Initialize(IItemGenerator *generator, IItemHost *host)
 
 void TileLayout::Finalize()
 {
-    TAVRA_ASSERT(m_initialized);
+    TAVRA_ASSERT_AS(m_initialized, "m_Initialized");
     if (m_generator) {
         m_generator->ItemsAdded.Disconnect(this, &TileLayout::OnChanged);
         m_generator->ItemsRemoved.Disconnect(this, &TileLayout::OnChanged);

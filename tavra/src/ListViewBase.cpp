@@ -7,6 +7,7 @@
 #include "tavra/include/ISequentialItemGenerator.h"
 #include "tavra/include/ISequentialListLayout.h"
 #include "tavra/include/Library.h"
+#include "tavra/include/ListAssert.h"
 #include "tavra/include/Movie.h"
 #include "tavra/include/NameHash.h"
 #include "tavra/include/ObjectNamespace.h"
@@ -251,7 +252,7 @@ void ListViewBase<G, L>::JumpToFirstVisible()
 template <class G, class L>
 int ListViewBase<G, L>::GetIndexAtMousePoint(float x, float y)
 {
-    TAVRA_ASSERT(m_camera != nullptr);
+    TAVRA_ASSERT_AS(m_camera != nullptr, "m_Camera != NULL");
     if (!m_camera)
         return -1;
     const Point point{static_cast<int32_t>(x), static_cast<int32_t>(y)};

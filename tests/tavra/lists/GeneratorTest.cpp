@@ -416,3 +416,46 @@ TEST_F(GeneratorTest, AnOrderFunctionReportsChangesInItsOwnOrder)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::u16string> g_traces;
+void CollectTrace(const char16_t *text)
+{
+    g_traces.emplace_back(text);
+}
+
+TEST_F(GeneratorTest, MisuseIsTracedUnderTheListExpressionsAndSurvived)
+{
+    tavra::Debug::OnTrace.Connect(&CollectTrace);
+    struct Case {
+        const char *name;
+        std::function<void()> misuse;
+        std::u16string expression;
+    };
+    const std::vector<Case> cases = {
+        {"initialised twice",
+         [&] {
+             generator->Initialize(&host, reinterpret_cast<tavra::Platform *>(&host),
+                                   reinterpret_cast<tavra::Library *>(&host));
+         },
+         u"!m_Initialized"},
+        {"no host", [&] { generator->Initialize(nullptr, nullptr, nullptr); }, u"pHost != NULL"},
+        {"finalised twice", [&] { generator->Finalize(); generator->Finalize(); }, u"m_Initialized"},
+        {"unbalanced hint", [&] { generator->HintEnableVirtualization(); }, u"m_HintDelayVirtualization > 0"},
+        {"position outside", [&] { EXPECT_EQ(generator->RealizeItem(-1), nullptr); }, u"Index >= 0 && Index < GetCount()"},
+        {"move", [&] { numbers->ItemsMoved.invoke(0, 1, 1); }, u"false"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_traces.clear();
+        c.misuse();
+        bool found = false;
+        for (const std::u16string &trace : g_traces)
+            found = found || trace.find(u"- " + c.expression + u" in") != std::u16string::npos;
+        EXPECT_TRUE(found);
+    }
+    tavra::Debug::OnTrace.Disconnect(&CollectTrace);
+}
+
+} // namespace

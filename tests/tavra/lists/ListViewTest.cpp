@@ -65,6 +65,8 @@ TEST_F(ListViewTest, ThePlatformMakesBothViewsFromTheDocument)
     loose.RequestUpdate();  // belongs to no movie: nothing happens
     EXPECT_EQ(loose.GetComponentLibraryID(), -1);
     EXPECT_TRUE(Traced(u"HasComponent()"));
+    EXPECT_EQ(loose.GetIndexAtMousePoint(10.0f, 10.0f), -1);
+    EXPECT_TRUE(Traced(u"m_Camera != NULL")) << "a screen hit test needs an update first";
 }
 
 TEST_F(ListViewTest, WithoutALayoutNothingIsHostedAndScrollingIsRefused)

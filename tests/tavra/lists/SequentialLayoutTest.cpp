@@ -223,4 +223,21 @@ TEST_F(SequentialLayoutTest, CollectionResetsRebuildFromTheFirstEntry)
     ExpectStacked();
 }
 
+TEST_F(SequentialLayoutTest, MisuseIsTracedAndSurvived)
+{
+    TraceRecorder recorder;
+    SequentialLayout loose;
+    loose.Finalize();
+    EXPECT_TRUE(recorder.Asserted(u"m_Initialized"));
+    loose.Initialize(generator.get(), nullptr);
+    EXPECT_TRUE(recorder.Asserted(u"pHost != NULL"));
+    loose.Finalize();
+    loose.Initialize(nullptr, &host);
+    EXPECT_TRUE(recorder.Asserted(u"pGenerator != NULL"));
+    EXPECT_FALSE(loose.Update());
+    EXPECT_EQ(loose.GetRealizedIndexAtPoint(0.0f, -10.0f), -1);
+    EXPECT_FALSE(loose.AcceptsFocus());
+    loose.Finalize();
+}
+
 } // namespace

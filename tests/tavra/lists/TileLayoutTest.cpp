@@ -258,6 +258,17 @@ TEST_F(TileLayoutTest, JumpsScrollAsLittleAsTheAlignmentAllows)
     EXPECT_TRUE(layout.IsScrolling());
     Settle();
     EXPECT_EQ(layout.GetScrollOffset().y, 0.0f);
+
+    // A tile wider than the viewport: aligned right, its right edge is drawn at the viewport's.
+    layout.SetItemSize({600.0f, 100.0f, 0.0f});
+    Frame();
+    layout.JumpToIndex(3, tavra::ListAlignment::Right | tavra::ListAlignment::Top, tavra::ListAlignmentOptions::Snap);
+    Frame();
+    EXPECT_FLOAT_EQ(layout.GetScrollOffset().x, 120.0f);
+    const Vector3F drawn = PositionOf(generator->GetItem(3)->GetNode());
+    EXPECT_FLOAT_EQ(drawn.x + 600.0f, 480.0f);
+    EXPECT_FLOAT_EQ(drawn.y, 0.0f);
+    EXPECT_EQ(layout.GetIndexAtPoint(470.0f, -50.0f), 3);
 }
 
 TEST_F(TileLayoutTest, TheSelectionNodeFollowsTheSelectionAndIsNoItem)
@@ -325,6 +336,22 @@ TEST_F(TileLayoutTest, CollectionChangesWhileScrolledPlaceTheRightItems)
             EXPECT_EQ(generator->GetItem(13), selected) << "the same item follows its element";
         }
     }
+}
+
+TEST_F(TileLayoutTest, MisuseIsTracedAndSurvived)
+{
+    TraceRecorder recorder;
+    TileLayout loose;
+    loose.Finalize();
+    EXPECT_TRUE(recorder.Asserted(u"m_Initialized"));
+    loose.Initialize(nullptr, &host);
+    EXPECT_TRUE(recorder.Asserted(u"pGenerator != NULL"));
+    EXPECT_FALSE(loose.Update());
+    EXPECT_EQ(loose.GetIndexAtPoint(10.0f, -10.0f), -1);
+    EXPECT_FALSE(loose.AcceptFocus(tavra::FocusMovedDirection::None));
+    loose.Initialize(generator.get(), &host);
+    EXPECT_TRUE(recorder.Asserted(u"!m_Initialized"));
+    loose.Finalize();
 }
 
 } // namespace
