@@ -2,13 +2,18 @@
 // the registry keeps what it read until any process writes (reference: the same
 // read from the file each time). Writes: the worst latency of one writer while
 // another process writes in a tight loop (reference: the same writer alone).
+// Watches: from another process's committed write to the watch's callback here
+// (reference: that process waking this one through a pipe).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -201,5 +206,117 @@ void BM_WriteAgainstAnotherWriter(benchmark::State &state)
     WriteLatency(state, true);
 }
 BENCHMARK(BM_WriteAgainstAnotherWriter)->Iterations(2000)->UseRealTime();
+
+std::int64_t Now()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// In a forked child: for each byte read from in, makes one change (or none)
+// and answers with the time at which it was made.
+[[noreturn]] void ChangeOnRequest(const std::string &root, int in, int out, bool write)
+{
+    std::unique_ptr<reg::Registry> registry;
+    if (write)
+        registry = std::make_unique<reg::Registry>(root);
+    char byte = 0;
+    for (std::uint32_t i = 1; read(in, &byte, 1) == 1; ++i) {
+        if (registry)
+            registry->SetDWORD(reg::HKEY_CURRENT_USER, u"Software\\Latency", u"Value", i);
+        const std::int64_t done = Now();
+        if (::write(out, &done, sizeof done) != sizeof done)
+            break;
+    }
+    _exit(0);
+}
+
+// Each iteration: the time from the other process's change to this process
+// noticing it, through a registry watch or (watch false) a pipe.
+void ChangeLatency(benchmark::State &state, bool watch)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "trelin-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        state.SkipWithError("no folder");
+        return;
+    }
+    const std::string root = pattern;
+    int request[2], answer[2];
+    if (pipe(request) != 0 || pipe(answer) != 0) {
+        state.SkipWithError("no pipe");
+        return;
+    }
+    // Forked before this process opens the file.
+    const pid_t other = fork();
+    if (other == 0) {
+        close(request[1]);
+        close(answer[0]);
+        ChangeOnRequest(root, request[0], answer[1], watch);
+    }
+    close(request[0]);
+    close(answer[1]);
+
+    std::mutex m;
+    std::condition_variable seen;
+    std::uint32_t calls = 0;
+    std::int64_t seenAt = 0;
+    std::unique_ptr<reg::Registry> registry;
+    reg::Notification notification = 0;
+    if (watch) {
+        registry = std::make_unique<reg::Registry>(root);
+        registry->NotifyCallback(reg::HKEY_CURRENT_USER, u"Software\\Latency", u"Value",
+                                 [&](reg::Notification, std::uintptr_t, const std::uint8_t *, std::uint32_t) {
+                                     const std::int64_t at = Now();
+                                     std::lock_guard lock(m);
+                                     ++calls;
+                                     seenAt = at;
+                                     seen.notify_all();
+                                 },
+                                 0, notification);
+    }
+    double worst = 0;
+    std::uint32_t expected = 0;
+    for (auto _ : state) {
+        std::int64_t changedAt = 0;
+        if (write(request[1], "c", 1) != 1 || read(answer[0], &changedAt, sizeof changedAt) != sizeof changedAt) {
+            state.SkipWithError("the other process stopped");
+            break;
+        }
+        std::int64_t noticedAt = Now();
+        if (watch) {
+            std::unique_lock lock(m);
+            if (!seen.wait_for(lock, std::chrono::seconds(5), [&] { return calls > expected; })) {
+                state.SkipWithError("no callback");
+                break;
+            }
+            expected = calls;
+            noticedAt = seenAt;
+        }
+        const double seconds = double(noticedAt - changedAt) / 1e9;
+        state.SetIterationTime(seconds);
+        worst = std::max(worst, seconds * 1000);
+    }
+    state.counters["worst_ms"] = worst;
+    if (registry)
+        registry->CloseNotification(notification);
+    registry.reset();
+    close(request[1]);
+    close(answer[0]);
+    waitpid(other, nullptr, 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+
+void BM_ChangeToCallbackFromAnotherProcess(benchmark::State &state)
+{
+    ChangeLatency(state, true);
+}
+BENCHMARK(BM_ChangeToCallbackFromAnotherProcess)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_PipeWakeFromAnotherProcess(benchmark::State &state)
+{
+    ChangeLatency(state, false);
+}
+BENCHMARK(BM_PipeWakeFromAnotherProcess)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

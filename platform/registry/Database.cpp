@@ -1,11 +1,14 @@
 #include "platform/registry/Database.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/registry/NameFold.h"
@@ -17,7 +20,7 @@
 namespace platform::registry {
 namespace {
 
-// Enough for any reader that polls every few milliseconds; one that falls
+// Enough for any watcher that keeps up with the writes; one that falls
 // further behind compares its values instead (see ChangesAfter).
 constexpr std::int64_t kKeptChanges = 4096;
 constexpr int kBusyTimeoutMs = 10000;
@@ -31,6 +34,30 @@ const char kSchema[] =
     " fold TEXT NOT NULL, present INTEGER NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL);"
     "INSERT INTO keys VALUES(1, 0, 'HKEY_CURRENT_USER', 'hkey_current_user');"
     "INSERT INTO keys VALUES(2, 0, 'HKEY_LOCAL_MACHINE', 'hkey_local_machine');";
+
+// Serialises the opens of this process: see CreateMissingFile.
+std::mutex g_openMutex;
+
+// Makes the file, private to the user, when it is absent, so that SQLite's
+// -wal and -shm files (which copy its mode) are private too. Closing any
+// descriptor of a file drops every POSIX lock this process holds on it,
+// SQLite's included, and then another process that closes its last connection
+// deletes the -wal and -shm files under ours. So an existing file is never
+// opened here: only a new one, which no connection can be on yet, as every
+// connection of the process is opened under g_openMutex.
+bool CreateMissingFile(const std::string &path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0)
+        return true;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    // Made meanwhile by another process.
+    return errno == EEXIST;
+}
 
 bool IsBusy(int code)
 {
@@ -51,8 +78,10 @@ public:
     }
     ~WriteScope()
     {
-        if (m_lock)
+        if (m_lock) {
             m_lock->EndWrite();
+            m_lock->Announce();
+        }
     }
     WriteScope(const WriteScope &) = delete;
     WriteScope &operator=(const WriteScope &) = delete;
@@ -86,14 +115,18 @@ std::unique_ptr<Database> Database::Open(const std::string &path, const std::vec
     // processes open one after the other; a reader that still holds the new file
     // (a watcher) can make switching it to WAL busy for a moment, so busy opens
     // are tried again until the busy timeout.
-    std::unique_ptr<WriteLock> lock = WriteLock::Open(path + ".lock");
+    const std::string lockPath = path + ".lock";
+    std::unique_ptr<WriteLock> lock = WriteLock::Open(lockPath);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
     std::minstd_rand jitter(std::random_device{}());
     for (int attempt = 0;; ++attempt) {
         bool busy = false;
         {
             WriteLockScope scope(lock.get());
+            const std::lock_guard opening(g_openMutex);
             if (std::unique_ptr<Database> db = TryOpen(path, seed, busy)) {
+                if (lock)
+                    db->m_changeFile = lockPath;
                 db->m_lock = std::move(lock);
                 return db;
             }
@@ -108,12 +141,8 @@ std::unique_ptr<Database> Database::Open(const std::string &path, const std::vec
 std::unique_ptr<Database> Database::TryOpen(const std::string &path, const std::vector<SeedEntry> *seed, bool &busy)
 {
     busy = false;
-    // Create the file ourselves so that it (and SQLite's -wal and -shm files,
-    // which copy its mode) is private to the user.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (!CreateMissingFile(path))
         return nullptr;
-    ::close(fd);
 
     sqlite3 *handle = nullptr;
     if (const int opened = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);

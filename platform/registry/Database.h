@@ -73,6 +73,9 @@ public:
     // The file's change generation (WriteLock): values read while it stays the
     // same and even may be kept. Always odd when there is no shared lock.
     std::uint64_t Generation() const;
+    // The file that every committed write modifies afterwards (empty when
+    // there is no shared lock): watching it shows when to look for changes.
+    const std::string &ChangeFile() const { return m_changeFile; }
 
 private:
     class WriteScope;
@@ -89,6 +92,7 @@ private:
     sqlite3 *m_db;
     int m_lastError = 0;
     std::unique_ptr<WriteLock> m_lock;
+    std::string m_changeFile;
     std::unique_ptr<SqlStatement> m_findKey;
     std::unique_ptr<SqlStatement> m_insertKey;
     std::unique_ptr<SqlStatement> m_readValue;

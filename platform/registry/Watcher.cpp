@@ -1,13 +1,20 @@
 #include "platform/registry/Watcher.h"
 
 #include <atomic>
-#include <chrono>
+#include <cerrno>
+#include <cstdint>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace platform::registry {
 namespace {
 
-// Other processes' writes are seen within one poll interval.
-constexpr auto kPollInterval = std::chrono::milliseconds(20);
+// Only where writes cannot be watched for: other processes' writes are then
+// seen within one poll interval.
+constexpr int kPollIntervalMs = 20;
 
 std::atomic<Notification> g_nextId{1};
 
@@ -41,10 +48,24 @@ Watcher::Watcher(const std::string &databasePath)
     m_db = Database::Open(databasePath, nullptr);
     if (!m_db)
         return;
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wakeFd < 0) {
+        m_db.reset();
+        return;
+    }
+    // Watched before the starting point is read, so no later write is missed.
+    if (!m_db->ChangeFile().empty()) {
+        m_changeFd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        if (m_changeFd >= 0 && ::inotify_add_watch(m_changeFd, m_db->ChangeFile().c_str(), IN_MODIFY) < 0) {
+            ::close(m_changeFd);
+            m_changeFd = -1;
+        }
+    }
     m_lastSeq = m_db->LatestChange();
     m_dataVersion = m_db->DataVersion();
     m_thread = std::thread([this] { Run(); });
     m_threadId = m_thread.get_id();
+    pthread_setname_np(m_thread.native_handle(), "registry-watch");
 }
 
 Watcher::~Watcher()
@@ -55,9 +76,13 @@ Watcher::~Watcher()
         for (auto &w : m_watches)
             w->closed = true;
     }
-    m_wake.notify_all();
-    if (m_thread.joinable())
+    if (m_thread.joinable()) {
+        Wake();
         m_thread.join();
+    }
+    for (int fd : {m_wakeFd, m_changeFd})
+        if (fd >= 0)
+            ::close(fd);
 }
 
 Notification Watcher::Add(WatchTarget target, std::int64_t startSeq, StoredValue initial, ChangeCallback callback,
@@ -92,23 +117,49 @@ bool Watcher::Remove(Notification id)
 
 void Watcher::Kick()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_kicked = true;
+    // Announced writes wake the thread through the change file already.
+    if (m_changeFd < 0)
+        Wake();
+}
+
+void Watcher::Wake()
+{
+    const std::uint64_t one = 1;
+    while (::write(m_wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
     }
-    m_wake.notify_all();
+}
+
+void Watcher::Wait()
+{
+    pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {m_changeFd, POLLIN, 0}};
+    const nfds_t count = m_changeFd >= 0 ? 2 : 1;
+    if (::poll(fds, count, m_changeFd >= 0 ? -1 : kPollIntervalMs) <= 0)
+        return;
+    // Emptied before the file is read: a write committed after this point
+    // wakes the thread again.
+    std::uint64_t counter = 0;
+    if (fds[0].revents & POLLIN)
+        while (::read(m_wakeFd, &counter, sizeof counter) < 0 && errno == EINTR) {
+        }
+    if (count == 2 && (fds[1].revents & POLLIN)) {
+        alignas(inotify_event) char events[4096];
+        for (;;) {
+            const ssize_t n = ::read(m_changeFd, events, sizeof events);
+            if (n < 0 && errno != EINTR)
+                break;
+        }
+    }
 }
 
 void Watcher::Run()
 {
     std::vector<Delivery> deliveries;
     for (;;) {
+        Wait();
         {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait_for(lock, kPollInterval, [&] { return m_stop || m_kicked; });
+            std::lock_guard lock(m_mutex);
             if (m_stop)
                 return;
-            m_kicked = false;
         }
         const std::int64_t version = m_db->DataVersion();
         if (version == m_dataVersion)

@@ -2,6 +2,8 @@
 // The registry's notification thread: it follows the change log of the
 // registry file (written by this and every other process) and calls each
 // watch's callback once per change of its value, never on the writer's thread.
+// It sleeps until a write modifies the file that every write announces itself
+// in (Database::ChangeFile), or until this process kicks or stops it.
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -40,7 +42,8 @@ public:
     // After Remove returns, the callback does not run again and is not running,
     // unless Remove was called from that very callback (which then finishes).
     bool Remove(Notification id);
-    // A write in this process: look now rather than at the next poll.
+    // A write in this process: look now (needed only where writes are not
+    // announced, which the thread then polls for).
     void Kick();
 
 private:
@@ -48,19 +51,22 @@ private:
     struct Delivery;
 
     void Run();
+    // Blocks until there may be something to read.
+    void Wait();
+    void Wake();
     void Collect(std::vector<Delivery> &out);
     void Deliver(std::vector<Delivery> &deliveries);
 
     std::unique_ptr<Database> m_db; // used by the thread only
     std::int64_t m_lastSeq = 0;
     std::int64_t m_dataVersion = -1;
+    int m_wakeFd = -1;   // eventfd: kicks and the stop
+    int m_changeFd = -1; // inotify on the change file; -1: poll instead
 
     std::mutex m_mutex;
-    std::condition_variable m_wake;
     std::condition_variable m_idle;
     std::vector<std::shared_ptr<Watch>> m_watches;
     Notification m_running = 0;
-    bool m_kicked = false;
     bool m_stop = false;
     std::thread m_thread;
     std::thread::id m_threadId;

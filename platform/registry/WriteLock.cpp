@@ -77,15 +77,17 @@ std::unique_ptr<WriteLock> WriteLock::Open(const std::string &path)
         }
         ::flock(fd, LOCK_UN);
     }
-    ::close(fd);
-    if (!shared)
+    if (!shared) {
+        ::close(fd);
         return nullptr;
-    return std::unique_ptr<WriteLock>(new WriteLock(shared));
+    }
+    return std::unique_ptr<WriteLock>(new WriteLock(shared, fd));
 }
 
 WriteLock::~WriteLock()
 {
     ::munmap(m_shared, sizeof(Shared));
+    ::close(m_fd);
 }
 
 bool WriteLock::Lock()
@@ -123,6 +125,14 @@ void WriteLock::EndWrite()
 {
     std::atomic_ref<std::uint64_t> generation(m_shared->generation);
     generation.store(generation.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+void WriteLock::Announce()
+{
+    // One byte past the shared block: never read, only its modification counts.
+    const char byte = 0;
+    while (::pwrite(m_fd, &byte, 1, off_t(sizeof(Shared))) < 0 && errno == EINTR) {
+    }
 }
 
 } // namespace platform::registry

@@ -9,7 +9,11 @@
 // for the next writer; its transaction was never committed or is complete.
 //
 // The generation changes around every write, so a process can keep values it
-// read for as long as the generation stays the same, whoever writes.
+// read for as long as the generation stays the same, whoever writes. After
+// every write the lock file is also written to (Announce), so that watchers
+// can wait for a change of that file instead of looking at the registry
+// again and again; the generation itself lives in shared memory, whose
+// stores no file watch sees.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,12 +40,16 @@ public:
     // Around a write, with the lock held.
     void BeginWrite();
     void EndWrite();
+    // After a write has committed: wakes whoever watches the lock file for
+    // modification (inotify IN_MODIFY).
+    void Announce();
 
 private:
     struct Shared;
-    explicit WriteLock(Shared *shared) : m_shared(shared) {}
+    WriteLock(Shared *shared, int fd) : m_shared(shared), m_fd(fd) {}
 
     Shared *m_shared;
+    int m_fd; // the lock file, kept for Announce
 };
 
 // Holds a WriteLock (or nothing, for a null one) for a scope.

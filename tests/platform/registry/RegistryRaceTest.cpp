@@ -7,13 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -72,6 +77,20 @@ int RunChild(const std::string &job)
             if (SetDWORD(HKEY_CURRENT_USER, kRaceKey, ValueName('w', id), std::uint32_t(i)) != ERROR_SUCCESS)
                 return 7;
         return 0;
+    }
+    if (role == "set") {
+        // Closed before exit, as a command that ends normally closes it: the
+        // last connection to close cleans up the shared files when it can.
+        Registry registry(root);
+        return registry.SetDWORD(HKEY_CURRENT_USER, kRaceKey, ValueName('w', id), std::uint32_t(count)) == ERROR_SUCCESS
+                   ? 0
+                   : 9;
+    }
+    if (role == "expect") {
+        std::uint32_t value = 0;
+        if (GetDWORD(HKEY_CURRENT_USER, kRaceKey, ValueName('w', id), value) != ERROR_SUCCESS)
+            return 10;
+        return value == std::uint32_t(count) ? 0 : 11;
     }
     return 8;
 }
@@ -261,6 +280,62 @@ TEST_F(RegistryRaceTest, KeptValuesGiveWayToAnotherProcessesWrite)
     EXPECT_EQ(value, 9u);
     ASSERT_EQ(registry.GetDWORD(HKEY_CURRENT_USER, kRaceKey, u"w6", value), ERROR_SUCCESS);
     EXPECT_EQ(value, 4u);
+}
+
+// Short-lived writers (a device command that opens the registry, writes and
+// exits) must not disconnect a process that stays: were its hold on the file
+// lost, the last writer to leave would delete the shared -wal and -shm files
+// under it, and it would see no later write and lose its own.
+TEST_F(RegistryRaceTest, ProcessThatStaysSeesEveryWriterThatComesAndGoes)
+{
+    Registry registry(m_root.Path());
+    ASSERT_EQ(registry.SetDWORD(HKEY_CURRENT_USER, kRaceKey, u"w7", 0), ERROR_SUCCESS);
+
+    std::mutex m;
+    std::condition_variable changed;
+    std::vector<std::uint32_t> seen;
+    Notification watch = 0;
+    ASSERT_EQ(registry.NotifyCallback(HKEY_CURRENT_USER, kRaceKey, u"w7",
+                                      [&](Notification, std::uintptr_t, const std::uint8_t *data, std::uint32_t size) {
+                                          std::uint32_t value = 0;
+                                          if (data && size == sizeof value)
+                                              std::memcpy(&value, data, sizeof value);
+                                          std::lock_guard lock(m);
+                                          seen.push_back(value);
+                                          changed.notify_all();
+                                      },
+                                      0, watch),
+              ERROR_SUCCESS);
+    struct stat shm {};
+    ASSERT_EQ(stat((m_root.Path() + "/registry.db-shm").c_str(), &shm), 0);
+
+    for (std::uint32_t value = 1; value <= 3; ++value) {
+        SCOPED_TRACE(value);
+        const pid_t writer = Start("set", 7, int(value));
+        Go(1);
+        ASSERT_EQ(ExitCode(writer), 0);
+        {
+            std::unique_lock lock(m);
+            ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return seen.size() >= value; }));
+        }
+        std::uint32_t read = 0;
+        ASSERT_EQ(registry.GetDWORD(HKEY_CURRENT_USER, kRaceKey, u"w7", read), ERROR_SUCCESS);
+        EXPECT_EQ(read, value);
+        struct stat now {};
+        EXPECT_EQ(stat((m_root.Path() + "/registry.db-shm").c_str(), &now), 0) << "shared index deleted";
+        EXPECT_EQ(now.st_ino, shm.st_ino);
+    }
+    {
+        std::lock_guard lock(m);
+        EXPECT_EQ(seen, (std::vector<std::uint32_t>{1, 2, 3}));
+    }
+
+    // This process's own write reaches the file that others read.
+    ASSERT_EQ(registry.SetDWORD(HKEY_CURRENT_USER, kRaceKey, u"w8", 42), ERROR_SUCCESS);
+    const pid_t reader = Start("expect", 8, 42);
+    Go(1);
+    EXPECT_EQ(ExitCode(reader), 0);
+    EXPECT_EQ(registry.CloseNotification(watch), ERROR_SUCCESS);
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -282,6 +284,48 @@ TEST_F(WatchTest, CloseWaitsForARunningCallback)
     EXPECT_TRUE(closeReturned.load());
     std::lock_guard lock(m);
     EXPECT_FALSE(closedWhileRunning);
+}
+
+// Context switches of this process's registry notification threads so far.
+long NotificationThreadSwitches(int &threads)
+{
+    threads = 0;
+    long switches = 0;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name != "registry-watch")
+            continue;
+        ++threads;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:"))
+                switches += std::stol(line.substr(line.find(':') + 1));
+    }
+    return switches;
+}
+
+// A shell always watches a value; with nothing written its notification
+// thread must sleep rather than look at the registry every few milliseconds.
+TEST_F(WatchTest, IdleWatchLeavesItsThreadAsleep)
+{
+    Notification watch = 0;
+    ASSERT_EQ(reg.NotifyCallback(HKEY_CURRENT_USER, u"Test", u"V", recorder.Callback(), 0, watch), ERROR_SUCCESS);
+    ASSERT_EQ(reg.SetDWORD(HKEY_CURRENT_USER, u"Test", u"V", 1), ERROR_SUCCESS);
+    ASSERT_TRUE(recorder.WaitFor(watch, 1));
+
+    int threads = 0;
+    const long before = NotificationThreadSwitches(threads);
+    ASSERT_EQ(threads, 1);
+    std::this_thread::sleep_for(1s);
+    const long idle = NotificationThreadSwitches(threads) - before;
+    // Polling every 20 ms would be about 50.
+    EXPECT_LE(idle, 3);
+
+    ASSERT_EQ(reg.SetDWORD(HKEY_CURRENT_USER, u"Test", u"V", 2), ERROR_SUCCESS);
+    ASSERT_TRUE(recorder.WaitFor(watch, 2));
+    EXPECT_EQ(recorder.Events().back().data, DwordBytes(2));
+    EXPECT_EQ(reg.CloseNotification(watch), ERROR_SUCCESS);
 }
 
 TEST_F(WatchTest, EveryWatchOfAValueFires)
