@@ -22,6 +22,7 @@ void OpenCoreScriptModule(lua_State *state)
     swig::LinkPageBinding();
     swig::LinkDialogBinding();
     swig::LinkApplicationBinding();
+    swig::LinkXmlBinding();
     swig::CoreModule().Open(state);
 }
 

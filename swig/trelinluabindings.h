@@ -24,6 +24,7 @@ void LinkRequestBinding();
 void LinkPageBinding();
 void LinkDialogBinding();
 void LinkApplicationBinding();
+void LinkXmlBinding();
 
 } // namespace swig
 
