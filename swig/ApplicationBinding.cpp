@@ -10,6 +10,7 @@
 #include "shell/Navigation.h"
 #include "shell/Softkey.h"
 #include "swig/CoreGenerators.h"
+#include "swig/OpaqueValue.h"
 #include "swig/trelinluabindings.h"
 
 namespace {
@@ -41,8 +42,7 @@ void PushCounted(lua_State *L, T *object)
     }
     const RefCounted *counted = object;
     Trelin::swig::AddReference(counted);
-    if (!PushReleased(L, object, Type<T>::descriptor, &ReleaseCounted, const_cast<RefCounted *>(counted)))
-        ReleaseCounted(const_cast<RefCounted *>(counted));
+    Trelin::swig::PushOpaque(L, object, Type<T>::descriptor, &ReleaseCounted, const_cast<RefCounted *>(counted));
 }
 
 // The value the context refers to; nil when it is empty or lives in another state.
@@ -67,7 +67,8 @@ int GetContext(lua_State *L)
 int GetCallbackFunction(lua_State *L)
 {
     return Guard(L, [L]() -> int {
-        PushResult(L, LuaFunction{SelfArg<Softkey>(L)->GetCallbackFunction()});
+        Trelin::swig::PushOpaqueCopy(L, LuaFunction{SelfArg<Softkey>(L)->GetCallbackFunction()},
+                                     Type<LuaFunction>::descriptor);
         return 1;
     });
 }

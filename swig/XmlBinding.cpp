@@ -8,6 +8,7 @@
 #include "foundation/XmlNode.h"
 #include "listsources/SimpleCollection.h"
 #include "swig/CoreGenerators.h"
+#include "swig/OpaqueValue.h"
 #include "swig/trelinluabindings.h"
 #include "tavra/include/URL.h"
 
@@ -72,6 +73,16 @@ OptionalBool AttributeAsBool(const XmlNode &node, std::u16string name)
     return OptionalBool(value);
 }
 
+// The answer is opaque to scripts: they can only hand it back.
+int GetAttributeAsBool(lua_State *L)
+{
+    return Guard(L, [L]() -> int {
+        OptionalBool answer = AttributeAsBool(Arg<const XmlNode &>(L, 1), Arg<std::u16string>(L, 2));
+        Trelin::swig::PushOpaqueCopy(L, std::move(answer), Type<OptionalBool>::descriptor);
+        return 1;
+    });
+}
+
 Bstrlib::BString Name(const XmlNode &node) { return node.GetName(); }
 Bstrlib::BString Value(const XmlNode &node) { return node.GetValue(); }
 bool IsValid(const XmlNode &node) { return node.IsValid(); }
@@ -87,7 +98,7 @@ const ClassBinding<XmlNode> s_xmlNode(Trelin::swig::CoreModule(), {
         {"GetNextSibling", Overloads<"XmlNode_GetNextSibling", Over<&Sibling0>, Over<&Sibling1>>},
         {"IsValid", Function<&IsValid>},
         {"GetAttributeAsString", Function<&AttributeAsString>},
-        {"GetAttributeAsBool", Function<&AttributeAsBool>},
+        {"GetAttributeAsBool", &GetAttributeAsBool},
     },
     .attributes = {
         {"Name", Function<&Name>, nullptr},
