@@ -23,6 +23,7 @@ void OpenCoreScriptModule(lua_State *state)
     swig::LinkDialogBinding();
     swig::LinkApplicationBinding();
     swig::LinkXmlBinding();
+    swig::LinkQueryConditionBinding();
     swig::CoreModule().Open(state);
 }
 

@@ -25,6 +25,7 @@ void LinkPageBinding();
 void LinkDialogBinding();
 void LinkApplicationBinding();
 void LinkXmlBinding();
+void LinkQueryConditionBinding();
 
 } // namespace swig
 
