@@ -27,6 +27,8 @@ void OpenCoreScriptModule(lua_State *state)
     swig::LinkShellBinding();
     swig::LinkStoreBinding();
     swig::LinkTimerBinding();
+    swig::LinkXmlBinding();
+    swig::LinkQueryConditionBinding();
     swig::CoreModule().Open(state);
 }
 

@@ -29,6 +29,8 @@ void LinkNumberUtilitiesBinding();
 void LinkShellBinding();
 void LinkStoreBinding();
 void LinkTimerBinding();
+void LinkXmlBinding();
+void LinkQueryConditionBinding();
 
 } // namespace swig
 
