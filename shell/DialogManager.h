@@ -6,6 +6,7 @@
 // by itself.
 #include "foundation/Event.h"
 #include "shell/IConfigurable.h"
+#include "shell/ScriptLiveness.h"
 #include "tavra/include/URL.h"
 
 #include <boost/intrusive_ptr.hpp>

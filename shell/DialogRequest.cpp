@@ -44,6 +44,8 @@ DialogRequest::~DialogRequest()
 
 lodrin::SwigScriptObject DialogRequest::CreateScriptObject() { return {s_pvSwigType, this, 0}; }
 
+void DialogRequest::PushScriptValue(lua_State *state) { m_liveness.Push(state, s_pvSwigType); }
+
 DialogType DialogRequest::GetType() const { return m_dialog ? m_dialog->GetType() : DialogType::Custom; }
 
 void DialogRequest::Show()

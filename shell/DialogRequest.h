@@ -8,6 +8,7 @@
 #include "shell/DialogResult.h"
 #include "shell/DialogTypes.h"
 #include "shell/IScriptGlobal.h"
+#include "shell/ScriptLiveness.h"
 #include "tavra/include/URL.h"
 
 #include <memory>
@@ -54,6 +55,8 @@ public:
 
     lodrin::SwigScriptObject CreateScriptObject() override;
     Bstrlib::BString GetGlobalName() override { return m_globalName; }
+    void PushScriptValue(lua_State *state) override;
+    const ScriptLiveness &GetLiveness() const noexcept { return m_liveness; }
 
     // Marks the request exited with this type and raises the exit request, unless
     // it has exited already.
@@ -92,6 +95,8 @@ private:
     Dialog *m_dialog;
     DialogManager *m_manager;
     std::unique_ptr<UpdateHook> m_firstUpdate;
+    // Declared last: values that scripts hold learn of the end before the members go.
+    ScriptLiveness m_liveness{this};
 };
 
 } // namespace Trelin

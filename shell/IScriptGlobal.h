@@ -14,8 +14,11 @@ public:
     // The object as a script value of its own class, not owned by the script.
     virtual lodrin::SwigScriptObject CreateScriptObject() = 0;
     virtual Bstrlib::BString GetGlobalName() = 0;
+    // Pushes the global's value: CreateScriptObject's by default; objects that end
+    // before the scripts holding them push values that know when they have ended.
+    virtual void PushScriptValue(lua_State *state);
 
-    // globals[GetGlobalName()] = CreateScriptObject(); the stack is left as it was.
+    // globals[GetGlobalName()] = the pushed value; the stack is left as it was.
     void Publish(lua_State *state);
 
 protected:

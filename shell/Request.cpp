@@ -49,6 +49,8 @@ Request::~Request()
 
 lodrin::SwigScriptObject Request::CreateScriptObject() { return {s_pvSwigType, this, 0}; }
 
+void Request::PushScriptValue(lua_State *state) { m_liveness.Push(state, s_pvSwigType); }
+
 void Request::Log(const Bstrlib::BString &text) const
 {
     if (m_navigation)

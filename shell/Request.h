@@ -8,6 +8,7 @@
 #include "foundation/Event.h"
 #include "foundation/SwigScriptObject.h"
 #include "shell/IScriptGlobal.h"
+#include "shell/ScriptLiveness.h"
 #include "shell/NavigateDirection.h"
 #include "tavra/include/URL.h"
 
@@ -52,6 +53,8 @@ public:
 
     lodrin::SwigScriptObject CreateScriptObject() override;
     Bstrlib::BString GetGlobalName() override { return m_globalName; }
+    void PushScriptValue(lua_State *state) override;
+    const ScriptLiveness &GetLiveness() const noexcept { return m_liveness; }
 
     // (direction)
     lodrin::event<void(int)> NavigateInFrom;
@@ -95,6 +98,8 @@ private:
     Navigation *m_navigation;
     bool m_scriptRun = false;
     std::vector<std::unique_ptr<UpdateHook>> m_hooks;
+    // Declared last: values that scripts hold learn of the end before the members go.
+    ScriptLiveness m_liveness{this};
 };
 
 } // namespace Trelin

@@ -10,6 +10,7 @@
 #include "platform/text/Utf.h"
 #include "platform/window/Window.h"
 #include "shell/Application.h"
+#include "shell/CrashDump.h"
 #include "shell/LogLine.h"
 #include "shell/MainWindow.h"
 #include "tavra/include/HashPaths.h"
@@ -44,15 +45,19 @@ int ShellMain::ProcessEntry(int argc, char **argv)
 {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     int code = 0;
+    CrashDump::Install();
     try {
         code = WinMain(JoinArguments(arguments), window::SW_SHOW);
     } catch (const std::bad_alloc &) {
+        platform::debug::CrashGuard::WriteNow(platform::debug::kCppException);
         platform::debug::Write(u"BadAlloc");
         code = kExitUncaught;
     } catch (const std::exception &error) {
+        platform::debug::CrashGuard::WriteNow(platform::debug::kCppException);
         ReportUncaught(FromUtf8(error.what()));
         code = kExitUncaught;
     } catch (...) {
+        platform::debug::CrashGuard::WriteNow(platform::debug::kCppException);
         ReportUncaught(u"an unknown c++ exception was thrown");
         code = kExitUncaught;
     }
@@ -215,6 +220,7 @@ ShellMain::StartResult ShellMain::InitInstance(int showCommand)
         application->SetTracing(true);
     if (application->GetStore()->GetIntValue(Services::Store::kPersistentProvider, BString(u"EnableCrashDumps")) != 0)
         state.crashDumps = true;
+    CrashDump::Enable(state.crashDumps);
 
     window::ShowWindow(handle, showCommand);
     return StartResult::Started;

@@ -1,9 +1,11 @@
 // Script class "Navigation": moving between pages, the history, and the chrome
 // state page scripts watch.
 #include "foundation/SwigBinding.h"
+#include "shell/IBinarySerializable.h"
 #include "shell/Navigation.h"
 #include "shell/PageGroup.h"
 #include "shell/Request.h"
+#include "swig/LiveObjects.h"
 #include "swig/trelinluabindings.h"
 
 namespace {
@@ -24,6 +26,15 @@ bool Navigate3(Navigation *navigation, const lodrin::URL &url, bool push, bool f
 {
     return Self(navigation).Navigate(url, push, fade);
 }
+
+// Objects that travel between pages inside a URL parameter; no class of this
+// module derives from it, so its values are opaque.
+const TypeDeclaration<Trelin::IBinarySerializable> s_serializable(Trelin::swig::CoreModule(), "IBinarySerializable *");
+
+const FunctionBinding s_serialize(Trelin::swig::CoreModule(), "Navigation_SerializeToURLParameter",
+                                  Function<&Navigation::SerializeToURLParameter>);
+const FunctionBinding s_deserialize(Trelin::swig::CoreModule(), "Navigation_DeserializeFromURLParameter",
+                                    Function<&Navigation::DeserializeFromURLParameter>);
 
 const ClassBinding<Navigation> s_navigation(Trelin::swig::CoreModule(), {
     .name = "Navigation",

@@ -1,4 +1,6 @@
-// Script classes "Page" and "PageGroup": places of the page tree.
+// Script classes "Page", "PageGroup" and "ILUAMapIteratorIntPage": places of the
+// page tree and the walk over a group's pages.
+#include "foundation/LUAMapIteratorBinding.h"
 #include "foundation/SwigBinding.h"
 #include "shell/Page.h"
 #include "shell/PageGroup.h"
@@ -13,6 +15,20 @@ using Trelin::PageGroup;
 
 using AttachByName = tavra::Component *(Page::*)(const Bstrlib::BString &, tavra::Asset *);
 using DetachByName = bool (Page::*)(const Bstrlib::BString &, tavra::Asset *);
+using PageIterator = MapIteratorBinding<int, Page>;
+
+const bool s_pageIterator = (PageIterator::Bind(Trelin::swig::CoreModule(), "ILUAMapIteratorIntPage",
+                                                "lodrin::ILUAMapIterator<int,Trelin::Page > *|ILUAMapIteratorIntPage *"),
+                             true);
+
+// A new iterator the script holds one reference to.
+int GetOrderedPages(lua_State *L)
+{
+    return Guard(L, [L]() -> int {
+        PageIterator::Push(L, SelfArg<PageGroup>(L)->GetOrderedPages());
+        return 1;
+    });
+}
 
 const ClassBinding<Page> s_page(Trelin::swig::CoreModule(), {
     .name = "Page",
@@ -38,10 +54,12 @@ const ClassBinding<PageGroup> s_pageGroup(Trelin::swig::CoreModule(), {
     .name = "PageGroup",
     .pretty = "Trelin::PageGroup *",
     .methods = {
+        {"GetOrderedPages", &GetOrderedPages},
         {"GetLevel", Method<&PageGroup::GetLevel>},
         {"GetPath", Method<&PageGroup::GetPath>},
     },
     .attributes = {
+        {"Pages", &GetOrderedPages, nullptr},
         {"Level", Method<&PageGroup::GetLevel>, nullptr},
         {"Path", Method<&PageGroup::GetPath>, nullptr},
     },

@@ -1,8 +1,10 @@
 // Script class "Request": one navigation, as the page scripts that animate it see it.
+// A request ends with its navigation; a script that kept it gets an error.
 #include "foundation/SwigBinding.h"
 #include "shell/Page.h"
 #include "shell/PageGroup.h"
 #include "shell/Request.h"
+#include "swig/LiveObjects.h"
 #include "swig/trelinluabindings.h"
 
 namespace {
@@ -14,21 +16,21 @@ const ClassBinding<Request> s_request(Trelin::swig::CoreModule(), {
     .name = "Request",
     .pretty = "Trelin::Request *",
     .methods = {
-        {"NavigateComplete", Method<&Request::NavigateComplete>},
-        {"GetPageGroup", Method<&Request::GetPageGroup>},
-        {"GetPage", Method<&Request::GetPage>},
-        {"GetURL", Method<&Request::GetURL>},
-        {"GetPreviousRequest", Method<&Request::GetPreviousRequest>},
-        {"GetHasPreviousRequest", Method<&Request::GetHasPreviousRequest>},
+        {"NavigateComplete", Live<Request, Method<&Request::NavigateComplete>>},
+        {"GetPageGroup", Live<Request, Method<&Request::GetPageGroup>>},
+        {"GetPage", Live<Request, Method<&Request::GetPage>>},
+        {"GetURL", Live<Request, Method<&Request::GetURL>>},
+        {"GetPreviousRequest", Live<Request, Method<&Request::GetPreviousRequest>>},
+        {"GetHasPreviousRequest", Live<Request, Method<&Request::GetHasPreviousRequest>>},
     },
     .attributes = {
-        {"PageGroup", Method<&Request::GetPageGroup>, nullptr},
-        {"Page", Method<&Request::GetPage>, nullptr},
-        {"URL", Method<&Request::GetURL>, nullptr},
-        {"PreviousRequest", Method<&Request::GetPreviousRequest>, nullptr},
-        {"HasPreviousRequest", Method<&Request::GetHasPreviousRequest>, nullptr},
-        {"NavigateInFrom", Method<&Request::GetNavigateInFrom>, nullptr},
-        {"NavigateOutTo", Method<&Request::GetNavigateOutTo>, nullptr},
+        {"PageGroup", Live<Request, Method<&Request::GetPageGroup>>, nullptr},
+        {"Page", Live<Request, Method<&Request::GetPage>>, nullptr},
+        {"URL", Live<Request, Method<&Request::GetURL>>, nullptr},
+        {"PreviousRequest", Live<Request, Method<&Request::GetPreviousRequest>>, nullptr},
+        {"HasPreviousRequest", Live<Request, Method<&Request::GetHasPreviousRequest>>, nullptr},
+        {"NavigateInFrom", Live<Request, Method<&Request::GetNavigateInFrom>>, nullptr},
+        {"NavigateOutTo", Live<Request, Method<&Request::GetNavigateOutTo>>, nullptr},
     },
     .scriptType = &Request::s_pvSwigType,
 });

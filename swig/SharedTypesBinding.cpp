@@ -5,7 +5,11 @@
 #include "swig/trelinluabindings.h"
 #include "tavra/include/Asset.h"
 #include "tavra/include/Component.h"
+#include "foundation/ICollectionNotify.h"
 #include "tavra/include/Group.h"
+#include "tavra/include/IItemGenerator.h"
+#include "tavra/include/IListItem.h"
+#include "tavra/include/ILibraryGenerator.h"
 #include "tavra/include/Movie.h"
 #include "tavra/include/Node.h"
 #include "tavra/include/SceneGraphObject.h"
@@ -26,6 +30,10 @@ const TypeDeclaration<tavra::Node> s_node(CoreModule(), "tavra::Node *");
 const TypeDeclaration<tavra::Component> s_component(CoreModule(), "tavra::Component *");
 const TypeDeclaration<tavra::Group> s_group(CoreModule(), "tavra::Group *");
 const TypeDeclaration<tavra::Movie> s_movie(CoreModule(), "tavra::Movie *");
+const TypeDeclaration<tavra::IListItem> s_listItem(CoreModule(), "tavra::IListItem *");
+const TypeDeclaration<ICollectionNotify> s_collectionNotify(CoreModule(), "ICollectionNotify *");
+const TypeDeclaration<tavra::IItemGenerator> s_itemGenerator(CoreModule(), "tavra::IItemGenerator *");
+const TypeDeclaration<tavra::ILibraryGenerator> s_libraryGenerator(CoreModule(), "tavra::ILibraryGenerator *");
 
 } // namespace
 

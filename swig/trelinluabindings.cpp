@@ -22,6 +22,13 @@ void OpenCoreScriptModule(lua_State *state)
     swig::LinkPageBinding();
     swig::LinkDialogBinding();
     swig::LinkApplicationBinding();
+    swig::LinkTimeBinding();
+    swig::LinkNumberUtilitiesBinding();
+    swig::LinkShellBinding();
+    swig::LinkStoreBinding();
+    swig::LinkTimerBinding();
+    swig::LinkXmlBinding();
+    swig::LinkQueryConditionBinding();
     swig::CoreModule().Open(state);
 }
 

@@ -24,6 +24,13 @@ void LinkRequestBinding();
 void LinkPageBinding();
 void LinkDialogBinding();
 void LinkApplicationBinding();
+void LinkTimeBinding();
+void LinkNumberUtilitiesBinding();
+void LinkShellBinding();
+void LinkStoreBinding();
+void LinkTimerBinding();
+void LinkXmlBinding();
+void LinkQueryConditionBinding();
 
 } // namespace swig
 

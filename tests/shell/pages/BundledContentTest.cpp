@@ -107,6 +107,10 @@ TEST_F(BundledContentTest, PagesShowRunTheirScriptsAndComeToRest)
     ASSERT_TRUE(navigation.Navigate(lodrin::URL(BString(u"Trelin://settings"))));
     EXPECT_EQ(Text(navigation.GetCurrentRequest()->GetPage()->GetPath().ToString()), "Trelin://settings\\display.page");
     shell.Settle();
+    // The display page lists the themes of its XML file.
+    EXPECT_TRUE(Traced("display: 3 themes"));
+    EXPECT_TRUE(Traced("display: lists Ocean"));
+    EXPECT_TRUE(Traced("display: lists Meadow"));
     EXPECT_TRUE(navigation.NavigateBack());
     shell.Settle();
     EXPECT_EQ(Text(navigation.GetCurrentURL().ToString()), "Trelin://calls.page");
@@ -134,6 +138,10 @@ TEST_F(BundledContentTest, DialogsShowAndAnswer)
     EXPECT_EQ(tree->GetChildren()->GetCount(), 3);
     choose->Show();
     shell.Frame();
+    shell.Frame();
+    // Its list fills from the dialog tree through the application, which this
+    // scene has not: the list's script runs and leaves it empty, without error.
+    EXPECT_TRUE(Traced("choose: list for common\\choose.dialog"));
     choose->Exit(static_cast<int>(Trelin::DialogExitType::OK));
     shell.Settle();
     EXPECT_FALSE(Traced("Lua Error"));

@@ -1,0 +1,107 @@
+// The platform's date and time formatters: pictures, the locale's own formats
+// (from the C library's locale, or pinned) and the flags that trim them.
+#include "platform/clock/LocaleFormat.h"
+#include "platform/text/Utf.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+namespace clk = platform::clock;
+
+clk::SystemTime Afternoon()
+{
+    clk::SystemTime t;
+    t.year = 2008;
+    t.month = 12;
+    t.day = 31;
+    t.hour = 13;
+    t.minute = 5;
+    t.second = 9;
+    return t;
+}
+
+std::string Time(unsigned flags, const std::u16string *picture = nullptr)
+{
+    return platform::text::ToUtf8(clk::FormatTime(Afternoon(), flags, picture));
+}
+
+std::string Date(unsigned flags, const std::u16string *picture = nullptr)
+{
+    return platform::text::ToUtf8(clk::FormatDate(Afternoon(), flags, picture));
+}
+
+class LocaleFormatTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("LC_ALL", "C", 1); }
+    void TearDown() override
+    {
+        clk::SetFakeConventions(std::nullopt);
+        unsetenv("LC_ALL");
+    }
+};
+
+TEST_F(LocaleFormatTest, TheCLocalesOwnFormats)
+{
+    const clk::LocaleConventions c = clk::CurrentConventions();
+    EXPECT_EQ(platform::text::ToUtf8(c.timePicture), "HH:mm:ss");
+    EXPECT_EQ(platform::text::ToUtf8(c.shortDatePicture), "MM/dd/yy");
+    EXPECT_EQ(platform::text::ToUtf8(clk::TimeFormatSetting()), "1");
+    EXPECT_EQ(Time(0), "13:05:09");
+    EXPECT_EQ(Time(clk::kTimeNoSeconds), "13:05");
+    EXPECT_EQ(Time(clk::kTimeNoMinutesOrSeconds), "13");
+    EXPECT_EQ(Date(0), "12/31/08");
+    EXPECT_EQ(Date(clk::kDateLongDate), "Wednesday, December 31, 2008");
+    EXPECT_EQ(Date(clk::kDateYearMonth), "December, 2008");
+}
+
+TEST_F(LocaleFormatTest, PicturesAndTheirLiterals)
+{
+    struct Case {
+        std::u16string picture;
+        bool date;
+        const char *text;
+    } cases[] = {
+        {u"h:m:s t", false, "1:5:9 P"},
+        {u"hh 'o''clock' tt", false, "01 o'clock PM"},
+        {u"H.mm 'h'", false, "13.05 h"},
+        // Letters of the other kind are text.
+        {u"HH:mm dd", false, "13:05 dd"},
+        {u"yyyy-MM-dd", true, "2008-12-31"},
+        {u"d/M/y ddd MMM", true, "31/12/8 Wed Dec"},
+        {u"dddd 'at' hh", true, "Wednesday at hh"},
+        {u"'unterminated", true, "unterminated"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.date ? Date(0, &c.picture) : Time(0, &c.picture), c.text) << platform::text::ToUtf8(c.picture);
+}
+
+TEST_F(LocaleFormatTest, TrimmingTheMarkerWhereverItStands)
+{
+    clk::LocaleConventions c = clk::CurrentConventions();
+    c.am = u"AM";
+    c.pm = u"PM";
+    c.timePicture = u"h:mm:ss tt";
+    clk::SetFakeConventions(c);
+    EXPECT_EQ(platform::text::ToUtf8(clk::TimeFormatSetting()), "0");
+    EXPECT_EQ(Time(clk::kTimeNoSeconds), "1:05 PM");
+    EXPECT_EQ(Time(clk::kTimeNoSeconds | clk::kTimeNoTimeMarker), "1:05");
+    c.timePicture = u"tt h:mm:ss";
+    clk::SetFakeConventions(c);
+    EXPECT_EQ(Time(clk::kTimeNoSeconds | clk::kTimeNoTimeMarker), "1:05");
+}
+
+TEST_F(LocaleFormatTest, FieldsOutOfRangeFormatNothing)
+{
+    clk::SystemTime bad = Afternoon();
+    bad.month = 13;
+    EXPECT_EQ(clk::FormatDate(bad, 0, nullptr), u"");
+    bad = Afternoon();
+    bad.hour = 24;
+    EXPECT_EQ(clk::FormatTime(bad, 0, nullptr), u"");
+}
+
+} // namespace

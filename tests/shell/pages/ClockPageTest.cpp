@@ -1,0 +1,101 @@
+// The bundled display page shows the time and date in the user's format, runs a
+// timer while it is in front, and stops it when a destination takes the screen.
+#include "platform/clock/LocalTime.h"
+#include "platform/process/Program.h"
+#include "platform/text/Utf.h"
+#include "shell/Shell.h"
+#include "tavra/include/Debug.h"
+#include "tests/support/GlTestContext.h"
+#include "tests/support/ShellScene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bstrlib::BString;
+
+std::vector<std::string> g_traces;
+
+void Collect(const char16_t *text)
+{
+    g_traces.push_back(platform::text::ToUtf8(text));
+}
+
+int Traced(const std::string &text)
+{
+    return static_cast<int>(std::count_if(g_traces.begin(), g_traces.end(),
+                                          [&](const std::string &line) { return line.find(text) != std::string::npos; }));
+}
+
+class ClockPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!gl.Valid())
+            GTEST_SKIP() << gl.Error();
+        const char *source = std::getenv("TRELIN_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        std::filesystem::copy(std::string(source) + "/content/device/Windows", shell.content.HostPath(""),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        g_traces.clear();
+        tavra::Debug::OnTrace.Connect(&Collect);
+        setenv("LC_ALL", "C", 1);
+        platform::clock::SystemTime afternoon;
+        afternoon.year = 2009;
+        afternoon.month = 3;
+        afternoon.day = 3;
+        afternoon.hour = 13;
+        afternoon.minute = 5;
+        platform::clock::SetFakeLocalTime(afternoon);
+        platform::process::ClearStartLog();
+
+        std::ifstream in(shell.content.HostPath("trelin.tvx"), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::u16string text;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text += char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
+        shell.Start(text, u"trelin.tvx");
+    }
+    void TearDown() override
+    {
+        tavra::Debug::OnTrace.Disconnect(&Collect);
+        platform::clock::SetFakeLocalTime(std::nullopt);
+        unsetenv("LC_ALL");
+    }
+
+    testsupport::GlTestContext gl{480, 536};
+    testsupport::ShellScene shell;
+};
+
+TEST_F(ClockPageTest, ShowsTheDateAndPausesWhileADestinationIsInFront)
+{
+    Trelin::Navigation &navigation = shell.Navigation();
+    navigation.NavigateHome();
+    shell.Settle();
+    ASSERT_TRUE(navigation.Navigate(lodrin::URL(BString(u"Trelin://settings"))));
+    shell.Settle();
+    EXPECT_EQ(Traced("clock: Tuesday, March 03, 2009 13:05"), 1);
+
+    Trelin::Services::Shell::NavigateTo(Trelin::Services::ShellLocation::Clock, BString());
+    EXPECT_EQ(Traced("clock: away to 1"), 1);
+    const auto starts = platform::process::StartLog();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(platform::text::ToUtf8(starts[0].program), "ctlpnl.exe");
+
+    // Once the page has left, destinations are none of its business.
+    ASSERT_TRUE(navigation.NavigateBack());
+    shell.Settle();
+    Trelin::Services::Shell::NavigateTo(Trelin::Services::ShellLocation::Alarm, BString());
+    EXPECT_EQ(Traced("clock: away to"), 1);
+    EXPECT_EQ(Traced("Lua Error"), 0);
+}
+
+} // namespace

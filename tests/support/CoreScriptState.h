@@ -1,0 +1,48 @@
+#pragma once
+// A script state as the shell makes them (the engine's module first, then the
+// shell's core module), with helpers to put native objects into its globals and
+// to read an expression back as text.
+#include "platform/script/Script.h"
+#include "swig/trelinluabindings.h"
+#include "tavra/swig/tavraluabindings.h"
+#include "tests/support/ScriptRun.h"
+
+#include <string>
+
+namespace testsupport {
+
+struct CoreScriptState {
+    CoreScriptState()
+    {
+        L = platform::script::NewState();
+        luaopen_tavra(L);
+        Trelin::OpenCoreScriptModule(L);
+    }
+    ~CoreScriptState() { platform::script::Close(L); }
+    CoreScriptState(const CoreScriptState &) = delete;
+    CoreScriptState &operator=(const CoreScriptState &) = delete;
+
+    // globals[name] = a value of the object that the script does not own.
+    void Set(const char *name, void *object, void *type)
+    {
+        SwigPushNewObject_tavra(L, object, type, 0);
+        lua_setglobal(L, name);
+    }
+    // The expression as tostring gives it, or "error: " and the error's text.
+    std::string Eval(const std::string &expression)
+    {
+        const std::string error = RunChunk(L, "probe = tostring(" + expression + ")");
+        if (!error.empty())
+            return "error: " + error;
+        lua_getglobal(L, "probe");
+        std::string value = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return value;
+    }
+    std::string Run(const std::string &code) { return RunChunk(L, code); }
+    void Collect() { lua_gc(L, LUA_GCCOLLECT, 0); }
+
+    lua_State *L;
+};
+
+} // namespace testsupport
