@@ -2,6 +2,8 @@
 // region drawn by EGL between the task bar and the menu bar strips, softkeys pressed
 // by click and by F1/F2, the navigation hardware and the Home key from desktop input.
 // GoogleTest before anything that brings X11's macros (None, Bool).
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "platform/display/Display.h"
@@ -148,10 +150,20 @@ TEST_F(DesktopShellTest, TheEngineDrawsThePageBetweenTheStrips)
     window::Desktop::Instance().Invalidate();
 
     auto *display = static_cast<Display *>(platform::display::NativeDisplay());
-    XSync(display, False);
-    XImage *image = XGetImage(display, window::Desktop::Instance().NativeWindow(), 0, 0, 480, 640, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
+    // The swap reaches the X server on its own schedule: wait (bounded) until the
+    // page shows, then read the whole desktop once.
+    XImage *image = nullptr;
     auto at = [&](int x, int y) { return XGetPixel(image, x, y) & 0xFFFFFF; };
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        XSync(display, False);
+        if (image)
+            XDestroyImage(image);
+        image = XGetImage(display, window::Desktop::Instance().NativeWindow(), 0, 0, 480, 640, AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        if (at(240, 52) == 0xFF0000u && at(10, 587) == 0xFF0000u)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_EQ(at(240, 52), 0xFF0000u) << "the page's first row";
     EXPECT_EQ(at(10, 587), 0xFF0000u) << "the page's last row";
     uint32_t strip = 0, taskBar = 0;
