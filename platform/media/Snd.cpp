@@ -1,6 +1,6 @@
 #include "platform/media/Snd.h"
 
-#include "platform/fs/CePath.h"
+#include "platform/fs/OpenPath.h"
 #include "platform/media/SoundMixer.h"
 
 #include <SDL2/SDL.h>
@@ -42,7 +42,7 @@ public:
             return E_INVALIDARG;
         if (!InitAudio())
             return E_FAIL;
-        SoundMixer::Samples samples = Load(platform::fs::HostPath(path));
+        SoundMixer::Samples samples = Load(platform::fs::OpenPath(path));
         if (!samples)
             return E_FILE_NOT_FOUND;
         std::lock_guard lock(m_mutex);

@@ -14,6 +14,7 @@
 #include "tavra/swig/tavraluabindings.h"
 #include "tests/tavra/RenderTestScene.h"
 
+#include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/ScriptRun.h"
 
 #include <gtest/gtest.h>
@@ -44,27 +45,11 @@ void Collect(const char16_t *text) { g_traces.emplace_back(text); }
 // A font file of the test's own, as a movie would ship it.
 class FontFolder {
 public:
-    FontFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "trelin-text-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_folder = pattern;
-        fs::copy_file(kFontFile, m_folder / "Face.ttf");
-    }
-    ~FontFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
-    Bstrlib::BString FontPath() const
-    {
-        const std::string path = (m_folder / "Face.ttf").string();
-        return Bstrlib::BString(std::u16string(path.begin(), path.end()));
-    }
+    FontFolder() { fs::copy_file(kFontFile, m_folder.HostPath("Face.ttf")); }
+    Bstrlib::BString FontPath() const { return Bstrlib::BString(m_folder.EnginePath(u"Face.ttf")); }
 
 private:
-    fs::path m_folder;
+    testsupport::MovieDocumentFolder m_folder;
 };
 
 struct Ink {

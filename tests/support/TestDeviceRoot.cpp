@@ -1,0 +1,60 @@
+#include "tests/support/TestDeviceRoot.h"
+
+#include "platform/fs/DeviceRoot.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <unistd.h>
+#include <vector>
+
+namespace testsupport {
+namespace {
+
+// A static object, so that std::exit (death tests end that way) removes it too.
+struct Root {
+    Root()
+    {
+        const char *tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/trelin-device-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (!mkdtemp(buffer.data()))
+            throw std::runtime_error("TestDeviceRoot could not create a temporary folder");
+        path = buffer.data();
+        owner = getpid();
+        setenv("TRELIN_DEVICE_ROOT", path.c_str(), 1);
+        platform::fs::SetDeviceRoot({});
+    }
+    ~Root()
+    {
+        // A forked child (a death test) leaves its parent's folder alone.
+        if (getpid() != owner)
+            return;
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+
+    std::string path;
+    pid_t owner = 0;
+};
+
+Root &TheRoot()
+{
+    static Root root;
+    return root;
+}
+
+} // namespace
+
+void TestDeviceRoot::Install()
+{
+    TheRoot();
+}
+
+const std::string &TestDeviceRoot::Path()
+{
+    return TheRoot().path;
+}
+
+} // namespace testsupport
