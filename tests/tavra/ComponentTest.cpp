@@ -345,6 +345,40 @@ TEST_F(ComponentTest, AttachingMakesTheClipBeneathTheComponentInsideItsTransform
                 movie->GetMouseListeners().end());
 }
 
+// The order of one update: the content clip with the component's context, then
+// onUpdate, then the component's own children. A handler sees this frame's content
+// from the first frame on, never the one before.
+TEST_F(ComponentTest, OnUpdateSeesTheContentAlreadyUpdatedAndTheChildrenNotYet)
+{
+    Component *component = Attached(u"card", 1);
+    component->GetPosition() = Vector3(fixed::FromInt(7), fixed(), fixed());
+    auto *outside = new tavra::Group;
+    outside->SetInstanceName(u"outside");
+    component->Attach(outside);
+
+    struct Seen {
+        Component *component;
+        tavra::Group *outside;
+        std::vector<std::string> events;
+    } seen{component, outside, {}};
+    component->onUpdate.Connect(&seen, +[](Seen *s, lodrin::SwigScriptObject) {
+        MovieClip *clip = s->component->PeekComponentClip();
+        Node *face = clip->GetNodes()[0];
+        const std::vector<std::string> content = Names(*clip->GetDisplayList());
+        s->events.push_back("content " + (content.empty() ? std::string("none") : content.front()) + " at x " +
+                            std::to_string(face->GetWorldTransform().Get(0, 3).ToInt()) + ", outside " +
+                            (s->outside->IsLoaded() ? "loaded" : "not loaded"));
+    });
+    Update();
+    ASSERT_EQ(seen.events, std::vector<std::string>{"content face at x 7, outside not loaded"});
+    EXPECT_TRUE(outside->IsLoaded());
+
+    // A move shows in the content that the next handler sees, in the same frame.
+    component->GetPosition() = Vector3(fixed::FromInt(30), fixed(), fixed());
+    Update();
+    EXPECT_EQ(seen.events.back(), "content face at x 30, outside loaded");
+}
+
 TEST_F(ComponentTest, AnUnboundComponentIsReportedAndWorksOnWithoutContent)
 {
     auto *component = new Component;
