@@ -16,6 +16,7 @@
 
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/ScriptRun.h"
+#include "tests/support/TraceCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,9 @@
 #include <vector>
 
 namespace {
+
+using testsupport::CollectTrace;
+using testsupport::g_traces;
 
 using lodrin::fixed;
 using rendertest::kBlack;
@@ -39,8 +43,6 @@ namespace fs = std::filesystem;
 
 const char kFontFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-std::vector<std::u16string> g_traces;
-void Collect(const char16_t *text) { g_traces.emplace_back(text); }
 
 // A font file of the test's own, as a movie would ship it.
 class FontFolder {
@@ -63,11 +65,11 @@ protected:
     {
         StageFixture::SetUp();
         g_traces.clear();
-        tavra::Debug::OnTrace.Connect(&Collect);
+        tavra::Debug::OnTrace.Connect(&CollectTrace);
     }
     void TearDown() override
     {
-        tavra::Debug::OnTrace.Disconnect(&Collect);
+        tavra::Debug::OnTrace.Disconnect(&CollectTrace);
         StageFixture::TearDown();
     }
 
