@@ -3,6 +3,7 @@
 #include "foundation/SwigRuntime.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/script/Script.h"
+#include "platform/text/Utf.h"
 #include "tavra/include/Debug.h"
 #include "tavra/include/GLESOrthographicCamera.h"
 #include "tavra/include/GLESText.h"
@@ -227,7 +228,7 @@ TEST_F(TextRender, DrawsTheStringInItsColourInsideItsBox)
     }
     EXPECT_TRUE(red);
     EXPECT_EQ(text->GetRasterizeCount(), 1);
-    EXPECT_TRUE(g_traces.empty());
+    EXPECT_TRUE(g_traces.empty()) << platform::text::ToUtf8(g_traces.front());
 }
 
 TEST_F(TextRender, ColourChangesRetintWithoutRasterisingAgain)
