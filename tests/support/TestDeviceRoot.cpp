@@ -12,6 +12,9 @@ namespace testsupport {
 namespace {
 
 // A static object, so that std::exit (death tests end that way) removes it too.
+// Made before and destroyed after every other static object of the program:
+// caches that outlive main (the engine's font cache) resolve paths as they go,
+// and a root removed under them would be made anew from the bundled content.
 struct Root {
     Root()
     {
@@ -39,10 +42,11 @@ struct Root {
     pid_t owner = 0;
 };
 
+Root g_root __attribute__((init_priority(101)));
+
 Root &TheRoot()
 {
-    static Root root;
-    return root;
+    return g_root;
 }
 
 } // namespace
