@@ -1,6 +1,7 @@
 #include "foundation/XmlDocument.h"
 
 #include "foundation/FileStream.h"
+#include "foundation/XmlNesting.h"
 #include "platform/script/Script.h"
 #include "platform/text/Utf.h"
 
@@ -14,65 +15,6 @@ namespace lodrin {
 namespace {
 
 using Node = rapidxml::xml_node<char>;
-
-// Skips from `p` past the first occurrence of `end`; false when it is missing.
-bool SkipPast(const char *&p, const char *stop, std::string_view end)
-{
-    const std::string_view rest(p, std::size_t(stop - p));
-    const std::size_t found = rest.find(end);
-    if (found == std::string_view::npos)
-        return false;
-    p += found + end.size();
-    return true;
-}
-
-// Whether elements nest deeper than `limit`. Markup that cannot nest (comments,
-// sections, declarations, quoted attribute values) is skipped as the parser would.
-bool NestsDeeperThan(std::string_view text, int limit)
-{
-    const char *p = text.data();
-    const char *stop = p + text.size();
-    int depth = 0;
-    while (p < stop) {
-        if (*p++ != '<')
-            continue;
-        if (p >= stop)
-            break;
-        if (*p == '!') {
-            const bool ok = std::string_view(p, std::size_t(stop - p)).starts_with("!--")   ? SkipPast(p, stop, "-->")
-                            : std::string_view(p, std::size_t(stop - p)).starts_with("![CDATA[") ? SkipPast(p, stop, "]]>")
-                                                                                                  : SkipPast(p, stop, ">");
-            if (!ok)
-                break;
-            continue;
-        }
-        if (*p == '?') {
-            if (!SkipPast(p, stop, "?>"))
-                break;
-            continue;
-        }
-        const bool closing = *p == '/';
-        char quote = 0;
-        char last = 0;
-        for (; p < stop; ++p) {
-            if (quote) {
-                if (*p == quote)
-                    quote = 0;
-            } else if (*p == '"' || *p == '\'') {
-                quote = *p;
-            } else if (*p == '>') {
-                break;
-            }
-            last = *p;
-        }
-        ++p;
-        if (closing)
-            --depth;
-        else if (last != '/' && ++depth > limit)
-            return true;
-    }
-    return false;
-}
 
 void PushUtf8(lua_State *L, const char *text, std::size_t size)
 {
@@ -164,7 +106,7 @@ bool XmlDocument::Parse(const void *bytes, std::size_t size)
     // The text ends at its first NUL, as the in-place parse of the file did.
     body = body.substr(0, body.find(u'\0'));
     m_text = platform::text::ToUtf8(body);
-    if (NestsDeeperThan(m_text, kMaxDepth)) {
+    if (!XmlNestsWithin(m_text.c_str(), kMaxDepth)) {
         m_text.clear();
         return false;
     }

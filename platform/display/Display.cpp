@@ -1,7 +1,10 @@
 #include "platform/display/Display.h"
 
 #include "platform/window/SdlVideo.h"
+#include "platform/window/Window.h"
 #include "platform/window/WindowTable.h"
+
+#include <atomic>
 
 namespace platform::display {
 
@@ -26,6 +29,49 @@ bool ClientSize(platform::window::HWND handle, int &width, int &height)
     width = window.width;
     height = window.height;
     return true;
+}
+
+} // namespace platform::display
+
+namespace platform::display {
+namespace {
+
+std::atomic<int> g_orientation{0};
+std::atomic<uint32_t> g_lastEscape{0};
+
+} // namespace
+
+int GetOrientation()
+{
+    return g_orientation.load();
+}
+
+int SetOrientation(int degrees, uint32_t flags)
+{
+    if (degrees != 0 && degrees != 90 && degrees != 180 && degrees != 270)
+        return DISP_CHANGE_BADMODE;
+    if (flags & CDS_TEST)
+        return DISP_CHANGE_SUCCESSFUL;
+    const int previous = g_orientation.exchange(degrees);
+    if (previous != degrees || (flags & CDS_RESET)) {
+        // The setting-change notice goes to every top-level window, as a broadcast does.
+        for (const platform::window::HWND window : WindowTable::Instance().TopLevelWindows())
+            platform::window::PostMessage(window, platform::window::WM_SETTINGCHANGE, SETTINGCHANGE_RESET, 0);
+    }
+    return DISP_CHANGE_SUCCESSFUL;
+}
+
+int DriverEscape(uint32_t code)
+{
+    if (code == 0)
+        return 0;
+    g_lastEscape.store(code);
+    return 1;
+}
+
+uint32_t LastDriverEscape()
+{
+    return g_lastEscape.load();
 }
 
 } // namespace platform::display

@@ -180,16 +180,18 @@ bool Font::Open(const std::string &file, int index, bool emboldenWanted, bool ob
         return false;
     FT_Face ft = face->face;
     const int height = m_description.height;
+    // In double: the height may be any int, INT_MIN included.
+    double pixels = kDefaultPixelSize;
     if (height < 0) {
-        m_pixelSize = -height;
+        pixels = -double(height);
     } else if (height > 0) {
         long cell = long(ft->ascender) - long(ft->descender);
         if (const auto *os2 = static_cast<const TT_OS2 *>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2)))
             if (os2->usWinAscent + os2->usWinDescent > 0)
                 cell = long(os2->usWinAscent) + long(os2->usWinDescent);
-        m_pixelSize = cell > 0 ? std::max(1, int(std::lround(double(height) * ft->units_per_EM / double(cell))))
-                               : height;
+        pixels = cell > 0 ? std::round(double(height) * ft->units_per_EM / double(cell)) : double(height);
     }
+    m_pixelSize = int(std::clamp(pixels, 1.0, double(kMaxPixelSize)));
     if (FT_IS_SCALABLE(ft) && FT_Set_Pixel_Sizes(ft, 0, FT_UInt(m_pixelSize)) != 0)
         return false;
 

@@ -19,6 +19,10 @@ using HFONT = Font *;
 
 class Font {
 public:
+    // Pixel sizes are held to 1..kMaxPixelSize whatever height a description asks
+    // for: glyph bitmaps grow with the square of the size.
+    static constexpr int kMaxPixelSize = 1024;
+
     struct Glyph {
         int advance = 0;  // pixels
         int left = 0;     // from the pen to the first column

@@ -1,13 +1,17 @@
 #include "platform/registry/Database.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fcntl.h>
+#include <random>
+#include <thread>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include "platform/registry/NameFold.h"
 #include "platform/registry/SeedFile.h"
 #include "platform/registry/SqlStatement.h"
+#include "platform/registry/WriteLock.h"
 #include "platform/text/Utf.h"
 
 namespace platform::registry {
@@ -28,7 +32,35 @@ const char kSchema[] =
     "INSERT INTO keys VALUES(1, 0, 'HKEY_CURRENT_USER', 'hkey_current_user');"
     "INSERT INTO keys VALUES(2, 0, 'HKEY_LOCAL_MACHINE', 'hkey_local_machine');";
 
+bool IsBusy(int code)
+{
+    code &= 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_SCHEMA;
+}
+
 } // namespace
+
+// A write transaction's scope: the shared lock, queued fairly, and the
+// generation odd for as long as the write may be under way.
+class Database::WriteScope {
+public:
+    explicit WriteScope(WriteLock *lock) : m_scope(lock), m_lock(lock)
+    {
+        if (m_lock)
+            m_lock->BeginWrite();
+    }
+    ~WriteScope()
+    {
+        if (m_lock)
+            m_lock->EndWrite();
+    }
+    WriteScope(const WriteScope &) = delete;
+    WriteScope &operator=(const WriteScope &) = delete;
+
+private:
+    WriteLockScope m_scope;
+    WriteLock *m_lock;
+};
 
 Database::Database(sqlite3 *db) : m_db(db) {}
 
@@ -50,6 +82,32 @@ Database::~Database()
 
 std::unique_ptr<Database> Database::Open(const std::string &path, const std::vector<SeedEntry> *seed)
 {
+    // Creating the file and its schema happens under the write lock, so racing
+    // processes open one after the other; a reader that still holds the new file
+    // (a watcher) can make switching it to WAL busy for a moment, so busy opens
+    // are tried again until the busy timeout.
+    std::unique_ptr<WriteLock> lock = WriteLock::Open(path + ".lock");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    std::minstd_rand jitter(std::random_device{}());
+    for (int attempt = 0;; ++attempt) {
+        bool busy = false;
+        {
+            WriteLockScope scope(lock.get());
+            if (std::unique_ptr<Database> db = TryOpen(path, seed, busy)) {
+                db->m_lock = std::move(lock);
+                return db;
+            }
+        }
+        if (!busy || std::chrono::steady_clock::now() >= deadline)
+            return nullptr;
+        const int ceiling = 1 << std::min(attempt, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1 + int(jitter() % unsigned(ceiling))));
+    }
+}
+
+std::unique_ptr<Database> Database::TryOpen(const std::string &path, const std::vector<SeedEntry> *seed, bool &busy)
+{
+    busy = false;
     // Create the file ourselves so that it (and SQLite's -wal and -shm files,
     // which copy its mode) is private to the user.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -58,15 +116,19 @@ std::unique_ptr<Database> Database::Open(const std::string &path, const std::vec
     ::close(fd);
 
     sqlite3 *handle = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (const int opened = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        opened != SQLITE_OK) {
+        busy = IsBusy(opened);
         sqlite3_close(handle);
         return nullptr;
     }
     std::unique_ptr<Database> db(new Database(handle));
     sqlite3_busy_timeout(handle, kBusyTimeoutMs);
     if (!db->Execute("PRAGMA journal_mode=WAL") || !db->Execute("PRAGMA synchronous=FULL") ||
-        !db->CreateSchema(seed))
+        !db->CreateSchema(seed)) {
+        busy = IsBusy(db->m_lastError);
         return nullptr;
+    }
 
     sqlite3 *h = db->m_db;
     db->m_findKey = std::make_unique<SqlStatement>(h, "SELECT id FROM keys WHERE parent=?1 AND fold=?2");
@@ -89,14 +151,24 @@ std::unique_ptr<Database> Database::Open(const std::string &path, const std::vec
                     db->m_deleteValue.get(), db->m_logChange.get(), db->m_pruneChanges.get(),
                     db->m_latestChange.get(), db->m_changesAfter.get(), db->m_oldestChange.get(),
                     db->m_dataVersion.get()})
-        if (!s->IsValid())
+        if (!s->IsValid()) {
+            busy = IsBusy(sqlite3_errcode(h));
             return nullptr;
+        }
     return db;
 }
 
 bool Database::Execute(const char *sql)
 {
-    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    const int result = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    if (result != SQLITE_OK)
+        m_lastError = result;
+    return result == SQLITE_OK;
+}
+
+std::uint64_t Database::Generation() const
+{
+    return m_lock ? m_lock->Generation() : 1;
 }
 
 bool Database::CreateSchema(const std::vector<SeedEntry> *seed)
@@ -117,7 +189,10 @@ bool Database::CreateSchema(const std::vector<SeedEntry> *seed)
     }
     if (ok && Execute("COMMIT"))
         return true;
+    // The failure, not the rollback's, says whether to try again.
+    const int failure = m_lastError;
     Execute("ROLLBACK");
+    m_lastError = failure;
     return false;
 }
 
@@ -177,6 +252,7 @@ bool Database::CreatePath(std::int64_t start, const std::vector<std::u16string_v
 {
     if (created)
         *created = false;
+    const WriteScope write(m_lock.get());
     if (!Execute("BEGIN IMMEDIATE"))
         return false;
     std::int64_t current = start;
@@ -228,6 +304,7 @@ bool Database::LogChange(std::string_view path, std::string_view fold, const Sto
 bool Database::WriteValue(std::int64_t key, std::string_view path, std::string_view name, std::string_view fold,
                           std::uint32_t type, const std::uint8_t *data, std::uint32_t size)
 {
+    const WriteScope write(m_lock.get());
     if (!Execute("BEGIN IMMEDIATE"))
         return false;
     StoredValue old;
@@ -251,6 +328,7 @@ bool Database::WriteValue(std::int64_t key, std::string_view path, std::string_v
 bool Database::DeleteValue(std::int64_t key, std::string_view path, std::string_view fold, bool &existed)
 {
     existed = false;
+    const WriteScope write(m_lock.get());
     if (!Execute("BEGIN IMMEDIATE"))
         return false;
     bool ok = m_deleteValue->Bind(1, key).Bind(2, fold).Run();

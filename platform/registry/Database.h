@@ -13,6 +13,7 @@ namespace platform::registry {
 
 class SqlStatement;
 struct SeedEntry;
+class WriteLock;
 
 struct StoredValue {
     bool present = false;
@@ -36,7 +37,8 @@ public:
     static constexpr std::int64_t kLocalMachine = 2;
 
     // Opens (creating mode 0600) the file; a new file gets the schema and the
-    // seed entries in one transaction, so racing processes seed it once.
+    // seed entries in one transaction, so racing processes seed it once. An open
+    // that finds the file busy (another process creating it) is tried again.
     static std::unique_ptr<Database> Open(const std::string &path, const std::vector<SeedEntry> *seed);
     ~Database();
     Database(const Database &) = delete;
@@ -68,8 +70,16 @@ public:
     bool BeginRead();
     void EndRead();
 
+    // The file's change generation (WriteLock): values read while it stays the
+    // same and even may be kept. Always odd when there is no shared lock.
+    std::uint64_t Generation() const;
+
 private:
+    class WriteScope;
+
     explicit Database(sqlite3 *db);
+    // busy: the failure may pass when tried again.
+    static std::unique_ptr<Database> TryOpen(const std::string &path, const std::vector<SeedEntry> *seed, bool &busy);
     bool Execute(const char *sql);
     bool CreateSchema(const std::vector<SeedEntry> *seed);
     bool WriteSeed(const std::vector<SeedEntry> &seed);
@@ -77,6 +87,8 @@ private:
     bool LogChange(std::string_view path, std::string_view fold, const StoredValue &value);
 
     sqlite3 *m_db;
+    int m_lastError = 0;
+    std::unique_ptr<WriteLock> m_lock;
     std::unique_ptr<SqlStatement> m_findKey;
     std::unique_ptr<SqlStatement> m_insertKey;
     std::unique_ptr<SqlStatement> m_readValue;

@@ -60,7 +60,11 @@ std::shared_ptr<Registry> Registry::Process()
     std::lock_guard lock(mutex);
     if (!instance || generation != current) {
         old = std::move(instance);
-        instance = std::make_shared<Registry>(fs::DeviceRoot());
+        auto opened = std::make_shared<Registry>(fs::DeviceRoot());
+        // Answers this call (with ERROR_BADDB) without being kept.
+        if (!opened->IsOpen())
+            return opened;
+        instance = std::move(opened);
         generation = current;
     }
     return instance;
@@ -100,6 +104,58 @@ Registry::OpenedKey Registry::Child(const OpenedKey &parent, std::u16string_view
     return child;
 }
 
+namespace {
+
+// Values kept at most; past this the cache starts again.
+constexpr std::size_t kMaxCachedValues = 4096;
+
+} // namespace
+
+bool Registry::CacheValid()
+{
+    const std::uint64_t generation = m_db->Generation();
+    if (generation != m_cacheGeneration || m_cachedValues.size() > kMaxCachedValues) {
+        m_cachedKeys.clear();
+        m_cachedValues.clear();
+        m_cacheGeneration = generation;
+    }
+    return (generation & 1) == 0;
+}
+
+bool Registry::ReadValue(std::int64_t key, const std::string &fold, StoredValue &out)
+{
+    if (!CacheValid())
+        return m_db->ReadValue(key, fold, out);
+    std::string cacheKey = std::to_string(key);
+    cacheKey += '\\';
+    cacheKey += fold;
+    if (const auto found = m_cachedValues.find(cacheKey); found != m_cachedValues.end()) {
+        out = found->second;
+        return true;
+    }
+    if (!m_db->ReadValue(key, fold, out))
+        return false;
+    m_cachedValues.emplace(std::move(cacheKey), out);
+    return true;
+}
+
+bool Registry::FindPath(const OpenedKey &base, OpenedKey &key)
+{
+    const bool cached = CacheValid();
+    if (cached) {
+        if (const auto found = m_cachedKeys.find(key.path); found != m_cachedKeys.end()) {
+            key.id = found->second;
+            return key.id != 0;
+        }
+    }
+    const std::vector<std::string> below(key.components.begin() + std::ptrdiff_t(base.components.size()),
+                                         key.components.end());
+    const bool exists = m_db->FindPath(base.id, below, key.id);
+    if (cached)
+        m_cachedKeys.emplace(key.path, exists ? key.id : 0);
+    return exists;
+}
+
 Status Registry::Find(Key parent, std::u16string_view subKey, OpenedKey &out)
 {
     if (!m_db)
@@ -108,9 +164,7 @@ Status Registry::Find(Key parent, std::u16string_view subKey, OpenedKey &out)
     if (!Resolve(parent, base))
         return ERROR_INVALID_HANDLE;
     out = Child(base, subKey);
-    std::vector<std::string> below(out.components.begin() + std::ptrdiff_t(base.components.size()),
-                                   out.components.end());
-    if (!m_db->FindPath(base.id, below, out.id))
+    if (!FindPath(base, out))
         return ERROR_FILE_NOT_FOUND;
     return ERROR_SUCCESS;
 }
@@ -123,6 +177,12 @@ Status Registry::Make(Key parent, std::u16string_view subKey, OpenedKey &out, bo
     if (!Resolve(parent, base))
         return ERROR_INVALID_HANDLE;
     out = Child(base, subKey);
+    // Most writes go to keys that exist: no write transaction just to find them.
+    if (FindPath(base, out)) {
+        if (created)
+            *created = false;
+        return ERROR_SUCCESS;
+    }
     if (!m_db->CreatePath(base.id, SplitKeyPath(subKey), out.id, created))
         return ERROR_BADDB;
     return ERROR_SUCCESS;
@@ -178,7 +238,7 @@ Status Registry::QueryValue(Key key, std::u16string_view name, std::uint32_t *ty
             return ERROR_BADDB;
         if (!Resolve(key, k))
             return ERROR_INVALID_HANDLE;
-        if (!m_db->ReadValue(k.id, FoldName(name), value))
+        if (!ReadValue(k.id, FoldName(name), value))
             return ERROR_BADDB;
     }
     if (!value.present)
@@ -277,7 +337,7 @@ Status Registry::ReadNamed(Key key, std::u16string_view subKey, std::u16string_v
         OpenedKey k;
         if (const Status s = Find(key, subKey, k); s != ERROR_SUCCESS)
             return s;
-        if (!m_db->ReadValue(k.id, FoldName(name), stored))
+        if (!ReadValue(k.id, FoldName(name), stored))
             return ERROR_BADDB;
     }
     return stored.present ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;

@@ -13,12 +13,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/registry/Database.h"
 #include "platform/registry/RegistryTypes.h"
 
 namespace platform::registry {
 
-class Database;
-struct StoredValue;
 class Watcher;
 
 class Registry {
@@ -31,6 +30,7 @@ public:
     Registry &operator=(const Registry &) = delete;
 
     // The registry of the current device root; reopened when the root changes.
+    // A registry that failed to open is not kept: the next call opens it again.
     static std::shared_ptr<Registry> Process();
 
     bool IsOpen() const { return m_db != nullptr; }
@@ -88,6 +88,13 @@ private:
     Key AddHandle(OpenedKey key);
     OpenedKey Child(const OpenedKey &parent, std::u16string_view subKey) const;
     Status Find(Key parent, std::u16string_view subKey, OpenedKey &out);
+    // Reads through the cache (under m_mutex). Values and key lookups are kept
+    // while the file's generation stays the same: any write, by any process,
+    // changes it.
+    bool CacheValid();
+    bool ReadValue(std::int64_t key, const std::string &fold, StoredValue &out);
+    bool FindPath(const OpenedKey &base, OpenedKey &key);
+
     // A named value under key\subKey, read under the lock; ERROR_FILE_NOT_FOUND when absent.
     Status ReadNamed(Key key, std::u16string_view subKey, std::u16string_view name, StoredValue &stored);
     Status Make(Key parent, std::u16string_view subKey, OpenedKey &out, bool *created);
@@ -97,6 +104,9 @@ private:
     mutable std::mutex m_mutex;
     std::unique_ptr<Database> m_db;
     std::unordered_map<std::uint32_t, OpenedKey> m_keys;
+    std::uint64_t m_cacheGeneration = 1;
+    std::unordered_map<std::string, std::int64_t> m_cachedKeys; // key path -> id, 0 when missing
+    std::unordered_map<std::string, StoredValue> m_cachedValues; // "<key id>\<fold>" -> value
     std::mutex m_watcherMutex;
     std::unique_ptr<Watcher> m_watcher;
 };

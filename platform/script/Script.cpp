@@ -78,6 +78,7 @@ lua_State *NewState()
         lua_call(L, 1, 0);
     }
     InstallModuleSearcher(L);
+    ConfineToDevice(L);
     return L;
 }
 

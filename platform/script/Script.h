@@ -11,7 +11,8 @@
 
 namespace platform::script {
 
-// A state on the fast allocator with base, package, string, math and table opened.
+// A state on the fast allocator with base, package, string, math and table opened,
+// confined to the device (ConfineToDevice).
 lua_State *NewState();
 // Closes a state from NewState (or any other state).
 void Close(lua_State *L);
@@ -36,6 +37,16 @@ bool ToString16(lua_State *L, int idx, std::u16string &out);
 // source with a byte-order mark, plain UTF-8 source, a standard Lua 5.1 chunk, and
 // a precompiled chunk carrying the wide signature "\x1b\0L\0u\0a\0" in front.
 int LoadBuffer(lua_State *L, const void *data, size_t bytes, const char *chunkName);
+
+// Loads source text only (UTF-16LE with a byte-order mark, or UTF-8): a precompiled
+// chunk of either form answers LUA_ERRSYNTAX with a message on the stack.
+int LoadSource(lua_State *L, const void *data, size_t bytes, const char *chunkName);
+
+// Keeps a state's scripts inside the device: dofile and loadfile take device paths,
+// resolved inside the device root as require's are, and load source only; loadstring
+// and load take source only; package.loadlib is gone. Precompiled chunks still come
+// in through require and through LoadBuffer. NewState does this.
+void ConfineToDevice(lua_State *L);
 
 // Makes require() search package.path as the system writes it ("\Windows\Scripts\?.lua"):
 // each template resolves inside the device root, without regard to case, and the

@@ -2,17 +2,18 @@
 
 #include "platform/window/WindowTable.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <unordered_map>
 
 namespace platform::window {
 namespace {
-
-// Input from the display is checked at least this often while a thread waits.
-constexpr auto kPumpInterval = std::chrono::milliseconds(5);
 
 struct Queues {
     std::mutex mutex;
@@ -85,7 +86,74 @@ std::shared_ptr<MessageQueue> MessageQueue::ForThread(uint32_t threadId)
     return found == all.byThread.end() ? nullptr : found->second.lock();
 }
 
-MessageQueue::MessageQueue(uint32_t threadId) : m_threadId(threadId) {}
+MessageQueue::MessageQueue(uint32_t threadId)
+    : m_threadId(threadId), m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
+
+MessageQueue::~MessageQueue()
+{
+    if (m_wakeFd >= 0)
+        close(m_wakeFd);
+}
+
+void MessageQueue::Wake()
+{
+    bool polling;
+    {
+        std::lock_guard lock(m_mutex);
+        polling = m_polling;
+    }
+    m_wake.notify_all();
+    if (polling && m_wakeFd >= 0) {
+        const uint64_t one = 1;
+        ssize_t written;
+        do {
+            written = write(m_wakeFd, &one, sizeof one);
+        } while (written < 0 && errno == EINTR);
+    }
+}
+
+uint64_t MessageQueue::BlockingWaits() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_blockingWaits;
+}
+
+void MessageQueue::Wait(std::unique_lock<std::mutex> &lock, Clock::time_point until)
+{
+    ++m_blockingWaits;
+    if (m_pumpFd < 0 || m_wakeFd < 0) {
+        if (until == Clock::time_point::max())
+            m_wake.wait(lock);
+        else
+            m_wake.wait_until(lock, until);
+        return;
+    }
+    // The display connection and the wake descriptor together: input and posts both
+    // end the wait, and nothing else does until the next timer is due.
+    m_polling = true;
+    const int displayFd = m_pumpFd;
+    lock.unlock();
+    pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {displayFd, POLLIN, 0}};
+    timespec timeout{};
+    timespec *timeoutPointer = nullptr;
+    if (until != Clock::time_point::max()) {
+        const auto left = std::max(Clock::duration::zero(), until - Clock::now());
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        timeout.tv_sec = static_cast<time_t>(ns / 1000000000);
+        timeout.tv_nsec = static_cast<long>(ns % 1000000000);
+        timeoutPointer = &timeout;
+    }
+    ppoll(fds, 2, timeoutPointer, nullptr);
+    if (fds[0].revents & POLLIN) {
+        uint64_t count;
+        while (read(m_wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
+        }
+    }
+    lock.lock();
+    m_polling = false;
+}
 
 bool MessageQueue::Post(const Message &message)
 {
@@ -96,7 +164,7 @@ bool MessageQueue::Post(const Message &message)
         m_posted.push_back(message);
         m_posted.back().time = TickNow();
     }
-    m_wake.notify_one();
+    Wake();
     return true;
 }
 
@@ -107,24 +175,63 @@ void MessageQueue::PostQuit(int exitCode)
         m_quit = true;
         m_quitCode = exitCode;
     }
-    m_wake.notify_one();
+    Wake();
 }
 
 LRESULT MessageQueue::Send(const Message &message)
 {
-    std::shared_ptr<MessageQueue> self = Current();
+    LRESULT result = 0;
+    Send(message, UINT32_MAX, result);
+    return result;
+}
+
+bool MessageQueue::Send(const Message &message, uint32_t timeoutMs, LRESULT &result)
+{
     auto sent = std::make_shared<Sent>();
     sent->message = message;
     sent->message.time = TickNow();
+    return Enqueue(sent, timeoutMs, result);
+}
+
+bool MessageQueue::RunTask(std::function<LRESULT()> task, uint32_t timeoutMs, LRESULT &result)
+{
+    if (IsCurrentThread()) {
+        result = task();
+        return true;
+    }
+    auto sent = std::make_shared<Sent>();
+    sent->task = std::move(task);
+    return Enqueue(sent, timeoutMs, result);
+}
+
+bool MessageQueue::PostTask(std::function<LRESULT()> task)
+{
+    auto sent = std::make_shared<Sent>();
+    sent->task = std::move(task);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed)
+            return false;
+        m_sent.push_back(sent);
+    }
+    Wake();
+    return true;
+}
+
+bool MessageQueue::Enqueue(const std::shared_ptr<Sent> &sent, uint32_t timeoutMs, LRESULT &result)
+{
+    std::shared_ptr<MessageQueue> self = Current();
     sent->sender = self;
     {
         std::lock_guard lock(m_mutex);
         if (m_closed)
-            return 0;
+            return false;
         m_sent.push_back(sent);
     }
-    m_wake.notify_one();
+    Wake();
 
+    const bool forever = timeoutMs == UINT32_MAX;
+    const Clock::time_point until = forever ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::unique_lock lock(self->m_mutex);
     while (!sent->done) {
         if (!self->m_sent.empty()) {
@@ -133,20 +240,30 @@ LRESULT MessageQueue::Send(const Message &message)
             lock.lock();
             continue;
         }
-        self->m_wake.wait(lock);
+        if (forever) {
+            self->m_wake.wait(lock);
+        } else if (self->m_wake.wait_until(lock, until) == std::cv_status::timeout && !sent->done) {
+            return false;
+        }
     }
-    return sent->result;
+    result = sent->result;
+    return sent->completed;
 }
 
-void MessageQueue::Complete(const std::shared_ptr<Sent> &sent, LRESULT result)
+void MessageQueue::Complete(const std::shared_ptr<Sent> &sent, LRESULT result, bool completed)
 {
+    if (!sent->sender)
+        return; // a posted task: nobody waits
     MessageQueue &sender = *sent->sender;
     {
         std::lock_guard lock(sender.m_mutex);
         sent->result = result;
         sent->done = true;
+        sent->completed = completed;
     }
     sender.m_wake.notify_all();
+    // The sender may be a thread that waits in poll() for its own messages.
+    sender.Wake();
 }
 
 void MessageQueue::RunSentMessages()
@@ -161,7 +278,8 @@ void MessageQueue::RunSentMessages()
             m_sent.pop_front();
         }
         const Message &m = sent->message;
-        Complete(sent, WindowTable::Instance().Call(m.hwnd, m.message, m.wParam, m.lParam));
+        const LRESULT result = sent->task ? sent->task() : WindowTable::Instance().Call(m.hwnd, m.message, m.wParam, m.lParam);
+        Complete(sent, result, true);
     }
 }
 
@@ -222,15 +340,20 @@ int MessageQueue::Get(Message &out, HWND filter, UINT first, UINT last)
         if (TakeLocked(out, filter, first, last, true))
             return out.message == WM_QUIT ? 0 : 1;
 
+        // Input read ahead of the descriptor must be taken before blocking.
+        if (m_pending) {
+            auto pending = m_pending;
+            lock.unlock();
+            const bool waiting = pending();
+            lock.lock();
+            if (waiting || !m_sent.empty() || !m_posted.empty() || m_quit)
+                continue;
+        }
+
         Clock::time_point until = Clock::time_point::max();
         for (const Timer &timer : m_timers)
             until = std::min(until, timer.due);
-        if (m_pump)
-            until = std::min(until, Clock::now() + kPumpInterval);
-        if (until == Clock::time_point::max())
-            m_wake.wait(lock);
-        else
-            m_wake.wait_until(lock, until);
+        Wait(lock, until);
     }
 }
 
@@ -284,10 +407,12 @@ bool MessageQueue::HasTimer(HWND window, uintptr_t id, TIMERPROC proc)
     });
 }
 
-void MessageQueue::SetPump(std::function<void()> pump)
+void MessageQueue::SetPump(std::function<void()> pump, int descriptor, std::function<bool()> pending)
 {
     std::lock_guard lock(m_mutex);
     m_pump = std::move(pump);
+    m_pumpFd = descriptor;
+    m_pending = std::move(pending);
 }
 
 void MessageQueue::Close()
@@ -300,9 +425,11 @@ void MessageQueue::Close()
         m_posted.clear();
         m_timers.clear();
         m_pump = nullptr;
+        m_pending = nullptr;
+        m_pumpFd = -1;
     }
     for (const auto &sent : waiting)
-        Complete(sent, 0);
+        Complete(sent, 0, false);
 }
 
 } // namespace platform::window

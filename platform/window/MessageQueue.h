@@ -24,6 +24,7 @@ public:
     static uint32_t CurrentThreadId();
 
     explicit MessageQueue(uint32_t threadId);
+    ~MessageQueue();
     MessageQueue(const MessageQueue &) = delete;
     MessageQueue &operator=(const MessageQueue &) = delete;
 
@@ -38,6 +39,14 @@ public:
     // messages sent to the caller's own thread still run, so two threads sending to
     // each other do not deadlock). 0 when the owning thread ends first.
     LRESULT Send(const Message &message);
+    // Send that stops waiting after the timeout (ms): false then, or when the owning
+    // thread ended first. The message still runs when the owning thread gets to it.
+    bool Send(const Message &message, uint32_t timeoutMs, LRESULT &result);
+
+    // Runs the task on the owning thread at its next wait, before any posted message
+    // (RunTask waits for it up to the timeout; false then or when the thread ended).
+    bool RunTask(std::function<LRESULT()> task, uint32_t timeoutMs, LRESULT &result);
+    bool PostTask(std::function<LRESULT()> task);
 
     // Owning thread only. Get blocks and answers 0 for the quit message, else 1.
     int Get(Message &out, HWND filter, UINT first, UINT last);
@@ -51,8 +60,17 @@ public:
     bool HasTimer(HWND window, uintptr_t id, TIMERPROC proc);
 
     // Called while taking messages on the owning thread (the input pump). While one
-    // is set, waiting wakes at least every few milliseconds to run it.
-    void SetPump(std::function<void()> pump);
+    // is set, waiting also ends when the descriptor turns readable (the display
+    // connection); `pending` answers whether input already waits where the descriptor
+    // cannot show it (read ahead into a client-side buffer), so that the wait must not
+    // block. Nothing wakes the thread periodically: timers wake it when they are due.
+    void SetPump(std::function<void()> pump, int descriptor, std::function<bool()> pending);
+
+    // Ends the current or next wait of the owning thread (any thread).
+    void Wake();
+
+    // Waits taken so far that blocked and then woke (for the idle benchmarks).
+    uint64_t BlockingWaits() const;
 
     // Ends the queue: later posts fail and waiting senders get 0.
     void Close();
@@ -62,8 +80,10 @@ private:
 
     struct Sent {
         Message message;
+        std::function<LRESULT()> task; // run instead of the message when set
         LRESULT result = 0;
         bool done = false;
+        bool completed = false; // the window's procedure ran (not ended by Close)
         std::shared_ptr<MessageQueue> sender;
     };
     struct Timer {
@@ -74,18 +94,27 @@ private:
         Clock::time_point due;
     };
 
+    bool Enqueue(const std::shared_ptr<Sent> &sent, uint32_t timeoutMs, LRESULT &result);
     bool TakeLocked(Message &out, HWND filter, UINT first, UINT last, bool remove);
     void RunSentMessages();
-    static void Complete(const std::shared_ptr<Sent> &sent, LRESULT result);
+    static void Complete(const std::shared_ptr<Sent> &sent, LRESULT result, bool completed);
     void RunPump();
+    // Blocks until woken, the pump's descriptor is readable or the deadline passes.
+    // Called with the lock held; returns with it held.
+    void Wait(std::unique_lock<std::mutex> &lock, Clock::time_point until);
 
     const uint32_t m_threadId;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Message> m_posted;
     std::deque<std::shared_ptr<Sent>> m_sent;
     std::vector<Timer> m_timers;
     std::function<void()> m_pump;
+    std::function<bool()> m_pending;
+    int m_pumpFd = -1;
+    int m_wakeFd = -1;       // eventfd: posts end a poll() wait
+    bool m_polling = false;  // the owning thread is in poll(); guarded by m_mutex
+    uint64_t m_blockingWaits = 0;
     bool m_quit = false;
     int m_quitCode = 0;
     bool m_closed = false;

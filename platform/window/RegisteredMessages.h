@@ -1,7 +1,8 @@
 #pragma once
-// Names to message numbers, fixed for the life of the process. Numbers are per
-// process for now; sharing them between processes (the same name, the same number
-// everywhere) belongs in Number once windows talk across processes.
+// Names to message numbers, the same in every process of a runtime folder: the table
+// is the file "messages" there, read and extended under a lock, so two processes that
+// register one name at the same time still agree. Numbers already handed out are kept
+// for this process as long as its runtime folder stays.
 #include "platform/window/WindowTypes.h"
 
 #include <mutex>
@@ -19,10 +20,11 @@ public:
 
 private:
     RegisteredMessages() = default;
+    UINT FromTable(const std::u16string &folded);
 
     std::mutex m_mutex;
     std::unordered_map<std::u16string, UINT> m_numbers; // by folded name
-    UINT m_next = kFirstRegisteredMessage;
+    unsigned m_generation = 0;
 };
 
 } // namespace platform::window

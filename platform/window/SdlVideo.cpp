@@ -1,12 +1,14 @@
 #include "platform/window/SdlVideo.h"
 
 #include "platform/text/Utf.h"
+#include "platform/window/Desktop.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowTable.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
 
 namespace platform::window {
 
@@ -19,20 +21,50 @@ SdlVideo &SdlVideo::Instance()
 bool SdlVideo::Start()
 {
     const uint32_t self = MessageQueue::CurrentThreadId();
+    std::lock_guard lock(m_mutex);
+    if (m_started)
+        return m_thread == self;
+    // The engine hands X11 handles to EGL, so only the X11 driver will do.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The desktop's strips are drawn into the window's own framebuffer; a GL one would
+    // make SDL re-create the window, and the native window EGL draws into with it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    // Events of native windows SDL did not make (the desktop's regions) arrive raw.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    m_started = true;
+    m_thread = self;
+    m_queue = MessageQueue::Current();
+    return true;
+}
+
+void SdlVideo::WatchDisplay()
+{
+    void *display;
+    std::shared_ptr<MessageQueue> queue;
     {
         std::lock_guard lock(m_mutex);
-        if (m_started)
-            return m_thread == self;
-        // The engine hands X11 handles to EGL, so only the X11 driver will do.
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return false;
-        m_started = true;
-        m_thread = self;
+        if (m_watching || !m_display)
+            return;
+        m_watching = true;
+        display = m_display;
+        queue = m_queue.lock();
     }
-    MessageQueue::Current()->SetPump([] { SdlVideo::Instance().Pump(); });
-    return true;
+    if (queue) {
+        queue->SetPump([] { SdlVideo::Instance().Pump(); }, ConnectionNumber(static_cast<Display *>(display)),
+                       [] { return SdlVideo::Instance().InputPending(); });
+    }
+}
+
+bool SdlVideo::InputPending()
+{
+    void *display = NativeDisplay();
+    // Flushes our requests too: a request left in the buffer would never be answered.
+    if (display && XEventsQueued(static_cast<Display *>(display), QueuedAfterFlush) > 0)
+        return true;
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
 }
 
 bool SdlVideo::CreateWindow(const std::u16string &title, int x, int y, int width, int height, NativeWindow &out)
@@ -52,6 +84,7 @@ bool SdlVideo::CreateWindow(const std::u16string &title, int x, int y, int width
         std::lock_guard lock(m_mutex);
         m_display = info.info.x11.display;
     }
+    WatchDisplay();
     out.sdlWindow = window;
     out.sdlWindowId = SDL_GetWindowID(window);
     out.x11Window = info.info.x11.window;
@@ -64,16 +97,112 @@ void SdlVideo::DestroyWindow(void *sdlWindow)
         SDL_DestroyWindow(static_cast<SDL_Window *>(sdlWindow));
 }
 
+unsigned long SdlVideo::CreateChild(unsigned long parent, int x, int y, int width, int height)
+{
+    auto *display = static_cast<Display *>(NativeDisplay());
+    if (!display || !parent || width < 1 || height < 1)
+        return 0;
+    const Window child = XCreateSimpleWindow(display, parent, x, y, static_cast<unsigned>(width),
+                                             static_cast<unsigned>(height), 0, 0, 0);
+    if (!child)
+        return 0;
+    // Only exposure: pointer and key events then go on to the desktop, which routes them.
+    XSelectInput(display, child, ExposureMask);
+    XMapWindow(display, child);
+    XFlush(display);
+    return child;
+}
+
+void SdlVideo::DestroyChild(unsigned long child)
+{
+    auto *display = static_cast<Display *>(NativeDisplay());
+    if (display && child) {
+        XDestroyWindow(display, child);
+        XFlush(display);
+    }
+}
+
+void SdlVideo::ShowNative(HWND window, bool show, bool raise)
+{
+    WindowTable::Window record;
+    if (!WindowTable::Instance().Get(window, record) || (!record.sdlWindow && !record.onDesktop))
+        return;
+    auto queue = VideoQueue();
+    if (!queue)
+        return;
+    auto apply = [record, show, raise]() -> LRESULT {
+        if (record.sdlWindow) {
+            auto *sdl = static_cast<SDL_Window *>(record.sdlWindow);
+            if (show) {
+                SDL_ShowWindow(sdl);
+                if (raise)
+                    SDL_RaiseWindow(sdl);
+            } else {
+                SDL_HideWindow(sdl);
+            }
+        } else if (auto *display = static_cast<Display *>(SdlVideo::Instance().NativeDisplay())) {
+            if (show) {
+                XMapWindow(display, record.nativeWindow);
+                if (raise)
+                    XRaiseWindow(display, record.nativeWindow);
+            } else {
+                XUnmapWindow(display, record.nativeWindow);
+            }
+            XFlush(display);
+            Desktop::Instance().Invalidate();
+        }
+        return 0;
+    };
+    if (queue->IsCurrentThread())
+        apply();
+    else
+        queue->PostTask(apply);
+}
+
 void *SdlVideo::NativeDisplay()
 {
     std::lock_guard lock(m_mutex);
     return m_display;
 }
 
+std::shared_ptr<MessageQueue> SdlVideo::VideoQueue()
+{
+    std::lock_guard lock(m_mutex);
+    return m_queue.lock();
+}
+
+bool SdlVideo::Push(SDL_Event &event)
+{
+    auto queue = VideoQueue();
+    if (!queue)
+        return false;
+    if (SDL_PushEvent(&event) != 1)
+        return false;
+    queue->Wake();
+    return true;
+}
+
+void SdlVideo::HandleSysWm(const SDL_Event &event)
+{
+    if (!event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return;
+    const XEvent &xevent = event.syswm.msg->msg.x11.event;
+    if (xevent.type != Expose || xevent.xexpose.count != 0)
+        return;
+    // A desktop region was uncovered: its owner repaints it, as on the device.
+    for (const WindowTable::Window &region : WindowTable::Instance().DesktopWindows()) {
+        if (region.nativeWindow == xevent.xexpose.window) {
+            if (const HWND handle = WindowTable::Instance().FindByNativeWindow(region.nativeWindow))
+                PostMessage(handle, WM_PAINT, 0, 0);
+        }
+    }
+}
+
 void SdlVideo::Pump()
 {
     SDL_PumpEvents();
     SDL_Event events[32];
+    Desktop &desktop = Desktop::Instance();
     for (;;) {
         const int count = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         if (count <= 0)
@@ -81,6 +210,12 @@ void SdlVideo::Pump()
         m_pending.clear();
         for (int i = 0; i < count; ++i) {
             const SDL_Event &event = events[i];
+            if (event.type == SDL_SYSWMEVENT) {
+                HandleSysWm(event);
+                continue;
+            }
+            if (desktop.HandleEvent(event))
+                continue;
             if (event.type == SDL_WINDOWEVENT) {
                 const HWND window = WindowTable::Instance().FindBySdlWindowId(event.window.windowID);
                 if (!window)

@@ -2,15 +2,21 @@
 // SDL's video subsystem on X11: on-screen windows and their input. SDL wants its
 // events pumped by the thread that started it, so the first thread to make an
 // on-screen window owns the video; its message queue pumps SDL while taking
-// messages and posts the translated input to the windows.
+// messages (waiting on the display connection in between) and posts the translated
+// input to the windows.
 #include "platform/window/InputTranslator.h"
 #include "platform/window/WindowTypes.h"
 
+#include <SDL2/SDL_events.h>
+
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace platform::window {
+
+class MessageQueue;
 
 class SdlVideo {
 public:
@@ -28,20 +34,39 @@ public:
 
     bool CreateWindow(const std::u16string &title, int x, int y, int width, int height, NativeWindow &out);
     void DestroyWindow(void *sdlWindow);
+    // A native child window of the given native window (mapped, drawn black until
+    // painted); 0 on failure. Video thread only.
+    unsigned long CreateChild(unsigned long parent, int x, int y, int width, int height);
+    void DestroyChild(unsigned long child);
+
+    // Shows or hides the window's native window (none for a hidden window), on the
+    // video thread; raise brings it to the top as well.
+    void ShowNative(HWND window, bool show, bool raise);
 
     // The X11 display of the video, once started; else null.
     void *NativeDisplay();
+    // The video thread's queue, once started; else null.
+    std::shared_ptr<MessageQueue> VideoQueue();
+
+    // Puts an event into SDL's queue, as if it came from the display, and wakes the
+    // video thread. Any thread.
+    bool Push(SDL_Event &event);
 
     // Takes SDL's pending events and posts what they become. Video thread only.
     void Pump();
 
 private:
     SdlVideo() = default;
+    void WatchDisplay();
+    bool InputPending();
+    void HandleSysWm(const SDL_Event &event);
 
     std::mutex m_mutex;
     bool m_started = false;
+    bool m_watching = false;
     uint32_t m_thread = 0;
     void *m_display = nullptr;
+    std::weak_ptr<MessageQueue> m_queue;
     InputTranslator m_translator;
     std::vector<InputMessage> m_pending;
 };

@@ -17,6 +17,15 @@ struct WindowOptions {
     // An on-screen window is a real window on the display (SDL on X11) whose input
     // arrives as messages; a hidden one needs no display.
     bool onScreen = false;
+    // A window on the desktop: the phone's 480 x 640 screen, one display window per
+    // process made on first use (see Desktop.h). The window is the region at (x, y)
+    // of that size, with its own native window for EGL; its mouse input arrives in
+    // its own coordinates. Implies onScreen. The shell's page area is such a window
+    // at (0, 52), 480 x 536, between the two 52-pixel strips.
+    bool onDesktop = false;
+    // The owner: an owned window goes to the foreground with its owner and is found
+    // on its owner chain (GetParent). Must be a window of this process.
+    HWND owner = nullptr;
 };
 
 // False when the name is empty, the procedure null or the class already exists.
@@ -40,13 +49,24 @@ bool SetWindowUserData(HWND window, intptr_t value);
 intptr_t GetWindowUserData(HWND window);
 
 // Any thread. A null window posts to the calling thread's queue. Messages are
-// kept in posting order per posting thread and never merged or dropped.
+// kept in posting order per posting thread and never merged or dropped. A window of
+// another process gets the post over its socket (the call returns once the other
+// process has queued it); WM_COPYDATA cannot be posted.
 bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 bool PostThreadMessage(uint32_t threadId, UINT message, WPARAM wParam, LPARAM lParam);
 uint32_t GetCurrentThreadId();
 // Runs the window's procedure on its thread and returns its result; from another
 // thread the caller waits. 0 for a window that does not exist.
+// A window of another process (found with FindWindow) gets the message over its
+// process's socket with a timeout of kDefaultSendTimeout; for WM_COPYDATA the
+// COPYDATASTRUCT's bytes travel along. Other messages cross with their two numbers
+// only: a pointer in wParam or lParam means nothing in the other process.
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// SendMessage that gives up after the timeout (ms). False when the window does not
+// exist, the peer refused or did not answer in time; *result is set on success.
+bool SendMessageTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam, uint32_t timeoutMs,
+                        LRESULT *result);
+inline constexpr uint32_t kDefaultSendTimeout = 10000;
 
 // The calling thread's next message for the window (null: any), with its number
 // in first..last (0, 0: any). Waits until there is one. 1 for a message, 0 for
@@ -69,11 +89,40 @@ void PostQuitMessage(int exitCode);
 uintptr_t SetTimer(HWND window, uintptr_t id, uint32_t milliseconds, TIMERPROC proc);
 bool KillTimer(HWND window, uintptr_t id);
 
-// The same name gives the same number (0xC000 and up) for the life of the process;
-// names compare without regard to case. 0 for an empty name or when numbers run out.
+// The same name gives the same number (0xC000 and up) in every process that shares
+// the runtime folder, for as long as the folder lives; names compare without regard
+// to case. 0 for an empty name, when numbers run out or the table cannot be read.
 UINT RegisterWindowMessage(std::u16string_view name);
 
-// A window of the class (without regard to case) and, when given, the title.
+// A window of the class (without regard to case) and, when given, the title. This
+// process's windows are searched first, then those of the other processes of the
+// same user that have windows (through the runtime folder). A handle to another
+// process's window works with SendMessage, SendMessageTimeout, PostMessage,
+// IsWindow, ShowWindow, SetForegroundWindow, GetClassName and GetWindowProcessId.
 HWND FindWindow(std::u16string_view className, const char16_t *title = nullptr);
+
+// The class name as registered; empty for a handle that names no window.
+std::u16string GetClassName(HWND window);
+// The process that owns the window; 0 for a handle that names no window.
+int GetWindowProcessId(HWND window);
+// The owner given at creation, else null.
+HWND GetParent(HWND window);
+
+// Shows (SW_SHOW, SW_SHOWNORMAL) or hides (SW_HIDE, SW_MINIMIZE) the window. Showing
+// a window without an owner makes it the foreground window. Answers whether it was
+// visible before.
+bool ShowWindow(HWND window, int command);
+bool IsWindowVisible(HWND window);
+
+// The foreground window of the desktop, shared by every process of the runtime
+// folder: the window is shown and raised; the window that
+// loses the foreground gets WM_ACTIVATE (WA_INACTIVE) and the new one WM_ACTIVATE
+// (WA_ACTIVE), each posted to its own thread. False for a handle that names no window.
+bool SetForegroundWindow(HWND window);
+// Null when none, or when the foreground window's process has gone.
+HWND GetForegroundWindow();
+// The foreground window when it is this process's, or the window of this process that
+// was foreground last; null when none.
+HWND GetActiveWindow();
 
 } // namespace platform::window

@@ -3,6 +3,8 @@
 #include "platform/text/CaseMapping.h"
 #include "platform/window/MessageQueue.h"
 
+#include <algorithm>
+
 namespace platform::window {
 namespace {
 
@@ -143,7 +145,7 @@ HWND WindowTable::FindByClass(std::u16string_view className, const char16_t *tit
     // The oldest match wins, as a program's main window is its first.
     uintptr_t best = 0;
     for (const auto &[key, window] : m_windows) {
-        if (window.destroying || FoldCase(window.className) != folded)
+        if (window.destroying || window.remotePid != 0 || FoldCase(window.className) != folded)
             continue;
         if (title && *title && window.title != title)
             continue;
@@ -169,10 +171,106 @@ LRESULT WindowTable::Call(HWND handle, UINT message, WPARAM wParam, LPARAM lPara
     return proc ? proc(handle, message, wParam, lParam) : 0;
 }
 
+HWND WindowTable::FindByNativeWindow(unsigned long nativeWindow)
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto &[key, window] : m_windows) {
+        if (nativeWindow && window.nativeWindow == nativeWindow && window.remotePid == 0)
+            return reinterpret_cast<HWND>(key);
+    }
+    return nullptr;
+}
+
+HWND WindowTable::FindOnDesktopAt(int x, int y)
+{
+    std::lock_guard lock(m_mutex);
+    uintptr_t best = 0;
+    for (const auto &[key, window] : m_windows) {
+        if (!window.onDesktop || !window.visible || window.destroying)
+            continue;
+        if (x < window.x || y < window.y || x >= window.x + window.width || y >= window.y + window.height)
+            continue;
+        best = std::max(best, key);
+    }
+    return reinterpret_cast<HWND>(best);
+}
+
+std::vector<HWND> WindowTable::TopLevelWindows()
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<HWND> out;
+    for (const auto &[key, window] : m_windows) {
+        if (window.remotePid == 0 && !window.owner && !window.destroying)
+            out.push_back(reinterpret_cast<HWND>(key));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<HWND> WindowTable::OwnedBy(HWND owner)
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<HWND> out;
+    for (const auto &[key, window] : m_windows) {
+        if (owner && window.owner == owner && !window.destroying)
+            out.push_back(reinterpret_cast<HWND>(key));
+    }
+    return out;
+}
+
+std::vector<WindowTable::Window> WindowTable::DesktopWindows()
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<Window> out;
+    for (const auto &[key, window] : m_windows) {
+        if (window.onDesktop && window.visible && !window.destroying)
+            out.push_back(window);
+    }
+    return out;
+}
+
+HWND WindowTable::Proxy(int pid, uint64_t remoteHandle)
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto &[key, window] : m_windows) {
+        if (window.remotePid == pid && window.remoteHandle == remoteHandle)
+            return reinterpret_cast<HWND>(key);
+    }
+    const uintptr_t key = m_nextHandle++;
+    Window proxy;
+    proxy.remotePid = pid;
+    proxy.remoteHandle = remoteHandle;
+    m_windows.emplace(key, std::move(proxy));
+    return reinterpret_cast<HWND>(key);
+}
+
+bool WindowTable::RemoteOf(HWND handle, int &pid, uint64_t &remoteHandle)
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_windows.find(Key(handle));
+    if (found == m_windows.end() || found->second.remotePid == 0)
+        return false;
+    pid = found->second.remotePid;
+    remoteHandle = found->second.remoteHandle;
+    return true;
+}
+
+bool WindowTable::SetVisible(HWND handle, bool visible, bool *wasVisible)
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_windows.find(Key(handle));
+    if (found == m_windows.end() || found->second.remotePid != 0)
+        return false;
+    if (wasVisible)
+        *wasVisible = found->second.visible;
+    found->second.visible = visible;
+    return true;
+}
+
 void WindowTable::DropWindowsOf(const MessageQueue *queue)
 {
     std::lock_guard lock(m_mutex);
-    std::erase_if(m_windows, [&](const auto &entry) { return entry.second.queue.get() == queue; });
+    std::erase_if(m_windows, [&](const auto &entry) { return entry.second.queue && entry.second.queue.get() == queue; });
 }
 
 } // namespace platform::window

@@ -27,7 +27,15 @@ public:
         void *sdlWindow = nullptr; // null for a hidden window
         uint32_t sdlWindowId = 0;
         unsigned long nativeWindow = 0;
+        bool onDesktop = false; // a region of the desktop at (x, y)
+        int x = 0;
+        int y = 0;
+        HWND owner = nullptr;
+        bool visible = false;
         bool destroying = false;
+        // A stand-in for a window of another process: no queue, no procedure.
+        int remotePid = 0;
+        uint64_t remoteHandle = 0;
     };
 
     static WindowTable &Instance();
@@ -55,6 +63,20 @@ public:
     // Class names compare without regard to case; an empty title matches any.
     HWND FindByClass(std::u16string_view className, const char16_t *title);
     HWND FindBySdlWindowId(uint32_t id);
+    HWND FindByNativeWindow(unsigned long nativeWindow);
+    // The visible desktop window under a desktop point (the newest wins); null when none.
+    HWND FindOnDesktopAt(int x, int y);
+    // Windows of this process with a procedure and no owner.
+    std::vector<HWND> TopLevelWindows();
+    std::vector<HWND> OwnedBy(HWND owner);
+    // Desktop windows with their rectangles, for painting around them.
+    std::vector<Window> DesktopWindows();
+
+    // The stand-in for another process's window, made on first use.
+    HWND Proxy(int pid, uint64_t remoteHandle);
+    // True (with pid and handle) when the handle stands for another process's window.
+    bool RemoteOf(HWND handle, int &pid, uint64_t &remoteHandle);
+    bool SetVisible(HWND handle, bool visible, bool *wasVisible);
 
     // Calls the window's procedure on the calling thread; 0 when the window is gone.
     LRESULT Call(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);

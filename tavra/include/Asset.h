@@ -46,6 +46,11 @@ class TAVRA_API Asset {
 public:
     using ScriptEvent = lodrin::event<void(lodrin::SwigScriptObject)>;
 
+    // Objects nest no deeper than this below the asset that starts a load: loading,
+    // updating and destroying walk the tree by recursion. Deeper objects of a
+    // document are refused with a trace (XML documents reach about this far).
+    static constexpr int kMaxLoadDepth = 512;
+
     Asset();
     // A blank asset: nothing is copied or registered, no type, no child list,
     // invisible, "In Frame" and "Duration" 0.

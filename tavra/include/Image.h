@@ -30,6 +30,13 @@ public:
 
     // Texture sides never exceed this.
     static constexpr int kMaxTextureSide = 512;
+    // Encoded images declaring a larger side are refused before they are decoded:
+    // the decoder would allocate whatever the header claims.
+    static constexpr int kMaxImageSide = 4096;
+
+    // The largest side an encoded image may declare: kMaxImageSide, or less when
+    // the current GL context takes no texture that large.
+    static int MaxImageSide();
 
     Image() = default;
     ~Image() override;

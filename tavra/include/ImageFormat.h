@@ -38,6 +38,13 @@ TAVRA_API std::optional<ImageFormat> ImageFormatFromFileName(std::u16string_view
 TAVRA_API std::optional<ImageFormat> ImageFormatFromMemory(const unsigned char *data, std::size_t size);
 TAVRA_API std::optional<ImageFormat> ImageFormatFromFile(const std::string &hostPath);
 
+// The width and height an encoded image declares, read from its header without
+// decoding (or allocating) its pixels; for a GIF the larger of its screen and its
+// first frame. False when the header cannot be read. The memory stream is left
+// at its start.
+TAVRA_API bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, FIMEMORY *memory, int &width, int &height);
+TAVRA_API bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, const char *hostPath, int &width, int &height);
+
 // Start and stop the image library, counted so that nested start-ups share one
 // library; the first start also routes its error messages to the engine's trace.
 TAVRA_API bool InitializeImageLibrary();

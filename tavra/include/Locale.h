@@ -19,6 +19,9 @@ public:
     // Expansions ProcessString makes at most: a text whose keys expand into
     // themselves would otherwise never finish.
     static constexpr int kMaxExpansions = 4096;
+    // Units a text may grow to by expansion: a few keys that each hold another key
+    // and a long text would otherwise grow without bound long before the count ends.
+    static constexpr int kMaxExpandedLength = 65536;
 
     Locale();
     // Copies share the own table.

@@ -54,6 +54,9 @@ class TAVRA_API Movie : public RefCounted {
 public:
     // The render request posted to the host window (lParam: the movie).
     static constexpr platform::window::UINT kRenderRequestMessage = 1933;
+    // Scenes a document may hold: each has its own script state, so a document
+    // with thousands of them would take gigabytes before its first frame.
+    static constexpr int kMaxScenes = 256;
     // 1/30 s in 16.16 seconds, rounded down.
     static constexpr int32_t kUpdateIntervalRaw = 2184;
 

@@ -1,6 +1,7 @@
 #include "tavra/include/Asset.h"
 
 #include "tavra/include/ChildList.h"
+#include "tavra/include/Debug.h"
 #include "tavra/include/IVisitor.h"
 #include "tavra/include/Movie.h"
 #include "tavra/include/MovieClip.h"
@@ -237,10 +238,31 @@ bool Asset::Load(IDeserializerNode::Ptr &node, Movie *movie)
     return LoadChildren(children, movie);
 }
 
+namespace {
+
+// Levels of LoadChildren in progress on this thread; loads nest through Load overrides.
+thread_local int t_loadDepth = 0;
+
+struct LoadLevel {
+    LoadLevel() { ++t_loadDepth; }
+    ~LoadLevel() { --t_loadDepth; }
+    LoadLevel(const LoadLevel &) = delete;
+    LoadLevel &operator=(const LoadLevel &) = delete;
+};
+
+} // namespace
+
 bool Asset::LoadChildren(IDeserializerNode::Ptr &node, Movie *movie)
 {
     if (!node)
         return false;
+    if (t_loadDepth >= kMaxLoadDepth) {
+        const Bstrlib::BString path = movie ? movie->GetPath() : Bstrlib::BString();
+        Debug::Trace(u"Asset: objects of %ls nest deeper than %d levels; not loaded\n",
+                     static_cast<const char16_t *>(path), kMaxLoadDepth);
+        return false;
+    }
+    const LoadLevel level;
     IDeserializerNode::List entries;
     if (!node->GetChildren(NameHash(u"Object"), entries))
         return false;

@@ -1,6 +1,9 @@
 #include "tavra/include/FontResource.h"
 
+#include "platform/gdi/Font.h"
 #include "platform/gdi/Gdi.h"
+
+#include <algorithm>
 
 namespace tavra {
 
@@ -19,7 +22,8 @@ bool FontResource::Load(Bstrlib::BString path, Bstrlib::BString name, int size, 
         return false;
 
     platform::gdi::LogFont description;
-    description.height = -size;
+    // Negated as the platform reads heights; INT_MIN has no negation.
+    description.height = -std::clamp(size, -platform::gdi::Font::kMaxPixelSize, platform::gdi::Font::kMaxPixelSize);
     description.weight = bold ? platform::gdi::FW_BOLD : platform::gdi::FW_NORMAL;
     description.italic = italic;
     description.underline = underline;

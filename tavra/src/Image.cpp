@@ -5,6 +5,7 @@
 #include "tavra/src/HostPath.h"
 
 #include <EGL/egl.h>
+#include <GLES/gl.h>
 
 #include <algorithm>
 #include <array>
@@ -193,6 +194,37 @@ int Image::GetWidth() const { return m_bitmap ? int(FreeImage_GetWidth(m_bitmap)
 int Image::GetHeight() const { return m_bitmap ? int(FreeImage_GetHeight(m_bitmap)) : 0; }
 int Image::GetDepth() const { return m_bitmap ? int(FreeImage_GetBPP(m_bitmap)) : 0; }
 
+int Image::MaxImageSide()
+{
+    int side = kMaxImageSide;
+    if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
+        GLint largest = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+        if (largest > 0)
+            side = std::min(side, int(largest));
+    }
+    return side;
+}
+
+namespace {
+
+// Whether the declared size may be decoded; traces the refusal.
+bool SizeAccepted(bool read, int width, int height, const char *what)
+{
+    if (!read) {
+        Debug::Trace("Image: the size of %s cannot be read\n", what);
+        return false;
+    }
+    const int largest = Image::MaxImageSide();
+    if (width > largest || height > largest) {
+        Debug::Trace("Image: %s declares %d x %d pixels, more than %d on a side\n", what, width, height, largest);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool Image::LoadFile(const Bstrlib::BString &path)
 {
     const std::string hostPath = HostPath(path);
@@ -212,6 +244,10 @@ bool Image::LoadFile_Internal(ImageType format, const char *hostPath)
         m_canModify = false;
         return CompressedTexture::LoadFile(hostPath, m_texture) && m_texture;
     }
+    int width = 0, height = 0;
+    const bool read = ReadDeclaredSize(ToFreeImageFormat(format), hostPath, width, height);
+    if (!SizeAccepted(read, width, height, hostPath))
+        return false;
     try {
         FIBITMAP *bitmap = FreeImage_Load(ToFreeImageFormat(format), hostPath, 0);
         if (!bitmap)
@@ -246,6 +282,10 @@ bool Image::LoadMemory(unsigned char *data, unsigned long size)
 
 bool Image::LoadMemory_Internal(ImageType format, FIMEMORY *memory)
 {
+    int width = 0, height = 0;
+    const bool read = ReadDeclaredSize(ToFreeImageFormat(format), memory, width, height);
+    if (!SizeAccepted(read, width, height, "an image in memory"))
+        return false;
     try {
         FIBITMAP *bitmap = FreeImage_LoadFromMemory(ToFreeImageFormat(format), memory, 0);
         if (!bitmap)

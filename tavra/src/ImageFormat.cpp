@@ -3,8 +3,10 @@
 #include "tavra/include/Debug.h"
 #include "platform/text/Utf.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <mutex>
 
@@ -45,6 +47,56 @@ bool IsCompressedTextureExtension(std::u16string_view extension)
 void TraceLibraryMessage(FREE_IMAGE_FORMAT format, const char *message)
 {
     Debug::Trace("Image library (format %d): %s", int(format), message ? message : "");
+}
+
+// Reads n bytes at an offset; false when they are not all there.
+using ReadAt = std::function<bool(long offset, unsigned char *out, std::size_t n)>;
+
+unsigned Le16(const unsigned char *p)
+{
+    return unsigned(p[0]) | unsigned(p[1]) << 8;
+}
+
+// The library has no header-only reading for GIF: its screen, then the blocks
+// up to the first frame's descriptor.
+bool GifDeclaredSize(const ReadAt &read, int &width, int &height)
+{
+    unsigned char header[13];
+    if (!read(0, header, sizeof header) || std::memcmp(header, "GIF", 3) != 0)
+        return false;
+    width = int(Le16(header + 6));
+    height = int(Le16(header + 8));
+    long at = sizeof header;
+    if (header[10] & 0x80)
+        at += 3L << ((header[10] & 7) + 1);
+    for (unsigned char introducer = 0; read(at, &introducer, 1);) {
+        if (introducer == 0x2C) {
+            unsigned char descriptor[8];
+            if (read(at + 1, descriptor, sizeof descriptor)) {
+                width = std::max(width, int(Le16(descriptor + 4)));
+                height = std::max(height, int(Le16(descriptor + 6)));
+            }
+            return true;
+        }
+        if (introducer != 0x21)
+            return true;
+        // An extension: its label, then data blocks up to an empty one.
+        at += 2;
+        for (unsigned char length = 0; read(at, &length, 1) && length != 0;)
+            at += 1 + long(length);
+        at += 1;
+    }
+    return true;
+}
+
+bool HeaderDeclaredSize(FIBITMAP *header, int &width, int &height)
+{
+    if (!header)
+        return false;
+    width = int(FreeImage_GetWidth(header));
+    height = int(FreeImage_GetHeight(header));
+    FreeImage_Unload(header);
+    return true;
 }
 
 std::mutex g_libraryMutex;
@@ -119,6 +171,50 @@ std::optional<ImageFormat> ImageFormatFromFile(const std::string &hostPath)
     if (read == sizeof head && std::memcmp(head, kCompressedTextureMagic, sizeof head) == 0)
         return ImageFormat::CompressedTexture;
     return FromFreeImageFormat(FreeImage_GetFileType(hostPath.c_str(), 0));
+}
+
+bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, FIMEMORY *memory, int &width, int &height)
+{
+    if (!memory)
+        return false;
+    bool read = false;
+    if (format == FIF_GIF) {
+        BYTE *bytes = nullptr;
+        DWORD size = 0;
+        if (!FreeImage_AcquireMemory(memory, &bytes, &size))
+            return false;
+        read = GifDeclaredSize(
+            [&](long offset, unsigned char *out, std::size_t n) {
+                if (offset < 0 || std::size_t(offset) > size || n > size - std::size_t(offset))
+                    return false;
+                std::memcpy(out, bytes + offset, n);
+                return true;
+            },
+            width, height);
+    } else if (FreeImage_FIFSupportsNoPixels(format)) {
+        read = HeaderDeclaredSize(FreeImage_LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS), width, height);
+    }
+    FreeImage_SeekMemory(memory, 0, SEEK_SET);
+    return read;
+}
+
+bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, const char *hostPath, int &width, int &height)
+{
+    if (!hostPath)
+        return false;
+    if (format != FIF_GIF)
+        return FreeImage_FIFSupportsNoPixels(format) &&
+               HeaderDeclaredSize(FreeImage_Load(format, hostPath, FIF_LOAD_NOPIXELS), width, height);
+    std::FILE *file = std::fopen(hostPath, "rb");
+    if (!file)
+        return false;
+    const bool read = GifDeclaredSize(
+        [file](long offset, unsigned char *out, std::size_t n) {
+            return std::fseek(file, offset, SEEK_SET) == 0 && std::fread(out, 1, n, file) == n;
+        },
+        width, height);
+    std::fclose(file);
+    return read;
 }
 
 bool InitializeImageLibrary()

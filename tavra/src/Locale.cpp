@@ -6,6 +6,7 @@
 #include "tavra/include/Path.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tavra {
 
@@ -64,8 +65,11 @@ bool Locale::AddString(const Bstrlib::BString &key, const Bstrlib::BString &text
 Bstrlib::BString Locale::ProcessString(const Bstrlib::BString &text) const
 {
     Bstrlib::BString result = text;
+    // Nothing before the last key's place can start a key: the search resumes one
+    // unit before it (a text may end in '[' that the next one completes).
+    int from = 0;
     for (int expansions = 0;; ++expansions) {
-        const int open = result.find(u"[[");
+        const int open = result.find(u"[[", from);
         if (open < 0)
             break;
         const int close = result.find(u"]]", open + 2);
@@ -77,7 +81,15 @@ Bstrlib::BString Locale::ProcessString(const Bstrlib::BString &text) const
             break;
         }
         const Bstrlib::BString key = result.substr(open + 2, close - open - 2);
-        result.replace(open, close + 2 - open, GetString(key));
+        const Bstrlib::BString value = GetString(key);
+        const int64_t length = int64_t(result.length()) - (close + 2 - open) + value.length();
+        if (length > kMaxExpandedLength) {
+            Debug::Trace(u"Locale: keys of \"%ls\" expand past %d units; stopped\n",
+                         static_cast<const char16_t *>(text), kMaxExpandedLength);
+            break;
+        }
+        result.replace(open, close + 2 - open, value);
+        from = open > 0 ? open - 1 : 0;
     }
     return result;
 }

@@ -140,6 +140,11 @@ bool Movie::Load(const char16_t *path, const char16_t *localeCode, bool noScenes
     IDeserializerNode::List sceneNodes;
     if (!movieNode->GetChildren(NameHash(u"Scene"), sceneNodes))
         return false;
+    if (sceneNodes.size() > kMaxScenes) {
+        Debug::Trace(u"Movie: %ls has %u scenes, more than %d; not loaded\n", path, unsigned(sceneNodes.size()),
+                     kMaxScenes);
+        return false;
+    }
     ObjectContext context;
     context.movie = this;
     for (IDeserializerNode::Ptr &sceneNode : sceneNodes) {

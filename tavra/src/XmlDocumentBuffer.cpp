@@ -1,5 +1,6 @@
 #include "tavra/src/XmlDocumentBuffer.h"
 
+#include "foundation/XmlNesting.h"
 #include "platform/text/Utf.h"
 #include "tavra/include/Debug.h"
 #include "tavra/include/FileStream.h"
@@ -18,51 +19,6 @@ static_assert(std::endian::native == std::endian::little, "documents are read as
 
 // Document trees never need closing tags that do not match their elements.
 constexpr int kParseFlags = rapidxml::parse_validate_closing_tags;
-
-const char *Skip(const char *p, const char *terminator)
-{
-    const char *end = std::strstr(p, terminator);
-    return end ? end + std::strlen(terminator) - 1 : p + std::strlen(p) - 1;
-}
-
-// An upper bound of the element nesting of the text (exact when it is well-formed).
-bool NestingWithin(const char *text, int limit)
-{
-    int depth = 0;
-    for (const char *p = text; *p; ++p) {
-        if (*p != '<')
-            continue;
-        if (p[1] == '/') {
-            --depth;
-        } else if (std::strncmp(p, "<!--", 4) == 0) {
-            p = Skip(p + 4, "-->");
-        } else if (std::strncmp(p, "<![CDATA[", 9) == 0) {
-            p = Skip(p + 9, "]]>");
-        } else if (p[1] == '?') {
-            p = Skip(p + 2, "?>");
-        } else if (p[1] != '!') {
-            if (++depth > limit)
-                return false;
-            // To the end of the tag; quoted attribute texts may hold '>'.
-            char quote = 0;
-            for (++p; *p; ++p) {
-                if (quote) {
-                    if (*p == quote)
-                        quote = 0;
-                } else if (*p == '"' || *p == '\'') {
-                    quote = *p;
-                } else if (*p == '>') {
-                    if (p[-1] == '/')
-                        --depth;
-                    break;
-                }
-            }
-            if (!*p)
-                return true;
-        }
-    }
-    return true;
-}
 
 } // namespace
 
@@ -102,7 +58,7 @@ bool XmlDocumentBuffer::Parse(std::u16string_view text)
     if (text.empty() || (text[0] != 0xfeff && text[0] != 0xfffe))
         return false;
     m_text = platform::text::ToUtf8(text.substr(1));
-    if (!NestingWithin(m_text.c_str(), kMaxDepth)) {
+    if (!lodrin::XmlNestsWithin(m_text.c_str(), kMaxDepth)) {
         Debug::Trace(u"XmlDocumentBuffer: elements nest deeper than %d levels\n", kMaxDepth);
         return false;
     }

@@ -18,6 +18,13 @@ namespace {
 struct Root {
     Root()
     {
+        // A program started by a test (a peer process, a death test's child) works
+        // on its parent's device, which the parent removes.
+        if (const char *inherited = std::getenv("TRELIN_TEST_DEVICE_ROOT"); inherited && *inherited) {
+            const char *current = std::getenv("TRELIN_DEVICE_ROOT");
+            path = current && *current ? current : inherited;
+            return;
+        }
         const char *tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/trelin-device-XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -26,13 +33,15 @@ struct Root {
             throw std::runtime_error("TestDeviceRoot could not create a temporary folder");
         path = buffer.data();
         owner = getpid();
+        setenv("TRELIN_TEST_DEVICE_ROOT", path.c_str(), 1);
         setenv("TRELIN_DEVICE_ROOT", path.c_str(), 1);
         platform::fs::SetDeviceRoot({});
     }
     ~Root()
     {
-        // A forked child (a death test) leaves its parent's folder alone.
-        if (getpid() != owner)
+        // A forked child (a death test) and a program started by a test leave
+        // their parent's folder alone.
+        if (owner == 0 || getpid() != owner)
             return;
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);

@@ -1,6 +1,7 @@
 // Private fonts: the family name read from TrueType files, registration once per
 // file, the font-link registry value, and the fonts made from them.
 #include "platform/fs/DeviceRoot.h"
+#include "platform/gdi/Font.h"
 #include "platform/gdi/PrivateFonts.h"
 #include "platform/registry/RegistryApi.h"
 #include "tavra/include/FontResource.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -322,3 +324,21 @@ TEST_F(PrivateFontTest, LoadMakesTheFontInTheRequestedSizeAndStyle)
     EXPECT_FALSE(font.Load(Path("Fonts/none.ttf"), u"DejaVu Sans", 12, false, false, false, false));
     EXPECT_EQ(static_cast<platform::gdi::HFONT>(font), nullptr);
 }
+
+namespace {
+
+TEST_F(PrivateFontTest, SizesAtTheEndsOfTheRangeAreClamped)
+{
+    for (const int size : {INT_MIN, -100000, 100000, INT_MAX}) {
+        SCOPED_TRACE(size);
+        FontResource font;
+        ASSERT_TRUE(font.Load(Path("Fonts/face.ttf"), u"", size, false, false, false, false));
+        const platform::gdi::HFONT handle = font;
+        ASSERT_NE(handle, nullptr);
+        const int limit = platform::gdi::Font::kMaxPixelSize;
+        EXPECT_EQ(handle->GetLogFont().height, size < 0 ? limit : -limit);
+        EXPECT_LE(handle->LineHeight(), 2 * limit);
+    }
+}
+
+} // namespace

@@ -71,3 +71,57 @@ TEST_F(DisplayTest, OnScreenWindowsHaveTheirOwnNativeWindowOnTheDisplay)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DisplayOrientationTest, SetQueryAndTheSettingChangeNotice)
+{
+    window::RegisterClass(u"OrientationTop", window::DefWindowProc);
+    const window::HWND top = window::CreateWindow(u"OrientationTop", {.title = u"Top"});
+    const window::HWND owned = window::CreateWindow(u"OrientationTop", {.title = u"Owned", .owner = top});
+    ASSERT_TRUE(top && owned);
+    auto notices = [](window::HWND target) {
+        int count = 0;
+        window::Message message;
+        while (window::PeekMessage(message, target, window::WM_SETTINGCHANGE, window::WM_SETTINGCHANGE, window::PM_REMOVE)) {
+            EXPECT_EQ(message.wParam, display::SETTINGCHANGE_RESET);
+            ++count;
+        }
+        return count;
+    };
+
+    EXPECT_EQ(display::GetOrientation(), 0);
+    EXPECT_EQ(display::SetOrientation(90, display::CDS_TEST), display::DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(display::GetOrientation(), 0) << "a test changes nothing";
+    EXPECT_EQ(notices(top), 0);
+
+    EXPECT_EQ(display::SetOrientation(90), display::DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(display::GetOrientation(), 90);
+    EXPECT_EQ(notices(top), 1);
+    EXPECT_EQ(notices(owned), 0) << "only windows without an owner hear of it";
+
+    EXPECT_EQ(display::SetOrientation(90), display::DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(notices(top), 0) << "no change, no notice";
+    EXPECT_EQ(display::SetOrientation(0, display::CDS_RESET), display::DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(notices(top), 1);
+    EXPECT_EQ(display::SetOrientation(0, display::CDS_RESET), display::DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(notices(top), 1) << "a reset always tells";
+
+    EXPECT_EQ(display::SetOrientation(45), display::DISP_CHANGE_BADMODE);
+    EXPECT_EQ(display::GetOrientation(), 0);
+
+    window::DestroyWindow(top);
+    EXPECT_FALSE(window::IsWindow(owned)) << "owned windows go with their owner";
+    window::UnregisterClass(u"OrientationTop");
+}
+
+TEST(DisplayEscapeTest, EscapesAreRecorded)
+{
+    EXPECT_GT(display::DriverEscape(100025), 0);
+    EXPECT_EQ(display::LastDriverEscape(), 100025u);
+    EXPECT_GT(display::DriverEscape(100026), 0);
+    EXPECT_EQ(display::LastDriverEscape(), 100026u);
+    EXPECT_EQ(display::DriverEscape(0), 0);
+}
+
+} // namespace

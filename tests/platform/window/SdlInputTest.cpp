@@ -1,10 +1,10 @@
 // On-screen windows: needs an X display (CI runs the tests under Xvfb).
 #include "WindowTestSupport.h"
 
+#include "platform/window/Desktop.h"
+#include "platform/window/MessageQueue.h"
 #include "platform/window/WindowTable.h"
 
-#include <SDL2/SDL_events.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,12 +14,14 @@ using namespace windowtest;
 
 namespace {
 
-// SDL is the window layer's own dependency; reach the copy it loaded.
-int PushEvent(SDL_Event &event)
+DesktopInput Input(DesktopInput::Kind kind, int x = 0, int y = 0, WPARAM key = 0)
 {
-    using PushFn = int (*)(SDL_Event *);
-    static auto push = reinterpret_cast<PushFn>(dlsym(RTLD_DEFAULT, "SDL_PushEvent"));
-    return push ? push(&event) : -1;
+    DesktopInput input;
+    input.kind = kind;
+    input.x = x;
+    input.y = y;
+    input.key = key;
+    return input;
 }
 
 class SdlInputTest : public ::testing::Test {
@@ -73,26 +75,10 @@ protected:
 
 TEST_F(SdlInputTest, PushedMouseEventsArriveAsMouseMessages)
 {
-    SDL_Event down{};
-    down.type = SDL_MOUSEBUTTONDOWN;
-    down.button.windowID = sdlId;
-    down.button.button = SDL_BUTTON_LEFT;
-    down.button.state = SDL_PRESSED;
-    down.button.clicks = 1;
-    down.button.x = 12;
-    down.button.y = 34;
-    SDL_Event move{};
-    move.type = SDL_MOUSEMOTION;
-    move.motion.windowID = sdlId;
-    move.motion.state = SDL_BUTTON_LMASK;
-    move.motion.x = 15;
-    move.motion.y = 40;
-    SDL_Event up = down;
-    up.type = SDL_MOUSEBUTTONUP;
-    up.button.state = SDL_RELEASED;
-    ASSERT_EQ(PushEvent(down), 1);
-    ASSERT_EQ(PushEvent(move), 1);
-    ASSERT_EQ(PushEvent(up), 1);
+    using Kind = DesktopInput::Kind;
+    ASSERT_TRUE(InjectInput(window, Input(Kind::MouseDown, 12, 34)));
+    ASSERT_TRUE(InjectInput(window, Input(Kind::MouseMove, 15, 40)));
+    ASSERT_TRUE(InjectInput(window, Input(Kind::MouseUp, 12, 34)));
 
     Message message;
     ASSERT_TRUE(NextInput(message));
@@ -114,20 +100,12 @@ TEST_F(SdlInputTest, PushedMouseEventsArriveAsMouseMessages)
 
 TEST_F(SdlInputTest, PushedKeyEventsArriveAsKeyAndCharacterMessages)
 {
-    SDL_Event key{};
-    key.type = SDL_KEYDOWN;
-    key.key.windowID = sdlId;
-    key.key.state = SDL_PRESSED;
-    key.key.keysym.sym = SDLK_RETURN;
-    ASSERT_EQ(PushEvent(key), 1);
-    key.type = SDL_KEYUP;
-    key.key.state = SDL_RELEASED;
-    ASSERT_EQ(PushEvent(key), 1);
-    SDL_Event text{};
-    text.type = SDL_TEXTINPUT;
-    text.text.windowID = sdlId;
-    text.text.text[0] = 'q';
-    ASSERT_EQ(PushEvent(text), 1);
+    using Kind = DesktopInput::Kind;
+    ASSERT_TRUE(InjectInput(window, Input(Kind::KeyDown, 0, 0, 0x0D)));
+    ASSERT_TRUE(InjectInput(window, Input(Kind::KeyUp, 0, 0, 0x0D)));
+    DesktopInput text = Input(Kind::Text);
+    text.text = u"q";
+    ASSERT_TRUE(InjectInput(window, text));
 
     Message message;
     ASSERT_TRUE(NextInput(message));
@@ -143,6 +121,42 @@ TEST_F(SdlInputTest, PushedKeyEventsArriveAsKeyAndCharacterMessages)
     ASSERT_TRUE(NextInput(message));
     EXPECT_EQ(message.message, WM_CHAR);
     EXPECT_EQ(message.wParam, static_cast<WPARAM>('q'));
+}
+
+TEST_F(SdlInputTest, InjectionNeedsAnOnScreenWindow)
+{
+    TestClass hiddenClass{u"SdlInputHidden"};
+    const HWND hidden = CreateWindow(hiddenClass.Name(), {.title = u"Hidden"});
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(InjectInput(hidden, Input(DesktopInput::Kind::MouseDown, 1, 1)));
+    EXPECT_FALSE(InjectInput(nullptr, Input(DesktopInput::Kind::MouseDown, 1, 1)));
+    DesktopInput unknownKey = Input(DesktopInput::Kind::KeyDown, 0, 0, 0xE5);
+    EXPECT_FALSE(InjectInput(window, unknownKey)) << "a key the display has no key for";
+    DestroyWindow(hidden);
+}
+
+// Waiting for messages blocks on the display connection: a thread with an on-screen
+// window and one timer wakes when the timer is due, not over and over to look for
+// input.
+TEST_F(SdlInputTest, WaitingWithAWindowOnScreenWakesOnlyWhenSomethingHappens)
+{
+    auto queue = MessageQueue::Current();
+    ASSERT_NE(SetTimer(window, 5, 200, nullptr), 0u);
+    const uint64_t before = queue->BlockingWaits();
+    Message message;
+    do {
+        ASSERT_EQ(GetMessage(message), 1);
+    } while (message.message != WM_TIMER);
+    KillTimer(window, 5);
+    // The old input pump woke every 5 ms: 40 waits for this timer. A stray event of the
+    // display may add one or two.
+    EXPECT_LE(queue->BlockingWaits() - before, 4u);
+
+    std::thread poster([window = window] { PostMessage(window, WM_USER + 9, 0, 0); });
+    do {
+        ASSERT_EQ(GetMessage(message), 1);
+    } while (message.message != WM_USER + 9);
+    poster.join();
 }
 
 TEST_F(SdlInputTest, OnlyTheVideoThreadMakesOnScreenWindows)

@@ -1,0 +1,67 @@
+#include "platform/process/NamedMutex.h"
+
+#include "platform/process/RuntimeFolder.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform::process {
+namespace {
+
+// Any name becomes a safe file name: letters, digits, '-' and '_' stay, every
+// other unit is written as %XXXX, so no name can leave the folder.
+std::string LockFileName(std::u16string_view name)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out = "mutex/";
+    for (char16_t unit : name) {
+        if ((unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9') ||
+            unit == u'-' || unit == u'_') {
+            out += static_cast<char>(unit);
+        } else {
+            out += '%';
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += hex[(unit >> shift) & 0xF];
+        }
+    }
+    return out + ".lock";
+}
+
+} // namespace
+
+std::unique_ptr<NamedMutex> NamedMutex::Create(std::u16string_view name, bool &alreadyExisted)
+{
+    alreadyExisted = false;
+    std::string path;
+    try {
+        path = RuntimePath(LockFileName(name));
+    } catch (...) {
+        return nullptr;
+    }
+    // O_CLOEXEC: a program the holder starts must not keep the name alive.
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    // flock belongs to the open file, so a second object of this process conflicts
+    // too, and the kernel drops the lock with the last descriptor of a dead process.
+    int rc;
+    do {
+        rc = flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0 && errno != EWOULDBLOCK) {
+        close(fd);
+        return nullptr;
+    }
+    alreadyExisted = rc != 0;
+    return std::unique_ptr<NamedMutex>(new NamedMutex(fd, rc == 0));
+}
+
+NamedMutex::~NamedMutex()
+{
+    close(m_fd);
+}
+
+} // namespace platform::process

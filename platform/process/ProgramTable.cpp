@@ -1,0 +1,146 @@
+#include "platform/process/ProgramTable.h"
+
+#include "platform/fs/CePath.h"
+#include "platform/text/CaseMapping.h"
+#include "platform/text/Utf.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace platform::process {
+namespace {
+
+// The table file is small; a larger one is not read.
+constexpr std::streamsize kMaxTableBytes = 1 << 20;
+
+std::u16string Fold(std::u16string_view text)
+{
+    std::u16string folded(text);
+    platform::text::ToUpper(folded.data(), folded.size());
+    return folded;
+}
+
+std::u16string_view Trim(std::u16string_view text)
+{
+    while (!text.empty() && (text.front() == u' ' || text.front() == u'\t' || text.front() == u'"'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == u' ' || text.back() == u'\t' || text.back() == u'"' || text.back() == u'\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::u16string_view FileName(std::u16string_view path)
+{
+    const size_t slash = path.find_last_of(u"\\/");
+    return slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool EndsWithExe(std::u16string_view folded)
+{
+    return folded.size() > 4 && folded.substr(folded.size() - 4) == u".EXE";
+}
+
+bool Executable(const std::string &path)
+{
+    struct stat info {};
+    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// A device path, or an absolute host path when the target begins with "/".
+std::string HostTarget(std::u16string_view target)
+{
+    if (!target.empty() && target.front() == u'/')
+        return platform::text::ToUtf8(target);
+    return platform::fs::HostPath(target);
+}
+
+} // namespace
+
+ProgramTable &ProgramTable::Instance()
+{
+    static ProgramTable *table = new ProgramTable;
+    return *table;
+}
+
+void ProgramTable::Map(std::u16string_view phoneName, std::u16string_view target)
+{
+    std::lock_guard lock(m_mutex);
+    m_mapped[Fold(Trim(phoneName))] = std::u16string(target);
+}
+
+void ProgramTable::Unmap(std::u16string_view phoneName)
+{
+    std::lock_guard lock(m_mutex);
+    m_mapped.erase(Fold(Trim(phoneName)));
+}
+
+std::u16string ProgramTable::Lookup(std::u16string_view folded) const
+{
+    // A mapped name matches as given or by its file name ("\\Windows\\x.exe" is "x.exe").
+    auto matches = [folded](std::u16string_view key) { return key == folded || FileName(key) == folded; };
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto found = m_mapped.find(std::u16string(folded)); found != m_mapped.end())
+            return found->second;
+        for (const auto &[key, target] : m_mapped)
+            if (matches(key))
+                return target;
+    }
+    std::ifstream file(platform::fs::HostPath(u"\\Windows\\programs.txt"), std::ios::binary);
+    if (!file)
+        return {};
+    std::string line;
+    std::streamsize read = 0;
+    while (std::getline(file, line)) {
+        read += static_cast<std::streamsize>(line.size()) + 1;
+        if (read > kMaxTableBytes)
+            break;
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos)
+            continue;
+        const std::u16string name = platform::text::FromUtf8(std::string_view(line).substr(0, tab));
+        if (matches(Fold(Trim(name))))
+            return std::u16string(Trim(platform::text::FromUtf8(std::string_view(line).substr(tab + 1))));
+    }
+    return {};
+}
+
+std::string ProgramTable::Resolve(std::u16string_view program) const
+{
+    const std::u16string_view name = Trim(program);
+    if (name.empty())
+        return {};
+    const std::u16string folded = Fold(name);
+    const std::u16string fileName(FileName(folded));
+    std::u16string candidates[3] = {folded, fileName, {}};
+    if (EndsWithExe(fileName))
+        candidates[2] = fileName.substr(0, fileName.size() - 4);
+    for (const std::u16string &candidate : candidates) {
+        if (candidate.empty())
+            continue;
+        const std::u16string target = Lookup(candidate);
+        if (!target.empty()) {
+            const std::string host = HostTarget(target);
+            return Executable(host) ? host : std::string();
+        }
+    }
+    // Not mapped: an executable inside the device root, where the phone keeps it.
+    std::u16string cePath(name);
+    if (cePath.find_first_of(u"\\/") == std::u16string::npos)
+        cePath = u"\\Windows\\" + cePath;
+    std::string host = platform::fs::HostPath(cePath);
+    if (Executable(host))
+        return host;
+    if (EndsWithExe(Fold(cePath))) {
+        host = platform::fs::HostPath(std::u16string_view(cePath).substr(0, cePath.size() - 4));
+        if (Executable(host))
+            return host;
+    }
+    return {};
+}
+
+} // namespace platform::process

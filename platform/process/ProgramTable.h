@@ -1,0 +1,37 @@
+#pragma once
+// Which executable here stands for a program of the phone. A name is looked up,
+// without regard to case, first as given ("\Windows\tmail.exe"), then by its file
+// name ("tmail.exe"), then without ".exe", each against the mapped names and their
+// file names; a mapped target is a device path or an absolute host path. A name the table does not map is taken as a device path (a
+// name without a folder lies in "\Windows\") and runs when it is an executable
+// file inside the device root, with or without its ".exe".
+//
+// The table holds what is mapped by code (Map) and the lines of the device root's
+// "\Windows\programs.txt": "<phone name><TAB><target>", "#" starting a comment.
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace platform::process {
+
+class ProgramTable {
+public:
+    static ProgramTable &Instance();
+
+    // Adds or replaces one mapping of this process.
+    void Map(std::u16string_view phoneName, std::u16string_view target);
+    void Unmap(std::u16string_view phoneName);
+
+    // The host executable for the name; empty when nothing executable stands for it.
+    std::string Resolve(std::u16string_view program) const;
+
+private:
+    ProgramTable() = default;
+    std::u16string Lookup(std::u16string_view folded) const;
+
+    mutable std::mutex m_mutex;
+    std::map<std::u16string, std::u16string> m_mapped; // by folded phone name
+};
+
+} // namespace platform::process

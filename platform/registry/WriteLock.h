@@ -1,0 +1,63 @@
+#pragma once
+// The registry file's write lock, shared by every process that opens the file,
+// and the file's change generation.
+//
+// Writers queue for the lock in order of arrival: an unlock hands the lock to
+// the writer that has waited longest, so a process writing in a tight loop
+// cannot keep another one out (SQLite's own busy handling sleeps and retries,
+// and lets one writer win again and again). A holder that dies frees the lock
+// for the next writer; its transaction was never committed or is complete.
+//
+// The generation changes around every write, so a process can keep values it
+// read for as long as the generation stays the same, whoever writes.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform::registry {
+
+class WriteLock {
+public:
+    // Opens (creating, mode 0600) the lock file; null when it cannot be used.
+    static std::unique_ptr<WriteLock> Open(const std::string &path);
+    ~WriteLock();
+    WriteLock(const WriteLock &) = delete;
+    WriteLock &operator=(const WriteLock &) = delete;
+
+    // Blocks until this thread holds the lock; false when it cannot be taken or
+    // its holder keeps it for more than ten seconds (the write then goes ahead
+    // and meets SQLite's own busy handling).
+    bool Lock();
+    void Unlock();
+
+    // Odd while a write is in progress (or its writer died inside it): values
+    // read then must not be kept.
+    std::uint64_t Generation() const;
+    // Around a write, with the lock held.
+    void BeginWrite();
+    void EndWrite();
+
+private:
+    struct Shared;
+    explicit WriteLock(Shared *shared) : m_shared(shared) {}
+
+    Shared *m_shared;
+};
+
+// Holds a WriteLock (or nothing, for a null one) for a scope.
+class WriteLockScope {
+public:
+    explicit WriteLockScope(WriteLock *lock) : m_lock(lock && lock->Lock() ? lock : nullptr) {}
+    ~WriteLockScope()
+    {
+        if (m_lock)
+            m_lock->Unlock();
+    }
+    WriteLockScope(const WriteLockScope &) = delete;
+    WriteLockScope &operator=(const WriteLockScope &) = delete;
+
+private:
+    WriteLock *m_lock;
+};
+
+} // namespace platform::registry

@@ -1,0 +1,429 @@
+#include "platform/window/Desktop.h"
+
+#include "platform/shell/DesktopShell.h"
+#include "platform/text/Utf.h"
+#include "platform/window/Foreground.h"
+#include "platform/window/InputTranslator.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/SdlVideo.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowTable.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::window {
+namespace {
+
+// SDL's key for a virtual-key code, for injected keys; SDLK_UNKNOWN when none.
+SDL_Keycode SdlKey(WPARAM virtualKey)
+{
+    static const SDL_Keycode candidates[] = {
+        SDLK_BACKSPACE, SDLK_TAB, SDLK_RETURN, SDLK_LSHIFT, SDLK_LCTRL, SDLK_LALT, SDLK_ESCAPE, SDLK_SPACE,
+        SDLK_PAGEUP, SDLK_PAGEDOWN, SDLK_END, SDLK_HOME, SDLK_LEFT, SDLK_UP, SDLK_RIGHT, SDLK_DOWN, SDLK_INSERT,
+        SDLK_DELETE, SDLK_KP_0, SDLK_KP_MULTIPLY, SDLK_KP_PLUS, SDLK_KP_MINUS, SDLK_KP_PERIOD, SDLK_KP_DIVIDE};
+    if (virtualKey >= 'A' && virtualKey <= 'Z')
+        return SDLK_a + static_cast<SDL_Keycode>(virtualKey - 'A');
+    if (virtualKey >= '0' && virtualKey <= '9')
+        return SDLK_0 + static_cast<SDL_Keycode>(virtualKey - '0');
+    if (virtualKey >= 0x70 && virtualKey <= 0x7B)
+        return SDLK_F1 + static_cast<SDL_Keycode>(virtualKey - 0x70);
+    if (virtualKey >= 0x61 && virtualKey <= 0x69)
+        return SDLK_KP_1 + static_cast<SDL_Keycode>(virtualKey - 0x61);
+    for (SDL_Keycode key : candidates) {
+        if (InputTranslator::VirtualKey(key) == virtualKey)
+            return key;
+    }
+    return SDLK_UNKNOWN;
+}
+
+bool MakeSdlEvent(const DesktopInput &input, uint32_t windowId, SDL_Event &event)
+{
+    event = {};
+    using Kind = DesktopInput::Kind;
+    switch (input.kind) {
+    case Kind::MouseDown:
+    case Kind::MouseUp:
+    case Kind::RightDown:
+    case Kind::RightUp: {
+        const bool down = input.kind == Kind::MouseDown || input.kind == Kind::RightDown;
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = windowId;
+        event.button.button = (input.kind == Kind::MouseDown || input.kind == Kind::MouseUp) ? SDL_BUTTON_LEFT
+                                                                                              : SDL_BUTTON_RIGHT;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = input.x;
+        event.button.y = input.y;
+        return true;
+    }
+    case Kind::MouseMove:
+        event.type = SDL_MOUSEMOTION;
+        event.motion.windowID = windowId;
+        event.motion.state = SDL_BUTTON_LMASK;
+        event.motion.x = input.x;
+        event.motion.y = input.y;
+        return true;
+    case Kind::Wheel:
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.windowID = windowId;
+        event.wheel.y = input.wheel;
+        return true;
+    case Kind::KeyDown:
+    case Kind::KeyUp: {
+        const SDL_Keycode key = SdlKey(input.key);
+        if (key == SDLK_UNKNOWN)
+            return false;
+        const bool down = input.kind == Kind::KeyDown;
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.windowID = windowId;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.repeat = input.repeat ? 1 : 0;
+        event.key.keysym.sym = key;
+        return true;
+    }
+    case Kind::Text: {
+        const std::string utf8 = platform::text::ToUtf8(input.text);
+        if (utf8.empty() || utf8.size() >= sizeof event.text.text)
+            return false;
+        event.type = SDL_TEXTINPUT;
+        event.text.windowID = windowId;
+        std::memcpy(event.text.text, utf8.c_str(), utf8.size() + 1);
+        return true;
+    }
+    }
+    return false;
+}
+
+uint32_t EventWindowId(const SDL_Event &event)
+{
+    switch (event.type) {
+    case SDL_WINDOWEVENT: return event.window.windowID;
+    case SDL_MOUSEMOTION: return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return event.button.windowID;
+    case SDL_MOUSEWHEEL: return event.wheel.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return event.key.windowID;
+    case SDL_TEXTINPUT: return event.text.windowID;
+    default: return 0;
+    }
+}
+
+InputTranslator &KeyTranslator()
+{
+    static InputTranslator translator; // the desktop's thread only
+    return translator;
+}
+
+// Keys go to the active window when it lies on the desktop, else to the newest
+// desktop window that is shown.
+HWND KeyTarget()
+{
+    WindowTable &table = WindowTable::Instance();
+    WindowTable::Window record;
+    const HWND active = Foreground::Active();
+    if (active && table.Get(active, record) && record.onDesktop)
+        return active;
+    HWND newest = nullptr;
+    for (const HWND window : table.TopLevelWindows()) {
+        if (table.Get(window, record) && record.onDesktop && record.visible)
+            newest = window;
+    }
+    return newest;
+}
+
+} // namespace
+
+Desktop &Desktop::Instance()
+{
+    static Desktop *desktop = new Desktop; // lives as long as SDL's video
+    return *desktop;
+}
+
+bool Desktop::Exists() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_sdlWindow != nullptr;
+}
+
+unsigned long Desktop::NativeWindow() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_nativeWindow;
+}
+
+bool Desktop::Create(const std::u16string &title)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_sdlWindow) {
+            auto queue = SdlVideo::Instance().VideoQueue();
+            return queue && queue->IsCurrentThread();
+        }
+    }
+    SdlVideo::NativeWindow native;
+    if (!SdlVideo::Instance().CreateWindow(title.empty() ? u"Trelin" : title, SDL_WINDOWPOS_UNDEFINED,
+                                           SDL_WINDOWPOS_UNDEFINED, kDesktopWidth, kDesktopHeight, native))
+        return false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_sdlWindow = native.sdlWindow;
+        m_sdlWindowId = native.sdlWindowId;
+        m_nativeWindow = native.x11Window;
+        m_pixels.assign(size_t(kDesktopWidth) * kDesktopHeight, 0);
+    }
+    platform::shell::AttachToDesktop();
+    return true;
+}
+
+int Desktop::AddInputFilter(InputFilter filter)
+{
+    std::lock_guard lock(m_mutex);
+    const int id = m_nextId++;
+    m_filters.emplace_back(id, std::move(filter));
+    return id;
+}
+
+void Desktop::RemoveInputFilter(int id)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_filters, [id](const auto &entry) { return entry.first == id; });
+}
+
+int Desktop::AddPainter(Painter painter)
+{
+    int id;
+    {
+        std::lock_guard lock(m_mutex);
+        id = m_nextId++;
+        m_painters.emplace_back(id, std::move(painter));
+    }
+    Invalidate();
+    return id;
+}
+
+void Desktop::RemovePainter(int id)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_painters, [id](const auto &entry) { return entry.first == id; });
+    }
+    Invalidate();
+}
+
+void Desktop::Invalidate()
+{
+    auto queue = SdlVideo::Instance().VideoQueue();
+    if (!queue || !Exists())
+        return;
+    if (queue->IsCurrentThread()) {
+        Paint();
+        return;
+    }
+    if (!m_repaintQueued.exchange(true)) {
+        queue->PostTask([this]() -> LRESULT {
+            m_repaintQueued = false;
+            Paint();
+            return 0;
+        });
+    }
+}
+
+void Desktop::Paint()
+{
+    std::vector<std::pair<int, Painter>> painters;
+    SDL_Window *window;
+    {
+        std::lock_guard lock(m_mutex);
+        painters = m_painters;
+        window = static_cast<SDL_Window *>(m_sdlWindow);
+    }
+    if (!window)
+        return;
+    std::vector<uint32_t> pixels(size_t(kDesktopWidth) * kDesktopHeight, 0);
+    for (auto &[id, painter] : painters)
+        painter(pixels.data(), kDesktopWidth, kDesktopWidth, kDesktopHeight);
+
+    if (SDL_Surface *surface = SDL_GetWindowSurface(window)) {
+        const int width = std::min(surface->w, kDesktopWidth);
+        const int height = std::min(surface->h, kDesktopHeight);
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, pixels.data(), kDesktopWidth * 4,
+                          surface->format->format, surface->pixels, surface->pitch);
+        // Only the bands no region covers: the regions are the engine's to draw.
+        std::vector<std::pair<int, int>> covered;
+        for (const WindowTable::Window &region : WindowTable::Instance().DesktopWindows())
+            covered.emplace_back(region.y, region.y + region.height);
+        std::sort(covered.begin(), covered.end());
+        std::vector<SDL_Rect> rects;
+        int y = 0;
+        for (const auto &[top, bottom] : covered) {
+            if (top > y)
+                rects.push_back({0, y, width, std::min(top, height) - y});
+            y = std::max(y, bottom);
+        }
+        if (y < height)
+            rects.push_back({0, y, width, height - y});
+        if (!rects.empty())
+            SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+    }
+    std::lock_guard lock(m_mutex);
+    m_pixels = std::move(pixels);
+}
+
+bool Desktop::ReadPixel(int x, int y, uint32_t &xrgb) const
+{
+    std::lock_guard lock(m_mutex);
+    if (x < 0 || y < 0 || x >= kDesktopWidth || y >= kDesktopHeight || m_pixels.empty())
+        return false;
+    xrgb = m_pixels[size_t(y) * kDesktopWidth + size_t(x)];
+    return true;
+}
+
+bool Desktop::Inject(const DesktopInput &input)
+{
+    uint32_t id;
+    {
+        std::lock_guard lock(m_mutex);
+        id = m_sdlWindowId;
+    }
+    SDL_Event event;
+    if (id == 0 || !MakeSdlEvent(input, id, event))
+        return false;
+    return SdlVideo::Instance().Push(event);
+}
+
+bool Desktop::HandleEvent(const SDL_Event &event)
+{
+    const uint32_t id = EventWindowId(event);
+    {
+        std::lock_guard lock(m_mutex);
+        if (id == 0 || id != m_sdlWindowId)
+            return false;
+    }
+    DesktopInput input;
+    using Kind = DesktopInput::Kind;
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN) {
+            Paint();
+        } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            for (const HWND window : WindowTable::Instance().TopLevelWindows()) {
+                WindowTable::Window record;
+                if (WindowTable::Instance().Get(window, record) && record.onDesktop)
+                    PostMessage(window, WM_CLOSE, 0, 0);
+            }
+        }
+        return true;
+    case SDL_MOUSEMOTION:
+        input.kind = Kind::MouseMove;
+        input.x = event.motion.x;
+        input.y = event.motion.y;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        if (event.button.button == SDL_BUTTON_LEFT)
+            input.kind = down ? Kind::MouseDown : Kind::MouseUp;
+        else if (event.button.button == SDL_BUTTON_RIGHT)
+            input.kind = down ? Kind::RightDown : Kind::RightUp;
+        else
+            return true;
+        input.x = event.button.x;
+        input.y = event.button.y;
+        break;
+    }
+    case SDL_MOUSEWHEEL:
+        input.kind = Kind::Wheel;
+        input.wheel = event.wheel.y;
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        input.kind = event.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp;
+        input.key = InputTranslator::VirtualKey(event.key.keysym.sym);
+        input.repeat = event.key.repeat != 0;
+        break;
+    case SDL_TEXTINPUT:
+        input.kind = Kind::Text;
+        input.text = platform::text::FromUtf8(event.text.text);
+        break;
+    default:
+        return true;
+    }
+    if (!Route(input))
+        Deliver(input, event);
+    return true;
+}
+
+bool Desktop::Route(const DesktopInput &input)
+{
+    std::vector<std::pair<int, InputFilter>> filters;
+    {
+        std::lock_guard lock(m_mutex);
+        filters = m_filters;
+    }
+    for (auto &[id, filter] : filters) {
+        if (filter(input))
+            return true;
+    }
+    return false;
+}
+
+void Desktop::Deliver(const DesktopInput &input, const SDL_Event &event)
+{
+    WindowTable &table = WindowTable::Instance();
+    using Kind = DesktopInput::Kind;
+    if (input.kind == Kind::MouseDown || input.kind == Kind::MouseUp || input.kind == Kind::MouseMove) {
+        HWND target = m_captured;
+        if (!target || !table.Exists(target))
+            target = table.FindOnDesktopAt(input.x, input.y);
+        if (input.kind == Kind::MouseDown)
+            m_captured = target;
+        else if (input.kind == Kind::MouseUp)
+            m_captured = nullptr;
+        WindowTable::Window record;
+        if (!target || !table.Get(target, record))
+            return;
+        const LPARAM point = MakePointParam(input.x - record.x, input.y - record.y);
+        if (input.kind == Kind::MouseDown) {
+            const bool second = event.button.clicks >= 2 && event.button.clicks % 2 == 0;
+            PostMessage(target, second ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, MK_LBUTTON, point);
+        } else if (input.kind == Kind::MouseUp) {
+            PostMessage(target, WM_LBUTTONUP, 0, point);
+        } else {
+            const WPARAM buttons = (event.motion.state & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0;
+            PostMessage(target, WM_MOUSEMOVE, buttons, point);
+        }
+        return;
+    }
+    if (input.kind == Kind::KeyDown || input.kind == Kind::KeyUp || input.kind == Kind::Text) {
+        std::vector<InputMessage> messages;
+        KeyTranslator().Translate(event, messages);
+        const HWND target = KeyTarget();
+        if (!target)
+            return;
+        for (const InputMessage &message : messages)
+            PostMessage(target, message.message, message.wParam, message.lParam);
+    }
+}
+
+bool InjectInput(HWND window, const DesktopInput &input)
+{
+    WindowTable::Window record;
+    if (!WindowTable::Instance().Get(window, record))
+        return false;
+    if (record.onDesktop) {
+        DesktopInput moved = input;
+        moved.x += record.x;
+        moved.y += record.y;
+        return Desktop::Instance().Inject(moved);
+    }
+    SDL_Event event;
+    if (!record.sdlWindow || !MakeSdlEvent(input, record.sdlWindowId, event))
+        return false;
+    return SdlVideo::Instance().Push(event);
+}
+
+} // namespace platform::window

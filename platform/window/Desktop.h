@@ -1,0 +1,98 @@
+#pragma once
+// The phone's screen on the user's display: one 480 x 640 display window per process,
+// made when the first window asks to live on it (WindowOptions::onDesktop). Windows on
+// the desktop are regions of it with their own native windows (the shell's page area
+// is drawn by EGL into its own); what lies between them (the strips of the task bar
+// and the menu bar) is drawn by the desktop's painters.
+//
+// Input on the desktop goes, in this order, to the desktop's input filters (the menu
+// bar's softkeys, the navigation hardware, the Home key) and then to the window under
+// the pointer (mouse) or the foreground window (keys), in that window's coordinates.
+#include "platform/window/WindowTypes.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+union SDL_Event;
+
+namespace platform::window {
+
+inline constexpr int kDesktopWidth = 480;
+inline constexpr int kDesktopHeight = 640;
+
+// An input event as the desktop sees it, in desktop coordinates.
+struct DesktopInput {
+    enum class Kind { MouseDown, MouseUp, MouseMove, RightDown, RightUp, Wheel, KeyDown, KeyUp, Text };
+    Kind kind = Kind::MouseMove;
+    int x = 0;
+    int y = 0;
+    int wheel = 0;     // Wheel: notches, positive away from the user
+    WPARAM key = 0;    // KeyDown/KeyUp: the platform's virtual-key code
+    bool repeat = false;
+    std::u16string text; // Text: the characters typed
+};
+
+class Desktop {
+public:
+    static Desktop &Instance();
+
+    // The desktop's display window exists (made by the first onDesktop window).
+    bool Exists() const;
+
+    // A filter sees every desktop input first; answering true consumes it. Filters run
+    // on the desktop's thread in the order they were added. The id removes it again.
+    using InputFilter = std::function<bool(const DesktopInput &input)>;
+    int AddInputFilter(InputFilter filter);
+    void RemoveInputFilter(int id);
+
+    // A painter draws a part of the desktop outside its windows: called with the
+    // desktop's 32-bit XRGB pixels (row stride in pixels) whenever the desktop is
+    // exposed or Invalidate is called. Painters run in the order they were added.
+    using Painter = std::function<void(uint32_t *pixels, int stride, int width, int height)>;
+    int AddPainter(Painter painter);
+    void RemovePainter(int id);
+    // Repaints on the desktop's thread (now when called there, else at its next wait).
+    void Invalidate();
+
+    // Test hook: the event takes the same road as real input from the display, from
+    // SDL's queue on. Any thread; false when there is no desktop.
+    bool Inject(const DesktopInput &input);
+
+    // The desktop's pixels as last painted outside its windows (XRGB), for tests.
+    bool ReadPixel(int x, int y, uint32_t &xrgb) const;
+
+    // The window layer's side. Makes the desktop on the video thread the first time
+    // (false when there is no display or the calling thread does not own the video).
+    bool Create(const std::u16string &title);
+    unsigned long NativeWindow() const;
+    // An event of SDL's queue: true when it was the desktop's (and is dealt with).
+    bool HandleEvent(const SDL_Event &event);
+
+private:
+    Desktop() = default;
+    bool Route(const DesktopInput &input);
+    void Deliver(const DesktopInput &input, const SDL_Event &event);
+    void Paint();
+
+    mutable std::mutex m_mutex;
+    void *m_sdlWindow = nullptr;
+    uint32_t m_sdlWindowId = 0;
+    unsigned long m_nativeWindow = 0;
+    int m_nextId = 1;
+    std::vector<std::pair<int, InputFilter>> m_filters;
+    std::vector<std::pair<int, Painter>> m_painters;
+    std::vector<uint32_t> m_pixels;
+    HWND m_captured = nullptr;
+    std::atomic<bool> m_repaintQueued{false};
+};
+
+// Test hook for any on-screen window (on the desktop or not): the event takes the same
+// road as real input, in the window's own coordinates. False for a window that is not
+// on screen.
+bool InjectInput(HWND window, const DesktopInput &input);
+
+} // namespace platform::window

@@ -1,0 +1,390 @@
+#include "platform/window/WindowServer.h"
+
+#include "platform/process/RuntimeFolder.h"
+#include "platform/window/Desktop.h"
+#include "platform/window/Foreground.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowTable.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+namespace platform::window {
+namespace {
+
+// A hostile or stuck peer ties up at most this many threads.
+constexpr int kMaxConnections = 32;
+// A connection that sends nothing for this long is dropped, so idle peers cannot hold
+// the threads.
+constexpr uint32_t kIdleTimeout = 30000;
+
+// Messages whose parameters carry pointers into the sender's memory mean nothing
+// here, and a procedure that followed one would read at random: refused.
+bool RefusedAcross(UINT message)
+{
+    return message == WM_CREATE || message == 1088 /* toolbar button info */;
+}
+
+std::string SocketPath(int pid)
+{
+    return platform::process::RuntimePath("windows/" + std::to_string(pid) + ".sock");
+}
+
+bool SameUser(int fd, int expectedPid)
+{
+    ucred cred{};
+    socklen_t size = sizeof cred;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0)
+        return false;
+    if (cred.uid != getuid())
+        return false;
+    return expectedPid == 0 || cred.pid == expectedPid;
+}
+
+bool FillAddress(const std::string &path, sockaddr_un &address)
+{
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+HWND Local(uint64_t handle)
+{
+    const HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(handle));
+    int pid;
+    uint64_t remote;
+    if (!WindowTable::Instance().Exists(window) || WindowTable::Instance().RemoteOf(window, pid, remote))
+        return nullptr;
+    return window;
+}
+
+} // namespace
+
+WindowServer &WindowServer::Instance()
+{
+    static WindowServer *server = new WindowServer; // its threads may run until exit
+    return *server;
+}
+
+void WindowServer::Ensure()
+{
+    const unsigned generation = platform::process::RuntimeFolderGeneration();
+    std::lock_guard lock(m_mutex);
+    if (m_generation == generation)
+        return;
+    m_generation = generation;
+    if (m_listenFd >= 0) {
+        shutdown(m_listenFd, SHUT_RDWR); // ends the old accept loop, which closes it
+        unlink(m_path.c_str());
+        m_listenFd = -1;
+    }
+    std::string path;
+    try {
+        path = SocketPath(getpid());
+    } catch (...) {
+        return;
+    }
+    sockaddr_un address;
+    if (!FillAddress(path, address))
+        return;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    unlink(path.c_str()); // a socket left by an ended process of the same id
+    if (bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || listen(fd, 16) != 0) {
+        close(fd);
+        return;
+    }
+    m_listenFd = fd;
+    m_path = path;
+    std::thread([this, fd] { AcceptLoop(fd); }).detach();
+}
+
+void WindowServer::AcceptLoop(int listenFd)
+{
+    for (;;) {
+        const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            break;
+        }
+        if (!SameUser(fd, 0) || m_connections.load() >= kMaxConnections) {
+            close(fd);
+            continue;
+        }
+        ++m_connections;
+        std::thread([this, fd] {
+            Serve(fd);
+            close(fd);
+            --m_connections;
+        }).detach();
+    }
+    close(listenFd);
+}
+
+void WindowServer::Serve(int fd)
+{
+    WireMessage request;
+    while (request.Read(fd, kIdleTimeout)) {
+        WireMessage reply(WireMessage::Reply);
+        Handle(request, reply);
+        if (!reply.Write(fd))
+            return;
+    }
+}
+
+void WindowServer::Handle(WireMessage &request, WireMessage &reply)
+{
+    WindowTable &table = WindowTable::Instance();
+    switch (request.GetKind()) {
+    case WireMessage::Find: {
+        std::u16string className, title;
+        uint8_t hasTitle = 0;
+        if (!request.GetText(className) || !request.GetU8(hasTitle) || !request.GetText(title))
+            break;
+        const HWND found = table.FindByClass(className, hasTitle ? title.c_str() : nullptr);
+        reply.PutU64(reinterpret_cast<uintptr_t>(found));
+        return;
+    }
+    case WireMessage::Send: {
+        uint64_t handle, wParam, lParam, dwData;
+        uint32_t message;
+        uint8_t hasData;
+        std::vector<uint8_t> data;
+        if (!request.GetU64(handle) || !request.GetU32(message) || !request.GetU64(wParam) || !request.GetU64(lParam) ||
+            !request.GetU8(hasData) || !request.GetU64(dwData) || !request.GetBytes(data))
+            break;
+        const HWND window = Local(handle);
+        auto queue = window ? table.QueueOf(window) : nullptr;
+        if (!queue || RefusedAcross(message) || (message == WM_COPYDATA) != (hasData != 0)) {
+            reply.PutU8(0);
+            reply.PutU64(0);
+            return;
+        }
+        COPYDATASTRUCT copy;
+        if (hasData) {
+            copy.dwData = static_cast<uintptr_t>(dwData);
+            copy.cbData = static_cast<uint32_t>(data.size());
+            copy.lpData = data.empty() ? nullptr : data.data();
+            lParam = reinterpret_cast<uintptr_t>(&copy);
+        }
+        LRESULT result = 0;
+        // The data lives on this thread's stack, so this waits for the procedure
+        // however long it takes; the sender's own timeout ends its wait.
+        const bool done = queue->Send(Message{window, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam), 0},
+                                      UINT32_MAX, result);
+        reply.PutU8(done ? 1 : 0);
+        reply.PutU64(static_cast<uint64_t>(result));
+        return;
+    }
+    case WireMessage::Post: {
+        uint64_t handle, wParam, lParam;
+        uint32_t message;
+        if (!request.GetU64(handle) || !request.GetU32(message) || !request.GetU64(wParam) || !request.GetU64(lParam))
+            break;
+        const HWND window = Local(handle);
+        const bool ok = window && !RefusedAcross(message) && message != WM_COPYDATA &&
+                        PostMessage(window, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
+        reply.PutU8(ok ? 1 : 0);
+        return;
+    }
+    case WireMessage::Info: {
+        uint64_t handle;
+        if (!request.GetU64(handle))
+            break;
+        WindowTable::Window record;
+        const HWND window = Local(handle);
+        const bool exists = window && table.Get(window, record) && !record.destroying;
+        reply.PutU8(exists ? 1 : 0);
+        reply.PutU8(exists && record.visible ? 1 : 0);
+        reply.PutText(exists ? record.className : std::u16string());
+        return;
+    }
+    case WireMessage::Show: {
+        uint64_t handle;
+        uint32_t command;
+        if (!request.GetU64(handle) || !request.GetU32(command))
+            break;
+        const HWND window = Local(handle);
+        reply.PutU8(window && ShowWindow(window, static_cast<int>(command)) ? 1 : 0);
+        return;
+    }
+    case WireMessage::Activate: {
+        uint64_t handle;
+        uint8_t active;
+        if (!request.GetU64(handle) || !request.GetU8(active))
+            break;
+        const HWND window = Local(handle);
+        if (window) {
+            if (active)
+                Foreground::ActivateLocal(window);
+            else
+                Foreground::DeactivateLocal(window);
+        }
+        reply.PutU8(window ? 1 : 0);
+        return;
+    }
+    case WireMessage::Inject: {
+        uint32_t kind;
+        uint32_t x, y, wheel, repeat;
+        uint64_t key;
+        std::u16string text;
+        if (!request.GetU32(kind) || !request.GetU32(x) || !request.GetU32(y) || !request.GetU32(wheel) ||
+            !request.GetU64(key) || !request.GetU32(repeat) || !request.GetText(text) ||
+            kind > static_cast<uint32_t>(DesktopInput::Kind::Text))
+            break;
+        DesktopInput input;
+        input.kind = static_cast<DesktopInput::Kind>(kind);
+        input.x = static_cast<int32_t>(x);
+        input.y = static_cast<int32_t>(y);
+        input.wheel = static_cast<int32_t>(wheel);
+        input.key = static_cast<WPARAM>(key);
+        input.repeat = repeat != 0;
+        input.text = std::move(text);
+        reply.PutU8(Desktop::Instance().Inject(input) ? 1 : 0);
+        return;
+    }
+    default:
+        break;
+    }
+    reply = WireMessage(0); // a malformed request gets an empty refusal
+}
+
+std::vector<int> WindowServer::Peers()
+{
+    std::vector<int> pids;
+    std::string folder;
+    try {
+        folder = platform::process::RuntimePath("windows/x");
+    } catch (...) {
+        return pids;
+    }
+    folder.resize(folder.size() - 2);
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        return pids;
+    const int self = getpid();
+    while (dirent *entry = readdir(dir)) {
+        char *end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid > 0 && pid != self && end && std::strcmp(end, ".sock") == 0)
+            pids.push_back(static_cast<int>(pid));
+    }
+    closedir(dir);
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+namespace {
+
+// Connections to peers are kept for the next request (a connection serves one request
+// at a time), so that a send costs a round trip and not a connection.
+constexpr size_t kPooledPerPeer = 4;
+
+struct Pool {
+    std::mutex mutex;
+    std::multimap<int, int> idle; // pid to connected socket
+};
+
+Pool &ThePool()
+{
+    static Pool *pool = new Pool;
+    return *pool;
+}
+
+// A kept connection whose peer has hung up (ended, or dropped it as idle) is useless.
+bool StillOpen(int fd)
+{
+    char byte;
+    const ssize_t got = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+int TakePooled(int pid)
+{
+    Pool &pool = ThePool();
+    std::lock_guard lock(pool.mutex);
+    for (;;) {
+        auto found = pool.idle.find(pid);
+        if (found == pool.idle.end())
+            return -1;
+        const int fd = found->second;
+        pool.idle.erase(found);
+        if (StillOpen(fd))
+            return fd;
+        close(fd);
+    }
+}
+
+void GiveBack(int pid, int fd)
+{
+    Pool &pool = ThePool();
+    std::lock_guard lock(pool.mutex);
+    if (pool.idle.count(pid) >= kPooledPerPeer) {
+        close(fd);
+        return;
+    }
+    pool.idle.emplace(pid, fd);
+}
+
+int Connect(int pid)
+{
+    std::string path;
+    try {
+        path = SocketPath(pid);
+    } catch (...) {
+        return -1;
+    }
+    sockaddr_un address;
+    if (!FillAddress(path, address))
+        return -1;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        // Nobody listens: the process ended without removing its socket.
+        if (errno == ECONNREFUSED && kill(pid, 0) != 0 && errno == ESRCH)
+            unlink(path.c_str());
+        close(fd);
+        return -1;
+    }
+    if (!SameUser(fd, pid)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+bool WindowServer::Exchange(int pid, const WireMessage &request, WireMessage &reply, uint32_t timeoutMs)
+{
+    int fd = TakePooled(pid);
+    if (fd < 0)
+        fd = Connect(pid);
+    if (fd < 0)
+        return false;
+    // Never sent twice: a request whose reply did not come may have run.
+    if (!request.Write(fd) || !reply.Read(fd, timeoutMs) || reply.GetKind() != WireMessage::Reply) {
+        close(fd); // a late reply must not answer the next request
+        return false;
+    }
+    GiveBack(pid, fd);
+    return true;
+}
+
+} // namespace platform::window

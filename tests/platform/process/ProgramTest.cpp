@@ -1,0 +1,164 @@
+// Program starts: phone names through the table to executables in the device root,
+// an argument vector and no shell, a clear failure, and a log of every start.
+#include "platform/fs/CePath.h"
+#include "platform/fs/DeviceRoot.h"
+#include "platform/process/Program.h"
+#include "platform/process/ProgramTable.h"
+#include "platform/process/RuntimeFolder.h"
+#include "platform/text/Utf.h"
+#include "tests/support/PeerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace process = platform::process;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Started as a program: writes its arguments, one a line, where the test said.
+int WriteArguments(int argc, char **argv)
+{
+    std::ofstream out(std::getenv("TRELIN_TEST_OUT"));
+    for (int i = 1; i < argc; ++i)
+        out << argv[i] << "\n";
+    return 3;
+}
+
+int ArgumentsRole()
+{
+    std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+    std::vector<std::string> args;
+    std::string arg;
+    while (std::getline(cmdline, arg, '\0'))
+        args.push_back(arg);
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    return WriteArguments(static_cast<int>(argv.size()), argv.data());
+}
+
+const bool g_arguments = testsupport::PeerRole("arguments", ArgumentsRole);
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "trelin-program-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        fs::create_directories(root / "Windows");
+        fs::create_symlink(fs::read_symlink("/proc/self/exe"), root / "Windows" / "tmail.exe");
+        platform::fs::SetDeviceRoot(root.string());
+        out = (root / "arguments.txt").string();
+        setenv("TRELIN_TEST_OUT", out.c_str(), 1);
+        setenv("TRELIN_TEST_PEER", "arguments", 1); // what the started copy does
+        process::ClearStartLog();
+    }
+    void TearDown() override
+    {
+        unsetenv("TRELIN_TEST_PEER");
+        unsetenv("TRELIN_TEST_OUT");
+        platform::fs::SetDeviceRoot({});
+        fs::remove_all(root);
+    }
+    std::vector<std::string> Arguments()
+    {
+        std::ifstream in(out);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    fs::path root;
+    std::string out;
+};
+
+TEST_F(ProgramTest, StartsAPhoneProgramWithItsArgumentVector)
+{
+    const process::StartResult started =
+        process::StartProgram(u"\\Windows\\TMAIL.exe", u"-service \"MMS\" a\\\"b $(touch x);echo");
+    ASSERT_TRUE(started) << started.message;
+    int code = -1;
+    ASSERT_TRUE(process::WaitForProgram(started.pid, process::kWaitForever, &code));
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(Arguments(), (std::vector<std::string>{"-service", "MMS", "a\"b", "$(touch", "x);echo"}))
+        << "no shell ever sees the command line";
+    EXPECT_FALSE(fs::exists(root / "x"));
+
+    const auto log = process::StartLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].program, u"\\Windows\\TMAIL.exe");
+    EXPECT_EQ(log[0].executable, platform::fs::HostPath(u"\\Windows\\tmail.exe"));
+    EXPECT_EQ(log[0].pid, started.pid);
+    std::ifstream shared(process::RuntimePath("process-starts.log"));
+    std::stringstream text;
+    text << shared.rdbuf();
+    EXPECT_NE(text.str().find(std::to_string(started.pid) + "\t0\t\\Windows\\TMAIL.exe\t"), std::string::npos);
+}
+
+TEST_F(ProgramTest, NamesResolveThroughTheTable)
+{
+    struct Case {
+        const char16_t *name;
+        bool found;
+    } cases[] = {
+        {u"tmail.exe", true},           // no folder: \Windows
+        {u"\"\\windows\\tmail.exe\"", true},
+        {u"tmail", false},              // only the ".exe" may be left out, not added
+        {u"\\Storage Card\\tmail.exe", false},
+        {u"calendar.exe", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(!process::ProgramTable::Instance().Resolve(c.name).empty(), c.found) << platform::text::ToUtf8(c.name);
+
+    process::ProgramTable::Instance().Map(u"\\Windows\\calendar.exe", u"\\Windows\\tmail.exe");
+    EXPECT_FALSE(process::ProgramTable::Instance().Resolve(u"CALENDAR.EXE").empty()) << "mapped by its file name";
+    process::ProgramTable::Instance().Unmap(u"\\Windows\\calendar.exe");
+
+    std::ofstream(root / "Windows" / "programs.txt") << "# phone name\ttarget\nctlpnl.exe\t\\Windows\\tmail.exe\n";
+    EXPECT_FALSE(process::ProgramTable::Instance().Resolve(u"\\Windows\\ctlpnl.exe").empty());
+    std::ofstream(root / "Windows" / "programs.txt") << "cprog.exe\t\\Windows\\nothing.exe\n";
+    EXPECT_TRUE(process::ProgramTable::Instance().Resolve(u"cprog.exe").empty()) << "a target that is not there";
+}
+
+TEST_F(ProgramTest, AMissingProgramFailsNamingIt)
+{
+    const process::StartResult result = process::StartProgram(u"\\Windows\\SIM_MGR.exe", u"");
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.error, process::kErrorFileNotFound);
+    EXPECT_EQ(result.message, "program not found: \\Windows\\SIM_MGR.exe");
+    const auto log = process::StartLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].pid, 0);
+    EXPECT_EQ(log[0].error, process::kErrorFileNotFound);
+
+    fs::permissions(root / "Windows", fs::perms::owner_all);
+    std::ofstream(root / "Windows" / "notes.exe") << "not a program";
+    EXPECT_FALSE(process::StartProgram(u"notes.exe", u"")) << "a file that may not be run";
+}
+
+TEST(CommandLineSplit, FollowsThePlatformsRules)
+{
+    struct Case {
+        const char16_t *line;
+        std::vector<std::u16string> arguments;
+    } cases[] = {
+        {u"", {}},
+        {u"  a   b\tc ", {u"a", u"b", u"c"}},
+        {u"\"a b\" c", {u"a b", u"c"}},
+        {u"a\\\\\"b c\"", {u"a\\b c"}},
+        {u"a\\\"b", {u"a\"b"}},
+        {u"a\\b\\\\c", {u"a\\b\\\\c"}},
+        {u"\"\"", {u""}},
+        {u"--setting a=1 b=2", {u"--setting", u"a=1", u"b=2"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(process::SplitCommandLine(c.line), c.arguments) << platform::text::ToUtf8(c.line);
+}
+
+} // namespace
