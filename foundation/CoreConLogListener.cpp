@@ -76,8 +76,8 @@ std::string CoreConLogListener::Frame(std::int32_t level, const Bstrlib::BString
 void CoreConLogListener::Write(boost::posix_time::ptime, std::int32_t level, Bstrlib::BString category,
                                Bstrlib::BString text)
 {
-    if (!m_stream)
-        return;
+    if (!m_stream || m_stream->IsClosed())
+        return;  // refused or lost: nothing to format
     // One piece per entry, so a full queue drops whole entries, never part of one.
     const std::string frame = Frame(level, category, text);
     m_stream->Send(frame.data(), frame.size());

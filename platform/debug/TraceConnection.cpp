@@ -69,6 +69,7 @@ TraceConnection::TraceConnection(const std::string &host, uint16_t port, size_t 
 {
     if (!IsLoopback(host)) {
         m_state = State::Closed;
+        m_closed.store(true, std::memory_order_release);
         return;
     }
     m_thread = std::thread(&TraceConnection::Run, this, host, port);
@@ -134,6 +135,7 @@ void TraceConnection::Close(std::unique_lock<std::mutex> &lock)
     m_queue.clear();
     m_pending = 0;
     m_state = State::Closed;
+    m_closed.store(true, std::memory_order_release);
     lock.unlock();
     m_changed.notify_all();
     lock.lock();

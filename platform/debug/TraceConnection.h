@@ -5,6 +5,7 @@
 // bytes are queued (up to a bound; what does not fit is dropped whole) and a
 // thread of the connection connects and sends them. A refused or lost connection
 // closes the stream for good and later sends are dropped at once.
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +35,8 @@ public:
     bool Send(const void *data, size_t size);
 
     State GetState() const;
+    // Without taking the lock: for senders that skip their work once it is closed.
+    bool IsClosed() const noexcept { return m_closed.load(std::memory_order_acquire); }
     // Waits until the connection has left Connecting; for tests and start-up.
     State WaitUntilSettled() const;
     size_t Pending() const;
@@ -53,6 +56,7 @@ private:
     const size_t m_limit;
     State m_state = State::Connecting;
     bool m_stopping = false;
+    std::atomic<bool> m_closed{false};
     int m_socket = -1;
     std::thread m_thread;
 };

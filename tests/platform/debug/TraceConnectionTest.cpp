@@ -24,6 +24,7 @@ TEST(TraceConnection, OnlyLoopbackHostsAreAccepted)
     // Another host is refused before anything is sent anywhere.
     TraceConnection remote("10.0.0.5", 1337);
     EXPECT_EQ(remote.GetState(), State::Closed);
+    EXPECT_TRUE(remote.IsClosed());
     EXPECT_FALSE(remote.Send("x", 1));
     EXPECT_EQ(remote.Dropped(), 1u);
 }
@@ -36,6 +37,7 @@ TEST(TraceConnection, SendsQueuedPiecesInOrderOnceConnected)
     EXPECT_TRUE(connection.Send("first ", 6));
     ASSERT_TRUE(peer.Accept());
     ASSERT_EQ(connection.WaitUntilSettled(), State::Connected);
+    EXPECT_FALSE(connection.IsClosed());
     EXPECT_TRUE(connection.Send("second", 6));
     EXPECT_EQ(peer.Read(12), "first second");
 }
@@ -44,6 +46,7 @@ TEST(TraceConnection, ARefusedConnectionClosesAndDropsEverything)
 {
     TraceConnection connection("127.0.0.1", testsupport::LoopbackListener::FreePort());
     ASSERT_EQ(connection.WaitUntilSettled(), State::Closed);
+    EXPECT_TRUE(connection.IsClosed());
     EXPECT_FALSE(connection.Send("lost", 4));
     EXPECT_EQ(connection.Pending(), 0u);
 }
