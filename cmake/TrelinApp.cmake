@@ -16,7 +16,9 @@ if(NOT trelin_app_sources)
   set(trelin_app_sources ${trelin_app_dir}/empty.cpp)
 endif()
 add_library(trelinapp STATIC ${trelin_app_sources})
-target_link_libraries(trelinapp PUBLIC lodrin trelinplatform Boost::boost)
+# The shell's command line is parsed by Boost's option library.
+find_package(Boost 1.74 REQUIRED COMPONENTS program_options)
+target_link_libraries(trelinapp PUBLIC lodrin trelinplatform Boost::boost Boost::program_options)
 target_include_directories(trelinapp PUBLIC
   $<TARGET_PROPERTY:tavra_objects,INTERFACE_INCLUDE_DIRECTORIES>)
 target_include_directories(trelinapp SYSTEM PUBLIC
@@ -28,3 +30,9 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/shell/main.cpp)
   add_executable(Trelin ${PROJECT_SOURCE_DIR}/shell/main.cpp)
   target_link_libraries(Trelin PRIVATE trelinapp tavra)
 endif()
+
+# trelin-screen: a picture of the desktop window on the X display, and taps and keys
+# sent to it; the run script and the tests that start Trelin as a process use it.
+find_package(X11 REQUIRED)
+add_executable(trelin-screen ${PROJECT_SOURCE_DIR}/tools/screen/trelin-screen.cpp)
+target_link_libraries(trelin-screen PRIVATE X11::X11 FreeImage::FreeImage)

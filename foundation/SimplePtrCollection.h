@@ -5,19 +5,18 @@
 // no collection event.
 #include <vector>
 
-#include "foundation/RefCounted.h"
-#include "tavra/include/ICollectionNotify.h"
+#include "foundation/ICollection.h"
 
 namespace Trelin {
 
 template <class T>
-class SimplePtrCollection : public ICollectionNotify, public RefCounted {
+class SimplePtrCollection : public ICollection<T> {
 public:
     SimplePtrCollection() = default;
 
     int GetCount() override { return static_cast<int>(m_items.size()); }
     // Null outside 0 .. count - 1.
-    virtual T *GetItem(int index)
+    const T *GetItem(int index) override
     {
         if (index < 0 || static_cast<size_t>(index) >= m_items.size())
             return nullptr;

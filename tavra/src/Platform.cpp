@@ -6,6 +6,8 @@
 #include "tavra/include/Component.h"
 #include "tavra/include/ComponentClipCharacter.h"
 #include "tavra/include/Group.h"
+#include "tavra/include/ListView.h"
+#include "tavra/include/SequentialListView.h"
 #include "tavra/include/Sound.h"
 #include "tavra/swig/tavraluabindings.h"
 
@@ -25,7 +27,8 @@ bool Platform::Initialize()
     RegisterAsset<Component>(u"Component");
     RegisterAsset<Behavior>(u"Behavior");
     RegisterAsset<Sound>(u"Sound");
-    // The list views register here: "ListView", then "SequentialListView".
+    RegisterAsset<ListView>(u"ListView");
+    RegisterAsset<SequentialListView>(u"SequentialListView");
     return true;
 }
 

@@ -128,3 +128,21 @@ void MovieDocumentWriter::WriteFile(const std::string &hostPath, const Blob &byt
 }
 
 } // namespace testsupport
+
+namespace testsupport {
+
+void MovieDocumentWriter::AppendStamp(Blob &bytes, const std::array<std::uint8_t, 32> &key)
+{
+    const std::uint32_t header[3] = {2, 0, 64}; // a value chunk no lookup names
+    for (std::uint32_t field : header)
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(std::uint8_t(field >> shift));
+    std::array<std::uint8_t, 32> block{};
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = std::uint8_t(i * 37 + 11);
+    bytes.insert(bytes.end(), block.begin(), block.end());
+    for (std::size_t i = 0; i < block.size(); ++i)
+        bytes.push_back(std::uint8_t(block[i] ^ key[i]));
+}
+
+} // namespace testsupport

@@ -3,6 +3,8 @@
 // only reads them; tests make their fixtures with this.
 #include "tests/support/MovieDocumentNode.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 namespace testsupport {
@@ -16,6 +18,11 @@ public:
     static Blob Encode(const MovieDocumentValue &value);
 
     static void WriteFile(const std::string &hostPath, const Blob &bytes);
+
+    // Appends the start movie's stamp as one more top-level value chunk: its 64
+    // payload bytes are a block A and A XOR the key, so the file ends with the
+    // two blocks the shell checks and still reads as the same document.
+    static void AppendStamp(Blob &bytes, const std::array<std::uint8_t, 32> &key);
 };
 
 } // namespace testsupport

@@ -48,13 +48,15 @@ TEST(PlatformTest, InitializeRegistersTheCommonPluginsBeforeTheGLESOnes)
 {
     tavra::Platform common;
     EXPECT_TRUE(common.Initialize());
-    EXPECT_EQ(AssetNames(common), (std::vector<std::u16string>{u"Group", u"Component", u"Behavior", u"Sound"}));
+    EXPECT_EQ(AssetNames(common), (std::vector<std::u16string>{u"Group", u"Component", u"Behavior", u"Sound",
+                                                                 u"ListView", u"SequentialListView"}));
 
     tavra::GLESPlatform gles;
     EXPECT_TRUE(gles.Initialize());
     EXPECT_EQ(AssetNames(gles),
-              (std::vector<std::u16string>{u"Group", u"Component", u"Behavior", u"Sound", u"GLESSprite2D",
-                                            u"GLESTexture", u"GLESText", u"2D Camera", u"3D Camera", u"GLESMask"}));
+              (std::vector<std::u16string>{u"Group", u"Component", u"Behavior", u"Sound", u"ListView",
+                                            u"SequentialListView", u"GLESSprite2D", u"GLESTexture", u"GLESText",
+                                            u"2D Camera", u"3D Camera", u"GLESMask"}));
 }
 
 TEST(PlatformTest, CreatesAssetsByTheirExactTypeName)
@@ -76,6 +78,8 @@ TEST(PlatformTest, CreatesAssetsByTheirExactTypeName)
         {u"2D Camera", u"2D Camera"},
         {u"3D Camera", u"GLESPerspectiveCamera"},
         {u"GLESMask", u"GLESMask"},
+        {u"ListView", u"ListView"},
+        {u"SequentialListView", u"SequentialListView"},
     };
     for (const Case &c : cases) {
         Asset *asset = nullptr;
@@ -87,7 +91,7 @@ TEST(PlatformTest, CreatesAssetsByTheirExactTypeName)
     }
 
     Asset sentinel;
-    for (const char16_t *name : {u"glessprite2d", u"GLESSprite2D ", u" Group", u"Camera", u"Scene", u"ListView", u""}) {
+    for (const char16_t *name : {u"glessprite2d", u"GLESSprite2D ", u" Group", u"Camera", u"Scene", u"listview", u""}) {
         Asset *out = &sentinel;
         EXPECT_FALSE(platform.CreateAsset(name, out));
         EXPECT_EQ(out, &sentinel) << "the out reference is untouched when nothing matches";

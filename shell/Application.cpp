@@ -1,0 +1,577 @@
+#include "shell/Application.h"
+
+#include "foundation/CoreConLogListener.h"
+#include "foundation/DebugOutputLogListener.h"
+#include "foundation/FileLogListener.h"
+#include "foundation/ILogListener.h"
+#include "foundation/LuaStateRecord.h"
+#include "platform/clock/Clock.h"
+#include "platform/display/Display.h"
+#include "platform/fs/CePath.h"
+#include "platform/script/Script.h"
+#include "platform/window/Window.h"
+#include "shell/ComponentReference.h"
+#include "shell/ConfigurationDeserializer.h"
+#include "shell/ConfigurationLoader.h"
+#include "shell/DialogManager.h"
+#include "shell/LogLine.h"
+#include "shell/MainWindow.h"
+#include "shell/Navigation.h"
+#include "shell/Page.h"
+#include "shell/PageGroup.h"
+#include "shell/PreloadImage.h"
+#include "shell/ScriptStates.h"
+#include "shell/StartMovieStamp.h"
+#include "shell/TraceTargets.h"
+#include "shell/UserLocale.h"
+#include "tavra/include/Debug.h"
+#include "tavra/include/EngineLibrary.h"
+#include "tavra/include/Locale.h"
+#include "tavra/include/ResourceCache.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <stdexcept>
+
+namespace Trelin {
+
+using Bstrlib::BString;
+namespace window = platform::window;
+
+void *Application::s_pvSwigType = nullptr;
+
+namespace {
+
+std::atomic<Application *> g_instance{nullptr};
+// The process-wide "Shell" log handle, filled by the Application.
+boost::intrusive_ptr<Log::IScopedLog> g_shellLog;
+
+// The shell as a movie's owner: a movie that adds nothing but its own destructor.
+class ShellMovie final : public tavra::Movie {
+public:
+    ~ShellMovie() override = default;
+};
+
+lodrin::URL Absolute(lodrin::URL url)
+{
+    url.EnsureParsed();
+    if (url.GetType() == lodrin::URLType::Relative)
+        return lodrin::URL::MakeAbsolute(lodrin::URL::GetCurrentModuleUrl(), url);
+    return url;
+}
+
+std::u16string BoolText(bool value) { return value ? u"true" : u"false"; }
+
+} // namespace
+
+Application *Application::Instance()
+{
+    Application *existing = g_instance.load();
+    if (existing)
+        return existing;
+    auto *made = new Application();
+    // A construction that re-entered and stored another instance meanwhile loses to
+    // the one made last.
+    Application *earlier = g_instance.exchange(made);
+    delete earlier;
+    return made;
+}
+
+Application *Application::Existing() noexcept { return g_instance.load(); }
+
+void Application::DestroyInstance() { delete g_instance.exchange(nullptr); }
+
+Application::Application()
+    : m_globalName(u"_application"),
+      m_store(new Services::Store),
+      m_log(m_logManager.CreateLog(BString(u"application"))),
+      m_debugListener(std::make_unique<Log::DebugOutputLogListener>()),
+      m_navigator(m_logManager.CreateLog(BString(u"navigator"))),
+      m_glideX(m_logManager.CreateLog(BString(u"Glidex")))
+{
+    g_shellLog = m_logManager.CreateLog(BString(u"Shell"));
+    if (!tavraInitialize())
+        throw std::runtime_error("Application::Application tavraInitialize failed");
+
+    const std::u16string module = platform::fs::ModulePath();
+    const std::size_t slash = module.find_last_of(u'\\');
+    m_rootFolder = BString(std::u16string_view(module).substr(0, slash == std::u16string::npos ? 0 : slash + 1));
+
+    CThreadDispatcher::Register(&m_dispatcher);
+    m_broadcastDispatchId = m_dispatcher.NewDispatchId();
+
+    SetSoftkey(0, Softkey());
+    SetRightSoftkey(Softkey());
+
+    m_navigator.OnSwipeDown.Connect(this, &Application::OnDownKeyEvent);
+    m_navigator.OnSwipeUp.Connect(this, &Application::OnUpKeyEvent);
+    m_navigator.OnButtonDown.Connect(this, &Application::OnNavButtonDown);
+    m_navigator.OnButtonUp.Connect(this, &Application::OnNavButtonUp);
+    m_glideX.OnDown.Connect(this, &Application::OnDownKeyEvent);
+    m_glideX.OnUp.Connect(this, &Application::OnUpKeyEvent);
+    m_glideX.OnLeft.Connect(this, &Application::OnLeftKeyEvent);
+    m_glideX.OnRight.Connect(this, &Application::OnRightKeyEvent);
+    m_glideX.OnSwipeComplete.Connect(this, &Application::OnSwipeComplete);
+
+    *m_renderContext.GetSurfaceRect() = tavra::Rect(0, 0, 480, 640);
+    ShellHost::Set(this);
+}
+
+Application::~Application()
+{
+    if (ShellHost::Get() == this)
+        ShellHost::Set(nullptr);
+    NotifyDisplayDriver(false);
+    m_dispatcher.CancelAll(m_broadcastDispatchId);
+    // Pages and dialogs hold engine objects of the movie: they go before the engine stops.
+    m_dialogManager.reset();
+    m_navigation.reset();
+    m_movie.reset();
+    SetTracing(false);
+    tavraDeinitialize();
+    if (CThreadDispatcher::Find() == &m_dispatcher)
+        CThreadDispatcher::Unregister();
+    m_traceFileListener.reset();
+    m_traceSocketListener.reset();
+    m_preloadImages.clear();
+    tavra::ResourceCache::Destroy();
+    g_shellLog.reset();
+}
+
+void Application::SetHWND(window::HWND handle)
+{
+    m_window = handle;
+    m_navigator.SetHWND(handle);
+}
+
+void Application::Launch()
+{
+    {
+        ConfigurationLoader loader;
+        const lodrin::URL configuration =
+            lodrin::URL::MakeAbsolute(lodrin::URL::GetCurrentModuleUrl(), lodrin::URL(BString(u"trelin.xml")));
+        if (!loader.Load(configuration))
+            throw std::runtime_error("Application::Launch could not load the configuration file.");
+        loader.Deserialize(*this);
+    }
+    if (!m_window)
+        throw std::runtime_error("Application::Launch HWND is null, SetHWND must be called first");
+
+    NotifyDisplayDriver(true);
+    const bool staged = m_stage.Initialize(m_window);
+    NotifyDisplayDriver(false);
+    if (!staged)
+        throw std::runtime_error("Tavra stage initialize failed");
+
+    const lodrin::URL start = Absolute(m_startMovie);
+    const BString path = start.ToString();
+    if (path.caselessfind(u".tavra") > 0 && !StartMovieStamp::Check(path))
+        throw std::runtime_error("Application::Launch the start movie's stamp does not check");
+
+    boost::intrusive_ptr<tavra::Movie> movie;
+    if (!CreateMovie(start, false, movie))
+        throw std::runtime_error("Application::Launch could not create Trelin.tvx movie");
+    m_movie = movie;
+
+    if (m_navigation) {
+        m_navigation->OnNavigate.Connect(this, &Application::ResetGestureModes);
+        m_navigation->SetMovie(m_movie.get());
+    }
+    if (m_dialogManager)
+        m_dialogManager->SetMovie(m_movie.get());
+    StartCellBroadcast();
+    if (m_navigation && m_navigation->GetTopLevelPageGroup())
+        AttachComponentReferences(*m_navigation->GetTopLevelPageGroup());
+    for (const std::unique_ptr<PreloadImage> &image : m_preloadImages)
+        tavra::ResourceCache::Instance().AddPersistentTexture(image->GetPath().ToString());
+}
+
+bool Application::CreateMovie(const lodrin::URL &url, bool noScenes, boost::intrusive_ptr<tavra::Movie> &movie)
+{
+    movie = new ShellMovie;
+    ScriptStates::Connect(*movie);
+
+    const lodrin::URL location = Absolute(url);
+    movie->Initialize(m_window);
+    const BString locale = UserLocale::Code();
+    BString path = location.ToString();
+    if (movie->Load(path, locale, noScenes)) {
+        PostRenderRequest(0);
+        return true;
+    }
+    // A text movie that does not load falls back to its binary form, which
+    // must carry the stamp as the first choice would.
+    path.findreplacecaseless(u".tvx", u".tavra");
+    if (path.caselessfind(u".tavra") > 0 && !StartMovieStamp::Check(path)) {
+        LogLine::Write(m_log, 3, u"Application::CreateMovie the stamp of the binary movie does not check");
+        return false;
+    }
+    if (!movie->Load(path, u"en-us", noScenes))
+        return false;
+    PostRenderRequest(0);
+    return true;
+}
+
+bool Application::RenderFrame(bool force)
+{
+    if (!m_movie)
+        return false;
+    if (!GetVisibility() && !m_topMost && !force)
+        return false;
+    const bool more = m_movie->UpdateAndRender(&m_stage, &m_renderContext);
+    if (!more && m_compactionPending) {
+        fast_compact();
+        m_compactionPending = false;
+    }
+    return more;
+}
+
+bool Application::SendKey(int type, unsigned int key, bool flag)
+{
+    if (!m_movie)
+        return false;
+    switch (key) {
+    case 0x5B: key = 224; break;
+    case 0x5C: key = 225; break;
+    case 0x72: key = 226; break;
+    case 0x73: key = 227; break;
+    default: break;
+    }
+    return m_movie->ProcessKeyEvent(static_cast<tavra::KeyboardEvent::Value>(type), key, flag);
+}
+
+bool Application::ProcessKey(int type, unsigned int key, bool flag)
+{
+    return m_inputAllowed && SendKey(type, key, flag);
+}
+
+void Application::AllowInputProcessing(bool allow)
+{
+    m_inputAllowed = allow;
+    if (m_navigation)
+        m_navigation->Log(0, BString(allow ? u"Enabling input" : u"Disabling input"));
+}
+
+// The phone also counted the shell library's own state query here; this desktop has
+// none, so the flag that window activation keeps is the whole answer.
+bool Application::GetVisibility() const { return m_visible; }
+
+void Application::SetVisible(bool visible)
+{
+    if (visible == GetVisibility())
+        return;
+    m_visible = visible;
+    LogLine::Write(m_log, 0, LogLine::Stamp(u"Application") + u"Window visibility status changed: " + BoolText(visible));
+    OnVisibilityChanged.invoke();
+    m_compactionPending = true;
+}
+
+void Application::SetVisibility(bool visible)
+{
+    if (!m_window)
+        return;
+    if (visible) {
+        window::ShowWindow(m_window, window::SW_SHOWNORMAL);
+        window::SetForegroundWindow(m_window);
+    } else {
+        window::ShowWindow(m_window, window::SW_MINIMIZE);
+    }
+}
+
+void Application::SetTopMost(bool on)
+{
+    // The desktop has no topmost band: the flag alone keeps frames coming while hidden.
+    m_topMost = on;
+}
+
+int Application::GetOrientation()
+{
+    if (!(m_store->GetStringValue(Services::Store::kPersistentProvider, BString(u"EnableLandscape")) == BString(u"true")))
+        return 0;
+    const int degrees = platform::display::GetOrientation();
+    return degrees == 90 || degrees == 270 ? 1 : 0;
+}
+
+void Application::SetViewportSize()
+{
+    int width = 0;
+    int height = 0;
+    if (m_window && platform::display::ClientSize(m_window, width, height))
+        *m_renderContext.GetSurfaceRect() = tavra::Rect(0, 0, width, height);
+}
+
+void Application::NotifyDisplayDriver(bool entering3D)
+{
+    if (entering3D == m_display3D)
+        return;
+    m_display3D = entering3D;
+    platform::display::DriverEscape(entering3D ? 100025u : 100026u);
+}
+
+void Application::SetTracing(bool on)
+{
+    if (on == m_tracing)
+        return;
+    Log::ILogListener *listeners[] = {m_debugListener.get(), m_traceFileListener.get(), m_traceSocketListener.get()};
+    for (Log::ILogListener *listener : listeners) {
+        if (!listener)
+            continue;
+        if (on)
+            m_logManager.AddListener(listener, 0, BString());
+        else
+            m_logManager.RemoveListener(listener);
+    }
+    if (on)
+        tavra::Debug::OnTrace.Connect(this, &Application::OnEngineTrace);
+    else
+        tavra::Debug::OnTrace.Disconnect(this, &Application::OnEngineTrace);
+    m_tracing = on;
+}
+
+void Application::ReplaceListener(std::unique_ptr<Log::ILogListener> &slot, std::unique_ptr<Log::ILogListener> listener)
+{
+    if (slot)
+        m_logManager.RemoveListener(slot.get());
+    slot = std::move(listener);
+    if (m_tracing && slot)
+        m_logManager.AddListener(slot.get(), 0, BString());
+}
+
+void Application::SetTraceFile(const BString &path)
+{
+    const BString file = TraceTargets::TraceFilePath(path);
+    TraceTargets::MakeLogFolder();
+    ReplaceListener(m_traceFileListener, std::make_unique<Log::FileLogListener>(file));
+}
+
+void Application::SetTraceSocket(const BString &addressAndPort)
+{
+    BString host;
+    unsigned port = 0;
+    TraceTargets::ParseTraceSocket(addressAndPort, host, port);
+    ReplaceListener(m_traceSocketListener, std::make_unique<Log::CoreConLogListener>(host, port));
+}
+
+void Application::OnEngineTrace(const char16_t *text)
+{
+    m_logManager.Dispatch(BString(text), 0, BString(u"tavra"));
+}
+
+boost::intrusive_ptr<Log::IScopedLog> Application::GetScopedLog(const BString &category)
+{
+    return m_logManager.CreateLog(category);
+}
+
+void Application::SetSoftkey(int index, const Softkey &binding)
+{
+    (index == 0 ? m_leftSoftkey : m_rightSoftkey) = binding;
+    MainWindow::SetSoftkeyLabel(index, binding.GetText());
+}
+
+void Application::SetRightSoftkey(const Softkey &binding) { SetSoftkey(1, binding); }
+
+void Application::SaveSoftkeyState()
+{
+    m_leftSoftkeyStack.push_back(m_leftSoftkey);
+    m_rightSoftkeyStack.push_back(m_rightSoftkey);
+}
+
+void Application::RestoreSoftkeySate()
+{
+    if (m_leftSoftkeyStack.empty()) {
+        LogLine::Write(m_log, 0, u"Attempted to restore a LSK that isn't in the stack!");
+    } else {
+        SetSoftkey(0, m_leftSoftkeyStack.back());
+        m_leftSoftkeyStack.pop_back();
+    }
+    if (m_rightSoftkeyStack.empty()) {
+        LogLine::Write(m_log, 0, u"Attempted to restore a RSK that isn't in the stack!");
+    } else {
+        SetRightSoftkey(m_rightSoftkeyStack.back());
+        m_rightSoftkeyStack.pop_back();
+    }
+}
+
+void Application::ClearSavedSoftkeyState()
+{
+    m_leftSoftkeyStack.clear();
+    m_rightSoftkeyStack.clear();
+}
+
+void Application::InvokeSoftkey(int index)
+{
+    if (!m_inputAllowed)
+        return;
+    if (m_window && !GetVisibility()) {
+        const window::HWND foreground = window::GetForegroundWindow();
+        if (foreground && window::GetWindowProcessId(foreground) != window::GetWindowProcessId(m_window)) {
+            window::ShowWindow(m_window, window::SW_SHOWNORMAL);
+            window::SetForegroundWindow(m_window);
+        }
+    }
+    // A copy: the callback may set a new binding on this side.
+    const Softkey binding = index == 0 ? m_leftSoftkey : m_rightSoftkey;
+    binding.Invoke();
+}
+
+BString Application::GetLocalizedString(const BString &text)
+{
+    if (m_movie && text.find(u"[[") == 0)
+        return m_movie->GetLocale()->GetString(text);
+    return text;
+}
+
+bool Application::SendKeyPair(unsigned int key)
+{
+    const bool down = SendKey(1, key, false);
+    const bool up = SendKey(2, key, false);
+    return down || up;
+}
+
+void Application::OnUpKeyEvent(out_param<bool> handled)
+{
+    if (!handled.get() && m_inputAllowed && SendKeyPair(228))
+        handled.set(true);
+}
+
+void Application::OnDownKeyEvent(out_param<bool> handled)
+{
+    if (!handled.get() && m_inputAllowed && SendKeyPair(229))
+        handled.set(true);
+}
+
+void Application::OnLeftKeyEvent(out_param<bool> handled)
+{
+    if (!handled.get() && m_inputAllowed && SendKeyPair(231))
+        handled.set(true);
+}
+
+void Application::OnRightKeyEvent(out_param<bool> handled)
+{
+    if (!handled.get() && m_inputAllowed && SendKeyPair(230))
+        handled.set(true);
+}
+
+void Application::OnNavButtonDown(unsigned int key, out_param<bool> handled)
+{
+    if (handled.get())
+        return;
+    LogLine::Write(m_log, 0, u"keydown " + LogLine::Number(key));
+    if (m_inputAllowed && SendKey(1, key, false))
+        handled.set(true);
+}
+
+void Application::OnNavButtonUp(unsigned int key, out_param<bool> handled)
+{
+    if (handled.get())
+        return;
+    LogLine::Write(m_log, 0, u"keyup " + LogLine::Number(key));
+    if (m_inputAllowed && SendKey(2, key, false))
+        handled.set(true);
+}
+
+void Application::OnSwipeComplete(unsigned int code, int x, int y)
+{
+    if (m_movie && m_inputAllowed)
+        m_movie->ProcessSwipeCompleteEvent(code, x, y);
+}
+
+void Application::ResetGestureModes(int)
+{
+    m_navigator.SetMode(Services::Navigator::NavigatorMode::VerticalSwipe);
+    m_glideX.SetVerticalEnabled(true);
+    m_glideX.SetHorizontalEnabled(true);
+}
+
+void Application::StartCellBroadcast()
+{
+    // There is no radio interface layer to receive cell broadcasts from: the
+    // setting is honoured by leaving broadcasts off, as a failed radio start does.
+    if (m_store->GetIntValue(Services::Store::kPersistentProvider, BString(u"EnableBroadcastMsg")) == 1)
+        LogLine::Write(m_log, 2, u"Cell broadcasts are enabled but no radio interface is available");
+}
+
+void Application::OnCellBroadcast(std::uint32_t code, const void *data, std::uint32_t size)
+{
+    if (code != 0x80000004u || !data)
+        return;
+    const std::uint32_t units = std::min<std::uint32_t>(size / 2, 256);
+    std::u16string text(units, u'\0');
+    std::memcpy(text.data(), data, units * 2);
+    m_dispatcher.Post(m_broadcastDispatchId, [this, text = std::move(text)] {
+        m_broadcastText = BString(std::u16string_view(text));
+        OnBroadcastMessageChanged.invoke();
+    });
+}
+
+void Application::AttachComponentReferences(PageGroup &group)
+{
+    for (const auto &child : group.GetGroupsByName())
+        AttachComponentReferences(*child.second);
+    for (const auto &page : group.GetPagesByName())
+        for (const auto &reference : page.second->GetComponentReferences())
+            reference.second->Attach(m_movie.get());
+}
+
+void Application::Register(ConfigurationType type, const BString &, IConfigurable *child)
+{
+    switch (type) {
+    case ConfigurationType::Navigation:
+        m_navigation.reset(static_cast<Navigation *>(child));
+        m_navigation->SetLog(m_logManager.CreateLog(BString(u"navigation")));
+        break;
+    case ConfigurationType::DialogManager:
+        m_dialogManager.reset(static_cast<DialogManager *>(child));
+        break;
+    case ConfigurationType::PreloadImage:
+        m_preloadImages.emplace_back(static_cast<PreloadImage *>(child));
+        break;
+    default:
+        delete child;
+        break;
+    }
+}
+
+void Application::Accept(ConfigurationDeserializer &deserializer)
+{
+    deserializer.ReadApplication(m_startMovie);
+    deserializer.VisitChildren(*this);
+}
+
+lodrin::SwigScriptObject Application::CreateScriptObject() { return {s_pvSwigType, this, 0}; }
+
+int Application::GetPersistentIntSetting(const BString &name)
+{
+    return m_store->GetIntValue(Services::Store::kPersistentProvider, name);
+}
+
+lodrin::event<void()> *Application::GetPersistentSettingChangedEvent(const BString &name)
+{
+    return m_store->GetValueChangedEvent(Services::Store::kPersistentProvider, name);
+}
+
+BString Application::GenerateStoreKey() { return m_store->GenerateKey(); }
+
+void Application::SetMemorySetting(const BString &name, const std::vector<std::uint8_t> &bytes)
+{
+    m_store->GetProvider(Services::Store::kMemoryProvider)
+        ->SetBinaryValue(name, BinaryRegistryData(bytes.data(), std::uint32_t(bytes.size())));
+}
+
+bool Application::GetMemorySetting(const BString &name, std::vector<std::uint8_t> &bytes)
+{
+    const BinaryRegistryData data = m_store->GetBinaryValue(Services::Store::kMemoryProvider, name);
+    if (!data.GetData())
+        return false;
+    bytes.assign(data.GetData(), data.GetData() + data.GetSize());
+    return true;
+}
+
+void Application::PostRenderRequest(std::uintptr_t wParam)
+{
+    if (m_window)
+        window::PostMessage(m_window, tavra::Movie::kRenderRequestMessage, wParam, 0);
+}
+
+} // namespace Trelin

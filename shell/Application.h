@@ -1,0 +1,211 @@
+#pragma once
+// The shell's central object: the engine objects of the main window (stage,
+// render context, root movie), the UI dispatcher, the settings store, the logs,
+// the navigation and dialogs read from the configuration, the hardware-input
+// services and the softkeys. One per process, made by Instance on the UI thread.
+#include "foundation/BString.h"
+#include "foundation/CThreadDispatcher.h"
+#include "foundation/Event.h"
+#include "foundation/IScopedLog.h"
+#include "foundation/LogManager.h"
+#include "foundation/OutParam.h"
+#include "platform/window/WindowTypes.h"
+#include "services/machine_status/Store.h"
+#include "shell/GlideX.h"
+#include "shell/IConfigurable.h"
+#include "shell/IScriptGlobal.h"
+#include "shell/Navigator.h"
+#include "shell/ShellHost.h"
+#include "shell/Softkey.h"
+#include "tavra/include/GLESStage.h"
+#include "tavra/include/Movie.h"
+#include "tavra/include/RenderContext.h"
+#include "tavra/include/URL.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <memory>
+#include <vector>
+
+namespace Trelin::Log {
+class ILogListener;
+}
+
+namespace Trelin {
+
+class DialogManager;
+class Navigation;
+class PageGroup;
+class PreloadImage;
+
+class Application : public IConfigurable, public IScriptGlobal, public ShellHost {
+public:
+    enum UIMode { Normal = 0, NoFrameworkUI = 1, Fullscreen = 2 };
+
+    // Constructs the one Application on first use.
+    static Application *Instance();
+    // The Application when it exists, else null; never constructs it.
+    static Application *Existing() noexcept;
+    // Deletes the one Application (at exit, and between tests).
+    static void DestroyInstance();
+
+    Application();
+    ~Application() override;
+    Application(const Application &) = delete;
+    Application &operator=(const Application &) = delete;
+
+    // Loads the configuration, starts the stage on the window and the start movie.
+    // Throws std::runtime_error naming what failed; a start movie whose stamp does
+    // not check throws too, before any movie exists.
+    void Launch();
+    bool CreateMovie(const lodrin::URL &url, bool noScenes, boost::intrusive_ptr<tavra::Movie> &movie) override;
+    // True while the movie wants more frames.
+    bool RenderFrame(bool force);
+    // Types 1 down, 2 up; true when the root movie handled the key.
+    bool SendKey(int type, unsigned int key, bool flag);
+    bool ProcessKey(int type, unsigned int key, bool flag);
+
+    void AllowInputProcessing(bool allow) override;
+    bool IsInputAllowed() const noexcept { return m_inputAllowed; }
+
+    void SetVisible(bool visible);
+    bool GetVisibility() const;
+    void SetVisibility(bool visible);
+    bool GetTopMost() const noexcept { return m_topMost; }
+    void SetTopMost(bool on);
+    int GetOrientation();
+    void SetViewportSize();
+    void NotifyDisplayDriver(bool entering3D);
+    bool GetDisplay3DState() const noexcept { return m_display3D; }
+
+    void SetTracing(bool on);
+    bool GetTracing() const noexcept { return m_tracing; }
+    // A path that does not begin with a backslash is taken below the root folder.
+    // Only paths inside the log folder "\QxvLog" are taken; others are refused
+    // with std::runtime_error.
+    void SetTraceFile(const Bstrlib::BString &path);
+    // "address:port"; only loopback addresses are taken, others are refused with
+    // std::runtime_error.
+    void SetTraceSocket(const Bstrlib::BString &addressAndPort);
+    boost::intrusive_ptr<Log::IScopedLog> GetScopedLog(const Bstrlib::BString &category);
+    Log::LogManager &GetLogManager() noexcept { return m_logManager; }
+
+    // Softkeys: index 0 left, 1 right.
+    void SetSoftkey(int index, const Softkey &binding);
+    void SetLeftSoftkey(const Softkey &binding) { SetSoftkey(0, binding); }
+    void SetRightSoftkey(const Softkey &binding);
+    const Softkey &GetSoftkey(int index) const { return index == 0 ? m_leftSoftkey : m_rightSoftkey; }
+    void SaveSoftkeyState() override;
+    void RestoreSoftkeySate() override;
+    void ClearSavedSoftkeyState() override;
+    void InvokeSoftkey(int index);
+    std::size_t GetSoftkeyStackDepth(int index) const
+    {
+        return index == 0 ? m_leftSoftkeyStack.size() : m_rightSoftkeyStack.size();
+    }
+
+    Bstrlib::BString GetLocalizedString(const Bstrlib::BString &text) override;
+
+    // Input slots of the gesture and navigation services.
+    void OnUpKeyEvent(out_param<bool> handled);
+    void OnDownKeyEvent(out_param<bool> handled);
+    void OnLeftKeyEvent(out_param<bool> handled);
+    void OnRightKeyEvent(out_param<bool> handled);
+    void OnNavButtonDown(unsigned int key, out_param<bool> handled);
+    void OnNavButtonUp(unsigned int key, out_param<bool> handled);
+    void OnSwipeComplete(unsigned int code, int x, int y);
+    void ResetGestureModes(int direction);
+
+    // A cell-broadcast text from the radio (any thread): size bytes of UTF-16.
+    void OnCellBroadcast(std::uint32_t code, const void *data, std::uint32_t size);
+    Bstrlib::BString GetBroadcastMessage() const { return m_broadcastText; }
+
+    // Configuration.
+    void Register(ConfigurationType type, const Bstrlib::BString &name, IConfigurable *child) override;
+    void Accept(ConfigurationDeserializer &deserializer) override;
+
+    // Script-global face: "_application".
+    lodrin::SwigScriptObject CreateScriptObject() override;
+    Bstrlib::BString GetGlobalName() override { return m_globalName; }
+
+    // ShellHost.
+    int GetPersistentIntSetting(const Bstrlib::BString &name) override;
+    lodrin::event<void()> *GetPersistentSettingChangedEvent(const Bstrlib::BString &name) override;
+    Bstrlib::BString GenerateStoreKey() override;
+    void SetMemorySetting(const Bstrlib::BString &name, const std::vector<std::uint8_t> &bytes) override;
+    bool GetMemorySetting(const Bstrlib::BString &name, std::vector<std::uint8_t> &bytes) override;
+    void RequestScriptHeapCompaction() override { m_compactionPending = true; }
+    void PostRenderRequest(std::uintptr_t wParam) override;
+    Navigation *GetNavigation() override { return m_navigation.get(); }
+    DialogManager *GetDialogManager() override { return m_dialogManager.get(); }
+
+    Services::Store *GetStore() noexcept { return m_store.get(); }
+    Services::Navigator::Navigator *GetNavigator() noexcept { return &m_navigator; }
+    Services::GlideX::GlideX *GetGlideX() noexcept { return &m_glideX; }
+    tavra::Movie *GetMovie() const noexcept { return m_movie.get(); }
+    tavra::GLESStage *GetStage() noexcept { return &m_stage; }
+    tavra::RenderContext *GetRenderContext() noexcept { return &m_renderContext; }
+    CThreadDispatcher *GetDispatcher() noexcept { return &m_dispatcher; }
+    const lodrin::URL &GetStartMovie() const noexcept { return m_startMovie; }
+    const std::vector<std::unique_ptr<PreloadImage>> &GetPreloadImages() const noexcept { return m_preloadImages; }
+
+    platform::window::HWND GetHWND() const noexcept { return m_window; }
+    void SetHWND(platform::window::HWND window);
+
+    int GetUIMode() const noexcept { return m_uiMode; }
+    void SetUIMode(int mode) noexcept { m_uiMode = mode; }
+    const Bstrlib::BString &GetRootFolder() const noexcept { return m_rootFolder; }
+    void SetRootFolder(const Bstrlib::BString &folder) { m_rootFolder = folder; }
+    bool GetCloseRequested() const noexcept { return m_closeRequested; }
+    void SetCloseRequested(bool close) noexcept { m_closeRequested = close; }
+
+    lodrin::event<void()> OnVisibilityChanged;
+    lodrin::event<void()> OnOrientationChanged;
+    lodrin::event<void()> OnBroadcastMessageChanged;
+
+    static void *s_pvSwigType;
+
+private:
+    void AttachComponentReferences(PageGroup &group);
+    void StartCellBroadcast();
+    void OnEngineTrace(const char16_t *text);
+    // Swaps a trace listener, keeping the log manager's list in step.
+    void ReplaceListener(std::unique_ptr<Log::ILogListener> &slot, std::unique_ptr<Log::ILogListener> listener);
+    bool SendKeyPair(unsigned int key);
+
+    Bstrlib::BString m_globalName;
+    boost::intrusive_ptr<Services::Store> m_store;
+    int m_uiMode = Normal;
+    Bstrlib::BString m_rootFolder;
+    CThreadDispatcher m_dispatcher;
+    tavra::GLESStage m_stage;
+    boost::intrusive_ptr<tavra::Movie> m_movie;
+    tavra::RenderContext m_renderContext;
+    Log::LogManager m_logManager;
+    boost::intrusive_ptr<Log::IScopedLog> m_log;
+    std::unique_ptr<Log::ILogListener> m_debugListener;
+    std::unique_ptr<Navigation> m_navigation;
+    std::unique_ptr<DialogManager> m_dialogManager;
+    lodrin::URL m_startMovie;
+    Softkey m_leftSoftkey;
+    Softkey m_rightSoftkey;
+    std::vector<Softkey> m_leftSoftkeyStack;
+    std::vector<Softkey> m_rightSoftkeyStack;
+    bool m_tracing = false;
+    std::unique_ptr<Log::ILogListener> m_traceFileListener;
+    std::unique_ptr<Log::ILogListener> m_traceSocketListener;
+    Services::Navigator::Navigator m_navigator;
+    Services::GlideX::GlideX m_glideX;
+    bool m_closeRequested = false;
+    bool m_visible = false;
+    bool m_inputAllowed = true;
+    bool m_compactionPending = false;
+    bool m_display3D = false;
+    bool m_topMost = false;
+    Bstrlib::BString m_broadcastText;
+    std::uint32_t m_broadcastDispatchId = 0;
+    std::vector<std::unique_ptr<PreloadImage>> m_preloadImages;
+    platform::window::HWND m_window = nullptr;
+};
+
+} // namespace Trelin

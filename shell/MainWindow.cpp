@@ -1,0 +1,495 @@
+#include "shell/MainWindow.h"
+
+#include "platform/display/Display.h"
+#include "platform/power/DevicePower.h"
+#include "platform/power/PowerQueue.h"
+#include "platform/process/Program.h"
+#include "platform/script/Script.h"
+#include "platform/shell/MenuBar.h"
+#include "platform/shell/NavigationDevice.h"
+#include "platform/shell/TaskBar.h"
+#include "platform/window/Window.h"
+#include "shell/Application.h"
+#include "shell/CommandLine.h"
+#include "shell/KeyboardDriver.h"
+#include "shell/LogLine.h"
+#include "shell/Navigation.h"
+#include "shell/SharedKeys.h"
+
+namespace Trelin {
+
+using Bstrlib::BString;
+namespace window = platform::window;
+using window::HWND;
+using window::LPARAM;
+using window::LRESULT;
+using window::UINT;
+using window::WPARAM;
+
+namespace {
+
+constexpr UINT kSetButtonInfo = platform::shell::TB_SETBUTTONINFO;
+
+boost::intrusive_ptr<Log::IScopedLog> MainLog(const char16_t *category = u"trelinmain")
+{
+    Application *application = Application::Existing();
+    return application ? application->GetScopedLog(BString(category)) : nullptr;
+}
+
+bool IsNavigationKey(WPARAM key) { return key == 13 || key == 32 || (key >= 37 && key <= 40); }
+
+void PostToTaskBar()
+{
+    if (HWND taskBar = window::FindWindow(platform::shell::kTaskBarClass))
+        window::PostMessage(taskBar, MainWindow::WMTaskBarActivate, 0, 0);
+}
+
+bool LandscapeEnabled(Application &application)
+{
+    return application.GetStore()->GetStringValue(Services::Store::kPersistentProvider, BString(u"EnableLandscape")) ==
+           BString(u"true");
+}
+
+} // namespace
+
+MainWindow::State &MainWindow::GetState()
+{
+    static State state;
+    return state;
+}
+
+int MainWindow::RunMessageLoop()
+{
+    Application *application = Application::Instance();
+    window::Message message;
+    for (;;) {
+        if (window::GetMessage(message) == 0)
+            return int(message.wParam);
+        const bool forced = (message.wParam & 3) != 0;
+        if (message.message != WMRenderRequest ||
+            (!forced && !application->GetVisibility() && !application->GetTopMost())) {
+            window::TranslateMessage(message);
+            window::DispatchMessage(message);
+            continue;
+        }
+
+        // A burst: frames while the movie wants them, other messages in between.
+        CheckPowerNotifications();
+        if (tavra::Movie *movie = application->GetMovie())
+            movie->UpdateReset();
+        WPARAM force = message.wParam;
+        bool more = true;
+        for (;;) {
+            window::Message next;
+            bool quit = false;
+            if (window::PeekMessage(next, nullptr, 0, 0, window::PM_REMOVE)) {
+                if (next.message == window::WM_QUIT) {
+                    quit = true;
+                } else if (next.message == WMRenderRequest) {
+                    force |= next.wParam;
+                } else if (next.message == window::WM_MOUSEMOVE) {
+                    tavra::Movie *movie = application->GetMovie();
+                    if (movie && application->IsInputAllowed())
+                        movie->ProcessMouseEvent(tavra::MouseEvent::Move, window::PointParamX(next.lParam),
+                                                 window::PointParamY(next.lParam));
+                    more = application->RenderFrame(false);
+                } else {
+                    window::TranslateMessage(next);
+                    window::DispatchMessage(next);
+                }
+            } else {
+                more = application->RenderFrame((force & 3) != 0);
+                force &= ~WPARAM(1);
+            }
+            if (CheckPowerNotifications())
+                more = true;
+            if (quit)
+                return int(next.wParam);
+            if (!more)
+                break;
+        }
+    }
+}
+
+bool MainWindow::CheckPowerNotifications()
+{
+    State &state = GetState();
+    if (!state.powerQueue)
+        return false;
+    std::uint8_t buffer[kPowerMessageSize];
+    std::uint32_t read = 0;
+    using Status = platform::power::PowerQueue::ReadStatus;
+    const Status status = state.powerQueue->Read(buffer, sizeof buffer, read, 0);
+    if (status == Status::Message) {
+        LogLine::Write(MainLog(u"power"), 0, u"XYZZY");
+        std::uint32_t kind = 0;
+        if (read >= sizeof kind)
+            std::memcpy(&kind, buffer, sizeof kind);
+        auto backlightOff = [] {
+            platform::power::DevicePowerState device = platform::power::D0;
+            return platform::power::GetDevicePower(platform::power::kBacklightDevice, device) &&
+                   device >= platform::power::D2;
+        };
+        if (kind == platform::power::PBT_TRANSITION && backlightOff()) {
+            LogLine::Write(MainLog(u"power"), 1,
+                           LogLine::Stamp(u"Power") + u"Backlight is off -- suspending render loop.");
+            for (;;) {
+                // Nothing else runs meanwhile: the thread sleeps in this read.
+                if (state.powerQueue->Read(buffer, sizeof buffer, read, platform::power::PowerQueue::kInfinite) !=
+                    Status::Message)
+                    return false;
+                if (!backlightOff()) {
+                    LogLine::Write(MainLog(u"power"), 1,
+                                   LogLine::Stamp(u"Power") + u"Backlight is back on -- resuming render loop.");
+                    return true;
+                }
+            }
+        }
+    } else if (status == Status::Failed) {
+        LogLine::Write(MainLog(u"power"), 3, u"ReadMsgQueue failing with unexpected reason");
+    }
+    return false;
+}
+
+bool MainWindow::PreHandleShellMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    State &state = GetState();
+    Application *application = Application::Existing();
+    switch (message) {
+    case window::WM_CREATE:
+        state.menuBar = platform::shell::CreateMenuBar(
+            handle, {{kLeftSoftkeyCommand, u"OK"}, {kRightSoftkeyCommand, u"HELP"}});
+        return true;
+    case window::WM_DESTROY:
+        if (state.menuBar) {
+            window::DestroyWindow(state.menuBar);
+            state.menuBar = nullptr;
+        }
+        return false;
+    case window::WM_ACTIVATE: {
+        const auto low = std::uint32_t(wParam) & 0xFFFFu;
+        const auto high = (std::uint32_t(wParam) >> 16) & 0xFFFFu;
+        state.windowActive = low != 0 && high != 1;
+        if (application) {
+            application->SetVisible(state.windowActive);
+            if (state.windowActive) {
+                if (!LandscapeEnabled(*application))
+                    platform::display::SetOrientation(0, 0);
+                PostToTaskBar();
+            }
+        }
+        (void)lParam;
+        return true;
+    }
+    case window::WM_SETTINGCHANGE:
+        if (window::GetForegroundWindow() == handle) {
+            const int degrees = platform::display::GetOrientation();
+            if (degrees == 90 || degrees == 270)
+                platform::display::SetOrientation(0, platform::display::CDS_RESET);
+        }
+        if (application && wParam == platform::display::SETTINGCHANGE_RESET && LandscapeEnabled(*application)) {
+            application->SetViewportSize();
+            application->OnOrientationChanged.invoke();
+        }
+        return true;
+    case window::WM_COMMAND:
+        if (!application)
+            return false;
+        if ((std::uint32_t(wParam) & 0xFFFFu) == kLeftSoftkeyCommand) {
+            application->InvokeSoftkey(0);
+            return true;
+        }
+        if ((std::uint32_t(wParam) & 0xFFFFu) == kRightSoftkeyCommand) {
+            application->InvokeSoftkey(1);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+LRESULT MainWindow::MainWndProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (PreHandleShellMessage(handle, message, wParam, lParam))
+        return 0;
+    State &state = GetState();
+    if (state.pingMessage && message == state.pingMessage)
+        return LRESULT(std::uint32_t(lParam) ^ SharedKeys::PingKey());
+
+    Application *application = Application::Existing();
+    enum class Ending { Default, Handled, Quit } ending = Ending::Default;
+    LRESULT result = 0;
+    auto movieTook = [&](bool took) { ending = took ? Ending::Handled : Ending::Default; };
+
+    switch (message) {
+    case window::WM_DESTROY:
+        if (HWND taskBar = window::FindWindow(platform::shell::kTaskBarClass))
+            window::ShowWindow(taskBar, window::SW_SHOW);
+        ending = Ending::Quit;
+        break;
+    case window::WM_MOVE:
+        LogLine::Write(MainLog(), 0,
+                       u"Got a WM_MOVE message to " + LogLine::Number(window::PointParamX(lParam)) + u"x" +
+                           LogLine::Number(window::PointParamY(lParam)) + u"\n");
+        if (application)
+            application->SetViewportSize();
+        break;
+    case window::WM_SIZE: {
+        int width = 0;
+        int height = 0;
+        platform::display::ClientSize(handle, width, height);
+        LogLine::Write(MainLog(), 0,
+                       u"Got a WM_SIZE( " + LogLine::Number(static_cast<long long>(wParam)) + u", " +
+                           LogLine::Number(std::uint32_t(lParam) & 0xFFFFu) + u"x" +
+                           LogLine::Number((std::uint32_t(lParam) >> 16) & 0xFFFFu) + u")\n");
+        LogLine::Write(MainLog(), 0,
+                       u"Current size is " + LogLine::Number(width) + u"x" + LogLine::Number(height) + u"\n");
+        if (wParam == 2) {
+            window::SendMessage(handle, window::WM_SIZE, 0, lParam);
+            ending = Ending::Handled;
+        } else if (application) {
+            application->SetViewportSize();
+        }
+        break;
+    }
+    case window::WM_PAINT:
+        LogLine::Write(MainLog(), 0, u"Got WM_PAINT message!");
+        window::PostMessage(handle, WMRenderRequest, 1, 0);
+        ending = Ending::Handled;
+        break;
+    case window::WM_CLOSE:
+        if (std::uint32_t(wParam) == SharedKeys::CloseGuardWParam() &&
+            std::uint32_t(lParam) == SharedKeys::CloseGuardLParam())
+            ending = Ending::Default;
+        else
+            return 0;
+        break;
+    case window::WM_ERASEBKGND:
+        return 1;
+    case window::WM_COPYDATA: {
+        const auto *data = reinterpret_cast<const window::COPYDATASTRUCT *>(lParam);
+        if (!data)
+            break;
+        if (application && data->lpData && data->cbData >= 2)
+            CommandLine::ProcessCommandLine(
+                *application, BString(static_cast<const char16_t *>(data->lpData), int(data->cbData / 2)));
+        ending = Ending::Handled;
+        break;
+    }
+    case window::WM_HELP:
+        platform::process::StartProgram(u"peghelp.exe", u"mainhelp.htm#Help_Contents");
+        break;
+    case window::WM_KEYDOWN:
+    case window::WM_KEYUP: {
+        if ((std::uint32_t(lParam) & (1u << 30)) && message == window::WM_KEYDOWN)
+            break;
+        if (!IsNavigationKey(wParam) || !application)
+            break;
+        bool took = false;
+        if (application->IsInputAllowed())
+            took = application->SendKey(message == window::WM_KEYDOWN ? 1 : 2, unsigned(wParam), false);
+        if (!took)
+            ForwardKeyToDesktop(wParam, lParam);
+        movieTook(took);
+        break;
+    }
+    case window::WM_CHAR: {
+        WPARAM code = wParam;
+        if (code >= 'a' && code <= 'z')
+            code -= 'a' - 'A';
+        if ((std::uint32_t(lParam) & (1u << 30)) || IsNavigationKey(code) || !application)
+            break;
+        bool took = false;
+        if (application->IsInputAllowed()) {
+            application->SendKey(1, unsigned(code), false);
+            took = application->SendKey(2, unsigned(code), false);
+        }
+        if (!took)
+            ForwardKeyToDesktop(code, lParam);
+        movieTook(took);
+        break;
+    }
+    case window::WM_MOUSEMOVE:
+    case window::WM_LBUTTONDOWN:
+    case window::WM_LBUTTONUP:
+    case window::WM_LBUTTONDBLCLK: {
+        if (!application)
+            break;
+        const int x = window::PointParamX(lParam);
+        const int y = window::PointParamY(lParam);
+        if (application->GetGlideX()->OnMouseMessage(message, x, y)) {
+            ending = Ending::Handled;
+            break;
+        }
+        bool took = false;
+        tavra::Movie *movie = application->GetMovie();
+        if (movie && application->IsInputAllowed())
+            took = movie->ProcessMouseEvent(static_cast<tavra::MouseEvent::Value>(message), x, y);
+        movieTook(took);
+        break;
+    }
+    case window::WM_HOTKEY:
+        if (application && application->IsInputAllowed()) {
+            const auto packed = std::uint32_t(lParam);
+            movieTook(application->SendKey((packed & 0x1000u) ? 2 : 1, packed >> 16, false));
+        }
+        break;
+    case WMCompactMemory:
+        fast_compact();
+        break;
+    case WMDispatcherWake:
+        if (application)
+            application->GetDispatcher()->ProcessOne();
+        ending = Ending::Handled;
+        break;
+    case WMNavWheel:
+        if (application)
+            application->GetNavigator()->OnWMWheel(wParam, lParam);
+        ending = Ending::Handled;
+        break;
+    case WMNavWheelEnd:
+        if (application)
+            application->GetNavigator()->OnWMWheelEnd(wParam, lParam);
+        ending = Ending::Handled;
+        break;
+    case 1226:
+    case 1227:
+    case 1228:
+    case 1233:
+        ending = Ending::Handled;
+        break;
+    case WMNavSlide:
+        if (application)
+            application->GetNavigator()->OnWMSlide(wParam, lParam);
+        ending = Ending::Handled;
+        break;
+    case WMNavSlideEnd:
+        if (application)
+            application->GetNavigator()->OnWMSlideEnd();
+        ending = Ending::Handled;
+        break;
+    case WMNavButton: {
+        const auto key = unsigned(lParam);
+        const bool took = application && application->GetNavigator()->OnWMButton(wParam, key);
+        if (!took && (key == 114 || key == 115)) {
+            LogLine::Write(MainLog(), 0,
+                           key == 114 ? u"Sending talk key to windows mobile." : u"Sending end key to windows mobile.");
+            KeyboardDriver::SendKey(key, wParam == 1);
+        }
+        ending = Ending::Handled;
+        break;
+    }
+    case WMCheckSimLock:
+        CheckSimLock();
+        break;
+    case WMTestCommandLineChanged:
+        if (application)
+            CommandLine::OnTestCommandLineChanged(*application);
+        ending = Ending::Handled;
+        break;
+    case WMHomeKey:
+        OnHomeKey(handle);
+        ending = Ending::Handled;
+        break;
+    case WMHomeKeyDone:
+        window::SetForegroundWindow(handle);
+        PostToTaskBar();
+        ending = Ending::Handled;
+        break;
+    default:
+        break;
+    }
+
+    if (application && application->GetCloseRequested())
+        ending = Ending::Quit;
+    switch (ending) {
+    case Ending::Handled:
+        return result;
+    case Ending::Quit:
+        window::PostQuitMessage(0);
+        return window::DefWindowProc(handle, message, wParam, lParam);
+    case Ending::Default:
+    default:
+        return window::DefWindowProc(handle, message, wParam, lParam);
+    }
+}
+
+void MainWindow::OnHomeKey(HWND handle)
+{
+    window::SetForegroundWindow(handle);
+    const HWND active = window::GetActiveWindow();
+    bool owned = false;
+    for (HWND at = active; at; at = window::GetParent(at))
+        if (at == handle) {
+            owned = true;
+            break;
+        }
+    if (owned) {
+        for (HWND at = active; at && at != handle; at = window::GetParent(at)) {
+            if (window::GetClassName(at) == u"Dialog")
+                window::PostMessage(at, window::WM_COMMAND, 1, 0);
+            else
+                window::PostMessage(at, window::WM_CLOSE, 0, 0);
+        }
+    }
+    window::PostMessage(handle, WMHomeKeyDone, 0, 0);
+    if (Application *application = Application::Existing())
+        if (Navigation *navigation = application->GetNavigation())
+            navigation->NavigateHome();
+}
+
+void MainWindow::ForwardKeyToDesktop(WPARAM code, LPARAM lParam)
+{
+    const bool forwarded = (code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9') || (code >= 96 && code <= 105) ||
+                           code == ' ' || code == '#' || code == '*';
+    if (!forwarded)
+        return;
+    if (HWND desktop = window::FindWindow(u"DesktopExplorerWindow")) {
+        window::PostMessage(desktop, window::WM_CHAR, code, lParam);
+        GetState().keysForwarded = true;
+    }
+}
+
+void MainWindow::OnApplicationVisibilityChanged()
+{
+    Application *application = Application::Existing();
+    if (!application || !application->GetVisibility())
+        return;
+    State &state = GetState();
+    if (state.keysForwarded) {
+        if (HWND desktop = window::FindWindow(u"DesktopExplorerWindow"))
+            window::SetForegroundWindow(desktop);
+        state.keysForwarded = false;
+    }
+    if (state.window)
+        window::PostMessage(state.window, WMRenderRequest, 0, 0);
+}
+
+void MainWindow::CheckSimLock()
+{
+    // The SIM manager cannot be initialised on this platform (there is no SIM
+    // manager), and a failed initialisation ends the check.
+}
+
+void MainWindow::PostDispatcherWake()
+{
+    if (Application *application = Application::Existing())
+        if (HWND handle = application->GetHWND())
+            window::PostMessage(handle, WMDispatcherWake, 0, 0);
+}
+
+void MainWindow::SetSoftkeyLabel(int index, const BString &text)
+{
+    const HWND menuBar = GetState().menuBar;
+    if (!menuBar)
+        return;
+    platform::shell::TBBUTTONINFO info;
+    info.cbSize = 32;
+    info.dwMask = platform::shell::TBIF_TEXT;
+    info.pszText = text;
+    window::SendMessage(menuBar, kSetButtonInfo, index == 0 ? kLeftSoftkeyCommand : kRightSoftkeyCommand,
+                        reinterpret_cast<LPARAM>(&info));
+}
+
+} // namespace Trelin

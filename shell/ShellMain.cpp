@@ -1,0 +1,243 @@
+#include "shell/ShellMain.h"
+
+#include "foundation/LogEntry.h"
+#include "foundation/RegistryKey.h"
+#include "platform/debug/DebugOutput.h"
+#include "platform/power/PowerQueue.h"
+#include "platform/process/NamedMutex.h"
+#include "platform/registry/RegistryApi.h"
+#include "platform/shell/NavigationDevice.h"
+#include "platform/text/Utf.h"
+#include "platform/window/Window.h"
+#include "shell/Application.h"
+#include "shell/LogLine.h"
+#include "shell/MainWindow.h"
+#include "tavra/include/HashPaths.h"
+#include "tavra/include/ResourceCache.h"
+
+#include <EGL/egl.h>
+
+#include <exception>
+#include <new>
+#include <stdexcept>
+
+namespace Trelin {
+
+using Bstrlib::BString;
+namespace window = platform::window;
+
+namespace {
+
+void ReportUncaught(const std::u16string &text)
+{
+    if (Application *application = Application::Existing())
+        LogLine::Write(application->GetScopedLog(BString(u"trelinmain")), 3, text);
+    // Also when tracing is off: a start that fails must say why.
+    platform::debug::Write(u"Trelin: " + text + u"\n");
+}
+
+std::u16string FromUtf8(const char *text) { return platform::text::FromUtf8(text); }
+
+} // namespace
+
+int ShellMain::ProcessEntry(int argc, char **argv)
+{
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    int code = 0;
+    try {
+        code = WinMain(JoinArguments(arguments), window::SW_SHOW);
+    } catch (const std::bad_alloc &) {
+        platform::debug::Write(u"BadAlloc");
+        code = kExitUncaught;
+    } catch (const std::exception &error) {
+        ReportUncaught(FromUtf8(error.what()));
+        code = kExitUncaught;
+    } catch (...) {
+        ReportUncaught(u"an unknown c++ exception was thrown");
+        code = kExitUncaught;
+    }
+    if (code == kExitUncaught) {
+        tavra::ResourceCache::Destroy();
+        if (EGLDisplay display = eglGetCurrentDisplay(); display != EGL_NO_DISPLAY)
+            eglTerminate(display);
+    }
+    Application::DestroyInstance();
+    return code;
+}
+
+BString ShellMain::JoinArguments(const std::vector<std::string> &arguments)
+{
+    std::u16string line;
+    for (const std::string &argument : arguments) {
+        if (!line.empty())
+            line += u' ';
+        const std::u16string text = FromUtf8(argument.c_str());
+        if (!text.empty() && text.find_first_of(u" \t\"") == std::u16string::npos) {
+            line += text;
+            continue;
+        }
+        // Quoted: backslashes double only where a quote follows them.
+        line += u'"';
+        std::size_t backslashes = 0;
+        for (char16_t unit : text) {
+            if (unit == u'\\') {
+                ++backslashes;
+                continue;
+            }
+            if (unit == u'"')
+                line.append(backslashes * 2 + 1, u'\\');
+            else
+                line.append(backslashes, u'\\');
+            backslashes = 0;
+            line += unit;
+        }
+        line.append(backslashes * 2, u'\\');
+        line += u'"';
+    }
+    return BString(line);
+}
+
+int ShellMain::WinMain(const BString &commandLineIn, int showCommand)
+{
+    bool existed = false;
+    std::unique_ptr<platform::process::NamedMutex> mutex = platform::process::NamedMutex::Create(u"Trelin", existed);
+    if (!mutex)
+        throw std::runtime_error("WinMain could not create the single-instance lock");
+    BString commandLine = commandLineIn;
+    MainWindow::State &state = MainWindow::GetState();
+    Application *application = nullptr;
+
+    if (!existed) {
+        const StartResult started = InitInstance(showCommand);
+        if (started != StartResult::Started)
+            return started == StartResult::HandedOver ? 0 : kExitFailedStart;
+        application = Application::Instance();
+        application->Launch();
+        application->OnVisibilityChanged.Connect(&MainWindow::OnApplicationVisibilityChanged);
+        state.powerQueue = platform::power::PowerQueue::Open(MainWindow::kPowerMessageSize);
+
+        const bool landscape = application->GetStore()->GetStringValue(Services::Store::kPersistentProvider,
+                                                                       BString(u"EnableLandscape")) ==
+                                   BString(u"true") &&
+                               application->GetOrientation() == 1;
+        if (!landscape && commandLine.find(u"--switchtopage") < 0)
+            commandLine = BString(u" --home ") + commandLine;
+    }
+
+    const window::HWND target = window::FindWindow(kClassName);
+    if (commandLine.length() > 0) {
+        window::COPYDATASTRUCT data;
+        data.dwData = 1;
+        data.cbData = std::uint32_t(commandLine.length()) * 2;
+        data.lpData = static_cast<const char16_t *>(commandLine);
+        window::LRESULT answer = 0;
+        const bool sent = target && window::SendMessageTimeout(target, window::WM_COPYDATA, 0,
+                                                               reinterpret_cast<window::LPARAM>(&data),
+                                                               window::kDefaultSendTimeout, &answer);
+        if (!sent && existed) {
+            platform::debug::Write(u"Trelin: the running shell did not take the command line\n");
+            return kExitNotForwarded;
+        }
+    }
+    if (existed)
+        return 0;
+
+    application->GetDispatcher()->GetWakeSignal().connect(&MainWindow::PostDispatcherWake);
+    platform::registry::Notification watch = 0;
+    const window::HWND main = state.window;
+    platform::registry::NotifyCallback(
+        platform::registry::HKEY_CURRENT_USER, u"Software\\Qxv", u"TrelinTestCommandLine",
+        [main](platform::registry::Notification, std::uintptr_t, const std::uint8_t *, std::uint32_t) {
+            window::PostMessage(main, MainWindow::WMTestCommandLineChanged, 0, 0);
+        },
+        0, watch);
+    if (target)
+        window::SendMessage(target, MainWindow::WMCheckSimLock, 0, 0);
+    const int code = MainWindow::RunMessageLoop();
+    if (watch)
+        platform::registry::CloseNotification(watch);
+    state.powerQueue.reset();
+    return code;
+}
+
+ShellMain::StartResult ShellMain::InitInstance(int showCommand)
+{
+    MainWindow::State &state = MainWindow::GetState();
+    state.appNotifyMessage = window::RegisterWindowMessage(u"SHWMAppNotify");
+    state.pingMessage = window::RegisterWindowMessage(u"WMTrelinAppPing");
+
+    std::uint32_t hashPaths = 0;
+    if (platform::registry::GetDWORD(platform::registry::HKEY_LOCAL_MACHINE, u"Software\\Qxv\\Trelin", u"HashPaths",
+                                     hashPaths) == platform::registry::ERROR_SUCCESS &&
+        hashPaths != 0 && !tavraInitializeHashPaths(u"Trelin")) {
+        platform::debug::Write(u"Trelin: hashed file names could not be turned on\n");
+        return StartResult::Failed;
+    }
+
+    if (window::HWND running = window::FindWindow(kClassName, kWindowTitle)) {
+        window::SetForegroundWindow(running);
+        return StartResult::HandedOver;
+    }
+    if (!window::RegisterClass(kClassName, &MainWindow::MainWndProc)) {
+        platform::debug::Write(u"Trelin: the window class could not be registered\n");
+        return StartResult::Failed;
+    }
+    Application *application = Application::Instance();
+
+    window::WindowOptions options;
+    options.title = kWindowTitle;
+    options.x = 0;
+    options.y = 52;
+    options.width = 480;
+    options.height = 536;
+    options.onDesktop = true;
+    if (application->GetOrientation() == 1) {
+        options.width = 640;
+        options.height = 376;
+    }
+    const window::HWND handle = window::CreateWindow(kClassName, options);
+    if (!handle) {
+        platform::debug::Write(u"Trelin: the main window could not be created (is there a display?)\n");
+        return StartResult::Failed;
+    }
+    application->SetHWND(handle);
+    state.window = handle;
+    application->SetViewportSize();
+    RegisterHomeKey(kClassName);
+
+    if (!(application->GetStore()->GetStringValue(Services::Store::kMemoryProvider, BString(u"DisableNavigator")) ==
+          BString(u"true"))) {
+        platform::shell::QxvNavOpen(handle, 1);
+        platform::shell::QxvNavGetMode(handle);
+        platform::shell::QxvNavSetMode(handle, platform::shell::NAV_MODE_BASE);
+    }
+    if (application->GetStore()->GetIntValue(Services::Store::kPersistentProvider, BString(u"DisableLogging")) == 0)
+        application->SetTracing(true);
+    if (application->GetStore()->GetIntValue(Services::Store::kPersistentProvider, BString(u"EnableCrashDumps")) != 0)
+        state.crashDumps = true;
+
+    window::ShowWindow(handle, showCommand);
+    return StartResult::Started;
+}
+
+void ShellMain::RegisterHomeKey(const char16_t *className)
+{
+    boost::intrusive_ptr<Log::IScopedLog> log;
+    if (Application *application = Application::Existing())
+        log = application->GetScopedLog(BString(u"trelinmain"));
+    platform::registry::Key key = platform::registry::Key::Null;
+    if (platform::registry::CreateKey(platform::registry::HKEY_CURRENT_USER, u"ControlPanel\\Keybd\\ChangeHomeByPostMessage",
+                                      key) != platform::registry::ERROR_SUCCESS) {
+        LogLine::Write(log, 3, u"Home Button Registration- Unable to open registry key");
+        return;
+    }
+    const std::uint32_t message = MainWindow::WMHomeKey;
+    if (platform::registry::SetValue(key, className, platform::registry::REG_DWORD,
+                                     reinterpret_cast<const std::uint8_t *>(&message),
+                                     sizeof message) != platform::registry::ERROR_SUCCESS)
+        LogLine::Write(log, 3, u"Home Button Registration- Unable to set registry key");
+    if (platform::registry::CloseKey(key) != platform::registry::ERROR_SUCCESS)
+        LogLine::Write(log, 3, u"Home Button Registration- Unable to close registry key");
+}
+
+} // namespace Trelin

@@ -1,0 +1,714 @@
+#include "tavra/include/TileLayout.h"
+
+#include "tavra/include/Debug.h"
+#include "tavra/include/ListAssert.h"
+#include "tavra/include/IItemGenerator.h"
+#include "tavra/include/IItemHost.h"
+#include "tavra/include/IListItem.h"
+#include "tavra/include/Node.h"
+#include "tavra/include/UpdateContext.h"
+
+#include <algorithm>
+#include <cmath>
+
+template class lodrin::event<void(tavra::Node *, out_param<bool>)>;
+
+namespace tavra {
+
+using lodrin::fixed;
+
+void *TileLayout::s_pvSwigType = nullptr;
+
+namespace {
+
+constexpr float kRest = 0.01f;
+
+bool AtRest(float value)
+{
+    return value > -kRest && value < kRest;
+}
+
+float NotBelowZero(float value)
+{
+    return value > 0.0f ? value : 0.0f;
+}
+
+} // namespace
+
+// What one placement pass hands each realised item.
+struct TileLayout::Placement {
+    Vector3F viewport;
+    Vector3F offset;
+    Vector3F tile;
+    int rows;
+    int columns;
+    bool selectionPlaced;
+};
+
+TileLayout::~TileLayout() = default;
+
+bool TileLayout::GeneratorReady() const
+{
+    return m_generator && m_generator->IsInitialized();
+}
+
+void TileLayout::Invalidate()
+{
+    m_dirty = true;
+    if (m_host)
+        m_host->RequestUpdate();
+}
+
+void TileLayout::GetRealizedViewport(Vector3F &, Vector3F &) {}
+
+Vector3F TileLayout::ResolveTile(const Vector3F &viewport) const
+{
+    Vector3F tile = m_itemSize;
+    if (tile.x == 0.0f)
+        tile.x = viewport.x;
+    if (tile.y == 0.0f)
+        tile.y = viewport.y;
+    return tile;
+}
+
+int TileLayout::Columns(const Vector3F &viewport, const Vector3F &tile)
+{
+    if (tile.x <= 0.0f)
+        return 1;
+    const int columns = static_cast<int>(viewport.x / tile.x);
+    return columns < 1 ? 1 : columns;
+}
+
+void TileLayout::GetContentSize(Vector3F &out, const Vector3F &viewport)
+{
+    const Vector3F tile = ResolveTile(viewport);
+    const int n = m_generator ? m_generator->GetCount() : 0;
+    if (n == 0 || tile.x == 0.0f || tile.y == 0.0f) {
+        out = Vector3F();
+        return;
+    }
+    const int columns = Columns(viewport, tile);
+    const int rows = (n + columns - 1) / columns;
+    out = Vector3F(static_cast<float>(columns) * tile.x, static_cast<float>(rows) * tile.y, 0.0f);
+}
+
+void TileLayout::MaxOffsets(const Vector3F &viewport, const Vector3F &size, float &maxX, float &maxY)
+{
+    Vector3F content;
+    GetContentSize(content, viewport);
+    maxX = NotBelowZero(content.x - (m_allowScrollToEnd ? size.x : viewport.x));
+    maxY = NotBelowZero(content.y - (m_allowScrollToEnd ? size.y : viewport.y));
+}
+
+// The offset moves the content the way the layout scrolls: a larger x shows
+// later columns, a larger y later rows, so placement, hit tests and jumps all
+// read one content position.
+Vector3F TileLayout::GetTilePosition(int index, const Vector3F &tile, int columns) const
+{
+    const unsigned row = static_cast<unsigned>(index) / static_cast<unsigned>(columns);
+    const unsigned column = static_cast<unsigned>(index) % static_cast<unsigned>(columns);
+    return Vector3F(static_cast<float>(column) * tile.x - m_scrollOffset.x,
+                    m_scrollOffset.y - static_cast<float>(row) * tile.y, m_scrollOffset.z);
+}
+
+void TileLayout::SetAllowScrollToEnd(bool allow)
+{
+    m_allowScrollToEnd = allow;
+    Invalidate();
+}
+
+void TileLayout::ResetScrolling()
+{
+    m_scrollOffset = Vector3F();
+    Invalidate();
+}
+
+void TileLayout::SetScrollOffset(const Vector3F &offset)
+{
+    if (m_disableScrollClamping) {
+        m_scrollOffset = offset;
+    } else {
+        float maxX = 0.0f, maxY = 0.0f;
+        MaxOffsets(m_lastViewport, ResolveTile(m_lastViewport), maxX, maxY);
+        m_scrollOffset.x = std::clamp(offset.x, 0.0f, maxX);
+        m_scrollOffset.y = std::clamp(offset.y, 0.0f, maxY);
+    }
+    m_elasticX = false;
+    m_elasticY = false;
+    Invalidate();
+}
+
+void TileLayout::ApplyScrollDelta(const Vector3F &delta)
+{
+    Vector3F offset = m_scrollOffset;
+    offset += delta;
+    SetScrollOffset(offset);
+}
+
+void TileLayout::ApplyMomentum(const Vector3F &velocity)
+{
+    m_momentum += velocity;
+    m_momentumApplied = true;
+    Invalidate();
+}
+
+void TileLayout::ClearMomentum()
+{
+    m_momentum = Vector3F();
+    m_elasticX = false;
+    m_elasticY = false;
+    m_momentumApplied = false;
+    Invalidate();
+}
+
+void TileLayout::EnableMomentum()
+{
+    m_momentumEnabled = true;
+    ClearMomentum();
+    Invalidate();
+}
+
+void TileLayout::DisableMomentum()
+{
+    m_momentumEnabled = false;
+    ClearMomentum();
+}
+
+bool TileLayout::IsScrolling()
+{
+    return m_momentumEnabled && (m_elasticX || m_elasticY || m_momentum.x != 0.0f || m_momentum.y != 0.0f);
+}
+
+void TileLayout::SetDisableVirtualization(bool disable)
+{
+    m_disableVirtualization = disable;
+    Invalidate();
+}
+
+void TileLayout::SetDisableScrollClamping(bool disable)
+{
+    m_disableScrollClamping = disable;
+    Invalidate();
+}
+
+void TileLayout::SetItemSize(const Vector3F &size)
+{
+    m_itemSize = size;
+    Invalidate();
+}
+
+void TileLayout::SetScrollBehavior(int behavior)
+{
+    m_scrollBehavior = behavior;
+    Invalidate();
+}
+
+lodrin::SwigScriptObject TileLayout::CreateScriptObject()
+{
+    return {s_pvSwigType, this, 0};
+}
+
+void TileLayout::JumpToFirstVisible()
+{
+    if (m_visibleCount != 0)
+        SelectIndexByFocus(m_firstVisible);
+}
+
+void TileLayout::ShowSelector()
+{
+    if (!m_selectionNode)
+        return;
+    bool handled = false;
+    ExtendShowSelector.invoke(m_selectionNode, out_param<bool>(&handled));
+    if (!handled && m_selectionNode)
+        m_selectionNode->SetVisible(true);
+}
+
+void TileLayout::HideSelector()
+{
+    if (!m_selectionNode || !m_selectionNode->GetVisible())
+        return;
+    bool handled = false;
+    ExtendHideSelector.invoke(m_selectionNode, out_param<bool>(&handled));
+    if (!handled && m_selectionNode)
+        m_selectionNode->SetVisible(false);
+}
+
+void TileLayout::SetSelectionNode(Node *node)
+{
+    m_selectionNode = node;
+    if (node && m_host && node->GetParent() != m_host->GetHostObject()) {
+        if (Asset *parent = node->GetParent())
+            parent->Detach(node);
+        m_host->HostItem(node);
+    }
+    Invalidate();
+    if (!m_generator || m_generator->GetSelectedIndex() == -1) {
+        HideSelector();
+    } else {
+        ShowSelector();
+        Invalidate();
+    }
+}
+
+void TileLayout::GetVisibleRange(const Vector3F &origin, const Vector3F &region, const Vector3F &offset, int,
+                                 int columns, const Vector3F &tile, int n, int &first, int &count)
+{
+    const float top = origin.y + offset.y;
+    const int firstRow = static_cast<int>(std::floor(top / tile.y));
+    const int lastRow = static_cast<int>(std::ceil((top + region.y) / tile.y));
+    first = columns * firstRow;
+    if (first < 0)
+        first = 0;
+    if (first >= n || lastRow < 0) {
+        first = 0;
+        count = 0;
+        return;
+    }
+    int visibleRows = lastRow - std::max(firstRow, 0);
+    if (visibleRows == 0)
+        visibleRows = 1;
+    count = std::min(columns * visibleRows, n - first);
+}
+
+void TileLayout::RealizeVisibleItems(int first, int count, const Vector3F &, const Vector3F &, const Vector3F &, int,
+                                     int)
+{
+    m_generator->RealizeItems(first, count);
+}
+
+void TileLayout::ArrangeItem(int index, Node *node, const Vector3F &viewport, const Vector3F &offset,
+                             const Vector3F &tile, int rows, int columns, bool immediate)
+{
+    const Vector3F position = GetTilePosition(index, tile, columns);
+    PositionItem(index, node, viewport, offset, tile, rows, columns, position, immediate);
+}
+
+void TileLayout::PositionItem(int, Node *node, const Vector3F &, const Vector3F &, const Vector3F &, int, int,
+                              const Vector3F &position, bool)
+{
+    if (!node)
+        return;
+    node->GetPosition().Set(Vector3(fixed::FromFloat(position.x), fixed::FromFloat(position.y),
+                                    fixed::FromFloat(position.z)));
+}
+
+void TileLayout::VisitRealizedItem(int index, IListItem *item, bool flag, void *user)
+{
+    Placement *placement = static_cast<Placement *>(user);
+    Node *node = item ? item->GetNode() : nullptr;
+    if (!placement || !node)
+        return;
+    ArrangeItem(index, node, placement->viewport, placement->offset, placement->tile, placement->rows,
+                placement->columns, flag);
+    if (m_selectionNode && index == m_generator->GetSelectedIndex()) {
+        m_selectionNode->SetVisible(true);
+        ArrangeItem(index, m_selectionNode, placement->viewport, placement->offset, placement->tile,
+                    placement->rows, placement->columns, false);
+        placement->selectionPlaced = true;
+    }
+}
+
+bool TileLayout::Update()
+{
+    const Vector3F viewport = m_host ? m_host->GetViewport() : Vector3F();
+    if (!(viewport == m_lastViewport))
+        m_dirty = true;
+    m_lastViewport = viewport;
+    if (!m_dirty) {
+        if (m_virtualizationHinted) {
+            m_virtualizationHinted = false;
+            if (m_generator)
+                m_generator->HintEnableVirtualization();
+        }
+        return false;
+    }
+    m_dirty = false;
+    if (!GeneratorReady())
+        return false;
+    const int n = m_generator->GetCount();
+    if (n == 0) {
+        HideSelector();
+        return false;
+    }
+    const Vector3F tile = ResolveTile(viewport);
+    if (tile.x == 0.0f || tile.y == 0.0f)
+        return false;
+    const int columns = Columns(viewport, tile);
+    const int rows = (n + columns - 1) / columns;
+
+    if (m_momentumEnabled) {
+        float maxX = 0.0f, maxY = 0.0f;
+        MaxOffsets(viewport, m_itemSize, maxX, maxY);
+        if (!m_elasticX && (m_scrollOffset.x < 0.0f || m_scrollOffset.x > maxX)) {
+            m_elasticX = true;
+            m_elasticTarget.x = m_scrollOffset.x < 0.0f ? 0.0f : maxX;
+        }
+        if (!m_elasticY && (m_scrollOffset.y < 0.0f || m_scrollOffset.y > maxY)) {
+            m_elasticY = true;
+            m_elasticTarget.y = m_scrollOffset.y < 0.0f ? 0.0f : maxY;
+        }
+        bool landX = false, landY = false;
+        auto spring = [this](float target, float offset, float &momentum) {
+            const float d = target - offset;
+            momentum += m_elasticity * 0.01f * d;
+            momentum = std::clamp(momentum, -m_maxElasticity, m_maxElasticity);
+            if (d >= -m_dampenDistance && d <= m_dampenDistance) {
+                // Too close for the next step to move the offset: land.
+                if (AtRest(momentum) && (AtRest(d) || offset + momentum * m_dampenFactor * 0.01f == offset)) {
+                    momentum = d;
+                    return true;
+                }
+                momentum *= m_dampenFactor * 0.01f;
+            }
+            return false;
+        };
+        if (m_elasticX)
+            landX = spring(m_elasticTarget.x, m_scrollOffset.x, m_momentum.x);
+        if (m_elasticY)
+            landY = spring(m_elasticTarget.y, m_scrollOffset.y, m_momentum.y);
+        m_scrollOffset += m_momentum;
+        // The last step lands exactly: float sums could stop a hair short for ever.
+        m_momentum *= m_dragValue * 0.01f;
+        if (landX) {
+            m_scrollOffset.x = m_elasticTarget.x;
+            m_momentum.x = 0.0f;
+        }
+        if (landY) {
+            m_scrollOffset.y = m_elasticTarget.y;
+            m_momentum.y = 0.0f;
+        }
+        if (AtRest(m_momentum.x))
+            m_momentum.x = 0.0f;
+        if (AtRest(m_momentum.y))
+            m_momentum.y = 0.0f;
+        if (m_elasticX && m_scrollOffset.x == m_elasticTarget.x && m_momentum.x == 0.0f)
+            m_elasticX = false;
+        if (m_elasticY && m_scrollOffset.y == m_elasticTarget.y && m_momentum.y == 0.0f)
+            m_elasticY = false;
+        if (m_elasticX || m_elasticY || m_momentum.x != 0.0f || m_momentum.y != 0.0f) {
+            Invalidate();
+            if (!m_virtualizationHinted) {
+                m_virtualizationHinted = true;
+                m_generator->HintDelayVirtualization();
+            }
+        } else {
+            if (m_momentumApplied) {
+                m_momentumApplied = false;
+                onMomentumFinish.invoke();
+            }
+            if (m_virtualizationHinted) {
+                m_virtualizationHinted = false;
+                m_generator->HintEnableVirtualization();
+            }
+        }
+    }
+
+    Vector3F origin, region = viewport;
+    GetRealizedViewport(origin, region);
+    if (m_disableVirtualization) {
+        m_firstVisible = 0;
+        m_visibleCount = n;
+    } else {
+        GetVisibleRange(origin, region, m_scrollOffset, rows, columns, tile, n, m_firstVisible, m_visibleCount);
+        if (m_firstVisible > 0)
+            m_generator->VirtualizeItemsUpTo(m_firstVisible - 1);
+        m_generator->VirtualizeItemsFrom(m_firstVisible + m_visibleCount);
+    }
+    RealizeVisibleItems(m_firstVisible, m_visibleCount, viewport, m_scrollOffset, tile, rows, columns);
+
+    Placement placement{viewport, m_scrollOffset, tile, rows, columns, false};
+    m_generator->ForEachRealizedItem(this, &placement);
+    if (!placement.selectionPlaced)
+        HideSelector();
+    return true;
+}
+
+void TileLayout::UpdateChildren(UpdateContext &context)
+{
+    struct Updater : IRealizedItemVisitor {
+        explicit Updater(UpdateContext &context) : context(context) {}
+        void VisitRealizedItem(int, IListItem *item, bool, void *) override
+        {
+            if (Node *node = item ? item->GetNode() : nullptr)
+                node->Update(context);
+        }
+        UpdateContext &context;
+    } updater(context);
+    if (m_renderSelectionFirst && m_selectionNode)
+        m_selectionNode->Update(context);
+    if (GeneratorReady())
+        m_generator->ForEachRealizedItemReverse(&updater, nullptr);
+    if (!m_renderSelectionFirst && m_selectionNode)
+        m_selectionNode->Update(context);
+}
+
+void TileLayout::OnChanged(int, int)
+{
+    Invalidate();
+}
+
+void TileLayout::OnMoved(int, int, int)
+{
+    Invalidate();
+    if (m_generator)
+        m_generator->Reset();
+    Invalidate();
+}
+
+void TileLayout::OnReset()
+{
+    if (m_generator)
+        m_generator->Reset();
+    Invalidate();
+}
+
+void TileLayout::OnSelectedIndexChanged(int, int index)
+{
+    if (index >= 0) {
+        ShowSelector();
+        Invalidate();
+    } else {
+        HideSelector();
+    }
+    Invalidate();
+}
+
+void TileLayout::Initialize(IItemGenerator *generator, IItemHost *host)
+{
+    TAVRA_ASSERT_AS(!m_initialized, "!m_Initialized");
+    if (m_initialized)
+        Finalize();
+    TAVRA_ASSERT_AS(generator != nullptr, "pGenerator != NULL");
+    TAVRA_ASSERT_AS(host != nullptr, "pHost != NULL");
+    m_generator = generator;
+    m_host = host;
+    if (m_generator) {
+        m_generator->ItemsAdded.Connect(this, &TileLayout::OnChanged);
+        m_generator->ItemsRemoved.Connect(this, &TileLayout::OnChanged);
+        m_generator->ItemsReplaced.Connect(this, &TileLayout::OnChanged);
+        m_generator->ItemsMoved.Connect(this, &TileLayout::OnMoved);
+        m_generator->CollectionReset.Connect(this, &TileLayout::OnReset);
+        m_generator->SelectedIndexChanged.Connect(this, &TileLayout::OnSelectedIndexChanged);
+    }
+    Invalidate();
+    if (m_selectionNode)
+        SetSelectionNode(m_selectionNode);
+    m_initialized = true;
+}
+
+void TileLayout::Finalize()
+{
+    TAVRA_ASSERT_AS(m_initialized, "m_Initialized");
+    if (m_generator) {
+        m_generator->ItemsAdded.Disconnect(this, &TileLayout::OnChanged);
+        m_generator->ItemsRemoved.Disconnect(this, &TileLayout::OnChanged);
+        m_generator->ItemsReplaced.Disconnect(this, &TileLayout::OnChanged);
+        m_generator->ItemsMoved.Disconnect(this, &TileLayout::OnMoved);
+        m_generator->CollectionReset.Disconnect(this, &TileLayout::OnReset);
+        m_generator->SelectedIndexChanged.Disconnect(this, &TileLayout::OnSelectedIndexChanged);
+        m_generator->Reset();
+    }
+    Invalidate();
+    if (m_virtualizationHinted) {
+        m_virtualizationHinted = false;
+        if (m_generator)
+            m_generator->HintEnableVirtualization();
+    }
+    // The view would delete its children with itself; the selection node is not its to delete.
+    if (m_selectionNode && m_host && m_selectionNode->GetParent() == m_host->GetHostObject())
+        m_host->UnhostItem(m_selectionNode);
+    m_generator = nullptr;
+    m_host = nullptr;
+    m_initialized = false;
+}
+
+int TileLayout::GetIndexAtPoint(float x, float y)
+{
+    const float down = -y;
+    const Vector3F &viewport = m_lastViewport;
+    if (x < 0.0f || x > viewport.x || down < 0.0f || down > viewport.y)
+        return -1;
+    if (!GeneratorReady())
+        return -1;
+    const int n = m_generator->GetCount();
+    const Vector3F tile = ResolveTile(viewport);
+    if (n == 0 || tile.x == 0.0f || tile.y == 0.0f)
+        return -1;
+    const int columns = Columns(viewport, tile);
+    const float contentX = m_scrollOffset.x + x;
+    const float contentY = m_scrollOffset.y + down;
+    if (contentX < 0.0f || contentY < 0.0f)
+        return -1;
+    const int column = static_cast<int>(contentX / tile.x);
+    const int row = static_cast<int>(contentY / tile.y);
+    if (column >= columns)
+        return -1;
+    const int index = column + columns * row;
+    return index >= 0 && index < n ? index : -1;
+}
+
+void TileLayout::JumpToIndex(int index, int alignment, int options)
+{
+    if (!GeneratorReady())
+        return;
+    const int n = m_generator->GetCount();
+    if (static_cast<unsigned>(index) >= static_cast<unsigned>(n))
+        return;
+    const Vector3F &viewport = m_lastViewport;
+    const Vector3F tile = ResolveTile(viewport);
+    const int columns = Columns(viewport, tile);
+    const float left = static_cast<float>(index % columns) * tile.x;
+    const float right = left + tile.x;
+    const float top = static_cast<float>(index / columns) * tile.y;
+    const float bottom = top + tile.y;
+    float maxX = 0.0f, maxY = 0.0f;
+    MaxOffsets(viewport, m_itemSize, maxX, maxY);
+    Vector3F target = m_scrollOffset;
+    if (viewport.x > 0.0f) {
+        switch (alignment & ListAlignment::kHorizontalMask) {
+        case ListAlignment::Left:
+            target.x = std::min(left, maxX);
+            break;
+        case ListAlignment::Right:
+            target.x = NotBelowZero(right - viewport.x);
+            break;
+        default:
+            if (left < m_scrollOffset.x)
+                target.x = left;
+            else if (right > m_scrollOffset.x + viewport.x)
+                target.x = right - viewport.x;
+        }
+    }
+    if (viewport.y > 0.0f) {
+        switch (alignment & ListAlignment::kVerticalMask) {
+        case ListAlignment::Top:
+            target.y = std::min(top, maxY);
+            break;
+        case ListAlignment::Bottom:
+            target.y = NotBelowZero(bottom - viewport.y);
+            break;
+        default:
+            if (top < m_scrollOffset.y)
+                target.y = top;
+            else if (bottom > m_scrollOffset.y + viewport.y)
+                target.y = bottom - viewport.y;
+        }
+    }
+    if (options & ListAlignmentOptions::Animate) {
+        m_elasticTarget = target;
+        m_elasticX = true;
+        m_elasticY = true;
+        Invalidate();
+    } else {
+        ClearMomentum();
+        SetScrollOffset(target);
+    }
+}
+
+bool TileLayout::SelectIndexByFocus(int index)
+{
+    if (!GeneratorReady() || index < 0 || index >= m_generator->GetCount())
+        return false;
+    IListItem *item = m_generator->RealizeItem(index, nullptr);
+    Node *node = item ? item->GetNode() : nullptr;
+    if (!node)
+        return false;
+    if (node->HasFocus()) {
+        m_generator->SelectIndex(index);
+        return true;
+    }
+    return node->Focus(FocusMovedDirection::None);
+}
+
+int TileLayout::LastVisible() const
+{
+    return m_visibleCount > 0 ? m_firstVisible + m_visibleCount - 1 : -1;
+}
+
+bool TileLayout::AcceptsFocus()
+{
+    return GeneratorReady() && m_generator->GetCount() != 0;
+}
+
+bool TileLayout::AcceptFocus(FocusMovedDirection::Value direction)
+{
+    if (!AcceptsFocus())
+        return false;
+    switch (direction) {
+    case FocusMovedDirection::None: {
+        const int selected = m_generator->GetSelectedIndex();
+        return SelectIndexByFocus(selected >= 0 ? selected : 0);
+    }
+    case FocusMovedDirection::Up:
+    case FocusMovedDirection::Left:
+        return SelectIndexByFocus(m_visibleCount > 0 ? LastVisible() : 0);
+    case FocusMovedDirection::Down:
+    case FocusMovedDirection::Right:
+        return SelectIndexByFocus(m_visibleCount > 0 ? m_firstVisible : 0);
+    }
+    return false;
+}
+
+void TileLayout::NotifyChildHasFocus(SceneGraphObject *child)
+{
+    if (!child || !GeneratorReady())
+        return;
+    if (!m_generator->SelectObject(child) || !m_bringSelectedIntoView)
+        return;
+    const int selected = m_generator->GetSelectedIndex();
+    if (selected >= 0)
+        JumpToIndex(selected, ListAlignment::ClosestVertical, ListAlignmentOptions::Animate);
+}
+
+bool TileLayout::ProcessKeyPreFocus(KeyboardEvent::Value event, Key &key)
+{
+    if (event != KeyboardEvent::Down || !m_host || !GeneratorReady())
+        return false;
+    const int n = m_generator->GetCount();
+    const int s = m_generator->GetSelectedIndex();
+    enum { None, Left, Up, Right, Down } move = None;
+    switch (key.Code) {
+    case 37: move = Left; break;
+    case 38: move = Up; break;
+    case 39: move = Right; break;
+    case 40: move = Down; break;
+    case 230: move = m_scrollBehavior == ScrollBehavior::Normal ? Left : None; break;
+    case 228: move = m_scrollBehavior == ScrollBehavior::Normal ? Up : None; break;
+    case 231: move = m_scrollBehavior == ScrollBehavior::Normal ? Right : None; break;
+    case 229: move = m_scrollBehavior == ScrollBehavior::Normal ? Down : None; break;
+    default: break;
+    }
+    if (move == None)
+        return false;
+    const Vector3F tile = ResolveTile(m_lastViewport);
+    const int columns = Columns(m_lastViewport, tile);
+    auto target = [&](int index) { return index >= 0 && index < n && SelectIndexByFocus(index); };
+    if (m_scrollBehavior == ScrollBehavior::Normal) {
+        if (s < 0) {
+            if (move == Up)
+                return m_visibleCount > 0 && SelectIndexByFocus(LastVisible());
+            return m_visibleCount > 0 && SelectIndexByFocus(m_firstVisible);
+        }
+        switch (move) {
+        case Left: return s % columns != 0 && target(s - 1);
+        case Right: return s % columns != columns - 1 && target(s + 1);
+        case Up: return target(s - columns);
+        case Down: return target(s + columns);
+        default: return false;
+        }
+    }
+    if (m_scrollBehavior == ScrollBehavior::Snake) {
+        if (move == Left || move == Right)
+            return false;
+        if (s < 0) {
+            if (move == Up)
+                return m_visibleCount > 0 && SelectIndexByFocus(LastVisible());
+            return m_visibleCount > 0 && SelectIndexByFocus(m_firstVisible);
+        }
+        return target(move == Up ? s - 1 : s + 1);
+    }
+    return false;
+}
+
+} // namespace tavra

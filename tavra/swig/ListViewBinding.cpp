@@ -1,0 +1,125 @@
+// Script classes of the list views: the two instances of "ListViewBase" (one
+// per generator family) with every list operation, and "ListView" and
+// "SequentialListView", which add nothing. Views belong to the scene tree;
+// SetGenerator and SetLayout take the generator or layout over from the script.
+#include "foundation/SwigBinding.h"
+#include "tavra/include/IItemGenerator.h"
+#include "tavra/include/IListLayout.h"
+#include "tavra/include/ISequentialItemGenerator.h"
+#include "tavra/include/ISequentialListLayout.h"
+#include "tavra/include/ListView.h"
+#include "tavra/include/ListViewBase.h"
+#include "tavra/include/SequentialListView.h"
+#include "tavra/include/Vector3Property.h"
+#include "tavra/swig/tavraluabindings.h"
+
+namespace {
+
+using namespace lodrin::swig;
+using tavra::IItemHost;
+using tavra::ListView;
+using tavra::ListViewBase;
+using tavra::Node;
+using tavra::SequentialListView;
+using tavra::Vector3Property;
+
+// Assigning Viewport copies the given property's value (notified only on change).
+template <class View>
+int SetViewport(lua_State *L)
+{
+    return Guard(L, [L]() -> int {
+        View *self = SelfArg<View>(L);
+        Vector3Property *value = ObjectArg<Vector3Property>(L, 2);
+        if (!value)
+            RaiseInvalidArgument(L, 2);
+        self->GetViewportProperty() = *value;
+        return 0;
+    });
+}
+
+// One table for both instances; the table's lists must live through the
+// binding's constructor, so it is built in place.
+template <class View>
+struct ViewClass {
+    ViewClass(const char *name, const char *pretty)
+        : binding(tavra::swig::EngineModule(), {
+        .name = name,
+        .pretty = pretty,
+        .destructor = DeleteObject<View>,
+        .methods = {
+            {"ApplyScrollDelta", Method<&View::ApplyScrollDelta>},
+            {"HasComponent", Method<&View::HasComponent>},
+            {"ApplyMomentum", Method<&View::ApplyMomentum>},
+            {"GetMomentum", Method<&View::GetMomentum>},
+            {"ClearMomentum", Method<&View::ClearMomentum>},
+            {"EnableMomentum", Method<&View::EnableMomentum>},
+            {"DisableMomentum", Method<&View::DisableMomentum>},
+            {"IsScrolling", Method<&View::IsScrolling>},
+            {"GetGenerator", Method<&View::GetGenerator>},
+            {"SetGenerator", Adopting<&View::SetGenerator>},
+            {"HasGenerator", Method<&View::HasGenerator>},
+            {"GetLayout", Method<&View::GetLayout>},
+            {"SetLayout", Adopting<&View::SetLayout>},
+            {"HasLayout", Method<&View::HasLayout>},
+            {"FocusItems", Method<&View::FocusItems>},
+            {"ForceLayout", Method<&View::ForceLayout>},
+            {"JumpToIndex", Method<&View::JumpToIndex>},
+            {"JumpToFirstVisible", Method<&View::JumpToFirstVisible>},
+            {"GetIndexAtPoint", Method<&View::GetIndexAtPoint>},
+            {"GetIndexAtMousePoint", Method<&View::GetIndexAtMousePoint>},
+            {"GetVerticalScrollOffset", Method<&View::GetVerticalScrollOffset>},
+            {"SetVerticalScrollOffset", Method<&View::SetVerticalScrollOffset>},
+            {"GetHorizontalScrollOffset", Method<&View::GetHorizontalScrollOffset>},
+            {"SetHorizontalScrollOffset", Method<&View::SetHorizontalScrollOffset>},
+            {"GetAllowScrollToEnd", Method<&View::GetAllowScrollToEnd>},
+            {"SetAllowScrollToEnd", Method<&View::SetAllowScrollToEnd>},
+            {"GetComponentLibraryName", Method<&View::GetComponentLibraryName>},
+            {"GetComponentLibraryID", Method<&View::GetComponentLibraryID>},
+        },
+        .attributes = {
+            {"VerticalScroll", Method<&View::GetVerticalScrollOffset>, Method<&View::SetVerticalScrollOffset>},
+            {"HorizontalScroll", Method<&View::GetHorizontalScrollOffset>, Method<&View::SetHorizontalScrollOffset>},
+            {"AllowScrollToEnd", Method<&View::GetAllowScrollToEnd>, Method<&View::SetAllowScrollToEnd>},
+            {"ComponentLibraryName", Method<&View::GetComponentLibraryName>, nullptr},
+            {"ComponentLibraryID", Method<&View::GetComponentLibraryID>, nullptr},
+            {"Viewport", Method<&View::GetViewportProperty>, &SetViewport<View>},
+        },
+        .bases = {Base<View, Node>("tavra::Node *"), Base<View, IItemHost>("tavra::IItemHost *")},
+    })
+    {
+    }
+
+    ClassBinding<View> binding;
+};
+
+using PlainBase = ListViewBase<tavra::IItemGenerator, tavra::IListLayout>;
+using SequentialBase = ListViewBase<tavra::ISequentialItemGenerator, tavra::ISequentialListLayout>;
+
+const ViewClass<PlainBase> s_plainBase("ListViewBase_IItemGenerator_IListLayout",
+                                       "tavra::ListViewBase<tavra::IItemGenerator,tavra::IListLayout > *");
+const ViewClass<SequentialBase> s_sequentialBase(
+    "ListViewBase_ISequentialItemGenerator_ISequentialListLayout",
+    "tavra::ListViewBase<tavra::ISequentialItemGenerator,tavra::ISequentialListLayout > *");
+
+const ClassBinding<ListView> s_listView(tavra::swig::EngineModule(), {
+    .name = "ListView",
+    .pretty = "tavra::ListView *",
+    .destructor = DeleteObject<ListView>,
+    .methods = {},
+    .attributes = {},
+    .bases = {Base<ListView, PlainBase>("tavra::ListViewBase<tavra::IItemGenerator,tavra::IListLayout > *")},
+    .scriptType = &ListView::s_pvSwigType,
+});
+
+const ClassBinding<SequentialListView> s_sequentialListView(tavra::swig::EngineModule(), {
+    .name = "SequentialListView",
+    .pretty = "tavra::SequentialListView *",
+    .destructor = DeleteObject<SequentialListView>,
+    .methods = {},
+    .attributes = {},
+    .bases = {Base<SequentialListView, SequentialBase>(
+        "tavra::ListViewBase<tavra::ISequentialItemGenerator,tavra::ISequentialListLayout > *")},
+    .scriptType = &SequentialListView::s_pvSwigType,
+});
+
+} // namespace

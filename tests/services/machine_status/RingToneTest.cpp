@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "foundation/ILogListener.h"
+#include "foundation/IScopedLog.h"
+#include "foundation/LogManager.h"
+#include "platform/media/Snd.h"
+#include "platform/sound/CodecLibrary.h"
+#include "platform/sound/SoundSettings.h"
+#include "services/machine_status/MachineStatus.h"
+#include "services/machine_status/RingToneManager.h"
+#include "tests/support/DeviceTestEnvironment.h"
+
+using namespace Trelin::Services::Ringtones;
+namespace snd = platform::sound;
+namespace media = platform::media;
+
+namespace {
+
+class Lines : public Trelin::Log::ILogListener {
+public:
+    void Write(boost::posix_time::ptime, std::int32_t, Bstrlib::BString, Bstrlib::BString text) override
+    {
+        m_lines.emplace_back(text.view());
+    }
+    std::vector<std::u16string> Take() { return std::exchange(m_lines, {}); }
+
+private:
+    std::vector<std::u16string> m_lines;
+};
+
+class RingToneTest : public ::testing::Test {
+protected:
+    RingToneTest()
+    {
+        logs.AddListener(&lines, 0, u"trelinmain");
+        log = logs.CreateLog(u"trelinmain");
+        media::SetPlaybackHeld(true);
+    }
+    ~RingToneTest() override { media::SetPlaybackHeld(false); }
+
+    TestDeviceRoot root;
+    TestUiDispatcher ui;
+    Trelin::Log::LogManager logs;
+    Lines lines;
+    boost::intrusive_ptr<Trelin::Log::IScopedLog> log;
+};
+
+TEST_F(RingToneTest, TheListHoldsFileRingtonesOnly)
+{
+    // The platform lists "None" and "Vibrate" before the files.
+    std::vector<snd::SoundFileInfo> platformList;
+    ASSERT_EQ(snd::SndGetSoundFileList(snd::SND_EVENT_RINGTONELINE1, snd::SND_LOCATION_ALL, platformList), snd::S_OK);
+    ASSERT_EQ(platformList.size(), 4u);
+
+    RingToneManager manager(log);
+    auto ringtones = manager.GetAllRingtones();
+    ASSERT_EQ(ringtones->GetCount(), 2);
+    EXPECT_EQ(ringtones->GetItem(0)->DisplayName, u"Chime");
+    EXPECT_EQ(ringtones->GetItem(0)->FilePath, u"\\Windows\\Rings\\Chime.wav");
+    EXPECT_EQ(ringtones->GetItem(1)->DisplayName, u"Pulse");
+    EXPECT_THROW(ringtones->GetItem(2), std::out_of_range);
+
+    // Only non-file entries: an empty collection.
+    std::filesystem::remove_all(root.Path() + "/Windows/Rings");
+    EXPECT_EQ(manager.GetAllRingtones()->GetCount(), 0);
+}
+
+TEST_F(RingToneTest, CurrentRingtoneReadsAndWritesTheRingTone)
+{
+    RingToneManager manager(log);
+    RingTone current = manager.GetCurrentRingtone();
+    EXPECT_EQ(current.DisplayName, u"Chime");
+    EXPECT_EQ(current.FilePath, u"\\Windows\\Rings\\Chime.wav");
+
+    Trelin::Services::MachineStatus status;
+    EXPECT_TRUE(manager.SetCurrentRingtone(RingTone{u"ignored", u"\\Windows\\Rings\\Pulse.wav"}));
+    EXPECT_EQ(manager.GetCurrentRingtone().DisplayName, u"Pulse");
+    EXPECT_EQ(status.CurrentRingtonePath.GetValue(), u"\\Windows\\Rings\\Pulse.wav");
+    EXPECT_EQ(lines.Take(), (std::vector<std::u16string>{u"Ringtones: GetCurrentRingtone\n",
+                                                          u"Ringtones: SetCurrentRingtone\n",
+                                                          u"Ringtones: GetCurrentRingtone\n"}));
+}
+
+TEST_F(RingToneTest, APathTooLongForThePlatformIsRefusedAndTheRingtoneKept)
+{
+    RingToneManager manager(log);
+    const std::u16string longest(259, u'a');
+    EXPECT_TRUE(manager.SetCurrentRingtone(RingTone{u"", Bstrlib::BString(u"\\" + longest.substr(1))}));
+    EXPECT_EQ(manager.GetCurrentRingtone().FilePath.length(), 259);
+
+    ASSERT_TRUE(manager.SetCurrentRingtone(RingTone{u"", u"\\Windows\\Rings\\Chime.wav"}));
+    EXPECT_FALSE(manager.SetCurrentRingtone(RingTone{u"", Bstrlib::BString(std::u16string(260, u'b'))}));
+    EXPECT_FALSE(manager.SetCurrentRingtone(RingTone{u"", Bstrlib::BString(std::u16string(5000, u'c'))}));
+    EXPECT_EQ(manager.GetCurrentRingtone().FilePath, u"\\Windows\\Rings\\Chime.wav");
+}
+
+TEST_F(RingToneTest, PlayingASecondRingtoneStopsTheFirst)
+{
+    RingToneManager manager(log);
+    manager.PlayRingtone(RingTone{u"Chime", u"\\Windows\\Rings\\Chime.wav"});
+    EXPECT_TRUE(manager.IsPreviewing());
+    EXPECT_EQ(media::PlayingSounds(), (std::vector<std::u16string>{u"\\Windows\\Rings\\Chime.wav"}));
+    lines.Take();
+
+    manager.PlayRingtone(RingTone{u"Pulse", u"\\Windows\\Rings\\Pulse.wav"});
+    EXPECT_EQ(media::PlayingSounds(), (std::vector<std::u16string>{u"\\Windows\\Rings\\Pulse.wav"}));
+    EXPECT_EQ(media::OpenSoundCount(), 1u);
+    EXPECT_EQ(lines.Take(), (std::vector<std::u16string>{
+                                u"Ringtones: Playing \\Windows\\Rings\\Pulse.wav\n", u"Ringtones: SndClose\n",
+                                u"Ringtones: SndStop\n", u"Ringtones: Done StopPlayingRingtone\n",
+                                u"Ringtones: SndOpen\n", u"Ringtones: SndPlayAsync\n",
+                                u"Ringtones: Done PlayRington\n"}));
+
+    // A file that does not open leaves nothing playing.
+    manager.PlayRingtone(RingTone{u"Gone", u"\\Windows\\Rings\\Gone.wav"});
+    EXPECT_FALSE(manager.IsPreviewing());
+    EXPECT_TRUE(media::PlayingSounds().empty());
+}
+
+TEST_F(RingToneTest, StoppingWhenNothingPlaysOnlySaysDone)
+{
+    RingToneManager manager(log);
+    manager.StopPlayingRingtone();
+    EXPECT_EQ(lines.Take(), (std::vector<std::u16string>{u"Ringtones: Done StopPlayingRingtone\n"}));
+}
+
+TEST_F(RingToneTest, DestroyingAPreviewingManagerStopsAndReleasesTheDecoder)
+{
+    const int before = snd::LoadedCodecCount(u"WMA9ProDecoder.dll");
+    {
+        RingToneManager manager(log);
+        EXPECT_EQ(snd::LoadedCodecCount(u"WMA9ProDecoder.dll"), before + 1);
+        manager.PlayRingtone(RingTone{u"Chime", u"\\Windows\\Rings\\Chime.wav"});
+        ASSERT_EQ(media::OpenSoundCount(), 1u);
+    }
+    EXPECT_EQ(media::OpenSoundCount(), 0u);
+    EXPECT_TRUE(media::PlayingSounds().empty());
+    EXPECT_EQ(snd::LoadedCodecCount(u"WMA9ProDecoder.dll"), before);
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+// The bundled sample content plays: its configuration reads, its pages attach and
+// run their scripts, its dialogs show, and a shown page comes to rest.
+#include "shell/DialogItem.h"
+#include "shell/DialogItemCollection.h"
+#include "shell/DialogRequest.h"
+#include "shell/Page.h"
+#include "shell/PageGroup.h"
+#include "shell/Request.h"
+#include "tavra/include/Component.h"
+#include "tavra/include/Debug.h"
+#include "tavra/include/MovieClip.h"
+#include "tests/support/GlTestContext.h"
+#include "tests/support/ScriptRun.h"
+#include "tests/support/ShellScene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bstrlib::BString;
+
+std::vector<std::string> g_traces;
+
+void Collect(const char16_t *text)
+{
+    std::string line;
+    for (const char16_t *p = text; *p; ++p)
+        line += char(*p < 128 ? *p : '?');
+    g_traces.push_back(line);
+}
+
+bool Traced(const std::string &text)
+{
+    return std::any_of(g_traces.begin(), g_traces.end(),
+                       [&](const std::string &line) { return line.find(text) != std::string::npos; });
+}
+
+std::string Text(const BString &text) { return std::string(text.view().begin(), text.view().end()); }
+
+class BundledContentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!gl.Valid())
+            GTEST_SKIP() << gl.Error();
+        const char *source = std::getenv("TRELIN_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        // The program lies in the shell's folder: the content's relative paths resolve there.
+        std::filesystem::copy(std::string(source) + "/content/device/Windows", shell.content.HostPath(""),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        g_traces.clear();
+        tavra::Debug::OnTrace.Connect(&Collect);
+        // As the registry seed has it.
+        shell.host.SetPersistent(BString(u"Trelin://music.page.hidden"), 1);
+    }
+    void TearDown() override { tavra::Debug::OnTrace.Disconnect(&Collect); }
+
+    void Start()
+    {
+        // The start movie as the content has it.
+        std::ifstream in(shell.content.HostPath("trelin.tvx"), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::u16string text;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text += char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
+        shell.Start(text, u"trelin.tvx");
+    }
+
+    testsupport::GlTestContext gl{480, 536};
+    testsupport::ShellScene shell;
+};
+
+TEST_F(BundledContentTest, PagesShowRunTheirScriptsAndComeToRest)
+{
+    Start();
+    EXPECT_EQ(Text(shell.root.startMovie.ToString()), "trelin.tvx");
+    Trelin::Navigation &navigation = shell.Navigation();
+    Trelin::PageGroup *root = navigation.GetTopLevelPageGroup();
+    ASSERT_NE(root, nullptr);
+    EXPECT_FALSE(root->FindPage(BString(u"music.page"))->GetVisibility()) << "hidden by its setting";
+
+    navigation.NavigateHome();
+    EXPECT_EQ(Text(navigation.GetCurrentURL().ToString()), "Trelin://home.page");
+    shell.Settle();
+    EXPECT_TRUE(Traced("home: page script ran for Trelin://home.page"));
+    EXPECT_TRUE(Traced("home: navigate in from 0"));
+    EXPECT_FALSE(Traced("Lua Error"));
+    EXPECT_FALSE(shell.movie->IsUpdatePending()) << "a still page asks for no frames";
+
+    ASSERT_TRUE(navigation.Navigate(lodrin::URL(BString(u"Trelin://calls.page"))));
+    EXPECT_EQ(Text(navigation.GetTitle()), "Calls") << "from the start movie's locale file";
+    shell.Settle(60);
+    EXPECT_TRUE(Traced("home: navigate out to 0"));
+    EXPECT_TRUE(Traced("calls: navigate in from 0 with Trelin://calls.page?filter=missed&view=list"));
+    EXPECT_FALSE(navigation.GetCurrentRequest()->GetHasPreviousRequest());
+    EXPECT_FALSE(shell.movie->IsUpdatePending()) << "the fade ends and the page stands still";
+
+    EXPECT_FALSE(navigation.Navigate(lodrin::URL(BString(u"Trelin://music.page"))));
+    ASSERT_TRUE(navigation.Navigate(lodrin::URL(BString(u"Trelin://settings"))));
+    EXPECT_EQ(Text(navigation.GetCurrentRequest()->GetPage()->GetPath().ToString()), "Trelin://settings\\display.page");
+    shell.Settle();
+    EXPECT_TRUE(navigation.NavigateBack());
+    shell.Settle();
+    EXPECT_EQ(Text(navigation.GetCurrentURL().ToString()), "Trelin://calls.page");
+    EXPECT_FALSE(Traced("Lua Error"));
+}
+
+TEST_F(BundledContentTest, DialogsShowAndAnswer)
+{
+    Start();
+    shell.Navigation().NavigateHome();
+    shell.Settle();
+    Trelin::DialogRequest *confirm = shell.Dialogs().GetDialog(lodrin::URL(BString(u"confirm.dialog")));
+    confirm->Show();
+    EXPECT_EQ(Text(confirm->GetURL().ToString()), "confirm.dialog?question=leave");
+    shell.Frame();
+    EXPECT_TRUE(Traced("dialog: shown for confirm.dialog?question=leave"));
+    confirm->Exit(static_cast<int>(Trelin::DialogExitType::Cancel));
+    shell.Settle();
+    EXPECT_FALSE(shell.Dialogs().CurrentlyShowingDialog());
+
+    Trelin::DialogRequest *choose = shell.Dialogs().GetDialog(lodrin::URL(BString(u"common\\choose.dialog")));
+    Trelin::DialogItem *tree = shell.Dialogs().GetDialogTree(choose->GetDialog());
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(tree->GetHasChildren());
+    EXPECT_EQ(tree->GetChildren()->GetCount(), 3);
+    choose->Show();
+    shell.Frame();
+    choose->Exit(static_cast<int>(Trelin::DialogExitType::OK));
+    shell.Settle();
+    EXPECT_FALSE(Traced("Lua Error"));
+}
+
+} // namespace

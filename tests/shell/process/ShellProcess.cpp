@@ -1,0 +1,365 @@
+#include "tests/shell/process/ShellProcess.h"
+
+#include <FreeImage.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+extern char **environ;
+
+namespace shelltest {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often a wait looks again at the condition it waits for.
+constexpr auto kPoll = std::chrono::milliseconds(20);
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string ContentSource()
+{
+    if (const char *source = std::getenv("TRELIN_SOURCE_DIR"))
+        return std::string(source) + "/content/device";
+    return TRELIN_CONTENT_SOURCE;
+}
+
+// Reaps the child when it ended; true with its status then.
+bool Reap(pid_t pid, int &status, bool block)
+{
+    int raw = 0;
+    const pid_t done = waitpid(pid, &raw, block ? 0 : WNOHANG);
+    if (done != pid)
+        return false;
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return true;
+}
+
+} // namespace
+
+bool Near(const Rgb &a, const Rgb &b, int tolerance)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+bool Picture::Load(const std::string &file)
+{
+    m_pixels.clear();
+    FIBITMAP *bitmap = FreeImage_Load(FIF_PNG, file.c_str(), 0);
+    if (!bitmap)
+        return false;
+    FIBITMAP *rgb = FreeImage_ConvertTo24Bits(bitmap);
+    FreeImage_Unload(bitmap);
+    if (!rgb || FreeImage_GetWidth(rgb) != 480 || FreeImage_GetHeight(rgb) != 640) {
+        if (rgb)
+            FreeImage_Unload(rgb);
+        return false;
+    }
+    m_pixels.resize(480 * 640);
+    for (int y = 0; y < 640; ++y) {
+        const BYTE *row = FreeImage_GetScanLine(rgb, 639 - y);
+        for (int x = 0; x < 480; ++x)
+            m_pixels[size_t(y * 480 + x)] = {row[x * 3 + FI_RGBA_RED], row[x * 3 + FI_RGBA_GREEN],
+                                             row[x * 3 + FI_RGBA_BLUE]};
+    }
+    FreeImage_Unload(rgb);
+    return true;
+}
+
+Rgb Picture::At(int x, int y) const
+{
+    if (m_pixels.empty() || x < 0 || y < 0 || x >= 480 || y >= 640)
+        return {-1, -1, -1};
+    return m_pixels[size_t(y * 480 + x)];
+}
+
+Rgb Picture::Dominant(int x, int y, int width, int height) const
+{
+    std::map<std::tuple<int, int, int>, int> counts;
+    for (int j = y; j < y + height; ++j)
+        for (int i = x; i < x + width; ++i) {
+            const Rgb p = At(i, j);
+            ++counts[{p.r, p.g, p.b}];
+        }
+    std::tuple<int, int, int> best{-1, -1, -1};
+    int most = 0;
+    for (const auto &[colour, count] : counts)
+        if (count > most) {
+            most = count;
+            best = colour;
+        }
+    return {std::get<0>(best), std::get<1>(best), std::get<2>(best)};
+}
+
+ShellProcess::ShellProcess()
+{
+    char pattern[] = "/tmp/trelin-process-XXXXXX";
+    m_base = mkdtemp(pattern) ? pattern : "";
+    std::filesystem::create_directories(m_base + "/run");
+    std::filesystem::permissions(m_base + "/run", std::filesystem::perms::owner_all);
+
+    // An X server of our own: nothing of other tests can cover the desktop.
+    int ready[2];
+    if (pipe(ready) != 0) {
+        m_error = "pipe failed";
+        return;
+    }
+    m_xserver = fork();
+    if (m_xserver == 0) {
+        close(ready[0]);
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        const std::string fd = std::to_string(ready[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x700x24", "-nolisten", "tcp", "-noreset",
+               static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    std::string number;
+    char c = 0;
+    while (read(ready[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(ready[0]);
+    if (number.empty()) {
+        m_error = "Xvfb did not start";
+        return;
+    }
+    m_display = ":" + number;
+    FreeImage_Initialise(FALSE);
+}
+
+ShellProcess::~ShellProcess()
+{
+    if (Running())
+        Kill(SIGKILL);
+    if (m_shell > 0 && !m_shellEnded)
+        Wait(std::chrono::seconds(10));
+    if (m_xserver > 0) {
+        kill(m_xserver, SIGTERM);
+        int status = 0;
+        Reap(m_xserver, status, true);
+    }
+    if (!std::getenv("TRELIN_KEEP_TEST_FILES")) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_base, ignored);
+    }
+    FreeImage_DeInitialise();
+}
+
+void ShellProcess::PrepareDevice()
+{
+    std::filesystem::copy(ContentSource(), m_base + "/device", std::filesystem::copy_options::recursive);
+    std::filesystem::permissions(m_base + "/device", std::filesystem::perms::owner_all);
+}
+
+pid_t ShellProcess::Spawn(const std::string &program, const std::vector<std::string> &arguments,
+                          const std::string &output)
+{
+    std::vector<std::string> environment;
+    for (char **e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name == "DISPLAY" || name.rfind("TRELIN_", 0) == 0 || name == "LC_ALL" || name == "LC_MESSAGES" ||
+            name == "LANG" || name == "SDL_AUDIODRIVER")
+            continue;
+        environment.push_back(entry);
+    }
+    environment.push_back("DISPLAY=" + m_display);
+    environment.push_back("TRELIN_DEVICE_ROOT=" + m_base + "/device");
+    environment.push_back("TRELIN_RUNTIME_DIR=" + m_base + "/run");
+    environment.push_back("TRELIN_CONTENT_DIR=" + ContentSource());
+    environment.push_back("SDL_AUDIODRIVER=dummy");
+    environment.push_back("LANG=en_US.UTF-8");
+
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (out >= 0) {
+        dup2(out, 1);
+        dup2(out, 2);
+    }
+    std::vector<char *> argv{const_cast<char *>(program.c_str())};
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (std::string &entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+}
+
+bool ShellProcess::Start(const std::vector<std::string> &arguments)
+{
+    m_shellEnded = false;
+    m_shell = Spawn(TRELIN_PROGRAM, arguments, m_base + "/shell.log");
+    return m_shell > 0;
+}
+
+int ShellProcess::RunInstance(const std::vector<std::string> &arguments, std::chrono::seconds timeout)
+{
+    const pid_t pid = Spawn(TRELIN_PROGRAM, arguments, m_base + "/instances.log");
+    const auto end = Clock::now() + timeout;
+    int status = 0;
+    while (!Reap(pid, status, false)) {
+        if (Clock::now() > end) {
+            kill(pid, SIGKILL);
+            Reap(pid, status, true);
+            return -1;
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+    return status;
+}
+
+int ShellProcess::RunScreen(const std::vector<std::string> &arguments)
+{
+    const pid_t pid = Spawn(TRELIN_SCREEN_PROGRAM, arguments, m_base + "/tools.log");
+    int status = 0;
+    Reap(pid, status, true);
+    return status;
+}
+
+int ShellProcess::RunDevice(const std::vector<std::string> &arguments)
+{
+    const pid_t pid = Spawn(TRELIN_DEVICE_PROGRAM, arguments, m_base + "/tools.log");
+    int status = 0;
+    Reap(pid, status, true);
+    return status;
+}
+
+std::size_t ShellProcess::LogSize() const
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(m_base + "/shell.log", error);
+    return error ? 0 : std::size_t(size);
+}
+
+std::string ShellProcess::Log() const { return ReadFile(m_base + "/shell.log"); }
+
+std::size_t ShellProcess::CountInLog(const std::string &text) const
+{
+    const std::string log = Log();
+    std::size_t count = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++count;
+    return count;
+}
+
+bool ShellProcess::WaitForLog(const std::string &text, std::chrono::seconds timeout, std::size_t after)
+{
+    const auto end = Clock::now() + timeout;
+    for (;;) {
+        const std::string log = Log();
+        if (log.size() > after && log.find(text, after) != std::string::npos)
+            return true;
+        if (Clock::now() > end || !Running())
+            return Log().find(text, after) != std::string::npos;
+        std::this_thread::sleep_for(kPoll);
+    }
+}
+
+Picture ShellProcess::Shot()
+{
+    const std::string file = m_base + "/shot" + std::to_string(m_shots++) + ".png";
+    Picture picture;
+    if (RunScreen({"shot", file}) == 0)
+        picture.Load(file);
+    return picture;
+}
+
+bool ShellProcess::WaitForPixel(int x, int y, Rgb colour, std::chrono::seconds timeout)
+{
+    const auto end = Clock::now() + timeout;
+    for (;;) {
+        if (Near(Shot().At(x, y), colour))
+            return true;
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(kPoll * 5);
+    }
+}
+
+int ShellProcess::Wait(std::chrono::seconds timeout)
+{
+    if (m_shellEnded)
+        return m_shellStatus;
+    const auto end = Clock::now() + timeout;
+    while (!Reap(m_shell, m_shellStatus, false)) {
+        if (Clock::now() > end)
+            return -1;
+        std::this_thread::sleep_for(kPoll);
+    }
+    m_shellEnded = true;
+    return m_shellStatus;
+}
+
+void ShellProcess::Kill(int signal)
+{
+    if (m_shell > 0 && !m_shellEnded)
+        kill(m_shell, signal);
+}
+
+bool ShellProcess::Running()
+{
+    if (m_shell <= 0 || m_shellEnded)
+        return false;
+    if (Reap(m_shell, m_shellStatus, false)) {
+        m_shellEnded = true;
+        return false;
+    }
+    return true;
+}
+
+bool ShellProcess::Usage(long &cpuTicks, long &wakeUps) const
+{
+    if (m_shell <= 0)
+        return false;
+    const std::string stat = ReadFile("/proc/" + std::to_string(m_shell) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return false;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    long utime = 0;
+    long stime = 0;
+    // Fields after the name: state is field 3; utime 14 and stime 15.
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14)
+            utime = std::atol(field.c_str());
+        if (index == 15) {
+            stime = std::atol(field.c_str());
+            break;
+        }
+    }
+    cpuTicks = utime + stime;
+    wakeUps = 0;
+    std::istringstream status(ReadFile("/proc/" + std::to_string(m_shell) + "/status"));
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            wakeUps = std::atol(line.substr(24).c_str());
+    return true;
+}
+
+} // namespace shelltest

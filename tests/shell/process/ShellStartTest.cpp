@@ -1,0 +1,141 @@
+// Starting the shell: a configuration it cannot use ends the start with a clear
+// error and a non-zero exit code.
+#include "shell/SharedKeys.h"
+#include "tests/shell/process/FixtureContent.h"
+#include "tests/shell/process/ShellProcess.h"
+#include "tests/support/MovieDocumentWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using shelltest::ShellProcess;
+using testsupport::Blob;
+using testsupport::MovieDocumentNode;
+using testsupport::MovieDocumentWriter;
+
+namespace {
+
+std::string Utf16(const std::u16string &text, bool mark)
+{
+    std::string bytes = mark ? "\xff\xfe" : "";
+    for (char16_t unit : text) {
+        bytes += char(unit & 0xff);
+        bytes += char(unit >> 8);
+    }
+    return bytes;
+}
+
+TEST(ShellStartTest, ABadConfigurationEndsTheStartWithAClearError)
+{
+    const std::u16string page =
+        u"<Navigation><PageGroup Name=\"Root\"><Page Name=\"Home\" Order=\"1\" Default=\"true\" "
+        u"PackageName=\"Home\"/></PageGroup></Navigation>";
+    struct Case {
+        const char *what;
+        std::string bytes;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"no byte-order mark", Utf16(u"<Application TavraPath=\"Start.tvx\">" + page + u"</Application>", false),
+         "Application::Launch could not load the configuration file."},
+        {"missing attribute", Utf16(u"<Application>" + page + u"</Application>", true), "deserialization error"},
+        {"order is not a number",
+         Utf16(u"<Application TavraPath=\"Start.tvx\"><Navigation><PageGroup Name=\"Root\"><Page Name=\"Home\" "
+               u"Order=\"abc\" PackageName=\"Home\"/></PageGroup></Navigation></Application>",
+               true),
+         "deserialization error"},
+        {"not XML", Utf16(u"<Application TavraPath=\"Start.tvx\"", true),
+         "Application::Launch could not load the configuration file."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ShellProcess shell;
+        ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+        shell.PrepareDevice();
+        std::filesystem::create_directories(shell.DevicePath("Windows"));
+        std::ofstream(shell.DevicePath("Windows/trelin.xml"), std::ios::binary | std::ios::trunc) << c.bytes;
+        ASSERT_TRUE(shell.Start());
+        const int status = shell.Wait();
+        EXPECT_NE(status, 0);
+        EXPECT_NE(status, -1) << "the shell did not end";
+        EXPECT_NE(shell.Log().find(std::string("Trelin: ") + c.error), std::string::npos) << shell.Log();
+    }
+}
+
+MovieDocumentNode Property(const std::u16string &name, testsupport::MovieDocumentValue value)
+{
+    return std::move(MovieDocumentNode(u"Property").Value(u"Name", name).Value(u"Value", std::move(value)));
+}
+
+MovieDocumentNode Dock(const std::u16string &name)
+{
+    return std::move(MovieDocumentNode(u"Object").Value(u"Type", std::u16string(u"Group")).Child(Property(u"Instance Name", name)));
+}
+
+// A binary start movie with the two docks under a 2D camera.
+Blob BinaryStartMovie()
+{
+    MovieDocumentNode camera(u"Object");
+    camera.Value(u"Type", std::u16string(u"2D Camera"));
+    camera.Child(std::move(MovieDocumentNode(u"Children").Child(Dock(u"GizmoDock")).Child(Dock(u"ModalDock"))));
+    MovieDocumentNode scene(u"Scene");
+    scene.Child(Property(u"Instance Name", std::u16string(u"main")));
+    scene.Child(std::move(MovieDocumentNode(u"Children").Child(std::move(camera))));
+    MovieDocumentNode movie(u"Movie");
+    movie.Child(MovieDocumentNode(u"LibraryManager"));
+    movie.Child(Property(u"Platform", std::u16string(u"GLESPlatform")));
+    movie.Child(Property(u"Dimensions", tavra::Size(lodrin::fixed::FromInt(480), lodrin::fixed::FromInt(536))));
+    movie.Child(std::move(scene));
+    return MovieDocumentWriter::Write(movie);
+}
+
+class StartMovieTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+        shell.PrepareDevice();
+    }
+    std::string File(const std::string &name) { return shelltest::DeviceFile(shell.DevicePath(""), "Windows/" + name); }
+
+    ShellProcess shell;
+};
+
+TEST_F(StartMovieTest, ABinaryStartMovieWhoseStampFailsEndsTheStart)
+{
+    shelltest::WriteFixtureContent(shell.DevicePath(""), "Start.tavra");
+    MovieDocumentWriter::WriteFile(File("Start.tavra"), Blob(40, 7));
+    ASSERT_TRUE(shell.Start());
+    EXPECT_EQ(shell.Wait(), 3);
+    EXPECT_NE(shell.Log().find("Trelin: Application::Launch the start movie's stamp does not check"), std::string::npos)
+        << shell.Log();
+}
+
+TEST_F(StartMovieTest, TheBinaryFallbackIsCheckedLikeTheFirstChoice)
+{
+    shelltest::WriteFixtureContent(shell.DevicePath(""), "Broken.tvx");
+    MovieDocumentWriter::WriteFile(File("Broken.tvx"), Blob{'n', 'o', 't', ' ', 'x', 'm', 'l'});
+    MovieDocumentWriter::WriteFile(File("Broken.tavra"), BinaryStartMovie()); // not stamped
+    ASSERT_TRUE(shell.Start());
+    EXPECT_EQ(shell.Wait(), 3);
+    EXPECT_NE(shell.Log().find("the stamp of the binary movie does not check"), std::string::npos) << shell.Log();
+    EXPECT_NE(shell.Log().find("Trelin: Application::Launch could not create Trelin.tvx movie"), std::string::npos);
+}
+
+TEST_F(StartMovieTest, AStampedBinaryFallbackStartsAndDraws)
+{
+    shelltest::WriteFixtureContent(shell.DevicePath(""), "Broken.tvx");
+    MovieDocumentWriter::WriteFile(File("Broken.tvx"), Blob{'n', 'o', 't', ' ', 'x', 'm', 'l'});
+    Blob movie = BinaryStartMovie();
+    MovieDocumentWriter::AppendStamp(movie, Trelin::SharedKeys::kDefaultStampKey);
+    MovieDocumentWriter::WriteFile(File("Broken.tavra"), movie);
+    ASSERT_TRUE(shell.Start());
+    ASSERT_TRUE(shell.WaitForLog("home page loaded")) << shell.Log();
+    EXPECT_TRUE(shell.WaitForPixel(shelltest::kPageX, shelltest::kPageY, {255, 0, 0})) << shell.Log();
+    EXPECT_TRUE(shell.Running());
+}
+
+} // namespace

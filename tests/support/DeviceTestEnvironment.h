@@ -1,0 +1,113 @@
+#pragma once
+// A test's own emulated phone: a temporary device root filled from the bundled
+// device content (registry seed, ringtones), made the process's device root,
+// and a UI dispatcher registered for the process that the test runs by hand.
+// Events posted from the registry's notification thread are awaited, never
+// slept for.
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "foundation/CThreadDispatcher.h"
+#include "platform/fs/DeviceRoot.h"
+
+class TestUiDispatcher {
+public:
+    TestUiDispatcher()
+    {
+        m_dispatcher.GetWakeSignal().connect([this] {
+            std::lock_guard lock(m_mutex);
+            ++m_wakes;
+            m_woken.notify_all();
+        });
+        CThreadDispatcher::Register(&m_dispatcher);
+        m_registered = CThreadDispatcher::Find() == &m_dispatcher;
+    }
+    ~TestUiDispatcher()
+    {
+        if (m_registered)
+            CThreadDispatcher::Unregister();
+    }
+    TestUiDispatcher(const TestUiDispatcher &) = delete;
+    TestUiDispatcher &operator=(const TestUiDispatcher &) = delete;
+
+    bool IsRegistered() const { return m_registered; }
+    CThreadDispatcher &Get() { return m_dispatcher; }
+
+    // Runs posted entries until done() holds; false when it does not within the timeout.
+    bool RunUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            std::size_t seen;
+            {
+                std::lock_guard lock(m_mutex);
+                seen = m_wakes;
+            }
+            m_dispatcher.ProcessAll();
+            if (done())
+                return true;
+            std::unique_lock lock(m_mutex);
+            if (!m_woken.wait_until(lock, deadline, [&] { return m_wakes != seen; }))
+                return done();
+        }
+    }
+
+    // Entries posted so far (wake signals seen).
+    std::size_t Wakes()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_wakes;
+    }
+
+private:
+    CThreadDispatcher m_dispatcher;
+    bool m_registered = false;
+    std::mutex m_mutex;
+    std::condition_variable m_woken;
+    std::size_t m_wakes = 0;
+};
+
+class TestDeviceRoot {
+public:
+    TestDeviceRoot()
+    {
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "trelin-device-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        m_path = pattern;
+        const std::filesystem::path content = std::filesystem::path(SourceDir()) / "content" / "device";
+        std::filesystem::copy(content, m_path, std::filesystem::copy_options::recursive);
+        platform::fs::SetDeviceRoot(m_path);
+    }
+    ~TestDeviceRoot()
+    {
+        platform::fs::SetDeviceRoot({});
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    TestDeviceRoot(const TestDeviceRoot &) = delete;
+    TestDeviceRoot &operator=(const TestDeviceRoot &) = delete;
+
+    const std::string &Path() const { return m_path; }
+
+private:
+    static std::string SourceDir()
+    {
+        if (const char *source = std::getenv("TRELIN_SOURCE_DIR"))
+            return source;
+#ifdef TRELIN_TEST_SOURCE_DIR
+        return TRELIN_TEST_SOURCE_DIR;
+#else
+        return ".";
+#endif
+    }
+
+    std::string m_path;
+};

@@ -1,0 +1,206 @@
+// List views in a played movie: made by the platform from the document, fed by
+// a library generator, laid out in tiles, scrolled, cleaned up on the movie's
+// dispatcher in slices, focused and driven by keys.
+#include "tests/tavra/lists/ListFixtures.h"
+#include "tests/tavra/lists/MovieFixture.h"
+
+#include "tavra/include/ComponentListItem.h"
+#include "tavra/include/LibraryGenerator.h"
+#include "tavra/include/TileLayout.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace liststest;
+using tavra::ComponentListItem;
+using tavra::LibraryGenerator;
+using tavra::TileLayout;
+
+class ListViewTest : public ListMovieTest {
+protected:
+    void Assemble(int count, float tileWidth = 160.0f, float tileHeight = 100.0f)
+    {
+        numbers = Numbers(count);
+        generator = new LibraryGenerator<int>(numbers.get(), movie.get(), Bstrlib::BString(u"lists"), 1);
+        layout = new TileLayout;
+        layout->SetItemSize({tileWidth, tileHeight, 0.0f});
+        // As page scripts do: items take the focus themselves.
+        generator->ItemCreated.Connect(this, [](ListViewTest *, const int *, tavra::IListItem *item) {
+            item->GetNode()->SetFocusable(true);
+        });
+        list->SetGenerator(generator);
+        list->SetLayout(layout);
+    }
+
+    std::vector<int> Realized()
+    {
+        std::vector<int> positions;
+        for (int i = 0; i < generator->GetCount(); ++i)
+            if (generator->GetItem(i))
+                positions.push_back(i);
+        return positions;
+    }
+
+    boost::intrusive_ptr<VectorNotify<int>> numbers;
+    LibraryGenerator<int> *generator = nullptr;
+    TileLayout *layout = nullptr;
+};
+
+TEST_F(ListViewTest, ThePlatformMakesBothViewsFromTheDocument)
+{
+    EXPECT_TRUE(list->TypeOf(u"ListViewBase"));
+    EXPECT_TRUE(list->TypeOf(u"ListView"));
+    EXPECT_TRUE(sequential->TypeOf(u"SequentialListView"));
+    EXPECT_EQ(std::u16string_view(sequential->GetTypeName()), u"SequentialListView");
+    EXPECT_EQ(list->GetViewport(), Vector3F(480.0f, 300.0f, 0.0f));
+    ASSERT_TRUE(list->HasComponent());
+    EXPECT_EQ(list->GetComponentLibraryName().view(), u"lists");
+    EXPECT_EQ(list->GetComponentLibraryID(), 1);
+    EXPECT_EQ(list->GetHostObject(), list);
+    EXPECT_EQ(list->GetDispatcher(), movie->GetDispatcher());
+
+    tavra::ListView loose;
+    EXPECT_FALSE(loose.HasComponent());
+    loose.RequestUpdate();  // belongs to no movie: nothing happens
+    EXPECT_EQ(loose.GetComponentLibraryID(), -1);
+    EXPECT_TRUE(Traced(u"HasComponent()"));
+    EXPECT_EQ(loose.GetIndexAtMousePoint(10.0f, 10.0f), -1);
+    EXPECT_TRUE(Traced(u"m_Camera != NULL")) << "a screen hit test needs an update first";
+}
+
+TEST_F(ListViewTest, WithoutALayoutNothingIsHostedAndScrollingIsRefused)
+{
+    numbers = Numbers(10);
+    list->SetGenerator(new LibraryGenerator<int>(numbers.get(), movie.get(), Bstrlib::BString(u"lists"), 1));
+    Pass();
+    EXPECT_TRUE(list->GetChildren().empty());
+    traces.clear();
+    list->ApplyScrollDelta({0.0f, 10.0f, 0.0f});
+    EXPECT_TRUE(Traced(u"false"));
+    EXPECT_EQ(list->GetIndexAtPoint(10.0f, -10.0f), -1);
+    EXPECT_FALSE(list->IsScrolling());
+    EXPECT_EQ(list->GetMomentum(), Vector3F());
+}
+
+TEST_F(ListViewTest, ItemsComeFromTheLibraryEachInItsOwnNameSpace)
+{
+    Assemble(20);
+    Pass();
+    EXPECT_EQ(Realized(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    auto *first = static_cast<ComponentListItem *>(generator->GetItem(0));
+    auto *second = static_cast<ComponentListItem *>(generator->GetItem(1));
+    ASSERT_NE(first->GetComponentClip(), nullptr);
+    EXPECT_EQ(first->GetCharacter()->GetName().view(), u"Row");
+    EXPECT_EQ(first->GetParent(), list);
+    EXPECT_EQ(first->GetDuration(), list->GetDuration());
+    EXPECT_NE(first->GetNamespace(), second->GetNamespace());
+    EXPECT_NE(first->GetNamespace(), list->GetNamespace());
+    EXPECT_EQ(first->GetPosition().GetRef(), Units(0, 0));
+    EXPECT_EQ(second->GetPosition().GetRef(), Units(160, 0));
+    EXPECT_EQ(list->GetIndexAtPoint(170.0f, -10.0f), 1);
+}
+
+TEST_F(ListViewTest, ScrolledAwayItemsAreCleanedUpInSlicesOnTheMoviesDispatcher)
+{
+    Assemble(300);
+    layout->DisableMomentum();
+    Pass();
+    // Every destruction costs 4 ms of the stopped clock.
+    generator->ItemDestroyed.Connect(this, [](ListViewTest *, tavra::IListItem *) {
+        platform::clock::AdvanceFake(4 * 1000000);
+    });
+    generator->SetMaximumItemsPendingCleanup(1000);
+    list->SetVerticalScrollOffset(5000.0f);
+    Pass();
+    const size_t pending = generator->GetPendingCleanup().size();
+    EXPECT_EQ(pending, 9u);
+    Pass();
+    EXPECT_EQ(generator->GetPendingCleanup().size(), pending) << "the list moved less than a second ago";
+    platform::clock::AdvanceFake(1001 * 1000000LL);
+    std::vector<size_t> slices;
+    while (!generator->GetPendingCleanup().empty() && slices.size() < 10) {
+        const size_t before = generator->GetPendingCleanup().size();
+        const uint32_t start = platform::clock::TickCount();
+        Pass();
+        EXPECT_LE(platform::clock::TickCount() - start, 24u);
+        slices.push_back(before - generator->GetPendingCleanup().size());
+    }
+    EXPECT_EQ(slices, (std::vector<size_t>{5, 4}));
+    EXPECT_EQ(list->GetChildren().size(), Realized().size());
+}
+
+TEST_F(ListViewTest, ReplacingTheGeneratorDestroysTheOldItems)
+{
+    Assemble(20);
+    Pass();
+    list->SetGenerator(generator);
+    EXPECT_EQ(list->GetGeneratorObject(), generator) << "the same generator changes nothing";
+    EXPECT_EQ(list->GetChildren().size(), 9u);
+
+    auto others = Numbers(2);
+    auto *replacement = new LibraryGenerator<int>(others.get(), movie.get(), Bstrlib::BString(u"lists"), 1);
+    list->SetGenerator(replacement);
+    EXPECT_TRUE(list->GetChildren().empty());
+    EXPECT_TRUE(replacement->IsInitialized());
+    EXPECT_TRUE(layout->IsInitialized());
+    Pass();
+    EXPECT_EQ(list->GetChildren().size(), 2u);
+    generator = replacement;
+
+    // Detached, the view lets go of its items; attached again, it realises them anew.
+    ASSERT_TRUE(scene_->Detach(list));
+    EXPECT_FALSE(replacement->IsInitialized());
+    EXPECT_FALSE(layout->IsInitialized());
+    EXPECT_TRUE(list->GetChildren().empty());
+    ASSERT_TRUE(scene_->Attach(list));
+    Pass();
+    EXPECT_EQ(list->GetChildren().size(), 2u);
+}
+
+TEST_F(ListViewTest, KeysMoveTheSelectionAndBringItIntoView)
+{
+    Assemble(60);
+    Pass();
+    ASSERT_TRUE(list->FocusItems());
+    Pass();
+    EXPECT_EQ(generator->GetSelectedIndex(), 0);
+    EXPECT_TRUE(generator->GetItem(0)->GetSelected());
+
+    movie->ProcessKeyEvent(tavra::KeyboardEvent::Down, 39, false);  // right
+    EXPECT_EQ(generator->GetSelectedIndex(), 1);
+    for (int i = 0; i < 4; ++i) {
+        movie->ProcessKeyEvent(tavra::KeyboardEvent::Down, 40, false);  // down
+        Pass();
+    }
+    EXPECT_EQ(generator->GetSelectedIndex(), 13);
+    for (int i = 0; i < 100 && list->IsScrolling(); ++i)
+        Pass();
+    EXPECT_FALSE(list->IsScrolling());
+    // Row 4 (100 units each) is fully visible: its bottom at the viewport's bottom.
+    EXPECT_EQ(list->GetVerticalScrollOffset(), 5 * 100.0f - 300.0f);
+    Pass();
+    const Vector3F at(generator->GetItem(13)->GetNode()->GetPosition().GetRef());
+    EXPECT_EQ(at, Vector3F(160.0f, -200.0f, 0.0f));
+
+    movie->ProcessKeyEvent(tavra::KeyboardEvent::Down, 37, false);  // left
+    EXPECT_EQ(generator->GetSelectedIndex(), 12);
+    tavra::Key left;
+    left.Code = 37;
+    EXPECT_FALSE(layout->ProcessKeyPreFocus(tavra::KeyboardEvent::Down, left))
+        << "left from the first column leaves the list";
+}
+
+TEST_F(ListViewTest, UnhostingTheFocusedItemClearsTheFocusedChild)
+{
+    Assemble(60);
+    Pass();
+    ASSERT_TRUE(list->FocusItems());
+    ASSERT_NE(list->GetFocusedChild(), nullptr);
+    list->UnhostItem(generator->GetItem(5)->GetNode());
+    EXPECT_NE(list->GetFocusedChild(), nullptr) << "another item";
+    list->UnhostItem(generator->GetItem(0)->GetNode());
+    EXPECT_EQ(list->GetFocusedChild(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,286 @@
+// The tile and path layouts played on an on-screen window (Xvfb in CI): a list
+// of 10,000 tiles, each coloured by its entry's last digit, dragged and flung
+// with injected mouse input on the fake clock until it rests, then read back
+// pixel by pixel: every tile must show its own entry where hit testing says it is.
+#include "platform/clock/Clock.h"
+#include "platform/window/Window.h"
+#include "tavra/include/ComponentListItem.h"
+#include "tavra/include/GLESStage.h"
+#include "tavra/include/LibraryGenerator.h"
+#include "tavra/include/PathLayout.h"
+#include "tavra/include/RenderContext.h"
+#include "tavra/include/Size.h"
+#include "tests/tavra/lists/ListFixtures.h"
+#include "tests/tavra/lists/MovieFixture.h"
+
+#include <GLES/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+
+namespace {
+
+using namespace liststest;
+namespace window = platform::window;
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr int kTileWidth = 200;
+constexpr int kTileHeight = 100;
+// A little more than one 1/30 s interval: exactly one update per pass.
+constexpr int64_t kStepNs = 33'400'000;
+
+tavra::Color EntryColor(int v)
+{
+    return tavra::Color(uint8_t(20 + (v % 10) * 23), uint8_t(200 - (v % 10) * 15), 60, 255);
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+std::ostream &operator<<(std::ostream &out, const Rgb &p)
+{
+    return out << "(" << p.r << ", " << p.g << ", " << p.b << ")";
+}
+
+bool Near(const Rgb &a, const tavra::Color &b)
+{
+    return std::abs(a.r - b.r) <= 4 && std::abs(a.g - b.g) <= 4 && std::abs(a.b - b.b) <= 4;
+}
+
+class CapturingStage : public tavra::GLESStage {
+public:
+    bool EndScene() override
+    {
+        glFinish();
+        picture.assign(size_t(kWidth) * kHeight * 4, 0);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+        return GLESStage::EndScene();
+    }
+    Rgb Pixel(int x, int y) const
+    {
+        const size_t at = (size_t(kHeight - 1 - y) * kWidth + size_t(x)) * 4;
+        return {picture[at], picture[at + 1], picture[at + 2]};
+    }
+    std::vector<uint8_t> picture;
+};
+
+lodrin::fixed F(double value)
+{
+    return lodrin::fixed::FromRaw(int32_t(value * 65536.0));
+}
+
+// A tile's coloured face, a little smaller than the tile so gaps show.
+MovieDocumentNode TileCharacter(int digit)
+{
+    MovieDocumentNode sprite(u"Object");
+    sprite.Value(u"Type", std::u16string(u"GLESSprite2D"))
+        .Child(Property(u"Instance Name", std::u16string(u"face")))
+        .Child(Property(u"Size", tavra::Size(F(kTileWidth - 4), F(kTileHeight - 4))))
+        .Child(Property(u"Color", EntryColor(digit)));
+    MovieDocumentNode object(u"Object");
+    object.Child(Property(u"Initial Play State", 0)).Child(Children({std::move(sprite)}));
+    return std::move(MovieDocumentNode(u"Character")
+                         .Value(u"Type", std::u16string(u"ComponentClipCharacter"))
+                         .Child(Property(u"LibraryID", 10 + digit))
+                         .Child(Property(u"Name", u"Tile" + std::u16string(1, char16_t(u'0' + digit))))
+                         .Child(std::move(object)));
+}
+
+MovieDocumentNode Document()
+{
+    MovieDocumentNode library(u"Library");
+    for (int digit = 0; digit < 10; ++digit)
+        library.Child(TileCharacter(digit));
+    MovieDocumentNode view = Object(u"ListView", u"tiles");
+    view.Child(Reference(u"tiles", 10)).Child(Property(u"Viewport", Units(2 * kTileWidth, kHeight)));
+    MovieDocumentNode camera(u"Object");
+    camera.Value(u"Type", std::u16string(u"2D Camera")).Child(Children({std::move(view)}));
+    MovieDocumentNode movie(u"Movie");
+    movie.Child(std::move(MovieDocumentNode(u"LibraryManager").Child(std::move(library))))
+        .Child(Property(u"Platform", std::u16string(u"GLESPlatform")))
+        .Child(Property(u"Dimensions", tavra::Size(lodrin::fixed::FromInt(kWidth), lodrin::fixed::FromInt(kHeight))))
+        .Child(std::move(MovieDocumentNode(u"Scene")
+                             .Child(Property(u"Instance Name", std::u16string(u"page")))
+                             .Child(Children({std::move(camera)}))));
+    return movie;
+}
+
+enum class Kind { Tiles, GlidingPath };
+
+class TilePlayTest : public ::testing::TestWithParam<Kind> {
+protected:
+    void SetUp() override
+    {
+        platform::clock::SetFake(true);
+        static const bool registered = window::RegisterClass(u"TilePlayHost", &window::DefWindowProc);
+        ASSERT_TRUE(registered);
+        hwnd = window::CreateWindow(u"TilePlayHost",
+                                    {.title = u"Tiles", .width = kWidth, .height = kHeight, .onScreen = true});
+        if (!hwnd) {
+            if (!std::getenv("DISPLAY"))
+                GTEST_SKIP() << "no X display";
+            FAIL() << "no on-screen window";
+        }
+        ASSERT_TRUE(stage.Initialize(hwnd));
+        *context.GetSurfaceRect() = tavra::Rect(0, 0, kWidth, kHeight);
+        testsupport::MovieDocumentWriter::WriteFile(folder.HostPath("tiles.tavra"),
+                                                    testsupport::MovieDocumentWriter::Write(Document()));
+        movie = new tavra::Movie;
+        ASSERT_TRUE(movie->Initialize(hwnd));
+        ASSERT_TRUE(movie->Load(folder.EnginePath(u"tiles.tavra").c_str(), u"en-US"));
+        tavra::Asset *found = nullptr;
+        ASSERT_TRUE(movie->GetActiveScene()->FindFirst(Bstrlib::BString(u"tiles"), &found));
+        list = dynamic_cast<tavra::ListView *>(found);
+        ASSERT_NE(list, nullptr);
+
+        entries = Numbers(10000);
+        generator = new tavra::LibraryGenerator<int>(entries.get(), movie.get(), Bstrlib::BString(u"tiles"), 10);
+        generator->SetRecycleItems(true);
+        // Each tile plays the character of its entry's last digit.
+        generator->ItemCreated.Connect(this, [](TilePlayTest *, const int *entry, tavra::IListItem *item) {
+            static_cast<tavra::ComponentListItem *>(item)->SetComponentClipCharacter(Bstrlib::BString(u"tiles"),
+                                                                                     10 + *entry % 10);
+        });
+        tavra::TileLayout *layout = nullptr;
+        if (GetParam() == Kind::GlidingPath) {
+            auto *path = new tavra::PathLayout;
+            path->SmoothPosition = true;
+            layout = path;
+        } else {
+            layout = new tavra::TileLayout;
+        }
+        layout->SetItemSize({float(kTileWidth), float(kTileHeight), 0.0f});
+        list->SetGenerator(generator);
+        list->SetLayout(layout);
+
+        // The finger drags the list; lifting it leaves the last step as momentum.
+        tavra::Mouse *mouse = movie->GetMouse();
+        mouse->onDown.Connect(this, [](TilePlayTest *t, tavra::MouseButton::Value, tavra::Point p) {
+            t->lastY = p.y;
+            t->dragging = true;
+            t->list->ClearMomentum();
+        });
+        mouse->onMove.Connect(this, [](TilePlayTest *t, tavra::MouseButton::Value, tavra::Point p) {
+            if (!t->dragging)
+                return;
+            t->step = float(t->lastY - p.y);
+            t->list->ApplyScrollDelta({0.0f, t->step, 0.0f});
+            t->lastY = p.y;
+        });
+        mouse->onUp.Connect(this, [](TilePlayTest *t, tavra::MouseButton::Value, tavra::Point) {
+            if (t->dragging)
+                t->list->ApplyMomentum({0.0f, t->step, 0.0f});
+            t->dragging = false;
+        });
+    }
+
+    void TearDown() override
+    {
+        movie.reset();
+        if (hwnd)
+            window::DestroyWindow(hwnd);
+        platform::clock::SetFake(false);
+    }
+
+    void Pass()
+    {
+        platform::clock::AdvanceFake(kStepNs);
+        movie->UpdateAndRender(&stage, &context);
+    }
+
+    int PassUntilAtRest()
+    {
+        for (int frames = 1; frames <= 900; ++frames) {
+            Pass();
+            if (!list->IsScrolling() && !list->GetLayoutObject()->IsScrolling())
+                return frames;
+        }
+        return -1;
+    }
+
+    void Stroke(int fromY, int toY, int step)
+    {
+        movie->ProcessMouseEvent(tavra::MouseEvent::Down, 100, fromY);
+        for (int y = fromY + step; step < 0 ? y >= toY : y <= toY; y += step) {
+            movie->ProcessMouseEvent(tavra::MouseEvent::Move, 100, y);
+            Pass();
+        }
+        movie->ProcessMouseEvent(tavra::MouseEvent::Up, 100, toY);
+    }
+
+    // Every probe inside a tile's face shows the colour of the entry hit testing finds there.
+    void ExpectTilesDrawnAsTheListSays()
+    {
+        int checked = 0;
+        for (int y = 7; y < kHeight - 7; y += 29) {
+            for (int x = 13; x < 2 * kTileWidth; x += 41) {
+                const int entry = list->GetIndexAtMousePoint(float(x), float(y));
+                ASSERT_GE(entry, 0) << x << "," << y;
+                // Probes near a tile's edge could land in the gap.
+                if (list->GetIndexAtMousePoint(float(x), float(y - 4)) != entry ||
+                    list->GetIndexAtMousePoint(float(x), float(y + 4)) != entry ||
+                    list->GetIndexAtMousePoint(float(x + 4), float(y)) != entry)
+                    continue;
+                const Rgb seen = stage.Pixel(x, y);
+                EXPECT_TRUE(Near(seen, EntryColor(entry))) << x << "," << y << ": entry " << entry << " drawn as " << seen;
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 40);
+        EXPECT_EQ(list->GetIndexAtMousePoint(float(2 * kTileWidth + 50), 100.0f), -1) << "beside the list";
+    }
+
+    testsupport::MovieDocumentFolder folder;
+    window::HWND hwnd = nullptr;
+    CapturingStage stage;
+    tavra::RenderContext context;
+    boost::intrusive_ptr<tavra::Movie> movie;
+    tavra::ListView *list = nullptr;
+    boost::intrusive_ptr<VectorNotify<int>> entries;
+    tavra::LibraryGenerator<int> *generator = nullptr;
+    int lastY = 0;
+    float step = 0.0f;
+    bool dragging = false;
+};
+
+TEST_P(TilePlayTest, AFlingComesToRestWithEveryTileDrawnWhereTheListSays)
+{
+    movie->UpdateReset();
+    Pass();
+    Pass();
+    ExpectTilesDrawnAsTheListSays();
+    EXPECT_EQ(list->GetIndexAtMousePoint(300.0f, 150.0f), 3);
+
+    // Up the screen in steps of 30 pixels, one per frame, then let go.
+    Stroke(500, 200, -30);
+    ASSERT_GT(PassUntilAtRest(), 0) << "still scrolling";
+    Pass();
+    const int top = list->GetIndexAtMousePoint(100.0f, 20.0f);
+    EXPECT_GT(top, 10) << "the fling moved the list";
+    ExpectTilesDrawnAsTheListSays();
+
+    // Clean-up once the list has been still: only what is on screen stays.
+    platform::clock::AdvanceFake(1100LL * 1000000);
+    for (int i = 0; i < 5; ++i)
+        Pass();
+    EXPECT_LE(list->GetChildren().size(), 14u);
+    EXPECT_EQ(list->GetIndexAtMousePoint(100.0f, 20.0f), top);
+    ExpectTilesDrawnAsTheListSays();
+
+    // Hard down past the top: the elastic end brings the first row back.
+    for (int stroke = 0; stroke < 4; ++stroke)
+        Stroke(20, 580, 100);
+    ASSERT_GT(PassUntilAtRest(), 0) << "still scrolling";
+    Pass();
+    EXPECT_EQ(list->GetVerticalScrollOffset(), 0.0f);
+    EXPECT_EQ(list->GetIndexAtMousePoint(100.0f, 5.0f), 0);
+    ExpectTilesDrawnAsTheListSays();
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TilePlayTest, ::testing::Values(Kind::Tiles, Kind::GlidingPath),
+                         [](const auto &info) { return info.param == Kind::Tiles ? "Tiles" : "GlidingPath"; });
+
+} // namespace

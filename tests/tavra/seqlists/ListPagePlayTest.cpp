@@ -1,0 +1,253 @@
+// The list page played on an on-screen window (Xvfb in CI): flung with injected
+// mouse input on the fake clock until it comes to rest, then read back pixel by
+// pixel: each row must show its own entry where the list says it is, and hit
+// testing must agree with what is drawn.
+#include "platform/clock/Clock.h"
+#include "platform/window/Window.h"
+#include "tavra/include/Debug.h"
+#include "tavra/include/GLESStage.h"
+#include "tavra/include/ListView.h"
+#include "tavra/include/Movie.h"
+#include "tavra/include/RenderContext.h"
+#include "tavra/include/Scene.h"
+#include "tavra/include/SequentialListView.h"
+#include "tests/support/MovieDocumentFolder.h"
+#include "tests/support/ScriptRun.h"
+#include "tests/tavra/seqlists/ListPageMovie.h"
+
+#include <GLES/gl.h>
+#include <gtest/gtest.h>
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace listpage;
+namespace window = platform::window;
+
+// A little more than one 1/30 s interval: exactly one update per pass.
+constexpr int64_t kStepNs = 33'400'000;
+
+struct Rgb {
+    int r, g, b;
+};
+
+std::ostream &operator<<(std::ostream &out, const Rgb &p) { return out << "(" << p.r << ", " << p.g << ", " << p.b << ")"; }
+
+bool Near(const Rgb &a, const tavra::Color &b, int tolerance = 4)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+class CapturingStage : public tavra::GLESStage {
+public:
+    bool EndScene() override
+    {
+        ++frames;
+        glFinish();
+        picture.assign(size_t(kWidth) * kHeight * 4, 0);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+        return GLESStage::EndScene();
+    }
+
+    // x, y from the top-left corner of the window.
+    Rgb Pixel(int x, int y) const
+    {
+        const size_t at = (size_t(kHeight - 1 - y) * kWidth + size_t(x)) * 4;
+        return {picture[at], picture[at + 1], picture[at + 2]};
+    }
+
+    int frames = 0;
+    std::vector<uint8_t> picture;
+};
+
+std::vector<std::u16string> g_traces;
+void Collect(const char16_t *text) { g_traces.emplace_back(text); }
+
+std::string Narrow(const std::u16string &text) { return std::string(text.begin(), text.end()); }
+
+class ListPagePlayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_traces.clear();
+        tavra::Debug::OnTrace.Connect(&Collect);
+        platform::clock::SetFake(true);
+        static const bool registered = window::RegisterClass(u"ListPageHost", &window::DefWindowProc);
+        ASSERT_TRUE(registered);
+        hwnd = window::CreateWindow(u"ListPageHost",
+                                    {.title = u"Lists", .width = kWidth, .height = kHeight, .onScreen = true});
+        if (!hwnd) {
+            if (!std::getenv("DISPLAY"))
+                GTEST_SKIP() << "no X display";
+            FAIL() << "no on-screen window";
+        }
+        ASSERT_TRUE(stage.Initialize(hwnd));
+        *context.GetSurfaceRect() = tavra::Rect(0, 0, kWidth, kHeight);
+
+        testsupport::MovieDocumentWriter::WriteFile(folder.HostPath("listpage.tavra"),
+                                                    testsupport::MovieDocumentWriter::Write(Document()));
+        movie = new tavra::Movie;
+        ASSERT_TRUE(movie->Initialize(hwnd));
+        ASSERT_TRUE(movie->Load(folder.EnginePath(u"listpage.tavra").c_str(), u"en-US"));
+        ASSERT_NE(movie->GetActiveScene(), nullptr);
+        tavra::Asset *found = nullptr;
+        ASSERT_TRUE(movie->GetActiveScene()->FindFirst(Bstrlib::BString(u"rows"), &found));
+        rows = dynamic_cast<tavra::SequentialListView *>(found);
+        ASSERT_NE(rows, nullptr);
+        ASSERT_TRUE(movie->GetActiveScene()->FindFirst(Bstrlib::BString(u"tiles"), &found));
+        tiles = dynamic_cast<tavra::ListView *>(found);
+        ASSERT_NE(tiles, nullptr);
+    }
+
+    void TearDown() override
+    {
+        movie.reset();
+        if (hwnd)
+            window::DestroyWindow(hwnd);
+        platform::clock::SetFake(false);
+        tavra::Debug::OnTrace.Disconnect(&Collect);
+    }
+
+    void Pass()
+    {
+        platform::clock::AdvanceFake(kStepNs);
+        movie->UpdateAndRender(&stage, &context);
+    }
+
+    // Frames until the rows stop moving (bounded: a list that never rests fails).
+    int PassUntilAtRest()
+    {
+        for (int frames = 1; frames <= 900; ++frames) {
+            Pass();
+            if (!rows->IsScrolling())
+                return frames;
+        }
+        return -1;
+    }
+
+    // The entry (or -1 for a header) that the rows show at a window point, by hit testing.
+    int EntryAt(int x, int y)
+    {
+        const int realized = rows->GetIndexAtMousePoint(float(x), float(y));
+        tavra::ISequentialItemGenerator *generator = rows->GetGeneratorObject();
+        if (realized < 0 || !generator)
+            return -2;
+        if (generator->IsRealizedItemAHeader(realized))
+            return -1;
+        return generator->RealizedIndexToCollectionIndex(realized);
+    }
+
+    // Every probed row shows the colour of the entry that hit testing finds there.
+    void ExpectRowsDrawnAsTheListSays()
+    {
+        int checked = 0;
+        for (int y = 10; y < kHeight - 10; y += 37) {
+            const int entry = EntryAt(100, y);
+            ASSERT_NE(entry, -2) << "nothing at y " << y;
+            // A probe on the line between two rows could go either way.
+            if (EntryAt(100, y - 2) != entry || EntryAt(100, y + 2) != entry)
+                continue;
+            const tavra::Color expected = entry < 0 ? tavra::Color(0, 0, 255, 255) : EntryColor(entry);
+            const Rgb seen = stage.Pixel(100, y);
+            // A probe on the 2-unit gap between bars sees the background.
+            if (Near(seen, tavra::Color(0, 0, 0, 255)))
+                continue;
+            EXPECT_TRUE(Near(seen, expected)) << "y " << y << ": entry " << entry << " drawn as " << seen;
+            ++checked;
+        }
+        EXPECT_GT(checked, 10);
+    }
+
+    testsupport::MovieDocumentFolder folder;
+    window::HWND hwnd = nullptr;
+    CapturingStage stage;
+    tavra::RenderContext context;
+    boost::intrusive_ptr<tavra::Movie> movie;
+    tavra::SequentialListView *rows = nullptr;
+    tavra::ListView *tiles = nullptr;
+};
+
+TEST_F(ListPagePlayTest, TheFirstFrameShowsTheFirstGroupAndTheFirstTiles)
+{
+    movie->UpdateReset();
+    Pass();
+    Pass();
+    ASSERT_GE(stage.frames, 1);
+    EXPECT_EQ(EntryAt(100, 5), -1);  // the first group's header
+    EXPECT_EQ(EntryAt(100, 30), 0);
+    EXPECT_TRUE(Near(stage.Pixel(100, 10), tavra::Color(0, 0, 255, 255))) << stage.Pixel(100, 10);
+    EXPECT_TRUE(Near(stage.Pixel(100, 40), EntryColor(0))) << stage.Pixel(100, 40);
+    EXPECT_TRUE(Near(stage.Pixel(100, 80), EntryColor(1))) << stage.Pixel(100, 80);
+    ExpectRowsDrawnAsTheListSays();
+    EXPECT_TRUE(Near(stage.Pixel(600, 50), tavra::Color(0, 0, 0, 255))) << stage.Pixel(600, 50);
+
+    // The tiles instead: two to a row of 400, with gaps between them.
+    ASSERT_EQ(testsupport::RunChunk(movie->GetActiveScene()->GetLuaState(), "ShowList('tiles')"), "");
+    Pass();
+    const tavra::Color white(255, 255, 255, 255), black(0, 0, 0, 255);
+    for (auto [x, y] : {std::pair{100, 50}, {300, 50}, {100, 150}, {300, 550}})
+        EXPECT_TRUE(Near(stage.Pixel(x, y), white)) << x << "," << y << ": " << stage.Pixel(x, y);
+    for (auto [x, y] : {std::pair{198, 50}, {100, 98}, {500, 50}})
+        EXPECT_TRUE(Near(stage.Pixel(x, y), black)) << x << "," << y << ": " << stage.Pixel(x, y);
+    EXPECT_EQ(tiles->GetIndexAtMousePoint(300, 150), 3);
+    EXPECT_EQ(tiles->GetIndexAtMousePoint(100, 250), 4);
+
+    for (const std::u16string &trace : g_traces)
+        ADD_FAILURE() << Narrow(trace);
+}
+
+TEST_F(ListPagePlayTest, AFlingComesToRestWithEveryRowDrawnWhereTheListSays)
+{
+    movie->UpdateReset();
+    Pass();
+    // Up the screen in steps of 30 units, one per frame, then let go.
+    movie->ProcessMouseEvent(tavra::MouseEvent::Down, 100, 500);
+    for (int y = 470; y >= 200; y -= 30) {
+        movie->ProcessMouseEvent(tavra::MouseEvent::Move, 100, y);
+        Pass();
+    }
+    movie->ProcessMouseEvent(tavra::MouseEvent::Up, 100, 200);
+    const int frames = PassUntilAtRest();
+    ASSERT_GT(frames, 0) << "still scrolling";
+    Pass();  // the picture of the list at rest
+    const int top = EntryAt(100, 20);
+    EXPECT_GT(top, 10) << "the fling moved the list";
+    ExpectRowsDrawnAsTheListSays();
+
+    // Clean-up once the list has been still: entries that left the window go.
+    const int realizedBefore = rows->GetGeneratorObject()->GetRealizedItemCount();
+    platform::clock::AdvanceFake(1100LL * 1000000);
+    for (int i = 0; i < 5; ++i)
+        Pass();
+    tavra::ISequentialItemGenerator *generator = rows->GetGeneratorObject();
+    EXPECT_EQ(generator->GetHeadIndex(), 0);
+    EXPECT_EQ(generator->GetTailIndex(), generator->GetRealizedItemCount() - 1);
+    EXPECT_LE(generator->GetRealizedItemCount(), realizedBefore);
+    EXPECT_EQ(EntryAt(100, 20), top);
+    ExpectRowsDrawnAsTheListSays();
+
+    // Back down hard, past the top: the elastic end brings the first header back
+    // to the top edge.
+    for (int stroke = 0; stroke < 4; ++stroke) {
+        movie->ProcessMouseEvent(tavra::MouseEvent::Down, 100, 20);
+        for (int y = 80; y <= 580; y += 100) {
+            movie->ProcessMouseEvent(tavra::MouseEvent::Move, 100, y);
+            Pass();
+        }
+        movie->ProcessMouseEvent(tavra::MouseEvent::Up, 100, 580);
+    }
+    ASSERT_GT(PassUntilAtRest(), 0) << "still scrolling";
+    Pass();
+    EXPECT_EQ(EntryAt(100, 5), -1);
+    EXPECT_EQ(EntryAt(100, 30), 0);
+    EXPECT_TRUE(Near(stage.Pixel(100, 10), tavra::Color(0, 0, 255, 255))) << stage.Pixel(100, 10);
+    ExpectRowsDrawnAsTheListSays();
+}
+
+} // namespace
