@@ -1,5 +1,6 @@
 #include "tests/support/MovieDocumentFolder.h"
 
+#include "platform/fs/DeviceRoot.h"
 #include "platform/text/Utf.h"
 #include "tests/support/TestDeviceRoot.h"
 
@@ -34,7 +35,22 @@ MovieDocumentFolder::~MovieDocumentFolder()
 
 std::u16string MovieDocumentFolder::EnginePath(const std::u16string &relative) const
 {
-    std::u16string path = u"\\" + platform::text::FromUtf8(m_name) + u"\\";
+    // Below the device root in force: the folder itself may be the root, or lie
+    // deeper under it; else it is where the test program's own root has it.
+    const std::string root = platform::fs::DeviceRoot();
+    std::string below = m_name;
+    if (m_host == root) {
+        // A folder that links the host's top folder inside itself (the shell's test
+        // device) is reachable from its own root by its host path, which keeps
+        // paths below the root's top level.
+        const std::string top = m_host.substr(1, m_host.find('/', 1) - 1);
+        below = std::filesystem::is_symlink(m_host + "/" + top) ? m_host.substr(1) : std::string();
+    } else if (m_host.size() > root.size() && m_host.compare(0, root.size(), root) == 0 && m_host[root.size()] == '/')
+        below = m_host.substr(root.size() + 1);
+    std::u16string path = u"\\" + platform::text::FromUtf8(below);
+    std::replace(path.begin(), path.end(), u'/', u'\\');
+    if (!below.empty())
+        path += u'\\';
     path += relative;
     return path;
 }

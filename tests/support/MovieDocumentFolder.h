@@ -16,7 +16,8 @@ public:
     const std::string &HostPath() const { return m_host; }
     std::string HostPath(const std::string &relative) const { return m_host + "/" + relative; }
     // The same as an engine (device) path ("\Documents-...\relative"); relative
-    // uses "\" too. It resolves while the device root is the test program's own.
+    // uses "\" too. Relative to the device root in force when asked: the folder
+    // itself when it is the root, else the test program's own root.
     std::u16string EnginePath(const std::u16string &relative = {}) const;
 
 private:
