@@ -1,7 +1,5 @@
 #include "tests/support/TestDeviceRoot.h"
 
-#include "platform/fs/DeviceRoot.h"
-
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -35,7 +33,6 @@ struct Root {
         owner = getpid();
         setenv("TRELIN_TEST_DEVICE_ROOT", path.c_str(), 1);
         setenv("TRELIN_DEVICE_ROOT", path.c_str(), 1);
-        platform::fs::SetDeviceRoot({});
     }
     ~Root()
     {
