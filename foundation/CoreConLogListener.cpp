@@ -2,6 +2,8 @@
 
 #include "foundation/LogLineFormat.h"
 #include "foundation/RegistryKey.h"
+#include "platform/debug/TraceConnection.h"
+#include "platform/text/Utf.h"
 
 #include <cstring>
 
@@ -16,6 +18,8 @@ void AppendInt32(std::string &out, std::int32_t value)
         out.push_back(static_cast<char>((u >> shift) & 0xFF));
 }
 
+constexpr std::uint32_t kDefaultPort = 1337;
+
 } // namespace
 
 CoreConLogListener::CoreConLogListener(const Bstrlib::BString &, unsigned)
@@ -29,7 +33,27 @@ CoreConLogListener::CoreConLogListener(const Bstrlib::BString &, unsigned)
     } else {
         address = u"127.0.0.1";
     }
-    m_connection.format(u"ip=%s port=1337", static_cast<const char16_t *>(address));
+    std::uint32_t port = kDefaultPort;
+    if (!key.GetDWORD(Bstrlib::BString(u"Port"), port) || port == 0 || port > 65535)
+        port = kDefaultPort;
+    m_connection.format(u"ip=%s port=%u", static_cast<const char16_t *>(address), unsigned(port));
+
+    std::uint32_t on = 0;
+    if (key.GetDWORD(Bstrlib::BString(u"TraceStream"), on) && on != 0)
+        m_stream = std::make_unique<platform::debug::TraceConnection>(platform::text::ToUtf8(address.view()),
+                                                                      std::uint16_t(port));
+}
+
+CoreConLogListener::~CoreConLogListener() = default;
+
+bool CoreConLogListener::IsConnected() const
+{
+    return m_stream && m_stream->GetState() == platform::debug::TraceConnection::State::Connected;
+}
+
+bool CoreConLogListener::WaitForConnection() const
+{
+    return m_stream && m_stream->WaitUntilSettled() == platform::debug::TraceConnection::State::Connected;
 }
 
 std::string CoreConLogListener::Frame(std::int32_t level, const Bstrlib::BString &category,
@@ -49,9 +73,14 @@ std::string CoreConLogListener::Frame(std::int32_t level, const Bstrlib::BString
     return frame;
 }
 
-void CoreConLogListener::Write(boost::posix_time::ptime, std::int32_t, Bstrlib::BString, Bstrlib::BString)
+void CoreConLogListener::Write(boost::posix_time::ptime, std::int32_t level, Bstrlib::BString category,
+                               Bstrlib::BString text)
 {
-    // No transport, so no stream to send on.
+    if (!m_stream || m_stream->IsClosed())
+        return;  // refused or lost: nothing to format
+    // One piece per entry, so a full queue drops whole entries, never part of one.
+    const std::string frame = Frame(level, category, text);
+    m_stream->Send(frame.data(), frame.size());
 }
 
 } // namespace Trelin::Log

@@ -17,6 +17,14 @@ namespace lodrin {
 template <class T>
 struct EventArgument;  // no conversion: a handler signature with T does not compile
 
+// How many script values an argument becomes: one, unless its specialisation
+// says otherwise with kPushed (zero for an argument that scripts do not see).
+template <class T, class = void>
+struct EventArgumentCount : std::integral_constant<int, 1> {};
+template <class T>
+struct EventArgumentCount<T, std::void_t<decltype(EventArgument<T>::kPushed)>>
+    : std::integral_constant<int, EventArgument<T>::kPushed> {};
+
 // Integers and enumerations: the number equal to the value (16.16 value << 16).
 template <class T>
     requires((std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>)

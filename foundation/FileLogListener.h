@@ -3,6 +3,7 @@
 // byte-order mark. The file is created anew with the listener; a listener whose
 // file could not be created stays silent.
 #include "foundation/ILogListener.h"
+#include "platform/fs/File.h"
 
 namespace Trelin::Log {
 
@@ -14,13 +15,13 @@ public:
     FileLogListener(const FileLogListener &) = delete;
     FileLogListener &operator=(const FileLogListener &) = delete;
 
-    bool IsOpen() const noexcept { return m_file >= 0; }
+    bool IsOpen() const noexcept { return m_file.IsOpen(); }
 
     void Write(boost::posix_time::ptime stamp, std::int32_t level, Bstrlib::BString category,
                Bstrlib::BString text) override;
 
 private:
-    int m_file = -1;
+    platform::fs::File m_file;
 };
 
 } // namespace Trelin::Log

@@ -1,13 +1,6 @@
 #include "foundation/FileStream.h"
 
-#include "platform/fs/CePath.h"
-
-#include <cerrno>
-#include <climits>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace lodrin {
 
@@ -19,40 +12,22 @@ FileStream::~FileStream()
 bool FileStream::Open(const char16_t *path, int)
 {
     Close();
-    if (!path)
-        return false;
-    const std::string host = platform::fs::HostPath(path);
-    int file;
-    do
-        file = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    while (file < 0 && errno == EINTR);
-    if (file < 0)
-        return false;
-    struct stat info;
-    // Sizes and positions are 32-bit: a larger file, or one without a size, is refused.
-    if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT_MAX) {
-        ::close(file);
-        return false;
-    }
-    m_file = file;
-    m_size = static_cast<int>(info.st_size);
-    m_position = 0;
-    return true;
+    return path && m_file.Open(path, platform::fs::File::Mode::Read);
 }
 
 int FileStream::GetSize()
 {
-    return m_size;
+    return m_file.Size();
 }
 
 int FileStream::GetPosition()
 {
-    return m_position;
+    return m_file.Position();
 }
 
 int FileStream::ReadAt(void *buffer, int offset, int count)
 {
-    if (m_file < 0 || !buffer || offset < 0 || count < 0)
+    if (!m_file.IsOpen() || !buffer || offset < 0 || count < 0)
         return -1;
     Seek(offset, 0);
     return Read(buffer, count);
@@ -60,52 +35,21 @@ int FileStream::ReadAt(void *buffer, int offset, int count)
 
 int FileStream::Read(void *buffer, int count)
 {
-    if (m_file < 0 || !buffer || count < 0)
-        return -1;
-    int done = 0;
-    while (done < count) {
-        const ssize_t got = ::read(m_file, static_cast<char *>(buffer) + done, size_t(count - done));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (got == 0)
-            break;
-        done += int(got);
-    }
-    m_position += done;
-    return done;
+    return m_file.Read(buffer, count);
 }
 
 int FileStream::Seek(int offset, int origin)
 {
-    if (m_file < 0)
-        return 0;
-    const int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
-    const off_t moved = ::lseek(m_file, off_t(offset), whence);
-    if (moved < 0 || moved > INT_MAX)
-        return 0;
-    m_position = int(moved);
-    return m_position;
+    const auto from = origin == 1 ? platform::fs::File::Current
+                      : origin == 2 ? platform::fs::File::End
+                                    : platform::fs::File::Begin;
+    const int at = m_file.Seek(offset, from);
+    return at < 0 ? 0 : at;
 }
 
 int FileStream::Write(const void *buffer, int count)
 {
-    if (m_file < 0 || !buffer || count < 0)
-        return -1;
-    int done = 0;
-    while (done < count) {
-        const ssize_t put = ::write(m_file, static_cast<const char *>(buffer) + done, size_t(count - done));
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        done += int(put);
-    }
-    m_position += done;
-    return done;
+    return m_file.Write(buffer, count);
 }
 
 bool FileStream::WriteInt(std::int32_t value)
@@ -136,12 +80,7 @@ bool FileStream::WriteString(const Bstrlib::BString &text)
 
 void FileStream::Close()
 {
-    if (m_file >= 0) {
-        ::close(m_file);
-        m_file = -1;
-    }
-    m_size = 0;
-    m_position = 0;
+    m_file.Close();
 }
 
 } // namespace lodrin

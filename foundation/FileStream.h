@@ -1,11 +1,12 @@
 #pragma once
-// The shell's binary file stream over the platform file API. Open opens for
+// The shell's binary file stream over the platform's device file. Open opens for
 // reading only, so the write operations fail on every stream it opened; they
 // write 32-bit values little-endian and strings as a 32-bit unit count followed
 // by the UTF-16 units.
 #include <cstdint>
 
 #include "foundation/BString.h"
+#include "platform/fs/File.h"
 
 namespace lodrin {
 
@@ -34,12 +35,10 @@ public:
     virtual int Write(const void *buffer, int count);
     virtual void Close();
 
-    bool IsOpen() const noexcept { return m_file >= 0; }
+    bool IsOpen() const noexcept { return m_file.IsOpen(); }
 
 private:
-    int m_size = 0;
-    int m_position = 0;
-    int m_file = -1;
+    platform::fs::File m_file;
 };
 
 } // namespace lodrin

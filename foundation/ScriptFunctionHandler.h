@@ -39,7 +39,7 @@ public:
         lua_State *S = record->state;
 
         constexpr int kResults = std::is_void_v<R> ? 0 : 1;
-        const int arguments = static_cast<int>(sizeof...(Args)) + (m_self ? 1 : 0);
+        const int arguments = (0 + ... + EventArgumentCount<std::remove_cvref_t<Args>>::value) + (m_self ? 1 : 0);
         // Function, arguments, the error handler, and room for the result.
         if (!lua_checkstack(S, arguments + 2 + kResults))
             return Failure();

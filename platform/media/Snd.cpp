@@ -1,6 +1,6 @@
 #include "platform/media/Snd.h"
 
-#include "platform/fs/CePath.h"
+#include "platform/fs/OpenPath.h"
 #include "platform/media/SoundMixer.h"
 
 #include <SDL2/SDL.h>
@@ -42,7 +42,7 @@ public:
             return E_INVALIDARG;
         if (!InitAudio())
             return E_FAIL;
-        SoundMixer::Samples samples = Load(platform::fs::HostPath(path));
+        SoundMixer::Samples samples = Load(platform::fs::OpenPath(path));
         if (!samples)
             return E_FILE_NOT_FOUND;
         std::lock_guard lock(m_mutex);
@@ -194,13 +194,15 @@ private:
             std::vector<Uint8> work;
             try {
                 work.resize(size_t(length) * size_t(std::max(cvt.len_mult, 1)));
-                std::memcpy(work.data(), buffer, length);
+                if (length > 0)
+                    std::memcpy(work.data(), buffer, length);
                 cvt.buf = work.data();
                 cvt.len = int(length);
                 if (cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0) {
                     const size_t bytes = cvt.needed ? size_t(cvt.len_cvt) : size_t(length);
                     auto samples = std::make_shared<std::vector<int16_t>>(bytes / sizeof(int16_t) / kChannels * kChannels);
-                    std::memcpy(samples->data(), work.data(), samples->size() * sizeof(int16_t));
+                    if (!samples->empty())  // an empty file has no data to copy
+                        std::memcpy(samples->data(), work.data(), samples->size() * sizeof(int16_t));
                     result = std::move(samples);
                 }
             } catch (const std::bad_alloc &) {

@@ -2,7 +2,7 @@
 // resolve inside the device root, component by component without regard to case.
 #include "platform/script/Script.h"
 
-#include "platform/fs/CePath.h"
+#include "platform/fs/OpenPath.h"
 #include "platform/text/Utf.h"
 
 #include <sys/stat.h>
@@ -47,7 +47,7 @@ int SearchDevice(lua_State *L)
         const std::string devicePath = Replace(all.substr(start, end - start), "?", moduleName);
         if (devicePath.empty())
             continue;
-        const std::string hostPath = fs::HostPath(text::FromUtf8(devicePath));
+        const std::string hostPath = fs::OpenPath(text::FromUtf8(devicePath));
         if (!IsRegularFile(hostPath)) {
             tried += "\n\tno file '" + devicePath + "'";
             continue;

@@ -51,7 +51,9 @@ struct CaseTables
 
 const CaseTables &Tables()
 {
-    static const std::unique_ptr<CaseTables> tables = std::make_unique<CaseTables>();
+    // Never destroyed: paths are still matched without regard to case by other
+    // modules' exit-time destructors (the engine's font cache unregistering fonts).
+    static const CaseTables *tables = new CaseTables;
     return *tables;
 }
 

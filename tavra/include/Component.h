@@ -76,8 +76,9 @@ public:
 
 protected:
     bool InternalOnDetached() override;
-    // The clip's update runs inside the component's transform, before its children.
-    void UpdateChildren(UpdateContext &context) override;
+    // The clip's update runs inside the component's transform, with the same
+    // context, before onUpdate fires and before the children.
+    void UpdateContent(UpdateContext &context) override;
     lodrin::SwigScriptObject CreateScriptObject() override;
 
 private:

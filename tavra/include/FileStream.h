@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/fs/File.h"
 #include "tavra/include/Stream.h"
 
 namespace tavra {
@@ -15,12 +16,12 @@ public:
     // Opens an existing file for reading (shared read); mode does not widen the
     // access. False when the file cannot be opened or sized.
     bool Open(const char16_t *path, int mode);
-    bool IsOpen() const { return m_handle >= 0; }
+    bool IsOpen() const { return m_file.IsOpen(); }
 
     using Stream::Write;
 
-    int GetSize() override { return m_size; }
-    int GetPosition() override { return m_position; }
+    int GetSize() override { return m_file.Size(); }
+    int GetPosition() override { return m_file.Position(); }
     int ReadAt(void *buffer, int offset, int count) override;
     int Read(void *buffer, int count) override;
     int Seek(int offset, int origin) override;
@@ -28,9 +29,7 @@ public:
     void Close() override;
 
 private:
-    int m_size = 0;
-    int m_position = 0;
-    int m_handle = -1;
+    platform::fs::File m_file;
 };
 
 } // namespace tavra

@@ -52,6 +52,10 @@ public:
     static void *s_pvSwigType;
 
 protected:
+    // The projection Render loads, column-major as GL takes it: by default the
+    // 16.16 matrix itself.
+    virtual void GetRenderProjection(float out[16]) const;
+
     void OnLoad() override;
     void OnUnload() override;
 

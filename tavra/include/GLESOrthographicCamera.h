@@ -1,6 +1,7 @@
 #pragma once
-// "2D Camera": an orthographic projection of the view rectangle. One screen pixel
-// is one scene unit for hit tests, whatever the view and viewport sizes.
+// "2D Camera": an orthographic projection of the view rectangle onto the viewport.
+// Drawing and hit tests map the view rectangle's corners exactly onto the
+// viewport's, so what is pressed is what was drawn there.
 #include "tavra/include/GLESBaseCamera.h"
 
 namespace tavra {
@@ -22,6 +23,9 @@ public:
 
 protected:
     lodrin::SwigScriptObject CreateScriptObject() override;
+    // Computed from the view rectangle directly: 2 / 640 has no exact 16.16
+    // value, and the truncated one would leave the bottom rows undrawn.
+    void GetRenderProjection(float out[16]) const override;
 };
 
 } // namespace tavra

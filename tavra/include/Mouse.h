@@ -9,11 +9,12 @@
 
 namespace lodrin {
 
-// Scripts read the position from the mouse's x and y; the nil keeps the place of
-// the argument so that a script handler still receives the button where it expects it.
+// Scripts read the position from the mouse's x and y: a handler receives the
+// button alone.
 template <>
 struct EventArgument<tavra::Point> {
-    static void Push(const LuaStateRecord &record, const tavra::Point &) { lua_pushnil(record.state); }
+    static constexpr int kPushed = 0;
+    static void Push(const LuaStateRecord &, const tavra::Point &) {}
 };
 
 } // namespace lodrin

@@ -45,9 +45,9 @@ class Scene;
 class Stage;
 
 // The values are the platform's mouse message numbers, so a host can pass the
-// message through.
+// message through; any other message number is a valid value that means nothing.
 struct MouseEvent {
-    enum Value { Move = 512, Down = 513, Up = 514 };
+    enum Value : int { Move = 512, Down = 513, Up = 514 };
 };
 
 class TAVRA_API Movie : public RefCounted {

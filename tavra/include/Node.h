@@ -154,6 +154,9 @@ protected:
     lodrin::SwigScriptObject CreateScriptObject() override;
 
     void MarkTransformDirty() noexcept { m_transformDirty = true; }
+    // What a node holds besides its children, updated inside its transform before
+    // its onUpdate fires, so handlers see it current. Nothing for a plain node.
+    virtual void UpdateContent(UpdateContext &context);
 
     // Input state (NodeInput.cpp).
     bool m_pressed = false;

@@ -210,11 +210,10 @@ bool Component::HandlesSwipe()
     return false;
 }
 
-void Component::UpdateChildren(UpdateContext &context)
+void Component::UpdateContent(UpdateContext &context)
 {
     if (MovieClip *clip = GetComponentClip())
         clip->Update(context);
-    Node::UpdateChildren(context);
 }
 
 bool Component::AcceptsFocus()

@@ -116,10 +116,18 @@ void GLESBaseCamera::Render(RenderContext *context)
         return;
     const Rect viewport = GetGLViewport(*context);
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
-    GLfixed projection[16];
-    m_projection.GetTransposed(projection);
+    GLfloat projection[16];
+    GetRenderProjection(projection);
     glMatrixMode(GL_PROJECTION);
-    glLoadMatrixx(projection);
+    glLoadMatrixf(projection);
+}
+
+void GLESBaseCamera::GetRenderProjection(float out[16]) const
+{
+    int32_t raw[16];
+    m_projection.GetTransposed(raw);
+    for (int i = 0; i < 16; ++i)
+        out[i] = float(raw[i]) / 65536.0f;
 }
 
 } // namespace tavra

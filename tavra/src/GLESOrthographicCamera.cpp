@@ -40,6 +40,27 @@ void GLESOrthographicCamera::UpdateProjection()
 
 void GLESOrthographicCamera::UpdateView() { m_viewDirty = false; }
 
+void GLESOrthographicCamera::GetRenderProjection(float out[16]) const
+{
+    const double l = m_viewLeft.GetRef().Raw(), r = m_viewRight.GetRef().Raw();
+    const double t = m_viewTop.GetRef().Raw(), b = m_viewBottom.GetRef().Raw();
+    const double n = m_clippingStart.GetRef().Raw(), f = m_clippingEnd.GetRef().Raw();
+    if (r == l || t == b || f == n) {
+        GLESBaseCamera::GetRenderProjection(out);  // as degenerate as the 16.16 matrix
+        return;
+    }
+    // Column-major; the raw values' common 65536 cancels in every quotient.
+    for (int i = 0; i < 16; ++i)
+        out[i] = 0.0f;
+    out[0] = float(2.0 * 65536.0 / (r - l));
+    out[5] = float(2.0 * 65536.0 / (t - b));
+    out[10] = float(-2.0 * 65536.0 / (f - n));
+    out[12] = float(-(r + l) / (r - l));
+    out[13] = float(-(t + b) / (t - b));
+    out[14] = float(-(f + n) / (f - n));
+    out[15] = 1.0f;
+}
+
 std::pair<fixed, fixed> GLESOrthographicCamera::ScreenToWorld(const Point &point)
 {
     // The inverse of what Render sets up: the viewport's left edge is at screen x

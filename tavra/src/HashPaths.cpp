@@ -2,8 +2,8 @@
 
 #include "tavra/src/HashedPath.h"
 
-// Nothing to install: every engine open already asks tavra::HostPath, which asks
-// the process-wide lookup once it is on.
+// Turning the process-wide lookup on installs it beneath every file open of the
+// process (the platform's, the engine's and the shell's alike).
 extern "C" int tavraInitializeHashPaths(const char16_t *tag)
 {
     return tavra::HashedPath::Process().Enable(tag) ? 1 : 0;

@@ -1,13 +1,11 @@
 #include "tavra/src/HashedPath.h"
 
+#include "platform/fs/FileKind.h"
+#include "platform/fs/OpenPath.h"
 #include "platform/text/CaseMapping.h"
 #include "tavra/include/NameHash.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 namespace tavra {
 
@@ -36,18 +34,20 @@ void WriteHex(char16_t *out, uint32_t value)
         out[i] = u"0123456789abcdef"[value & 0xf];
 }
 
-bool OpensAsFile(const std::string &hostPath)
+// Every file open of the process, the platform's and the shell's included, asks
+// this once the lookup is on.
+bool RedirectToHashed(std::u16string_view path, std::u16string &redirected)
 {
-    int handle;
-    do
-        handle = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    while (handle < 0 && errno == EINTR);
-    if (handle < 0)
+    char16_t nul[HashedPath::kMaxPath];
+    if (path.size() >= HashedPath::kMaxPath)
         return false;
-    struct stat info;
-    const bool regular = ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
-    ::close(handle);
-    return regular;
+    std::char_traits<char16_t>::copy(nul, path.data(), path.size());
+    nul[path.size()] = u'\0';
+    char16_t hashed[HashedPath::kMaxPath];
+    if (g_process.MakeHashedPath(hashed, HashedPath::kMaxPath, nul) != HashedPath::kOk)
+        return false;
+    redirected = hashed;
+    return true;
 }
 
 } // namespace
@@ -72,6 +72,8 @@ bool HashedPath::Enable(const char16_t *tag)
         std::char_traits<char16_t>::copy(m_tag, tag, length);
         m_tag[length] = u'\0';
         m_enabled.store(true, std::memory_order_release);
+        if (this == &g_process)
+            platform::fs::SetOpenRedirect(&RedirectToHashed);
         result = true;
     }
     m_writing.clear(std::memory_order_release);
@@ -153,7 +155,7 @@ std::string HashedPath::Resolve(const char16_t *path, std::string (*toHost)(cons
         char16_t hashed[kMaxPath];
         if (MakeHashedPath(hashed, kMaxPath, path) == kOk) {
             std::string host = toHost(hashed);
-            if (OpensAsFile(host))
+            if (platform::fs::IsRegularFile(host))
                 return host;
         }
     }

@@ -1,26 +1,12 @@
 #include "tavra/src/HostPath.h"
 
-#include "platform/text/Utf.h"
-#include "tavra/src/HashedPath.h"
-
-#include <algorithm>
+#include "platform/fs/OpenPath.h"
 
 namespace tavra {
 
-namespace {
-
-std::string MapPath(const char16_t *path)
-{
-    std::string result = platform::text::ToUtf8(path ? std::u16string_view(path) : std::u16string_view());
-    std::replace(result.begin(), result.end(), '\\', '/');
-    return result;
-}
-
-} // namespace
-
 std::string HostPath(const char16_t *path)
 {
-    return HashedPath::Process().Resolve(path, MapPath);
+    return platform::fs::OpenPath(path ? std::u16string_view(path) : std::u16string_view());
 }
 
 } // namespace tavra

@@ -1,6 +1,7 @@
 #pragma once
-// Where engine paths (UTF-16, "\" separated) meet the host's file system. The one
-// place to change when paths start resolving through the device root.
+// Where engine paths (UTF-16, "\" separated) meet the host's file system: through
+// the device root, and the hashed-name lookup once it is on. For the opens that
+// need a host path of their own (the image library's, the font registry's).
 #include <string>
 
 namespace tavra {

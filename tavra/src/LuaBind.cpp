@@ -1,11 +1,10 @@
 #include "tavra/include/LuaBind.h"
 
+#include "platform/process/Exit.h"
 #include "platform/script/Script.h"
 #include "platform/text/Utf.h"
 #include "tavra/include/Debug.h"
 #include "tavra/include/FileStream.h"
-
-#include <unistd.h>
 
 #include <cstring>
 #include <exception>
@@ -159,7 +158,7 @@ int LuaQuit(lua_State *)
 {
     // At once: no destructors, no atexit handlers, no buffered output flushed.
     // The system keeps the low 8 bits of the code (57).
-    _exit(1337);
+    platform::process::ExitNow(1337);
 }
 
 void RegisterLuaBuiltins(lua_State *L)

@@ -165,6 +165,7 @@ void Node::Update(UpdateContext &context)
         OnLoad();
         SetLoaded(true);
     }
+    UpdateContent(context);
     if (onUpdate.HasHandlers())
         onUpdate.invoke(GetScriptObject());
 
@@ -177,6 +178,8 @@ void Node::Update(UpdateContext &context)
     }
     UpdateChildren(context);
 }
+
+void Node::UpdateContent(UpdateContext &) {}
 
 void Node::OnLoad()
 {

@@ -1,9 +1,6 @@
 #include "tavra/include/Path.h"
 
-#include "tavra/src/HostPath.h"
-
-#include <cerrno>
-#include <sys/stat.h>
+#include "platform/fs/FileKind.h"
 
 namespace tavra {
 
@@ -24,12 +21,9 @@ size_t Length(const char16_t *text)
 
 bool MakeDirectory(const char16_t *path, size_t count, bool &existed)
 {
-    const std::string host = HostPath(Bstrlib::BString(path, int(count)));
-    existed = false;
-    if (::mkdir(host.c_str(), 0777) == 0)
-        return true;
-    existed = errno == EEXIST;
-    return false;
+    const auto result = platform::fs::CreateFolder(std::u16string_view(path, count));
+    existed = result == platform::fs::FolderResult::Existed;
+    return result == platform::fs::FolderResult::Created;
 }
 
 } // namespace

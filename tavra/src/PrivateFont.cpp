@@ -1,14 +1,10 @@
 #include "tavra/include/PrivateFont.h"
 
+#include "platform/fs/MappedFile.h"
 #include "platform/gdi/PrivateFonts.h"
 #include "platform/registry/RegistryApi.h"
 #include "platform/text/CodePage.h"
 #include "tavra/src/HostPath.h"
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -22,40 +18,6 @@ constexpr uint32_t kLinkReadLimit = 512;
 
 uint16_t U16(const uint8_t *p) { return uint16_t((p[0] << 8) | p[1]); }
 uint32_t U32(const uint8_t *p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
-
-// A file mapped read-only for the length of a read.
-class MappedFile {
-public:
-    explicit MappedFile(const std::string &path)
-    {
-        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info {};
-        if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0)
-            return;
-        void *mapped = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, m_fd, 0);
-        if (mapped == MAP_FAILED)
-            return;
-        m_data = static_cast<const uint8_t *>(mapped);
-        m_size = size_t(info.st_size);
-    }
-    ~MappedFile()
-    {
-        if (m_data)
-            ::munmap(const_cast<uint8_t *>(m_data), m_size);
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    MappedFile(const MappedFile &) = delete;
-    MappedFile &operator=(const MappedFile &) = delete;
-
-    const uint8_t *Data() const noexcept { return m_data; }
-    size_t Size() const noexcept { return m_size; }
-
-private:
-    int m_fd = -1;
-    const uint8_t *m_data = nullptr;
-    size_t m_size = 0;
-};
 
 } // namespace
 
@@ -138,7 +100,7 @@ bool PrivateFont::ReadFamilyName(const char16_t *path, Bstrlib::BString &name)
 {
     if (!path)
         return false;
-    MappedFile file(HostPath(path));
+    const platform::fs::MappedFile file(path);
     return ReadFamilyName(file.Data(), file.Size(), name);
 }
 

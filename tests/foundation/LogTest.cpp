@@ -7,7 +7,9 @@
 #include "foundation/RegistryKey.h"
 #include "platform/debug/DebugOutput.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/text/Utf.h"
 #include "tests/platform/registry/TempDeviceRoot.h"
+#include "tests/support/LoopbackListener.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +279,82 @@ TEST_F(FileLogListenerTest, CoreConConnectionTextComesFromTheRegistry)
         EXPECT_FALSE(listener.IsConnected());
         listener.Write({}, 0, BString(u"a"), BString(u"b"));
     }
+}
+
+// The trace stream's settings, written into the test's registry and removed again.
+class TraceStreamTest : public FileLogListenerTest {
+protected:
+    void Set(std::uint32_t on, std::uint32_t port, const char16_t *address = nullptr)
+    {
+        RegistryKey key(platform::registry::HKEY_CURRENT_USER, BString(u"Software\\Microsoft\\CoreCon"));
+        ASSERT_TRUE(key.SetDWORD(BString(u"TraceStream"), on));
+        ASSERT_TRUE(key.SetDWORD(BString(u"Port"), port));
+        if (address) {
+            ASSERT_TRUE(key.SetString(BString(u"IPAddress"), BString(address)));
+        }
+    }
+};
+
+TEST_F(TraceStreamTest, IsOffUnlessTheSettingTurnsItOn)
+{
+    testsupport::LoopbackListener peer;
+    Set(0, peer.Port());
+    CoreConLogListener listener(BString(u"ignored"), 9);
+    EXPECT_FALSE(listener.WaitForConnection());
+    EXPECT_FALSE(listener.IsConnected());
+    listener.Write({}, 0, BString(u"a"), BString(u"b"));
+}
+
+TEST_F(TraceStreamTest, SendsEveryEntryAsAFrameToTheListener)
+{
+    testsupport::LoopbackListener peer;
+    Set(1, peer.Port());
+    CoreConLogListener listener(BString(u"ignored"), 9);
+    EXPECT_EQ(listener.GetConnectionText().view(), u"ip=127.0.0.1 port=" + std::u16string(
+        platform::text::FromUtf8(std::to_string(peer.Port()))));
+    ASSERT_TRUE(peer.Accept());
+    ASSERT_TRUE(listener.WaitForConnection());
+
+    LogManager manager;
+    auto log = manager.CreateLog(BString(u"nav"));
+    log->AddListener(&listener);
+    Log(*log, 2, u"go");
+    Log(*log, 3, u"\u20ac back");
+    const std::string first = CoreConLogListener::Frame(2, BString(u"nav"), BString(u"go"));
+    const std::string second = CoreConLogListener::Frame(3, BString(u"nav"), BString(u"\u20ac back"));
+    EXPECT_EQ(peer.Read(first.size()), first);
+    EXPECT_EQ(peer.Read(second.size()), second);
+}
+
+TEST_F(TraceStreamTest, ARefusedOrLostConnectionLeavesTheLoggerWorking)
+{
+    LogManager manager;
+    auto log = manager.CreateLog(BString(u"nav"));
+    {
+        Set(1, testsupport::LoopbackListener::FreePort());
+        CoreConLogListener refused(BString(u"ignored"), 9);
+        EXPECT_FALSE(refused.WaitForConnection());
+        log->AddListener(&refused);
+        for (int i = 0; i < 1000; ++i)
+            Log(*log, 1, u"nobody listens");
+        log->RemoveListener(&refused);
+    }
+    // Another host than this machine is never connected to.
+    Set(1, 1337, u"10.0.0.5");
+    CoreConLogListener remote(BString(u"ignored"), 9);
+    EXPECT_FALSE(remote.WaitForConnection());
+
+    testsupport::LoopbackListener peer;
+    Set(1, peer.Port(), u"127.0.0.1");
+    CoreConLogListener lost(BString(u"ignored"), 9);
+    ASSERT_TRUE(peer.Accept());
+    ASSERT_TRUE(lost.WaitForConnection());
+    log->AddListener(&lost);
+    peer.ClosePeer();
+    while (lost.IsConnected())
+        Log(*log, 1, u"the desktop went away");
+    Log(*log, 1, u"still fine");
+    log->RemoveListener(&lost);
 }
 
 TEST(CoreConLogListenerTest, FrameIsLevelByteLengthAndUnits)

@@ -133,6 +133,10 @@ TEST(ThreadDispatcher, DestructionDropsQueuedEntriesUnrun)
 
 // An object that cancels its id when it dies, kept alive only by its own entry.
 struct CancelsOnDestruction {
+    CancelsOnDestruction(CThreadDispatcher &dispatcher, uint32_t id, bool &destroyed)
+        : dispatcher(dispatcher), id(id), destroyed(destroyed)
+    {
+    }
     CThreadDispatcher &dispatcher;
     uint32_t id;
     bool &destroyed;

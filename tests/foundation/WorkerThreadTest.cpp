@@ -71,12 +71,13 @@ TEST(WorkerThread, StopRacingPostsFromOtherThreadsDoesNotHang)
         std::atomic<int> posted{0};
         std::latch go(3);
         std::vector<std::thread> posters;
+        // Outlive the posters, which are joined only after the worker is gone.
+        std::atomic<bool> alive{true};
+        std::mutex lifetime; // posters never touch the worker after it is gone
         {
             auto worker = std::make_unique<CWorkerThread>();
             worker->Start();
             CWorkerThread *raw = worker.get();
-            std::atomic<bool> alive{true};
-            std::mutex lifetime; // posters never touch the worker after it is gone
             for (int p = 0; p < 2; ++p)
                 posters.emplace_back([&, raw] {
                     go.arrive_and_wait();

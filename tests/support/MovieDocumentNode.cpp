@@ -2,6 +2,8 @@
 
 namespace testsupport {
 
+MovieDocumentNode::MovieDocumentNode(std::u16string name) : name(std::move(name)) {}
+
 MovieDocumentNode &MovieDocumentNode::Value(std::u16string valueName, MovieDocumentValue value)
 {
     MovieDocumentEntry entry;

@@ -24,7 +24,8 @@ using MovieDocumentValue = std::variant<Blob, tavra::Vector3, tavra::Vector2, ta
 struct MovieDocumentEntry;
 
 struct MovieDocumentNode {
-    explicit MovieDocumentNode(std::u16string name = {}) : name(std::move(name)) {}
+    // Out of line: the entries' type is still incomplete here.
+    explicit MovieDocumentNode(std::u16string name = {});
 
     MovieDocumentNode &Value(std::u16string valueName, MovieDocumentValue value);
     MovieDocumentNode &Child(MovieDocumentNode node);

@@ -1,5 +1,9 @@
+#include "tests/support/DisplayRequirement.h"
+#include "tests/support/TestDeviceRoot.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -9,6 +13,11 @@
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    if (const std::string error = testsupport::CheckRequiredDisplay(); !error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    testsupport::TestDeviceRoot::Install();
     // Windows, named mutexes and power queues meet in the runtime folder: each test
     // program gets a private one (kept when the caller chose one, so that processes a
     // test starts share it), and never the user's own.

@@ -10,6 +10,7 @@
 #include "tavra/include/UpdateContext.h"
 #include "tavra/src/BinaryDeserializer.h"
 #include "tests/support/MovieDocumentWriter.h"
+#include "tests/support/MovieDocumentBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,10 @@
 #include <vector>
 
 namespace {
+
+using testsupport::Property;
+using testsupport::Object;
+using testsupport::Children;
 
 using tavra::Asset;
 using tavra::IDeserializerNode;
@@ -105,23 +110,8 @@ public:
     }
 };
 
-MovieDocumentNode Property(const std::u16string &name, testsupport::MovieDocumentValue value)
-{
-    return std::move(MovieDocumentNode(u"Property").Value(u"Name", name).Value(u"Value", std::move(value)));
-}
 
-MovieDocumentNode Object(const std::u16string &type, const std::u16string &name)
-{
-    return std::move(MovieDocumentNode(u"Object").Value(u"Type", type).Child(Property(u"Instance Name", name)));
-}
 
-MovieDocumentNode Children(std::vector<MovieDocumentNode> objects)
-{
-    MovieDocumentNode children(u"Children");
-    for (MovieDocumentNode &object : objects)
-        children.Child(std::move(object));
-    return children;
-}
 
 class AssetTest : public ::testing::Test {
 protected:

@@ -16,6 +16,7 @@
 #include "tavra/swig/tavraluabindings.h"
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/MovieDocumentWriter.h"
+#include "tests/support/TraceCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -29,17 +30,11 @@ using testsupport::Blob;
 
 namespace {
 
-std::vector<std::u16string> g_traces;
-void CollectTrace(const char16_t *text) { g_traces.emplace_back(text); }
+using testsupport::CollectTrace;
+using testsupport::g_traces;
+using testsupport::Traced;
 
-bool Traced(const std::u16string &part)
-{
-    for (const auto &trace : g_traces) {
-        if (trace.find(part) != std::u16string::npos)
-            return true;
-    }
-    return false;
-}
+
 
 class Door : public tavra::Asset {
 public:

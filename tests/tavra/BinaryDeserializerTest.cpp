@@ -5,6 +5,7 @@
 #include "tavra/include/NameHash.h"
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/MovieDocumentWriter.h"
+#include "tests/support/TraceCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,10 @@ using testsupport::MovieDocumentWriter;
 
 namespace {
 
-std::vector<std::u16string> g_traces;
+using testsupport::CollectTrace;
+using testsupport::g_traces;
 
-void CollectTrace(const char16_t *text)
-{
-    g_traces.emplace_back(text);
-}
+
 
 class BinaryDeserializerTest : public ::testing::Test {
 protected:

@@ -343,7 +343,125 @@ protected:
         }
         EXPECT_GT(hits, 10);
     }
+
+    // Every pixel of the picture, the window's edges included. A press lands on a
+    // pixel's top-left corner and edges are exclusive, so a drawn pixel whose left
+    // and upper neighbours are drawn too must be hit, and an undrawn pixel whose
+    // left, upper and upper-left neighbours are undrawn too must be missed.
+    void ExpectPressesAgreeWithPixels(tavra::Camera *camera, tavra::Node *sprite)
+    {
+        const std::vector<Rgb> picture = Snapshot();
+        auto drawn = [&](int x, int y) { return picture[size_t(y) * kWidth + x] == kRed; };
+        int hits = 0, misses = 0, wrong = 0;
+        for (int y = 1; y < kHeight; ++y) {
+            for (int x = 1; x < kWidth; ++x) {
+                const bool here = drawn(x, y), left = drawn(x - 1, y), up = drawn(x, y - 1);
+                bool expected;
+                if (here && left && up)
+                    expected = true;
+                else if (!here && !left && !up && !drawn(x - 1, y - 1))
+                    expected = false;
+                else
+                    continue;
+                if (camera->HitTest(Point{x, y}, sprite) != expected && ++wrong <= 10)
+                    ADD_FAILURE() << "press at " << x << ", " << y << (expected ? " misses a drawn pixel" : " hits an undrawn pixel");
+                (expected ? hits : misses) += 1;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(hits, 10);
+    }
 };
+
+// The default camera: a background over the whole view fills every pixel, the
+// last rows and columns included, and presses agree to the pixel everywhere.
+TEST_F(CameraRender, TheDefaultViewFillsTheWholeWindowAndPressesAgreeAtEveryEdge)
+{
+    Scene scene;
+    auto *camera = new GLESOrthographicCamera;
+    GLESSprite2D *background = MakeSprite(0, 0, 480, 640);
+    scene.Attach(camera);
+    camera->Attach(background);
+    Frame(scene);
+    for (const auto &[x, y] : std::vector<std::pair<int, int>>{{0, 0}, {479, 0}, {0, 639}, {479, 639}, {240, 638}, {478, 320}})
+        EXPECT_EQ(Pixel(x, y), kRed) << "at " << x << ", " << y;
+    EXPECT_TRUE(camera->HitTest(Point{479, 639}, background));
+    EXPECT_TRUE(camera->HitTest(Point{1, 1}, background));
+    ExpectPressesAgreeWithPixels(camera, background);
+
+    // Sprites against each edge and corner land on whole pixels.
+    struct Case {
+        double x, y, w, h;
+        int left, top, right, bottom; // drawn pixels, inclusive
+    } cases[] = {
+        {400, -600, 80, 40, 400, 600, 479, 639},
+        {0, -630, 30, 10, 0, 630, 29, 639},
+        {450, 0, 30, 30, 450, 0, 479, 29},
+        {200, -637, 50, 3, 200, 637, 249, 639},
+    };
+    for (const Case &c : cases) {
+        Scene corner;
+        auto *cameraHere = new GLESOrthographicCamera;
+        GLESSprite2D *sprite = MakeSprite(c.x, c.y, c.w, c.h);
+        corner.Attach(cameraHere);
+        cameraHere->Attach(sprite);
+        Frame(corner);
+        EXPECT_EQ(Pixel(c.left, c.top), kRed) << c.x << ", " << c.y;
+        EXPECT_EQ(Pixel(c.right, c.bottom), kRed) << c.x << ", " << c.y;
+        if (c.top > 0) {
+            EXPECT_EQ(Pixel(c.left, c.top - 1), kBlack) << c.x << ", " << c.y;
+        }
+        if (c.bottom < kHeight - 1) {
+            EXPECT_EQ(Pixel(c.right, c.bottom + 1), kBlack) << c.x << ", " << c.y;
+        }
+        if (c.right < kWidth - 1) {
+            EXPECT_EQ(Pixel(c.right + 1, c.bottom), kBlack) << c.x << ", " << c.y;
+        }
+        ExpectPressesAgreeWithPixels(cameraHere, sprite);
+    }
+}
+
+// Other view rectangles and viewports: the picture and the presses still agree
+// at every edge, and so they do under a perspective camera.
+TEST_F(CameraRender, PressesAgreeWithThePixelsAtEveryEdgeForEveryCamera)
+{
+    struct Case {
+        const char *name;
+        double left, right, top, bottom;
+        RectF viewport;
+        double x, y, w, h;
+    } cases[] = {
+        {"default, sprite low on the screen", 0, 480, 0, -640, RectF(F(0), F(0), F(480), F(640)), 13, -590, 101, 47},
+        {"view squeezed into a smaller viewport", 0, 480, 0, -640, RectF(F(100), F(-200), F(240), F(320)), 20, -600, 300, 37},
+        {"view stretched over the window", 0, 320, 0, -240, RectF(F(0), F(0), F(480), F(640)), 10, -200, 300, 39},
+        {"view rectangle off the origin", -100, 380, 50, -590, RectF(F(0), F(0), F(480), F(640)), -100, 50, 480, 640},
+        {"viewport against the bottom right", 0, 480, 0, -640, RectF(F(240), F(-320), F(240), F(320)), 0, 0, 480, 640},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        auto *camera = new GLESOrthographicCamera;
+        camera->GetViewLeft() = F(c.left);
+        camera->GetViewRight() = F(c.right);
+        camera->GetViewTop() = F(c.top);
+        camera->GetViewBottom() = F(c.bottom);
+        camera->GetViewport() = c.viewport;
+        GLESSprite2D *sprite = MakeSprite(c.x, c.y, c.w, c.h);
+        scene.Attach(camera);
+        camera->Attach(sprite);
+        Frame(scene);
+        ExpectPressesAgreeWithPixels(camera, sprite);
+    }
+
+    Scene scene;
+    auto *camera = new GLESPerspectiveCamera;
+    camera->GetCameraPosition() = At(0, 0, 1);
+    GLESSprite2D *sprite = MakeSprite(-0.05, 0.38, 0.4, 0.7);
+    scene.Attach(camera);
+    camera->Attach(sprite);
+    Frame(scene);
+    ExpectPressesAgreeWithPixels(camera, sprite);
+}
 
 TEST_F(CameraRender, HitTestsFollowAViewportOffsetInXAndY)
 {

@@ -13,6 +13,8 @@
 #include "tavra/src/BinaryDeserializer.h"
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/MovieDocumentWriter.h"
+#include "tests/support/MovieDocumentBuilders.h"
+#include "tests/support/TraceCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -29,20 +31,13 @@ using tavra::IDeserializerNode;
 
 namespace {
 
-std::vector<std::u16string> g_traces;
+using testsupport::Property;
+using testsupport::CollectTrace;
+using testsupport::Traced;
+using testsupport::g_traces;
 
-void CollectTrace(const char16_t *text)
-{
-    g_traces.emplace_back(text);
-}
 
-bool Traced(std::u16string_view expression)
-{
-    for (const std::u16string &trace : g_traces)
-        if (trace.find(expression) != std::u16string::npos)
-            return true;
-    return false;
-}
+
 
 class PanelCharacter : public tavra::BaseCharacter {
 public:
@@ -53,10 +48,6 @@ public:
 // A character of another kind.
 class PlainCharacter : public tavra::BaseCharacter {};
 
-MovieDocumentNode Property(const std::u16string &name, MovieDocumentValue value)
-{
-    return std::move(MovieDocumentNode(u"Property").Value(u"Name", name).Value(u"Value", std::move(value)));
-}
 
 MovieDocumentNode Character(const std::u16string &type, int id, const std::u16string &name)
 {
@@ -79,8 +70,7 @@ protected:
         g_traces.clear();
         tavra::Debug::OnTrace.Connect(&CollectTrace);
         boost::intrusive_ptr<tavra::Movie> probe(new tavra::Movie);
-        if (!tavra::LibraryManager::Of(probe.get()))
-            GTEST_SKIP() << "movies keep no library manager";
+        ASSERT_NE(tavra::LibraryManager::Of(probe.get()), nullptr) << "movies keep a library manager";
 
         MovieDocumentNode library(u"Library");
         library.Child(Character(u"PanelCharacter", 1, u"Panel"))

@@ -5,6 +5,7 @@
 #include "tavra/include/Debug.h"
 #include "tavra/include/MovieClip.h"
 #include "tavra/include/UpdateContext.h"
+#include "tests/support/TraceCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,15 @@
 
 namespace {
 
+using testsupport::CollectTrace;
+using testsupport::g_traces;
+
 using tavra::Asset;
 using tavra::ObjectContext;
 using tavra::UpdateContext;
 
 std::vector<std::string> g_log;
-std::vector<std::u16string> g_traces;
 
-void CollectTrace(const char16_t *text)
-{
-    g_traces.emplace_back(text);
-}
 
 // Logs its attach, detach and update; runs an action once inside its next update.
 class Probe : public Asset {

@@ -21,6 +21,9 @@
 #include "tavra/swig/tavraluabindings.h"
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/MovieDocumentWriter.h"
+#include "tests/support/MovieDocumentBuilders.h"
+#include "tests/support/ScriptChunk.h"
+#include "tests/support/TraceCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,14 @@
 #include <vector>
 
 namespace {
+
+using testsupport::CompileChunk;
+using testsupport::Property;
+using testsupport::Object;
+using testsupport::Children;
+using testsupport::CollectTrace;
+using testsupport::Traced;
+using testsupport::g_traces;
 
 using lodrin::fixed;
 using tavra::Component;
@@ -46,18 +57,8 @@ using testsupport::MovieDocumentNode;
 using testsupport::MovieDocumentValue;
 using testsupport::MovieDocumentWriter;
 
-std::vector<std::u16string> g_traces;
 
-void CollectTrace(const char16_t *text)
-{
-    g_traces.emplace_back(text);
-}
 
-bool Traced(std::u16string_view expression)
-{
-    return std::any_of(g_traces.begin(), g_traces.end(),
-                       [&](const std::u16string &trace) { return trace.find(expression) != std::u16string::npos; });
-}
 
 void FillScriptTypes()
 {
@@ -90,24 +91,6 @@ std::string Eval(lua_State *L, const std::string &expression)
     return value;
 }
 
-int AppendDump(lua_State *, const void *data, size_t size, void *out)
-{
-    auto *bytes = static_cast<testsupport::Blob *>(out);
-    bytes->insert(bytes->end(), static_cast<const uint8_t *>(data), static_cast<const uint8_t *>(data) + size);
-    return 0;
-}
-
-// Binary documents carry scripts precompiled.
-testsupport::Blob Compile(const char *source)
-{
-    testsupport::Blob bytes;
-    lua_State *L = platform::script::NewState();
-    EXPECT_EQ(luaL_loadstring(L, source), 0);
-    lua_dump(L, &AppendDump, &bytes);
-    platform::script::Close(L);
-    return bytes;
-}
-
 std::vector<std::string> Names(const tavra::DisplayList &list)
 {
     std::vector<std::string> names;
@@ -116,23 +99,8 @@ std::vector<std::string> Names(const tavra::DisplayList &list)
     return names;
 }
 
-MovieDocumentNode Property(const std::u16string &name, MovieDocumentValue value)
-{
-    return std::move(MovieDocumentNode(u"Property").Value(u"Name", name).Value(u"Value", std::move(value)));
-}
 
-MovieDocumentNode Object(const std::u16string &type, const std::u16string &name)
-{
-    return std::move(MovieDocumentNode(u"Object").Value(u"Type", type).Child(Property(u"Instance Name", name)));
-}
 
-MovieDocumentNode Children(std::vector<MovieDocumentNode> objects)
-{
-    MovieDocumentNode children(u"Children");
-    for (MovieDocumentNode &object : objects)
-        children.Child(std::move(object));
-    return children;
-}
 
 // A component character whose content clip holds the given objects.
 MovieDocumentNode Character(int id, const std::u16string &name, std::vector<MovieDocumentNode> content,
@@ -193,7 +161,7 @@ protected:
 
         // "Card": a focusable face whose script leaves a global behind; "Badge": one dot.
         MovieDocumentNode face = Object(u"Group", u"face");
-        face.Child(Property(u"Focusable", true)).Child(Property(u"Script", Compile("card_script = 'ran'")));
+        face.Child(Property(u"Focusable", true)).Child(Property(u"Script", CompileChunk("card_script = 'ran'")));
         MovieDocumentNode library(u"Library");
         library.Child(Character(1, u"Card", {std::move(face)}, u"face"))
             .Child(Character(2, u"Badge", {Object(u"Group", u"dot")}));
@@ -343,6 +311,40 @@ TEST_F(ComponentTest, AttachingMakesTheClipBeneathTheComponentInsideItsTransform
     EXPECT_EQ(log, std::vector<std::string>{"render mark"});
     EXPECT_TRUE(std::find(movie->GetMouseListeners().begin(), movie->GetMouseListeners().end(), component) ==
                 movie->GetMouseListeners().end());
+}
+
+// The order of one update: the content clip with the component's context, then
+// onUpdate, then the component's own children. A handler sees this frame's content
+// from the first frame on, never the one before.
+TEST_F(ComponentTest, OnUpdateSeesTheContentAlreadyUpdatedAndTheChildrenNotYet)
+{
+    Component *component = Attached(u"card", 1);
+    component->GetPosition() = Vector3(fixed::FromInt(7), fixed(), fixed());
+    auto *outside = new tavra::Group;
+    outside->SetInstanceName(u"outside");
+    component->Attach(outside);
+
+    struct Seen {
+        Component *component;
+        tavra::Group *outside;
+        std::vector<std::string> events;
+    } seen{component, outside, {}};
+    component->onUpdate.Connect(&seen, +[](Seen *s, lodrin::SwigScriptObject) {
+        MovieClip *clip = s->component->PeekComponentClip();
+        Node *face = clip->GetNodes()[0];
+        const std::vector<std::string> content = Names(*clip->GetDisplayList());
+        s->events.push_back("content " + (content.empty() ? std::string("none") : content.front()) + " at x " +
+                            std::to_string(face->GetWorldTransform().Get(0, 3).ToInt()) + ", outside " +
+                            (s->outside->IsLoaded() ? "loaded" : "not loaded"));
+    });
+    Update();
+    ASSERT_EQ(seen.events, std::vector<std::string>{"content face at x 7, outside not loaded"});
+    EXPECT_TRUE(outside->IsLoaded());
+
+    // A move shows in the content that the next handler sees, in the same frame.
+    component->GetPosition() = Vector3(fixed::FromInt(30), fixed(), fixed());
+    Update();
+    EXPECT_EQ(seen.events.back(), "content face at x 30, outside loaded");
 }
 
 TEST_F(ComponentTest, AnUnboundComponentIsReportedAndWorksOnWithoutContent)

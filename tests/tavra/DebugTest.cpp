@@ -1,4 +1,5 @@
 #include "tavra/include/Debug.h"
+#include "tests/support/TraceCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -7,19 +8,20 @@
 
 namespace {
 
+using testsupport::CollectTrace;
+using testsupport::g_traces;
+
 using tavra::Debug;
 
-std::vector<std::u16string> g_traces;
-void Collect(const char16_t *text) { g_traces.emplace_back(text); }
 
 class DebugTrace : public ::testing::Test {
 protected:
     void SetUp() override
     {
         g_traces.clear();
-        ASSERT_TRUE(Debug::OnTrace.Connect(&Collect));
+        ASSERT_TRUE(Debug::OnTrace.Connect(&CollectTrace));
     }
-    void TearDown() override { Debug::OnTrace.Disconnect(&Collect); }
+    void TearDown() override { Debug::OnTrace.Disconnect(&CollectTrace); }
 };
 
 const std::u16string kAssertPrefix = u"ASSERT FAIL! [DISABLE ASSERTS BEFORE SHIP] - ";

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -140,7 +141,7 @@ protected:
         folder = pattern;
         fs::create_directories(folder / "device");
         fs::create_directories(folder / "Fonts");
-        platform::fs::SetDeviceRoot((folder / "device").string());
+        platform::fs::SetDeviceRoot(folder.string());
         ASSERT_TRUE(fs::exists(kFontFile)) << "fonts-dejavu-core is needed";
         fs::copy_file(kFontFile, folder / "Fonts" / "face.ttf");
     }
@@ -151,10 +152,12 @@ protected:
         fs::remove_all(folder, ignored);
     }
 
-    Bstrlib::BString Path(const std::string &relative) const
+    // The device path of a file below the folder, which is the device root.
+    static Bstrlib::BString Path(const std::string &relative)
     {
-        const std::string path = (folder / relative).string();
-        return Bstrlib::BString(std::u16string(path.begin(), path.end()));
+        std::u16string path = u"\\" + std::u16string(relative.begin(), relative.end());
+        std::replace(path.begin(), path.end(), u'/', u'\\');
+        return Bstrlib::BString(path);
     }
 
     void Write(const std::string &relative, const std::vector<uint8_t> &bytes) const

@@ -5,6 +5,7 @@
 #include "platform/window/Window.h"
 #include "tavra/include/Debug.h"
 #include "tavra/include/RenderContext.h"
+#include "tests/support/TraceCollector.h"
 
 #include <EGL/egl.h>
 #include <GLES/gl.h>
@@ -16,6 +17,9 @@
 #include <vector>
 
 namespace {
+
+using testsupport::CollectTrace;
+using testsupport::g_traces;
 
 enum class ChooseMode { Real, NoMatch, BadAttribute };
 ChooseMode g_chooseMode = ChooseMode::Real;
@@ -60,8 +64,6 @@ namespace {
 
 using namespace platform::window;
 
-std::vector<std::u16string> g_traces;
-void Collect(const char16_t *text) { g_traces.emplace_back(text); }
 
 struct Pixel {
     GLubyte r, g, b, a;
@@ -89,12 +91,12 @@ protected:
         g_traces.clear();
         g_chooseMode = ChooseMode::Real;
         g_terminateCalls = 0;
-        tavra::Debug::OnTrace.Connect(&Collect);
+        tavra::Debug::OnTrace.Connect(&CollectTrace);
         RegisterClass(kClass, DefWindowProc);
     }
     void TearDown() override
     {
-        tavra::Debug::OnTrace.Disconnect(&Collect);
+        tavra::Debug::OnTrace.Disconnect(&CollectTrace);
         for (HWND window : windows)
             DestroyWindow(window);
         UnregisterClass(kClass);

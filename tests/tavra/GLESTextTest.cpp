@@ -3,6 +3,7 @@
 #include "foundation/SwigRuntime.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/script/Script.h"
+#include "platform/text/Utf.h"
 #include "tavra/include/Debug.h"
 #include "tavra/include/GLESOrthographicCamera.h"
 #include "tavra/include/GLESText.h"
@@ -14,7 +15,9 @@
 #include "tavra/swig/tavraluabindings.h"
 #include "tests/tavra/RenderTestScene.h"
 
+#include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/ScriptRun.h"
+#include "tests/support/TraceCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +28,9 @@
 #include <vector>
 
 namespace {
+
+using testsupport::CollectTrace;
+using testsupport::g_traces;
 
 using lodrin::fixed;
 using rendertest::kBlack;
@@ -38,33 +44,15 @@ namespace fs = std::filesystem;
 
 const char kFontFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-std::vector<std::u16string> g_traces;
-void Collect(const char16_t *text) { g_traces.emplace_back(text); }
 
 // A font file of the test's own, as a movie would ship it.
 class FontFolder {
 public:
-    FontFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "trelin-text-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_folder = pattern;
-        fs::copy_file(kFontFile, m_folder / "Face.ttf");
-    }
-    ~FontFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
-    Bstrlib::BString FontPath() const
-    {
-        const std::string path = (m_folder / "Face.ttf").string();
-        return Bstrlib::BString(std::u16string(path.begin(), path.end()));
-    }
+    FontFolder() { fs::copy_file(kFontFile, m_folder.HostPath("Face.ttf")); }
+    Bstrlib::BString FontPath() const { return Bstrlib::BString(m_folder.EnginePath(u"Face.ttf")); }
 
 private:
-    fs::path m_folder;
+    testsupport::MovieDocumentFolder m_folder;
 };
 
 struct Ink {
@@ -78,11 +66,11 @@ protected:
     {
         StageFixture::SetUp();
         g_traces.clear();
-        tavra::Debug::OnTrace.Connect(&Collect);
+        tavra::Debug::OnTrace.Connect(&CollectTrace);
     }
     void TearDown() override
     {
-        tavra::Debug::OnTrace.Disconnect(&Collect);
+        tavra::Debug::OnTrace.Disconnect(&CollectTrace);
         StageFixture::TearDown();
     }
 
@@ -240,7 +228,7 @@ TEST_F(TextRender, DrawsTheStringInItsColourInsideItsBox)
     }
     EXPECT_TRUE(red);
     EXPECT_EQ(text->GetRasterizeCount(), 1);
-    EXPECT_TRUE(g_traces.empty());
+    EXPECT_TRUE(g_traces.empty()) << platform::text::ToUtf8(g_traces.front());
 }
 
 TEST_F(TextRender, ColourChangesRetintWithoutRasterisingAgain)

@@ -11,6 +11,7 @@
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/MovieDocumentWriter.h"
 #include "tests/tavra/RenderTestScene.h"
+#include "tests/support/TraceCollector.h"
 
 #include <boost/intrusive_ptr.hpp>
 #include <gtest/gtest.h>
@@ -21,6 +22,9 @@
 #include <vector>
 
 namespace {
+
+using testsupport::CollectTrace;
+using testsupport::g_traces;
 
 using lodrin::fixed;
 using rendertest::kBlack;
@@ -76,8 +80,6 @@ void SetNamed(tavra::EnumProperty &property, const char16_t *name)
     property = value;
 }
 
-std::vector<std::u16string> g_traces;
-void Collect(const char16_t *text) { g_traces.emplace_back(text); }
 
 bool Asserted(const std::u16string &expression)
 {
@@ -207,11 +209,11 @@ protected:
     {
         StageFixture::SetUp();
         g_traces.clear();
-        tavra::Debug::OnTrace.Connect(&Collect);
+        tavra::Debug::OnTrace.Connect(&CollectTrace);
     }
     void TearDown() override
     {
-        tavra::Debug::OnTrace.Disconnect(&Collect);
+        tavra::Debug::OnTrace.Disconnect(&CollectTrace);
         // Leave every unit as the other drawables expect it.
         for (int unit = 1; unit >= 0; --unit) {
             glActiveTexture(GL_TEXTURE0 + unit);

@@ -5,6 +5,9 @@
 #include "tavra/src/HostPath.h"
 #include "tests/support/MovieDocumentFolder.h"
 
+#include "foundation/FileStream.h"
+#include "platform/fs/DeviceRoot.h"
+#include "platform/fs/File.h"
 #include "platform/text/Utf.h"
 
 #include <gtest/gtest.h>
@@ -201,7 +204,43 @@ TEST(HashPathsEntry, RefusesBadTagsThenKeepsTheFirstOne)
     tavra::FileStream stream;
     ASSERT_TRUE(stream.Open(folder.EnginePath(u"data.bin").c_str(), 0));
     EXPECT_EQ(stream.GetSize(), 4);
-    EXPECT_EQ(tavra::HostPath(u"\\windows\\absent-file"), "/windows/absent-file");
+    EXPECT_EQ(tavra::HostPath(u"\\windows\\absent-file"), platform::fs::DeviceRoot() + "/windows/absent-file");
+}
+
+// Once on, the lookup serves every open of the process under the device root:
+// the engine's stream, the shell's and the platform's own file.
+TEST(HashPathsEntry, EveryStreamOpensTheHashedFileUnderTheDeviceRoot)
+{
+    ASSERT_EQ(tavraInitializeHashPaths(u"Trelin"), 1);
+    const std::filesystem::path windows = std::filesystem::path(platform::fs::DeviceRoot()) / "Windows";
+    std::filesystem::create_directories(windows / "Qxv" / "Movies");
+    std::ofstream(windows / "Qxv" / "Movies" / "Main.tavra", std::ios::binary) << "plain";
+    std::ofstream(windows / "207374a3_Trelin", std::ios::binary) << "hashed";
+    std::ofstream(windows / "Qxv" / "Movies" / "Other.tavra", std::ios::binary) << "other";
+
+    auto readAll = [](auto &stream) {
+        std::string text(size_t(stream.GetSize()), '\0');
+        stream.Read(text.data(), int(text.size()));
+        return text;
+    };
+    for (const char16_t *path : {u"\\windows\\qxv\\movies\\main.tavra", u"\\WINDOWS\\Qxv\\MOVIES\\Main.Tavra"}) {
+        tavra::FileStream engine;
+        ASSERT_TRUE(engine.Open(path, 0));
+        EXPECT_EQ(readAll(engine), "hashed");
+        lodrin::FileStream shell;
+        ASSERT_TRUE(shell.Open(path, 0));
+        EXPECT_EQ(readAll(shell), "hashed");
+        platform::fs::File file;
+        ASSERT_TRUE(file.Open(path, platform::fs::File::Mode::Read));
+        std::string text(6, '\0');
+        EXPECT_EQ(file.Read(text.data(), 6), 6);
+        EXPECT_EQ(text, "hashed");
+    }
+    // A file without a hashed twin opens as itself, in any case.
+    tavra::FileStream other;
+    ASSERT_TRUE(other.Open(u"\\windows\\QXV\\movies\\OTHER.tavra", 0));
+    EXPECT_EQ(readAll(other), "other");
+    std::filesystem::remove_all(windows);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tavra/include/Debug.h"
 #include "tavra/include/Image.h"
 #include "tests/support/GlTestContext.h"
+#include "tests/support/TraceCollector.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,9 @@
 #include <vector>
 
 namespace {
+
+using testsupport::CollectTrace;
+using testsupport::g_traces;
 
 using tavra::Image;
 using testsupport::GlTestContext;
@@ -261,8 +265,6 @@ TEST_F(ImageTexture, TheTextureIsMadeOnceUntilTheBitmapChanges)
     EXPECT_TRUE(glIsTexture(third->GetName()));
 }
 
-std::vector<std::u16string> g_traces;
-void CollectTrace(const char16_t *text) { g_traces.emplace_back(text); }
 
 TEST_F(ImageTexture, AFailedUploadAssertsAndAnswersFalse)
 {

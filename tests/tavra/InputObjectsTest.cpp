@@ -82,14 +82,15 @@ TEST_F(InputObjectsTest, ScriptMouseHandlersGetTheButtonAfterTheirSelf)
     ASSERT_EQ(Run("log = '' "
                   "owner = {name = 'owner'} "
                   "mouse.onDown:connect(function(self, button) log = log .. self.name .. ':' .. button .. ' ' end, owner) "
-                  "mouse.onUp:connect(function(button) log = log .. 'up:' .. button .. ' ' end) "
+                  "mouse.onUp:connect(function(...) log = log .. 'up:' .. select('#', ...) .. ':' .. ... .. ' ' end) "
                   "mouse.onMove:connect(function(button) log = log .. 'move:' .. button .. '@' .. mouse.x .. ',' .. mouse:GetY() .. ' ' end)"),
               "");
     mouse.SetPosition({3, 4});
     mouse.onDown.invoke(MouseButton::Left, mouse.GetPosition());
     mouse.onMove.invoke(MouseButton::None, mouse.GetPosition());
     mouse.onUp.invoke(MouseButton::Right, mouse.GetPosition());
-    EXPECT_EQ(Global("log"), "owner:1 move:0@3,4 up:4 ");
+    // The button alone: no further argument follows it.
+    EXPECT_EQ(Global("log"), "owner:1 move:0@3,4 up:1:4 ");
 }
 
 TEST_F(InputObjectsTest, KeyboardEventsReachNativeAndScriptHandlers)

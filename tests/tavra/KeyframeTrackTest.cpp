@@ -10,6 +10,7 @@
 #include "tavra/include/UpdateContext.h"
 #include "tavra/src/BinaryDeserializer.h"
 #include "tests/support/MovieDocumentWriter.h"
+#include "tests/support/TraceCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,9 @@ using testsupport::MovieDocumentValue;
 using testsupport::MovieDocumentWriter;
 
 namespace {
+
+using testsupport::CollectTrace;
+using testsupport::g_traces;
 
 struct Key {
     bool hasFrame;
@@ -209,12 +213,7 @@ TEST(KeyframeTrackTest, AListWithNothingToAnimateUpdatesNoProperty)
     EXPECT_EQ(value.Get(), fixed());
 }
 
-std::vector<std::u16string> g_traces;
 
-void CollectTrace(const char16_t *text)
-{
-    g_traces.emplace_back(text);
-}
 
 TEST(KeyframeTrackTest, ListsGrowByTheirStepAndReportIndexesOutside)
 {

@@ -2,6 +2,7 @@
 
 #include "tavra/include/Debug.h"
 #include "tests/support/MovieDocumentFolder.h"
+#include "tests/support/TraceCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,10 @@ using testsupport::MovieDocumentFolder;
 
 namespace {
 
-std::vector<std::u16string> g_traces;
+using testsupport::CollectTrace;
+using testsupport::g_traces;
 
-void CollectTrace(const char16_t *text)
-{
-    g_traces.emplace_back(text);
-}
+
 
 class LanguageTest : public ::testing::Test {
 protected:

@@ -10,6 +10,8 @@
 #include "tavra/src/BinaryDeserializer.h"
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/MovieDocumentWriter.h"
+#include "tests/support/MovieDocumentBuilders.h"
+#include "tests/support/TraceCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -32,20 +34,13 @@ using tavra::LibraryManager;
 
 namespace {
 
-std::vector<std::u16string> g_traces;
+using testsupport::Property;
+using testsupport::CollectTrace;
+using testsupport::Traced;
+using testsupport::g_traces;
 
-void CollectTrace(const char16_t *text)
-{
-    g_traces.emplace_back(text);
-}
 
-bool Traced(std::u16string_view expression)
-{
-    for (const std::u16string &trace : g_traces)
-        if (trace.find(expression) != std::u16string::npos)
-            return true;
-    return false;
-}
+
 
 std::u16string S(const Bstrlib::BString &text)
 {
@@ -66,10 +61,6 @@ public:
     }
 };
 
-MovieDocumentNode Property(const std::u16string &name, MovieDocumentValue value)
-{
-    return std::move(MovieDocumentNode(u"Property").Value(u"Name", name).Value(u"Value", std::move(value)));
-}
 
 MovieDocumentNode Character(const std::u16string &type, int id, const std::u16string &name, bool withObject = true)
 {
@@ -405,8 +396,7 @@ TEST_F(LibraryManagerTest, NewLocalLibraryIsEmpty)
 TEST_F(LibraryManagerTest, ReferencedMoviesLoadOnFirstUseWithoutScenes)
 {
     boost::intrusive_ptr<tavra::Movie> probe(new tavra::Movie);
-    if (!LibraryManager::Of(probe.get()))
-        GTEST_SKIP() << "movies keep no library manager";
+    ASSERT_NE(LibraryManager::Of(probe.get()), nullptr) << "movies keep a library manager";
     Write(u"lib\\Widgets.tavra", MovieWith({Character(u"NoSuchType", 1, u"Skipped")}));
     LoadManager({Reference(u"lib\\Widgets.tavra")});
     Library *library = manager->GetLibrary(u"WIDGETS", false);

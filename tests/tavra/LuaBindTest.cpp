@@ -7,6 +7,8 @@
 #include "tavra/include/ScriptHost.h"
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/MovieDocumentWriter.h"
+#include "tests/support/ScriptChunk.h"
+#include "tests/support/TraceCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +22,10 @@ using testsupport::Blob;
 
 namespace {
 
-std::vector<std::u16string> g_traces;
+using testsupport::CollectTrace;
+using testsupport::g_traces;
 
-void CollectTrace(const char16_t *text) { g_traces.emplace_back(text); }
+
 
 int CountOf(const std::u16string &text)
 {
@@ -44,23 +47,6 @@ Blob Utf16File(const std::u16string &text, bool byteOrderMark)
         bytes.push_back(static_cast<uint8_t>(unit & 0xff));
         bytes.push_back(static_cast<uint8_t>(unit >> 8));
     }
-    return bytes;
-}
-
-int AppendDump(lua_State *, const void *data, size_t size, void *out)
-{
-    auto *bytes = static_cast<Blob *>(out);
-    bytes->insert(bytes->end(), static_cast<const uint8_t *>(data), static_cast<const uint8_t *>(data) + size);
-    return 0;
-}
-
-// A precompiled chunk as the tools write it: the wide signature, then the chunk.
-Blob Precompiled(lua_State *L, const char *source)
-{
-    Blob bytes = {0x1b, 0, 'L', 0, 'u', 0, 'a', 0};
-    EXPECT_EQ(luaL_loadstring(L, source), 0);
-    lua_dump(L, &AppendDump, &bytes);
-    lua_pop(L, 1);
     return bytes;
 }
 
@@ -248,7 +234,7 @@ TEST_F(LuaLoadFileTest, SourceAndPrecompiledFilesLoadWithoutRunning)
     } cases[] = {
         {"source.lua", Utf16File(u"x = 'source \u00e9'", true), "source \xc3\xa9"},
         {"bom-only.lua", Utf16File(u"", true), "<nil>"},
-        {"compiled.luac", Precompiled(L, "x = 'compiled'"), "compiled"},
+        {"compiled.luac", testsupport::PrecompiledChunk("x = 'compiled'"), "compiled"},
     };
     for (const Case &c : cases) {
         lua_pushnil(L);

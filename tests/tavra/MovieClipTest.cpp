@@ -15,6 +15,7 @@
 #include "tavra/src/BinaryDeserializer.h"
 #include "tavra/swig/tavraluabindings.h"
 #include "tests/support/MovieDocumentWriter.h"
+#include "tests/support/MovieDocumentBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,10 @@
 #include <vector>
 
 namespace {
+
+using testsupport::Property;
+using testsupport::Object;
+using testsupport::Children;
 
 using lodrin::fixed;
 using tavra::Group;
@@ -400,23 +405,8 @@ TEST_F(MovieClipTest, EveryNameLeavesBeforeTheClipClosesItsState)
     EXPECT_EQ(g_lateUnregistrations, 0);
 }
 
-MovieDocumentNode Property(const std::u16string &name, testsupport::MovieDocumentValue value)
-{
-    return std::move(MovieDocumentNode(u"Property").Value(u"Name", name).Value(u"Value", std::move(value)));
-}
 
-MovieDocumentNode Object(const std::u16string &type, const std::u16string &name)
-{
-    return std::move(MovieDocumentNode(u"Object").Value(u"Type", type).Child(Property(u"Instance Name", name)));
-}
 
-MovieDocumentNode Children(std::vector<MovieDocumentNode> objects)
-{
-    MovieDocumentNode children(u"Children");
-    for (MovieDocumentNode &object : objects)
-        children.Child(std::move(object));
-    return children;
-}
 
 MovieDocumentNode Keyframed(const std::u16string &name, std::vector<std::pair<int, Vector3>> keys)
 {

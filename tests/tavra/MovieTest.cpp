@@ -14,6 +14,7 @@
 #include "tavra/include/Stage.h"
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/MovieDocumentWriter.h"
+#include "tests/support/MovieDocumentBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,11 @@ namespace window = platform::window;
 
 namespace {
 
+using testsupport::Property;
+
 // A little more than one 1/30 s interval (2184/65536 s), less than two.
 constexpr int64_t kStepNs = 33'400'000;
 
-MovieDocumentNode Property(const std::u16string &name, MovieDocumentValue value)
-{
-    return std::move(MovieDocumentNode(u"Property").Value(u"Name", name).Value(u"Value", std::move(value)));
-}
 
 MovieDocumentNode SceneNode(const std::u16string &name)
 {

@@ -12,7 +12,9 @@
 #include "tavra/include/Scene.h"
 #include "tavra/include/ScriptHost.h"
 #include "tests/support/MovieDocumentFolder.h"
+#include "tests/support/ScriptChunk.h"
 #include "tests/support/MovieDocumentWriter.h"
+#include "tests/support/TraceCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +27,9 @@ using testsupport::Blob;
 
 namespace {
 
-std::vector<std::u16string> g_traces;
-void CollectTrace(const char16_t *text) { g_traces.emplace_back(text); }
+using testsupport::CollectTrace;
+using testsupport::g_traces;
+
 
 // Counts the module openings it is asked for.
 class CountingPlatform : public tavra::Platform {
@@ -245,13 +248,6 @@ TEST_F(ScriptHostTest, IndependentClipHandsItsPreparedStateToTheHost)
     movie.OnConnectExternalLuaBindings.Disconnect(&spy, &BindingsSpy::Connected);
 }
 
-int AppendDump(lua_State *, const void *data, size_t size, void *out)
-{
-    auto *bytes = static_cast<Blob *>(out);
-    bytes->insert(bytes->end(), static_cast<const uint8_t *>(data), static_cast<const uint8_t *>(data) + size);
-    return 0;
-}
-
 class ScriptModuleSearchTest : public ScriptHostTest {
 protected:
     void SetUp() override
@@ -293,10 +289,7 @@ TEST_F(ScriptModuleSearchTest, ModulesResolveThroughTheBackslashPathInTheDeviceR
     EXPECT_EQ(Eval("require('util')"), "program util");
 
     // A precompiled module in the program's folder comes before any source.
-    Blob compiled = {0x1b, 0, 'L', 0, 'u', 0, 'a', 0};
-    ASSERT_EQ(luaL_loadstring(L, "return 'program compiled'"), 0);
-    lua_dump(L, &AppendDump, &compiled);
-    lua_pop(L, 1);
+    const Blob compiled = testsupport::PrecompiledChunk("return 'program compiled'");
     Put("windows/qxv/scripts/late.luac", compiled);
     Put("windows/pages/late.lua", Text("return 'movie folder source'"));
     EXPECT_EQ(Eval("require('late')"), "program compiled");

@@ -231,4 +231,24 @@ TEST_F(SoundNode, ADocumentPathIsPlayedFromTheDocumentsFolder)
     EXPECT_EQ(PlayingSounds(), Paths{a});
 }
 
+// The movie file and its sound both resolve through the device root, whatever
+// the case the movie's path is written in: the sound stored beside it plays.
+TEST_F(SoundNode, ASoundBesideItsMovieFilePlaysWhenTheMovieIsOpenedInAnyCase)
+{
+    Wav("Click.wav");
+    testsupport::MovieDocumentNode asset(u"Asset");
+    asset.Child(std::move(testsupport::MovieDocumentNode(u"Property").Value(u"Name", u"Sound File").Value(u"Value", u"click.WAV")));
+    testsupport::MovieDocumentWriter::WriteFile(HostFile("Sounds/Page.tavra"), testsupport::MovieDocumentWriter::Write(asset));
+    tavra::BinaryDeserializer document;
+    ASSERT_TRUE(document.Load(u"\\SOUNDS\\page.TAVRA"));
+    tavra::IDeserializerNode::Ptr node;
+    ASSERT_TRUE(document.GetChild(NameHash(u"Asset"), node));
+
+    Sound *sound = Add({});
+    ASSERT_TRUE(sound->GetPropertyList()->Load(*node));
+    m_scene->Update();
+    EXPECT_EQ(PlayingSounds(), Paths{u"\\SOUNDS\\click.WAV"});
+    EXPECT_EQ(OpenSoundCount(), 1u);
+}
+
 } // namespace

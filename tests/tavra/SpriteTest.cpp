@@ -10,6 +10,8 @@
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/MovieDocumentWriter.h"
 #include "tests/tavra/RenderTestScene.h"
+#include "tests/support/MovieDocumentBuilders.h"
+#include "tests/support/TraceCollector.h"
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -22,6 +24,12 @@
 #include <vector>
 
 namespace {
+
+using testsupport::CollectTrace;
+using testsupport::g_traces;
+
+using testsupport::Property;
+using testsupport::Children;
 
 using lodrin::fixed;
 using rendertest::kBlack;
@@ -116,10 +124,6 @@ private:
 using testsupport::MovieDocumentNode;
 using testsupport::MovieDocumentValue;
 
-MovieDocumentNode Property(const std::u16string &name, MovieDocumentValue value)
-{
-    return std::move(MovieDocumentNode(u"Property").Value(u"Name", name).Value(u"Value", std::move(value)));
-}
 
 MovieDocumentNode Object(const std::u16string &type, std::vector<MovieDocumentNode> entries)
 {
@@ -130,13 +134,6 @@ MovieDocumentNode Object(const std::u16string &type, std::vector<MovieDocumentNo
     return object;
 }
 
-MovieDocumentNode Children(std::vector<MovieDocumentNode> objects)
-{
-    MovieDocumentNode children(u"Children");
-    for (MovieDocumentNode &object : objects)
-        children.Child(std::move(object));
-    return children;
-}
 
 // A 4 x 4 PNG of one colour.
 void WritePng(const std::string &hostPath, GLubyte r, GLubyte g, GLubyte b)
@@ -156,8 +153,6 @@ void WritePng(const std::string &hostPath, GLubyte r, GLubyte g, GLubyte b)
     std::free(data);
 }
 
-std::vector<std::u16string> g_traces;
-void Collect(const char16_t *text) { g_traces.emplace_back(text); }
 
 bool Asserted(const std::u16string &expression)
 {
@@ -275,11 +270,11 @@ protected:
     {
         StageFixture::SetUp();
         g_traces.clear();
-        tavra::Debug::OnTrace.Connect(&Collect);
+        tavra::Debug::OnTrace.Connect(&CollectTrace);
     }
     void TearDown() override
     {
-        tavra::Debug::OnTrace.Disconnect(&Collect);
+        tavra::Debug::OnTrace.Disconnect(&CollectTrace);
         StageFixture::TearDown();
     }
 

@@ -116,6 +116,9 @@ TEST(SeedFile, NoSeedMeansAnEmptyRegistry)
 TEST(DeviceRoot, ComesFromTheEnvironmentUnlessOverridden)
 {
     TempDeviceRoot temp;
+    // The test program's own root stands in the environment: put it back afterwards.
+    const char *before = std::getenv("TRELIN_DEVICE_ROOT");
+    const std::string previous = before ? before : "";
     const std::string fromEnv = temp.Path() + "/env/root";
     setenv("TRELIN_DEVICE_ROOT", fromEnv.c_str(), 1);
     platform::fs::SetDeviceRoot({});
@@ -132,8 +135,10 @@ TEST(DeviceRoot, ComesFromTheEnvironmentUnlessOverridden)
     platform::fs::SetDeviceRoot(temp.Path() + "/override/");
     EXPECT_NE(platform::fs::DeviceRootGeneration(), generation);
     EXPECT_EQ(platform::fs::DeviceRoot(), temp.Path() + "/override");
-    platform::fs::SetDeviceRoot({});
     unsetenv("XDG_DATA_HOME");
+    if (!previous.empty())
+        setenv("TRELIN_DEVICE_ROOT", previous.c_str(), 1);
+    platform::fs::SetDeviceRoot({});
 }
 
 } // namespace

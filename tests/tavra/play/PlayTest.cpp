@@ -16,6 +16,9 @@
 #include "tavra/include/Scene.h"
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/MovieDocumentWriter.h"
+#include "tests/support/MovieDocumentBuilders.h"
+#include "tests/support/ScriptChunk.h"
+#include "tests/support/TraceCollector.h"
 
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
@@ -30,6 +33,13 @@
 #include <vector>
 
 namespace {
+
+using testsupport::CollectTrace;
+using testsupport::g_traces;
+
+using testsupport::CompileChunk;
+using testsupport::Property;
+using testsupport::Children;
 
 using lodrin::fixed;
 using testsupport::Blob;
@@ -93,10 +103,6 @@ public:
 
 fixed F(double value) { return fixed::FromRaw(int32_t(value * 65536.0)); }
 
-MovieDocumentNode Property(const std::u16string &name, MovieDocumentValue value)
-{
-    return std::move(MovieDocumentNode(u"Property").Value(u"Name", name).Value(u"Value", std::move(value)));
-}
 
 MovieDocumentNode Object(const std::u16string &type, std::vector<MovieDocumentNode> entries)
 {
@@ -107,13 +113,6 @@ MovieDocumentNode Object(const std::u16string &type, std::vector<MovieDocumentNo
     return object;
 }
 
-MovieDocumentNode Children(std::vector<MovieDocumentNode> objects)
-{
-    MovieDocumentNode children(u"Children");
-    for (MovieDocumentNode &object : objects)
-        children.Child(std::move(object));
-    return children;
-}
 
 // A sprite at (x, y, z) in scene units (y up), w x h, coloured, with extra properties.
 MovieDocumentNode Sprite(const std::u16string &name, double x, double y, double z, double w, double h,
@@ -127,24 +126,6 @@ MovieDocumentNode Sprite(const std::u16string &name, double x, double y, double 
     for (MovieDocumentNode &entry : more)
         entries.push_back(std::move(entry));
     return Object(u"GLESSprite2D", std::move(entries));
-}
-
-int AppendChunk(lua_State *, const void *data, size_t size, void *ud)
-{
-    auto *out = static_cast<Blob *>(ud);
-    out->insert(out->end(), static_cast<const uint8_t *>(data), static_cast<const uint8_t *>(data) + size);
-    return 0;
-}
-
-// Binary documents carry asset scripts precompiled.
-Blob Compile(const char *source)
-{
-    Blob chunk;
-    lua_State *L = luaL_newstate();
-    EXPECT_EQ(luaL_loadstring(L, source), 0) << lua_tostring(L, -1);
-    lua_dump(L, &AppendChunk, &chunk);
-    lua_close(L);
-    return chunk;
 }
 
 // A 4 x 4 PNG whose top half is yellow and bottom half blue.
@@ -192,11 +173,11 @@ MovieDocumentNode PageDocument()
     // Drawn in this order; the scene's y runs from 0 at the top to -640.
     std::vector<MovieDocumentNode> sprites;
     sprites.push_back(Sprite(u"button", 40, -40, 0, 100, 100, {0, 0, 255, 255},
-                             {Property(u"Script", Compile(kButtonScript))}));
+                             {Property(u"Script", CompileChunk(kButtonScript))}));
     sprites.push_back(Sprite(u"picture", 300, -40, 0, 100, 100, {255, 255, 255, 255},
                              {Property(u"Texture Path", u"twotone.png")}));
     sprites.push_back(Sprite(u"swap", 300, -200, 0, 100, 100, {255, 255, 255, 255},
-                             {Property(u"Script", Compile(kSwapScript))}));
+                             {Property(u"Script", CompileChunk(kSwapScript))}));
     // Depth: the nearer one is drawn first and the farther one, tested "Less",
     // stays behind it where they overlap.
     sprites.push_back(Sprite(u"near", 40, -200, 0.5, 150, 100, {0, 255, 0, 255},
@@ -220,15 +201,13 @@ MovieDocumentNode PageDocument()
     return movie;
 }
 
-std::vector<std::u16string> g_traces;
-void Collect(const char16_t *text) { g_traces.emplace_back(text); }
 
 class PlayTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         g_traces.clear();
-        tavra::Debug::OnTrace.Connect(&Collect);
+        tavra::Debug::OnTrace.Connect(&CollectTrace);
         platform::clock::SetFake(true);
         static const bool registered = window::RegisterClass(u"PlayTestHost", &window::DefWindowProc);
         ASSERT_TRUE(registered);
@@ -257,7 +236,7 @@ protected:
         if (hwnd)
             window::DestroyWindow(hwnd);
         platform::clock::SetFake(false);
-        tavra::Debug::OnTrace.Disconnect(&Collect);
+        tavra::Debug::OnTrace.Disconnect(&CollectTrace);
     }
 
     // One pass with exactly one update due; answers whether the movie wants another.

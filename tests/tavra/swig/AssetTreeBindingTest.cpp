@@ -13,6 +13,7 @@
 #include "tests/support/MovieDocumentWriter.h"
 
 #include "tests/support/ScriptRun.h"
+#include "tests/support/MovieDocumentBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +24,12 @@
 
 namespace {
 
+using testsupport::Property;
+
 using testsupport::MovieDocumentNode;
 using testsupport::MovieDocumentValue;
 using testsupport::MovieDocumentWriter;
 
-MovieDocumentNode Property(const std::u16string &name, MovieDocumentValue value)
-{
-    return std::move(MovieDocumentNode(u"Property").Value(u"Name", name).Value(u"Value", std::move(value)));
-}
 
 MovieDocumentNode Object(const std::u16string &type, const std::u16string &name, std::vector<MovieDocumentNode> children = {})
 {
@@ -274,8 +273,7 @@ TEST_F(AssetTreeBindingTest, AnUnboundComponentHasNoClip)
 
 TEST_F(AssetTreeBindingTest, TransformAttributesCopyPropertyValues)
 {
-    if (!lodrin::swig::Type<tavra::Vector3Property>::descriptor)
-        GTEST_SKIP() << "no script class for Vector3Property in this build";
+    ASSERT_TRUE(lodrin::swig::Type<tavra::Vector3Property>::descriptor) << "Vector3Property has its script class";
     box->GetPosition() = tavra::Vector3(lodrin::fixed::FromInt(1), lodrin::fixed::FromInt(2), lodrin::fixed::FromInt(3));
     EXPECT_EQ(Eval("swig_type(box.Position)"), "tavra::Vector3Property *");
     ASSERT_EQ(Run("inner.Position = box.Position"), "");
@@ -289,8 +287,7 @@ TEST_F(AssetTreeBindingTest, TransformAttributesCopyPropertyValues)
 
 TEST_F(AssetTreeBindingTest, NodeListsNameTheChildren)
 {
-    if (!lodrin::swig::Type<std::vector<lodrin::SwigScriptObject>>::descriptor)
-        GTEST_SKIP() << "no script class for node lists in this build";
+    ASSERT_TRUE(lodrin::swig::Type<std::vector<lodrin::SwigScriptObject>>::descriptor) << "node lists have their script class";
     EXPECT_EQ(Eval("box.Nodes:size()"), "1");
     EXPECT_EQ(Eval("swig_equals(box:GetLuaNodes()[0], inner)"), "true");
     EXPECT_EQ(Eval("swig_equals(_root.Nodes[0], box)"), "true");

@@ -353,8 +353,7 @@ TEST(CameraBinding, PropertyAttributesAreTheCamerasOwnProperties)
 
 TEST(CameraBinding, AViewportAssignmentCopiesAnotherCamerasValue)
 {
-    if (!lodrin::swig::Type<tavra::RectFProperty>::descriptor)
-        GTEST_SKIP() << "rectangle properties have no script class in this build";
+    ASSERT_TRUE(lodrin::swig::Type<tavra::RectFProperty>::descriptor) << "rectangle properties have their script class";
     Script script;
     GLESOrthographicCamera from, to;
     from.GetViewport() = tavra::RectF(fixed::FromInt(5), fixed::FromInt(6), fixed::FromInt(7), fixed::FromInt(8));

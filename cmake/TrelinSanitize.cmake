@@ -1,0 +1,19 @@
+# Sanitizer and fuzzing builds instrument every target, so that the libraries the
+# tests and fuzz targets run are the ones that are checked.
+#   TRELIN_SANITIZE: AddressSanitizer and UndefinedBehaviorSanitizer; any report
+#     fails the program (no recovery).
+#   TRELIN_BUILD_FUZZ (clang only): coverage for libFuzzer on every target, with
+#     the sanitizers; the fuzz targets link the fuzzer's main.
+if(TRELIN_BUILD_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "TRELIN_BUILD_FUZZ needs clang: -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  set(TRELIN_SANITIZE ON CACHE BOOL "" FORCE)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+if(TRELIN_SANITIZE)
+  set(trelin_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${trelin_sanitizers})
+  add_link_options(${trelin_sanitizers})
+endif()

@@ -1,0 +1,40 @@
+#include "platform/fs/MappedFile.h"
+
+#include "platform/fs/OpenPath.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::fs {
+
+MappedFile::MappedFile(std::u16string_view cePath)
+{
+    const std::string host = OpenPath(cePath);
+    int fd;
+    do
+        fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        // The mapping outlives the descriptor.
+        void *mapped = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapped != MAP_FAILED) {
+            m_data = static_cast<const uint8_t *>(mapped);
+            m_size = size_t(info.st_size);
+        }
+    }
+    ::close(fd);
+}
+
+MappedFile::~MappedFile()
+{
+    if (m_data)
+        ::munmap(const_cast<uint8_t *>(m_data), m_size);
+}
+
+} // namespace platform::fs

@@ -1,0 +1,30 @@
+#pragma once
+// The pieces binary movie documents are built of in tests: a named property, an
+// object with an instance name, a children list.
+#include "tests/support/MovieDocumentNode.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+inline MovieDocumentNode Property(const std::u16string &name, MovieDocumentValue value)
+{
+    return std::move(MovieDocumentNode(u"Property").Value(u"Name", name).Value(u"Value", std::move(value)));
+}
+
+inline MovieDocumentNode Object(const std::u16string &type, const std::u16string &name)
+{
+    return std::move(MovieDocumentNode(u"Object").Value(u"Type", type).Child(Property(u"Instance Name", name)));
+}
+
+inline MovieDocumentNode Children(std::vector<MovieDocumentNode> objects)
+{
+    MovieDocumentNode children(u"Children");
+    for (MovieDocumentNode &object : objects)
+        children.Child(std::move(object));
+    return children;
+}
+
+} // namespace testsupport
