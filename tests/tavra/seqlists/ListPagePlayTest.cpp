@@ -32,6 +32,8 @@ namespace window = platform::window;
 
 // A little more than one 1/30 s interval: exactly one update per pass.
 constexpr int64_t kStepNs = 33'400'000;
+constexpr unsigned int kUp = 38;
+constexpr unsigned int kDown = 40;
 
 struct Rgb {
     int r, g, b;
@@ -143,6 +145,22 @@ protected:
         return generator->RealizedIndexToCollectionIndex(realized);
     }
 
+    // The entry of the focused row, -1 when no row is selected.
+    int SelectedEntry()
+    {
+        tavra::ISequentialItemGenerator *generator = rows->GetGeneratorObject();
+        const int selected = generator->GetSelectedIndex();
+        if (selected < 0 || generator->IsRealizedItemAHeader(selected))
+            return -1;
+        return generator->RealizedIndexToCollectionIndex(selected);
+    }
+
+    void PressKey(unsigned int key)
+    {
+        movie->ProcessKeyEvent(tavra::KeyboardEvent::Down, key, false);
+        movie->ProcessKeyEvent(tavra::KeyboardEvent::Up, key, false);
+    }
+
     // Every probed row shows the colour of the entry that hit testing finds there.
     void ExpectRowsDrawnAsTheListSays()
     {
@@ -202,6 +220,57 @@ TEST_F(ListPagePlayTest, TheFirstFrameShowsTheFirstGroupAndTheFirstTiles)
         ADD_FAILURE() << Narrow(trace);
 }
 
+TEST_F(ListPagePlayTest, KeysMoveTheFocusFromRowToRowAndTheListFollows)
+{
+    movie->UpdateReset();
+    Pass();
+    Pass();
+    // The rows took the focus by themselves; at first the whole list is in view.
+    const int first = SelectedEntry();
+    ASSERT_GE(first, 0) << "no row took the focus";
+    EXPECT_EQ(EntryAt(100, 5), -1);
+
+    // Down past the bottom edge: the list follows so the focused row stays whole.
+    for (int press = 1; press <= 6; ++press) {
+        PressKey(kDown);
+        ASSERT_GT(PassUntilAtRest(), 0) << "still scrolling";
+        ASSERT_EQ(SelectedEntry(), first + press);
+    }
+    Pass();
+    const int last = first + 6;
+    EXPECT_EQ(EntryAt(100, kHeight - 3), last) << "its bottom at the bottom edge";
+    EXPECT_NE(EntryAt(100, kHeight - kRowHeight - 3), last);
+    EXPECT_TRUE(Near(stage.Pixel(100, kHeight - 10), EntryColor(last))) << stage.Pixel(100, kHeight - 10);
+    ExpectRowsDrawnAsTheListSays();
+
+    // Up all the way: the first row ends at the top; nothing above it takes the focus.
+    for (int press = 1; press <= last; ++press) {
+        PressKey(kUp);
+        ASSERT_GT(PassUntilAtRest(), 0) << "still scrolling";
+        ASSERT_EQ(SelectedEntry(), last - press);
+    }
+    PressKey(kUp);
+    ASSERT_GT(PassUntilAtRest(), 0) << "still scrolling";
+    Pass();
+    EXPECT_EQ(SelectedEntry(), 0);
+    EXPECT_EQ(EntryAt(100, 5), 0) << "the first row at the top edge";
+    ExpectRowsDrawnAsTheListSays();
+
+    // A touch still scrolls a list whose rows hold the focus.
+    movie->ProcessMouseEvent(tavra::MouseEvent::Down, 100, 400);
+    for (int y = 370; y >= 100; y -= 30) {
+        movie->ProcessMouseEvent(tavra::MouseEvent::Move, 100, y);
+        Pass();
+    }
+    movie->ProcessMouseEvent(tavra::MouseEvent::Up, 100, 100);
+    ASSERT_GT(PassUntilAtRest(), 0) << "still scrolling";
+    Pass();
+    EXPECT_GT(EntryAt(100, 20), 10);
+    ExpectRowsDrawnAsTheListSays();
+    for (const std::u16string &trace : g_traces)
+        ADD_FAILURE() << Narrow(trace);
+}
+
 TEST_F(ListPagePlayTest, AFlingComesToRestWithEveryRowDrawnWhereTheListSays)
 {
     movie->UpdateReset();
@@ -231,6 +300,16 @@ TEST_F(ListPagePlayTest, AFlingComesToRestWithEveryRowDrawnWhereTheListSays)
     EXPECT_LE(generator->GetRealizedItemCount(), realizedBefore);
     EXPECT_EQ(EntryAt(100, 20), top);
     ExpectRowsDrawnAsTheListSays();
+
+    // The row that had the focus has gone with the clean-up: the down key now
+    // starts from the top of what is on screen instead of gliding back.
+    PressKey(kDown);
+    ASSERT_GT(PassUntilAtRest(), 0) << "still scrolling";
+    Pass();
+    const int focused = SelectedEntry();
+    EXPECT_GE(focused, top);
+    EXPECT_LE(focused, top + 1);
+    EXPECT_EQ(EntryAt(100, 20), top) << "the list stays where the fling left it";
 
     // Back down hard, past the top: the elastic end brings the first header back
     // to the top edge.
