@@ -5,6 +5,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/window/Window.h"
 #include "tavra/include/Debug.h"
+#include "tavra/include/GLESBaseCamera.h"
 #include "tavra/include/GLESStage.h"
 #include "tavra/include/ListView.h"
 #include "tavra/include/Movie.h"
@@ -162,17 +163,17 @@ protected:
     }
 
     // Every probed row shows the colour of the entry that hit testing finds there.
-    void ExpectRowsDrawnAsTheListSays()
+    void ExpectRowsDrawnAsTheListSays(int x = 100)
     {
         int checked = 0;
         for (int y = 10; y < kHeight - 10; y += 37) {
-            const int entry = EntryAt(100, y);
+            const int entry = EntryAt(x, y);
             ASSERT_NE(entry, -2) << "nothing at y " << y;
             // A probe on the line between two rows could go either way.
-            if (EntryAt(100, y - 2) != entry || EntryAt(100, y + 2) != entry)
+            if (EntryAt(x, y - 2) != entry || EntryAt(x, y + 2) != entry)
                 continue;
             const tavra::Color expected = entry < 0 ? tavra::Color(0, 0, 255, 255) : EntryColor(entry);
-            const Rgb seen = stage.Pixel(100, y);
+            const Rgb seen = stage.Pixel(x, y);
             // A probe on the 2-unit gap between bars sees the background.
             if (Near(seen, tavra::Color(0, 0, 0, 255)))
                 continue;
@@ -218,6 +219,36 @@ TEST_F(ListPagePlayTest, TheFirstFrameShowsTheFirstGroupAndTheFirstTiles)
 
     for (const std::u16string &trace : g_traces)
         ADD_FAILURE() << Narrow(trace);
+}
+
+TEST_F(ListPagePlayTest, MovedAcrossTheScreenTheRowsDrawAndHitWhereTheyStand)
+{
+    // A camera over the whole window (its own view is a 480 x 640 screen).
+    auto *camera = dynamic_cast<tavra::GLESBaseCamera *>(rows->GetParent());
+    ASSERT_NE(camera, nullptr);
+    camera->GetViewRight() = lodrin::fixed::FromInt(kWidth);
+    camera->GetViewBottom() = lodrin::fixed::FromInt(-kHeight);
+    camera->GetViewport() = tavra::RectF(F(0), F(0), F(kWidth), F(kHeight));
+    rows->GetPosition() = tavra::Vector3(F(kWidth - 400), F(0), F(0));
+    movie->UpdateReset();
+    Pass();
+    Pass();
+    EXPECT_EQ(EntryAt(kWidth - 300, 5), -1);
+    EXPECT_EQ(EntryAt(kWidth - 300, 30), 0);
+    EXPECT_EQ(EntryAt(100, 30), -2) << "where the rows stood before";
+    EXPECT_TRUE(Near(stage.Pixel(100, 40), tavra::Color(0, 0, 0, 255))) << stage.Pixel(100, 40);
+    ExpectRowsDrawnAsTheListSays(kWidth - 300);
+
+    movie->ProcessMouseEvent(tavra::MouseEvent::Down, kWidth - 300, 500);
+    for (int y = 470; y >= 200; y -= 30) {
+        movie->ProcessMouseEvent(tavra::MouseEvent::Move, kWidth - 300, y);
+        Pass();
+    }
+    movie->ProcessMouseEvent(tavra::MouseEvent::Up, kWidth - 300, 200);
+    ASSERT_GT(PassUntilAtRest(), 0) << "still scrolling";
+    Pass();
+    EXPECT_GT(EntryAt(kWidth - 300, 20), 10);
+    ExpectRowsDrawnAsTheListSays(kWidth - 300);
 }
 
 TEST_F(ListPagePlayTest, KeysMoveTheFocusFromRowToRowAndTheListFollows)
