@@ -4,6 +4,8 @@
 // cancel whatever it posted before it dies. The dispatcher never decides when
 // entries run: it fires its wake signal after each post, and its owner connects
 // that to whatever wakes the running thread.
+#include "foundation/DispatchEntryPool.h"
+
 #include <boost/multi_index/hashed_index.hpp>
 #include <boost/multi_index/member.hpp>
 #include <boost/multi_index/sequenced_index.hpp>
@@ -80,13 +82,16 @@ private:
             boost::multi_index::sequenced<>,
             boost::multi_index::hashed_non_unique<
                 boost::multi_index::tag<ById>,
-                boost::multi_index::member<DispatchEntry, uint32_t, &DispatchEntry::dispatchId>>>>;
+                boost::multi_index::member<DispatchEntry, uint32_t, &DispatchEntry::dispatchId>>>,
+        DispatchEntryAllocator<DispatchEntry>>;
 
     // Removes the oldest entry, handing out its callable and active flag; false
     // when the queue was empty.
     bool TakeOldest(std::function<void()> &callable, bool &active);
 
     WakeSignal m_wake;
-    EntryContainer m_entries;
+    // Before the queue: it outlives the nodes the queue gives back on destruction.
+    DispatchEntryPool m_entryPool;
+    EntryContainer m_entries{EntryContainer::ctor_args_list(), DispatchEntryAllocator<DispatchEntry>(&m_entryPool)};
     std::atomic<uint32_t> m_nextDispatchId{0};
 };

@@ -89,6 +89,7 @@ private:
     bool ExtendHead();
     float EndLimit(const Vector3F &viewport, int lastIndex);
     void StartElasticReturn(float target);
+    void StopGlideToSelection();
     bool FocusRealizedIndex(int realizedIndex);
     bool FocusForward(int realizedIndex);
     bool FocusBackward(int realizedIndex);
@@ -122,6 +123,8 @@ private:
     bool m_disableScrollClamping = false;
     bool m_elasticX = false;
     bool m_elasticY = false;
+    // The running return on y brings a newly focused item into view.
+    bool m_glideToSelection = false;
     Vector3F m_elasticTarget;
     float m_dampenFactor = 35.0f;
     float m_dampenDistance = 100.0f;

@@ -65,8 +65,24 @@ void SequentialLayout::ResetScrolling()
 
 void SequentialLayout::ApplyScrollDelta(const Vector3F &delta)
 {
+    StopGlideToSelection();
     m_scrollOffset += delta;
     Invalidate();
+}
+
+// A finger that drags or flings takes over from a glide that brings a newly
+// selected item into view: left running, the glide pulls against the finger and
+// swallows the fling. A spring at an end is left alone (Update starts it again
+// while the content is past the end anyway).
+void SequentialLayout::StopGlideToSelection()
+{
+    if (!m_glideToSelection)
+        return;
+    m_glideToSelection = false;
+    if (m_elasticY) {
+        m_elasticY = false;
+        m_momentum.y = 0.0f;
+    }
 }
 
 void SequentialLayout::SetScrollOffset(const Vector3F &offset)
@@ -77,6 +93,7 @@ void SequentialLayout::SetScrollOffset(const Vector3F &offset)
 
 void SequentialLayout::ApplyMomentum(const Vector3F &velocity)
 {
+    StopGlideToSelection();
     m_momentum += velocity;
     Invalidate();
 }
@@ -86,6 +103,7 @@ void SequentialLayout::ClearMomentum()
     m_momentum = Vector3F();
     m_elasticX = false;
     m_elasticY = false;
+    m_glideToSelection = false;
     Invalidate();
 }
 
@@ -181,6 +199,7 @@ void SequentialLayout::StartElasticReturn(float target)
 {
     m_elasticY = true;
     m_elasticTarget.y = target;
+    m_glideToSelection = false;
 }
 
 bool SequentialLayout::Update()
@@ -549,9 +568,11 @@ void SequentialLayout::NotifyChildHasFocus(SceneGraphObject *child)
     const float bottom = top + Height(selected);
     if (top < m_scrollOffset.y) {
         StartElasticReturn(top);
+        m_glideToSelection = true;
         Invalidate();
     } else if (bottom > m_scrollOffset.y + m_lastViewport.y) {
         StartElasticReturn(bottom - m_lastViewport.y);
+        m_glideToSelection = true;
         Invalidate();
     }
 }

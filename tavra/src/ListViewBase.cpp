@@ -350,6 +350,8 @@ void ListViewBase<G, L>::SetLayout(L *layout)
         return;
     if (GetMovie())
         InitializeGenerator();
+    // A layout given later must honour the view's flag as one given first does.
+    m_layout->SetAllowScrollToEnd(m_allowScrollToEnd);
     if (m_generator)
         m_layout->Initialize(m_generator, this);
 }

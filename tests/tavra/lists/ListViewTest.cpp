@@ -158,6 +158,34 @@ TEST_F(ListViewTest, ReplacingTheGeneratorDestroysTheOldItems)
     EXPECT_EQ(list->GetChildren().size(), 2u);
 }
 
+TEST_F(ListViewTest, ALayoutGivenLaterHonoursTheViewsAllowScrollToEnd)
+{
+    numbers = Numbers(60);
+    generator = new LibraryGenerator<int>(numbers.get(), movie.get(), Bstrlib::BString(u"lists"), 1);
+    list->SetGenerator(generator);
+    list->SetAllowScrollToEnd(true);  // no layout yet: only the view keeps it
+    layout = new TileLayout;
+    layout->SetItemSize({160.0f, 100.0f, 0.0f});
+    list->SetLayout(layout);
+    EXPECT_TRUE(layout->GetAllowScrollToEnd());
+    Pass();
+    // 20 rows of 100: the last row alone may stand at the top.
+    list->SetVerticalScrollOffset(5000.0f);
+    EXPECT_EQ(list->GetVerticalScrollOffset(), 1900.0f);
+
+    // A replacement gets the flag too, whichever value the view holds.
+    list->SetAllowScrollToEnd(false);
+    auto *replacement = new TileLayout;
+    replacement->SetAllowScrollToEnd(true);
+    replacement->SetItemSize({160.0f, 100.0f, 0.0f});
+    list->SetLayout(replacement);
+    EXPECT_FALSE(replacement->GetAllowScrollToEnd());
+    Pass();
+    list->SetVerticalScrollOffset(5000.0f);
+    EXPECT_EQ(list->GetVerticalScrollOffset(), 2000.0f - 300.0f);
+    layout = replacement;
+}
+
 TEST_F(ListViewTest, KeysMoveTheSelectionAndBringItIntoView)
 {
     Assemble(60);

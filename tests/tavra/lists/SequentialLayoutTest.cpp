@@ -209,6 +209,55 @@ TEST_F(SequentialLayoutTest, AFocusedItemIsBroughtIntoView)
     EXPECT_FALSE(layout.IsScrolling()) << "without momentum the request starts nothing";
 }
 
+TEST_F(SequentialLayoutTest, AFingerTakesOverFromTheGlideToAFocusedItem)
+{
+    Frame();
+    layout.ApplyScrollDelta({0.0f, 600.0f, 0.0f});
+    Frame();
+    // The focus lands on an item above the viewport while the finger is down.
+    Node *node = generator->NodeAt(0);
+    layout.NotifyChildHasFocus(node);
+    ASSERT_TRUE(layout.IsElasticReturnRunning());
+    Frame();
+    const float before = layout.GetScrollOffset().y;
+    for (int step = 0; step < 5; ++step) {
+        layout.ApplyScrollDelta({0.0f, 30.0f, 0.0f});
+        Frame();
+    }
+    EXPECT_FALSE(layout.IsElasticReturnRunning());
+    EXPECT_FLOAT_EQ(layout.GetScrollOffset().y, before + 150.0f) << "the drag moves the list by its own steps";
+    layout.ApplyMomentum({0.0f, 30.0f, 0.0f});
+    Settle();
+    EXPECT_GT(layout.GetScrollOffset().y, before + 150.0f + 200.0f) << "the fling carries on down the list";
+    EXPECT_EQ(generator->GetSelectedIndex() >= 0, true);
+
+    // A fling that starts while the glide runs wins as well.
+    layout.NotifyChildHasFocus(generator->NodeAt(generator->GetHeadIndex()));
+    layout.ApplyScrollDelta({0.0f, 200.0f, 0.0f});
+    Frame();
+    layout.NotifyChildHasFocus(generator->NodeAt(generator->GetHeadIndex()));
+    ASSERT_TRUE(layout.IsElasticReturnRunning());
+    const float flungFrom = layout.GetScrollOffset().y;
+    layout.ApplyMomentum({0.0f, 20.0f, 0.0f});
+    Settle();
+    EXPECT_GT(layout.GetScrollOffset().y, flungFrom + 100.0f);
+
+    // The spring at an end still pulls against a drag past it.
+    layout.ClearMomentum();
+    layout.SetScrollOffset({0.0f, -10.0f, 0.0f});
+    Frame();
+    layout.JumpToIndex(0);
+    Frame();
+    for (int step = 0; step < 3; ++step) {
+        layout.ApplyScrollDelta({0.0f, -40.0f, 0.0f});
+        Frame();
+        EXPECT_TRUE(layout.IsElasticReturnRunning());
+    }
+    EXPECT_GT(layout.GetScrollOffset().y, -120.0f) << "the spring resists";
+    Settle();
+    EXPECT_EQ(layout.GetScrollOffset().y, 0.0f);
+}
+
 TEST_F(SequentialLayoutTest, CollectionResetsRebuildFromTheFirstEntry)
 {
     Frame();

@@ -1,10 +1,13 @@
 // The tile and path layouts played on an on-screen window (Xvfb in CI): a list
 // of 10,000 tiles, each coloured by its entry's last digit, dragged and flung
 // with injected mouse input on the fake clock until it rests, then read back
-// pixel by pixel: every tile must show its own entry where hit testing says it is.
+// pixel by pixel: every tile must show its own entry where hit testing says it is,
+// with the list at the scene's origin, moved across the screen, or inside a
+// moved group.
 #include "platform/clock/Clock.h"
 #include "platform/window/Window.h"
 #include "tavra/include/ComponentListItem.h"
+#include "tavra/include/GLESBaseCamera.h"
 #include "tavra/include/GLESStage.h"
 #include "tavra/include/LibraryGenerator.h"
 #include "tavra/include/PathLayout.h"
@@ -18,6 +21,8 @@
 
 #include <cstdlib>
 #include <ostream>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -89,15 +94,30 @@ MovieDocumentNode TileCharacter(int digit)
                          .Child(std::move(object)));
 }
 
-MovieDocumentNode Document()
+enum class Kind { Tiles, GlidingPath };
+// Where the list stands: at the origin, moved itself, or inside a moved group.
+enum class Placement { AtOrigin, Moved, InMovedGroup };
+
+constexpr int kMovedX = 400;
+
+MovieDocumentNode Document(Placement placement, int groupX = kMovedX)
 {
     MovieDocumentNode library(u"Library");
     for (int digit = 0; digit < 10; ++digit)
         library.Child(TileCharacter(digit));
     MovieDocumentNode view = Object(u"ListView", u"tiles");
     view.Child(Reference(u"tiles", 10)).Child(Property(u"Viewport", Units(2 * kTileWidth, kHeight)));
+    if (placement == Placement::Moved)
+        view.Child(Property(u"Position", Units(kMovedX, 0)));
+    if (placement == Placement::InMovedGroup) {
+        MovieDocumentNode group = Object(u"Group", u"shelf");
+        group.Child(Property(u"Position", Units(groupX, 0))).Child(Children({std::move(view)}));
+        view = std::move(group);
+    }
     MovieDocumentNode camera(u"Object");
-    camera.Value(u"Type", std::u16string(u"2D Camera")).Child(Children({std::move(view)}));
+    camera.Value(u"Type", std::u16string(u"2D Camera"))
+        .Child(Property(u"Instance Name", std::u16string(u"camera")))
+        .Child(Children({std::move(view)}));
     MovieDocumentNode movie(u"Movie");
     movie.Child(std::move(MovieDocumentNode(u"LibraryManager").Child(std::move(library))))
         .Child(Property(u"Platform", std::u16string(u"GLESPlatform")))
@@ -108,12 +128,15 @@ MovieDocumentNode Document()
     return movie;
 }
 
-enum class Kind { Tiles, GlidingPath };
-
-class TilePlayTest : public ::testing::TestWithParam<Kind> {
+class TilePlayTest : public ::testing::TestWithParam<std::tuple<Kind, Placement>> {
 protected:
+    Kind GetKind() const { return std::get<0>(GetParam()); }
+    Placement GetPlacement() const { return std::get<1>(GetParam()); }
+    virtual MovieDocumentNode MakeDocument() const { return Document(GetPlacement()); }
+
     void SetUp() override
     {
+        originX = GetPlacement() == Placement::AtOrigin ? 0 : kMovedX;
         platform::clock::SetFake(true);
         static const bool registered = window::RegisterClass(u"TilePlayHost", &window::DefWindowProc);
         ASSERT_TRUE(registered);
@@ -127,7 +150,7 @@ protected:
         ASSERT_TRUE(stage.Initialize(hwnd));
         *context.GetSurfaceRect() = tavra::Rect(0, 0, kWidth, kHeight);
         testsupport::MovieDocumentWriter::WriteFile(folder.HostPath("tiles.tavra"),
-                                                    testsupport::MovieDocumentWriter::Write(Document()));
+                                                    testsupport::MovieDocumentWriter::Write(MakeDocument()));
         movie = new tavra::Movie;
         ASSERT_TRUE(movie->Initialize(hwnd));
         ASSERT_TRUE(movie->Load(folder.EnginePath(u"tiles.tavra").c_str(), u"en-US"));
@@ -135,6 +158,14 @@ protected:
         ASSERT_TRUE(movie->GetActiveScene()->FindFirst(Bstrlib::BString(u"tiles"), &found));
         list = dynamic_cast<tavra::ListView *>(found);
         ASSERT_NE(list, nullptr);
+        // The camera's own view is a 480 x 640 screen: anything right of x = 480
+        // would lie outside it, neither drawn nor hit. This window is 800 x 600.
+        ASSERT_TRUE(movie->GetActiveScene()->FindFirst(Bstrlib::BString(u"camera"), &found));
+        auto *camera = dynamic_cast<tavra::GLESBaseCamera *>(found);
+        ASSERT_NE(camera, nullptr);
+        camera->GetViewRight() = lodrin::fixed::FromInt(kWidth);
+        camera->GetViewBottom() = lodrin::fixed::FromInt(-kHeight);
+        camera->GetViewport() = tavra::RectF(F(0), F(0), F(kWidth), F(kHeight));
 
         entries = Numbers(10000);
         generator = new tavra::LibraryGenerator<int>(entries.get(), movie.get(), Bstrlib::BString(u"tiles"), 10);
@@ -145,7 +176,7 @@ protected:
                                                                                      10 + *entry % 10);
         });
         tavra::TileLayout *layout = nullptr;
-        if (GetParam() == Kind::GlidingPath) {
+        if (GetKind() == Kind::GlidingPath) {
             auto *path = new tavra::PathLayout;
             path->SmoothPosition = true;
             layout = path;
@@ -203,12 +234,23 @@ protected:
 
     void Stroke(int fromY, int toY, int step)
     {
-        movie->ProcessMouseEvent(tavra::MouseEvent::Down, 100, fromY);
+        movie->ProcessMouseEvent(tavra::MouseEvent::Down, originX + 100, fromY);
         for (int y = fromY + step; step < 0 ? y >= toY : y <= toY; y += step) {
-            movie->ProcessMouseEvent(tavra::MouseEvent::Move, 100, y);
+            movie->ProcessMouseEvent(tavra::MouseEvent::Move, originX + 100, y);
             Pass();
         }
-        movie->ProcessMouseEvent(tavra::MouseEvent::Up, 100, toY);
+        movie->ProcessMouseEvent(tavra::MouseEvent::Up, originX + 100, toY);
+    }
+
+    // Window x of a point at x units from the list's left edge.
+    float At(int x) const { return float(originX + x); }
+
+    bool LooksLikeATile(const Rgb &seen) const
+    {
+        for (int digit = 0; digit < 10; ++digit)
+            if (Near(seen, EntryColor(digit)))
+                return true;
+        return false;
     }
 
     // Every probe inside a tile's face shows the colour of the entry hit testing finds there.
@@ -216,7 +258,7 @@ protected:
     {
         int checked = 0;
         for (int y = 7; y < kHeight - 7; y += 29) {
-            for (int x = 13; x < 2 * kTileWidth; x += 41) {
+            for (int x = originX + 13; x < originX + 2 * kTileWidth; x += 41) {
                 const int entry = list->GetIndexAtMousePoint(float(x), float(y));
                 ASSERT_GE(entry, 0) << x << "," << y;
                 // Probes near a tile's edge could land in the gap.
@@ -230,7 +272,15 @@ protected:
             }
         }
         EXPECT_GT(checked, 40);
-        EXPECT_EQ(list->GetIndexAtMousePoint(float(2 * kTileWidth + 50), 100.0f), -1) << "beside the list";
+        // Beside the list on either side: nothing is hit and no tile is drawn.
+        for (int x : {originX - 50, originX + 2 * kTileWidth + 50}) {
+            if (x < 0 || x >= kWidth)
+                continue;
+            for (int y = 20; y < kHeight; y += 150) {
+                EXPECT_EQ(list->GetIndexAtMousePoint(float(x), float(y)), -1) << "beside the list at " << x << "," << y;
+                EXPECT_FALSE(LooksLikeATile(stage.Pixel(x, y))) << "drawn beside the list at " << x << "," << y;
+            }
+        }
     }
 
     testsupport::MovieDocumentFolder folder;
@@ -241,6 +291,7 @@ protected:
     tavra::ListView *list = nullptr;
     boost::intrusive_ptr<VectorNotify<int>> entries;
     tavra::LibraryGenerator<int> *generator = nullptr;
+    int originX = 0;
     int lastY = 0;
     float step = 0.0f;
     bool dragging = false;
@@ -252,13 +303,13 @@ TEST_P(TilePlayTest, AFlingComesToRestWithEveryTileDrawnWhereTheListSays)
     Pass();
     Pass();
     ExpectTilesDrawnAsTheListSays();
-    EXPECT_EQ(list->GetIndexAtMousePoint(300.0f, 150.0f), 3);
+    EXPECT_EQ(list->GetIndexAtMousePoint(At(300), 150.0f), 3);
 
     // Up the screen in steps of 30 pixels, one per frame, then let go.
     Stroke(500, 200, -30);
     ASSERT_GT(PassUntilAtRest(), 0) << "still scrolling";
     Pass();
-    const int top = list->GetIndexAtMousePoint(100.0f, 20.0f);
+    const int top = list->GetIndexAtMousePoint(At(100), 20.0f);
     EXPECT_GT(top, 10) << "the fling moved the list";
     ExpectTilesDrawnAsTheListSays();
 
@@ -267,7 +318,7 @@ TEST_P(TilePlayTest, AFlingComesToRestWithEveryTileDrawnWhereTheListSays)
     for (int i = 0; i < 5; ++i)
         Pass();
     EXPECT_LE(list->GetChildren().size(), 14u);
-    EXPECT_EQ(list->GetIndexAtMousePoint(100.0f, 20.0f), top);
+    EXPECT_EQ(list->GetIndexAtMousePoint(At(100), 20.0f), top);
     ExpectTilesDrawnAsTheListSays();
 
     // Hard down past the top: the elastic end brings the first row back.
@@ -276,11 +327,61 @@ TEST_P(TilePlayTest, AFlingComesToRestWithEveryTileDrawnWhereTheListSays)
     ASSERT_GT(PassUntilAtRest(), 0) << "still scrolling";
     Pass();
     EXPECT_EQ(list->GetVerticalScrollOffset(), 0.0f);
-    EXPECT_EQ(list->GetIndexAtMousePoint(100.0f, 5.0f), 0);
+    EXPECT_EQ(list->GetIndexAtMousePoint(At(100), 5.0f), 0);
     ExpectTilesDrawnAsTheListSays();
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, TilePlayTest, ::testing::Values(Kind::Tiles, Kind::GlidingPath),
-                         [](const auto &info) { return info.param == Kind::Tiles ? "Tiles" : "GlidingPath"; });
+std::string Name(const ::testing::TestParamInfo<std::tuple<Kind, Placement>> &info)
+{
+    const char *const placements[] = {"AtOrigin", "Moved", "InMovedGroup"};
+    return std::string(std::get<0>(info.param) == Kind::Tiles ? "Tiles" : "GlidingPath") +
+           placements[int(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TilePlayTest,
+                         ::testing::Combine(::testing::Values(Kind::Tiles, Kind::GlidingPath),
+                                            ::testing::Values(Placement::AtOrigin, Placement::Moved,
+                                                              Placement::InMovedGroup)),
+                         Name);
+
+// The group starts at the origin and is moved while the list shows: the drawn
+// tiles and the hit tests go with it, and nothing stays behind.
+class TileGroupMoveTest : public TilePlayTest {
+protected:
+    MovieDocumentNode MakeDocument() const override { return Document(Placement::InMovedGroup, 0); }
+};
+
+TEST_P(TileGroupMoveTest, MovingTheGroupCarriesTheTilesAndTheirHitTests)
+{
+    tavra::Asset *found = nullptr;
+    ASSERT_TRUE(movie->GetActiveScene()->FindFirst(Bstrlib::BString(u"shelf"), &found));
+    auto *shelf = dynamic_cast<tavra::Node *>(found);
+    ASSERT_NE(shelf, nullptr);
+    movie->UpdateReset();
+    originX = 0;
+    Pass();
+    Pass();
+    ExpectTilesDrawnAsTheListSays();
+
+    shelf->GetPosition() = tavra::Vector3(lodrin::fixed::FromInt(kMovedX), lodrin::fixed(), lodrin::fixed());
+    originX = kMovedX;
+    Pass();
+    ExpectTilesDrawnAsTheListSays();
+    EXPECT_EQ(list->GetIndexAtMousePoint(At(300), 150.0f), 3);
+    EXPECT_EQ(list->GetIndexAtMousePoint(300.0f, 150.0f), -1) << "where the list was";
+    EXPECT_FALSE(LooksLikeATile(stage.Pixel(300, 150))) << stage.Pixel(300, 150);
+
+    // Scrolled there, the list still draws and hits where it now stands.
+    Stroke(500, 200, -30);
+    ASSERT_GT(PassUntilAtRest(), 0) << "still scrolling";
+    Pass();
+    EXPECT_GT(list->GetIndexAtMousePoint(At(100), 20.0f), 10);
+    ExpectTilesDrawnAsTheListSays();
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TileGroupMoveTest,
+                         ::testing::Combine(::testing::Values(Kind::Tiles, Kind::GlidingPath),
+                                            ::testing::Values(Placement::InMovedGroup)),
+                         Name);
 
 } // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // The list page: a grouped sequential list of 10,000 entries (a header over each
 // ten) and a tile list of the same entries, one shown at a time, both built
-// by the page's script from the movie's library. The rows scroll by touch: the
-// page turns finger moves into scroll deltas and a lift into momentum.
+// by the page's script from the movie's library. The rows scroll by touch (the
+// page turns finger moves into scroll deltas and a lift into momentum) and by
+// keys: a row's bar takes the focus, and up and down move it from row to row.
 // Each row's bar has the colour of its entry's last digit, so a picture tells
 // which entry is drawn where.
 #include "foundation/Fixed.h"
@@ -140,7 +141,7 @@ inline Blob Compile(const char *source)
 }
 
 // A bar w x h at the clip's origin.
-inline MovieDocumentNode Bar(double w, double h, tavra::Color color)
+inline MovieDocumentNode Bar(double w, double h, tavra::Color color, bool focusable)
 {
     MovieDocumentNode sprite(u"Object");
     sprite.Value(u"Type", std::u16string(u"GLESSprite2D"))
@@ -148,13 +149,20 @@ inline MovieDocumentNode Bar(double w, double h, tavra::Color color)
         .Child(Property(u"Position", tavra::Vector3(F(0), F(0), F(0))))
         .Child(Property(u"Size", tavra::Size(F(w), F(h))))
         .Child(Property(u"Color", color));
+    if (focusable)
+        sprite.Child(Property(u"Focusable", true));
     return sprite;
 }
 
-inline MovieDocumentNode Character(int id, const std::u16string &name, double w, double h, tavra::Color color)
+// A focusable character gives the focus to its bar.
+inline MovieDocumentNode Character(int id, const std::u16string &name, double w, double h, tavra::Color color,
+                                   bool focusable = false)
 {
     MovieDocumentNode object(u"Object");
-    object.Child(Property(u"Initial Play State", 0)).Child(Children({Bar(w, h, color)}));
+    object.Child(Property(u"Initial Play State", 0));
+    if (focusable)
+        object.Child(Property(u"Default Focus", std::u16string(u"bar")));
+    object.Child(Children({Bar(w, h, color, focusable)}));
     return std::move(MovieDocumentNode(u"Character")
                          .Value(u"Type", std::u16string(u"ComponentClipCharacter"))
                          .Child(Property(u"LibraryID", id))
@@ -186,7 +194,7 @@ inline MovieDocumentNode Document()
         .Child(Character(3, u"Tile", kTileWidth - 4, kTileHeight - 4, tavra::Color(255, 255, 255, 255)));
     for (int digit = 0; digit < 10; ++digit)
         library.Child(Character(10 + digit, u"Row" + std::u16string(1, char16_t(u'0' + digit)), 400, kRowHeight - 2,
-                                EntryColor(digit)));
+                                EntryColor(digit), true));
 
     MovieDocumentNode camera(u"Object");
     camera.Value(u"Type", std::u16string(u"2D Camera"))

@@ -5,6 +5,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/window/Window.h"
 #include "tavra/include/Debug.h"
+#include "tavra/include/GLESBaseCamera.h"
 #include "tavra/include/GLESStage.h"
 #include "tavra/include/ListView.h"
 #include "tavra/include/Movie.h"
@@ -32,6 +33,8 @@ namespace window = platform::window;
 
 // A little more than one 1/30 s interval: exactly one update per pass.
 constexpr int64_t kStepNs = 33'400'000;
+constexpr unsigned int kUp = 38;
+constexpr unsigned int kDown = 40;
 
 struct Rgb {
     int r, g, b;
@@ -143,18 +146,34 @@ protected:
         return generator->RealizedIndexToCollectionIndex(realized);
     }
 
+    // The entry of the focused row, -1 when no row is selected.
+    int SelectedEntry()
+    {
+        tavra::ISequentialItemGenerator *generator = rows->GetGeneratorObject();
+        const int selected = generator->GetSelectedIndex();
+        if (selected < 0 || generator->IsRealizedItemAHeader(selected))
+            return -1;
+        return generator->RealizedIndexToCollectionIndex(selected);
+    }
+
+    void PressKey(unsigned int key)
+    {
+        movie->ProcessKeyEvent(tavra::KeyboardEvent::Down, key, false);
+        movie->ProcessKeyEvent(tavra::KeyboardEvent::Up, key, false);
+    }
+
     // Every probed row shows the colour of the entry that hit testing finds there.
-    void ExpectRowsDrawnAsTheListSays()
+    void ExpectRowsDrawnAsTheListSays(int x = 100)
     {
         int checked = 0;
         for (int y = 10; y < kHeight - 10; y += 37) {
-            const int entry = EntryAt(100, y);
+            const int entry = EntryAt(x, y);
             ASSERT_NE(entry, -2) << "nothing at y " << y;
             // A probe on the line between two rows could go either way.
-            if (EntryAt(100, y - 2) != entry || EntryAt(100, y + 2) != entry)
+            if (EntryAt(x, y - 2) != entry || EntryAt(x, y + 2) != entry)
                 continue;
             const tavra::Color expected = entry < 0 ? tavra::Color(0, 0, 255, 255) : EntryColor(entry);
-            const Rgb seen = stage.Pixel(100, y);
+            const Rgb seen = stage.Pixel(x, y);
             // A probe on the 2-unit gap between bars sees the background.
             if (Near(seen, tavra::Color(0, 0, 0, 255)))
                 continue;
@@ -202,6 +221,87 @@ TEST_F(ListPagePlayTest, TheFirstFrameShowsTheFirstGroupAndTheFirstTiles)
         ADD_FAILURE() << Narrow(trace);
 }
 
+TEST_F(ListPagePlayTest, MovedAcrossTheScreenTheRowsDrawAndHitWhereTheyStand)
+{
+    // A camera over the whole window (its own view is a 480 x 640 screen).
+    auto *camera = dynamic_cast<tavra::GLESBaseCamera *>(rows->GetParent());
+    ASSERT_NE(camera, nullptr);
+    camera->GetViewRight() = lodrin::fixed::FromInt(kWidth);
+    camera->GetViewBottom() = lodrin::fixed::FromInt(-kHeight);
+    camera->GetViewport() = tavra::RectF(F(0), F(0), F(kWidth), F(kHeight));
+    rows->GetPosition() = tavra::Vector3(F(kWidth - 400), F(0), F(0));
+    movie->UpdateReset();
+    Pass();
+    Pass();
+    EXPECT_EQ(EntryAt(kWidth - 300, 5), -1);
+    EXPECT_EQ(EntryAt(kWidth - 300, 30), 0);
+    EXPECT_EQ(EntryAt(100, 30), -2) << "where the rows stood before";
+    EXPECT_TRUE(Near(stage.Pixel(100, 40), tavra::Color(0, 0, 0, 255))) << stage.Pixel(100, 40);
+    ExpectRowsDrawnAsTheListSays(kWidth - 300);
+
+    movie->ProcessMouseEvent(tavra::MouseEvent::Down, kWidth - 300, 500);
+    for (int y = 470; y >= 200; y -= 30) {
+        movie->ProcessMouseEvent(tavra::MouseEvent::Move, kWidth - 300, y);
+        Pass();
+    }
+    movie->ProcessMouseEvent(tavra::MouseEvent::Up, kWidth - 300, 200);
+    ASSERT_GT(PassUntilAtRest(), 0) << "still scrolling";
+    Pass();
+    EXPECT_GT(EntryAt(kWidth - 300, 20), 10);
+    ExpectRowsDrawnAsTheListSays(kWidth - 300);
+}
+
+TEST_F(ListPagePlayTest, KeysMoveTheFocusFromRowToRowAndTheListFollows)
+{
+    movie->UpdateReset();
+    Pass();
+    Pass();
+    // The rows took the focus by themselves; at first the whole list is in view.
+    const int first = SelectedEntry();
+    ASSERT_GE(first, 0) << "no row took the focus";
+    EXPECT_EQ(EntryAt(100, 5), -1);
+
+    // Down past the bottom edge: the list follows so the focused row stays whole.
+    for (int press = 1; press <= 6; ++press) {
+        PressKey(kDown);
+        ASSERT_GT(PassUntilAtRest(), 0) << "still scrolling";
+        ASSERT_EQ(SelectedEntry(), first + press);
+    }
+    Pass();
+    const int last = first + 6;
+    EXPECT_EQ(EntryAt(100, kHeight - 3), last) << "its bottom at the bottom edge";
+    EXPECT_NE(EntryAt(100, kHeight - kRowHeight - 3), last);
+    EXPECT_TRUE(Near(stage.Pixel(100, kHeight - 10), EntryColor(last))) << stage.Pixel(100, kHeight - 10);
+    ExpectRowsDrawnAsTheListSays();
+
+    // Up all the way: the first row ends at the top; nothing above it takes the focus.
+    for (int press = 1; press <= last; ++press) {
+        PressKey(kUp);
+        ASSERT_GT(PassUntilAtRest(), 0) << "still scrolling";
+        ASSERT_EQ(SelectedEntry(), last - press);
+    }
+    PressKey(kUp);
+    ASSERT_GT(PassUntilAtRest(), 0) << "still scrolling";
+    Pass();
+    EXPECT_EQ(SelectedEntry(), 0);
+    EXPECT_EQ(EntryAt(100, 5), 0) << "the first row at the top edge";
+    ExpectRowsDrawnAsTheListSays();
+
+    // A touch still scrolls a list whose rows hold the focus.
+    movie->ProcessMouseEvent(tavra::MouseEvent::Down, 100, 400);
+    for (int y = 370; y >= 100; y -= 30) {
+        movie->ProcessMouseEvent(tavra::MouseEvent::Move, 100, y);
+        Pass();
+    }
+    movie->ProcessMouseEvent(tavra::MouseEvent::Up, 100, 100);
+    ASSERT_GT(PassUntilAtRest(), 0) << "still scrolling";
+    Pass();
+    EXPECT_GT(EntryAt(100, 20), 10);
+    ExpectRowsDrawnAsTheListSays();
+    for (const std::u16string &trace : g_traces)
+        ADD_FAILURE() << Narrow(trace);
+}
+
 TEST_F(ListPagePlayTest, AFlingComesToRestWithEveryRowDrawnWhereTheListSays)
 {
     movie->UpdateReset();
@@ -231,6 +331,16 @@ TEST_F(ListPagePlayTest, AFlingComesToRestWithEveryRowDrawnWhereTheListSays)
     EXPECT_LE(generator->GetRealizedItemCount(), realizedBefore);
     EXPECT_EQ(EntryAt(100, 20), top);
     ExpectRowsDrawnAsTheListSays();
+
+    // The row that had the focus has gone with the clean-up: the down key now
+    // starts from the top of what is on screen instead of gliding back.
+    PressKey(kDown);
+    ASSERT_GT(PassUntilAtRest(), 0) << "still scrolling";
+    Pass();
+    const int focused = SelectedEntry();
+    EXPECT_GE(focused, top);
+    EXPECT_LE(focused, top + 1);
+    EXPECT_EQ(EntryAt(100, 20), top) << "the list stays where the fling left it";
 
     // Back down hard, past the top: the elastic end brings the first header back
     // to the top edge.
