@@ -54,6 +54,30 @@ const ClassBinding<DerivedCounter> s_derived(BenchModule(), {
     .bases = {Base<DerivedCounter, Counter>("Counter *")},
 });
 
+// A class with methods only.
+class Gauge {
+public:
+    void Add(int32_t amount) { m_value += amount; }
+
+private:
+    int32_t m_value = 0;
+};
+
+const ClassBinding<Gauge> s_gauge(BenchModule(), {
+    .name = "Gauge",
+    .pretty = "Gauge *",
+    .constructor = Constructor<Gauge>,
+    .destructor = DeleteObject<Gauge>,
+    .methods = {{"Add", Method<&Gauge::Add>}},
+});
+
+int RawGaugeAdd(lua_State *L)
+{
+    auto *v = static_cast<Value *>(lua_touserdata(L, 1));
+    static_cast<Gauge *>(v->object)->Add(platform::script::ToInteger(L, 2));
+    return 0;
+}
+
 // The floor: a plain C function that reads the userdata itself.
 int RawAdd(lua_State *L)
 {
@@ -115,6 +139,7 @@ void RunRatio(benchmark::State &state, const char *setup, const char *floorBody,
     BenchModule().Open(L);
     lua_register(L, "RawAdd", &RawAdd);
     lua_register(L, "RawGetX", &RawGetX);
+    lua_register(L, "RawGaugeAdd", &RawGaugeAdd);
     const std::string loops = std::string(setup) + " local function floor() for i = 1, " +
                               std::to_string(kCallsPerIteration) + " do " + floorBody +
                               " end end local function measured() for i = 1, " +
@@ -166,6 +191,10 @@ void BM_Ratio_CounterAddThroughBase(benchmark::State &state)
 {
     RunRatio(state, "local c = DerivedCounter() local raw = RawAdd", "raw(c, 1)", "c:Add(1)");
 }
+void BM_Ratio_MethodsOnlyClass(benchmark::State &state)
+{
+    RunRatio(state, "local g = Gauge() local raw = RawGaugeAdd", "raw(g, 1)", "g:Add(1)");
+}
 // A property reached through a node: today a new value on every read.
 void BM_Ratio_NodePosition(benchmark::State &state)
 {
@@ -177,6 +206,7 @@ BENCHMARK(BM_Ratio_Vector3GetX);
 BENCHMARK(BM_Ratio_Vector3AttributeX);
 BENCHMARK(BM_Ratio_CounterAdd);
 BENCHMARK(BM_Ratio_CounterAddThroughBase);
+BENCHMARK(BM_Ratio_MethodsOnlyClass);
 BENCHMARK(BM_Ratio_NodePosition);
 BENCHMARK(BM_RawCFunction);
 BENCHMARK(BM_BoundMethod);

@@ -180,6 +180,9 @@ T *ObjectArg(lua_State *L, int idx)
     TypeInfo *type = nullptr;
     if constexpr (!std::is_void_v<T>) {
         type = Type<std::remove_cv_t<T>>::descriptor;
+        // The common case, a value of exactly the class: no cast list to search.
+        if (const Value *v = ToValue(L, idx); v && type && v->type == type)
+            return static_cast<T *>(v->object);
         if (!type && !lua_isnil(L, idx))
             RaiseInvalidArgument(L, idx);
     }
