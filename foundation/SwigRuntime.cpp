@@ -275,6 +275,13 @@ int Equal(lua_State *L)
 
 void PushClassMetatable(lua_State *L, const ClassInfo *cls)
 {
+    // The metatable is also kept under the class record's address, which finds it
+    // without hashing the two names on every push.
+    lua_pushlightuserdata(L, const_cast<ClassInfo *>(cls));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
     lua_pushstring(L, kMetatables);
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (!lua_istable(L, -1)) {
@@ -304,6 +311,9 @@ void PushClassMetatable(lua_State *L, const ClassInfo *cls)
         lua_rawset(L, -4);
     }
     lua_remove(L, -2);
+    lua_pushlightuserdata(L, const_cast<ClassInfo *>(cls));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
 Value *PushObject(lua_State *L, void *object, TypeInfo *type, bool owned)
