@@ -180,6 +180,14 @@ T *ObjectArg(lua_State *L, int idx)
     TypeInfo *type = nullptr;
     if constexpr (!std::is_void_v<T>) {
         type = Type<std::remove_cv_t<T>>::descriptor;
+        // The common cases: a value of exactly the class, or of the class that was
+        // converted last (the head of the cast list).
+        if (const Value *v = ToValue(L, idx); v && type) {
+            if (v->type == type)
+                return static_cast<T *>(v->object);
+            if (const Cast *last = type->casts; last && last->type == v->type && v->type)
+                return static_cast<T *>(ApplyCast(last, v->object));
+        }
         if (!type && !lua_isnil(L, idx))
             RaiseInvalidArgument(L, idx);
     }

@@ -67,6 +67,44 @@ void AddMembers(lua_State *L, int mt, int get, int set, int fn, const ClassInfo 
 // Slot 4 holds the methods that no attribute shadows, so a method call needs one lookup.
 enum MemberSlot { kGetSlot = 1, kSetSlot = 2, kFnSlot = 3, kMethodSlot = 4 };
 
+int MemberIndex(lua_State *L);
+
+// Whether reading a member of the class can need the value itself: attributes and
+// item handlers can, methods cannot. Leaves the stack as it was.
+bool ReadsNeedTheValue(lua_State *L, int mt)
+{
+    const int top = lua_gettop(L);
+    lua_rawgeti(L, mt, kGetSlot);
+    lua_pushnil(L);
+    bool needed = lua_next(L, -2) != 0;
+    lua_settop(L, top);
+    lua_pushliteral(L, "__getitem");
+    lua_rawget(L, mt);
+    needed = needed || !lua_isnil(L, -1);
+    lua_settop(L, top);
+    return needed;
+}
+
+// Once the member tables exist, "__index" becomes a closure over them, so that a
+// method lookup (the common case: obj:Method()) is a single raw lookup with no
+// metatable or slot reads in between. A class that has only methods gets the
+// method table itself, and its method lookups run no native code at all.
+void InstallMemberIndex(lua_State *L, int mt)
+{
+    const bool closure = ReadsNeedTheValue(L, mt);
+    lua_pushliteral(L, "__index");
+    if (!closure) {
+        lua_rawgeti(L, mt, kMethodSlot);
+        lua_rawset(L, mt);
+        return;
+    }
+    lua_rawgeti(L, mt, kMethodSlot);
+    lua_rawgeti(L, mt, kGetSlot);
+    lua_pushvalue(L, mt);
+    lua_pushcclosure(L, &MemberIndex, 3);
+    lua_rawset(L, mt);
+}
+
 // Pushes the member table at `slot`, building the tables on first use; nil for a
 // value without class record.
 void PushMemberTable(lua_State *L, int mt, MemberSlot slot, const Value *v)
@@ -104,6 +142,7 @@ void PushMemberTable(lua_State *L, int mt, MemberSlot slot, const Value *v)
         lua_rawset(L, -4);
     }
     lua_rawseti(L, mt, kMethodSlot);
+    InstallMemberIndex(L, mt);
     lua_settop(L, get - 1);
     lua_rawgeti(L, mt, slot);
 }
@@ -134,6 +173,30 @@ lua_CFunction PushMember(lua_State *L, int mt, MemberSlot slot, const Value *v, 
     return nullptr;
 }
 
+// "__index" after the first member use. Upvalues: the unshadowed methods, the
+// getters, the metatable. Only values of the class carry the metatable, so a method
+// is handed out without looking at the value; everything else checks it first.
+int MemberIndex(lua_State *L)
+{
+    lua_settop(L, 2);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    if (lua_type(L, 3) == LUA_TFUNCTION)
+        return 1;
+    if (!ToValue(L, 1))
+        return 0;
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(2));
+    if (lua_CFunction getter = lua_tocfunction(L, 4))
+        return CallDirect(L, getter, 1);
+    lua_pushliteral(L, "__getitem");
+    lua_rawget(L, lua_upvalueindex(3));
+    if (lua_CFunction item = lua_tocfunction(L, -1))
+        return CallDirect(L, item, 2);
+    return 0;
+}
+
+// "__index" until the member tables exist; building them replaces it by MemberIndex.
 int Index(lua_State *L)
 {
     Value *v = ToValue(L, 1);
@@ -210,16 +273,15 @@ int Equal(lua_State *L)
 
 } // namespace
 
-Value *ToValue(lua_State *L, int idx)
-{
-    if (lua_type(L, idx) != LUA_TUSERDATA || lua_objlen(L, idx) != sizeof(Value))
-        return nullptr;
-    auto *v = static_cast<Value *>(lua_touserdata(L, idx));
-    return v->tag == kValueTag ? v : nullptr;
-}
-
 void PushClassMetatable(lua_State *L, const ClassInfo *cls)
 {
+    // The metatable is also kept under the class record's address, which finds it
+    // without hashing the two names on every push.
+    lua_pushlightuserdata(L, const_cast<ClassInfo *>(cls));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
     lua_pushstring(L, kMetatables);
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (!lua_istable(L, -1)) {
@@ -249,6 +311,9 @@ void PushClassMetatable(lua_State *L, const ClassInfo *cls)
         lua_rawset(L, -4);
     }
     lua_remove(L, -2);
+    lua_pushlightuserdata(L, const_cast<ClassInfo *>(cls));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
 Value *PushObject(lua_State *L, void *object, TypeInfo *type, bool owned)

@@ -14,8 +14,15 @@ Value *PushReleased(lua_State *L, void *object, TypeInfo *type, void (*release)(
 // A not-owned value that keeps the value at ownerIndex (a userdata) alive.
 Value *PushDependent(lua_State *L, void *object, TypeInfo *type, int ownerIndex);
 
-// The value at idx when it is one of ours, else null.
-Value *ToValue(lua_State *L, int idx);
+// The value at idx when it is one of ours, else null. Light userdata has no
+// length, so only a full userdata of our size is read.
+inline Value *ToValue(lua_State *L, int idx)
+{
+    auto *v = static_cast<Value *>(lua_touserdata(L, idx));
+    if (!v || lua_objlen(L, idx) != sizeof(Value))
+        return nullptr;
+    return v->tag == kValueTag ? v : nullptr;
+}
 
 // nil gives null; a value converts when its type is `type` or derived from it
 // (`type` null: any value). `disown` hands the object to native code.

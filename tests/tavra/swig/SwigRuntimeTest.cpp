@@ -204,6 +204,75 @@ const ClassBinding<Bag> s_bag(TestModule(), {
     },
 });
 
+// A family registered derived first, so the base's record only exists once the
+// module opens. The derived class overrides one base method and gives an attribute
+// the name of another.
+class Device {
+public:
+    virtual ~Device() = default;
+    int32_t Describe() const { return 1; }
+    int32_t Power() const { return 10; }
+    int32_t Serial() const { return 77; }
+    int32_t m_level = 2;
+};
+
+class Lamp : public Device {
+public:
+    int32_t Describe() const { return 2; }
+    int32_t Glow() const { return m_level * 100; }
+};
+
+const ClassBinding<Lamp> s_lamp(TestModule(), {
+    .name = "Lamp",
+    .pretty = "swigtest::Lamp *",
+    .constructor = Constructor<Lamp>,
+    .destructor = DeleteObject<Lamp>,
+    .methods = {
+        {"Describe", Method<&Lamp::Describe>},
+        {"Glow", Method<&Lamp::Glow>},
+    },
+    .attributes = {
+        {"Serial", Method<&Lamp::Glow>, nullptr},
+    },
+    .bases = {Base<Lamp, Device>("swigtest::Device *")},
+});
+
+const ClassBinding<Device> s_device(TestModule(), {
+    .name = "Device",
+    .pretty = "swigtest::Device *",
+    .constructor = Constructor<Device>,
+    .destructor = DeleteObject<Device>,
+    .methods = {
+        {"Describe", Method<&Device::Describe>},
+        {"Power", Method<&Device::Power>},
+        {"Serial", Method<&Device::Serial>},
+    },
+    .attributes = {
+        {"level", FieldGet<&Device::m_level>, FieldSet<&Device::m_level>},
+    },
+});
+
+// A class with methods only.
+class Switch {
+public:
+    void Flip() { m_on = !m_on; }
+    bool IsOn() const { return m_on; }
+
+private:
+    bool m_on = false;
+};
+
+const ClassBinding<Switch> s_switch(TestModule(), {
+    .name = "Switch",
+    .pretty = "swigtest::Switch *",
+    .constructor = Constructor<Switch>,
+    .destructor = DeleteObject<Switch>,
+    .methods = {
+        {"Flip", Method<&Switch::Flip>},
+        {"IsOn", Method<&Switch::IsOn>},
+    },
+});
+
 const TypeDeclaration<int32_t> s_int(TestModule(), "int *");
 // Bound by the engine's module: this declaration resolves to the engine's descriptor.
 const TypeDeclaration<lodrin::detail::ILuaEvent> s_event(TestModule(), "lodrin::detail::ILuaEvent *");
@@ -492,6 +561,48 @@ TEST_F(SwigRuntimeTest, OpeningRegistersTheModulesAndFillsTypeSlots)
     EXPECT_EQ(luaopen_tavra(L), 1);
     EXPECT_EQ(lua_gettop(L), 0);
     EXPECT_EQ(Eval("s.id"), "0");
+}
+
+TEST_F(SwigRuntimeTest, MembersMergeWithABaseRegisteredAfterTheClass)
+{
+    ASSERT_EQ(Run("l = Lamp() d = Device()"), "");
+    EXPECT_EQ(Eval("l:Describe() .. ',' .. d:Describe()"), "2,1");  // the override wins on the derived class only
+    EXPECT_EQ(Eval("l:Power()"), "10");                              // inherited, not overridden
+    EXPECT_EQ(Eval("l.level"), "2");                                 // inherited attribute
+    EXPECT_EQ(Run("l.level = 3"), "");
+    EXPECT_EQ(Eval("l:Glow()"), "300");
+    EXPECT_EQ(Eval("l.Serial"), "300");  // an attribute of the class hides a base method of that name
+    EXPECT_EQ(Eval("d:Serial()"), "77");
+    EXPECT_EQ(Eval("type(l.Power) .. ',' .. tostring(l.nothing)"), "function,nil");
+    // The base's method, taken from a base value, accepts the derived value.
+    EXPECT_EQ(Eval("d.Describe(l)"), "1");
+    EXPECT_EQ(Run("l.Glow(d)"), "Invalid argument 1");
+    EXPECT_EQ(Run("l.Serial = 1"), "Attempt to set immutable variable: Serial");
+    EXPECT_EQ(Run("l.Power = 1"), "<nil>");
+}
+
+TEST_F(SwigRuntimeTest, MembersWorkWhicheverAccessBuildsTheTables)
+{
+    // A write first builds the member tables; reads, methods and item handlers follow.
+    ASSERT_EQ(Run("l = Lamp() l.level = 4 b = Bag() b[0] = 5"), "");
+    EXPECT_EQ(Eval("l:Glow() .. ',' .. l.level"), "400,4");
+    EXPECT_EQ(Eval("b:Sum() .. ',' .. b[1].id"), "22,11");
+    // A second value of the class meets the finished tables.
+    EXPECT_EQ(Eval("Lamp():Glow() .. ',' .. tostring(Lamp().missing)"), "200,nil");
+    // The handler refuses a userdata that is not a value of ours.
+    lua_newuserdata(L, 4);
+    lua_setglobal(L, "foreign");
+    EXPECT_EQ(Eval("(getmetatable(l).__index(foreign, 'level'))"), "nil");
+}
+
+TEST_F(SwigRuntimeTest, AClassWithMethodsOnly)
+{
+    ASSERT_EQ(Run("w = Switch() w:Flip()"), "");
+    EXPECT_EQ(Eval("w:IsOn()"), "true");
+    EXPECT_EQ(Eval("tostring(w.missing) .. ',' .. tostring(w[1])"), "nil,nil");
+    EXPECT_EQ(Run("w.Flip = 1"), "<nil>");
+    EXPECT_EQ(Run("w.IsOn(Shape())"), "Invalid argument 1");
+    EXPECT_EQ(Eval("swig_type(w) .. ',' .. tostring(w == w)"), "swigtest::Switch *,true");
 }
 
 TEST(SwigModuleMangle, FollowsThePrettyName)
