@@ -6,6 +6,7 @@
 #include <locale.h>
 #include <time.h>
 
+#include <cstdlib>
 #include <mutex>
 
 namespace platform::clock {
@@ -13,6 +14,21 @@ namespace {
 
 std::mutex g_mutex;
 std::optional<LocaleConventions> g_fake;
+// Reading the locale builds some forty texts: keep them while the environment's
+// locale variables stay as they were.
+std::optional<LocaleConventions> g_cached;
+std::string g_cachedFor;
+
+std::string LocaleKey()
+{
+    std::string key;
+    for (const char *name : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const char *value = std::getenv(name);
+        key += value ? value : "";
+        key += '\n';
+    }
+    return key;
+}
 
 // One strftime conversion as a picture of the platform's letters.
 void AppendConversion(std::u16string &picture, char c, locale_t locale);
@@ -88,6 +104,13 @@ LocaleConventions FromLocale()
     locale_t locale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
     if (!locale)
         locale = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
+    if (!locale) {
+        c.timePicture = u"HH:mm:ss";
+        c.shortDatePicture = u"MM/dd/yy";
+        c.longDatePicture = u"dddd, MMMM dd, yyyy";
+        c.yearMonthPicture = u"MMMM, yyyy";
+        return c;
+    }
     auto text = [&](nl_item item) { return platform::text::FromUtf8(nl_langinfo_l(item, locale)); };
     c.timePicture = PictureFrom(nl_langinfo_l(T_FMT, locale), locale);
     c.shortDatePicture = PictureFrom(nl_langinfo_l(D_FMT, locale), locale);
@@ -229,12 +252,15 @@ std::u16string Without(const std::u16string &picture, char16_t field)
 
 LocaleConventions CurrentConventions()
 {
-    {
-        std::lock_guard lock(g_mutex);
-        if (g_fake)
-            return *g_fake;
+    std::lock_guard lock(g_mutex);
+    if (g_fake)
+        return *g_fake;
+    const std::string key = LocaleKey();
+    if (!g_cached || key != g_cachedFor) {
+        g_cached = FromLocale();
+        g_cachedFor = key;
     }
-    return FromLocale();
+    return *g_cached;
 }
 
 void SetFakeConventions(std::optional<LocaleConventions> conventions)
