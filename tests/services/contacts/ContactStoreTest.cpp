@@ -200,6 +200,30 @@ TEST(RecipientTest, NamesAreQuotedAndAddressesChecked)
     }
 }
 
+TEST(PropertyTest, KindsReadFromTheStoreAndTheTable)
+{
+    ContactProperty p(DefaultContactMethodID);
+    p.FromPropVal(0x80020013u, platform::pim::PropertyValue::Integer(70000));
+    EXPECT_FALSE(p.IsModified());
+    EXPECT_TRUE(p.IsUnsignedLong());
+    EXPECT_FALSE(p.IsLong());
+    EXPECT_THROW(p.GetLong(), boost::bad_get);
+    EXPECT_EQ(p.GetUnsignedLong(), 70000u);
+    ContactProperty d(Birthday);
+    d.SetDate(boost::gregorian::date(1850, 3, 7));
+    platform::pim::PropertyValue v;
+    ASSERT_EQ(d.ToPropVal(v), 0);
+    EXPECT_EQ(FileTimeToDate(v.integer), boost::gregorian::date(1900, 3, 7));
+    ContactProperty t(FirstName);
+    t.SetString(Bstrlib::BString());
+    ASSERT_EQ(t.ToPropVal(v), 0);
+    EXPECT_EQ(v.kind, platform::pim::PropertyValue::Kind::Text);
+    EXPECT_EQ(ContactProperty(Title).ToPropVal(v), platform::pim::E_UNEXPECTED_);
+    EXPECT_EQ(ContactPropertyFromPlatformID(0x12345678u), NumProperties);
+    EXPECT_EQ(ContactPropertyFromPlatformID(0x0096001Fu), MobileTelephoneNumber);
+    EXPECT_EQ(GetContactPropertyEntry(SMS).name, u"Sms");
+}
+
 TEST_F(ContactStoreTest, FavouriteFlagRoundTrips)
 {
     auto contact = Add(u"F");
