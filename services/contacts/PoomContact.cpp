@@ -1,6 +1,7 @@
 #include "services/contacts/PoomContact.h"
 
 #include "foundation/SwigRuntime.h"
+#include "platform/fs/CePath.h"
 #include "platform/phone/Recorder.h"
 #include "platform/pim/ContactSchema.h"
 #include "platform/pim/ContactStore.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 
 namespace Trelin::services::contacts {
 
@@ -32,6 +34,7 @@ int FieldOf(ContactPropertyID id)
 std::string Utf8(const Bstrlib::BString &s) { return platform::text::ToUtf8(s.view()); }
 
 constexpr int kPictureSide = 256;
+constexpr std::streamoff kMaxPictureFile = 16 << 20;
 
 } // namespace
 
@@ -378,8 +381,20 @@ int PoomContact::SetPictureByPath(const Bstrlib::BString &path)
 {
     if (!m_hasItem || m_item.oid == 0)
         return SetPropertyFailed;
+    // Read through the device root; the decoder checks the declared size first.
+    std::ifstream in(platform::fs::HostPath(path.view()), std::ios::binary);
+    std::vector<unsigned char> file;
+    if (in) {
+        in.seekg(0, std::ios::end);
+        const std::streamoff length = in.tellg();
+        if (length <= 0 || length > kMaxPictureFile)
+            return SetPropertyFailed;
+        file.resize(size_t(length));
+        in.seekg(0);
+        in.read(reinterpret_cast<char *>(file.data()), length);
+    }
     tavra::Image image;
-    if (!image.LoadFile(path))
+    if (file.empty() || !in || !image.LoadMemory(file.data(), file.size()))
         return SetPropertyFailed;
     const int w = image.GetWidth(), h = image.GetHeight();
     if (w <= 0 || h <= 0)
@@ -394,7 +409,10 @@ int PoomContact::SetPictureByPath(const Bstrlib::BString &path)
     // Encoded completely before the stored picture is touched.
     unsigned char *encoded = nullptr;
     unsigned long size = 0;
-    if (!image.SaveMemory(&encoded, &size, tavra::ImageFormat::JPEG) || !encoded)
+    // Pictures with an alpha channel cannot be JPEG: they are kept as PNG.
+    if ((!image.SaveMemory(&encoded, &size, tavra::ImageFormat::JPEG) &&
+         !image.SaveMemory(&encoded, &size, tavra::ImageFormat::PNG)) ||
+        !encoded)
         return SetPropertyFailed;
     std::vector<std::uint8_t> bytes(encoded, encoded + size);
     std::free(encoded);
