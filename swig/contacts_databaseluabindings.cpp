@@ -10,6 +10,12 @@ lodrin::swig::Module &ContactsModule()
     return module;
 }
 
+__attribute__((noinline)) void ReleaseCounted(const RefCounted *object)
+{
+    if (object)
+        intrusive_ptr_release(object);
+}
+
 void ReleaseContactReference(void *contact)
 {
     if (contact)

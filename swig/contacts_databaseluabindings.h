@@ -18,6 +18,9 @@ lodrin::swig::Module &ContactsModule();
 void PushContactReference(lua_State *L, services::contacts::PoomContact *contact, int ownerIndex = 0);
 void PushPropertyReference(lua_State *L, services::contacts::ContactProperty *property, int ownerIndex = 0);
 void ReleaseContactReference(void *contact);
+// Drops one reference; out of line so that the compiler does not trace the
+// base-class adjustment of a pointer whose allocation it cannot see.
+void ReleaseCounted(const RefCounted *object);
 void ReleasePropertyReference(void *property);
 
 void LinkContactsPropertyBinding();

@@ -29,7 +29,7 @@ int Instance(lua_State *L)
     });
 }
 
-void ReleaseQueryResult(void *p) { intrusive_ptr_release(static_cast<ICollection<PoomContact> *>(p)); }
+void ReleaseQueryResult(void *p) { Trelin::swig::ReleaseCounted(static_cast<ICollection<PoomContact> *>(p)); }
 
 int Select(lua_State *L)
 {
@@ -194,7 +194,7 @@ int GetDataForItem(lua_State *L)
 template <class T>
 void ReleaseGeneratorCollection(void *p)
 {
-    intrusive_ptr_release(static_cast<ICollection<T> *>(p));
+    Trelin::swig::ReleaseCounted(static_cast<ICollection<T> *>(p));
 }
 
 template <class T>

@@ -56,12 +56,12 @@ int CreateCollection(lua_State *L)
     return Guard(L, [L]() -> int {
         ContactPropertyCollection *collection = ContactPropertyCollection::CreateInstance().detach();
         PushReleased(L, collection, Type<ContactPropertyCollection>::descriptor,
-                     [](void *p) { intrusive_ptr_release(static_cast<ContactPropertyCollection *>(p)); }, collection);
+                     [](void *p) { Trelin::swig::ReleaseCounted(static_cast<ContactPropertyCollection *>(p)); }, collection);
         return 1;
     });
 }
 
-void ReleaseCollectionObject(void *p) { intrusive_ptr_release(static_cast<ICollection<ContactProperty> *>(p)); }
+void ReleaseCollectionObject(void *p) { Trelin::swig::ReleaseCounted(static_cast<ICollection<ContactProperty> *>(p)); }
 
 // Integers reach scripts as 16.16 numbers: only their low 16 bits survive.
 template <auto Getter>
@@ -119,7 +119,7 @@ const ClassBinding<ICollection<ContactProperty>> s_icollection(ContactsModule(),
 const ClassBinding<PropertyPtrCollection> s_ptrCollection(ContactsModule(), {
     .name = "simpleptrcollection_contactproperty",
     .pretty = "Trelin::SimplePtrCollection<Trelin::services::contacts::ContactProperty > *",
-    .destructor = [](void *p) { intrusive_ptr_release(static_cast<PropertyPtrCollection *>(p)); },
+    .destructor = [](void *p) { Trelin::swig::ReleaseCounted(static_cast<PropertyPtrCollection *>(p)); },
     .methods = {
         {"GetCount", Method<&PropertyPtrCollection::GetCount>},
         {"GetItem", &PtrCollectionItem},
@@ -133,7 +133,7 @@ const ClassBinding<PropertyPtrCollection> s_ptrCollection(ContactsModule(), {
 const ClassBinding<ContactPropertyCollection> s_collection(ContactsModule(), {
     .name = "ContactPropertyCollection",
     .pretty = "Trelin::services::contacts::ContactPropertyCollection *",
-    .destructor = [](void *p) { intrusive_ptr_release(static_cast<ContactPropertyCollection *>(p)); },
+    .destructor = [](void *p) { Trelin::swig::ReleaseCounted(static_cast<ContactPropertyCollection *>(p)); },
     .methods = {
         {"AddProperty", Method<&ContactPropertyCollection::AddProperty>},
         {"ClearEmptyProperties", Method<&ContactPropertyCollection::ClearEmptyProperties>},

@@ -379,6 +379,13 @@ std::int32_t ContactStore::Save(std::int32_t &oid, const std::vector<std::pair<i
         log.Bind(1, std::int64_t(created ? ChangeKind::Created : ChangeKind::Changed));
         log.Bind(2, std::int64_t(oid));
         ok = log && log.Run();
+        // The log stays bounded; watchers read it within a fraction of a second.
+        const std::int64_t seq = sqlite3_last_insert_rowid(m_db);
+        if (ok && seq % 1024 == 0) {
+            Statement prune(m_db, "DELETE FROM changes WHERE seq <= ?");
+            prune.Bind(1, seq - 4096);
+            ok = prune && prune.Run();
+        }
     }
     if (!ok || !Exec(m_db, "COMMIT;")) {
         Exec(m_db, "ROLLBACK;");

@@ -18,7 +18,7 @@ class ContactStore;
 
 namespace Trelin::services::contacts {
 
-class PoomDatabase : public Trelin::database::IDatabase<PoomContact> {
+class PoomDatabase final : public Trelin::database::IDatabase<PoomContact> {
 public:
     // Made on first use; an initialisation failure throws Trelin::Exception and
     // keeps nothing, so the next call tries again.

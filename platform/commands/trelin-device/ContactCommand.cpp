@@ -20,7 +20,9 @@ int Contact(const std::vector<std::string> &args)
     if (args[0] == "delete") {
         trelin_device::ExpectCount(args, 2, 2, "contact delete OID");
         const auto oid = std::int32_t(trelin_device::ParseNumber(args[1], 0x7FFFFFFF, "the object id"));
-        return trelin_device::Done(store->Delete(oid) >= 0);
+        if (store->Delete(oid) < 0)
+            throw std::runtime_error("no contact " + std::to_string(oid));
+        return 0;
     }
     if (args[0] != "add")
         throw std::invalid_argument("unknown contact action \"" + args[0] + "\"");
@@ -41,10 +43,10 @@ int Contact(const std::vector<std::string> &args)
             values.emplace_back(field, platform::pim::PropertyValue::Text(platform::text::FromUtf8(args[i].substr(eq + 1))));
     }
     std::int32_t oid = 0;
-    const bool saved = store->Save(oid, values) >= 0;
-    if (saved)
-        std::cout << oid << "\n";
-    return trelin_device::Done(saved);
+    if (store->Save(oid, values) < 0)
+        throw std::runtime_error("the contact store could not be written");
+    std::cout << oid << "\n";
+    return 0;
 }
 
 } // namespace

@@ -146,7 +146,16 @@ TEST_F(ContactsModuleTest, CollectionsKeepTheirPropertiesAndEmptyOnesAreCleared)
 
 TEST_F(ContactsModuleTest, ContactsOutliveTheirResultAndTheirEvent)
 {
+    int created = 0;
+    struct Count {
+        int *n;
+        void Run(Trelin::services::contacts::PoomContact *) { ++*n; }
+    } count{&created};
+    Store().OnContactCreated.Connect(&count, &Count::Run);
     Add(u"First");
+    // The first contact's own notification is over before the script listens.
+    ASSERT_TRUE(ui.RunUntil([&] { return created == 1; }));
+    Store().OnContactCreated.Disconnect(&count, &Count::Run);
     ASSERT_EQ(RunChunk(L, R"(
         db = ContactDatabase_Instance()
         kept = nil
