@@ -1,6 +1,7 @@
 #include "shell/ScriptStates.h"
 
 #include "shell/Application.h"
+#include "swig/contacts_databaseluabindings.h"
 #include "swig/trelinluabindings.h"
 #include "tavra/include/Movie.h"
 #include "tavra/swig/tavraluabindings.h"
@@ -17,7 +18,7 @@ const ScriptStates::ServiceModule kServiceModules[] = {
     {"machine_status_svc", nullptr},
     {"messaging_svc", nullptr},
     {"weather_svc", nullptr},
-    {"contacts_database_svc", nullptr},
+    {"contacts_database_svc", &Trelin::swig::OpenContactsDatabaseModule},
     {"call_log_database_svc", nullptr},
     {"audio_manager_svc", nullptr},
     {"camera_album_svc", nullptr},

@@ -1,0 +1,29 @@
+#pragma once
+// The fields of the contact store: the only names a restriction, a sort order
+// or a property access may use. Matched without regard to case.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform::pim {
+
+// The column index of a field name, -1 when the store has no such field.
+int FieldIndex(std::u16string_view name);
+// The column's name as the store writes it in SQL (ASCII, never from input).
+const char *FieldColumn(int index);
+int FieldCount();
+// "OID": the object id, read-only.
+constexpr int kObjectIdField = 0;
+// Telephone fields feed the number index.
+bool IsNumberField(int index);
+
+// The digits of a phone number, separators ignored, last digit first, at most
+// kMaxDigits. Two numbers match when the shorter one's first kMatchDigits (at
+// least kMinMatchDigits) begin the other: the network's number may lack the
+// country or area prefix that the stored one has, or the other way round.
+constexpr std::size_t kMaxDigits = 20;
+constexpr std::size_t kMatchDigits = 8;
+constexpr std::size_t kMinMatchDigits = 6;
+std::string NormaliseNumber(std::u16string_view number);
+
+} // namespace platform::pim
