@@ -1,0 +1,540 @@
+#include "platform/pim/ContactStore.h"
+
+#include "platform/fs/DeviceRoot.h"
+#include "platform/pim/ContactSchema.h"
+#include "platform/text/Utf.h"
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+namespace platform::pim {
+
+namespace {
+
+// A prepared statement finalised on scope exit.
+class Statement {
+public:
+    Statement(sqlite3 *db, const std::string &sql)
+    {
+        if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
+            m_stmt = nullptr;
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    explicit operator bool() const { return m_stmt != nullptr; }
+    sqlite3_stmt *get() const { return m_stmt; }
+
+    void Bind(int i, std::int64_t v) { sqlite3_bind_int64(m_stmt, i, v); }
+    void Bind(int i, std::u16string_view v)
+    {
+        sqlite3_bind_text16(m_stmt, i, v.data(), int(v.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    }
+    void Bind(int i, const PropertyValue &v)
+    {
+        switch (v.kind) {
+        case PropertyValue::Kind::None: sqlite3_bind_null(m_stmt, i); break;
+        case PropertyValue::Kind::Integer: Bind(i, v.integer); break;
+        case PropertyValue::Kind::Text: Bind(i, std::u16string_view(v.text)); break;
+        case PropertyValue::Kind::Bytes:
+            sqlite3_bind_blob(m_stmt, i, v.bytes.data(), int(v.bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+    }
+    void BindAll(const SqlCondition &c, int first = 1)
+    {
+        int i = first;
+        for (const auto &p : c.parameters) {
+            if (const auto *n = std::get_if<std::int64_t>(&p))
+                Bind(i++, *n);
+            else
+                Bind(i++, std::u16string_view(std::get<std::u16string>(p)));
+        }
+    }
+    int Step() { return sqlite3_step(m_stmt); }
+    bool Run() { const int rc = Step(); return rc == SQLITE_DONE || rc == SQLITE_ROW; }
+
+private:
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+bool Exec(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+std::string CreateTableSql()
+{
+    std::string sql = "CREATE TABLE IF NOT EXISTS contacts (oid INTEGER PRIMARY KEY AUTOINCREMENT";
+    for (int i = 1; i < FieldCount(); ++i) {
+        sql += ", \"";
+        sql += FieldColumn(i);
+        sql += '"';
+    }
+    sql += ");"
+           "CREATE TABLE IF NOT EXISTS numbers (oid INTEGER NOT NULL, tail TEXT NOT NULL);"
+           "CREATE INDEX IF NOT EXISTS numbers_tail ON numbers(tail);"
+           "CREATE INDEX IF NOT EXISTS contacts_favourite ON contacts(\"QxvFavorite\");"
+           "CREATE TABLE IF NOT EXISTS changes (seq INTEGER PRIMARY KEY AUTOINCREMENT, kind INTEGER, oid INTEGER);";
+    return sql;
+}
+
+int OpenDb(const std::string &path, sqlite3 **db)
+{
+    const int rc = sqlite3_open_v2(path.c_str(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                                   nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(*db, 5000);
+        Exec(*db, "PRAGMA journal_mode=WAL;");
+    }
+    return rc;
+}
+
+std::mutex g_openMutex;
+std::weak_ptr<ContactStore> g_store;
+std::string g_storePath;
+
+} // namespace
+
+std::shared_ptr<ContactStore> ContactStore::Open(std::string &error)
+{
+    std::lock_guard lock(g_openMutex);
+    const std::string path = fs::DeviceRoot() + "/contacts.db";
+    if (auto existing = g_store.lock(); existing && g_storePath == path)
+        return existing;
+    std::shared_ptr<ContactStore> store(new ContactStore(path));
+    if (!store->Initialise(error))
+        return nullptr;
+    g_store = store;
+    g_storePath = path;
+    return store;
+}
+
+ContactStore::ContactStore(std::string path) : m_path(std::move(path)) {}
+
+ContactStore::~ContactStore()
+{
+    {
+        std::lock_guard lock(m_watchMutex);
+        m_stop = true;
+    }
+    m_watchWake.notify_all();
+    if (m_watcher.joinable())
+        m_watcher.join();
+    sqlite3_close(m_db);
+}
+
+bool ContactStore::Initialise(std::string &error)
+{
+    // Made private before SQLite first writes to it.
+    bool fresh = false;
+    const int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        fresh = true;
+        ::close(fd);
+    }
+    ::chmod(m_path.c_str(), 0600);
+    if (OpenDb(m_path, &m_db) != SQLITE_OK) {
+        error = "cannot open the contact store: " + std::string(m_db ? sqlite3_errmsg(m_db) : "out of memory");
+        return false;
+    }
+    if (!Exec(m_db, CreateTableSql().c_str())) {
+        error = std::string("cannot prepare the contact store: ") + sqlite3_errmsg(m_db);
+        return false;
+    }
+    if (fresh)
+        Seed(fs::DeviceRoot() + "/contacts.txt");
+    m_watcher = std::thread([this] { Watch(); });
+    return true;
+}
+
+void ContactStore::Seed(const std::string &seedPath)
+{
+    std::ifstream in(seedPath, std::ios::binary);
+    if (!in)
+        return;
+    std::vector<std::vector<std::pair<int, PropertyValue>>> contacts;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line == "[contact]") {
+            contacts.emplace_back();
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos || contacts.empty())
+            continue;
+        const std::u16string name = text::FromUtf8(line.substr(0, eq));
+        const std::string value = line.substr(eq + 1);
+        const int field = FieldIndex(name);
+        if (field <= 0)
+            continue;
+        const std::string column = FieldColumn(field);
+        PropertyValue v;
+        if (column == "Picture") {
+            std::ifstream picture(fs::DeviceRoot() + "/" + value, std::ios::binary);
+            v = PropertyValue::Bytes(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(picture), {}));
+            if (v.bytes.empty() || v.bytes.size() > kMaxPictureBytes)
+                continue;
+        } else if (column == "QxvFavorite" || column == "QxvFavoriteNumber") {
+            v = PropertyValue::Integer(std::stoll(value, nullptr, 0));
+        } else if (column == "Birthday" || column == "Anniversary") {
+            int y = 0, m = 0, d = 0;
+            if (std::sscanf(value.c_str(), "%d-%d-%d", &y, &m, &d) != 3)
+                continue;
+            // Days from 1601-01-01 by the civil calendar.
+            auto days = [](int y, int m, int d) {
+                y -= m <= 2;
+                const int era = (y >= 0 ? y : y - 399) / 400;
+                const unsigned yoe = unsigned(y - era * 400);
+                const unsigned doy = unsigned((153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1);
+                const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+                return std::int64_t(era) * 146097 + std::int64_t(doe) - 719468;
+            };
+            v = PropertyValue::Integer((days(y, m, d) - days(1601, 1, 1)) * 864000000000LL);
+        } else {
+            v = PropertyValue::Text(text::FromUtf8(value));
+        }
+        contacts.back().emplace_back(field, std::move(v));
+    }
+    for (auto &values : contacts) {
+        std::int32_t oid = 0;
+        Save(oid, values);
+    }
+    // Seeding is not a change anyone watches.
+    std::lock_guard lock(m_dbMutex);
+    Exec(m_db, "DELETE FROM changes;");
+}
+
+int ContactStore::AddListener(Listener listener)
+{
+    std::lock_guard lock(m_listenerMutex);
+    const int id = m_nextListener++;
+    m_listeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void ContactStore::RemoveListener(int id)
+{
+    std::lock_guard lock(m_listenerMutex);
+    m_listeners.erase(id);
+}
+
+std::uint64_t ContactStore::Generation() const { return m_generation.load(); }
+
+void ContactStore::Touch()
+{
+    ++m_generation;
+    {
+        std::lock_guard lock(m_watchMutex);
+        m_poke = true;
+    }
+    m_watchWake.notify_all();
+}
+
+bool ContactStore::Exists(std::int32_t oid)
+{
+    std::lock_guard lock(m_dbMutex);
+    Statement s(m_db, "SELECT 1 FROM contacts WHERE oid = ?");
+    s.Bind(1, std::int64_t(oid));
+    return s && s.Step() == SQLITE_ROW;
+}
+
+std::int32_t ContactStore::GetProps(std::int32_t oid, const std::vector<int> &fields, std::vector<PropertyValue> &out)
+{
+    std::string sql = "SELECT oid";
+    for (int f : fields) {
+        if (f < 0 || f >= FieldCount())
+            return E_INVALIDARG_;
+        if (f == kObjectIdField) {
+            sql += ", oid";
+        } else {
+            sql += ", \"";
+            sql += FieldColumn(f);
+            sql += '"';
+        }
+    }
+    sql += " FROM contacts WHERE oid = ?";
+    std::lock_guard lock(m_dbMutex);
+    Statement s(m_db, sql);
+    if (!s)
+        return E_FAIL_;
+    s.Bind(1, std::int64_t(oid));
+    if (s.Step() != SQLITE_ROW)
+        return E_INVALIDARG_;
+    out.clear();
+    out.resize(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const int c = int(i) + 1;
+        switch (sqlite3_column_type(s.get(), c)) {
+        case SQLITE_INTEGER:
+            out[i] = PropertyValue::Integer(sqlite3_column_int64(s.get(), c));
+            break;
+        case SQLITE_TEXT: {
+            const auto *t = static_cast<const char16_t *>(sqlite3_column_text16(s.get(), c));
+            const int bytes = sqlite3_column_bytes16(s.get(), c);
+            out[i] = PropertyValue::Text(std::u16string(t ? t : u"", size_t(bytes) / 2));
+            break;
+        }
+        case SQLITE_BLOB: {
+            const auto *b = static_cast<const std::uint8_t *>(sqlite3_column_blob(s.get(), c));
+            out[i] = PropertyValue::Bytes(std::vector<std::uint8_t>(b, b + sqlite3_column_bytes(s.get(), c)));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return S_OK_;
+}
+
+std::int32_t ContactStore::Save(std::int32_t &oid, const std::vector<std::pair<int, PropertyValue>> &values)
+{
+    for (const auto &[field, value] : values) {
+        if (field <= kObjectIdField || field >= FieldCount())
+            return E_FAIL_;
+        if (value.kind == PropertyValue::Kind::Bytes && value.bytes.size() > kMaxPictureBytes)
+            return E_FAIL_;
+    }
+    std::lock_guard lock(m_dbMutex);
+    if (!Exec(m_db, "BEGIN IMMEDIATE;"))
+        return E_FAIL_;
+    bool ok = true;
+    const bool created = oid == 0;
+    if (created) {
+        Statement insert(m_db, "INSERT INTO contacts DEFAULT VALUES");
+        ok = insert && insert.Run();
+        if (ok)
+            oid = std::int32_t(sqlite3_last_insert_rowid(m_db));
+    } else {
+        Statement exists(m_db, "SELECT 1 FROM contacts WHERE oid = ?");
+        exists.Bind(1, std::int64_t(oid));
+        ok = exists && exists.Step() == SQLITE_ROW;
+    }
+    if (ok && !values.empty()) {
+        std::string sql = "UPDATE contacts SET ";
+        for (size_t i = 0; i < values.size(); ++i) {
+            sql += i ? ", \"" : "\"";
+            sql += FieldColumn(values[i].first);
+            sql += "\" = ?";
+        }
+        sql += " WHERE oid = ?";
+        Statement update(m_db, sql);
+        ok = bool(update);
+        if (ok) {
+            int i = 1;
+            for (const auto &entry : values)
+                update.Bind(i++, entry.second);
+            update.Bind(i, std::int64_t(oid));
+            ok = update.Run();
+        }
+    }
+    bool numbers = false;
+    for (const auto &entry : values)
+        numbers = numbers || IsNumberField(entry.first);
+    if (ok && numbers) {
+        Statement clear(m_db, "DELETE FROM numbers WHERE oid = ?");
+        clear.Bind(1, std::int64_t(oid));
+        ok = clear && clear.Run();
+        std::vector<int> fields;
+        for (int f = 0; f < FieldCount(); ++f)
+            if (IsNumberField(f))
+                fields.push_back(f);
+        std::string sql = "SELECT oid";
+        for (int f : fields)
+            sql += std::string(", \"") + FieldColumn(f) + "\"";
+        sql += " FROM contacts WHERE oid = ?";
+        Statement read(m_db, sql);
+        read.Bind(1, std::int64_t(oid));
+        if (ok && read && read.Step() == SQLITE_ROW) {
+            for (size_t i = 0; i < fields.size() && ok; ++i) {
+                const auto *t = static_cast<const char16_t *>(sqlite3_column_text16(read.get(), int(i) + 1));
+                if (!t)
+                    continue;
+                const std::string tail = NormaliseNumber(t);
+                if (tail.size() < 3)
+                    continue;
+                Statement add(m_db, "INSERT INTO numbers (oid, tail) VALUES (?, ?)");
+                add.Bind(1, std::int64_t(oid));
+                sqlite3_bind_text(add.get(), 2, tail.c_str(), int(tail.size()), SQLITE_TRANSIENT);
+                ok = add && add.Run();
+            }
+        }
+    }
+    if (ok) {
+        Statement log(m_db, "INSERT INTO changes (kind, oid) VALUES (?, ?)");
+        log.Bind(1, std::int64_t(created ? ChangeKind::Created : ChangeKind::Changed));
+        log.Bind(2, std::int64_t(oid));
+        ok = log && log.Run();
+    }
+    if (!ok || !Exec(m_db, "COMMIT;")) {
+        Exec(m_db, "ROLLBACK;");
+        if (created)
+            oid = 0;
+        return E_FAIL_;
+    }
+    Touch();
+    return S_OK_;
+}
+
+std::int32_t ContactStore::Delete(std::int32_t oid)
+{
+    std::lock_guard lock(m_dbMutex);
+    if (!Exec(m_db, "BEGIN IMMEDIATE;"))
+        return E_FAIL_;
+    Statement del(m_db, "DELETE FROM contacts WHERE oid = ?");
+    del.Bind(1, std::int64_t(oid));
+    bool ok = del && del.Run();
+    const bool existed = ok && sqlite3_changes(m_db) > 0;
+    if (ok && existed) {
+        Statement numbers(m_db, "DELETE FROM numbers WHERE oid = ?");
+        numbers.Bind(1, std::int64_t(oid));
+        Statement log(m_db, "INSERT INTO changes (kind, oid) VALUES (2, ?)");
+        log.Bind(1, std::int64_t(oid));
+        ok = numbers && numbers.Run() && log && log.Run();
+    }
+    if (!ok || !Exec(m_db, "COMMIT;")) {
+        Exec(m_db, "ROLLBACK;");
+        return E_FAIL_;
+    }
+    if (!existed)
+        return E_INVALIDARG_;
+    Touch();
+    return S_OK_;
+}
+
+std::int32_t ContactStore::FindByNumber(std::u16string_view number)
+{
+    const std::string tail = NormaliseNumber(number);
+    if (tail.size() < 3)
+        return 0;
+    std::lock_guard lock(m_dbMutex);
+    Statement s(m_db, "SELECT oid FROM numbers WHERE tail = ? ORDER BY oid LIMIT 1");
+    sqlite3_bind_text(s.get(), 1, tail.c_str(), int(tail.size()), SQLITE_TRANSIENT);
+    return s && s.Step() == SQLITE_ROW ? std::int32_t(sqlite3_column_int64(s.get(), 0)) : 0;
+}
+
+std::shared_ptr<ContactQuery> ContactStore::Query(std::u16string_view restriction, std::u16string_view sort,
+                                                  bool descending, std::string &error)
+{
+    SqlCondition where;
+    if (!restriction.empty() && !ParseRestriction(restriction, where, error))
+        return nullptr;
+    std::string orderBy = "rowid";
+    if (!sort.empty() && !ParseSort(sort, descending, orderBy, error))
+        return nullptr;
+    return std::make_shared<ContactQuery>(shared_from_this(), std::move(where), std::move(orderBy));
+}
+
+bool ContactStore::LoadOids(const SqlCondition &where, const std::string &orderBy, std::vector<std::int32_t> &oids)
+{
+    std::string sql = "SELECT oid FROM contacts";
+    if (!where.sql.empty())
+        sql += " WHERE " + where.sql;
+    sql += " ORDER BY " + orderBy;
+    std::lock_guard lock(m_dbMutex);
+    Statement s(m_db, sql);
+    if (!s)
+        return false;
+    s.BindAll(where);
+    oids.clear();
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW)
+        oids.push_back(std::int32_t(sqlite3_column_int64(s.get(), 0)));
+    return rc == SQLITE_DONE;
+}
+
+void ContactStore::Deliver(ChangeKind kind, std::int32_t oid)
+{
+    std::lock_guard lock(m_listenerMutex);
+    for (auto &[id, listener] : m_listeners)
+        listener(kind, oid);
+}
+
+void ContactStore::Watch()
+{
+    // Its own connection: it sees what this process and every other one commit.
+    sqlite3 *db = nullptr;
+    if (OpenDb(m_path, &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return;
+    }
+    std::int64_t last = 0;
+    {
+        Statement s(db, "SELECT coalesce(max(seq), 0) FROM changes");
+        if (s && s.Step() == SQLITE_ROW)
+            last = sqlite3_column_int64(s.get(), 0);
+    }
+    std::int64_t version = -1;
+    for (;;) {
+        {
+            std::unique_lock lock(m_watchMutex);
+            m_watchWake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_stop || m_poke; });
+            if (m_stop)
+                break;
+            m_poke = false;
+        }
+        {
+            Statement v(db, "PRAGMA data_version");
+            if (v && v.Step() == SQLITE_ROW) {
+                const std::int64_t now = sqlite3_column_int64(v.get(), 0);
+                if (now == version)
+                    continue;
+                version = now;
+            }
+        }
+        std::vector<std::pair<ChangeKind, std::int32_t>> changes;
+        {
+            Statement s(db, "SELECT seq, kind, oid FROM changes WHERE seq > ? ORDER BY seq LIMIT 1000");
+            s.Bind(1, last);
+            while (s && s.Step() == SQLITE_ROW) {
+                last = sqlite3_column_int64(s.get(), 0);
+                changes.emplace_back(ChangeKind(sqlite3_column_int(s.get(), 1)), std::int32_t(sqlite3_column_int64(s.get(), 2)));
+            }
+        }
+        if (changes.empty())
+            continue;
+        if (changes.size() == 1000)
+            version = -1;  // more to read
+        ++m_generation;
+        for (const auto &[kind, oid] : changes)
+            Deliver(kind, oid);
+    }
+    sqlite3_close(db);
+}
+
+ContactQuery::ContactQuery(std::shared_ptr<ContactStore> store, SqlCondition where, std::string orderBy)
+    : m_store(std::move(store)), m_where(std::move(where)), m_orderBy(std::move(orderBy))
+{
+}
+
+void ContactQuery::Refresh()
+{
+    const std::uint64_t generation = m_store->Generation();
+    if (generation == m_seen)
+        return;
+    if (!m_store->LoadOids(m_where, m_orderBy, m_oids))
+        m_oids.clear();
+    m_seen = generation;
+}
+
+int ContactQuery::Count()
+{
+    Refresh();
+    return int(m_oids.size());
+}
+
+std::int32_t ContactQuery::ItemAt(int index)
+{
+    Refresh();
+    return index >= 0 && size_t(index) < m_oids.size() ? m_oids[size_t(index)] : 0;
+}
+
+} // namespace platform::pim

@@ -1,0 +1,111 @@
+#pragma once
+// The phone's contact store: contacts in an SQLite file of the device root
+// ("contacts.db", private to the user), seeded from "contacts.txt" there when
+// it is first made. Every value is a bound parameter. Changes, whether made
+// here or by another process, reach the listeners on the store's own
+// notification thread, with the kind and the object id.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/pim/PropertyValue.h"
+#include "platform/pim/Restriction.h"
+
+struct sqlite3;
+
+namespace platform::pim {
+
+enum class ChangeKind : int { Created = 1, Deleted = 2, Changed = 3 };
+
+// Pictures larger than this are refused when stored.
+constexpr std::size_t kMaxPictureBytes = 1u << 20;
+
+class ContactQuery;
+
+class ContactStore : public std::enable_shared_from_this<ContactStore> {
+public:
+    using Listener = std::function<void(ChangeKind, std::int32_t oid)>;
+
+    // The store of the current device root, opened on first use; null with a
+    // message when it cannot be opened.
+    static std::shared_ptr<ContactStore> Open(std::string &error);
+
+    ~ContactStore();
+    ContactStore(const ContactStore &) = delete;
+    ContactStore &operator=(const ContactStore &) = delete;
+
+    // Called on the notification thread; after RemoveListener returns, never again.
+    int AddListener(Listener listener);
+    void RemoveListener(int id);
+
+    bool Exists(std::int32_t oid);
+    // Fields are indexes of ContactSchema; a missing contact gives E_INVALIDARG.
+    std::int32_t GetProps(std::int32_t oid, const std::vector<int> &fields, std::vector<PropertyValue> &out);
+    // oid 0 creates a contact and sets oid. An unknown or read-only field, or a
+    // picture beyond the limit, gives E_FAIL and stores nothing.
+    std::int32_t Save(std::int32_t &oid, const std::vector<std::pair<int, PropertyValue>> &values);
+    std::int32_t Delete(std::int32_t oid);
+    // The first contact one of whose numbers ends like the given one; 0 for none.
+    std::int32_t FindByNumber(std::u16string_view number);
+
+    // A live query; null with a message when the restriction or sort is refused.
+    std::shared_ptr<ContactQuery> Query(std::u16string_view restriction, std::u16string_view sort, bool descending,
+                                        std::string &error);
+
+    // Raised for every change the store learns of.
+    std::uint64_t Generation() const;
+
+private:
+    friend class ContactQuery;
+    explicit ContactStore(std::string path);
+    bool Initialise(std::string &error);
+    void Seed(const std::string &seedPath);
+    void Watch();
+    void Deliver(ChangeKind kind, std::int32_t oid);
+    void Touch();
+    bool LoadOids(const SqlCondition &where, const std::string &orderBy, std::vector<std::int32_t> &oids);
+
+    std::string m_path;
+    sqlite3 *m_db = nullptr;
+    mutable std::mutex m_dbMutex;
+    std::atomic<std::uint64_t> m_generation{1};
+
+    std::mutex m_listenerMutex;
+    std::map<int, Listener> m_listeners;
+    int m_nextListener = 1;
+
+    std::mutex m_watchMutex;
+    std::condition_variable m_watchWake;
+    bool m_stop = false;
+    bool m_poke = false;
+    std::thread m_watcher;
+};
+
+// The contacts matching a restriction, in sort order, as the store holds them now.
+class ContactQuery {
+public:
+    ContactQuery(std::shared_ptr<ContactStore> store, SqlCondition where, std::string orderBy);
+    int Count();
+    // 0 outside the range.
+    std::int32_t ItemAt(int index);
+
+private:
+    void Refresh();
+
+    std::shared_ptr<ContactStore> m_store;
+    SqlCondition m_where;
+    std::string m_orderBy;
+    std::uint64_t m_seen = 0;
+    std::vector<std::int32_t> m_oids;
+};
+
+} // namespace platform::pim
