@@ -1,6 +1,7 @@
 #include "shell/ScriptStates.h"
 
 #include "shell/Application.h"
+#include "swig/call_log_databaseluabindings.h"
 #include "swig/trelinluabindings.h"
 #include "tavra/include/Movie.h"
 #include "tavra/swig/tavraluabindings.h"
@@ -18,7 +19,7 @@ const ScriptStates::ServiceModule kServiceModules[] = {
     {"messaging_svc", nullptr},
     {"weather_svc", nullptr},
     {"contacts_database_svc", nullptr},
-    {"call_log_database_svc", nullptr},
+    {"call_log_database_svc", &swig::OpenCallLogDatabaseModule},
     {"audio_manager_svc", nullptr},
     {"camera_album_svc", nullptr},
     {"ambrel_svc", nullptr},

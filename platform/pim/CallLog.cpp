@@ -97,8 +97,9 @@ std::optional<CallLogRecord> ParseSeedLine(std::string_view line)
     char rest = 0;
     if (std::sscanf(start.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
                     &tm.tm_min, &tm.tm_sec, &rest) != 6 ||
-        std::sscanf(seconds.c_str(), "%6u%c", &duration, &rest) != 1)
+        seconds.empty() || seconds.size() > 6 || seconds.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
+    duration = unsigned(std::stoul(seconds));
     tm.tm_year -= 1900;
     tm.tm_mon -= 1;
     const time_t t = timegm(&tm);
