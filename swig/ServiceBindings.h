@@ -16,6 +16,8 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <cstdint>
+
 namespace Trelin::swig {
 
 // Drops one reference; out of line so that the compiler does not follow the
@@ -43,6 +45,37 @@ void PushShared(lua_State *L, T *adopted)
     lodrin::swig::PushReleased(L, adopted, lodrin::swig::Type<T>::descriptor, &ReleaseShared<T>, adopted);
 }
 
+// Whole numbers reach the service modules' scripts as the 16.16 form they had on
+// the device: shifted left by 16, so only their low 16 bits survive (70,000 reads
+// as 4, 32,768 as -32,768).
+inline void PushInteger16(lua_State *L, std::int64_t value)
+{
+    platform::script::PushInteger(L, static_cast<std::int16_t>(static_cast<std::uint16_t>(value)));
+}
+
+template <auto M>
+int Integer16Wrapper(lua_State *L)
+{
+    using namespace lodrin::swig;
+    return Guard(L, [L]() -> int {
+        using S = Signature<decltype(M)>;
+        auto *self = SelfArg<typename S::Class>(L);
+        PushInteger16(L, static_cast<std::int64_t>(S::template Call<M>(L, self, std::make_index_sequence<S::params>())));
+        return 1;
+    });
+}
+
+// A method whose whole-number result is pushed as above.
+template <auto M>
+inline constexpr lua_CFunction Integer16 = &Integer16Wrapper<M>;
+
+// An object argument where a missing argument reads as nil (null).
+template <class T>
+T *OptionalObjectArg(lua_State *L, int idx)
+{
+    return lua_isnone(L, idx) ? nullptr : lodrin::swig::ObjectArg<T>(L, idx);
+}
+
 template <class T>
 int GetGeneratorCollection(lua_State *L)
 {
@@ -60,7 +93,7 @@ int SetGeneratorCollection(lua_State *L)
     using namespace lodrin::swig;
     return Guard(L, [L]() -> int {
         auto *self = SelfArg<tavra::ItemGeneratorBase<T>>(L);
-        self->SetCollection(ObjectArg<ICollection<T>>(L, 2));
+        self->SetCollection(OptionalObjectArg<ICollection<T>>(L, 2));
         return 0;
     });
 }
@@ -71,8 +104,8 @@ int NewLibraryGenerator(lua_State *L)
 {
     using namespace lodrin::swig;
     return Guard(L, [L]() -> int {
-        ICollection<T> *collection = ObjectArg<ICollection<T>>(L, 1);
-        tavra::Movie *movie = ObjectArg<tavra::Movie>(L, 2);
+        ICollection<T> *collection = OptionalObjectArg<ICollection<T>>(L, 1);
+        tavra::Movie *movie = OptionalObjectArg<tavra::Movie>(L, 2);
         if (!movie)
             RaiseInvalidArgument(L, 2);
         const Bstrlib::BString library = ValueConvert<Bstrlib::BString>::Get(L, 3);

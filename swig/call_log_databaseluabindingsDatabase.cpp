@@ -41,8 +41,8 @@ int Select(lua_State *L)
 {
     return Guard(L, [L]() -> int {
         auto *self = SelfArg<IDatabase<CallLogContact>>(L);
-        auto *where = ObjectArg<CallLogWhereCondition>(L, 2);
-        auto *sort = ObjectArg<ISortBy>(L, 3);
+        auto *where = OptionalObjectArg<CallLogWhereCondition>(L, 2);
+        auto *sort = OptionalObjectArg<ISortBy>(L, 3);
         PushShared(L, AdoptResult<IQueryResult<CallLogContact>>([&] { return self->Select(where, sort); }));
         return 1;
     });
@@ -54,10 +54,10 @@ int EntryOperation(lua_State *L)
 {
     return Guard(L, [L]() -> int {
         auto *self = SelfArg<IDatabase<CallLogContact>>(L);
-        auto *entry = ObjectArg<CallLogContact>(L, 2);
+        auto *entry = OptionalObjectArg<CallLogContact>(L, 2);
         if (!entry)
             RaiseInvalidArgument(L, 2);
-        PushResult(L, static_cast<int>((self->*Operation)(entry)));
+        PushInteger16(L, (self->*Operation)(entry));
         return 1;
     });
 }
@@ -96,11 +96,11 @@ const ClassBinding<CallLogDatabase> s_callLog(CallLogDatabaseModule(), {
     .destructor = DeleteObject<CallLogDatabase>,
     .methods = {
         {"DeleteAll", Method<&CallLogDatabase::DeleteAll>},
-        {"GetLastNumberOfCalls", Method<&CallLogDatabase::GetLastNumberOfCalls>},
+        {"GetLastNumberOfCalls", Integer16<&CallLogDatabase::GetLastNumberOfCalls>},
         {"SetLastNumberOfCalls", Method<&CallLogDatabase::SetLastNumberOfCalls>},
     },
     .attributes = {
-        {"LastNumberOfCalls", Method<&CallLogDatabase::GetLastNumberOfCalls>,
+        {"LastNumberOfCalls", Integer16<&CallLogDatabase::GetLastNumberOfCalls>,
          Method<&CallLogDatabase::SetLastNumberOfCalls>},
     },
     .bases = {Base<CallLogDatabase, IDatabase<CallLogContact>>(

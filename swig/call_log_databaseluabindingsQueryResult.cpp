@@ -40,7 +40,7 @@ void PushEntry(lua_State *L, CallLogContact *entry)
 int Size(lua_State *L)
 {
     return Guard(L, [L]() -> int {
-        PushResult(L, static_cast<int>(SelfArg<Entries>(L)->size()));
+        PushInteger16(L, static_cast<std::int64_t>(SelfArg<Entries>(L)->size()));
         return 1;
     });
 }
@@ -50,7 +50,7 @@ int MaxSize(lua_State *L)
 {
     return Guard(L, [L]() -> int {
         SelfArg<Entries>(L);
-        PushResult(L, -1);
+        PushInteger16(L, -1);
         return 1;
     });
 }
@@ -106,7 +106,7 @@ int GetItem(lua_State *L)
 
 const CallLogContact &EntryArg(lua_State *L, int idx)
 {
-    const CallLogContact *entry = ObjectArg<CallLogContact>(L, idx);
+    const CallLogContact *entry = OptionalObjectArg<CallLogContact>(L, idx);
     if (!entry)
         RaiseInvalidArgument(L, idx);
     return *entry;
@@ -176,7 +176,7 @@ const ClassBinding<CallLogQueryResult> s_result(CallLogDatabaseModule(), {
     .pretty = "Trelin::SimplePtrQueryResult<Trelin::database::CallLogContact > *",
     .destructor = &ReleaseShared<CallLogQueryResult>,
     .methods = {
-        {"GetCount", Method<&CallLogQueryResult::GetCount>},
+        {"GetCount", Integer16<&CallLogQueryResult::GetCount>},
         {"GetItem", &ResultGetItem},
         {"AddItem", &AddItem},
         {"push_back", &AddItem},
