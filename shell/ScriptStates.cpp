@@ -2,6 +2,7 @@
 
 #include "shell/Application.h"
 #include "swig/call_log_databaseluabindings.h"
+#include "swig/machine_statusluabindings.h"
 #include "swig/trelinluabindings.h"
 #include "tavra/include/Movie.h"
 #include "tavra/swig/tavraluabindings.h"
@@ -15,7 +16,7 @@ namespace {
 // Each service module joins this table with its service.
 const ScriptStates::ServiceModule kServiceModules[] = {
     {"io_svc", nullptr},
-    {"machine_status_svc", nullptr},
+    {"machine_status_svc", &swig::OpenMachineStatusModule},
     {"messaging_svc", nullptr},
     {"weather_svc", nullptr},
     {"contacts_database_svc", nullptr},
