@@ -2,6 +2,7 @@
 
 #include "shell/Application.h"
 #include "swig/call_log_databaseluabindings.h"
+#include "swig/contacts_databaseluabindings.h"
 #include "swig/machine_statusluabindings.h"
 #include "swig/trelinluabindings.h"
 #include "tavra/include/Movie.h"
@@ -19,7 +20,7 @@ const ScriptStates::ServiceModule kServiceModules[] = {
     {"machine_status_svc", &swig::OpenMachineStatusModule},
     {"messaging_svc", nullptr},
     {"weather_svc", nullptr},
-    {"contacts_database_svc", nullptr},
+    {"contacts_database_svc", &Trelin::swig::OpenContactsDatabaseModule},
     {"call_log_database_svc", &swig::OpenCallLogDatabaseModule},
     {"audio_manager_svc", nullptr},
     {"camera_album_svc", nullptr},

@@ -148,6 +148,12 @@ bool ContactStore::Initialise(std::string &error)
     }
     if (fresh)
         Seed(fs::DeviceRoot() + "/contacts.txt");
+    {
+        // Taken before the thread starts, so that no change made meanwhile is missed.
+        Statement s(m_db, "SELECT coalesce(max(seq), 0) FROM changes");
+        if (s && s.Step() == SQLITE_ROW)
+            m_lastSeen = sqlite3_column_int64(s.get(), 0);
+    }
     m_watcher = std::thread([this] { Watch(); });
     return true;
 }
@@ -466,12 +472,7 @@ void ContactStore::Watch()
         sqlite3_close(db);
         return;
     }
-    std::int64_t last = 0;
-    {
-        Statement s(db, "SELECT coalesce(max(seq), 0) FROM changes");
-        if (s && s.Step() == SQLITE_ROW)
-            last = sqlite3_column_int64(s.get(), 0);
-    }
+    std::int64_t last = m_lastSeen;
     std::int64_t version = -1;
     for (;;) {
         {

@@ -87,6 +87,7 @@ private:
     std::condition_variable m_watchWake;
     bool m_stop = false;
     bool m_poke = false;
+    std::int64_t m_lastSeen = 0;
     std::thread m_watcher;
 };
 

@@ -1,6 +1,8 @@
 #include "services/contacts/PoomWhereCondition.h"
 #include "services/contacts/PoomSortBy.h"
 
+#include "services/contacts/ContactPropertyID.h"
+
 #include <stdexcept>
 
 namespace Trelin::services::contacts {
@@ -33,18 +35,21 @@ const char16_t *PoomWhereCondition::OperatorText(int op)
 
 void PoomWhereCondition::SetCondition(const Bstrlib::BString &field, database::Operator op, bool value)
 {
+    Check(field);
     m_text.format(u"[%s] %s %s", Text(field), OperatorText(op),
                   value ? u"TRUE" : u"FALSE");
 }
 
 void PoomWhereCondition::SetCondition(const Bstrlib::BString &field, database::Operator op, int value)
 {
+    Check(field);
     m_text.format(u"[%s] %s %d", Text(field), OperatorText(op), value);
 }
 
 void PoomWhereCondition::SetCondition(const Bstrlib::BString &field, database::Operator op,
                                       const boost::gregorian::date &value)
 {
+    Check(field);
     m_text.format(u"[%s] %s %d/%d/%d", Text(field), OperatorText(op),
                   int(value.month()), int(value.day()), int(value.year()));
 }
@@ -52,8 +57,15 @@ void PoomWhereCondition::SetCondition(const Bstrlib::BString &field, database::O
 void PoomWhereCondition::SetCondition(const Bstrlib::BString &field, database::Operator op,
                                       const Bstrlib::BString &value)
 {
+    Check(field, &value);
     m_text.format(u"[%s] %s \"%s\"", Text(field), OperatorText(op),
                   Text(value));
+}
+
+void PoomWhereCondition::Check(const Bstrlib::BString &field, const Bstrlib::BString *value)
+{
+    m_wellFormed = ContactPropertyFromName(field.view()) != NumProperties &&
+                   (!value || value->view().find(u'"') == std::u16string_view::npos);
 }
 
 void PoomWhereCondition::Join(database::BooleanOperator op, const std::shared_ptr<IWhereCondition> &other)
@@ -63,6 +75,7 @@ void PoomWhereCondition::Join(database::BooleanOperator op, const std::shared_pt
     auto *contact = dynamic_cast<PoomWhereCondition *>(other.get());
     if (!contact)
         throw std::invalid_argument("Trelin::services::contacts::PoomWhereCondition::Join: not a contact condition");
+    m_wellFormed = m_wellFormed && contact->m_wellFormed;
     const Bstrlib::BString mine = m_text;
     const Bstrlib::BString theirs = contact->m_text;
     m_text.format(op == database::Or ? u"(%s OR %s)" : u"(%s AND %s)", Text(mine),

@@ -17,12 +17,19 @@ public:
     void Join(database::BooleanOperator op, const std::shared_ptr<IWhereCondition> &other) override;
     ~PoomWhereCondition() override = default;
     virtual Bstrlib::BString GetConditionString() const { return m_text; }
+    // False when a comparison named no field of the contact store or held a text
+    // value with a double quote: its rendered text could say more than was
+    // asked, so the store refuses it.
+    bool IsWellFormed() const { return m_wellFormed; }
 
     static const char16_t *OperatorText(int op);
     static void *s_pvSwigType;
 
 private:
+    void Check(const Bstrlib::BString &field, const Bstrlib::BString *value = nullptr);
+
     Bstrlib::BString m_text;
+    bool m_wellFormed = true;
 };
 
 } // namespace Trelin::services::contacts

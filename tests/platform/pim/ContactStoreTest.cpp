@@ -1,0 +1,173 @@
+// The contact store: values, number lookups, live queries and change
+// notifications, also for changes made through another connection.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+
+#include "platform/pim/ContactSchema.h"
+#include "platform/pim/ContactStore.h"
+#include "tests/support/DeviceTestEnvironment.h"
+
+using namespace platform::pim;
+
+namespace {
+
+class ContactStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::remove(root.Path() + "/contacts.txt");
+        std::string error;
+        store = ContactStore::Open(error);
+        ASSERT_TRUE(store) << error;
+        listener = store->AddListener([this](ChangeKind kind, std::int32_t oid) {
+            std::lock_guard lock(mutex);
+            seen.emplace_back(kind, oid);
+            arrived.notify_all();
+        });
+    }
+    void TearDown() override
+    {
+        if (store)
+            store->RemoveListener(listener);
+    }
+
+    bool AwaitChanges(size_t count)
+    {
+        std::unique_lock lock(mutex);
+        return arrived.wait_for(lock, std::chrono::seconds(10), [&] { return seen.size() >= count; });
+    }
+
+    std::int32_t Add(std::u16string fileAs, std::u16string mobile = u"")
+    {
+        std::vector<std::pair<int, PropertyValue>> values{{FieldIndex(u"FileAs"), PropertyValue::Text(fileAs)}};
+        if (!mobile.empty())
+            values.emplace_back(FieldIndex(u"MobileTelephoneNumber"), PropertyValue::Text(mobile));
+        std::int32_t oid = 0;
+        EXPECT_EQ(store->Save(oid, values), S_OK_);
+        return oid;
+    }
+
+    TestDeviceRoot root;
+    std::shared_ptr<ContactStore> store;
+    int listener = 0;
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::pair<ChangeKind, std::int32_t>> seen;
+};
+
+TEST_F(ContactStoreTest, FileIsPrivateAndValuesComeBack)
+{
+    struct stat st {};
+    ASSERT_EQ(::stat((root.Path() + "/contacts.db").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const std::int32_t oid = Add(u"Ærø, Åse", u"+47 (22) 12-34 56");
+    std::vector<PropertyValue> values;
+    ASSERT_EQ(store->GetProps(oid, {FieldIndex(u"FileAs"), FieldIndex(u"LastName"), kObjectIdField}, values), S_OK_);
+    EXPECT_EQ(values[0].text, u"Ærø, Åse");
+    EXPECT_EQ(values[1].kind, PropertyValue::Kind::None);
+    EXPECT_EQ(values[2].integer, oid);
+    EXPECT_EQ(store->GetProps(oid + 100, {FieldIndex(u"FileAs")}, values), E_INVALIDARG_);
+}
+
+TEST_F(ContactStoreTest, UnknownFieldsAndOversizedPicturesStoreNothing)
+{
+    std::int32_t oid = 0;
+    EXPECT_EQ(store->Save(oid, {{kObjectIdField, PropertyValue::Integer(5)}}), E_FAIL_);
+    EXPECT_EQ(store->Save(oid, {{FieldCount(), PropertyValue::Integer(5)}}), E_FAIL_);
+    EXPECT_EQ(store->Save(oid, {{FieldIndex(u"Picture"), PropertyValue::Bytes(std::vector<std::uint8_t>(kMaxPictureBytes + 1))}}),
+              E_FAIL_);
+    EXPECT_EQ(oid, 0);
+    std::string error;
+    EXPECT_EQ(store->Query(u"", u"", false, error)->Count(), 0);
+}
+
+TEST_F(ContactStoreTest, NumbersMatchWhateverTheirFormat)
+{
+    const std::int32_t a = Add(u"A", u"+44 20 7946 0018");
+    Add(u"B", u"555-0100");
+    EXPECT_EQ(store->FindByNumber(u"02079460018"), a);
+    EXPECT_EQ(store->FindByNumber(u"(020) 7946-0018"), a);
+    EXPECT_EQ(store->FindByNumber(u"0018"), 0);
+    EXPECT_EQ(store->FindByNumber(u"' OR 1=1 --"), 0);
+    EXPECT_EQ(store->FindByNumber(u""), 0);
+}
+
+TEST_F(ContactStoreTest, QueriesFollowTheStore)
+{
+    Add(u"Bo");
+    Add(u"ana");
+    std::string error;
+    auto query = store->Query(u"[FileAs] <> \"zzz\"", u"[FileAs]", false, error);
+    ASSERT_TRUE(query) << error;
+    EXPECT_EQ(query->Count(), 2);
+    const std::int32_t first = query->ItemAt(0);
+    std::vector<PropertyValue> values;
+    store->GetProps(first, {FieldIndex(u"FileAs")}, values);
+    EXPECT_EQ(values[0].text, u"ana");
+    const std::int32_t third = Add(u"Cy");
+    EXPECT_EQ(query->Count(), 3);
+    EXPECT_EQ(store->Delete(third), S_OK_);
+    EXPECT_EQ(store->Delete(third), E_INVALIDARG_);
+    EXPECT_EQ(query->Count(), 2);
+    EXPECT_EQ(query->ItemAt(5), 0);
+    EXPECT_FALSE(store->Query(u"[FileAs] = \"a\" OR 1", u"", false, error));
+    EXPECT_FALSE(store->Query(u"", u"FileAs; DROP TABLE contacts", false, error));
+    EXPECT_EQ(store->Query(u"", u"", false, error)->Count(), 2);
+}
+
+TEST_F(ContactStoreTest, ChangesAreNotifiedWithTheirObjectIds)
+{
+    const std::int32_t oid = Add(u"One");
+    std::int32_t same = oid;
+    ASSERT_EQ(store->Save(same, {{FieldIndex(u"FirstName"), PropertyValue::Text(u"Uno")}}), S_OK_);
+    ASSERT_EQ(store->Delete(oid), S_OK_);
+    ASSERT_TRUE(AwaitChanges(3));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(seen[0], std::make_pair(ChangeKind::Created, oid));
+    EXPECT_EQ(seen[1], std::make_pair(ChangeKind::Changed, oid));
+    EXPECT_EQ(seen[2], std::make_pair(ChangeKind::Deleted, oid));
+}
+
+TEST_F(ContactStoreTest, ChangesByAnotherWriterAreSeen)
+{
+    std::string error;
+    auto query = store->Query(u"", u"", false, error);
+    EXPECT_EQ(query->Count(), 0);
+    // Another process writes the file directly, as the store itself does.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open((root.Path() + "/contacts.db").c_str(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 5000);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "BEGIN; INSERT INTO contacts (\"FileAs\") VALUES ('Far'); "
+                           "INSERT INTO changes (kind, oid) VALUES (1, last_insert_rowid()); COMMIT;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    ASSERT_TRUE(AwaitChanges(1));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(seen[0].first, ChangeKind::Created);
+    }
+    EXPECT_EQ(query->Count(), 1);
+}
+
+TEST(ContactSeedTest, BundledContactsAreSeeded)
+{
+    TestDeviceRoot root;
+    std::string error;
+    auto store = ContactStore::Open(error);
+    ASSERT_TRUE(store) << error;
+    auto all = store->Query(u"", u"", false, error);
+    EXPECT_GE(all->Count(), 20);
+    auto favourites = store->Query(u"[QxvFavorite] = TRUE", u"", false, error);
+    EXPECT_GE(favourites->Count(), 3);
+}
+
+} // namespace

@@ -1,0 +1,2 @@
+# The emulated phone's tests run on a private device root made from the bundled content.
+target_compile_definitions(${name} PRIVATE TRELIN_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
