@@ -1,20 +1,16 @@
 #include "services/calllog/CallLogContact.h"
 
-#include <atomic>
+#include "services/contacts/PoomDatabase.h"
 
 namespace Trelin::database {
 
 void *CallLogContact::s_pvSwigType = nullptr;
 
-namespace {
-std::atomic<CallLogContact::ContactLookup> s_lookup{nullptr};
-}
-
 CallLogContact::CallLogContact(const platform::pim::CallLogRecord &record) : m_record(record)
 {
     if (m_record.number && !m_record.number->empty())
-        if (ContactLookup lookup = s_lookup.load())
-            m_contact = lookup(Bstrlib::BString(std::u16string_view(*m_record.number)));
+        m_contact = services::contacts::PoomDatabase::Instance().GetContactByNumber(
+            Bstrlib::BString(std::u16string_view(*m_record.number)));
 }
 
 CallLogContact::~CallLogContact() = default;
@@ -34,11 +30,6 @@ lodrin::optional<services::contacts::PoomContact *> CallLogContact::GetPoomConta
     if (!m_contact)
         return {};
     return lodrin::optional<services::contacts::PoomContact *>(m_contact.get());
-}
-
-void CallLogContact::SetContactLookup(ContactLookup lookup)
-{
-    s_lookup.store(lookup);
 }
 
 lodrin::optional<Bstrlib::BString> CallLogContact::Text(const std::optional<std::u16string> &text)

@@ -14,10 +14,8 @@ namespace Trelin::database {
 class CallLogContact {
 public:
     using ContactPtr = boost::intrusive_ptr<services::contacts::PoomContact>;
-    // How a number becomes a contact; null finds none.
-    using ContactLookup = ContactPtr (*)(const Bstrlib::BString &number);
-
-    // Looks the record's number up among the contacts.
+    // Looks the record's number up in the contact store (which throws
+    // Trelin::Exception when it cannot start).
     explicit CallLogContact(const platform::pim::CallLogRecord &record);
     CallLogContact(const CallLogContact &) = default;
     CallLogContact &operator=(const CallLogContact &) = delete;
@@ -41,9 +39,6 @@ public:
     const ContactPtr &GetContact() const { return m_contact; }
 
     const platform::pim::CallLogRecord &GetRecord() const { return m_record; }
-
-    // The contact store's number lookup is installed by the contact store.
-    static void SetContactLookup(ContactLookup lookup);
 
     static void *s_pvSwigType;
 

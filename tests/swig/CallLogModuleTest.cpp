@@ -6,6 +6,7 @@
 #include "shell/ScriptStates.h"
 #include "services/calllog/CallLogDatabase.h"
 #include "services/calllog/CallLogQueryResult.h"
+#include "services/contacts/PoomDatabase.h"
 #include "swig/ServiceBindings.h"
 #include "swig/call_log_databaseluabindings.h"
 #include "swig/trelinluabindings.h"
@@ -25,6 +26,7 @@ using Trelin::database::CallLogQueryResult;
 struct CallLogState {
     CallLogState()
     {
+        Trelin::services::contacts::PoomDatabase::DestroyInstance();
         ResetLog();
         L = platform::script::NewState();
         luaopen_tavra(L);
@@ -33,7 +35,11 @@ struct CallLogState {
                                                     &Trelin::swig::OpenCallLogDatabaseModule);
         EXPECT_EQ(RunChunk(L, "require 'call_log_database_svc'"), "");
     }
-    ~CallLogState() { platform::script::Close(L); }
+    ~CallLogState()
+    {
+        platform::script::Close(L);
+        Trelin::services::contacts::PoomDatabase::DestroyInstance();
+    }
 
     // Ten calls, most recent first: missed, incoming, outgoing, missed, ...;
     // the most recent one has no number.
@@ -164,6 +170,22 @@ TEST(CallLogModuleTest, DeleteFromScript)
     EXPECT_EQ(s.Eval("db:Delete(r:GetItem(0))"), "6");  // already gone
     EXPECT_EQ(s.Eval("db:Select():GetCount()"), "9");
     EXPECT_EQ(s.Eval("(function() db:DeleteAll() return db:Select():GetCount() end)()"), "0");
+}
+
+TEST(CallLogModuleTest, MatchedContactOutlivesEntryAndResult)
+{
+    CallLogState s;
+    platform::pim::CallLogRecord r;
+    r.startTime = 140000000000000000ull;  // the most recent call, from a sample contact
+    r.number = u"+351 912 345 678";
+    ASSERT_TRUE(platform::pim::AddCallLogRecord(r));
+    ASSERT_EQ(RunChunk(s.L, "local box = CallLogDatabase():Select():GetItem(0):GetPoomContact()"
+                            " has = box:HasValue() contact = box:GetValue() box = nil"
+                            " collectgarbage() collectgarbage()"),
+              "");
+    EXPECT_EQ(s.Eval("has"), "true");
+    EXPECT_EQ(s.Eval("swig_type(contact)"), "Trelin::services::contacts::PoomContact *");
+    ASSERT_EQ(RunChunk(s.L, "contact = nil collectgarbage() collectgarbage()"), "");
 }
 
 // The list methods, on a result the store made, handed to the script as its

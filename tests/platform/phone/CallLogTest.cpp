@@ -41,11 +41,11 @@ TEST(CallLogTest, SeededHistoryIsMostRecentFirstAndPrivate)
     // 2026-12-11 18:42:10 UTC, missed, from Ilse Varga.
     EXPECT_EQ(records[0].startTime, 134414881300000000ull);
     EXPECT_EQ(records[0].direction, pim::IOM_MISSED);
-    EXPECT_EQ(records[0].number.value_or(u""), u"+49 30 5550 1234");
+    EXPECT_EQ(records[0].number.value_or(u""), u"+351912345678");
     EXPECT_EQ(records[1].endTime - records[1].startTime, 312 * 10000000ull);
     EXPECT_EQ(records[1].flags, pim::CALLLOG_CONNECTED | pim::CALLLOG_ENDED);
     EXPECT_FALSE(records[3].number.has_value());
-    EXPECT_EQ(records[9].name.value_or(u""), u"吉田 花子");
+    EXPECT_EQ(records[9].name.value_or(u""), u"Mei 陈");
 
     struct stat st {};
     ASSERT_EQ(stat((root.Path() + "/calllog.db").c_str(), &st), 0);

@@ -5,6 +5,7 @@
 #include "services/calllog/CallLogDatabase.h"
 #include "services/calllog/CallLogQueryResult.h"
 #include "services/calllog/CallLogWhereCondition.h"
+#include "services/contacts/PoomDatabase.h"
 #include "services/database/Exception.h"
 #include "tests/support/DeviceTestEnvironment.h"
 
@@ -16,6 +17,12 @@
 namespace {
 
 using namespace Trelin::database;
+
+// The contact store follows the test's device root.
+struct CallLogRoot : TestDeviceRoot {
+    CallLogRoot() { Trelin::services::contacts::PoomDatabase::DestroyInstance(); }
+    ~CallLogRoot() { Trelin::services::contacts::PoomDatabase::DestroyInstance(); }
+};
 namespace pim = platform::pim;
 using Bstrlib::BString;
 
@@ -51,7 +58,7 @@ std::uint64_t Start(int call)
 
 TEST(CallLogDatabaseTest, LimitReadsTheMostRecentEntries)
 {
-    TestDeviceRoot root;
+    CallLogRoot root;
     FillLog(20);
     CallLogDatabase db;
     EXPECT_EQ(db.GetLastNumberOfCalls(), 0u);
@@ -65,7 +72,7 @@ TEST(CallLogDatabaseTest, LimitReadsTheMostRecentEntries)
 
 TEST(CallLogDatabaseTest, FilterAppliesAfterTheLimit)
 {
-    TestDeviceRoot root;
+    CallLogRoot root;
     FillLog(20);  // calls 19..10 are: 19 incoming, 18 missed, 17 outgoing, ...
     CallLogDatabase db;
     db.SetLastNumberOfCalls(10);
@@ -98,7 +105,7 @@ TEST(CallLogDatabaseTest, FilterAppliesAfterTheLimit)
 
 TEST(CallLogDatabaseTest, EmptyLogGivesAnEmptyResult)
 {
-    TestDeviceRoot root;
+    CallLogRoot root;
     FillLog(0);
     CallLogDatabase db;
     auto result = db.Select(nullptr, nullptr);
@@ -109,7 +116,7 @@ TEST(CallLogDatabaseTest, EmptyLogGivesAnEmptyResult)
 
 TEST(CallLogDatabaseTest, DeleteByStartAndEndTime)
 {
-    TestDeviceRoot root;
+    CallLogRoot root;
     FillLog(3);
     CallLogDatabase db;
     auto result = db.Select(nullptr, nullptr);
@@ -161,6 +168,35 @@ TEST(CallLogDatabaseTest, ConditionRefusesEverythingButFilterEquals)
             EXPECT_EQ(std::string(e.what()), platform::text::ToUtf8(c.message)) << c.name;
         }
         EXPECT_EQ(condition.GetFilter(), 2) << c.name << ": nothing stored";
+    }
+}
+
+TEST(CallLogDatabaseTest, EntriesKnowTheContactOfTheirNumber)
+{
+    CallLogRoot root;
+    CallLogDatabase db;
+    auto result = db.Select(nullptr, nullptr);  // the bundled history and contacts
+    ASSERT_EQ(result->GetCount(), 30);
+    struct Case {
+        int index;
+        const char16_t *fileAs;  // null: no contact
+    };
+    const Case cases[] = {
+        {0, u"Moreira, Ana"},   // "+351912345678" against "+351 912 345 678"
+        {1, u"Moreira, Ana"},
+        {3, nullptr},           // no number
+        {7, nullptr},           // "112"
+        {17, nullptr},          // a number no contact has
+        {11, u"Park, Dana \"Dee\""},  // "+1 206 555 0163" against "+1 (206) 555-0163"
+    };
+    for (const Case &c : cases) {
+        const CallLogContact *entry = result->GetItem(c.index);
+        if (!c.fileAs) {
+            EXPECT_FALSE(entry->GetPoomContact().has_value()) << c.index;
+            continue;
+        }
+        ASSERT_TRUE(entry->GetPoomContact().has_value()) << c.index;
+        EXPECT_EQ(entry->GetContact()->GetFileAs().value_or(BString()), BString(c.fileAs)) << c.index;
     }
 }
 
