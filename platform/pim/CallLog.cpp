@@ -21,6 +21,7 @@ struct CallLogHandle__ {
     std::vector<std::int64_t> ids;  // the snapshot, most recent first
     std::size_t position = 0;
     sqlite3 *db = nullptr;
+    sqlite3_stmt *read = nullptr;  // prepared once per open log
 };
 
 namespace {
@@ -149,6 +150,13 @@ void Close(sqlite3 *db)
 
 using Connection = std::unique_ptr<sqlite3, decltype(&Close)>;
 
+// -1 when it cannot be read.
+int UserVersion(sqlite3 *db)
+{
+    Statement s(db, "PRAGMA user_version");
+    return s.stmt && sqlite3_step(s.stmt) == SQLITE_ROW ? sqlite3_column_int(s.stmt, 0) : -1;
+}
+
 Connection Open()
 {
     const std::string root = fs::DeviceRoot();
@@ -166,15 +174,15 @@ Connection Open()
     }
     Connection db(handle, &Close);
     sqlite3_busy_timeout(handle, kBusyTimeoutMs);
-    if (sqlite3_exec(handle, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(handle, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
         return Connection(nullptr, &Close);
-    int version = -1;
-    {
-        Statement s(handle, "PRAGMA user_version");
-        if (s.stmt && sqlite3_step(s.stmt) == SQLITE_ROW)
-            version = sqlite3_column_int(s.stmt, 0);
-    }
+    if (UserVersion(handle) > 0)
+        return db;
+    // A new log: made and seeded once, under the write lock so that two
+    // processes opening it together seed it once.
+    if (sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return Connection(nullptr, &Close);
+    const int version = UserVersion(handle);
     bool ok = version >= 0;
     if (ok && version == 0) {
         ok = sqlite3_exec(handle,
@@ -213,6 +221,11 @@ HRESULT PhoneOpenCallLog(HCALLLOG *log)
         if (step != SQLITE_DONE)
             return E_FAIL;
     }
+    if (sqlite3_prepare_v2(db.get(),
+                           "SELECT start, finish, direction, flags, cidt, number, name, nametype, note"
+                           " FROM calls WHERE id=?1",
+                           -1, &handle->read, nullptr) != SQLITE_OK)
+        return E_FAIL;
     handle->db = db.release();
     *log = handle.release();
     return S_OK;
@@ -244,22 +257,20 @@ HRESULT PhoneGetCallLogEntry(HCALLLOG log, CallLogRecord *record)
         return E_INVALIDARG;
     if (log->position >= log->ids.size())
         return E_FAIL;
-    Statement s(log->db,
-                "SELECT start, finish, direction, flags, cidt, number, name, nametype, note FROM calls WHERE id=?1");
-    if (!s.stmt)
-        return E_FAIL;
-    sqlite3_bind_int64(s.stmt, 1, log->ids[log->position]);
-    if (sqlite3_step(s.stmt) != SQLITE_ROW)
+    sqlite3_stmt *read = log->read;
+    sqlite3_reset(read);
+    sqlite3_bind_int64(read, 1, log->ids[log->position]);
+    if (sqlite3_step(read) != SQLITE_ROW)
         return E_FAIL;  // deleted since the log was opened
-    record->startTime = std::uint64_t(sqlite3_column_int64(s.stmt, 0));
-    record->endTime = std::uint64_t(sqlite3_column_int64(s.stmt, 1));
-    record->direction = std::uint32_t(sqlite3_column_int64(s.stmt, 2));
-    record->flags = std::uint32_t(sqlite3_column_int64(s.stmt, 3));
-    record->callerIdType = std::uint32_t(sqlite3_column_int64(s.stmt, 4));
-    record->number = ColumnText(s.stmt, 5);
-    record->name = ColumnText(s.stmt, 6);
-    record->nameType = ColumnText(s.stmt, 7);
-    record->note = ColumnText(s.stmt, 8);
+    record->startTime = std::uint64_t(sqlite3_column_int64(read, 0));
+    record->endTime = std::uint64_t(sqlite3_column_int64(read, 1));
+    record->direction = std::uint32_t(sqlite3_column_int64(read, 2));
+    record->flags = std::uint32_t(sqlite3_column_int64(read, 3));
+    record->callerIdType = std::uint32_t(sqlite3_column_int64(read, 4));
+    record->number = ColumnText(read, 5);
+    record->name = ColumnText(read, 6);
+    record->nameType = ColumnText(read, 7);
+    record->note = ColumnText(read, 8);
     ++log->position;
     return S_OK;
 }
@@ -268,6 +279,7 @@ HRESULT PhoneCloseCallLog(HCALLLOG log)
 {
     if (!log)
         return E_INVALIDARG;
+    sqlite3_finalize(log->read);
     Close(log->db);
     delete log;
     return S_OK;
