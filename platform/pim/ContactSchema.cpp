@@ -62,9 +62,9 @@ std::string NormaliseNumber(std::u16string_view number)
     for (char16_t c : number)
         if (c >= u'0' && c <= u'9')
             digits.push_back(char(c));
-    if (digits.size() > kMatchDigits)
-        digits.erase(0, digits.size() - kMatchDigits);
-    return digits;
+    if (digits.size() > kMaxDigits)
+        digits.erase(0, digits.size() - kMaxDigits);
+    return std::string(digits.rbegin(), digits.rend());
 }
 
 } // namespace platform::pim

@@ -17,10 +17,13 @@ constexpr int kObjectIdField = 0;
 // Telephone fields feed the number index.
 bool IsNumberField(int index);
 
-// Digits of a phone number (a leading + dropped, separators ignored); the index
-// keeps the last kMatchDigits of them, as the network's number may lack the
-// country or area prefix.
+// The digits of a phone number, separators ignored, last digit first, at most
+// kMaxDigits. Two numbers match when the shorter one's first kMatchDigits (at
+// least kMinMatchDigits) begin the other: the network's number may lack the
+// country or area prefix that the stored one has, or the other way round.
+constexpr std::size_t kMaxDigits = 20;
 constexpr std::size_t kMatchDigits = 8;
+constexpr std::size_t kMinMatchDigits = 6;
 std::string NormaliseNumber(std::u16string_view number);
 
 } // namespace platform::pim

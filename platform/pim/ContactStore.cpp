@@ -365,7 +365,7 @@ std::int32_t ContactStore::Save(std::int32_t &oid, const std::vector<std::pair<i
                 if (!t)
                     continue;
                 const std::string tail = NormaliseNumber(t);
-                if (tail.size() < 3)
+                if (tail.size() < kMinMatchDigits)
                     continue;
                 Statement add(m_db, "INSERT INTO numbers (oid, tail) VALUES (?, ?)");
                 add.Bind(1, std::int64_t(oid));
@@ -418,12 +418,19 @@ std::int32_t ContactStore::Delete(std::int32_t oid)
 
 std::int32_t ContactStore::FindByNumber(std::u16string_view number)
 {
-    const std::string tail = NormaliseNumber(number);
-    if (tail.size() < 3)
+    std::string tail = NormaliseNumber(number);
+    if (tail.size() < kMinMatchDigits)
         return 0;
+    if (tail.size() > kMatchDigits)
+        tail.resize(kMatchDigits);
+    // A prefix search on the reversed digits: the index serves it.
+    const std::string end = tail + ";";
     std::lock_guard lock(m_dbMutex);
-    Statement s(m_db, "SELECT oid FROM numbers WHERE tail = ? ORDER BY oid LIMIT 1");
+    // Stored numbers shorter than the match length match when they begin the given one.
+    Statement s(m_db, "SELECT oid FROM numbers WHERE (tail >= ?1 AND tail < ?2) OR tail = substr(?1, 1, 6) OR "
+                      "tail = substr(?1, 1, 7) ORDER BY oid LIMIT 1");
     sqlite3_bind_text(s.get(), 1, tail.c_str(), int(tail.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(s.get(), 2, end.c_str(), int(end.size()), SQLITE_TRANSIENT);
     return s && s.Step() == SQLITE_ROW ? std::int32_t(sqlite3_column_int64(s.get(), 0)) : 0;
 }
 

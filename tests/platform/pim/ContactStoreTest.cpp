@@ -91,7 +91,9 @@ TEST_F(ContactStoreTest, UnknownFieldsAndOversizedPicturesStoreNothing)
 TEST_F(ContactStoreTest, NumbersMatchWhateverTheirFormat)
 {
     const std::int32_t a = Add(u"A", u"+44 20 7946 0018");
-    Add(u"B", u"555-0100");
+    const std::int32_t b = Add(u"B", u"555-0100");
+    EXPECT_EQ(store->FindByNumber(u"+1 (206) 555 0100"), b);
+    EXPECT_EQ(store->FindByNumber(u"5550100"), b);
     EXPECT_EQ(store->FindByNumber(u"02079460018"), a);
     EXPECT_EQ(store->FindByNumber(u"(020) 7946-0018"), a);
     EXPECT_EQ(store->FindByNumber(u"0018"), 0);
