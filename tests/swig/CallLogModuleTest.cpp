@@ -1,6 +1,7 @@
 // The script module "call_log_database_svc" from Lua: constants, the store's
 // result count, filtered queries, entries and their owners, the list's index
 // errors, and null or out-of-range input that must give errors, never crashes.
+#include "platform/phone/Calls.h"
 #include "platform/pim/CallLog.h"
 #include "platform/script/Script.h"
 #include "shell/ScriptStates.h"
@@ -9,6 +10,7 @@
 #include "services/contacts/PoomDatabase.h"
 #include "swig/ServiceBindings.h"
 #include "swig/call_log_databaseluabindings.h"
+#include "swig/machine_statusluabindings.h"
 #include "swig/trelinluabindings.h"
 #include "tavra/swig/tavraluabindings.h"
 #include "tests/support/DeviceTestEnvironment.h"
@@ -16,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -186,6 +191,34 @@ TEST(CallLogModuleTest, MatchedContactOutlivesEntryAndResult)
     EXPECT_EQ(s.Eval("has"), "true");
     EXPECT_EQ(s.Eval("swig_type(contact)"), "Trelin::services::contacts::PoomContact *");
     ASSERT_EQ(RunChunk(s.L, "contact = nil collectgarbage() collectgarbage()"), "");
+}
+
+// The bundled calls page's script: its history under the page's filter, read
+// again when the missed-call count changes.
+TEST(CallLogModuleTest, BundledCallsPageTracesItsHistory)
+{
+    CallLogState s;
+    TestUiDispatcher ui;
+    platform::pim::DeleteAllCallLogRecords();
+    Trelin::ScriptStates::RegisterPreloadModule(s.L, "machine_status_svc", &Trelin::swig::OpenMachineStatusModule);
+    ASSERT_EQ(RunChunk(s.L, R"(
+        lines = {}
+        function trace(text) lines[#lines + 1] = text end
+        local function event() return {connect = function() end} end
+        _request = {NavigateInFrom = event(), NavigateOutTo = event(),
+                    URL = {Parameters = {GetParameter = function(self, name) return name == "filter" and "missed" or "" end}}}
+    )"), "");
+    std::ifstream file(std::string(std::getenv("TRELIN_SOURCE_DIR") ? std::getenv("TRELIN_SOURCE_DIR") : ".") +
+                           "/content/device/Windows/Trelin/scripts/calls.lua",
+                       std::ios::binary);
+    const std::string script((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(script.empty());
+    ASSERT_EQ(platform::script::LoadBuffer(s.L, script.data(), script.size(), "calls.lua"), 0) << lua_tostring(s.L, -1);
+    ASSERT_EQ(lua_pcall(s.L, 0, 0, 0), 0) << lua_tostring(s.L, -1);
+    EXPECT_EQ(s.Eval("lines[#lines]"), "calls: history missed 0, latest none, missed count 0");
+    ASSERT_TRUE(platform::phone::ReceiveCall(u"+351 912 345 678", u"", platform::phone::IncomingCall::Missed));
+    EXPECT_TRUE(ui.RunUntil([&] { return s.Eval("#lines") == "2"; }));
+    EXPECT_EQ(s.Eval("lines[2]"), "calls: history missed 1, latest +351 912 345 678 (contact), missed count 1");
 }
 
 // The list methods, on a result the store made, handed to the script as its
