@@ -1,7 +1,9 @@
 #include "shell/ScriptStates.h"
 
 #include "shell/Application.h"
+#include "swig/call_log_databaseluabindings.h"
 #include "swig/contacts_databaseluabindings.h"
+#include "swig/machine_statusluabindings.h"
 #include "swig/trelinluabindings.h"
 #include "tavra/include/Movie.h"
 #include "tavra/swig/tavraluabindings.h"
@@ -15,11 +17,11 @@ namespace {
 // Each service module joins this table with its service.
 const ScriptStates::ServiceModule kServiceModules[] = {
     {"io_svc", nullptr},
-    {"machine_status_svc", nullptr},
+    {"machine_status_svc", &swig::OpenMachineStatusModule},
     {"messaging_svc", nullptr},
     {"weather_svc", nullptr},
     {"contacts_database_svc", &Trelin::swig::OpenContactsDatabaseModule},
-    {"call_log_database_svc", nullptr},
+    {"call_log_database_svc", &swig::OpenCallLogDatabaseModule},
     {"audio_manager_svc", nullptr},
     {"camera_album_svc", nullptr},
     {"ambrel_svc", nullptr},

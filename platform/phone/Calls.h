@@ -1,0 +1,19 @@
+#pragma once
+// Calls on the emulated phone. Each finished call joins the call history, as
+// the phone's dialer and call handling write it; a missed call also raises the
+// missed-call count that the system watches. Every call is recorded (Recorder.h):
+// "call NUMBER" for a placed call, "call-incoming NUMBER" and "call-missed NUMBER".
+#include <cstdint>
+#include <string>
+
+namespace platform::phone {
+
+// A call placed to a number, connected and ended after `seconds`.
+bool PlaceCall(const std::u16string &number, const std::u16string &name, std::uint32_t seconds = 0);
+
+enum class IncomingCall { Answered, Missed };
+// A call from a number; an empty number is a caller without caller id.
+bool ReceiveCall(const std::u16string &number, const std::u16string &name, IncomingCall kind,
+                 std::uint32_t seconds = 0);
+
+} // namespace platform::phone

@@ -1,0 +1,314 @@
+#include "platform/pim/CallLog.h"
+
+#include "platform/fs/DeviceRoot.h"
+#include "platform/text/Utf.h"
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace platform::pim {
+
+struct CallLogHandle__ {
+    std::vector<std::int64_t> ids;  // the snapshot, most recent first
+    std::size_t position = 0;
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *read = nullptr;  // prepared once per open log
+};
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+// A seed line longer than this is not a call-log entry.
+constexpr std::size_t kMaxSeedLine = 1024;
+constexpr std::size_t kMaxSeedEntries = 10000;
+constexpr std::uint64_t kUnixEpochAsFileTime = 116444736000000000ull;
+
+struct Statement {
+    Statement(sqlite3 *db, const char *sql) { sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr); }
+    ~Statement() { sqlite3_finalize(stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    sqlite3_stmt *stmt = nullptr;
+};
+
+void BindText(sqlite3_stmt *stmt, int index, const std::optional<std::u16string> &text)
+{
+    if (text)
+        sqlite3_bind_text16(stmt, index, text->data(), int(text->size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_null(stmt, index);
+}
+
+std::optional<std::u16string> ColumnText(sqlite3_stmt *stmt, int column)
+{
+    if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
+        return std::nullopt;
+    const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(stmt, column));
+    const int bytes = sqlite3_column_bytes16(stmt, column);
+    return std::u16string(text ? text : u"", text ? std::size_t(bytes) / sizeof(char16_t) : 0);
+}
+
+bool Insert(sqlite3 *db, const CallLogRecord &r)
+{
+    Statement s(db, "INSERT INTO calls(start, finish, direction, flags, cidt, number, name, nametype, note)"
+                    " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    if (!s.stmt)
+        return false;
+    sqlite3_bind_int64(s.stmt, 1, std::int64_t(r.startTime));
+    sqlite3_bind_int64(s.stmt, 2, std::int64_t(r.endTime));
+    sqlite3_bind_int64(s.stmt, 3, r.direction);
+    sqlite3_bind_int64(s.stmt, 4, r.flags);
+    sqlite3_bind_int64(s.stmt, 5, r.callerIdType);
+    BindText(s.stmt, 6, r.number);
+    BindText(s.stmt, 7, r.name);
+    BindText(s.stmt, 8, r.nameType);
+    BindText(s.stmt, 9, r.note);
+    return sqlite3_step(s.stmt) == SQLITE_DONE;
+}
+
+std::vector<std::string_view> SplitTabs(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    for (;;) {
+        const auto tab = line.find('\t');
+        fields.push_back(line.substr(0, tab));
+        if (tab == std::string_view::npos)
+            return fields;
+        line.remove_prefix(tab + 1);
+    }
+}
+
+std::optional<CallLogRecord> ParseSeedLine(std::string_view line)
+{
+    const std::vector<std::string_view> f = SplitTabs(line);
+    if (f.size() != 5)
+        return std::nullopt;
+    std::tm tm{};
+    unsigned duration = 0;
+    const std::string start(f[0]), seconds(f[1]);
+    char rest = 0;
+    if (std::sscanf(start.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
+                    &tm.tm_min, &tm.tm_sec, &rest) != 6 ||
+        seconds.empty() || seconds.size() > 6 || seconds.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    duration = unsigned(std::stoul(seconds));
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    const time_t t = timegm(&tm);
+    if (t < 0)
+        return std::nullopt;
+    CallLogRecord r;
+    r.startTime = kUnixEpochAsFileTime + std::uint64_t(t) * 10000000ull;
+    r.endTime = r.startTime + std::uint64_t(duration) * 10000000ull;
+    if (f[2] == "missed")
+        r.direction = IOM_MISSED;
+    else if (f[2] == "incoming")
+        r.direction = IOM_INCOMING, r.flags = CALLLOG_CONNECTED;
+    else if (f[2] == "outgoing")
+        r.direction = IOM_OUTGOING, r.flags = CALLLOG_OUTGOING | CALLLOG_CONNECTED;
+    else
+        return std::nullopt;
+    r.flags |= CALLLOG_ENDED;
+    if (f[3] != "-")
+        r.number = text::FromUtf8(f[3]);
+    if (f[4] != "-")
+        r.name = text::FromUtf8(f[4]);
+    return r;
+}
+
+void Seed(sqlite3 *db, const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    std::size_t count = 0;
+    while (count < kMaxSeedEntries && std::getline(in, line)) {
+        if (line.size() > kMaxSeedLine)
+            continue;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (std::optional<CallLogRecord> r = ParseSeedLine(line); r && Insert(db, *r))
+            ++count;
+    }
+}
+
+void Close(sqlite3 *db)
+{
+    if (db)
+        sqlite3_close(db);
+}
+
+using Connection = std::unique_ptr<sqlite3, decltype(&Close)>;
+
+// -1 when it cannot be read.
+int UserVersion(sqlite3 *db)
+{
+    Statement s(db, "PRAGMA user_version");
+    return s.stmt && sqlite3_step(s.stmt) == SQLITE_ROW ? sqlite3_column_int(s.stmt, 0) : -1;
+}
+
+Connection Open()
+{
+    const std::string root = fs::DeviceRoot();
+    const std::string path = root + "/calllog.db";
+    // Created by us so that the file (and the -wal and -shm files that copy its
+    // mode) is private to the user.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return Connection(nullptr, &Close);
+    ::close(fd);
+    sqlite3 *handle = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(handle);
+        return Connection(nullptr, &Close);
+    }
+    Connection db(handle, &Close);
+    sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+    if (sqlite3_exec(handle, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return Connection(nullptr, &Close);
+    if (UserVersion(handle) > 0)
+        return db;
+    // A new log: made and seeded once, under the write lock so that two
+    // processes opening it together seed it once.
+    if (sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return Connection(nullptr, &Close);
+    const int version = UserVersion(handle);
+    bool ok = version >= 0;
+    if (ok && version == 0) {
+        ok = sqlite3_exec(handle,
+                          "CREATE TABLE IF NOT EXISTS calls(id INTEGER PRIMARY KEY, start INTEGER NOT NULL,"
+                          " finish INTEGER NOT NULL, direction INTEGER NOT NULL, flags INTEGER NOT NULL,"
+                          " cidt INTEGER NOT NULL, number TEXT, name TEXT, nametype TEXT, note TEXT);"
+                          "CREATE INDEX IF NOT EXISTS calls_by_start ON calls(start DESC, id DESC);"
+                          "PRAGMA user_version=1",
+                          nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (ok)
+            Seed(handle, root + "/calllog.txt");
+    }
+    if (sqlite3_exec(handle, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK || !ok)
+        return Connection(nullptr, &Close);
+    return db;
+}
+
+} // namespace
+
+HRESULT PhoneOpenCallLog(HCALLLOG *log)
+{
+    if (!log)
+        return E_INVALIDARG;
+    *log = nullptr;
+    Connection db = Open();
+    if (!db)
+        return E_FAIL;
+    auto handle = std::make_unique<CallLogHandle__>();
+    {
+        Statement s(db.get(), "SELECT id FROM calls ORDER BY start DESC, id DESC");
+        if (!s.stmt)
+            return E_FAIL;
+        int step;
+        while ((step = sqlite3_step(s.stmt)) == SQLITE_ROW)
+            handle->ids.push_back(sqlite3_column_int64(s.stmt, 0));
+        if (step != SQLITE_DONE)
+            return E_FAIL;
+    }
+    if (sqlite3_prepare_v2(db.get(),
+                           "SELECT start, finish, direction, flags, cidt, number, name, nametype, note"
+                           " FROM calls WHERE id=?1",
+                           -1, &handle->read, nullptr) != SQLITE_OK)
+        return E_FAIL;
+    handle->db = db.release();
+    *log = handle.release();
+    return S_OK;
+}
+
+HRESULT PhoneSeekCallLog(HCALLLOG log, std::uint32_t seek, std::uint32_t position, std::uint32_t *index)
+{
+    if (!log)
+        return E_INVALIDARG;
+    const std::size_t count = log->ids.size();
+    std::size_t target;
+    if (seek == CALLLOGSEEK_BEGINNING)
+        target = position;
+    else if (seek == CALLLOGSEEK_END && position < count)
+        target = count - 1 - position;
+    else
+        return E_FAIL;
+    if (target >= count)
+        return E_FAIL;
+    log->position = target;
+    if (index)
+        *index = std::uint32_t(target);
+    return S_OK;
+}
+
+HRESULT PhoneGetCallLogEntry(HCALLLOG log, CallLogRecord *record)
+{
+    if (!log || !record)
+        return E_INVALIDARG;
+    if (log->position >= log->ids.size())
+        return E_FAIL;
+    sqlite3_stmt *read = log->read;
+    sqlite3_reset(read);
+    sqlite3_bind_int64(read, 1, log->ids[log->position]);
+    if (sqlite3_step(read) != SQLITE_ROW)
+        return E_FAIL;  // deleted since the log was opened
+    record->startTime = std::uint64_t(sqlite3_column_int64(read, 0));
+    record->endTime = std::uint64_t(sqlite3_column_int64(read, 1));
+    record->direction = std::uint32_t(sqlite3_column_int64(read, 2));
+    record->flags = std::uint32_t(sqlite3_column_int64(read, 3));
+    record->callerIdType = std::uint32_t(sqlite3_column_int64(read, 4));
+    record->number = ColumnText(read, 5);
+    record->name = ColumnText(read, 6);
+    record->nameType = ColumnText(read, 7);
+    record->note = ColumnText(read, 8);
+    ++log->position;
+    return S_OK;
+}
+
+HRESULT PhoneCloseCallLog(HCALLLOG log)
+{
+    if (!log)
+        return E_INVALIDARG;
+    sqlite3_finalize(log->read);
+    Close(log->db);
+    delete log;
+    return S_OK;
+}
+
+bool DeleteCallLogRecord(std::uint64_t startTime, std::uint64_t endTime)
+{
+    Connection db = Open();
+    if (!db)
+        return false;
+    Statement s(db.get(), "DELETE FROM calls WHERE id = (SELECT id FROM calls WHERE start=?1 AND finish=?2"
+                          " ORDER BY start DESC, id DESC LIMIT 1)");
+    if (!s.stmt)
+        return false;
+    sqlite3_bind_int64(s.stmt, 1, std::int64_t(startTime));
+    sqlite3_bind_int64(s.stmt, 2, std::int64_t(endTime));
+    return sqlite3_step(s.stmt) == SQLITE_DONE && sqlite3_changes(db.get()) == 1;
+}
+
+bool DeleteAllCallLogRecords()
+{
+    Connection db = Open();
+    return db && sqlite3_exec(db.get(), "DELETE FROM calls", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool AddCallLogRecord(const CallLogRecord &record)
+{
+    Connection db = Open();
+    return db && Insert(db.get(), record);
+}
+
+} // namespace platform::pim

@@ -1,0 +1,42 @@
+#include "services/calllog/CallLogContact.h"
+
+#include "services/contacts/PoomDatabase.h"
+
+namespace Trelin::database {
+
+void *CallLogContact::s_pvSwigType = nullptr;
+
+CallLogContact::CallLogContact(const platform::pim::CallLogRecord &record) : m_record(record)
+{
+    if (m_record.number && !m_record.number->empty())
+        m_contact = services::contacts::PoomDatabase::Instance().GetContactByNumber(
+            Bstrlib::BString(std::u16string_view(*m_record.number)));
+}
+
+CallLogContact::~CallLogContact() = default;
+
+Services::Time CallLogContact::GetStartTime() const
+{
+    return Services::Time::FromFileTime(m_record.startTime).ToLocal();
+}
+
+Services::Time CallLogContact::GetEndTime() const
+{
+    return Services::Time::FromFileTime(m_record.endTime).ToLocal();
+}
+
+lodrin::optional<services::contacts::PoomContact *> CallLogContact::GetPoomContact() const
+{
+    if (!m_contact)
+        return {};
+    return lodrin::optional<services::contacts::PoomContact *>(m_contact.get());
+}
+
+lodrin::optional<Bstrlib::BString> CallLogContact::Text(const std::optional<std::u16string> &text)
+{
+    if (!text)
+        return {};
+    return lodrin::optional<Bstrlib::BString>(Bstrlib::BString(std::u16string_view(*text)));
+}
+
+} // namespace Trelin::database

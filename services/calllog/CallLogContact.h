@@ -1,0 +1,52 @@
+#pragma once
+// One call of the call history: a copy of the phone's record and the contact
+// whose number it is, if any (counted: the entry keeps it alive).
+#include <boost/intrusive_ptr.hpp>
+
+#include "foundation/BString.h"
+#include "foundation/Optional.h"
+#include "platform/pim/CallLog.h"
+#include "services/contacts/PoomContact.h"
+#include "shell/Time.h"
+
+namespace Trelin::database {
+
+class CallLogContact {
+public:
+    using ContactPtr = boost::intrusive_ptr<services::contacts::PoomContact>;
+    // Looks the record's number up in the contact store (which throws
+    // Trelin::Exception when it cannot start).
+    explicit CallLogContact(const platform::pim::CallLogRecord &record);
+    CallLogContact(const CallLogContact &) = default;
+    CallLogContact &operator=(const CallLogContact &) = delete;
+    virtual ~CallLogContact();
+
+    // Local times; a zero file time gives the all-zero time.
+    Services::Time GetStartTime() const;
+    Services::Time GetEndTime() const;
+    bool IOMMissedCall() const { return m_record.direction == platform::pim::IOM_MISSED; }
+    bool IOMIncomingCall() const { return m_record.direction == platform::pim::IOM_INCOMING; }
+    bool IOMOutgoingCall() const { return m_record.direction == platform::pim::IOM_OUTGOING; }
+    bool GetOutgoing() const { return (m_record.flags & platform::pim::CALLLOG_OUTGOING) != 0; }
+    bool GetConnected() const { return (m_record.flags & platform::pim::CALLLOG_CONNECTED) != 0; }
+    bool GetEnded() const { return (m_record.flags & platform::pim::CALLLOG_ENDED) != 0; }
+    bool GetRoaming() const { return (m_record.flags & platform::pim::CALLLOG_ROAMING) != 0; }
+    lodrin::optional<Bstrlib::BString> GetNumber() const { return Text(m_record.number); }
+    lodrin::optional<Bstrlib::BString> GetName() const { return Text(m_record.name); }
+    lodrin::optional<Bstrlib::BString> GetNameType() const { return Text(m_record.nameType); }
+    lodrin::optional<Bstrlib::BString> GetNote() const { return Text(m_record.note); }
+    lodrin::optional<services::contacts::PoomContact *> GetPoomContact() const;
+    const ContactPtr &GetContact() const { return m_contact; }
+
+    const platform::pim::CallLogRecord &GetRecord() const { return m_record; }
+
+    static void *s_pvSwigType;
+
+private:
+    static lodrin::optional<Bstrlib::BString> Text(const std::optional<std::u16string> &text);
+
+    ContactPtr m_contact;
+    platform::pim::CallLogRecord m_record;
+};
+
+} // namespace Trelin::database

@@ -1,0 +1,139 @@
+// The emulated phone's call log: seeded history, snapshot reads by position,
+// deletes by start and end time, and the calls that add entries.
+#include "platform/phone/Calls.h"
+#include "platform/phone/DeviceRegistry.h"
+#include "platform/phone/Recorder.h"
+#include "platform/pim/CallLog.h"
+#include "tests/support/DeviceTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <vector>
+
+namespace {
+
+namespace pim = platform::pim;
+
+std::vector<pim::CallLogRecord> ReadAll()
+{
+    std::vector<pim::CallLogRecord> records;
+    pim::HCALLLOG log = nullptr;
+    EXPECT_EQ(pim::PhoneOpenCallLog(&log), pim::S_OK);
+    pim::CallLogRecord r;
+    for (std::uint32_t i = 0; pim::PhoneSeekCallLog(log, pim::CALLLOGSEEK_BEGINNING, i, nullptr) == pim::S_OK; ++i) {
+        EXPECT_EQ(pim::PhoneGetCallLogEntry(log, &r), pim::S_OK);
+        records.push_back(r);
+    }
+    EXPECT_EQ(pim::PhoneCloseCallLog(log), pim::S_OK);
+    return records;
+}
+
+TEST(CallLogTest, SeededHistoryIsMostRecentFirstAndPrivate)
+{
+    TestDeviceRoot root;
+    const std::vector<pim::CallLogRecord> records = ReadAll();
+    ASSERT_EQ(records.size(), 30u);
+    for (size_t i = 1; i < records.size(); ++i)
+        EXPECT_GE(records[i - 1].startTime, records[i].startTime) << i;
+    // 2026-12-11 18:42:10 UTC, missed, from Ilse Varga.
+    EXPECT_EQ(records[0].startTime, 134414881300000000ull);
+    EXPECT_EQ(records[0].direction, pim::IOM_MISSED);
+    EXPECT_EQ(records[0].number.value_or(u""), u"+351912345678");
+    EXPECT_EQ(records[1].endTime - records[1].startTime, 312 * 10000000ull);
+    EXPECT_EQ(records[1].flags, pim::CALLLOG_CONNECTED | pim::CALLLOG_ENDED);
+    EXPECT_FALSE(records[3].number.has_value());
+    EXPECT_EQ(records[9].name.value_or(u""), u"Mei 陈");
+
+    struct stat st {};
+    ASSERT_EQ(stat((root.Path() + "/calllog.db").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(CallLogTest, HostileSeedLinesAreSkipped)
+{
+    TestDeviceRoot root;
+    std::ofstream(root.Path() + "/calllog.txt", std::ios::trunc)
+        << "2026-01-01 10:00:00\t5\toutgoing\t123\tGood\n"
+        << "2026-01-01 10:00:00\t5\tsideways\t123\tBad direction\n"
+        << "yesterday\t5\tmissed\t123\tBad time\n"
+        << "2026-01-01 10:00:00\t-5\tmissed\t123\tBad duration\n"
+        << "2026-01-01 10:00:00\t5\tmissed\t123\n"
+        << std::string(5000, 'x') << "\n"
+        << "2026-01-02 10:00:00\t0\tmissed\t-\t-\r\n";
+    const std::vector<pim::CallLogRecord> records = ReadAll();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_FALSE(records[0].number.has_value());
+    EXPECT_EQ(records[1].name.value_or(u""), u"Good");
+}
+
+TEST(CallLogTest, SeekFromTheEndAndEmptyLog)
+{
+    TestDeviceRoot root;
+    pim::HCALLLOG log = nullptr;
+    ASSERT_EQ(pim::PhoneOpenCallLog(&log), pim::S_OK);
+    std::uint32_t index = 0;
+    EXPECT_EQ(pim::PhoneSeekCallLog(log, pim::CALLLOGSEEK_END, 0, &index), pim::S_OK);
+    EXPECT_EQ(index, 29u);
+    EXPECT_NE(pim::PhoneSeekCallLog(log, pim::CALLLOGSEEK_BEGINNING, 30, &index), pim::S_OK);
+    // A reader keeps its snapshot while the log changes under it.
+    ASSERT_TRUE(pim::DeleteAllCallLogRecords());
+    EXPECT_EQ(pim::PhoneSeekCallLog(log, pim::CALLLOGSEEK_END, 0, &index), pim::S_OK);
+    pim::CallLogRecord r;
+    EXPECT_NE(pim::PhoneGetCallLogEntry(log, &r), pim::S_OK);  // the entry itself is gone
+    EXPECT_EQ(pim::PhoneCloseCallLog(log), pim::S_OK);
+
+    ASSERT_EQ(pim::PhoneOpenCallLog(&log), pim::S_OK);
+    EXPECT_NE(pim::PhoneSeekCallLog(log, pim::CALLLOGSEEK_END, 0, &index), pim::S_OK);
+    EXPECT_EQ(pim::PhoneCloseCallLog(log), pim::S_OK);
+    EXPECT_EQ(pim::PhoneOpenCallLog(nullptr), pim::E_INVALIDARG);
+}
+
+TEST(CallLogTest, DeleteRemovesTheFirstRecordWithBothTimes)
+{
+    TestDeviceRoot root;
+    ASSERT_TRUE(pim::DeleteAllCallLogRecords());
+    pim::CallLogRecord a;
+    a.startTime = 1000, a.endTime = 2000, a.name = u"first";
+    pim::CallLogRecord b = a;
+    b.name = u"second";
+    ASSERT_TRUE(pim::AddCallLogRecord(a));
+    ASSERT_TRUE(pim::AddCallLogRecord(b));
+    EXPECT_FALSE(pim::DeleteCallLogRecord(1000, 2001));
+    EXPECT_TRUE(pim::DeleteCallLogRecord(1000, 2000));
+    std::vector<pim::CallLogRecord> left = ReadAll();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(pim::DeleteCallLogRecord(1000, 2000));
+    EXPECT_FALSE(pim::DeleteCallLogRecord(1000, 2000));
+    EXPECT_TRUE(ReadAll().empty());
+}
+
+TEST(CallLogTest, FinishedCallsJoinTheHistory)
+{
+    TestDeviceRoot root;
+    platform::phone::ClearRecordedCalls();
+    const std::uint32_t missedBefore = platform::phone::ReadDword(platform::registry::Key::CurrentUser,
+                                                                 u"System\\State\\Phone", u"Missed Call Count");
+    ASSERT_TRUE(platform::phone::PlaceCall(u"+49 1", u"Out", 60));
+    ASSERT_TRUE(platform::phone::ReceiveCall(u"+49 2", u"", platform::phone::IncomingCall::Answered, 5));
+    ASSERT_TRUE(platform::phone::ReceiveCall(u"", u"", platform::phone::IncomingCall::Missed));
+    const std::vector<pim::CallLogRecord> records = ReadAll();
+    ASSERT_EQ(records.size(), 33u);
+    EXPECT_EQ(records[0].direction, pim::IOM_MISSED);
+    EXPECT_FALSE(records[0].number.has_value());
+    EXPECT_EQ(records[0].flags, pim::CALLLOG_ENDED);
+    EXPECT_EQ(records[1].direction, pim::IOM_INCOMING);
+    EXPECT_FALSE(records[1].name.has_value());
+    EXPECT_EQ(records[2].direction, pim::IOM_OUTGOING);
+    EXPECT_EQ(records[2].flags, pim::CALLLOG_OUTGOING | pim::CALLLOG_CONNECTED | pim::CALLLOG_ENDED);
+    EXPECT_EQ(records[2].endTime - records[2].startTime, 600000000ull);
+    EXPECT_EQ(platform::phone::ReadDword(platform::registry::Key::CurrentUser, u"System\\State\\Phone",
+                                         u"Missed Call Count"),
+              missedBefore + 1);
+    EXPECT_EQ(platform::phone::RecordedCalls(),
+              (std::vector<std::string>{"call +49 1", "call-incoming +49 2", "call-missed "}));
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+// A call that another process adds to the history reaches a page script: the
+// missed-call count's change event fires, and the script's new query sees the call.
+#include "platform/script/Script.h"
+#include "services/contacts/PoomDatabase.h"
+#include "shell/ScriptStates.h"
+#include "swig/call_log_databaseluabindings.h"
+#include "swig/machine_statusluabindings.h"
+#include "swig/trelinluabindings.h"
+#include "tavra/swig/tavraluabindings.h"
+#include "tests/support/DeviceTestEnvironment.h"
+#include "tests/support/ScriptRun.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using testsupport::RunChunk;
+
+int RunDeviceTool(const std::string &root, std::vector<std::string> args)
+{
+    args.insert(args.begin(), TRELIN_DEVICE_TOOL);
+    std::vector<char *> argv;
+    for (std::string &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env{"TRELIN_DEVICE_ROOT=" + root};
+    for (char **e = environ; *e; ++e)
+        if (std::strncmp(*e, "TRELIN_DEVICE_ROOT=", 19) != 0)
+            env.emplace_back(*e);
+    std::vector<char *> envp;
+    for (std::string &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(CallHistoryProcessTest, MissedCallFromAnotherProcessFiresTheScriptEvent)
+{
+    TestDeviceRoot root;
+    TestUiDispatcher ui;
+    Trelin::services::contacts::PoomDatabase::DestroyInstance();
+    lua_State *L = platform::script::NewState();
+    luaopen_tavra(L);
+    Trelin::OpenCoreScriptModule(L);
+    Trelin::ScriptStates::RegisterPreloadModule(L, "machine_status_svc", &Trelin::swig::OpenMachineStatusModule);
+    Trelin::ScriptStates::RegisterPreloadModule(L, "call_log_database_svc", &Trelin::swig::OpenCallLogDatabaseModule);
+    ASSERT_EQ(RunChunk(L, R"(
+        require 'machine_status_svc'
+        require 'call_log_database_svc'
+        status = MachineStatus()
+        calls = CallLogDatabase()
+        missed = CallLogWhereCondition()
+        missed:SetCondition('Filter', 0, CallLogWhereCondition_Missed)
+        before = calls:Select(missed):GetCount()
+        heard = nil
+        status.MissedCalls.OnValueChanged:connect(function()
+            local latest = calls:Select(missed):GetItem(0)
+            heard = latest:GetNumber():GetValue() .. ' ' .. tostring(latest:GetPoomContact():HasValue())
+        end)
+    )"), "");
+
+    ASSERT_EQ(RunDeviceTool(root.Path(), {"call", "missed", "+48601234567", "Łukasz"}), 0);
+    std::string heard;
+    EXPECT_TRUE(ui.RunUntil([&] {
+        lua_getglobal(L, "heard");
+        heard = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        return !heard.empty();
+    }));
+    EXPECT_EQ(heard, "+48601234567 true");  // a sample contact's number, written differently
+    EXPECT_EQ(RunChunk(L, "assert(calls:Select(missed):GetCount() == before + 1)"), "");
+    platform::script::Close(L);
+    Trelin::services::contacts::PoomDatabase::DestroyInstance();
+}
+
+} // namespace
