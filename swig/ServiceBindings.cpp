@@ -29,11 +29,6 @@ int OptionalStringMethod(lua_State *L)
 
 } // namespace
 
-__attribute__((noinline)) void ReleaseReference(const RefCounted *object)
-{
-    intrusive_ptr_release(object);
-}
-
 CommonServiceClasses::CommonServiceClasses(Module &module)
     : outParamBool(module, {
           .name = "out_param_bool",
