@@ -1,6 +1,7 @@
 #include "shell/CrashDump.h"
 
 #include "platform/debug/DebugOutput.h"
+#include "platform/debug/DumpFile.h"
 #include "platform/debug/ModuleList.h"
 #include "platform/fs/CePath.h"
 #include "platform/text/Utf.h"
@@ -9,10 +10,6 @@
 #include "tavra/include/ResourceCache.h"
 
 #include <EGL/egl.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -89,13 +86,7 @@ public:
     }
     void Flush()
     {
-        std::size_t done = 0;
-        while (done < m_used) {
-            const ssize_t n = write(m_fd, m_buffer + done, m_used - done);
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
+        dbg::dumpfile::WriteAll(m_fd, m_buffer, m_used);
         m_used = 0;
     }
 
@@ -154,9 +145,7 @@ void Two(char *&p, unsigned value)
 // adds "_<pid>_<n>" so that no dump replaces another.
 void FileName(char *name, std::size_t, unsigned attempt)
 {
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    const std::int64_t local = static_cast<std::int64_t>(now.tv_sec) + g_zoneOffset;
+    const std::int64_t local = dbg::dumpfile::RealTimeSeconds() + g_zoneOffset;
     std::int64_t days = local / 86400;
     std::int64_t seconds = local % 86400;
     if (seconds < 0) {
@@ -189,7 +178,7 @@ void FileName(char *name, std::size_t, unsigned attempt)
             while (n)
                 *p++ = digits[--n];
         };
-        number(static_cast<std::uint64_t>(getpid()));
+        number(dbg::dumpfile::ProcessId());
         number(attempt);
     }
     for (const char *s = ".dmp"; *s;)
@@ -200,18 +189,7 @@ void FileName(char *name, std::size_t, unsigned attempt)
 // A private folder: made with mode 0700, refused when it is a link or not ours.
 int OpenFolder()
 {
-    mkdir(g_folder, 0700);
-    const int dir = open(g_folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir < 0)
-        return -1;
-    struct stat info;
-    if (fstat(dir, &info) != 0 || info.st_uid != geteuid()) {
-        close(dir);
-        return -1;
-    }
-    if ((info.st_mode & 077) != 0)
-        fchmod(dir, 0700);
-    return dir;
+    return dbg::dumpfile::OpenPrivateFolder(g_folder);
 }
 
 int OpenDumpFile(int dir)
@@ -219,8 +197,9 @@ int OpenDumpFile(int dir)
     char name[96];
     for (unsigned attempt = 0; attempt < 64; ++attempt) {
         FileName(name, sizeof(name), attempt ? attempt + g_sequence.fetch_add(1) : 0);
-        const int fd = openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST)
+        bool exists = false;
+        const int fd = dbg::dumpfile::CreateExclusive(dir, name, exists);
+        if (fd >= 0 || !exists)
             return fd;
     }
     return -1;
@@ -230,14 +209,8 @@ int OpenDumpFile(int dir)
 std::uint64_t ProcValue(const char *path, const char *key)
 {
     char text[4096];
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (dbg::dumpfile::ReadSmallFile(path, text, sizeof(text)) <= 0)
         return 0;
-    const ssize_t n = read(fd, text, sizeof(text) - 1);
-    close(fd);
-    if (n <= 0)
-        return 0;
-    text[n] = 0;
     const std::size_t length = std::strlen(key);
     for (const char *line = text; line && *line;) {
         if (std::strncmp(line, key, length) == 0 && line[length] == ':') {
@@ -325,7 +298,7 @@ bool CrashDump::WriteCrashDump(const dbg::CrashContext &context)
     if (dir < 0)
         return false;
     const int fd = OpenDumpFile(dir);
-    close(dir);
+    dbg::dumpfile::Close(dir);
     if (fd < 0)
         return false;
     {
@@ -339,7 +312,7 @@ bool CrashDump::WriteCrashDump(const dbg::CrashContext &context)
         out.Text("CallStack,End\n");
         WriteMemoryLines(out);
     }
-    close(fd);
+    dbg::dumpfile::Close(fd);
     return true;
 }
 

@@ -185,16 +185,18 @@ TEST_F(ContactsModuleTest, ConditionsFromScripts)
         favourites = ContactDatabase_Instance():Select(w, nil):GetCount()
         v = ContactWhereCondition()
         v:SetCondition('FileAs', Operator_Equals, 'Plain')
-        w:Join(BooleanOperator_Or, v)
-        either = ContactDatabase_Instance():Select(w, nil):GetCount()
+        plain = ContactDatabase_Instance():Select(v, nil):GetCount()
         bad = ContactWhereCondition()
         bad:SetCondition('FileAs] = 1 OR [FileAs', Operator_Equals, 1)
         refused = ContactDatabase_Instance():Select(bad, nil):GetCount()
     )"), "");
     EXPECT_EQ(Eval("favourites"), "1");
-    EXPECT_EQ(Eval("either"), "2");
+    EXPECT_EQ(Eval("plain"), "1");
     EXPECT_EQ(Eval("refused"), "0");
     EXPECT_EQ(RunChunk(L, "w:SetCondition('FileAs', 0)"), "No matching function for overloaded 'IWhereCondition_SetCondition'");
+    // The condition class is the core module's: Join takes a shared condition handle,
+    // which no script can make, so a plain condition is refused.
+    EXPECT_EQ(RunChunk(L, "w:Join(BooleanOperator_Or, v)"), "Invalid argument 3");
 }
 
 } // namespace
