@@ -3,7 +3,7 @@
 namespace Trelin::Services {
 
 struct BluetoothConnectionStatus {
-    enum Value { None = 0, Off = 1, Connectable = 2, Discoverable = 3 };
+    enum Value : int { None = 0, Off = 1, Connectable = 2, Discoverable = 3 };
 };
 
 } // namespace Trelin::Services

@@ -3,7 +3,7 @@
 namespace Trelin::Services {
 
 struct BusyStatus {
-    enum Value { None = 0, Busy = 1, Free = 2, OutOfOffice = 3, Tentative = 4 };
+    enum Value : int { None = 0, Busy = 1, Free = 2, OutOfOffice = 3, Tentative = 4 };
 };
 
 } // namespace Trelin::Services

@@ -3,7 +3,7 @@
 namespace Trelin::Services {
 
 struct NetworkType {
-    enum Value { None = 0, CSD = 1, GPRS = 2, EDGE = 3, RTT = 4, EVDO = 5, EVDV = 6, UMTS = 7, HSDPA = 8 };
+    enum Value : int { None = 0, CSD = 1, GPRS = 2, EDGE = 3, RTT = 4, EVDO = 5, EVDV = 6, UMTS = 7, HSDPA = 8 };
 };
 
 } // namespace Trelin::Services

@@ -3,7 +3,7 @@
 namespace Trelin::Services {
 
 struct Profile {
-    enum Value { Normal = 0, Silent = 1, Vibrate = 2, Automatic = 3 };
+    enum Value : int { Normal = 0, Silent = 1, Vibrate = 2, Automatic = 3 };
 };
 
 } // namespace Trelin::Services

@@ -4,7 +4,7 @@
 namespace Trelin::Services::CommunicationsSettings {
 
 struct SettingsRequirements {
-    enum Value { AirplaneModeOff = 0, InternetAccess = 1, CellularRadioOn = 3 };
+    enum Value : int { AirplaneModeOff = 0, InternetAccess = 1, CellularRadioOn = 3 };
     static constexpr int SyncConfigured = 2;
 };
 

@@ -3,7 +3,7 @@
 namespace Trelin::Services {
 
 struct VolumeLevel {
-    enum Value { None = 0, Mute = 1, Soft = 2, Loud = 3 };
+    enum Value : int { None = 0, Mute = 1, Soft = 2, Loud = 3 };
 };
 
 } // namespace Trelin::Services

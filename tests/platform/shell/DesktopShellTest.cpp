@@ -143,26 +143,25 @@ TEST_F(DesktopShellTest, TheEngineDrawsThePageBetweenTheStrips)
 {
     tavra::GLESStage stage;
     ASSERT_TRUE(stage.Initialize(page));
-    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ASSERT_TRUE(stage.EndScene());
-    glFinish();
-    window::Desktop::Instance().Invalidate();
-
     auto *display = static_cast<Display *>(platform::display::NativeDisplay());
-    // The swap reaches the X server on its own schedule: wait (bounded) until the
-    // page shows, then read the whole desktop once.
+    // The swap and the strips reach the X server on their own schedule (slowly under
+    // the sanitizers): draw and read again until the page shows, for at most 10 s.
     XImage *image = nullptr;
     auto at = [&](int x, int y) { return XGetPixel(image, x, y) & 0xFFFFFF; };
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_TRUE(stage.EndScene());
+        glFinish();
+        window::Desktop::Instance().Invalidate();
         XSync(display, False);
         if (image)
             XDestroyImage(image);
         image = XGetImage(display, window::Desktop::Instance().NativeWindow(), 0, 0, 480, 640, AllPlanes, ZPixmap);
         ASSERT_NE(image, nullptr);
-        if (at(240, 52) == 0xFF0000u && at(10, 587) == 0xFF0000u)
+        if (at(240, 52) == 0xFF0000u && at(10, 587) == 0xFF0000u && at(240, 639) != 0)
             break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(at(240, 52), 0xFF0000u) << "the page's first row";
     EXPECT_EQ(at(10, 587), 0xFF0000u) << "the page's last row";

@@ -1,5 +1,6 @@
 // The configuration document: typed attributes, required ones, children read type
 // by type, names kept once per parent, and locations made absolute.
+#include <optional>
 #include "shell/ComponentReference.h"
 #include "shell/ConfigurationDeserializer.h"
 #include "shell/ConfigurationLoader.h"
@@ -85,12 +86,14 @@ protected:
     }
 
     ShellContent content;
+    // Before root: pages watch the host's setting events until they are destroyed.
+    std::optional<testsupport::ShellTestHost> host;
     Root root;
 };
 
 TEST_F(ConfigurationTest, ReadsTheObjectModel)
 {
-    testsupport::ShellTestHost host;
+    host.emplace();
     ASSERT_EQ(Apply(u"<PreloadImage Path=\"images\\back.png\"/>"
                     u"<Navigation><PageGroup Name=\"root\">"
                     u"  <Page Name=\"home.page\" Order=\"1\" Default=\"true\" PackageName=\"home\" Title=\"[[home]]\""

@@ -62,6 +62,9 @@ protected:
     void TearDown() override
     {
         // Items go while the script handlers can still be told.
+        // Only generators over numbers are reset here; others hold no script items.
+        if (Eval("gen ~= nil and swig_type(gen):find('<int', 1, true) ~= nil") != "true")
+            return;
         if (auto *g = Object<SequentialItemGeneratorBase<int>>("gen"))
             g->Reset();
     }
