@@ -10,6 +10,7 @@
 #include "platform/fs/CePath.h"
 #include "platform/script/Script.h"
 #include "platform/window/Window.h"
+#include "services/machine_status/WatchedMachineStatus.h"
 #include "shell/ComponentReference.h"
 #include "shell/ConfigurationDeserializer.h"
 #include "shell/ConfigurationLoader.h"
@@ -100,6 +101,8 @@ Application::Application()
 
     CThreadDispatcher::Register(&m_dispatcher);
     m_broadcastDispatchId = m_dispatcher.NewDispatchId();
+    // Its values post their changes to the dispatcher, so it comes after the registration.
+    m_machineStatus = boost::shared_ptr<Services::MachineStatus>(new Services::WatchedMachineStatus);
 
     SetSoftkey(0, Softkey());
     SetRightSoftkey(Softkey());
@@ -128,6 +131,8 @@ Application::~Application()
     m_dialogManager.reset();
     m_navigation.reset();
     m_movie.reset();
+    // Its watches post to the dispatcher from the notification thread: closed while it is registered.
+    m_machineStatus.reset();
     SetTracing(false);
     tavraDeinitialize();
     if (CThreadDispatcher::Find() == &m_dispatcher)

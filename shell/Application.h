@@ -23,6 +23,7 @@
 #include "tavra/include/URL.h"
 
 #include <boost/intrusive_ptr.hpp>
+#include <boost/shared_ptr.hpp>
 
 #include <memory>
 #include <vector>
@@ -32,6 +33,10 @@ class ILogListener;
 }
 
 namespace Trelin {
+
+namespace Services {
+class MachineStatus;
+}
 
 class DialogManager;
 class Navigation;
@@ -140,6 +145,9 @@ public:
     DialogManager *GetDialogManager() override { return m_dialogManager.get(); }
 
     Services::Store *GetStore() noexcept { return m_store.get(); }
+    // The one watching machine status of the process (it keeps the sound profile
+    // in step with the platform), shared by the shell's services.
+    Services::MachineStatus *GetMachineStatus() const noexcept { return m_machineStatus.get(); }
     Services::Navigator::Navigator *GetNavigator() noexcept { return &m_navigator; }
     Services::GlideX::GlideX *GetGlideX() noexcept { return &m_glideX; }
     tavra::Movie *GetMovie() const noexcept { return m_movie.get(); }
@@ -184,6 +192,8 @@ private:
     Log::LogManager m_logManager;
     boost::intrusive_ptr<Log::IScopedLog> m_log;
     std::unique_ptr<Log::ILogListener> m_debugListener;
+    // Goes before the logs it may still write to.
+    boost::shared_ptr<Services::MachineStatus> m_machineStatus;
     std::unique_ptr<Navigation> m_navigation;
     std::unique_ptr<DialogManager> m_dialogManager;
     lodrin::URL m_startMovie;

@@ -99,7 +99,8 @@ std::string DeviceFile(const std::string &deviceRoot, const std::string &relativ
     return std::filesystem::path(deviceRoot).lexically_normal().string() + "/" + relative;
 }
 
-void WriteFixtureContent(const std::string &deviceRootIn, const std::string &startMovie)
+void WriteFixtureContent(const std::string &deviceRootIn, const std::string &startMovie,
+                         const std::u16string &homeScript)
 {
     const std::string deviceRoot = std::filesystem::path(deviceRootIn).lexically_normal().string();
     const std::filesystem::path top = *std::next(std::filesystem::path(deviceRoot).begin());
@@ -131,7 +132,8 @@ void WriteFixtureContent(const std::string &deviceRootIn, const std::string &sta
                    u"</Children></Object></Children></Scene></Movie>");
     WriteUtf16(windows + "Pages.tvx",
                u"<Movie>" + Property(u"Platform", u"GLESPlatform") + u"<LibraryManager><Library>" +
-                   Character(1, u"Home", kHomeScript, Sprite(u"homeBack", 0, 0, 480, 536, u"255, 0, 0, 255")) +
+                   Character(1, u"Home", homeScript.empty() ? kHomeScript : homeScript,
+                             Sprite(u"homeBack", 0, 0, 480, 536, u"255, 0, 0, 255")) +
                    Character(2, u"Second", kSecondScript, Sprite(u"secondBack", 0, 0, 480, 536, u"0, 255, 0, 255")) +
                    Character(3, u"Ask", u"trace(\"dialog loaded\")",
                              Sprite(u"askBack", 140, 200, 200, 100, u"0, 0, 255, 255")) +

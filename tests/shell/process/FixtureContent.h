@@ -15,8 +15,10 @@ inline constexpr int kDialogX = 240;
 inline constexpr int kDialogY = 52 + 250;
 
 // The configuration names the start movie `startMovie` in \Windows; the tests
-// write another start movie there when they want one.
-void WriteFixtureContent(const std::string &deviceRoot, const std::string &startMovie = "Start.tvx");
+// write another start movie there when they want one. A test may give the home
+// page a script of its own; it should trace "home page loaded" when done.
+void WriteFixtureContent(const std::string &deviceRoot, const std::string &startMovie = "Start.tvx",
+                         const std::u16string &homeScript = {});
 
 // The host path of a file of the device root, as it is written.
 std::string DeviceFile(const std::string &deviceRoot, const std::string &relative);
