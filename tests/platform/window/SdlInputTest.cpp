@@ -148,9 +148,9 @@ TEST_F(SdlInputTest, WaitingWithAWindowOnScreenWakesOnlyWhenSomethingHappens)
         ASSERT_EQ(GetMessage(message), 1);
     } while (message.message != WM_TIMER);
     KillTimer(window, 5);
-    // The old input pump woke every 5 ms: 40 waits for this timer. A stray event of the
-    // display may add one or two.
-    EXPECT_LE(queue->BlockingWaits() - before, 4u);
+    // The old input pump woke every 5 ms: 40 waits for this timer. Stray events of a
+    // display shared with other tests may add a few.
+    EXPECT_LE(queue->BlockingWaits() - before, 10u);
 
     std::thread poster([window = window] { PostMessage(window, WM_USER + 9, 0, 0); });
     do {
