@@ -4,6 +4,7 @@
 // scrolls vertically with momentum and springy ends, moves the focus with the up
 // and down keys and brings a selected item into view. It writes only y.
 #include "tavra/include/ISequentialListLayout.h"
+#include "tavra/include/ScrollMotion.h"
 #include "tavra/include/TavraExport.h"
 #include "tavra/include/Vector3F.h"
 
@@ -30,7 +31,7 @@ public:
     void SetScrollOffset(const Vector3F &offset) override;
     bool SupportsMomentum() override { return true; }
     void ApplyMomentum(const Vector3F &velocity) override;
-    Vector3F GetMomentum() override { return m_momentum; }
+    Vector3F GetMomentum() override { return m_motion.GetMomentum(); }
     void ClearMomentum() override;
     void EnableMomentum() override;
     void DisableMomentum() override;
@@ -61,23 +62,23 @@ public:
     virtual void SetBringSelectedIntoView(bool bring) { m_bringSelectedIntoView = bring; }
     virtual bool GetDisableScrollClamping() { return m_disableScrollClamping; }
     virtual void SetDisableScrollClamping(bool disable);
-    virtual float GetDragValue() { return m_dragValue; }
-    virtual void SetDragValue(float value) { m_dragValue = value; }
-    virtual float GetElasticity() { return m_elasticity; }
-    virtual void SetElasticity(float value) { m_elasticity = value; }
-    virtual float GetMaxElasticity() { return m_maxElasticity; }
-    virtual void SetMaxElasticity(float value) { m_maxElasticity = value; }
-    virtual float GetDampenFactor() { return m_dampenFactor; }
-    virtual void SetDampenFactor(float value) { m_dampenFactor = value; }
-    virtual float GetDampenDistance() { return m_dampenDistance; }
-    virtual void SetDampenDistance(float value) { m_dampenDistance = value; }
+    virtual float GetDragValue() { return m_motion.GetDragValue(); }
+    virtual void SetDragValue(float value) { m_motion.SetDragValue(value); }
+    virtual float GetElasticity() { return m_motion.GetElasticity(); }
+    virtual void SetElasticity(float value) { m_motion.SetElasticity(value); }
+    virtual float GetMaxElasticity() { return m_motion.GetMaxElasticity(); }
+    virtual void SetMaxElasticity(float value) { m_motion.SetMaxElasticity(value); }
+    virtual float GetDampenFactor() { return m_motion.GetDampenFactor(); }
+    virtual void SetDampenFactor(float value) { m_motion.SetDampenFactor(value); }
+    virtual float GetDampenDistance() { return m_motion.GetDampenDistance(); }
+    virtual void SetDampenDistance(float value) { m_motion.SetDampenDistance(value); }
     virtual void Invalidate();
     virtual bool IsLayoutDirty() { return m_dirty; }
     virtual void GetRealizedViewport(Vector3F &origin, Vector3F &viewport);
 
     float GetHeadOffset() const noexcept { return m_headOffset; }
     float GetRealizedExtent() const noexcept { return m_realizedExtent; }
-    bool IsElasticReturnRunning() const noexcept { return m_elasticY; }
+    bool IsElasticReturnRunning() const noexcept { return m_motion.IsReturningY(); }
 
     static void *s_pvSwigType;
 
@@ -114,20 +115,11 @@ private:
     float m_realizedExtent = 0.0f;
     Vector3F m_scrollOffset;
     bool m_allowScrollToEnd = false;
-    bool m_momentumEnabled = true;
-    float m_dragValue = 90.0f;
-    float m_elasticity = 30.0f;
-    float m_maxElasticity = 50.0f;
-    Vector3F m_momentum;
+    ScrollMotion m_motion;
     bool m_bringSelectedIntoView = true;
     bool m_disableScrollClamping = false;
-    bool m_elasticX = false;
-    bool m_elasticY = false;
     // The running return on y brings a newly focused item into view.
     bool m_glideToSelection = false;
-    Vector3F m_elasticTarget;
-    float m_dampenFactor = 35.0f;
-    float m_dampenDistance = 100.0f;
     bool m_disableVirtualization = false;
 };
 

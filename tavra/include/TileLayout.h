@@ -8,6 +8,7 @@
 #include "foundation/OutParam.h"
 #include "tavra/include/IListLayout.h"
 #include "tavra/include/IRealizedItemVisitor.h"
+#include "tavra/include/ScrollMotion.h"
 #include "tavra/include/TavraExport.h"
 #include "tavra/include/Vector3F.h"
 
@@ -45,7 +46,7 @@ public:
     void SetScrollOffset(const Vector3F &offset) override;
     bool SupportsMomentum() override { return true; }
     void ApplyMomentum(const Vector3F &velocity) override;
-    Vector3F GetMomentum() override { return m_momentum; }
+    Vector3F GetMomentum() override { return m_motion.GetMomentum(); }
     void ClearMomentum() override;
     void EnableMomentum() override;
     void DisableMomentum() override;
@@ -81,16 +82,16 @@ public:
     virtual void SetBringSelectedIntoView(bool bring) { m_bringSelectedIntoView = bring; }
     virtual bool GetDisableScrollClamping() { return m_disableScrollClamping; }
     virtual void SetDisableScrollClamping(bool disable);
-    virtual float GetDragValue() { return m_dragValue; }
-    virtual void SetDragValue(float value) { m_dragValue = value; }
-    virtual float GetElasticity() { return m_elasticity; }
-    virtual void SetElasticity(float value) { m_elasticity = value; }
-    virtual float GetMaxElasticity() { return m_maxElasticity; }
-    virtual void SetMaxElasticity(float value) { m_maxElasticity = value; }
-    virtual float GetDampenFactor() { return m_dampenFactor; }
-    virtual void SetDampenFactor(float value) { m_dampenFactor = value; }
-    virtual float GetDampenDistance() { return m_dampenDistance; }
-    virtual void SetDampenDistance(float value) { m_dampenDistance = value; }
+    virtual float GetDragValue() { return m_motion.GetDragValue(); }
+    virtual void SetDragValue(float value) { m_motion.SetDragValue(value); }
+    virtual float GetElasticity() { return m_motion.GetElasticity(); }
+    virtual void SetElasticity(float value) { m_motion.SetElasticity(value); }
+    virtual float GetMaxElasticity() { return m_motion.GetMaxElasticity(); }
+    virtual void SetMaxElasticity(float value) { m_motion.SetMaxElasticity(value); }
+    virtual float GetDampenFactor() { return m_motion.GetDampenFactor(); }
+    virtual void SetDampenFactor(float value) { m_motion.SetDampenFactor(value); }
+    virtual float GetDampenDistance() { return m_motion.GetDampenDistance(); }
+    virtual void SetDampenDistance(float value) { m_motion.SetDampenDistance(value); }
     virtual bool GetRenderSelectionFirst() { return m_renderSelectionFirst; }
     virtual void SetRenderSelectionFirst(bool first) { m_renderSelectionFirst = first; }
     virtual void RealizeVisibleItems(int first, int count, const Vector3F &viewport, const Vector3F &offset,
@@ -155,18 +156,9 @@ private:
     int m_visibleCount = 0;
     Node *m_selectionNode = nullptr;
     int m_scrollBehavior = 0;
-    bool m_momentumEnabled = true;
-    float m_dragValue = 90.0f;
-    float m_elasticity = 30.0f;
-    float m_maxElasticity = 50.0f;
-    Vector3F m_momentum;
+    ScrollMotion m_motion;
     bool m_bringSelectedIntoView = true;
     bool m_disableScrollClamping = false;
-    bool m_elasticX = false;
-    bool m_elasticY = false;
-    Vector3F m_elasticTarget;
-    float m_dampenFactor = 35.0f;
-    float m_dampenDistance = 100.0f;
     bool m_virtualizationHinted = false;
     bool m_disableVirtualization = false;
     bool m_renderSelectionFirst = true;

@@ -18,14 +18,6 @@ void *SequentialLayout::s_pvSwigType = nullptr;
 
 namespace {
 
-// Below this a velocity or distance counts as none.
-constexpr float kRest = 0.01f;
-
-bool AtRest(float value)
-{
-    return value > -kRest && value < kRest;
-}
-
 void SetNodeY(Node *node, float y)
 {
     Vector3 position = node->GetPosition().GetRef();
@@ -79,10 +71,7 @@ void SequentialLayout::StopGlideToSelection()
     if (!m_glideToSelection)
         return;
     m_glideToSelection = false;
-    if (m_elasticY) {
-        m_elasticY = false;
-        m_momentum.y = 0.0f;
-    }
+    m_motion.CancelReturnY();
 }
 
 void SequentialLayout::SetScrollOffset(const Vector3F &offset)
@@ -94,35 +83,33 @@ void SequentialLayout::SetScrollOffset(const Vector3F &offset)
 void SequentialLayout::ApplyMomentum(const Vector3F &velocity)
 {
     StopGlideToSelection();
-    m_momentum += velocity;
+    m_motion.Momentum() += velocity;
     Invalidate();
 }
 
 void SequentialLayout::ClearMomentum()
 {
-    m_momentum = Vector3F();
-    m_elasticX = false;
-    m_elasticY = false;
+    m_motion.Clear();
     m_glideToSelection = false;
     Invalidate();
 }
 
 void SequentialLayout::EnableMomentum()
 {
-    m_momentumEnabled = true;
+    m_motion.SetEnabled(true);
     ClearMomentum();
     Invalidate();
 }
 
 void SequentialLayout::DisableMomentum()
 {
-    m_momentumEnabled = false;
+    m_motion.SetEnabled(false);
     ClearMomentum();
 }
 
 bool SequentialLayout::IsScrolling()
 {
-    return m_momentumEnabled && (m_elasticX || m_elasticY || m_momentum.x != 0.0f || m_momentum.y != 0.0f);
+    return m_motion.IsScrolling();
 }
 
 void SequentialLayout::SetDisableVirtualization(bool disable)
@@ -197,8 +184,7 @@ float SequentialLayout::EndLimit(const Vector3F &viewport, int lastIndex)
 
 void SequentialLayout::StartElasticReturn(float target)
 {
-    m_elasticY = true;
-    m_elasticTarget.y = target;
+    m_motion.StartReturnY(target);
     m_glideToSelection = false;
 }
 
@@ -214,19 +200,10 @@ bool SequentialLayout::Update()
     if (!m_generator || m_generator->GetCount() == 0)
         return false;
 
-    if (m_momentumEnabled && (m_momentum.x != 0.0f || m_momentum.y != 0.0f || m_elasticX || m_elasticY)) {
-        m_scrollOffset += m_momentum;
-        const float keep = m_dragValue * 0.01f;
-        m_momentum *= keep;
-        if (AtRest(m_momentum.x))
-            m_momentum.x = 0.0f;
-        if (AtRest(m_momentum.y))
-            m_momentum.y = 0.0f;
-        if (m_elasticX && m_scrollOffset.x == m_elasticTarget.x && m_momentum.x == 0.0f)
-            m_elasticX = false;
-        if (m_elasticY && m_scrollOffset.y == m_elasticTarget.y && m_momentum.y == 0.0f)
-            m_elasticY = false;
-        if (m_elasticX || m_elasticY || m_momentum.x != 0.0f || m_momentum.y != 0.0f)
+    if (m_motion.IsScrolling()) {
+        m_motion.Advance(m_scrollOffset);
+        m_motion.Settle(m_scrollOffset);
+        if (m_motion.IsMoving())
             Invalidate();
     }
 
@@ -277,7 +254,7 @@ bool SequentialLayout::Update()
     }
 
     const int realizedCount = m_generator->GetRealizedItemCount();
-    if (!m_momentumEnabled && !m_disableScrollClamping && realizedCount > 0) {
+    if (!m_motion.IsEnabled() && !m_disableScrollClamping && realizedCount > 0) {
         if (!m_generator->HasNextTail()) {
             const float end = EndLimit(viewport, realizedCount - 1);
             if (m_scrollOffset.y > end) {
@@ -312,34 +289,32 @@ bool SequentialLayout::Update()
         }
     }
 
-    if (!m_momentumEnabled)
+    if (!m_motion.IsEnabled())
         return true;
 
-    if (!m_elasticY && realizedCount > 0 && !m_generator->HasNextTail()) {
+    if (!m_motion.IsReturningY() && realizedCount > 0 && !m_generator->HasNextTail()) {
         const float end = EndLimit(viewport, m_generator->GetTailIndex());
         if (m_scrollOffset.y > end)
             StartElasticReturn(end);
     }
-    if (!m_elasticY && m_scrollOffset.y < m_headOffset && !m_generator->HasPreviousHead())
+    if (!m_motion.IsReturningY() && m_scrollOffset.y < m_headOffset && !m_generator->HasPreviousHead())
         StartElasticReturn(m_headOffset);
-    if (m_elasticY) {
-        const float d = m_elasticTarget.y - m_scrollOffset.y;
-        float momentum = m_momentum.y + m_elasticity * 0.01f * d;
-        if (d >= -m_dampenDistance && d <= m_dampenDistance)
-            momentum *= m_dampenFactor * 0.01f;
-        momentum = std::clamp(momentum, -m_maxElasticity, m_maxElasticity);
-        // Close enough, or too close for the next step to move the offset at all:
-        // land exactly, else the return could stop a float step short for ever.
-        if (AtRest(momentum) && (AtRest(d) || m_scrollOffset.y + momentum == m_scrollOffset.y)) {
-            m_scrollOffset.y = m_elasticTarget.y;
-            m_momentum.y = 0.0f;
-            m_elasticY = false;
+    if (m_motion.IsReturningY()) {
+        const float d = m_motion.GetReturnTarget().y - m_scrollOffset.y;
+        float momentum = m_motion.GetMomentum().y + m_motion.Pull(d);
+        if (m_motion.IsWithinDampenDistance(d))
+            momentum = m_motion.Dampen(momentum);
+        momentum = m_motion.Limit(momentum);
+        // Close enough, or too close for the next step to move the offset at all.
+        if (ScrollMotion::AtRest(momentum) &&
+            (ScrollMotion::AtRest(d) || m_scrollOffset.y + momentum == m_scrollOffset.y)) {
+            m_motion.LandY(m_scrollOffset);
             Invalidate();
         } else {
-            m_momentum.y = momentum;
+            m_motion.Momentum().y = momentum;
         }
     }
-    if (m_elasticX || m_elasticY || m_momentum.x != 0.0f || m_momentum.y != 0.0f)
+    if (m_motion.IsMoving())
         Invalidate();
     return true;
 }

@@ -21,13 +21,6 @@ void *TileLayout::s_pvSwigType = nullptr;
 
 namespace {
 
-constexpr float kRest = 0.01f;
-
-bool AtRest(float value)
-{
-    return value > -kRest && value < kRest;
-}
-
 float NotBelowZero(float value)
 {
     return value > 0.0f ? value : 0.0f;
@@ -133,8 +126,7 @@ void TileLayout::SetScrollOffset(const Vector3F &offset)
         m_scrollOffset.x = std::clamp(offset.x, 0.0f, maxX);
         m_scrollOffset.y = std::clamp(offset.y, 0.0f, maxY);
     }
-    m_elasticX = false;
-    m_elasticY = false;
+    m_motion.StopReturns();
     Invalidate();
 }
 
@@ -147,36 +139,34 @@ void TileLayout::ApplyScrollDelta(const Vector3F &delta)
 
 void TileLayout::ApplyMomentum(const Vector3F &velocity)
 {
-    m_momentum += velocity;
+    m_motion.Momentum() += velocity;
     m_momentumApplied = true;
     Invalidate();
 }
 
 void TileLayout::ClearMomentum()
 {
-    m_momentum = Vector3F();
-    m_elasticX = false;
-    m_elasticY = false;
+    m_motion.Clear();
     m_momentumApplied = false;
     Invalidate();
 }
 
 void TileLayout::EnableMomentum()
 {
-    m_momentumEnabled = true;
+    m_motion.SetEnabled(true);
     ClearMomentum();
     Invalidate();
 }
 
 void TileLayout::DisableMomentum()
 {
-    m_momentumEnabled = false;
+    m_motion.SetEnabled(false);
     ClearMomentum();
 }
 
 bool TileLayout::IsScrolling()
 {
-    return m_momentumEnabled && (m_elasticX || m_elasticY || m_momentum.x != 0.0f || m_momentum.y != 0.0f);
+    return m_motion.IsScrolling();
 }
 
 void TileLayout::SetDisableVirtualization(bool disable)
@@ -337,56 +327,39 @@ bool TileLayout::Update()
     const int columns = Columns(viewport, tile);
     const int rows = (n + columns - 1) / columns;
 
-    if (m_momentumEnabled) {
+    if (m_motion.IsEnabled()) {
         float maxX = 0.0f, maxY = 0.0f;
         MaxOffsets(viewport, m_itemSize, maxX, maxY);
-        if (!m_elasticX && (m_scrollOffset.x < 0.0f || m_scrollOffset.x > maxX)) {
-            m_elasticX = true;
-            m_elasticTarget.x = m_scrollOffset.x < 0.0f ? 0.0f : maxX;
-        }
-        if (!m_elasticY && (m_scrollOffset.y < 0.0f || m_scrollOffset.y > maxY)) {
-            m_elasticY = true;
-            m_elasticTarget.y = m_scrollOffset.y < 0.0f ? 0.0f : maxY;
-        }
-        bool landX = false, landY = false;
+        if (!m_motion.IsReturningX() && (m_scrollOffset.x < 0.0f || m_scrollOffset.x > maxX))
+            m_motion.StartReturnX(m_scrollOffset.x < 0.0f ? 0.0f : maxX);
+        if (!m_motion.IsReturningY() && (m_scrollOffset.y < 0.0f || m_scrollOffset.y > maxY))
+            m_motion.StartReturnY(m_scrollOffset.y < 0.0f ? 0.0f : maxY);
         auto spring = [this](float target, float offset, float &momentum) {
             const float d = target - offset;
-            momentum += m_elasticity * 0.01f * d;
-            momentum = std::clamp(momentum, -m_maxElasticity, m_maxElasticity);
-            if (d >= -m_dampenDistance && d <= m_dampenDistance) {
+            momentum += m_motion.Pull(d);
+            momentum = m_motion.Limit(momentum);
+            if (m_motion.IsWithinDampenDistance(d)) {
                 // Too close for the next step to move the offset: land.
-                if (AtRest(momentum) && (AtRest(d) || offset + momentum * m_dampenFactor * 0.01f == offset)) {
+                if (ScrollMotion::AtRest(momentum) &&
+                    (ScrollMotion::AtRest(d) || offset + momentum * m_motion.GetDampenFactor() * 0.01f == offset)) {
                     momentum = d;
                     return true;
                 }
-                momentum *= m_dampenFactor * 0.01f;
+                momentum = m_motion.Dampen(momentum);
             }
             return false;
         };
-        if (m_elasticX)
-            landX = spring(m_elasticTarget.x, m_scrollOffset.x, m_momentum.x);
-        if (m_elasticY)
-            landY = spring(m_elasticTarget.y, m_scrollOffset.y, m_momentum.y);
-        m_scrollOffset += m_momentum;
-        // The last step lands exactly: float sums could stop a hair short for ever.
-        m_momentum *= m_dragValue * 0.01f;
-        if (landX) {
-            m_scrollOffset.x = m_elasticTarget.x;
-            m_momentum.x = 0.0f;
-        }
-        if (landY) {
-            m_scrollOffset.y = m_elasticTarget.y;
-            m_momentum.y = 0.0f;
-        }
-        if (AtRest(m_momentum.x))
-            m_momentum.x = 0.0f;
-        if (AtRest(m_momentum.y))
-            m_momentum.y = 0.0f;
-        if (m_elasticX && m_scrollOffset.x == m_elasticTarget.x && m_momentum.x == 0.0f)
-            m_elasticX = false;
-        if (m_elasticY && m_scrollOffset.y == m_elasticTarget.y && m_momentum.y == 0.0f)
-            m_elasticY = false;
-        if (m_elasticX || m_elasticY || m_momentum.x != 0.0f || m_momentum.y != 0.0f) {
+        Vector3F &momentum = m_motion.Momentum();
+        const Vector3F &target = m_motion.GetReturnTarget();
+        const bool landX = m_motion.IsReturningX() && spring(target.x, m_scrollOffset.x, momentum.x);
+        const bool landY = m_motion.IsReturningY() && spring(target.y, m_scrollOffset.y, momentum.y);
+        m_motion.Advance(m_scrollOffset);
+        if (landX)
+            m_motion.LandX(m_scrollOffset);
+        if (landY)
+            m_motion.LandY(m_scrollOffset);
+        m_motion.Settle(m_scrollOffset);
+        if (m_motion.IsMoving()) {
             Invalidate();
             if (!m_virtualizationHinted) {
                 m_virtualizationHinted = true;
@@ -596,9 +569,7 @@ void TileLayout::JumpToIndex(int index, int alignment, int options)
         }
     }
     if (options & ListAlignmentOptions::Animate) {
-        m_elasticTarget = target;
-        m_elasticX = true;
-        m_elasticY = true;
+        m_motion.StartReturns(target);
         Invalidate();
     } else {
         ClearMomentum();
