@@ -2,98 +2,27 @@
 // 100,000 items against the same list of 100 (virtualisation makes them equal),
 // heap blocks taken per frame in a steady scroll, the longest item-creation
 // pass and clean-up slice, and the frames a fling takes to come to rest.
-#include "foundation/CThreadDispatcher.h"
+#include "bench/BenchHost.h"
+#include "bench/HeapBlocks.h"
 #include "tavra/include/ComponentListItem.h"
-#include "tavra/include/Group.h"
-#include "tavra/include/IItemHost.h"
 #include "tavra/include/ItemGeneratorBase.h"
 #include "tavra/include/TileLayout.h"
 #include "tavra/include/UpdateContext.h"
 #include "tavra/include/VectorNotify.h"
 
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
-
-// Every heap block of the process comes from mimalloc (operator new and the
-// script runtime alike); these definitions come first in symbol lookup, so they
-// count each block and hand the call on.
-namespace {
-std::atomic<long> g_blocks{0};
-
-template <class F>
-F Next(const char *name)
-{
-    static_assert(sizeof(F) == sizeof(void *));
-    void *symbol = dlsym(RTLD_NEXT, name);
-    F function;
-    std::copy_n(reinterpret_cast<const char *>(&symbol), sizeof symbol, reinterpret_cast<char *>(&function));
-    return function;
-}
-} // namespace
-
-extern "C" {
-void *mi_malloc(size_t size)
-{
-    static auto next = Next<void *(*)(size_t)>("mi_malloc");
-    g_blocks.fetch_add(1, std::memory_order_relaxed);
-    return next(size);
-}
-void *mi_malloc_aligned(size_t size, size_t alignment)
-{
-    static auto next = Next<void *(*)(size_t, size_t)>("mi_malloc_aligned");
-    g_blocks.fetch_add(1, std::memory_order_relaxed);
-    return next(size, alignment);
-}
-void *mi_realloc(void *p, size_t size)
-{
-    static auto next = Next<void *(*)(void *, size_t)>("mi_realloc");
-    if (!p)
-        g_blocks.fetch_add(1, std::memory_order_relaxed);
-    return next(p, size);
-}
-}
 
 namespace {
 
 using tavra::IListItem;
 using tavra::Vector3F;
 using Clock = std::chrono::steady_clock;
-
-class BenchHost : public tavra::IItemHost {
-public:
-    ~BenchHost() override
-    {
-        std::vector<tavra::Node *> children = m_object.GetChildren();
-        for (tavra::Node *child : children)
-            m_object.Detach(child);
-    }
-    void HostItem(tavra::Node *node) override
-    {
-        if (node)
-            m_object.Attach(node);
-    }
-    void UnhostItem(tavra::Node *node) override
-    {
-        if (node)
-            m_object.Detach(node);
-    }
-    Vector3F GetViewport() override { return Vector3F(480.0f, 600.0f, 0.0f); }
-    tavra::Node *GetHostObject() override { return &m_object; }
-    void RequestUpdate() override {}
-    CThreadDispatcher *GetDispatcher() override { return &dispatcher; }
-
-    CThreadDispatcher dispatcher;
-
-private:
-    tavra::Group m_object;
-};
 
 class Generator : public tavra::ItemGeneratorBase<int> {
 public:
@@ -155,11 +84,10 @@ void BM_ScrollFrame(benchmark::State &state)
     auto step = [&] { return ++frame % (2 * kLeg) < kLeg ? 8.0f : -8.0f; };
     for (int i = 0; i < 2 * kLeg; ++i)
         list.Frame(step());
-    const long before = g_blocks.load();
+    const long before = benchheap::Blocks();
     for (auto _ : state)
         list.Frame(step());
-    state.counters["blocks_per_frame"] =
-        benchmark::Counter(double(g_blocks.load() - before) / double(state.iterations()));
+    benchheap::ReportBlocksPerFrame(state, before);
     state.counters["realized"] = list.generator->GetRealizedCount();
     state.SetLabel(std::to_string(state.range(0)) + " items" + (state.range(1) ? ", clean-up held off" : ""));
     if (state.range(1))
@@ -173,11 +101,10 @@ void BM_SteadyScrollAllocations(benchmark::State &state)
     List list(100000);
     for (int i = 0; i < 200; ++i)
         list.Frame(8.0f);
-    const long before = g_blocks.load();
+    const long before = benchheap::Blocks();
     for (auto _ : state)
         list.Frame(8.0f);
-    state.counters["blocks_per_frame"] =
-        benchmark::Counter(double(g_blocks.load() - before) / double(state.iterations()));
+    benchheap::ReportBlocksPerFrame(state, before);
 }
 BENCHMARK(BM_SteadyScrollAllocations)->Iterations(3000);
 

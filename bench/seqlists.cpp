@@ -2,14 +2,13 @@
 // against the same list of 100 (virtualisation makes them equal), heap blocks
 // taken per frame, the longest clean-up slice, and a script call on a generator
 // against a bare C function.
-#include "foundation/CThreadDispatcher.h"
+#include "bench/BenchHost.h"
+#include "bench/HeapBlocks.h"
 #include "foundation/OutParam.h"
 #include "foundation/SwigRuntime.h"
 #include "platform/clock/Clock.h"
 #include "platform/script/Script.h"
 #include "tavra/include/ComponentListItem.h"
-#include "tavra/include/Group.h"
-#include "tavra/include/IItemHost.h"
 #include "tavra/include/Library.h"
 #include "tavra/include/ListSequentialGenerator.h"
 #include "tavra/include/Platform.h"
@@ -18,88 +17,18 @@
 #include "tavra/swig/tavraluabindings.h"
 
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-// Every heap block of the process comes from mimalloc (operator new and the
-// script runtime alike); the program's own definitions come first in symbol
-// lookup, so they count each block and hand the call on.
-namespace {
-std::atomic<long> g_blocks{0};
-
-template <class F>
-F Next(const char *name)
-{
-    static_assert(sizeof(F) == sizeof(void *));
-    void *symbol = dlsym(RTLD_NEXT, name);
-    F function;
-    std::copy_n(reinterpret_cast<const char *>(&symbol), sizeof symbol, reinterpret_cast<char *>(&function));
-    return function;
-}
-} // namespace
-
-extern "C" {
-void *mi_malloc(size_t size)
-{
-    static auto next = Next<void *(*)(size_t)>("mi_malloc");
-    g_blocks.fetch_add(1, std::memory_order_relaxed);
-    return next(size);
-}
-void *mi_malloc_aligned(size_t size, size_t alignment)
-{
-    static auto next = Next<void *(*)(size_t, size_t)>("mi_malloc_aligned");
-    g_blocks.fetch_add(1, std::memory_order_relaxed);
-    return next(size, alignment);
-}
-void *mi_realloc(void *p, size_t size)
-{
-    static auto next = Next<void *(*)(void *, size_t)>("mi_realloc");
-    if (!p)
-        g_blocks.fetch_add(1, std::memory_order_relaxed);
-    return next(p, size);
-}
-}
-
 namespace {
 
 using tavra::IListItem;
 using tavra::Vector3F;
-
-class BenchHost : public tavra::IItemHost {
-public:
-    ~BenchHost() override
-    {
-        std::vector<tavra::Node *> children = m_object.GetChildren();
-        for (tavra::Node *child : children)
-            m_object.Detach(child);
-    }
-    void HostItem(tavra::Node *node) override
-    {
-        if (node)
-            m_object.Attach(node);
-    }
-    void UnhostItem(tavra::Node *node) override
-    {
-        if (node)
-            m_object.Detach(node);
-    }
-    Vector3F GetViewport() override { return Vector3F(480.0f, 600.0f, 0.0f); }
-    tavra::Node *GetHostObject() override { return &m_object; }
-    void RequestUpdate() override {}
-    CThreadDispatcher *GetDispatcher() override { return &dispatcher; }
-
-    CThreadDispatcher dispatcher;
-
-private:
-    tavra::Group m_object;
-};
 
 void MakeItem(void *, const int &, out_param<IListItem *> item, out_param<bool> handled)
 {
@@ -170,11 +99,10 @@ void BM_ScrollFrame(benchmark::State &state)
     int frame = 0;
     for (int i = 0; i < 2 * kLeg; ++i)  // warm up: every entry of the path realised once
         list.Frame(++frame % (2 * kLeg) < kLeg ? 8.0f : -8.0f);
-    const long before = g_blocks.load();
+    const long before = benchheap::Blocks();
     for (auto _ : state)
         list.Frame(++frame % (2 * kLeg) < kLeg ? 8.0f : -8.0f);
-    state.counters["blocks_per_frame"] =
-        benchmark::Counter(double(g_blocks.load() - before) / double(state.iterations()));
+    benchheap::ReportBlocksPerFrame(state, before);
     state.counters["realized"] = list.generator->GetRealizedItemCount();
     state.SetLabel(std::to_string(state.range(0)) + " entries" + (state.range(1) ? ", clean-up held off" : ""));
     if (state.range(1))
@@ -189,11 +117,10 @@ void BM_SteadyScrollAllocations(benchmark::State &state)
     List list(100000);
     for (int i = 0; i < 100; ++i)
         list.Frame(8.0f);
-    const long before = g_blocks.load();
+    const long before = benchheap::Blocks();
     for (auto _ : state)
         list.Frame(8.0f);
-    state.counters["blocks_per_frame"] =
-        benchmark::Counter(double(g_blocks.load() - before) / double(state.iterations()));
+    benchheap::ReportBlocksPerFrame(state, before);
     state.counters["pending"] = list.generator->GetRealizedItemCount();
 }
 BENCHMARK(BM_SteadyScrollAllocations)->Iterations(3000);
