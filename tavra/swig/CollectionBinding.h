@@ -1,6 +1,7 @@
 #pragma once
 // What the collection and generator bindings share: the element types' script
-// names and how a collection reference is handed to a script.
+// names, how a collection reference is handed to a script and a generator's
+// collection accessors.
 #include "foundation/BString.h"
 #include "foundation/ICollection.h"
 #include "foundation/LuaObjectRef.h"
@@ -51,6 +52,32 @@ void PushCollectionReference(lua_State *L, ICollection<T> *adopted)
     }
     lodrin::swig::PushReleased(L, adopted, lodrin::swig::Type<ICollection<T>>::descriptor, &ReleaseCollection<T>,
                                adopted);
+}
+
+// A generator's collection: the script's value holds a reference of its own.
+template <class Generator, class T>
+int GetGeneratorCollection(lua_State *L)
+{
+    return lodrin::swig::Guard(L, [L]() -> int {
+        auto *self = lodrin::swig::SelfArg<Generator>(L);
+        ICollection<T> *collection = nullptr;
+        {
+            boost::intrusive_ptr<ICollection<T>> reference = self->GetCollection();
+            collection = reference.detach();
+        }
+        PushCollectionReference<T>(L, collection);
+        return 1;
+    });
+}
+
+template <class Generator, class T>
+int SetGeneratorCollection(lua_State *L)
+{
+    return lodrin::swig::Guard(L, [L]() -> int {
+        auto *self = lodrin::swig::SelfArg<Generator>(L);
+        self->SetCollection(lodrin::swig::ObjectArg<ICollection<T>>(L, 2));
+        return 0;
+    });
 }
 
 // A script error naming the wrapper, the index and the valid range.

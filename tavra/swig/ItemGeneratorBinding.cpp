@@ -18,29 +18,9 @@ using tavra::LibraryGenerator;
 using tavra::Movie;
 
 template <class T>
-int GetCollection(lua_State *L)
-{
-    return Guard(L, [L]() -> int {
-        auto *self = SelfArg<ItemGeneratorBase<T>>(L);
-        ICollection<T> *collection = nullptr;
-        {
-            boost::intrusive_ptr<ICollection<T>> reference = self->GetCollection();
-            collection = reference.detach();
-        }
-        tavra::swig::PushCollectionReference<T>(L, collection);
-        return 1;
-    });
-}
-
+constexpr lua_CFunction GetCollection = &tavra::swig::GetGeneratorCollection<ItemGeneratorBase<T>, T>;
 template <class T>
-int SetCollection(lua_State *L)
-{
-    return Guard(L, [L]() -> int {
-        auto *self = SelfArg<ItemGeneratorBase<T>>(L);
-        self->SetCollection(ObjectArg<ICollection<T>>(L, 2));
-        return 0;
-    });
-}
+constexpr lua_CFunction SetCollection = &tavra::swig::SetGeneratorCollection<ItemGeneratorBase<T>, T>;
 
 template <class T>
 struct GeneratorClasses {
@@ -52,11 +32,11 @@ struct GeneratorClasses {
               .methods = {
                   {"GetData", Dependent<&ItemGeneratorBase<T>::GetData>},
                   {"GetDataForItem", Dependent<&ItemGeneratorBase<T>::GetDataForItem>},
-                  {"GetCollectionSwig", &GetCollection<T>},
-                  {"SetCollectionSwig", &SetCollection<T>},
+                  {"GetCollectionSwig", GetCollection<T>},
+                  {"SetCollectionSwig", SetCollection<T>},
               },
               .attributes = {
-                  {"Collection", &GetCollection<T>, &SetCollection<T>},
+                  {"Collection", GetCollection<T>, SetCollection<T>},
               },
               .bases = {Base<ItemGeneratorBase<T>, IItemGenerator>("tavra::IItemGenerator *")},
           }),

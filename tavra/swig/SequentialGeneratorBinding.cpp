@@ -54,29 +54,9 @@ int GetDataByRealizedIndex(lua_State *L)
 }
 
 template <class T>
-int GetCollection(lua_State *L)
-{
-    return Guard(L, [L]() -> int {
-        auto *self = SelfArg<SequentialItemGeneratorBase<T>>(L);
-        ICollection<T> *collection = nullptr;
-        {
-            boost::intrusive_ptr<ICollection<T>> reference = self->GetCollection();
-            collection = reference.detach();
-        }
-        tavra::swig::PushCollectionReference<T>(L, collection);
-        return 1;
-    });
-}
-
+constexpr lua_CFunction GetCollection = &tavra::swig::GetGeneratorCollection<SequentialItemGeneratorBase<T>, T>;
 template <class T>
-int SetCollection(lua_State *L)
-{
-    return Guard(L, [L]() -> int {
-        auto *self = SelfArg<SequentialItemGeneratorBase<T>>(L);
-        self->SetCollection(ObjectArg<ICollection<T>>(L, 2));
-        return 0;
-    });
-}
+constexpr lua_CFunction SetCollection = &tavra::swig::SetGeneratorCollection<SequentialItemGeneratorBase<T>, T>;
 
 template <class T, auto Member>
 constexpr lua_CFunction Event = &EventAttribute<SequentialItemGeneratorBase<T>, Member>;
@@ -114,11 +94,11 @@ struct SequentialClasses {
               .destructor = DeleteObject<BaseClass>,
               .methods = {
                   {"GetDataByRealizedIndex", &GetDataByRealizedIndex<T>},
-                  {"GetCollectionSwig", &GetCollection<T>},
-                  {"SetCollectionSwig", &SetCollection<T>},
+                  {"GetCollectionSwig", GetCollection<T>},
+                  {"SetCollectionSwig", SetCollection<T>},
               },
               .attributes = {
-                  {"Collection", &GetCollection<T>, &SetCollection<T>},
+                  {"Collection", GetCollection<T>, SetCollection<T>},
                   {"ItemCreated", Event<T, &BaseClass::ItemCreated>, nullptr},
                   {"ItemDestroyed", Event<T, &BaseClass::ItemDestroyed>, nullptr},
                   {"HeaderCreated", Event<T, &BaseClass::HeaderCreated>, nullptr},
