@@ -4,6 +4,7 @@
 #include "tavra/include/GLESSprite2D.h"
 #include "tavra/include/Image.h"
 #include "tavra/include/TextureResource.h"
+#include "tavra/swig/PropertyBinding.h"
 #include "tavra/swig/tavraluabindings.h"
 
 namespace {
@@ -13,20 +14,9 @@ using tavra::Color;
 using tavra::GLESSprite2D;
 using tavra::Image;
 using tavra::Node;
-using tavra::RectFProperty;
-using tavra::SizeProperty;
 using tavra::SPTextureResource;
-
-// Whether the value at idx is an object of T; T unbound in this process means no.
-template <class T>
-T *ObjectOf(lua_State *L, int idx)
-{
-    TypeInfo *type = Type<T>::descriptor;
-    void *p = nullptr;
-    if (!type || lua_type(L, idx) != LUA_TUSERDATA || !ConvertPointer(L, idx, &p, type))
-        return nullptr;
-    return static_cast<T *>(p);
-}
+using tavra::swig::AssignProperty;
+using tavra::swig::PropertyObjectOf;
 
 // An image, else a shared texture, else anything read as a path (a number too).
 int SetTexture(lua_State *L)
@@ -36,9 +26,9 @@ int SetTexture(lua_State *L)
             RaiseNoMatch(L, "GLESSprite2D_SetTexture");
         GLESSprite2D *self = SelfArg<GLESSprite2D>(L);
         bool result = true;
-        if (Image *image = ObjectOf<Image>(L, 2))
+        if (Image *image = PropertyObjectOf<Image>(L, 2))
             result = self->SetTexture(image);
-        else if (SPTextureResource *texture = ObjectOf<SPTextureResource>(L, 2))
+        else if (SPTextureResource *texture = PropertyObjectOf<SPTextureResource>(L, 2))
             self->SetTexture(*texture);
         else
             result = self->SetTexture(ValueConvert<Bstrlib::BString>::Get(L, 2));
@@ -49,20 +39,6 @@ int SetTexture(lua_State *L)
 
 // Through the property: stored and notified only when the colour changes.
 void AssignColor(GLESSprite2D &sprite, const Color &color) { sprite.GetColorProperty() = color; }
-
-// Property attributes copy the value of a property of the same class; a null
-// sprite takes no write.
-template <class P, P &(GLESSprite2D::*Property)()>
-int AssignProperty(lua_State *L)
-{
-    return Guard(L, [L]() -> int {
-        GLESSprite2D *self = ObjectArg<GLESSprite2D>(L, 1);
-        const P &value = Arg<const P &>(L, 2);
-        if (self)
-            (self->*Property)() = value;
-        return 0;
-    });
-}
 
 const ClassBinding<GLESSprite2D> s_sprite(tavra::swig::EngineModule(), {
     .name = "GLESSprite2D",
@@ -78,9 +54,8 @@ const ClassBinding<GLESSprite2D> s_sprite(tavra::swig::EngineModule(), {
     },
     .attributes = {
         {"Color", Method<&GLESSprite2D::GetColor>, Function<&AssignColor>},
-        {"TextureCoords", Method<&GLESSprite2D::GetTextureCoords>,
-         AssignProperty<RectFProperty, &GLESSprite2D::GetTextureCoords>},
-        {"Size", Method<&GLESSprite2D::GetSize>, AssignProperty<SizeProperty, &GLESSprite2D::GetSize>},
+        {"TextureCoords", Method<&GLESSprite2D::GetTextureCoords>, AssignProperty<&GLESSprite2D::GetTextureCoords>},
+        {"Size", Method<&GLESSprite2D::GetSize>, AssignProperty<&GLESSprite2D::GetSize>},
     },
     .bases = {Base<GLESSprite2D, Node>("tavra::Node *")},
     .scriptType = &GLESSprite2D::s_pvSwigType,

@@ -5,6 +5,7 @@
 #include "tavra/include/Image.h"
 #include "tavra/include/RectFProperty.h"
 #include "tavra/include/TextureResource.h"
+#include "tavra/swig/PropertyBinding.h"
 #include "tavra/swig/tavraluabindings.h"
 
 namespace {
@@ -13,19 +14,9 @@ using namespace lodrin::swig;
 using tavra::Asset;
 using tavra::GLESTexture;
 using tavra::Image;
-using tavra::RectFProperty;
 using tavra::SPTextureResource;
-
-// Whether the value at idx is an object of T; T unbound in this process means no.
-template <class T>
-T *ObjectOf(lua_State *L, int idx)
-{
-    TypeInfo *type = Type<T>::descriptor;
-    void *p = nullptr;
-    if (!type || lua_type(L, idx) != LUA_TUSERDATA || !ConvertPointer(L, idx, &p, type))
-        return nullptr;
-    return static_cast<T *>(p);
-}
+using tavra::swig::AssignProperty;
+using tavra::swig::PropertyObjectOf;
 
 // An image, else a shared texture; nothing else is taken.
 int SetTexture(lua_State *L)
@@ -35,28 +26,16 @@ int SetTexture(lua_State *L)
             RaiseNoMatch(L, "GLESTexture_SetTexture");
         GLESTexture *self = SelfArg<GLESTexture>(L);
         bool result = true;
-        if (Image *image = ObjectOf<Image>(L, 2)) {
+        if (Image *image = PropertyObjectOf<Image>(L, 2)) {
             result = self->SetTexture(image);
         } else {
-            SPTextureResource *texture = ObjectOf<SPTextureResource>(L, 2);
+            SPTextureResource *texture = PropertyObjectOf<SPTextureResource>(L, 2);
             if (!texture)
                 RaiseInvalidArgument(L, 2);
             self->SetTexture(*texture);
         }
         lua_pushboolean(L, result);
         return 1;
-    });
-}
-
-// Copies the value of another property; a null stage takes no write.
-int AssignTextureCoords(lua_State *L)
-{
-    return Guard(L, [L]() -> int {
-        GLESTexture *self = ObjectArg<GLESTexture>(L, 1);
-        const RectFProperty &value = Arg<const RectFProperty &>(L, 2);
-        if (self)
-            self->GetTextureCoords() = value;
-        return 0;
     });
 }
 
@@ -69,7 +48,7 @@ const ClassBinding<GLESTexture> s_texture(tavra::swig::EngineModule(), {
         {"SetTexture", SetTexture},
     },
     .attributes = {
-        {"TextureCoords", Method<&GLESTexture::GetTextureCoords>, AssignTextureCoords},
+        {"TextureCoords", Method<&GLESTexture::GetTextureCoords>, AssignProperty<&GLESTexture::GetTextureCoords>},
     },
     .bases = {Base<GLESTexture, Asset>("tavra::Asset *")},
     .scriptType = &GLESTexture::s_pvSwigType,

@@ -1,11 +1,13 @@
 #pragma once
 // Wrappers shared by the property classes' binding tables: construction, the
-// value accessors, one-component accessors and the animation calls.
+// value accessors, one-component accessors and the animation calls; and the
+// setter of an object's property attribute.
 #include "foundation/LuaObjectRef.h"
 #include "foundation/SwigBinding.h"
 #include "platform/script/Script.h"
 
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace tavra::swig {
@@ -190,5 +192,24 @@ int ClearInterpolate(lua_State *L)
         return 0;
     });
 }
+
+// A property attribute's setter, for the getter that hands out the property:
+// copies the value of a property of the same class; a null owner takes no write.
+template <auto Getter>
+int AssignPropertyWrapper(lua_State *L)
+{
+    return lodrin::swig::Guard(L, [L]() -> int {
+        using S = lodrin::swig::Signature<decltype(Getter)>;
+        using Owner = typename S::Class;
+        using P = std::remove_reference_t<typename S::Result>;
+        Owner *self = lodrin::swig::ObjectArg<Owner>(L, 1);
+        const P &value = lodrin::swig::Arg<const P &>(L, 2);
+        if (self)
+            (self->*Getter)() = value;
+        return 0;
+    });
+}
+template <auto Getter>
+inline constexpr lua_CFunction AssignProperty = &AssignPropertyWrapper<Getter>;
 
 } // namespace tavra::swig
