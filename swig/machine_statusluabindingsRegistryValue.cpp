@@ -3,6 +3,7 @@
 // OnValueChanged, with each class's conversion of its value.
 #include "foundation/SwigBinding.h"
 #include "services/machine_status/MachineStatus.h"
+#include "swig/DependentEvent.h"
 #include "swig/ServiceBindings.h"
 #include "swig/machine_statusluabindings.h"
 
@@ -67,18 +68,6 @@ int SetValue(lua_State *L)
     });
 }
 
-// The event belongs to the value: the script's handle keeps the value's script object alive.
-template <class T, class U>
-int GetOnValueChanged(lua_State *L)
-{
-    return Guard(L, [L]() -> int {
-        auto *self = SelfArg<RegistryValue<T, U>>(L);
-        lodrin::detail::ILuaEvent *event = &self->OnValueChanged;
-        PushDependent(L, event, Type<lodrin::detail::ILuaEvent>::descriptor, 1);
-        return 1;
-    });
-}
-
 template <class T, class U>
 struct RegistryValueClass {
     RegistryValueClass(const char *name, const char *pretty)
@@ -94,7 +83,7 @@ struct RegistryValueClass {
               .attributes = {
                   {"Value", &GetValue<T, U>, &SetValue<T, U>},
                   {"Exists", Method<&RegistryValue<T, U>::GetExists>, nullptr},
-                  {"OnValueChanged", &GetOnValueChanged<T, U>, nullptr},
+                  {"OnValueChanged", DependentEvent<&RegistryValue<T, U>::OnValueChanged>, nullptr},
               },
           })
     {

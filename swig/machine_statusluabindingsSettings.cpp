@@ -3,7 +3,9 @@
 // "vectorSettingsRequirementsValue" and the settings-item generators.
 #include "foundation/SwigBinding.h"
 #include "services/machine_status/SettingsItemManager.h"
+#include "swig/DependentEvent.h"
 #include "swig/ServiceBindings.h"
+#include "swig/VectorBinding.h"
 #include "swig/machine_statusluabindings.h"
 
 #include <stdexcept>
@@ -31,15 +33,6 @@ int GetAllSettingsItems(lua_State *L)
     });
 }
 
-int GetOnEnabledChanged(lua_State *L)
-{
-    return Guard(L, [L]() -> int {
-        lodrin::detail::ILuaEvent *event = &SelfArg<SettingsItemManager>(L)->OnEnabledChanged;
-        PushDependent(L, event, Type<lodrin::detail::ILuaEvent>::descriptor, 1);
-        return 1;
-    });
-}
-
 // The list belongs to the item: its handle keeps the item's script object alive.
 int GetRequirements(lua_State *L)
 {
@@ -57,55 +50,11 @@ size_t IndexArg(lua_State *L, int idx, const Requirements &list, const char *wha
     return index;
 }
 
-int Size(lua_State *L)
-{
-    return Guard(L, [L]() -> int {
-        PushInteger16(L, static_cast<std::int64_t>(SelfArg<Requirements>(L)->size()));
-        return 1;
-    });
-}
-
-int MaxSize(lua_State *L)
-{
-    return Guard(L, [L]() -> int {
-        SelfArg<Requirements>(L);
-        PushInteger16(L, -1);
-        return 1;
-    });
-}
-
-int Empty(lua_State *L)
-{
-    return Guard(L, [L]() -> int {
-        lua_pushboolean(L, SelfArg<Requirements>(L)->empty());
-        return 1;
-    });
-}
-
-int Clear(lua_State *L)
-{
-    return Guard(L, [L]() -> int {
-        SelfArg<Requirements>(L)->clear();
-        return 0;
-    });
-}
-
 int PushBack(lua_State *L)
 {
     return Guard(L, [L]() -> int {
         auto *self = SelfArg<Requirements>(L);
         self->push_back(static_cast<SettingsRequirements::Value>(platform::script::ToInteger(L, 2)));
-        return 0;
-    });
-}
-
-// An empty list is left as it is.
-int PopBack(lua_State *L)
-{
-    return Guard(L, [L]() -> int {
-        auto *self = SelfArg<Requirements>(L);
-        if (!self->empty())
-            self->pop_back();
         return 0;
     });
 }
@@ -157,12 +106,12 @@ const ClassBinding<Requirements> s_requirements(MachineStatusModule(), {
     .pretty = "std::vector<Trelin::Services::CommunicationsSettings::SettingsRequirements::Value > *",
     .destructor = DeleteObject<Requirements>,
     .methods = {
-        {"size", &Size},
-        {"max_size", &MaxSize},
-        {"empty", &Empty},
-        {"clear", &Clear},
+        {"size", &VectorSize<Requirements>},
+        {"max_size", &VectorMaxSize<Requirements>},
+        {"empty", &VectorEmpty<Requirements>},
+        {"clear", &VectorClear<Requirements>},
         {"push_back", &PushBack},
-        {"pop_back", &PopBack},
+        {"pop_back", &VectorPopBack<Requirements>},
         {"front", &End<true>},
         {"back", &End<false>},
         {"__getitem", &GetItem},
@@ -199,7 +148,7 @@ const ClassBinding<SettingsItemManager> s_manager(MachineStatusModule(), {
         {"GetAllSettingsItems", &GetAllSettingsItems},
         {"GetEnabled", Method<&SettingsItemManager::GetEnabled>},
     },
-    .attributes = {{"OnEnabledChanged", &GetOnEnabledChanged, nullptr}},
+    .attributes = {{"OnEnabledChanged", DependentEvent<&SettingsItemManager::OnEnabledChanged>, nullptr}},
 });
 
 } // namespace
