@@ -5,7 +5,7 @@
 #include "shell/Dialog.h"
 #include "shell/DialogManager.h"
 #include "shell/Navigation.h"
-#include "shell/Page.h"
+#include "shell/RequestRoot.h"
 #include "shell/ShellHost.h"
 #include "shell/UpdateHook.h"
 #include "tavra/include/Component.h"
@@ -69,21 +69,8 @@ void DialogRequest::Show()
         host->AllowInputProcessing(false);
         host->SaveSoftkeyState();
     }
-    m_url.EnsureParsed();
-    m_url.GetParameters().AppendParameters(reference->GetPath().GetParameters());
-
-    auto *root = new tavra::Component();
-    try {
-        Page::Attach(*reference, root, m_dock, this);
-    } catch (...) {
-        if (root->GetParent())
-            m_rootComponent = root;
-        else
-            delete root;
-        throw;
-    }
-    m_rootComponent = root;
-    m_firstUpdate = std::make_unique<UpdateHook>(root, [this] { OnFirstUpdate(); });
+    RequestRoot::Attach(*reference, m_url, m_dock, this, m_rootComponent);
+    m_firstUpdate = std::make_unique<UpdateHook>(m_rootComponent, [this] { OnFirstUpdate(); });
 }
 
 void DialogRequest::OnFirstUpdate()
@@ -109,10 +96,7 @@ void DialogRequest::RemoveComponent()
     m_firstUpdate.reset();
     tavra::Component *root = m_rootComponent;
     m_rootComponent = nullptr;
-    if (ComponentReference *reference = m_dialog ? m_dialog->GetComponentReference(kDialogReference) : nullptr)
-        Page::Detach(*reference, root, m_dock, this);
-    else
-        Page::DestroyComponent(root, m_dock);
+    RequestRoot::Remove(m_dialog ? m_dialog->GetComponentReference(kDialogReference) : nullptr, root, m_dock, this);
 }
 
 } // namespace Trelin

@@ -5,6 +5,7 @@
 #include "shell/DialogManager.h"
 #include "shell/Navigation.h"
 #include "shell/Page.h"
+#include "shell/RequestRoot.h"
 #include "shell/ShellHost.h"
 #include "shell/UpdateHook.h"
 #include "tavra/include/Component.h"
@@ -124,20 +125,8 @@ void Request::AttachPage()
             m_navigation->Log(3, Bstrlib::BString(u"The page has no component reference \"page\": ") + m_url.ToString());
         return;
     }
-    m_url.EnsureParsed();
-    m_url.GetParameters().AppendParameters(reference->GetPath().GetParameters());
-
-    auto *root = new tavra::Component();
-    try {
-        Page::Attach(*reference, root, m_dock, this);
-    } catch (...) {
-        if (root->GetParent())
-            m_rootComponent = root;
-        else
-            delete root;
-        throw;
-    }
-    m_rootComponent = root;
+    RequestRoot::Attach(*reference, m_url, m_dock, this, m_rootComponent);
+    tavra::Component *root = m_rootComponent;
     if (m_navigation && m_page)
         m_navigation->SetTitle(m_page->GetTitle());
     root->GetOpacity() = lodrin::fixed();
@@ -233,10 +222,7 @@ void Request::CleanUp()
         m_rootComponent->onLoad.Disconnect(this, &Request::OnComponentLoad);
         tavra::Component *root = m_rootComponent;
         m_rootComponent = nullptr;
-        if (ComponentReference *reference = m_page ? m_page->GetComponentReference(kPageReference) : nullptr)
-            Page::Detach(*reference, root, m_dock, this);
-        else
-            Page::DestroyComponent(root, m_dock);
+        RequestRoot::Remove(m_page ? m_page->GetComponentReference(kPageReference) : nullptr, root, m_dock, this);
         Log(u"Finished cleaning up a request");
     } else {
         Log(u"Cleaned up a request that was never begun");
