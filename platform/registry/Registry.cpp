@@ -86,6 +86,25 @@ bool Registry::Resolve(Key key, OpenedKey &out) const
     return true;
 }
 
+Status Registry::Opened(Key key, OpenedKey &out) const
+{
+    if (!m_db)
+        return ERROR_BADDB;
+    if (!Resolve(key, out))
+        return ERROR_INVALID_HANDLE;
+    return ERROR_SUCCESS;
+}
+
+template <class Action>
+Status Registry::UnderKey(Key key, Action &&action)
+{
+    std::lock_guard lock(m_mutex);
+    OpenedKey k;
+    if (const Status s = Opened(key, k); s != ERROR_SUCCESS)
+        return s;
+    return action(k);
+}
+
 Key Registry::AddHandle(OpenedKey key)
 {
     const std::uint32_t handle = NextHandle();
@@ -158,11 +177,9 @@ bool Registry::FindPath(const OpenedKey &base, OpenedKey &key)
 
 Status Registry::Find(Key parent, std::u16string_view subKey, OpenedKey &out)
 {
-    if (!m_db)
-        return ERROR_BADDB;
     OpenedKey base;
-    if (!Resolve(parent, base))
-        return ERROR_INVALID_HANDLE;
+    if (const Status s = Opened(parent, base); s != ERROR_SUCCESS)
+        return s;
     out = Child(base, subKey);
     if (!FindPath(base, out))
         return ERROR_FILE_NOT_FOUND;
@@ -171,11 +188,9 @@ Status Registry::Find(Key parent, std::u16string_view subKey, OpenedKey &out)
 
 Status Registry::Make(Key parent, std::u16string_view subKey, OpenedKey &out, bool *created)
 {
-    if (!m_db)
-        return ERROR_BADDB;
     OpenedKey base;
-    if (!Resolve(parent, base))
-        return ERROR_INVALID_HANDLE;
+    if (const Status s = Opened(parent, base); s != ERROR_SUCCESS)
+        return s;
     out = Child(base, subKey);
     // Most writes go to keys that exist: no write transaction just to find them.
     if (FindPath(base, out)) {
@@ -231,16 +246,11 @@ Status Registry::QueryValue(Key key, std::u16string_view name, std::uint32_t *ty
     if (data && !size)
         return ERROR_INVALID_PARAMETER;
     StoredValue value;
-    {
-        std::lock_guard lock(m_mutex);
-        OpenedKey k;
-        if (!m_db)
-            return ERROR_BADDB;
-        if (!Resolve(key, k))
-            return ERROR_INVALID_HANDLE;
-        if (!ReadValue(k.id, FoldName(name), value))
-            return ERROR_BADDB;
-    }
+    const Status read = UnderKey(key, [&](const OpenedKey &k) {
+        return ReadValue(k.id, FoldName(name), value) ? ERROR_SUCCESS : ERROR_BADDB;
+    });
+    if (read != ERROR_SUCCESS)
+        return read;
     if (!value.present)
         return ERROR_FILE_NOT_FOUND;
     const auto needed = std::uint32_t(value.data.size());
@@ -264,16 +274,12 @@ Status Registry::SetValue(Key key, std::u16string_view name, std::uint32_t type,
 {
     if (!data && size)
         return ERROR_INVALID_PARAMETER;
-    {
-        std::lock_guard lock(m_mutex);
-        OpenedKey k;
-        if (!m_db)
-            return ERROR_BADDB;
-        if (!Resolve(key, k))
-            return ERROR_INVALID_HANDLE;
-        if (!m_db->WriteValue(k.id, k.path, text::ToUtf8(name), FoldName(name), type, data, size))
-            return ERROR_BADDB;
-    }
+    const Status written = UnderKey(key, [&](const OpenedKey &k) {
+        return m_db->WriteValue(k.id, k.path, text::ToUtf8(name), FoldName(name), type, data, size) ? ERROR_SUCCESS
+                                                                                                    : ERROR_BADDB;
+    });
+    if (written != ERROR_SUCCESS)
+        return written;
     Kick();
     return ERROR_SUCCESS;
 }
@@ -281,16 +287,11 @@ Status Registry::SetValue(Key key, std::u16string_view name, std::uint32_t type,
 Status Registry::DeleteValue(Key key, std::u16string_view name)
 {
     bool existed = false;
-    {
-        std::lock_guard lock(m_mutex);
-        OpenedKey k;
-        if (!m_db)
-            return ERROR_BADDB;
-        if (!Resolve(key, k))
-            return ERROR_INVALID_HANDLE;
-        if (!m_db->DeleteValue(k.id, k.path, FoldName(name), existed))
-            return ERROR_BADDB;
-    }
+    const Status deleted = UnderKey(key, [&](const OpenedKey &k) {
+        return m_db->DeleteValue(k.id, k.path, FoldName(name), existed) ? ERROR_SUCCESS : ERROR_BADDB;
+    });
+    if (deleted != ERROR_SUCCESS)
+        return deleted;
     if (!existed)
         return ERROR_FILE_NOT_FOUND;
     Kick();
@@ -299,35 +300,27 @@ Status Registry::DeleteValue(Key key, std::u16string_view name)
 
 Status Registry::EnumKey(Key key, std::uint32_t index, std::u16string &name)
 {
-    std::lock_guard lock(m_mutex);
-    OpenedKey k;
-    if (!m_db)
-        return ERROR_BADDB;
-    if (!Resolve(key, k))
-        return ERROR_INVALID_HANDLE;
-    std::string utf8;
-    if (!m_db->KeyName(k.id, index, utf8))
-        return ERROR_NO_MORE_ITEMS;
-    name = text::FromUtf8(utf8);
-    return ERROR_SUCCESS;
+    return UnderKey(key, [&](const OpenedKey &k) {
+        std::string utf8;
+        if (!m_db->KeyName(k.id, index, utf8))
+            return ERROR_NO_MORE_ITEMS;
+        name = text::FromUtf8(utf8);
+        return ERROR_SUCCESS;
+    });
 }
 
 Status Registry::EnumValue(Key key, std::uint32_t index, std::u16string &name, std::uint32_t *type)
 {
-    std::lock_guard lock(m_mutex);
-    OpenedKey k;
-    if (!m_db)
-        return ERROR_BADDB;
-    if (!Resolve(key, k))
-        return ERROR_INVALID_HANDLE;
-    std::string utf8;
-    std::uint32_t t = 0;
-    if (!m_db->ValueName(k.id, index, utf8, t))
-        return ERROR_NO_MORE_ITEMS;
-    name = text::FromUtf8(utf8);
-    if (type)
-        *type = t;
-    return ERROR_SUCCESS;
+    return UnderKey(key, [&](const OpenedKey &k) {
+        std::string utf8;
+        std::uint32_t t = 0;
+        if (!m_db->ValueName(k.id, index, utf8, t))
+            return ERROR_NO_MORE_ITEMS;
+        name = text::FromUtf8(utf8);
+        if (type)
+            *type = t;
+        return ERROR_SUCCESS;
+    });
 }
 
 Status Registry::ReadNamed(Key key, std::u16string_view subKey, std::u16string_view name, StoredValue &stored)
@@ -380,30 +373,26 @@ Status Registry::SetDWORD(Key key, std::u16string_view subKey, std::u16string_vi
 {
     std::uint8_t bytes[sizeof value];
     std::memcpy(bytes, &value, sizeof value);
-    {
-        std::lock_guard lock(m_mutex);
-        OpenedKey k;
-        if (const Status s = Make(key, subKey, k, nullptr); s != ERROR_SUCCESS)
-            return s;
-        if (!m_db->WriteValue(k.id, k.path, text::ToUtf8(name), FoldName(name), REG_DWORD, bytes, sizeof bytes))
-            return ERROR_BADDB;
-    }
-    Kick();
-    return ERROR_SUCCESS;
+    return WriteNamed(key, subKey, name, REG_DWORD, bytes, sizeof bytes);
 }
 
 Status Registry::SetString(Key key, std::u16string_view subKey, std::u16string_view name, std::u16string_view text)
 {
     std::u16string terminated(text);
     terminated.push_back(u'\0');
+    return WriteNamed(key, subKey, name, REG_SZ, reinterpret_cast<const std::uint8_t *>(terminated.data()),
+                      std::uint32_t(terminated.size() * sizeof(char16_t)));
+}
+
+Status Registry::WriteNamed(Key key, std::u16string_view subKey, std::u16string_view name, std::uint32_t type,
+                            const std::uint8_t *data, std::uint32_t size)
+{
     {
         std::lock_guard lock(m_mutex);
         OpenedKey k;
         if (const Status s = Make(key, subKey, k, nullptr); s != ERROR_SUCCESS)
             return s;
-        if (!m_db->WriteValue(k.id, k.path, text::ToUtf8(name), FoldName(name), REG_SZ,
-                              reinterpret_cast<const std::uint8_t *>(terminated.data()),
-                              std::uint32_t(terminated.size() * sizeof(char16_t))))
+        if (!m_db->WriteValue(k.id, k.path, text::ToUtf8(name), FoldName(name), type, data, size))
             return ERROR_BADDB;
     }
     Kick();

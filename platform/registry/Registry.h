@@ -85,6 +85,13 @@ private:
     };
 
     bool Resolve(Key key, OpenedKey &out) const;
+    // Resolve as a status (under m_mutex): ERROR_BADDB without a database,
+    // ERROR_INVALID_HANDLE for a key that is not open.
+    Status Opened(Key key, OpenedKey &out) const;
+    // Runs action(opened key) under m_mutex once the key resolves, and answers
+    // its status; else the status of the failed resolve.
+    template <class Action>
+    Status UnderKey(Key key, Action &&action);
     Key AddHandle(OpenedKey key);
     OpenedKey Child(const OpenedKey &parent, std::u16string_view subKey) const;
     Status Find(Key parent, std::u16string_view subKey, OpenedKey &out);
@@ -98,6 +105,10 @@ private:
     // A named value under key\subKey, read under the lock; ERROR_FILE_NOT_FOUND when absent.
     Status ReadNamed(Key key, std::u16string_view subKey, std::u16string_view name, StoredValue &stored);
     Status Make(Key parent, std::u16string_view subKey, OpenedKey &out, bool *created);
+    // Writes a named value under key\subKey (made when missing) under the lock,
+    // then tells the watchers.
+    Status WriteNamed(Key key, std::u16string_view subKey, std::u16string_view name, std::uint32_t type,
+                      const std::uint8_t *data, std::uint32_t size);
     void Kick();
 
     std::string m_databasePath;
