@@ -25,4 +25,15 @@ inline bool Traced(std::u16string_view part)
     return false;
 }
 
+// True when a collected trace is an assertion report of the expression.
+inline bool Asserted(std::u16string_view expression)
+{
+    const std::u16string part = u" - " + std::u16string(expression) + u" in ";
+    for (const std::u16string &trace : g_traces) {
+        if (trace.find(u"ASSERT FAIL!") == 0 && trace.find(part) != std::u16string::npos)
+            return true;
+    }
+    return false;
+}
+
 } // namespace testsupport

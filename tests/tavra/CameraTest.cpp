@@ -4,7 +4,7 @@
 #include "tavra/include/GLESPerspectiveCamera.h"
 #include "tavra/include/GLESSprite2D.h"
 #include "tavra/include/NameHash.h"
-#include "tests/tavra/RenderTestScene.h"
+#include "tests/tavra/SpriteFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,8 @@ namespace {
 using lodrin::fixed;
 using rendertest::kBlack;
 using rendertest::kRed;
+using rendertest::At;
+using rendertest::F;
 using rendertest::Rgb;
 using rendertest::Scene;
 using tavra::Color;
@@ -30,17 +32,11 @@ using tavra::RectF;
 using tavra::Size;
 using tavra::Vector3;
 
-fixed F(double value) { return fixed::FromRaw(int32_t(value * 65536.0)); }
 double D(fixed value) { return value.Raw() / 65536.0; }
-Vector3 At(double x, double y, double z = 0) { return Vector3(F(x), F(y), F(z)); }
 
 GLESSprite2D *MakeSprite(double x, double y, double w, double h, Color color = Color(255, 0, 0, 255))
 {
-    auto *sprite = new GLESSprite2D;
-    sprite->SetColor(color);
-    sprite->GetPosition() = At(x, y);
-    sprite->GetSize() = Size(F(w), F(h));
-    return sprite;
+    return rendertest::MakeSprite(color, x, y, w, h);
 }
 
 // ---------------------------------------------------------------------------

@@ -13,7 +13,7 @@
 #include "tavra/include/AssetPlugin.h"
 #include "tavra/include/GLESPlatform.h"
 #include "tavra/swig/tavraluabindings.h"
-#include "tests/tavra/RenderTestScene.h"
+#include "tests/tavra/SpriteFixture.h"
 
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/ScriptRun.h"
@@ -29,10 +29,10 @@
 
 namespace {
 
-using testsupport::CollectTrace;
 using testsupport::g_traces;
 
 using lodrin::fixed;
+using rendertest::F;
 using rendertest::kBlack;
 using rendertest::Rgb;
 using rendertest::Scene;
@@ -60,19 +60,8 @@ struct Ink {
     bool Empty() const { return left > right; }
 };
 
-class TextRender : public rendertest::StageFixture {
+class TextRender : public rendertest::TracedStageFixture {
 protected:
-    void SetUp() override
-    {
-        StageFixture::SetUp();
-        g_traces.clear();
-        tavra::Debug::OnTrace.Connect(&CollectTrace);
-    }
-    void TearDown() override
-    {
-        tavra::Debug::OnTrace.Disconnect(&CollectTrace);
-        StageFixture::TearDown();
-    }
 
     GLESText *MakeText(const char16_t *string, double w = 200, double h = 50)
     {
@@ -80,17 +69,8 @@ protected:
         text->GetStringProperty() = Bstrlib::BString(string);
         text->GetFontPathProperty() = fonts.FontPath();
         text->GetFontSizeProperty() = 16;
-        text->GetSize() = Size(fixed::FromRaw(int32_t(w * 65536)), fixed::FromRaw(int32_t(h * 65536)));
+        text->GetSize() = Size(F(w), F(h));
         return text;
-    }
-
-    GLESOrthographicCamera *Build(Scene &scene, std::initializer_list<tavra::Node *> nodes)
-    {
-        auto *camera = new GLESOrthographicCamera;
-        scene.Attach(camera);
-        for (tavra::Node *node : nodes)
-            camera->Attach(node);
-        return camera;
     }
 
     // Lit pixels of the picture's top-left width x height corner.

@@ -10,7 +10,7 @@
 #include "tavra/include/ResourceCache.h"
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/MovieDocumentWriter.h"
-#include "tests/tavra/RenderTestScene.h"
+#include "tests/tavra/SpriteFixture.h"
 #include "tests/support/TraceCollector.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -23,46 +23,25 @@
 
 namespace {
 
-using testsupport::CollectTrace;
-using testsupport::g_traces;
+using testsupport::Asserted;
 
 using lodrin::fixed;
+using rendertest::F;
 using rendertest::kBlack;
 using rendertest::kBlue;
 using rendertest::kGreen;
 using rendertest::kRed;
 using rendertest::Near;
+using rendertest::MakeSprite;
+using rendertest::MakeTexture;
 using rendertest::Rgb;
 using rendertest::Scene;
+using rendertest::WriteSolidPng;
 using tavra::Color;
 using tavra::GLESSprite2D;
 using tavra::GLESTexture;
 using tavra::RectF;
 using tavra::Size;
-
-fixed F(double value) { return fixed::FromRaw(int32_t(value * 65536.0)); }
-
-GLESSprite2D *MakeSprite(Color color, double x, double y, double w, double h)
-{
-    auto *sprite = new GLESSprite2D;
-    sprite->SetColor(color);
-    sprite->GetPosition() = tavra::Vector3(F(x), F(y), fixed());
-    sprite->GetSize() = Size(F(w), F(h));
-    return sprite;
-}
-
-tavra::SPTextureResource MakeTexture(int width, int height, const std::vector<GLubyte> &rgba)
-{
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return tavra::TextureResource::Create(name);
-}
 
 tavra::SPTextureResource Solid(GLubyte r, GLubyte g, GLubyte b) { return MakeTexture(1, 1, {r, g, b, 255}); }
 
@@ -80,15 +59,6 @@ void SetNamed(tavra::EnumProperty &property, const char16_t *name)
     property = value;
 }
 
-
-bool Asserted(const std::u16string &expression)
-{
-    for (const std::u16string &trace : g_traces) {
-        if (trace.find(u"ASSERT FAIL!") == 0 && trace.find(u" - " + expression + u" in ") != std::u16string::npos)
-            return true;
-    }
-    return false;
-}
 
 // ---------------------------------------------------------------------------
 // Without drawing
@@ -203,32 +173,16 @@ TEST(GLESTexture, ThePlatformMakesOneOnceItIsRegistered)
 // ---------------------------------------------------------------------------
 // Drawn under the default 2D camera: scene x 0..480, y 0..-640 on 480 x 640 pixels
 
-class TextureRender : public rendertest::StageFixture {
+class TextureRender : public rendertest::TracedStageFixture {
 protected:
-    void SetUp() override
-    {
-        StageFixture::SetUp();
-        g_traces.clear();
-        tavra::Debug::OnTrace.Connect(&CollectTrace);
-    }
     void TearDown() override
     {
-        tavra::Debug::OnTrace.Disconnect(&CollectTrace);
         // Leave every unit as the other drawables expect it.
         for (int unit = 1; unit >= 0; --unit) {
             glActiveTexture(GL_TEXTURE0 + unit);
             glTexEnvx(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         }
-        StageFixture::TearDown();
-    }
-
-    tavra::GLESOrthographicCamera *Build(Scene &scene, std::initializer_list<tavra::Node *> sprites)
-    {
-        auto *camera = new tavra::GLESOrthographicCamera;
-        scene.Attach(camera);
-        for (tavra::Node *sprite : sprites)
-            camera->Attach(sprite);
-        return camera;
+        TracedStageFixture::TearDown();
     }
 
     static GLint EnvValue(GLenum name)
@@ -357,19 +311,7 @@ protected:
     // A 4 x 4 PNG of one colour; answers its engine path.
     Bstrlib::BString WritePng(const std::string &name, GLubyte r, GLubyte g, GLubyte b)
     {
-        std::vector<unsigned char> rows(16 * 3);
-        for (size_t i = 0; i < rows.size(); i += 3) {
-            rows[i] = b;  // the image library keeps blue first
-            rows[i + 1] = g;
-            rows[i + 2] = r;
-        }
-        boost::intrusive_ptr<tavra::Image> image(new tavra::Image);
-        EXPECT_TRUE(image->LoadMemory(rows.data(), 4, 4, 24));
-        unsigned char *data = nullptr;
-        unsigned long size = 0;
-        EXPECT_TRUE(image->SaveMemory(&data, &size, tavra::ImageFormat::PNG));
-        testsupport::MovieDocumentWriter::WriteFile(m_folder.HostPath(name), testsupport::Blob(data, data + size));
-        std::free(data);
+        WriteSolidPng(m_folder.HostPath(name), r, g, b);
         return Bstrlib::BString(m_folder.EnginePath(std::u16string(name.begin(), name.end())).c_str());
     }
 

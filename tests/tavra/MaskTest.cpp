@@ -8,7 +8,7 @@
 #include "tavra/include/NameHash.h"
 #include "tavra/src/BinaryDeserializer.h"
 #include "tests/support/MovieDocumentWriter.h"
-#include "tests/tavra/RenderTestScene.h"
+#include "tests/tavra/SpriteFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,13 @@ static void PrintTo(const Rect &r, std::ostream *out) { *out << "(" << r.x << ",
 namespace {
 
 using lodrin::fixed;
+using rendertest::At;
+using rendertest::F;
 using rendertest::kBlack;
 using rendertest::kBlue;
 using rendertest::kGreen;
 using rendertest::kRed;
+using rendertest::MakeSprite;
 using rendertest::Rgb;
 using rendertest::Scene;
 using tavra::Color;
@@ -35,18 +38,6 @@ using tavra::Rect;
 using tavra::Size;
 using tavra::Vector3;
 
-fixed F(double value) { return fixed::FromRaw(int32_t(value * 65536.0)); }
-
-Vector3 At(double x, double y) { return Vector3(F(x), F(y), fixed()); }
-
-GLESSprite2D *MakeSprite(Color color, double x, double y, double w, double h)
-{
-    auto *sprite = new GLESSprite2D;
-    sprite->SetColor(color);
-    sprite->GetPosition() = At(x, y);
-    sprite->GetSize() = Size(F(w), F(h));
-    return sprite;
-}
 
 // A group placed at (x, y) holding one mask of the given rectangle.
 GLESMask *MaskAt(tavra::Node *parent, double x, double y, Rect rectangle)

@@ -9,7 +9,7 @@
 #include "tavra/include/Scene.h"
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/MovieDocumentWriter.h"
-#include "tests/tavra/RenderTestScene.h"
+#include "tests/tavra/SpriteFixture.h"
 #include "tests/support/MovieDocumentBuilders.h"
 #include "tests/support/TraceCollector.h"
 
@@ -25,20 +25,24 @@
 
 namespace {
 
-using testsupport::CollectTrace;
-using testsupport::g_traces;
+using testsupport::Asserted;
 
 using testsupport::Property;
 using testsupport::Children;
 
 using lodrin::fixed;
+using rendertest::At;
+using rendertest::F;
 using rendertest::kBlack;
 using rendertest::kBlue;
 using rendertest::kGreen;
 using rendertest::kRed;
 using rendertest::Near;
+using rendertest::MakeSprite;
+using rendertest::MakeTexture;
 using rendertest::Rgb;
 using rendertest::Scene;
+using rendertest::WriteSolidPng;
 using tavra::Color;
 using tavra::GLESOrthographicCamera;
 using tavra::GLESSprite2D;
@@ -46,45 +50,13 @@ using tavra::RectF;
 using tavra::Size;
 using tavra::Vector3;
 
-fixed F(double value) { return fixed::FromRaw(int32_t(value * 65536.0)); }
-
-Vector3 At(double x, double y, double z = 0) { return Vector3(F(x), F(y), F(z)); }
-
-GLESSprite2D *MakeSprite(Color color, double x, double y, double w, double h)
-{
-    auto *sprite = new GLESSprite2D;
-    sprite->SetColor(color);
-    sprite->GetPosition() = At(x, y);
-    sprite->GetSize() = Size(F(w), F(h));
-    return sprite;
-}
-
 // A 2 x 2 RGBA texture, top row first: red, green / blue, white.
 tavra::SPTextureResource MakeQuadrantTexture()
 {
-    static const GLubyte texels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return tavra::TextureResource::Create(name);
+    return MakeTexture(2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
 }
 
-tavra::SPTextureResource MakeSolidTexture(GLubyte r, GLubyte g, GLubyte b)
-{
-    const GLubyte texel[] = {r, g, b, 255};
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    return tavra::TextureResource::Create(name);
-}
+tavra::SPTextureResource MakeSolidTexture(GLubyte r, GLubyte g, GLubyte b) { return MakeTexture(1, 1, {r, g, b, 255}); }
 
 // A texture stage as the texture asset sets one up: its texture replaces the
 // colour on its own unit.
@@ -134,34 +106,6 @@ MovieDocumentNode Object(const std::u16string &type, std::vector<MovieDocumentNo
     return object;
 }
 
-
-// A 4 x 4 PNG of one colour.
-void WritePng(const std::string &hostPath, GLubyte r, GLubyte g, GLubyte b)
-{
-    std::vector<unsigned char> rows(16 * 3);
-    for (size_t i = 0; i < rows.size(); i += 3) {
-        rows[i] = b;  // the image library keeps blue first
-        rows[i + 1] = g;
-        rows[i + 2] = r;
-    }
-    boost::intrusive_ptr<tavra::Image> image(new tavra::Image);
-    ASSERT_TRUE(image->LoadMemory(rows.data(), 4, 4, 24));
-    unsigned char *data = nullptr;
-    unsigned long size = 0;
-    ASSERT_TRUE(image->SaveMemory(&data, &size, tavra::ImageFormat::PNG));
-    testsupport::MovieDocumentWriter::WriteFile(hostPath, testsupport::Blob(data, data + size));
-    std::free(data);
-}
-
-
-bool Asserted(const std::u16string &expression)
-{
-    for (const std::u16string &trace : g_traces) {
-        if (trace.find(u"ASSERT FAIL!") == 0 && trace.find(u" - " + expression + u" in ") != std::u16string::npos)
-            return true;
-    }
-    return false;
-}
 
 // ---------------------------------------------------------------------------
 // Without drawing
@@ -264,30 +208,8 @@ TEST(GLESSprite2D, BoundsAndVertexArraysFollowSizeUvAndColor)
 // ---------------------------------------------------------------------------
 // Drawn under the default 2D camera: scene x 0..480, y 0..-640 on 480 x 640 pixels
 
-class SpriteRender : public rendertest::StageFixture {
+class SpriteRender : public rendertest::TracedStageFixture {
 protected:
-    void SetUp() override
-    {
-        StageFixture::SetUp();
-        g_traces.clear();
-        tavra::Debug::OnTrace.Connect(&CollectTrace);
-    }
-    void TearDown() override
-    {
-        tavra::Debug::OnTrace.Disconnect(&CollectTrace);
-        StageFixture::TearDown();
-    }
-
-    // A default camera with the sprites under it, in drawing order.
-    GLESOrthographicCamera *Build(Scene &scene, std::initializer_list<tavra::Node *> sprites)
-    {
-        auto *camera = new GLESOrthographicCamera;
-        scene.Attach(camera);
-        for (tavra::Node *sprite : sprites)
-            camera->Attach(sprite);
-        return camera;
-    }
-
     // Inside and just outside each edge of the pixel rectangle.
     void ExpectRectangle(int x, int y, int w, int h, Rgb inside)
     {
@@ -512,8 +434,8 @@ TEST_F(SpriteRender, AMissingTextureFileDrawsUntexturedAndAsserts)
 TEST_F(SpriteRender, TexturesResolveAgainstTheMoviesFolder)
 {
     testsupport::MovieDocumentFolder folder;
-    WritePng(folder.HostPath("green.png"), 0, 255, 0);
-    WritePng(folder.HostPath("blue.png"), 0, 0, 255);
+    WriteSolidPng(folder.HostPath("green.png"), 0, 255, 0);
+    WriteSolidPng(folder.HostPath("blue.png"), 0, 0, 255);
     MovieDocumentNode movieNode(u"Movie");
     movieNode.Child(MovieDocumentNode(u"LibraryManager"));
     movieNode.Child(Property(u"Platform", u"GLESPlatform"));
