@@ -16,7 +16,7 @@
 #include "tests/tavra/SpriteFixture.h"
 
 #include "tests/support/MovieDocumentFolder.h"
-#include "tests/support/ScriptRun.h"
+#include "tests/tavra/swig/EngineScript.h"
 #include "tests/support/TraceCollector.h"
 
 #include <gtest/gtest.h>
@@ -385,17 +385,12 @@ TEST_F(TextRender, BracketedKeysGoThroughTheMoviesLocale)
 
 namespace {
 
-struct StateCloser {
-    void operator()(lua_State *L) const { platform::script::Close(L); }
-};
-
-class TextBindingTest : public ::testing::Test {
+class TextBindingTest : public bindingtest::EngineScriptTest {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(luaopen_tavra(L), 1);
-        SwigPushNewObject_tavra(L, &text, GLESText::s_pvSwigType, 0);
-        lua_setglobal(L, "text");
+        Set("text", &text, GLESText::s_pvSwigType);
         text.GetStringProperty().OnValueChanged.Connect(this, &TextBindingTest::StringChanged);
     }
     void TearDown() override
@@ -404,21 +399,6 @@ protected:
     }
     void StringChanged(const Bstrlib::BString &) { ++stringChanges; }
 
-    std::string Run(const std::string &code)
-    {
-        return testsupport::RunChunk(L, code);
-    }
-    std::string String(const std::string &expression)
-    {
-        EXPECT_EQ(Run("result = tostring(" + expression + ")"), "");
-        lua_getglobal(L, "result");
-        std::string value = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<none>";
-        lua_pop(L, 1);
-        return value;
-    }
-
-    std::unique_ptr<lua_State, StateCloser> state{platform::script::NewState()};
-    lua_State *L = state.get();
     GLESText text;
     int stringChanges = 0;
 };

@@ -18,7 +18,7 @@
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/tavra/RenderTestScene.h"
 
-#include "tests/support/ScriptRun.h"
+#include "tests/tavra/swig/EngineScript.h"
 
 #include <gtest/gtest.h>
 
@@ -39,69 +39,11 @@ using tavra::GLESTexture;
 using tavra::Sound;
 using tavra::SPTextureResource;
 
-struct StateCloser {
-    void operator()(lua_State *L) const { platform::script::Close(L); }
-};
-
 // A script state with the engine module and a few helpers to drive it.
-class Script {
+class Script : public bindingtest::EngineScript {
 public:
     Script() { EXPECT_EQ(luaopen_tavra(L), 1); }
-
-    // "" on success, else the error text.
-    std::string Run(const std::string &code)
-    {
-        return testsupport::RunChunk(L, code);
-    }
-
-    std::string String(const std::string &expression)
-    {
-        EXPECT_EQ(Run("result = tostring(" + expression + ")"), "");
-        lua_getglobal(L, "result");
-        std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<none>";
-        lua_pop(L, 1);
-        return text;
-    }
-
-    lodrin::swig::Value *Global(const char *name)
-    {
-        lua_getglobal(L, name);
-        lodrin::swig::Value *value = lodrin::swig::ToValue(L, -1);
-        lua_pop(L, 1);
-        return value;
-    }
-
-    // A native object the script sees as a not-owned value.
-    void Set(const char *name, void *object, void *type)
-    {
-        SwigPushNewObject_tavra(L, object, type, 0);
-        lua_setglobal(L, name);
-    }
-
-private:
-    std::unique_ptr<lua_State, StateCloser> m_state{platform::script::NewState()};
-
-public:
-    lua_State *L = m_state.get();
 };
-
-// A width x height PNG in folder; its engine path as a Lua long string.
-std::string WritePicture(const testsupport::MovieDocumentFolder &folder, const std::string &name, int width,
-                         int height)
-{
-    const int stride = (width * 3 + 3) & ~3;
-    std::vector<unsigned char> pixels(size_t(stride) * height, 0x40);
-    tavra::Image source;
-    EXPECT_TRUE(source.LoadMemory(pixels.data(), width, height, 24));
-    unsigned char *data = nullptr;
-    unsigned long size = 0;
-    EXPECT_TRUE(source.SaveMemory(&data, &size, tavra::ImageFormat::PNG));
-    std::ofstream(folder.HostPath(name), std::ios::binary).write(reinterpret_cast<const char *>(data),
-                                                                 std::streamsize(size));
-    std::free(data);
-    const std::u16string path = folder.EnginePath(std::u16string(name.begin(), name.end()));
-    return "[[" + std::string(path.begin(), path.end()) + "]]";
-}
 
 class TextureSources : public ::testing::Test {
 protected:
@@ -122,7 +64,7 @@ protected:
 
 TEST_F(TextureSources, AScriptLoadsAnImageAndSetsItAsTheSpritesTexture)
 {
-    ASSERT_EQ(script.Run("image = Image() assert(image:LoadFile(" + WritePicture(folder, "a.png", 8, 8) +
+    ASSERT_EQ(script.Run("image = Image() assert(image:LoadFile(" + bindingtest::WritePicture(folder, "a.png", 8, 8, 0x40) +
                          ")) fromImage = sprite:SetTexture(image) texture = image:GetTexture()"),
               "");
     EXPECT_EQ(script.String("fromImage"), "true");
@@ -154,7 +96,7 @@ TEST_F(TextureSources, EmptySourcesLeaveNoTexture)
     EXPECT_EQ(script.String("stage:SetTexture(blank)"), "false");
     EXPECT_FALSE(sprite.IsTextureSet());
 
-    ASSERT_EQ(script.Run("image = Image() assert(image:LoadFile(" + WritePicture(folder, "b.png", 4, 4) +
+    ASSERT_EQ(script.Run("image = Image() assert(image:LoadFile(" + bindingtest::WritePicture(folder, "b.png", 4, 4, 0x40) +
                          ")) sprite:SetTexture(image) stage:SetTexture(image)"),
               "");
     ASSERT_TRUE(sprite.IsTextureSet());

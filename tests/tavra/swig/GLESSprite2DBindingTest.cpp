@@ -6,7 +6,7 @@
 #include "tavra/include/GLESSprite2D.h"
 #include "tavra/swig/tavraluabindings.h"
 
-#include "tests/support/ScriptRun.h"
+#include "tests/tavra/swig/EngineScript.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +18,12 @@ namespace {
 using tavra::Color;
 using tavra::GLESSprite2D;
 
-struct StateCloser {
-    void operator()(lua_State *L) const { platform::script::Close(L); }
-};
-
-class SpriteBindingTest : public ::testing::Test {
+class SpriteBindingTest : public bindingtest::EngineScriptTest {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(luaopen_tavra(L), 1);
-        SwigPushNewObject_tavra(L, &sprite, GLESSprite2D::s_pvSwigType, 0);
-        lua_setglobal(L, "sprite");
+        Set("sprite", &sprite, GLESSprite2D::s_pvSwigType);
         sprite.GetColorProperty().OnValueChanged.Connect(this, &SpriteBindingTest::ColourChanged);
     }
     void TearDown() override
@@ -38,31 +33,6 @@ protected:
 
     void ColourChanged(const Color &) { ++colourChanges; }
 
-    // "" on success, else the error text.
-    std::string Run(const std::string &code)
-    {
-        return testsupport::RunChunk(L, code);
-    }
-
-    std::string String(const std::string &expression)
-    {
-        EXPECT_EQ(Run("result = tostring(" + expression + ")"), "");
-        lua_getglobal(L, "result");
-        std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<none>";
-        lua_pop(L, 1);
-        return text;
-    }
-
-    lodrin::swig::Value *Global(const char *name)
-    {
-        lua_getglobal(L, name);
-        lodrin::swig::Value *value = lodrin::swig::ToValue(L, -1);
-        lua_pop(L, 1);
-        return value;
-    }
-
-    std::unique_ptr<lua_State, StateCloser> state{platform::script::NewState()};
-    lua_State *L = state.get();
     GLESSprite2D sprite;
     int colourChanges = 0;
 };

@@ -5,7 +5,7 @@
 #include "tavra/include/GLESTexture.h"
 #include "tavra/swig/tavraluabindings.h"
 
-#include "tests/support/ScriptRun.h"
+#include "tests/tavra/swig/EngineScript.h"
 
 #include <gtest/gtest.h>
 
@@ -16,36 +16,14 @@ namespace {
 
 using tavra::GLESTexture;
 
-struct StateCloser {
-    void operator()(lua_State *L) const { platform::script::Close(L); }
-};
-
-class TextureBindingTest : public ::testing::Test {
+class TextureBindingTest : public bindingtest::EngineScriptTest {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(luaopen_tavra(L), 1);
-        SwigPushNewObject_tavra(L, &stage, GLESTexture::s_pvSwigType, 0);
-        lua_setglobal(L, "stage");
+        Set("stage", &stage, GLESTexture::s_pvSwigType);
     }
 
-    // "" on success, else the error text.
-    std::string Run(const std::string &code)
-    {
-        return testsupport::RunChunk(L, code);
-    }
-
-    std::string String(const std::string &expression)
-    {
-        EXPECT_EQ(Run("result = tostring(" + expression + ")"), "");
-        lua_getglobal(L, "result");
-        std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<none>";
-        lua_pop(L, 1);
-        return text;
-    }
-
-    std::unique_ptr<lua_State, StateCloser> state{platform::script::NewState()};
-    lua_State *L = state.get();
     GLESTexture stage;
 };
 

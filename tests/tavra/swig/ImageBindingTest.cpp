@@ -8,7 +8,7 @@
 #include "tests/support/GlTestContext.h"
 #include "tests/support/MovieDocumentFolder.h"
 
-#include "tests/support/ScriptRun.h"
+#include "tests/tavra/swig/EngineScript.h"
 
 #include <gtest/gtest.h>
 
@@ -23,58 +23,18 @@ namespace {
 using tavra::Image;
 using tavra::SPTextureResource;
 
-struct StateCloser {
-    void operator()(lua_State *L) const { platform::script::Close(L); }
-};
-
-class ImageBindingTest : public ::testing::Test {
+class ImageBindingTest : public bindingtest::EngineScriptTest {
 protected:
     void SetUp() override { ASSERT_EQ(luaopen_tavra(L), 1); }
-
-    // "" on success, else the error text.
-    std::string Run(const std::string &code)
-    {
-        return testsupport::RunChunk(L, code);
-    }
-
-    std::string String(const std::string &expression)
-    {
-        EXPECT_EQ(Run("result = tostring(" + expression + ")"), "");
-        lua_getglobal(L, "result");
-        std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<none>";
-        lua_pop(L, 1);
-        return text;
-    }
-
-    lodrin::swig::Value *Global(const char *name)
-    {
-        lua_getglobal(L, name);
-        lodrin::swig::Value *value = lodrin::swig::ToValue(L, -1);
-        lua_pop(L, 1);
-        return value;
-    }
 
     // A width x height 24-bit PNG written into the test's folder; its engine path
     // as a Lua long string.
     std::string WritePicture(const std::string &name, int width, int height)
     {
-        const int stride = (width * 3 + 3) & ~3;
-        std::vector<unsigned char> pixels(size_t(stride) * height, 0x80);
-        Image source;
-        EXPECT_TRUE(source.LoadMemory(pixels.data(), width, height, 24));
-        unsigned char *data = nullptr;
-        unsigned long size = 0;
-        EXPECT_TRUE(source.SaveMemory(&data, &size, tavra::ImageFormat::PNG));
-        std::ofstream(folder.HostPath(name), std::ios::binary).write(reinterpret_cast<const char *>(data),
-                                                                     std::streamsize(size));
-        std::free(data);
-        const std::u16string path = folder.EnginePath(std::u16string(name.begin(), name.end()));
-        return "[[" + std::string(path.begin(), path.end()) + "]]";
+        return bindingtest::WritePicture(folder, name, width, height, 0x80);
     }
 
     testsupport::MovieDocumentFolder folder;
-    std::unique_ptr<lua_State, StateCloser> state{platform::script::NewState()};
-    lua_State *L = state.get();
 };
 
 TEST_F(ImageBindingTest, ANewImageHasNoBitmapAndStillHandsOutATextureValue)

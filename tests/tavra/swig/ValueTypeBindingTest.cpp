@@ -8,7 +8,7 @@
 #include "tavra/include/Vector3F.h"
 #include "tavra/swig/tavraluabindings.h"
 
-#include "tests/support/ScriptRun.h"
+#include "tests/tavra/swig/EngineScript.h"
 
 #include <gtest/gtest.h>
 
@@ -20,19 +20,9 @@ namespace {
 
 using lodrin::fixed;
 
-struct StateCloser {
-    void operator()(lua_State *L) const { platform::script::Close(L); }
-};
-
-class ValueTypeBindingTest : public ::testing::Test {
+class ValueTypeBindingTest : public bindingtest::EngineScriptTest {
 protected:
     void SetUp() override { ASSERT_EQ(luaopen_tavra(L), 1); }
-
-    // "" on success, else the error text.
-    std::string Run(const std::string &code)
-    {
-        return testsupport::RunChunk(L, code);
-    }
 
     // The native object behind a global value, with its owned flag.
     template <class T>
@@ -57,17 +47,6 @@ protected:
         return number;
     }
 
-    std::string String(const std::string &expression)
-    {
-        EXPECT_EQ(Run("result = tostring(" + expression + ")"), "");
-        lua_getglobal(L, "result");
-        std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<none>";
-        lua_pop(L, 1);
-        return text;
-    }
-
-    std::unique_ptr<lua_State, StateCloser> state{platform::script::NewState()};
-    lua_State *L = state.get();
 };
 
 TEST_F(ValueTypeBindingTest, ColourConstructorsTruncateChannelsToEightBits)
