@@ -14,6 +14,7 @@
 #include "tavra/include/RenderContext.h"
 #include "tavra/include/Size.h"
 #include "tests/tavra/lists/ListFixtures.h"
+#include "tests/tavra/OnScreenMovie.h"
 #include "tests/tavra/lists/MovieFixture.h"
 
 #include <GLES/gl.h>
@@ -27,50 +28,18 @@
 namespace {
 
 using namespace liststest;
-namespace window = platform::window;
+using playtest::Near;
+using playtest::Rgb;
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kTileWidth = 200;
 constexpr int kTileHeight = 100;
-// A little more than one 1/30 s interval: exactly one update per pass.
-constexpr int64_t kStepNs = 33'400'000;
 
 tavra::Color EntryColor(int v)
 {
     return tavra::Color(uint8_t(20 + (v % 10) * 23), uint8_t(200 - (v % 10) * 15), 60, 255);
 }
-
-struct Rgb {
-    int r, g, b;
-};
-
-std::ostream &operator<<(std::ostream &out, const Rgb &p)
-{
-    return out << "(" << p.r << ", " << p.g << ", " << p.b << ")";
-}
-
-bool Near(const Rgb &a, const tavra::Color &b)
-{
-    return std::abs(a.r - b.r) <= 4 && std::abs(a.g - b.g) <= 4 && std::abs(a.b - b.b) <= 4;
-}
-
-class CapturingStage : public tavra::GLESStage {
-public:
-    bool EndScene() override
-    {
-        glFinish();
-        picture.assign(size_t(kWidth) * kHeight * 4, 0);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
-        return GLESStage::EndScene();
-    }
-    Rgb Pixel(int x, int y) const
-    {
-        const size_t at = (size_t(kHeight - 1 - y) * kWidth + size_t(x)) * 4;
-        return {picture[at], picture[at + 1], picture[at + 2]};
-    }
-    std::vector<uint8_t> picture;
-};
 
 lodrin::fixed F(double value)
 {
@@ -128,8 +97,10 @@ MovieDocumentNode Document(Placement placement, int groupX = kMovedX)
     return movie;
 }
 
-class TilePlayTest : public ::testing::TestWithParam<std::tuple<Kind, Placement>> {
+class TilePlayTest : public playtest::OnScreenMovie<::testing::TestWithParam<std::tuple<Kind, Placement>>> {
 protected:
+    TilePlayTest() : OnScreenMovie(kWidth, kHeight) {}
+
     Kind GetKind() const { return std::get<0>(GetParam()); }
     Placement GetPlacement() const { return std::get<1>(GetParam()); }
     virtual MovieDocumentNode MakeDocument() const { return Document(GetPlacement()); }
@@ -137,23 +108,10 @@ protected:
     void SetUp() override
     {
         originX = GetPlacement() == Placement::AtOrigin ? 0 : kMovedX;
-        platform::clock::SetFake(true);
-        static const bool registered = window::RegisterClass(u"TilePlayHost", &window::DefWindowProc);
-        ASSERT_TRUE(registered);
-        hwnd = window::CreateWindow(u"TilePlayHost",
-                                    {.title = u"Tiles", .width = kWidth, .height = kHeight, .onScreen = true});
-        if (!hwnd) {
-            if (!std::getenv("DISPLAY"))
-                GTEST_SKIP() << "no X display";
-            FAIL() << "no on-screen window";
-        }
-        ASSERT_TRUE(stage.Initialize(hwnd));
-        *context.GetSurfaceRect() = tavra::Rect(0, 0, kWidth, kHeight);
-        testsupport::MovieDocumentWriter::WriteFile(folder.HostPath("tiles.tavra"),
-                                                    testsupport::MovieDocumentWriter::Write(MakeDocument()));
-        movie = new tavra::Movie;
-        ASSERT_TRUE(movie->Initialize(hwnd));
-        ASSERT_TRUE(movie->Load(folder.EnginePath(u"tiles.tavra").c_str(), u"en-US"));
+        ASSERT_NO_FATAL_FAILURE(OpenWindow(u"TilePlayHost", u"Tiles"));
+        if (IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(LoadMovie("tiles.tavra", MakeDocument()));
         tavra::Asset *found = nullptr;
         ASSERT_TRUE(movie->GetActiveScene()->FindFirst(Bstrlib::BString(u"tiles"), &found));
         list = dynamic_cast<tavra::ListView *>(found);
@@ -208,19 +166,7 @@ protected:
         });
     }
 
-    void TearDown() override
-    {
-        movie.reset();
-        if (hwnd)
-            window::DestroyWindow(hwnd);
-        platform::clock::SetFake(false);
-    }
-
-    void Pass()
-    {
-        platform::clock::AdvanceFake(kStepNs);
-        movie->UpdateAndRender(&stage, &context);
-    }
+    void TearDown() override { CloseWindow(); }
 
     int PassUntilAtRest()
     {
@@ -283,11 +229,6 @@ protected:
         }
     }
 
-    testsupport::MovieDocumentFolder folder;
-    window::HWND hwnd = nullptr;
-    CapturingStage stage;
-    tavra::RenderContext context;
-    boost::intrusive_ptr<tavra::Movie> movie;
     tavra::ListView *list = nullptr;
     boost::intrusive_ptr<VectorNotify<int>> entries;
     tavra::LibraryGenerator<int> *generator = nullptr;

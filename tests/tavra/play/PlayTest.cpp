@@ -19,6 +19,7 @@
 #include "tests/support/MovieDocumentBuilders.h"
 #include "tests/support/ScriptChunk.h"
 #include "tests/support/TraceCollector.h"
+#include "tests/tavra/OnScreenMovie.h"
 
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
@@ -48,27 +49,16 @@ using testsupport::MovieDocumentValue;
 using testsupport::MovieDocumentWriter;
 namespace window = platform::window;
 
+using rendertest::kBlack;
+using rendertest::kBlue;
+using rendertest::kGreen;
+using rendertest::kRed;
+using rendertest::Near;
+using rendertest::Rgb;
+
 constexpr int kWidth = 480;
 constexpr int kHeight = 640;
-// A little more than one 1/30 s interval, less than two: exactly one update is due.
-constexpr int64_t kStepNs = 33'400'000;
 
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb &) const = default;
-};
-
-std::ostream &operator<<(std::ostream &out, const Rgb &p) { return out << "(" << p.r << ", " << p.g << ", " << p.b << ")"; }
-
-bool Near(const Rgb &a, const Rgb &b, int tolerance = 4)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
-constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kRed{255, 0, 0};
-constexpr Rgb kGreen{0, 255, 0};
-constexpr Rgb kBlue{0, 0, 255};
 constexpr Rgb kYellow{255, 255, 0};
 constexpr Rgb kMagenta{255, 0, 255};
 
@@ -76,30 +66,6 @@ constexpr Rgb kMagenta{255, 0, 255};
 constexpr int kDepthAlways = 0x207;
 constexpr int kDepthLess = 0x201;
 constexpr int kBlendOne = 1;
-
-// Keeps each frame's picture as it was before presenting: the back buffer is
-// undefined once swapped.
-class CapturingStage : public tavra::GLESStage {
-public:
-    bool EndScene() override
-    {
-        ++frames;
-        glFinish();
-        picture.assign(size_t(kWidth) * kHeight * 4, 0);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
-        return GLESStage::EndScene();
-    }
-
-    // x, y from the top-left corner of the window.
-    Rgb Pixel(int x, int y) const
-    {
-        const size_t at = (size_t(kHeight - 1 - y) * kWidth + size_t(x)) * 4;
-        return {picture[at], picture[at + 1], picture[at + 2]};
-    }
-
-    int frames = 0;
-    std::vector<uint8_t> picture;
-};
 
 fixed F(double value) { return fixed::FromRaw(int32_t(value * 65536.0)); }
 
@@ -202,48 +168,25 @@ MovieDocumentNode PageDocument()
 }
 
 
-class PlayTest : public ::testing::Test {
+class PlayTest : public playtest::OnScreenMovie<> {
 protected:
+    PlayTest() : OnScreenMovie(kWidth, kHeight) {}
+
     void SetUp() override
     {
         g_traces.clear();
         tavra::Debug::OnTrace.Connect(&CollectTrace);
-        platform::clock::SetFake(true);
-        static const bool registered = window::RegisterClass(u"PlayTestHost", &window::DefWindowProc);
-        ASSERT_TRUE(registered);
-        hwnd = window::CreateWindow(u"PlayTestHost",
-                                    {.title = u"Play", .width = kWidth, .height = kHeight, .onScreen = true});
-        if (!hwnd) {
-            if (!std::getenv("DISPLAY"))
-                GTEST_SKIP() << "no X display";
-            FAIL() << "no on-screen window";
-        }
-        ASSERT_TRUE(stage.Initialize(hwnd));
-        *context.GetSurfaceRect() = tavra::Rect(0, 0, kWidth, kHeight);
-
+        ASSERT_NO_FATAL_FAILURE(OpenWindow(u"PlayTestHost", u"Play"));
+        if (IsSkipped())
+            return;
         WriteTwoToneImage(folder.HostPath("twotone.png"));
-        MovieDocumentWriter::WriteFile(folder.HostPath("page.tavra"), MovieDocumentWriter::Write(PageDocument()));
-        movie = new tavra::Movie;
-        ASSERT_TRUE(movie->Initialize(hwnd));
-        ASSERT_TRUE(movie->Load(folder.EnginePath(u"page.tavra").c_str(), u"en-US"));
-        ASSERT_NE(movie->GetActiveScene(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(LoadMovie("page.tavra", PageDocument()));
     }
 
     void TearDown() override
     {
-        // The textures go while the stage's context is still current.
-        movie.reset();
-        if (hwnd)
-            window::DestroyWindow(hwnd);
-        platform::clock::SetFake(false);
+        CloseWindow();
         tavra::Debug::OnTrace.Disconnect(&CollectTrace);
-    }
-
-    // One pass with exactly one update due; answers whether the movie wants another.
-    bool Pass()
-    {
-        platform::clock::AdvanceFake(kStepNs);
-        return movie->UpdateAndRender(&stage, &context);
     }
 
     std::vector<window::Message> TakeRenderRequests()
@@ -278,12 +221,6 @@ protected:
         EXPECT_FALSE(movie->IsUpdatePending());
         EXPECT_TRUE(TakeRenderRequests().empty());
     }
-
-    testsupport::MovieDocumentFolder folder;
-    window::HWND hwnd = nullptr;
-    CapturingStage stage;
-    tavra::RenderContext context;
-    boost::intrusive_ptr<tavra::Movie> movie;
 };
 
 TEST_F(PlayTest, SpritesAreDrawnWhereTheDocumentPutsThem)

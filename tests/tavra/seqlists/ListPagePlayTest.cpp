@@ -14,6 +14,8 @@
 #include "tavra/include/SequentialListView.h"
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/ScriptRun.h"
+#include "tests/support/TraceCollector.h"
+#include "tests/tavra/OnScreenMovie.h"
 #include "tests/tavra/seqlists/ListPageMovie.h"
 
 #include <GLES/gl.h>
@@ -29,76 +31,29 @@
 namespace {
 
 using namespace listpage;
-namespace window = platform::window;
 
-// A little more than one 1/30 s interval: exactly one update per pass.
-constexpr int64_t kStepNs = 33'400'000;
+using playtest::Near;
+using playtest::Rgb;
+using testsupport::CollectTrace;
+using testsupport::g_traces;
+
 constexpr unsigned int kUp = 38;
 constexpr unsigned int kDown = 40;
 
-struct Rgb {
-    int r, g, b;
-};
-
-std::ostream &operator<<(std::ostream &out, const Rgb &p) { return out << "(" << p.r << ", " << p.g << ", " << p.b << ")"; }
-
-bool Near(const Rgb &a, const tavra::Color &b, int tolerance = 4)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
-class CapturingStage : public tavra::GLESStage {
-public:
-    bool EndScene() override
-    {
-        ++frames;
-        glFinish();
-        picture.assign(size_t(kWidth) * kHeight * 4, 0);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
-        return GLESStage::EndScene();
-    }
-
-    // x, y from the top-left corner of the window.
-    Rgb Pixel(int x, int y) const
-    {
-        const size_t at = (size_t(kHeight - 1 - y) * kWidth + size_t(x)) * 4;
-        return {picture[at], picture[at + 1], picture[at + 2]};
-    }
-
-    int frames = 0;
-    std::vector<uint8_t> picture;
-};
-
-std::vector<std::u16string> g_traces;
-void Collect(const char16_t *text) { g_traces.emplace_back(text); }
-
 std::string Narrow(const std::u16string &text) { return std::string(text.begin(), text.end()); }
 
-class ListPagePlayTest : public ::testing::Test {
+class ListPagePlayTest : public playtest::OnScreenMovie<> {
 protected:
+    ListPagePlayTest() : OnScreenMovie(kWidth, kHeight) {}
+
     void SetUp() override
     {
         g_traces.clear();
-        tavra::Debug::OnTrace.Connect(&Collect);
-        platform::clock::SetFake(true);
-        static const bool registered = window::RegisterClass(u"ListPageHost", &window::DefWindowProc);
-        ASSERT_TRUE(registered);
-        hwnd = window::CreateWindow(u"ListPageHost",
-                                    {.title = u"Lists", .width = kWidth, .height = kHeight, .onScreen = true});
-        if (!hwnd) {
-            if (!std::getenv("DISPLAY"))
-                GTEST_SKIP() << "no X display";
-            FAIL() << "no on-screen window";
-        }
-        ASSERT_TRUE(stage.Initialize(hwnd));
-        *context.GetSurfaceRect() = tavra::Rect(0, 0, kWidth, kHeight);
-
-        testsupport::MovieDocumentWriter::WriteFile(folder.HostPath("listpage.tavra"),
-                                                    testsupport::MovieDocumentWriter::Write(Document()));
-        movie = new tavra::Movie;
-        ASSERT_TRUE(movie->Initialize(hwnd));
-        ASSERT_TRUE(movie->Load(folder.EnginePath(u"listpage.tavra").c_str(), u"en-US"));
-        ASSERT_NE(movie->GetActiveScene(), nullptr);
+        tavra::Debug::OnTrace.Connect(&CollectTrace);
+        ASSERT_NO_FATAL_FAILURE(OpenWindow(u"ListPageHost", u"Lists"));
+        if (IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(LoadMovie("listpage.tavra", Document()));
         tavra::Asset *found = nullptr;
         ASSERT_TRUE(movie->GetActiveScene()->FindFirst(Bstrlib::BString(u"rows"), &found));
         rows = dynamic_cast<tavra::SequentialListView *>(found);
@@ -110,17 +65,8 @@ protected:
 
     void TearDown() override
     {
-        movie.reset();
-        if (hwnd)
-            window::DestroyWindow(hwnd);
-        platform::clock::SetFake(false);
-        tavra::Debug::OnTrace.Disconnect(&Collect);
-    }
-
-    void Pass()
-    {
-        platform::clock::AdvanceFake(kStepNs);
-        movie->UpdateAndRender(&stage, &context);
+        CloseWindow();
+        tavra::Debug::OnTrace.Disconnect(&CollectTrace);
     }
 
     // Frames until the rows stop moving (bounded: a list that never rests fails).
@@ -183,11 +129,6 @@ protected:
         EXPECT_GT(checked, 10);
     }
 
-    testsupport::MovieDocumentFolder folder;
-    window::HWND hwnd = nullptr;
-    CapturingStage stage;
-    tavra::RenderContext context;
-    boost::intrusive_ptr<tavra::Movie> movie;
     tavra::SequentialListView *rows = nullptr;
     tavra::ListView *tiles = nullptr;
 };
