@@ -4,7 +4,7 @@
 #include "platform/script/Script.h"
 #include "tavra/swig/tavraluabindings.h"
 
-#include "tests/support/ScriptRun.h"
+#include "tests/tavra/swig/EngineScript.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,7 @@ namespace {
 
 namespace pc = platform::clock;
 
-struct StateCloser {
-    void operator()(lua_State *L) const { platform::script::Close(L); }
-};
-
-class ElapsedTimerBindingTest : public ::testing::Test {
+class ElapsedTimerBindingTest : public bindingtest::EngineScriptTest {
 protected:
     void SetUp() override
     {
@@ -27,12 +23,6 @@ protected:
         ASSERT_EQ(luaopen_tavra(L), 1);
     }
     void TearDown() override { pc::SetFake(false); }
-
-    // "" on success, else the error text.
-    std::string Run(const std::string &code)
-    {
-        return testsupport::RunChunk(L, code);
-    }
 
     // The expression's value as a raw 16.16 number (booleans as 0 or 1).
     int32_t Raw(const std::string &expression)
@@ -43,9 +33,6 @@ protected:
         lua_settop(L, 0);
         return raw;
     }
-
-    std::unique_ptr<lua_State, StateCloser> state{platform::script::NewState()};
-    lua_State *L = state.get();
 };
 
 TEST_F(ElapsedTimerBindingTest, ReadingsCrossAsTruncatedSeconds)

@@ -21,7 +21,7 @@ namespace bindingtest {
 
 class EngineScript {
 public:
-    // "" on success, else the error text.
+    // "" on success, else the error text ("<nil>" for a nil error value).
     std::string Run(const std::string &code) { return testsupport::RunChunk(L, code); }
 
     // The expression's value through tostring; "<none>" when that gives no string.

@@ -6,7 +6,7 @@
 #include "tavra/include/Mouse.h"
 #include "tavra/swig/tavraluabindings.h"
 
-#include "tests/support/ScriptRun.h"
+#include "tests/tavra/swig/EngineScript.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +17,9 @@
 
 namespace {
 
-struct StateCloser {
-    void operator()(lua_State *L) const { platform::script::Close(L); }
-};
-
-class InputBindingTest : public ::testing::Test {
+class InputBindingTest : public bindingtest::EngineScriptTest {
 protected:
     void SetUp() override { ASSERT_EQ(luaopen_tavra(L), 1); }
-
-    // "" on success, else the error text.
-    std::string Run(const std::string &code)
-    {
-        return testsupport::RunChunk(L, code);
-    }
 
     // The expression as text (numbers as the script shows them).
     std::string Eval(const std::string &expression)
@@ -40,9 +30,6 @@ protected:
         lua_settop(L, 0);
         return value;
     }
-
-    std::unique_ptr<lua_State, StateCloser> state{platform::script::NewState()};
-    lua_State *L = state.get();
 };
 
 TEST_F(InputBindingTest, KeyFields)

@@ -8,7 +8,7 @@
 #include "tavra/include/URL.h"
 #include "tavra/swig/tavraluabindings.h"
 
-#include "tests/support/ScriptRun.h"
+#include "tests/tavra/swig/EngineScript.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +18,9 @@
 
 namespace {
 
-struct StateCloser {
-    void operator()(lua_State *L) const { platform::script::Close(L); }
-};
-
-class URLBindingTest : public ::testing::Test {
+class URLBindingTest : public bindingtest::EngineScriptTest {
 protected:
     void SetUp() override { ASSERT_EQ(luaopen_tavra(L), 1); }
-
-    // "" on success, else the error text ("<nil>" for a nil error value).
-    std::string Run(const std::string &code)
-    {
-        return testsupport::RunChunk(L, code);
-    }
 
     // The expression's value as text; numbers as integers, others as "<type>".
     std::string Eval(const std::string &expression)
@@ -61,9 +51,6 @@ protected:
         for (const Case &c : cases)
             EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
     }
-
-    std::unique_ptr<lua_State, StateCloser> state{platform::script::NewState()};
-    lua_State *L = state.get();
 };
 
 TEST_F(URLBindingTest, ConstantsHaveTheirValues)
