@@ -3,11 +3,8 @@
 #include <EGL/eglext.h>
 
 namespace testsupport {
-namespace {
 
-// Displays stay initialised for the life of the process: terminating one would
-// pull the surface from under any other context of the same test program.
-EGLDisplay OpenDisplay()
+EGLDisplay OpenTestDisplay()
 {
     static const EGLDisplay display = [] {
         EGLDisplay candidate = eglGetDisplay(EGL_DEFAULT_DISPLAY);
@@ -25,11 +22,9 @@ EGLDisplay OpenDisplay()
     return display;
 }
 
-} // namespace
-
 GlTestContext::GlTestContext(int width, int height) : m_width(width), m_height(height)
 {
-    m_display = OpenDisplay();
+    m_display = OpenTestDisplay();
     if (m_display == EGL_NO_DISPLAY) {
         m_error = "no EGL display (run under xvfb-run -a)";
         return;

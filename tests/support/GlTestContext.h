@@ -22,6 +22,12 @@ inline std::ostream &operator<<(std::ostream &out, const Rgba &p)
     return out << "(" << int(p.r) << ", " << int(p.g) << ", " << int(p.b) << ", " << int(p.a) << ")";
 }
 
+// The test program's EGL display: the X display when there is one, else Mesa's
+// surfaceless platform; EGL_NO_DISPLAY when neither initialises. It stays
+// initialised for the life of the process: terminating it would pull the
+// surface from under any other context of the same test program.
+EGLDisplay OpenTestDisplay();
+
 class GlTestContext {
 public:
     explicit GlTestContext(int width = 256, int height = 256);

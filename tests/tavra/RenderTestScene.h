@@ -11,6 +11,7 @@
 #include "tavra/include/ObjectContext.h"
 #include "tavra/include/RenderContext.h"
 #include "tavra/include/UpdateContext.h"
+#include "tests/support/GlTestContext.h"
 
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ protected:
 
     void SetUp() override
     {
-        m_display = OpenDisplay();
+        m_display = testsupport::OpenTestDisplay();
         ASSERT_NE(m_display, EGL_NO_DISPLAY) << "no EGL display (run under xvfb-run -a)";
         eglBindAPI(EGL_OPENGL_ES_API);
         const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
@@ -162,26 +163,6 @@ protected:
     std::unique_ptr<tavra::GLESStage> m_stage;
 
 private:
-    // Kept initialised for the life of the process: terminating it would pull
-    // the surfaces of other contexts on the same display.
-    static EGLDisplay OpenDisplay()
-    {
-        static const EGLDisplay display = [] {
-            EGLDisplay candidate = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-            if (candidate != EGL_NO_DISPLAY && eglInitialize(candidate, nullptr, nullptr))
-                return candidate;
-            auto getPlatformDisplay =
-                reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-            if (!getPlatformDisplay)
-                return EGL_NO_DISPLAY;
-            candidate = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-            if (candidate != EGL_NO_DISPLAY && eglInitialize(candidate, nullptr, nullptr))
-                return candidate;
-            return EGL_NO_DISPLAY;
-        }();
-        return display;
-    }
-
     EGLDisplay m_display = EGL_NO_DISPLAY;
     EGLSurface m_surface = EGL_NO_SURFACE;
     EGLContext m_glContext = EGL_NO_CONTEXT;
