@@ -1,6 +1,6 @@
 #pragma once
 // The pieces binary movie documents are built of in tests: a named property, an
-// object with an instance name, a children list.
+// object with an instance name or with its entries, a children list.
 #include "tests/support/MovieDocumentNode.h"
 
 #include <string>
@@ -17,6 +17,15 @@ inline MovieDocumentNode Property(const std::u16string &name, MovieDocumentValue
 inline MovieDocumentNode Object(const std::u16string &type, const std::u16string &name)
 {
     return std::move(MovieDocumentNode(u"Object").Value(u"Type", type).Child(Property(u"Instance Name", name)));
+}
+
+inline MovieDocumentNode Object(const std::u16string &type, std::vector<MovieDocumentNode> entries)
+{
+    MovieDocumentNode object(u"Object");
+    object.Value(u"Type", type);
+    for (MovieDocumentNode &entry : entries)
+        object.Child(std::move(entry));
+    return object;
 }
 
 inline MovieDocumentNode Children(std::vector<MovieDocumentNode> objects)

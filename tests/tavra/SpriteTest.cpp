@@ -29,6 +29,7 @@ using testsupport::Asserted;
 
 using testsupport::Property;
 using testsupport::Children;
+using testsupport::Object;
 
 using lodrin::fixed;
 using rendertest::At;
@@ -97,14 +98,6 @@ using testsupport::MovieDocumentNode;
 using testsupport::MovieDocumentValue;
 
 
-MovieDocumentNode Object(const std::u16string &type, std::vector<MovieDocumentNode> entries)
-{
-    MovieDocumentNode object(u"Object");
-    object.Value(u"Type", type);
-    for (MovieDocumentNode &entry : entries)
-        object.Child(std::move(entry));
-    return object;
-}
 
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "tavra/include/Movie.h"
 #include "tavra/include/Scene.h"
 #include "tavra/include/SequentialListView.h"
+#include "tests/support/MovieDocumentBuilders.h"
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/MovieDocumentWriter.h"
 
@@ -20,26 +21,11 @@
 
 namespace liststest {
 
+using testsupport::Children;
 using testsupport::MovieDocumentNode;
 using testsupport::MovieDocumentValue;
-
-inline MovieDocumentNode Property(const std::u16string &name, MovieDocumentValue value)
-{
-    return std::move(MovieDocumentNode(u"Property").Value(u"Name", name).Value(u"Value", std::move(value)));
-}
-
-inline MovieDocumentNode Object(const std::u16string &type, const std::u16string &name)
-{
-    return std::move(MovieDocumentNode(u"Object").Value(u"Type", type).Child(Property(u"Instance Name", name)));
-}
-
-inline MovieDocumentNode Children(std::vector<MovieDocumentNode> objects)
-{
-    MovieDocumentNode children(u"Children");
-    for (MovieDocumentNode &object : objects)
-        children.Child(std::move(object));
-    return children;
-}
+using testsupport::Object;
+using testsupport::Property;
 
 inline MovieDocumentNode Reference(const std::u16string &libraryName, int id)
 {

@@ -41,6 +41,7 @@ using testsupport::g_traces;
 using testsupport::CompileChunk;
 using testsupport::Property;
 using testsupport::Children;
+using testsupport::Object;
 
 using lodrin::fixed;
 using testsupport::Blob;
@@ -70,14 +71,6 @@ constexpr int kBlendOne = 1;
 fixed F(double value) { return fixed::FromRaw(int32_t(value * 65536.0)); }
 
 
-MovieDocumentNode Object(const std::u16string &type, std::vector<MovieDocumentNode> entries)
-{
-    MovieDocumentNode object(u"Object");
-    object.Value(u"Type", type);
-    for (MovieDocumentNode &entry : entries)
-        object.Child(std::move(entry));
-    return object;
-}
 
 
 // A sprite at (x, y, z) in scene units (y up), w x h, coloured, with extra properties.
