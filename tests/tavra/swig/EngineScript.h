@@ -43,6 +43,19 @@ public:
         return value;
     }
 
+    // The native object behind a global value, with its owned flag; null for
+    // anything else.
+    template <class T>
+    T *Object(const char *global, bool *owned = nullptr)
+    {
+        lodrin::swig::Value *value = Global(global);
+        if (!value)
+            return nullptr;
+        if (owned)
+            *owned = value->owned != 0;
+        return static_cast<T *>(value->object);
+    }
+
     // A native object the script sees as a not-owned value.
     void Set(const char *name, void *object, void *type)
     {

@@ -24,20 +24,6 @@ class ValueTypeBindingTest : public bindingtest::EngineScriptTest {
 protected:
     void SetUp() override { ASSERT_EQ(luaopen_tavra(L), 1); }
 
-    // The native object behind a global value, with its owned flag.
-    template <class T>
-    T *Object(const char *global, bool *owned = nullptr)
-    {
-        lua_getglobal(L, global);
-        lodrin::swig::Value *value = lodrin::swig::ToValue(L, -1);
-        lua_pop(L, 1);
-        if (!value)
-            return nullptr;
-        if (owned)
-            *owned = value->owned != 0;
-        return static_cast<T *>(value->object);
-    }
-
     double Number(const std::string &expression)
     {
         EXPECT_EQ(Run("result = " + expression), "");
@@ -46,7 +32,6 @@ protected:
         lua_pop(L, 1);
         return number;
     }
-
 };
 
 TEST_F(ValueTypeBindingTest, ColourConstructorsTruncateChannelsToEightBits)
