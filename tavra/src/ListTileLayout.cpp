@@ -26,6 +26,22 @@ float NotBelowZero(float value)
     return value > 0.0f ? value : 0.0f;
 }
 
+// The offset on one axis that shows the span start..end in a view extent long:
+// its start at the view's start (no further than maxOffset), its end at the
+// view's end, or else the least move from offset that shows it whole.
+float AlignSpan(bool toStart, bool toEnd, float start, float end, float offset, float extent, float maxOffset)
+{
+    if (toStart)
+        return std::min(start, maxOffset);
+    if (toEnd)
+        return NotBelowZero(end - extent);
+    if (start < offset)
+        return start;
+    if (end > offset + extent)
+        return end - extent;
+    return offset;
+}
+
 } // namespace
 
 // What one placement pass hands each realised item.
@@ -539,34 +555,14 @@ void TileLayout::JumpToIndex(int index, int alignment, int options)
     MaxOffsets(viewport, m_itemSize, maxX, maxY);
     Vector3F target = m_scrollOffset;
     if (viewport.x > 0.0f) {
-        switch (alignment & ListAlignment::kHorizontalMask) {
-        case ListAlignment::Left:
-            target.x = std::min(left, maxX);
-            break;
-        case ListAlignment::Right:
-            target.x = NotBelowZero(right - viewport.x);
-            break;
-        default:
-            if (left < m_scrollOffset.x)
-                target.x = left;
-            else if (right > m_scrollOffset.x + viewport.x)
-                target.x = right - viewport.x;
-        }
+        const int horizontal = alignment & ListAlignment::kHorizontalMask;
+        target.x = AlignSpan(horizontal == ListAlignment::Left, horizontal == ListAlignment::Right, left, right,
+                             m_scrollOffset.x, viewport.x, maxX);
     }
     if (viewport.y > 0.0f) {
-        switch (alignment & ListAlignment::kVerticalMask) {
-        case ListAlignment::Top:
-            target.y = std::min(top, maxY);
-            break;
-        case ListAlignment::Bottom:
-            target.y = NotBelowZero(bottom - viewport.y);
-            break;
-        default:
-            if (top < m_scrollOffset.y)
-                target.y = top;
-            else if (bottom > m_scrollOffset.y + viewport.y)
-                target.y = bottom - viewport.y;
-        }
+        const int vertical = alignment & ListAlignment::kVerticalMask;
+        target.y = AlignSpan(vertical == ListAlignment::Top, vertical == ListAlignment::Bottom, top, bottom,
+                             m_scrollOffset.y, viewport.y, maxY);
     }
     if (options & ListAlignmentOptions::Animate) {
         m_motion.StartReturns(target);
