@@ -103,7 +103,7 @@ void PoomDatabase::OnStoreChange(int kind, std::int32_t oid)
             OnContactCreated.invoke(contact.get());
         break;
     case platform::pim::ChangeKind::Deleted:
-        OnContactDeleted.invoke(oid);
+        OnContactDeleted.invoke(DeletedContactId{oid});
         break;
     case platform::pim::ChangeKind::Changed:
         if (contact)
