@@ -25,8 +25,6 @@ std::unique_ptr<PoomDatabase> &Holder()
     return holder;
 }
 
-void LogError(const std::u16string &text) { ContactsLog::Write(3, text); }
-
 // Writes how long a query took when it returns (not when it throws).
 class SelectTimer {
 public:
@@ -148,7 +146,7 @@ boost::intrusive_ptr<database::IQueryResult<PoomContact>> PoomDatabase::Select(d
             throw Exception(Bstrlib::BString(u"Not a contact condition."), "Trelin::services::contacts::PoomDatabase::Select", 74);
         restriction = contactWhere->GetConditionString();
         if (!contactWhere->IsWellFormed()) {
-            LogError(u"Select refused a condition on an unknown field or with a quote in its text\n");
+            ContactsLog::Write(3, u"Select refused a condition on an unknown field or with a quote in its text\n");
             return boost::intrusive_ptr<PoomQueryResult>(new PoomQueryResult);
         }
     }
@@ -173,7 +171,8 @@ boost::intrusive_ptr<database::IQueryResult<PoomContact>> PoomDatabase::Select(d
     if (!collection) {
         // A refused restriction or sort is reported and matches nothing: the
         // query never runs unrestricted, and nothing is cached.
-        LogError(u"Select refused the query: " + platform::text::FromUtf8(error) + u"\n");
+        if (boost::intrusive_ptr<Log::IScopedLog> log = ContactsLog::At(3))
+            LogLine::Write(log, 3, u"Select refused the query: " + platform::text::FromUtf8(error) + u"\n");
         return result;
     }
     if (isFavourites)
