@@ -3,6 +3,7 @@
 // and the shell still launches.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/window/Window.h"
@@ -37,7 +38,11 @@ protected:
         // A real window: the stage draws into it.
         options.onScreen = true;
         handle = window::CreateWindow(u"LaunchWarmUpTest", options);
-        ASSERT_NE(handle, nullptr);
+        if (!handle) {
+            if (!std::getenv("DISPLAY"))
+                GTEST_SKIP() << "no X display";
+            FAIL() << "no on-screen window";
+        }
         application->SetHWND(handle);
     }
     void TearDown() override
