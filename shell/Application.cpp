@@ -9,7 +9,11 @@
 #include "platform/display/Display.h"
 #include "platform/fs/CePath.h"
 #include "platform/script/Script.h"
+#include "platform/text/Utf.h"
 #include "platform/window/Window.h"
+#include "services/contacts/PoomDatabase.h"
+#include "services/contacts/PoomWhereCondition.h"
+#include "services/database/Exception.h"
 #include "services/machine_status/WatchedMachineStatus.h"
 #include "shell/ComponentReference.h"
 #include "shell/ConfigurationDeserializer.h"
@@ -190,6 +194,29 @@ void Application::Launch()
         AttachComponentReferences(*m_navigation->GetTopLevelPageGroup());
     for (const std::unique_ptr<PreloadImage> &image : m_preloadImages)
         tavra::ResourceCache::Instance().AddPersistentTexture(image->GetPath().ToString());
+    WarmUpContactStore();
+}
+
+void Application::WarmUpContactStore()
+{
+    // The favourites query, run once and dropped, leaves the store keeping the
+    // favourites for every later page that asks. A store that cannot be read
+    // leaves the pages without contacts, not the shell without pages.
+    try {
+        services::contacts::PoomWhereCondition favourites;
+        favourites.SetCondition(services::contacts::GetContactPropertyEntry(services::contacts::QxvFavorite).name,
+                                database::Equals, true);
+        services::contacts::PoomDatabase::Instance().Select(&favourites, nullptr);
+    } catch (const Trelin::Exception &error) {
+        LogLine::Write(GetScopedLog(BString(u"Contacts")), 3,
+                       u"Application::Launch could not read the favourite contacts: " +
+                           std::u16string(error.GetWhere().view()) + u": " + std::u16string(error.GetMessage().view()) +
+                           u"\n");
+    } catch (const std::exception &error) {
+        LogLine::Write(GetScopedLog(BString(u"Contacts")), 3,
+                       u"Application::Launch could not read the favourite contacts: " +
+                           platform::text::FromUtf8(error.what()) + u"\n");
+    }
 }
 
 bool Application::CreateMovie(const lodrin::URL &url, bool noScenes, boost::intrusive_ptr<tavra::Movie> &movie)

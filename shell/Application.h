@@ -176,6 +176,7 @@ public:
 private:
     void AttachComponentReferences(PageGroup &group);
     void StartCellBroadcast();
+    void WarmUpContactStore();
     void OnEngineTrace(const char16_t *text);
     // Swaps a trace listener, keeping the log manager's list in step.
     void ReplaceListener(std::unique_ptr<Log::ILogListener> &slot, std::unique_ptr<Log::ILogListener> listener);

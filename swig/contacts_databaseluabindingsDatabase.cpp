@@ -94,46 +94,6 @@ int PickContact(lua_State *L)
     });
 }
 
-// Chooses the comparison form by the value, as the condition's overloads do.
-int SetCondition(lua_State *L)
-{
-    return Guard(L, [L]() -> int {
-        if (lua_gettop(L) != 4)
-            RaiseNoMatch(L, "IWhereCondition_SetCondition");
-        auto *self = SelfArg<IWhereCondition>(L);
-        const Bstrlib::BString field = ValueConvert<Bstrlib::BString>::Get(L, 2);
-        const auto op = static_cast<Trelin::database::Operator>(platform::script::ToInteger(L, 3));
-        void *date = nullptr;
-        if (lua_type(L, 4) == LUA_TUSERDATA && ConvertPointer(L, 4, &date, Type<boost::gregorian::date>::descriptor) && date)
-            self->SetCondition(field, op, *static_cast<boost::gregorian::date *>(date));
-        else if (lua_isboolean(L, 4))
-            self->SetCondition(field, op, lua_toboolean(L, 4) != 0);
-        else if (lua_isnumber(L, 4))
-            self->SetCondition(field, op, int(platform::script::ToInteger(L, 4)));
-        else
-            self->SetCondition(field, op, ValueConvert<Bstrlib::BString>::Get(L, 4));
-        return 0;
-    });
-}
-
-int Join(lua_State *L)
-{
-    return Guard(L, [L]() -> int {
-        auto *self = SelfArg<IWhereCondition>(L);
-        const auto op = static_cast<Trelin::database::BooleanOperator>(platform::script::ToInteger(L, 2));
-        IWhereCondition *other = ObjectArg<IWhereCondition>(L, 3);
-        std::shared_ptr<IWhereCondition> joined;
-        if (other) {
-            auto *contact = dynamic_cast<PoomWhereCondition *>(other);
-            if (!contact || !dynamic_cast<PoomWhereCondition *>(self))
-                RaiseInvalidArgument(L, 3);
-            joined = std::make_shared<PoomWhereCondition>(*contact);
-        }
-        self->Join(op, joined);
-        return 0;
-    });
-}
-
 int NewCondition(lua_State *L)
 {
     return Guard(L, [L]() -> int {
@@ -256,21 +216,10 @@ struct GeneratorClasses {
 const TypeDeclaration<tavra::Movie> s_movie(ContactsModule(), "tavra::Movie *");
 const TypeDeclaration<tavra::Asset> s_asset(ContactsModule(), "tavra::Asset *");
 
-const ClassBinding<IWhereCondition> s_where(ContactsModule(), {
-    .name = "IWhereCondition",
-    .pretty = "Trelin::database::IWhereCondition *",
-    .destructor = DeleteObject<IWhereCondition>,
-    .methods = {{"SetCondition", &SetCondition}, {"Join", &Join}},
-    .scriptType = &IWhereCondition::s_pvSwigType,
-});
-
-const ClassBinding<ISortBy> s_sort(ContactsModule(), {
-    .name = "ISortBy",
-    .pretty = "Trelin::database::ISortBy *",
-    .destructor = DeleteObject<ISortBy>,
-    .methods = {{"SORTBY", Method<&ISortBy::SORTBY>}},
-    .scriptType = &ISortBy::s_pvSwigType,
-});
+// The core module's classes serve both: its IWhereCondition chooses the form of
+// SetCondition by the value and joins a shared condition handle.
+const TypeDeclaration<IWhereCondition> s_where(ContactsModule(), "Trelin::database::IWhereCondition *");
+const TypeDeclaration<ISortBy> s_sort(ContactsModule(), "Trelin::database::ISortBy *");
 
 const ClassBinding<PoomWhereCondition> s_contactWhere(ContactsModule(), {
     .name = "ContactWhereCondition",

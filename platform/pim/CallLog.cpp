@@ -1,6 +1,7 @@
 #include "platform/pim/CallLog.h"
 
 #include "platform/fs/DeviceRoot.h"
+#include "platform/pim/CallLogSeed.h"
 #include "platform/text/Utf.h"
 
 #include <sqlite3.h>
@@ -8,11 +9,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 namespace platform::pim {
@@ -27,10 +25,6 @@ struct CallLogHandle__ {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
-// A seed line longer than this is not a call-log entry.
-constexpr std::size_t kMaxSeedLine = 1024;
-constexpr std::size_t kMaxSeedEntries = 10000;
-constexpr std::uint64_t kUnixEpochAsFileTime = 116444736000000000ull;
 
 struct Statement {
     Statement(sqlite3 *db, const char *sql) { sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr); }
@@ -75,71 +69,11 @@ bool Insert(sqlite3 *db, const CallLogRecord &r)
     return sqlite3_step(s.stmt) == SQLITE_DONE;
 }
 
-std::vector<std::string_view> SplitTabs(std::string_view line)
-{
-    std::vector<std::string_view> fields;
-    for (;;) {
-        const auto tab = line.find('\t');
-        fields.push_back(line.substr(0, tab));
-        if (tab == std::string_view::npos)
-            return fields;
-        line.remove_prefix(tab + 1);
-    }
-}
-
-std::optional<CallLogRecord> ParseSeedLine(std::string_view line)
-{
-    const std::vector<std::string_view> f = SplitTabs(line);
-    if (f.size() != 5)
-        return std::nullopt;
-    std::tm tm{};
-    unsigned duration = 0;
-    const std::string start(f[0]), seconds(f[1]);
-    char rest = 0;
-    if (std::sscanf(start.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
-                    &tm.tm_min, &tm.tm_sec, &rest) != 6 ||
-        seconds.empty() || seconds.size() > 6 || seconds.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    duration = unsigned(std::stoul(seconds));
-    tm.tm_year -= 1900;
-    tm.tm_mon -= 1;
-    const time_t t = timegm(&tm);
-    if (t < 0)
-        return std::nullopt;
-    CallLogRecord r;
-    r.startTime = kUnixEpochAsFileTime + std::uint64_t(t) * 10000000ull;
-    r.endTime = r.startTime + std::uint64_t(duration) * 10000000ull;
-    if (f[2] == "missed")
-        r.direction = IOM_MISSED;
-    else if (f[2] == "incoming")
-        r.direction = IOM_INCOMING, r.flags = CALLLOG_CONNECTED;
-    else if (f[2] == "outgoing")
-        r.direction = IOM_OUTGOING, r.flags = CALLLOG_OUTGOING | CALLLOG_CONNECTED;
-    else
-        return std::nullopt;
-    r.flags |= CALLLOG_ENDED;
-    if (f[3] != "-")
-        r.number = text::FromUtf8(f[3]);
-    if (f[4] != "-")
-        r.name = text::FromUtf8(f[4]);
-    return r;
-}
-
 void Seed(sqlite3 *db, const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
-    std::string line;
-    std::size_t count = 0;
-    while (count < kMaxSeedEntries && std::getline(in, line)) {
-        if (line.size() > kMaxSeedLine)
-            continue;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '#')
-            continue;
-        if (std::optional<CallLogRecord> r = ParseSeedLine(line); r && Insert(db, *r))
-            ++count;
-    }
+    if (in)
+        ReadCallLogSeed(in, [db](const CallLogRecord &r) { return Insert(db, r); });
 }
 
 void Close(sqlite3 *db)

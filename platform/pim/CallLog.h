@@ -6,10 +6,7 @@
 // recent call. An opened log reads a snapshot of the entries taken at open, so
 // writes by other processes never shift the positions of a reader.
 //
-// A new log is seeded from "calllog.txt" in the device root: one entry a line,
-// tab-separated: start "YYYY-MM-DD HH:MM:SS" (UTC), duration in seconds,
-// direction (missed, incoming, outgoing), number, name; "-" for no text; lines
-// starting with '#' are comments.
+// A new log is seeded from "calllog.txt" in the device root (CallLogSeed.h).
 #include <cstdint>
 #include <optional>
 #include <string>

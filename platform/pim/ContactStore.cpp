@@ -2,6 +2,7 @@
 
 #include "platform/fs/DeviceRoot.h"
 #include "platform/pim/ContactSchema.h"
+#include "platform/pim/ContactSeed.h"
 #include "platform/text/Utf.h"
 
 #include <sqlite3.h>
@@ -163,57 +164,13 @@ void ContactStore::Seed(const std::string &seedPath)
     std::ifstream in(seedPath, std::ios::binary);
     if (!in)
         return;
-    std::vector<std::vector<std::pair<int, PropertyValue>>> contacts;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '#')
-            continue;
-        if (line == "[contact]") {
-            contacts.emplace_back();
-            continue;
-        }
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos || contacts.empty())
-            continue;
-        const std::u16string name = text::FromUtf8(line.substr(0, eq));
-        const std::string value = line.substr(eq + 1);
-        const int field = FieldIndex(name);
-        if (field <= 0)
-            continue;
-        const std::string column = FieldColumn(field);
-        PropertyValue v;
-        if (column == "Picture") {
-            std::ifstream picture(fs::DeviceRoot() + "/" + value, std::ios::binary);
-            v = PropertyValue::Bytes(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(picture), {}));
-            if (v.bytes.empty() || v.bytes.size() > kMaxPictureBytes)
-                continue;
-        } else if (column == "QxvFavorite" || column == "QxvFavoriteNumber") {
-            v = PropertyValue::Integer(std::stoll(value, nullptr, 0));
-        } else if (column == "Birthday" || column == "Anniversary") {
-            int y = 0, m = 0, d = 0;
-            if (std::sscanf(value.c_str(), "%d-%d-%d", &y, &m, &d) != 3)
-                continue;
-            // Days from 1601-01-01 by the civil calendar.
-            auto days = [](int y, int m, int d) {
-                y -= m <= 2;
-                const int era = (y >= 0 ? y : y - 399) / 400;
-                const unsigned yoe = unsigned(y - era * 400);
-                const unsigned doy = unsigned((153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1);
-                const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-                return std::int64_t(era) * 146097 + std::int64_t(doe) - 719468;
-            };
-            v = PropertyValue::Integer((days(y, m, d) - days(1601, 1, 1)) * 864000000000LL);
-        } else {
-            v = PropertyValue::Text(text::FromUtf8(value));
-        }
-        contacts.back().emplace_back(field, std::move(v));
-    }
-    for (auto &values : contacts) {
-        std::int32_t oid = 0;
-        Save(oid, values);
-    }
+    const std::string root = fs::DeviceRoot();
+    ReadContactSeed(
+        in, [&root](const std::string &path) { return ReadSeedPicture(root, path); },
+        [this](SeedContact &&values) {
+            std::int32_t oid = 0;
+            Save(oid, values);
+        });
     // Seeding is not a change anyone watches.
     std::lock_guard lock(m_dbMutex);
     Exec(m_db, "DELETE FROM changes;");

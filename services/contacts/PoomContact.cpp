@@ -1,12 +1,15 @@
 #include "services/contacts/PoomContact.h"
 
 #include "foundation/SwigRuntime.h"
+#include "platform/clock/Clock.h"
 #include "platform/fs/CePath.h"
 #include "platform/phone/Recorder.h"
 #include "platform/pim/ContactSchema.h"
 #include "platform/pim/ContactStore.h"
 #include "platform/text/Utf.h"
+#include "services/contacts/ContactsLog.h"
 #include "services/contacts/PoomDatabase.h"
+#include "shell/LogLine.h"
 #include "tavra/include/Image.h"
 
 #include <algorithm>
@@ -32,6 +35,18 @@ int FieldOf(ContactPropertyID id)
 }
 
 std::string Utf8(const Bstrlib::BString &s) { return platform::text::ToUtf8(s.view()); }
+
+// A result code in lower-case hexadecimal digits.
+std::u16string Hex(std::uint32_t value)
+{
+    static constexpr char16_t digits[] = u"0123456789abcdef";
+    std::u16string text;
+    do {
+        text.insert(text.begin(), digits[value & 0xF]);
+        value >>= 4;
+    } while (value);
+    return text;
+}
 
 constexpr int kPictureSide = 256;
 constexpr std::streamoff kMaxPictureFile = 16 << 20;
@@ -169,6 +184,10 @@ std::int32_t PoomContact::SaveProperties(const PoomItem *item)
     }
     std::int32_t oid = target.oid;
     const std::int32_t hr = m_store->Save(oid, values);
+    if (hr != 0) {
+        if (boost::intrusive_ptr<Log::IScopedLog> log = ContactsLog::At(3))
+            LogLine::Write(log, 3, u"Setting props failed with hr = 0x" + Hex(std::uint32_t(hr)) + u"\n");
+    }
     if (hr < 0)
         return hr;
     for (auto &[id, p] : m_cache)
@@ -363,18 +382,38 @@ bool PoomContact::MakePictureTexture(const ByteArray &bytes, ContactPicture &out
 
 lodrin::optional<ContactPicture> PoomContact::GetPicture()
 {
+    // Scrolling asks again for every shown contact: a made picture is handed out at once.
     if (m_picture && m_picture->texture)
         return m_picture;
+    const std::uint32_t start = platform::clock::TickCount();
+    ReadPicture();
+    if (boost::intrusive_ptr<Log::IScopedLog> log = ContactsLog::At(0))
+        LogLine::Write(log, 0,
+                       u"Retrieved contact picture in " +
+                           LogLine::Number(std::uint32_t(platform::clock::TickCount() - start)) + u"\n");
+    if (m_picture && m_picture->texture)
+        return m_picture;
+    return {};
+}
+
+void PoomContact::ReadPicture()
+{
     boost::intrusive_ptr<ContactPropertyCollection> one = ContactPropertyCollection::CreateInstance();
     boost::intrusive_ptr<ContactProperty> p(new ContactProperty(Picture));
     one->AddProperty(p.get());
     if (GetProps(one.get()) != GetPropertySuccess || !p->IsByteArray())
-        return {};
+        return;
+    const ByteArray bytes = p->GetByteArray();
+    if (boost::intrusive_ptr<Log::IScopedLog> log = ContactsLog::At(0))
+        LogLine::Write(log, 0, u"Picture is " + LogLine::Number(bytes.size) + u" bytes large\n");
+    // Pictures beyond this size may not survive a sync with a desktop.
+    if (bytes.size > 0x7FFF) {
+        ContactsLog::Write(3, u"!!! Picture may be too large to sync !!!\n");
+        ContactsLog::Write(3, u"\tIf you are using an older build try re-saving the picture\n");
+    }
     ContactPicture picture;
-    if (!MakePictureTexture(p->GetByteArray(), picture))
-        return {};
-    m_picture = picture;
-    return m_picture;
+    if (MakePictureTexture(bytes, picture))
+        m_picture = picture;
 }
 
 int PoomContact::SetPictureByPath(const Bstrlib::BString &path)

@@ -81,6 +81,8 @@ private:
     std::int32_t ReadProperties(const std::vector<std::uint32_t> &ids, const std::vector<ContactProperty *> &into);
     ContactProperty *CacheEntry(ContactPropertyID id);
     bool MakePictureTexture(const ByteArray &bytes, ContactPicture &out);
+    // Reads the stored picture into the picture cache, when it makes a texture.
+    void ReadPicture();
 
     std::map<ContactPropertyID, std::unique_ptr<ContactProperty>> m_cache;
     lodrin::optional<ContactPicture> m_picture;

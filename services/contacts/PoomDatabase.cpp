@@ -1,14 +1,17 @@
 #include "services/contacts/PoomDatabase.h"
 
 #include "foundation/CThreadDispatcher.h"
+#include "platform/clock/Clock.h"
 #include "platform/pim/ContactStore.h"
 #include "platform/phone/Recorder.h"
 #include "platform/text/Utf.h"
+#include "services/contacts/ContactsLog.h"
 #include "services/contacts/PoomSortBy.h"
 #include "services/contacts/PoomWhereCondition.h"
 #include "services/database/Exception.h"
-#include "shell/Application.h"
 #include "shell/LogLine.h"
+
+#include <exception>
 
 namespace Trelin::services::contacts {
 
@@ -22,11 +25,26 @@ std::unique_ptr<PoomDatabase> &Holder()
     return holder;
 }
 
-void LogError(const std::u16string &text)
-{
-    if (Application *application = Application::Existing())
-        LogLine::Write(application->GetScopedLog(Bstrlib::BString(u"Contacts")), 3, text);
-}
+// Writes how long a query took when it returns (not when it throws).
+class SelectTimer {
+public:
+    SelectTimer() : m_start(platform::clock::TickCount()), m_exceptions(std::uncaught_exceptions()) {}
+    ~SelectTimer()
+    {
+        if (std::uncaught_exceptions() > m_exceptions)
+            return;
+        if (boost::intrusive_ptr<Log::IScopedLog> log = ContactsLog::At(0))
+            LogLine::Write(log, 0,
+                           u"Select took " + LogLine::Number(std::uint32_t(platform::clock::TickCount() - m_start)) +
+                               u" to process\n");
+    }
+    SelectTimer(const SelectTimer &) = delete;
+    SelectTimer &operator=(const SelectTimer &) = delete;
+
+private:
+    std::uint32_t m_start;
+    int m_exceptions;
+};
 
 constexpr std::int32_t kStoreUnavailable = static_cast<std::int32_t>(0x80004005u);
 
@@ -90,6 +108,10 @@ void PoomDatabase::RegisterNamedProperty(ContactPropertyID entry, std::uint16_t 
     // Named properties get ids above the published range, with their type in the low bits.
     const std::uint32_t slot = entry == QxvFavorite ? 1 : 2;
     e.propertyId = ((0x8000u + slot) << 16) | typeCode;
+    if (boost::intrusive_ptr<Log::IScopedLog> log = ContactsLog::At(0))
+        LogLine::Write(log, 0,
+                       u"Created an ID for " + std::u16string(e.name.view()) + u" (" + LogLine::Number(e.propertyId) +
+                           u")\n");
 }
 
 void PoomDatabase::OnStoreChange(int kind, std::int32_t oid)
@@ -103,7 +125,7 @@ void PoomDatabase::OnStoreChange(int kind, std::int32_t oid)
             OnContactCreated.invoke(contact.get());
         break;
     case platform::pim::ChangeKind::Deleted:
-        OnContactDeleted.invoke(oid);
+        OnContactDeleted.invoke(DeletedContactId{oid});
         break;
     case platform::pim::ChangeKind::Changed:
         if (contact)
@@ -116,6 +138,7 @@ boost::intrusive_ptr<database::IQueryResult<PoomContact>> PoomDatabase::Select(d
                                                                                database::ISortBy *sort)
 {
     std::lock_guard lock(m_mutex);
+    const SelectTimer timer;
     Bstrlib::BString restriction;
     if (where) {
         auto *contactWhere = dynamic_cast<PoomWhereCondition *>(where);
@@ -123,7 +146,7 @@ boost::intrusive_ptr<database::IQueryResult<PoomContact>> PoomDatabase::Select(d
             throw Exception(Bstrlib::BString(u"Not a contact condition."), "Trelin::services::contacts::PoomDatabase::Select", 74);
         restriction = contactWhere->GetConditionString();
         if (!contactWhere->IsWellFormed()) {
-            LogError(u"Select refused a condition on an unknown field or with a quote in its text\n");
+            ContactsLog::Write(3, u"Select refused a condition on an unknown field or with a quote in its text\n");
             return boost::intrusive_ptr<PoomQueryResult>(new PoomQueryResult);
         }
     }
@@ -148,7 +171,8 @@ boost::intrusive_ptr<database::IQueryResult<PoomContact>> PoomDatabase::Select(d
     if (!collection) {
         // A refused restriction or sort is reported and matches nothing: the
         // query never runs unrestricted, and nothing is cached.
-        LogError(u"Select refused the query: " + platform::text::FromUtf8(error) + u"\n");
+        if (boost::intrusive_ptr<Log::IScopedLog> log = ContactsLog::At(3))
+            LogLine::Write(log, 3, u"Select refused the query: " + platform::text::FromUtf8(error) + u"\n");
         return result;
     }
     if (isFavourites)

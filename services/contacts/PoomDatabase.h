@@ -8,6 +8,8 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include "foundation/Event.h"
+#include "foundation/EventArgument.h"
+#include "platform/script/Script.h"
 #include "services/contacts/PoomContact.h"
 #include "services/contacts/PoomQueryResult.h"
 #include "services/database/IDatabase.h"
@@ -15,6 +17,30 @@
 namespace platform::pim {
 class ContactStore;
 }
+
+namespace Trelin::services::contacts {
+
+// The object id of a deleted contact. Native handlers take the whole id; a
+// script handler receives it as every whole number reaches the scripts, so only
+// its low 16 bits survive.
+struct DeletedContactId {
+    std::int32_t oid;
+    operator std::int32_t() const noexcept { return oid; }
+};
+
+} // namespace Trelin::services::contacts
+
+namespace lodrin {
+
+template <>
+struct EventArgument<Trelin::services::contacts::DeletedContactId> {
+    static void Push(const LuaStateRecord &record, Trelin::services::contacts::DeletedContactId id)
+    {
+        platform::script::PushInteger(record.state, static_cast<std::int16_t>(static_cast<std::uint16_t>(id.oid)));
+    }
+};
+
+} // namespace lodrin
 
 namespace Trelin::services::contacts {
 
@@ -47,7 +73,7 @@ public:
 
     lodrin::event<void(PoomContact *)> OnContactChanged;
     lodrin::event<void(PoomContact *)> OnContactCreated;
-    lodrin::event<void(int)> OnContactDeleted;
+    lodrin::event<void(DeletedContactId)> OnContactDeleted;
 
     static void *s_pvSwigType;
 
@@ -68,3 +94,4 @@ private:
 };
 
 } // namespace Trelin::services::contacts
+

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "ContactFixture.h"
+
+#include <sqlite3.h>
 #include "platform/script/Script.h"
 #include "shell/ScriptStates.h"
 #include "swig/contacts_databaseluabindings.h"
@@ -115,6 +117,42 @@ TEST_F(ContactsModuleTest, NumbersAreTruncatedTo16Bits)
     // The platform id 0x0096001F: only its low 16 bits reach the script.
     EXPECT_EQ(Eval("p:GetUnsignedLong()"), "31");
     EXPECT_EQ(RunChunk(L, "p:GetLong()"), "boost::bad_get: failed value get using boost::get");
+}
+
+TEST_F(ContactsModuleTest, ADeletedIdReachesScriptsWithItsLow16Bits)
+{
+    // The next contact gets object id 65,541 (65,536 + 5).
+    Store();
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open((root.Path() + "/contacts.db").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE sqlite_sequence SET seq = 65540 WHERE name = 'contacts';"
+                               "INSERT INTO sqlite_sequence(name, seq) SELECT 'contacts', 65540"
+                               " WHERE changes() = 0;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    auto contact = Add(u"Far");
+    ASSERT_EQ(contact->GetOid(), 65541);
+
+    std::int32_t nativeId = 0;
+    struct Native {
+        std::int32_t *seen;
+        void Run(int oid) { *seen = oid; }
+    } native{&nativeId};
+    Store().OnContactDeleted.Connect(&native, &Native::Run);
+    ASSERT_EQ(RunChunk(L, R"(
+        db = ContactDatabase_Instance()
+        c = db:Select(nil, nil):GetItem(0)
+        id = c.ID
+        db.OnContactDeleted:connect(function(oid) deleted = oid end)
+    )"), "");
+    EXPECT_EQ(Eval("id"), "65541");
+    EXPECT_EQ(Eval("db:Delete(c)"), "0");
+    EXPECT_TRUE(ui.RunUntil([&] { return Eval("deleted") != "nil"; }));
+    EXPECT_EQ(Eval("deleted"), "5");
+    // Native handlers keep the whole id.
+    EXPECT_EQ(nativeId, 65541);
+    Store().OnContactDeleted.Disconnect(&native, &Native::Run);
 }
 
 TEST_F(ContactsModuleTest, CollectionsKeepTheirPropertiesAndEmptyOnesAreCleared)
