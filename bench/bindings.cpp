@@ -130,6 +130,14 @@ int RawGetX(lua_State *L)
     return 1;
 }
 
+// The floor of v.x = 1 and v:SetX(1).
+int RawSetX(lua_State *L)
+{
+    auto *v = static_cast<Value *>(lua_touserdata(L, 1));
+    static_cast<tavra::Vector3 *>(v->object)->SetX(lodrin::fixed::FromRaw(platform::script::ToFixed(L, 2)));
+    return 0;
+}
+
 // Runs the floor's loop and the measured loop alternately in one state, so that the
 // ratio of the two holds even while other work shares the machine.
 void RunRatio(benchmark::State &state, const char *setup, const char *floorBody, const char *body)
@@ -140,6 +148,7 @@ void RunRatio(benchmark::State &state, const char *setup, const char *floorBody,
     lua_register(L, "RawAdd", &RawAdd);
     lua_register(L, "RawGetX", &RawGetX);
     lua_register(L, "RawGaugeAdd", &RawGaugeAdd);
+    lua_register(L, "RawSetX", &RawSetX);
     const std::string loops = std::string(setup) + " local function floor() for i = 1, " +
                               std::to_string(kCallsPerIteration) + " do " + floorBody +
                               " end end local function measured() for i = 1, " +
@@ -183,6 +192,14 @@ void BM_Ratio_Vector3AttributeX(benchmark::State &state)
 {
     RunRatio(state, "local v = Vector3(1, 2, 3) local raw = RawGetX local x", "x = raw(v)", "x = v.x");
 }
+void BM_Ratio_Vector3AttributeWrite(benchmark::State &state)
+{
+    RunRatio(state, "local v = Vector3(1, 2, 3) local raw = RawSetX", "raw(v, 1.5)", "v.x = 1.5");
+}
+void BM_Ratio_Vector3SetX(benchmark::State &state)
+{
+    RunRatio(state, "local v = Vector3(1, 2, 3) local raw = RawSetX", "raw(v, 1.5)", "v:SetX(1.5)");
+}
 void BM_Ratio_CounterAdd(benchmark::State &state)
 {
     RunRatio(state, "local c = Counter() local raw = RawAdd", "raw(c, 1)", "c:Add(1)");
@@ -204,6 +221,8 @@ void BM_Ratio_NodePosition(benchmark::State &state)
 
 BENCHMARK(BM_Ratio_Vector3GetX);
 BENCHMARK(BM_Ratio_Vector3AttributeX);
+BENCHMARK(BM_Ratio_Vector3AttributeWrite);
+BENCHMARK(BM_Ratio_Vector3SetX);
 BENCHMARK(BM_Ratio_CounterAdd);
 BENCHMARK(BM_Ratio_CounterAddThroughBase);
 BENCHMARK(BM_Ratio_MethodsOnlyClass);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <typeinfo>
+#include <vector>
 
 namespace lodrin::swig {
 
@@ -62,12 +63,26 @@ void AddMembers(lua_State *L, int mt, int get, int set, int fn, const ClassInfo 
     }
 }
 
-// The member tables also sit at these array slots of the metatable: the handlers
-// read them there, which is quicker than by name.
-// Slot 4 holds the methods that no attribute shadows, so a method call needs one lookup.
-enum MemberSlot { kGetSlot = 1, kSetSlot = 2, kFnSlot = 3, kMethodSlot = 4 };
+// The attributes of the class and its bases in the order AddMembers takes them.
+void CollectAttributes(const ClassInfo *cls, std::vector<const AttributeEntry *> &out)
+{
+    for (int i = 0; i < cls->baseCount; ++i)
+        if (cls->bases && cls->bases[i])
+            CollectAttributes(cls->bases[i], out);
+    for (int i = 0; i < cls->attributeCount; ++i)
+        out.push_back(&cls->attributes[i]);
+}
 
+// The member tables also sit at these array slots of the metatable: the handlers
+// read them there, which is quicker than by name. Slot 4 holds what a read finds in
+// one lookup: the methods that no attribute shadows, as functions, and the attributes,
+// as their entries (light userdata).
+enum MemberSlot { kGetSlot = 1, kSetSlot = 2, kFnSlot = 3, kReadSlot = 4 };
+
+int Index(lua_State *L);
+int NewIndex(lua_State *L);
 int MemberIndex(lua_State *L);
+int MemberNewIndex(lua_State *L);
 
 // Whether reading a member of the class can need the value itself: attributes and
 // item handlers can, methods cannot. Leaves the stack as it was.
@@ -85,23 +100,27 @@ bool ReadsNeedTheValue(lua_State *L, int mt)
     return needed;
 }
 
-// Once the member tables exist, "__index" becomes a closure over them, so that a
-// method lookup (the common case: obj:Method()) is a single raw lookup with no
-// metatable or slot reads in between. A class that has only methods gets the
-// method table itself, and its method lookups run no native code at all.
-void InstallMemberIndex(lua_State *L, int mt)
+// Once the member tables exist, "__index" and "__newindex" become closures over
+// them, so that a member is found by a single raw lookup with no metatable or slot
+// reads in between. A class that has only methods gets the read table itself as
+// "__index", and its method lookups run no native code at all. The closures serve
+// values of the class that built the tables (`cls`); anything else handed to them
+// goes the general way through its own metatable.
+void InstallMemberHandlers(lua_State *L, int mt, ClassInfo *cls)
 {
-    const bool closure = ReadsNeedTheValue(L, mt);
     lua_pushliteral(L, "__index");
-    if (!closure) {
-        lua_rawgeti(L, mt, kMethodSlot);
-        lua_rawset(L, mt);
-        return;
+    lua_rawgeti(L, mt, kReadSlot);
+    if (ReadsNeedTheValue(L, mt)) {
+        lua_pushvalue(L, mt);
+        lua_pushlightuserdata(L, cls);
+        lua_pushcclosure(L, &MemberIndex, 3);
     }
-    lua_rawgeti(L, mt, kMethodSlot);
-    lua_rawgeti(L, mt, kGetSlot);
+    lua_rawset(L, mt);
+    lua_pushliteral(L, "__newindex");
+    lua_rawgeti(L, mt, kSetSlot);
     lua_pushvalue(L, mt);
-    lua_pushcclosure(L, &MemberIndex, 3);
+    lua_pushlightuserdata(L, cls);
+    lua_pushcclosure(L, &MemberNewIndex, 3);
     lua_rawset(L, mt);
 }
 
@@ -126,23 +145,25 @@ void PushMemberTable(lua_State *L, int mt, MemberSlot slot, const Value *v)
         lua_pushvalue(L, get + i);
         lua_rawseti(L, mt, kGetSlot + i);
     }
+    // The read table: methods first, then the attributes over them (an attribute
+    // hides a method of its name), each attribute by the entry that serves it last.
     lua_newtable(L);
+    const int read = lua_gettop(L);
     lua_pushnil(L);
     while (lua_next(L, get + 2)) {
         lua_pushvalue(L, -2);
-        lua_rawget(L, get);
-        const bool shadowed = !lua_isnil(L, -1);
-        lua_pop(L, 1);
-        if (shadowed) {
-            lua_pop(L, 1);
-            continue;
-        }
-        lua_pushvalue(L, -2);
         lua_insert(L, -2);
-        lua_rawset(L, -4);
+        lua_rawset(L, read);
     }
-    lua_rawseti(L, mt, kMethodSlot);
-    InstallMemberIndex(L, mt);
+    std::vector<const AttributeEntry *> attributes;
+    CollectAttributes(v->type->cls, attributes);
+    for (const AttributeEntry *a : attributes) {
+        lua_pushstring(L, a->name);
+        lua_pushlightuserdata(L, const_cast<AttributeEntry *>(a));
+        lua_rawset(L, read);
+    }
+    lua_rawseti(L, mt, kReadSlot);
+    InstallMemberHandlers(L, mt, v->type->cls);
     lua_settop(L, get - 1);
     lua_rawgeti(L, mt, slot);
 }
@@ -155,61 +176,33 @@ int CallDirect(lua_State *L, lua_CFunction f, int arguments)
     return f(L);
 }
 
-// Looks `key` up in the member table at `slot`. On a hit the function is left on
-// the stack and returned; on a miss the stack is as it was and the answer is null.
-lua_CFunction PushMember(lua_State *L, int mt, MemberSlot slot, const Value *v, int key)
+// Looks `key` up in the member table at `slot`. On a hit the entry is left on the
+// stack; on a miss the stack is as it was. Answers the entry's type (LUA_TNIL: a miss).
+int PushMember(lua_State *L, int mt, MemberSlot slot, const Value *v, int key)
 {
     PushMemberTable(L, mt, slot, v);
     if (lua_istable(L, -1)) {
         lua_pushvalue(L, key);
         lua_rawget(L, -2);
-        if (lua_CFunction f = lua_tocfunction(L, -1)) {
+        if (const int type = lua_type(L, -1); type != LUA_TNIL) {
             lua_remove(L, -2);
-            return f;
+            return type;
         }
         lua_pop(L, 1);
     }
     lua_pop(L, 1);
-    return nullptr;
+    return LUA_TNIL;
 }
 
-// "__index" after the first member use. Upvalues: the unshadowed methods, the
-// getters, the metatable. Only values of the class carry the metatable, so a method
-// is handed out without looking at the value; everything else checks it first.
-int MemberIndex(lua_State *L)
+// Calls the attribute getter whose entry is on top of the stack.
+int CallGetter(lua_State *L)
 {
-    lua_settop(L, 2);
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(1));
-    if (lua_type(L, 3) == LUA_TFUNCTION)
-        return 1;
-    if (!ToValue(L, 1))
-        return 0;
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(2));
-    if (lua_CFunction getter = lua_tocfunction(L, 4))
-        return CallDirect(L, getter, 1);
-    lua_pushliteral(L, "__getitem");
-    lua_rawget(L, lua_upvalueindex(3));
-    if (lua_CFunction item = lua_tocfunction(L, -1))
-        return CallDirect(L, item, 2);
-    return 0;
+    const auto *entry = static_cast<const AttributeEntry *>(lua_touserdata(L, -1));
+    return CallDirect(L, entry->getter, 1);
 }
 
-// "__index" until the member tables exist; building them replaces it by MemberIndex.
-int Index(lua_State *L)
+int GetItem(lua_State *L, int mt)
 {
-    Value *v = ToValue(L, 1);
-    if (!v || !lua_getmetatable(L, 1))
-        return 0;
-    const int mt = lua_gettop(L);
-    // The function already in the table is handed out: no new closure per lookup.
-    if (PushMember(L, mt, kMethodSlot, v, 2))
-        return 1;
-    if (lua_CFunction getter = PushMember(L, mt, kGetSlot, v, 2))
-        return CallDirect(L, getter, 1);
-    if (PushMember(L, mt, kFnSlot, v, 2))
-        return 1;
     lua_pushliteral(L, "__getitem");
     lua_rawget(L, mt);
     if (lua_CFunction item = lua_tocfunction(L, -1))
@@ -217,29 +210,105 @@ int Index(lua_State *L)
     return 0;
 }
 
+// Whether the value at 1 is a value of the class whose closure is running.
+bool OfClosureClass(lua_State *L, const Value *v)
+{
+    return v->type && v->type->cls == lua_touserdata(L, lua_upvalueindex(3));
+}
+
+// "__index" after the first member use. Upvalues: the read table, the metatable,
+// the class record. Only values of the class carry the metatable, so a method is
+// handed out without looking at the value; everything else checks it first.
+int MemberIndex(lua_State *L)
+{
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    const int type = lua_type(L, -1);
+    if (type == LUA_TFUNCTION)
+        return 1;
+    const Value *v = ToValue(L, 1);
+    if (!v)
+        return 0;
+    if (!OfClosureClass(L, v))
+        return Index(L);
+    if (type == LUA_TLIGHTUSERDATA)
+        return CallGetter(L);
+    return GetItem(L, lua_upvalueindex(2));
+}
+
+// "__index" until the member tables exist; building them replaces it.
+int Index(lua_State *L)
+{
+    Value *v = ToValue(L, 1);
+    if (!v || !lua_getmetatable(L, 1))
+        return 0;
+    const int mt = lua_gettop(L);
+    // The function already in the table is handed out: no new closure per lookup.
+    switch (PushMember(L, mt, kReadSlot, v, 2)) {
+    case LUA_TFUNCTION:
+        return 1;
+    case LUA_TLIGHTUSERDATA:
+        return CallGetter(L);
+    default:
+        return GetItem(L, mt);
+    }
+}
+
+[[noreturn]] void RaiseImmutable(lua_State *L)
+{
+    lua_pushfstring(L, "Attempt to set immutable variable: %s", lua_tostring(L, 2));
+    Raise(L);
+}
+
+// Calls the setter on top of the stack with (value, new value).
+int CallSetter(lua_State *L, lua_CFunction setter)
+{
+    if (setter == &ImmutableVariable)
+        RaiseImmutable(L);
+    lua_settop(L, 3);
+    lua_remove(L, 2);
+    setter(L);
+    return 0;
+}
+
+// Neither a setter nor an item handler: engine values hold no script fields of their own.
+int SetItemOrRaise(lua_State *L, int mt)
+{
+    lua_pushliteral(L, "__setitem");
+    lua_rawget(L, mt);
+    if (lua_CFunction item = lua_tocfunction(L, -1)) {
+        CallDirect(L, item, 3);
+        return 0;
+    }
+    lua_pushnil(L);
+    Raise(L);
+}
+
+// "__newindex" after the first member use. Upvalues: the setters, the metatable,
+// the class record.
+int MemberNewIndex(lua_State *L)
+{
+    const Value *v = ToValue(L, 1);
+    if (!v || !OfClosureClass(L, v))
+        return NewIndex(L);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    if (lua_CFunction setter = lua_tocfunction(L, -1))
+        return CallSetter(L, setter);
+    return SetItemOrRaise(L, lua_upvalueindex(2));
+}
+
+// "__newindex" until the member tables exist.
 int NewIndex(lua_State *L)
 {
     Value *v = ToValue(L, 1);
     if (v && lua_getmetatable(L, 1)) {
         const int mt = lua_gettop(L);
-        if (lua_CFunction setter = PushMember(L, mt, kSetSlot, v, 2)) {
-            if (setter == &ImmutableVariable) {
-                lua_pushfstring(L, "Attempt to set immutable variable: %s", lua_tostring(L, 2));
-                Raise(L);
-            }
-            lua_settop(L, 3);
-            lua_remove(L, 2);
-            setter(L);
-            return 0;
-        }
-        lua_pushliteral(L, "__setitem");
-        lua_rawget(L, mt);
-        if (lua_CFunction item = lua_tocfunction(L, -1)) {
-            CallDirect(L, item, 3);
-            return 0;
-        }
+        if (PushMember(L, mt, kSetSlot, v, 2) != LUA_TNIL)
+            if (lua_CFunction setter = lua_tocfunction(L, -1))
+                return CallSetter(L, setter);
+        return SetItemOrRaise(L, mt);
     }
-    // Engine values hold no script fields of their own.
     lua_pushnil(L);
     Raise(L);
 }

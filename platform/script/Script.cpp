@@ -36,9 +36,9 @@ StateData *DataOf(lua_State *L)
 char g_awesomeKey;
 
 // Rounded to the nearest 1/65536, in units of 1/65536. NaN reads as 0.
-double Units(lua_State *L, int idx)
+double Units(double number)
 {
-    const double units = std::nearbyint(lua_tonumber(L, idx) * 65536.0);
+    const double units = std::nearbyint(number * 65536.0);
     return std::isnan(units) ? 0.0 : units;
 }
 
@@ -94,13 +94,9 @@ void Close(lua_State *L)
     }
 }
 
-void PushFixed(lua_State *L, int32_t raw) { lua_pushnumber(L, raw / 65536.0); }
+int32_t FixedOfNumber(double number) { return Saturate(Units(number)); }
 
-void PushInteger(lua_State *L, int32_t value) { lua_pushnumber(L, value); }
-
-int32_t ToFixed(lua_State *L, int idx) { return Saturate(Units(L, idx)); }
-
-int32_t ToInteger(lua_State *L, int idx) { return Saturate(std::floor(Units(L, idx) / 65536.0)); }
+int32_t IntegerOfNumber(double number) { return Saturate(std::floor(Units(number) / 65536.0)); }
 
 void PushString(lua_State *L, std::u16string_view text)
 {

@@ -18,14 +18,56 @@ lua_State *NewState();
 void Close(lua_State *L);
 
 // 16.16 raw value: 0x18000 arrives in the script as 1.5.
-void PushFixed(lua_State *L, int32_t raw);
+inline void PushFixed(lua_State *L, int32_t raw) { lua_pushnumber(L, raw / 65536.0); }
 // Whole number: arrives as that number (the 16.16 value shifted left by 16).
-void PushInteger(lua_State *L, int32_t value);
+inline void PushInteger(lua_State *L, int32_t value) { lua_pushnumber(L, value); }
+
+// The conversions of a number already read, for any double including NaN and the
+// infinities (the out-of-line forms handle what the inline ones do not).
+int32_t FixedOfNumber(double number);
+int32_t IntegerOfNumber(double number);
+
+namespace detail {
+// Below this many units of 1/65536 a double still has a bit for halves, so adding
+// and taking away 1.5 * 2^52 rounds it to a whole number in the current rounding
+// mode, exactly as nearbyint does, without a library call.
+inline constexpr double kExactUnits = 0x1p51;
+inline constexpr double kRoundingBias = 0x1.8p52;
+
+inline int32_t Saturate32(int64_t value)
+{
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    return static_cast<int32_t>(value);
+}
+} // namespace detail
+
 // Numbers are read without a type test (anything else reads as 0), first rounded to
 // the nearest 1/65536. ToFixed saturates to the 16.16 range; ToInteger then rounds
 // down and saturates to 32 bits (2.75 -> 2, -0.5 -> -1, 70000 -> 70000).
-int32_t ToFixed(lua_State *L, int idx);
-int32_t ToInteger(lua_State *L, int idx);
+// Both are on every numeric argument of a binding, so the common range is inline.
+inline int32_t ToFixed(lua_State *L, int idx)
+{
+    const double number = lua_tonumber(L, idx);
+    const double units = number * 65536.0;
+    if (units > -detail::kExactUnits && units < detail::kExactUnits)  // false for NaN
+        return detail::Saturate32(static_cast<int64_t>((units + detail::kRoundingBias) - detail::kRoundingBias));
+    return FixedOfNumber(number);
+}
+
+inline int32_t ToInteger(lua_State *L, int idx)
+{
+    const double number = lua_tonumber(L, idx);
+    const double units = number * 65536.0;
+    if (units > -detail::kExactUnits && units < detail::kExactUnits) {
+        // Whole units; the arithmetic shift is the division by 65536 rounded down.
+        const int64_t whole = static_cast<int64_t>((units + detail::kRoundingBias) - detail::kRoundingBias);
+        return detail::Saturate32(whole >> 16);
+    }
+    return IntegerOfNumber(number);
+}
 
 // Strings are UTF-8 inside scripts.
 void PushString(lua_State *L, std::u16string_view text);

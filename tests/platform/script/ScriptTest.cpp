@@ -68,6 +68,61 @@ TEST_F(ScriptTest, NumbersReadBackRoundThenFloorAndSaturate)
     }
 }
 
+// The conversions as first written (round to the unit with nearbyint, then floor and
+// saturate in double precision): the quick forms must agree with them on every input.
+int32_t SaturatedReference(double value)
+{
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(value);
+}
+
+double UnitsReference(double number)
+{
+    const double units = std::nearbyint(number * 65536.0);
+    return std::isnan(units) ? 0.0 : units;
+}
+
+TEST_F(ScriptTest, QuickConversionsAgreeWithRoundingThenFlooring)
+{
+    const double unit = 1.0 / 65536;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double limit = 0x1p51 / 65536;  // where the quick path hands over
+    std::vector<double> numbers = {
+        0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 2.75, -2.75,
+        unit / 2, -unit / 2, 1.5 * unit, -1.5 * unit, 2.5 * unit, -2.5 * unit,  // halves of a unit go to even
+        0.5 + unit / 2, -0.5 - unit / 2, unit * 0.4999999, unit * 0.5000001, -unit * 0.5000001,
+        std::nextafter(1.0, 0.0), std::nextafter(-1.0, 0.0), std::nextafter(3.0, 4.0),
+        32767.99998, 32768.0, -32768.0, -32768.00001, 32767.0 + 65535.5 * unit,
+        2147483647.0, 2147483647.5, 2147483648.0, -2147483648.0, -2147483648.5, -2147483649.0,
+        std::nextafter(2147483648.0, 0.0), std::nextafter(-2147483648.0, 0.0),
+        limit, -limit, std::nextafter(limit, 0.0), std::nextafter(-limit, 0.0), std::nextafter(limit, inf),
+        limit - 0.5 * unit, -limit + 0.5 * unit, limit * 4, -limit * 4,
+        1e300, -1e300, std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+        std::numeric_limits<double>::min(), -std::numeric_limits<double>::denorm_min(),
+        inf, -inf, std::nan(""), -std::nan(""),
+    };
+    // Every half unit over a stretch around zero, where ties are thickest.
+    for (int halves = -600; halves <= 600; ++halves)
+        numbers.push_back(halves * unit / 2);
+    for (double number : numbers) {
+        lua_pushnumber(L, number);
+        const double units = UnitsReference(number);
+        EXPECT_EQ(ToFixed(L, -1), SaturatedReference(units)) << number;
+        EXPECT_EQ(ToInteger(L, -1), SaturatedReference(std::floor(units / 65536.0))) << number;
+        EXPECT_EQ(FixedOfNumber(number), SaturatedReference(units)) << number;
+        EXPECT_EQ(IntegerOfNumber(number), SaturatedReference(std::floor(units / 65536.0))) << number;
+        lua_pop(L, 1);
+    }
+    // Numeric strings convert as the runtime converts them.
+    lua_pushliteral(L, "-2.5");
+    EXPECT_EQ(ToInteger(L, -1), -3);
+    EXPECT_EQ(ToFixed(L, -1), -0x28000);
+    lua_pop(L, 1);
+}
+
 TEST_F(ScriptTest, NonNumbersReadAsZero)
 {
     lua_pushnil(L);

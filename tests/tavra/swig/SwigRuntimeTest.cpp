@@ -605,6 +605,75 @@ TEST_F(SwigRuntimeTest, AClassWithMethodsOnly)
     EXPECT_EQ(Eval("swig_type(w) .. ',' .. tostring(w == w)"), "swigtest::Switch *,true");
 }
 
+// Each write runs twice on fresh values: first while the class's member tables do not
+// exist yet (the general handler builds them), then through the handlers installed
+// with them. Both must give the same effect and the same error.
+TEST_F(SwigRuntimeTest, AttributeWritesAgreeBeforeAndAfterTheTablesExist)
+{
+    struct WriteCase {
+        const char *make;
+        const char *write;
+        const char *error;
+        const char *check;
+        const char *expected;
+    };
+    const WriteCase cases[] = {
+        {"Shape(1)", "v.id = 5.5", "", "v.id", "5"},
+        {"Shape(1)", "v.name = 'n'", "", "v:GetName()", "n"},
+        {"Shape(1)", "v.area = 5", "Attempt to set immutable variable: area", "v.area", "0"},
+        {"Shape(1)", "v.GetId = 1", "<nil>", "type(v.GetId)", "function"},
+        {"Shape(1)", "v.unknown = 1", "<nil>", "v.unknown", "nil"},
+        {"Shape(1)", "v[1] = 1", "<nil>", "v[1]", "nil"},
+        {"Square()", "v.side = 4", "", "v.area", "16"},
+        {"Square()", "v.id = 4", "Attempt to set immutable variable: id", "v.id", "3"},  // derived read-only wins
+        {"Square()", "v.name = 'q'", "", "v.name", "q"},                                // base attribute
+        {"TinySquare()", "v.side = 2", "", "v:GetArea()", "4"},                         // two levels down
+        {"Lamp()", "v.level = 7", "", "v:Glow()", "700"},  // base registered after the class
+        {"Lamp()", "v.Serial = 1", "Attempt to set immutable variable: Serial", "v.Serial", "200"},
+        {"Lamp()", "v.Power = 1", "<nil>", "v:Power()", "10"},
+        {"Bag()", "v[0] = 8", "", "v:Sum()", "25"},
+        {"Bag()", "v[3] = 1", "SWIG_IndexError:in vector::__setitem__()", "v:Sum()", "24"},
+        {"Bag()", "v.name = 1", "", "v:Sum()", "18"},  // an item handler takes any key, a name reads as 0
+        {"Switch()", "v.on = true", "<nil>", "v:IsOn()", "false"},
+        {"Point()", "v.x = -0.25", "", "v.x", "-0.25"},
+        {"Shape(1)", "v[2.5] = 1", "<nil>", "v.id", "1"},
+    };
+    for (const WriteCase &c : cases) {
+        std::unique_ptr<lua_State, StateCloser> fresh{platform::script::NewState()};
+        ASSERT_EQ(luaopen_tavra(fresh.get()), 1);
+        ASSERT_EQ(TestModule().Open(fresh.get()), 1);
+        lua_State *const shared = L;
+        L = fresh.get();
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_EQ(Run(std::string("v = ") + c.make), "");
+            EXPECT_EQ(Run(c.write), c.error) << c.write << " round " << round;
+            EXPECT_EQ(Eval(c.check), c.expected) << c.write << " round " << round;
+        }
+        L = shared;
+    }
+}
+
+// A script can reach the member handlers through getmetatable and hand them a value
+// of another class: that value is served by its own class's members.
+TEST_F(SwigRuntimeTest, HandlersCalledDirectlyServeTheValueTheyAreGiven)
+{
+    ASSERT_EQ(Run("s = Shape(4) q = Square() s:GetId() q:GetArea() s.id = 4 q.side = 3"), "");
+    EXPECT_EQ(Eval("(getmetatable(s).__index(q, 'side'))"), "3");
+    EXPECT_EQ(Eval("(getmetatable(q).__index(s, 'id'))"), "4");
+    EXPECT_EQ(Run("getmetatable(s).__newindex(q, 'side', 6)"), "");
+    EXPECT_EQ(Eval("q.side"), "6");
+    // Read-only on Square, writable on Shape.
+    EXPECT_EQ(Run("getmetatable(q).__newindex(s, 'id', 9)"), "");
+    EXPECT_EQ(Eval("s.id"), "9");
+    EXPECT_EQ(Run("getmetatable(s).__newindex(q, 'id', 1)"), "Attempt to set immutable variable: id");
+    // Nothing that is not a value of ours is written or read.
+    lua_newuserdata(L, 4);
+    lua_setglobal(L, "foreign");
+    EXPECT_EQ(Run("getmetatable(s).__newindex(foreign, 'id', 1)"), "<nil>");
+    EXPECT_EQ(Run("getmetatable(s).__newindex({}, 'id', 1)"), "<nil>");
+    EXPECT_EQ(Eval("(getmetatable(s).__index(foreign, 'id'))"), "nil");
+}
+
 TEST(SwigModuleMangle, FollowsThePrettyName)
 {
     EXPECT_EQ(Module::Mangle("tavra::Node *"), "_p_tavra__Node");
