@@ -1,6 +1,6 @@
 // The bundled people pages as a user sees them: a contact added and a missed call
 // made from outside with trelin-device reach the calls page's history and list
-// and the favourites' tiles; from the home page, a favourite's tile opens the
+// and the favourites' tiles, also while they show; from the home page, a favourite's tile opens the
 // contact's page, whose Call button calls the contact's number.
 #include "tests/shell/process/ShellProcess.h"
 
@@ -88,6 +88,12 @@ TEST_F(PeoplePagesTest, AMissedCallFromANewContactReachesTheCallsPageAndTheFavou
     ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://favourites.page"}), 0);
     EXPECT_TRUE(Logs("favourites: tile Quinn Test (no picture)", from));
     EXPECT_TRUE(Logs("favourites: tile Ana Moreira (picture)", from));
+    // A favourite added while the page shows joins its tiles.
+    ASSERT_TRUE(Shown("Trelin://favourites.page", from));
+    from = shell.LogSize();
+    ASSERT_EQ(shell.RunDevice({"contact", "add", "FirstName=Uma", "LastName=Live", "QxvFavorite=1"}), 0);
+    EXPECT_TRUE(Logs("favourites: tile Uma Live (no picture)", from));
+    EXPECT_TRUE(Logs("favourites: tile Quinn Test (no picture)", from)) << "the tiles are made again";
 }
 
 TEST_F(PeoplePagesTest, AFavouritesTileOpensTheContactWhoseCallButtonCalls)
