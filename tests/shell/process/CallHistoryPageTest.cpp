@@ -83,6 +83,12 @@ TEST_F(PeoplePagesTest, AMissedCallFromANewContactReachesTheCallsPageAndTheFavou
     ASSERT_TRUE(Logs("calls: filter all", from));
     EXPECT_TRUE(Logs("calls: history all 30, latest 07700900123 (contact)", from)) << "the thirty latest calls";
     EXPECT_TRUE(Logs("calls: row incoming Ana Moreira", from));
+    // A known contact's row, the first, opens the contact's page.
+    ASSERT_TRUE(Logs("calls: row missed Quinn Test", from));
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(200, 72 + 22), 0);
+    EXPECT_TRUE(Logs("calls: open Quinn Test", from));
+    EXPECT_TRUE(Logs("contact: Quinn Test with 1 numbers", from));
 
     from = shell.LogSize();
     ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://favourites.page"}), 0);
