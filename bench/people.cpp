@@ -261,7 +261,6 @@ void BM_ScrollContactTiles(benchmark::State &state)
     }
     for (auto _ : state)
         list.Frame(step());
-    state.counters["realized"] = list.generator.GetRealizedCount();
     state.SetLabel(Label(pictures));
 }
 BENCHMARK(BM_ScrollContactTiles)->Arg(0)->Arg(1);
