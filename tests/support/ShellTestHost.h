@@ -5,6 +5,7 @@
 // it exists.
 #include "foundation/BString.h"
 #include "foundation/Event.h"
+#include "shell/ScriptStates.h"
 #include "shell/ShellHost.h"
 #include "swig/trelinluabindings.h"
 #include "tavra/include/Movie.h"
@@ -98,6 +99,8 @@ public:
         movie = new tavra::Movie;
         movie->Initialize(nullptr);
         movie->OnConnectExternalLuaBindings.Connect(&Trelin::OpenCoreScriptModule);
+        if (serviceModules)
+            movie->OnConnectExternalLuaBindings.Connect(&Trelin::ScriptStates::OnLuaStateCreated);
         const Bstrlib::BString path = url.ToString();
         return movie->Load(path, u"en-us", noScenes);
     }
@@ -117,6 +120,8 @@ public:
     int softkeyRestores = 0;
     int softkeyClears = 0;
     int moviesCreated = 0;
+    // Movies made from now on also offer the service modules to their scripts.
+    bool serviceModules = false;
     int compactions = 0;
     std::vector<std::uintptr_t> renderRequests;
     Trelin::Navigation *navigation = nullptr;

@@ -117,6 +117,37 @@ TEST_F(BundledContentTest, PagesShowRunTheirScriptsAndComeToRest)
     EXPECT_FALSE(Traced("Lua Error"));
 }
 
+// The people pages run their scripts to the end and come to rest, also where
+// their services are not there and on a contact that does not exist.
+TEST_F(BundledContentTest, PeoplePagesRunTheirScriptsWithoutError)
+{
+    Start();
+    Trelin::Navigation &navigation = shell.Navigation();
+    navigation.NavigateHome();
+    shell.Settle();
+    struct Case {
+        const char16_t *url;
+        const char *traced;
+    } const cases[] = {
+        {u"Trelin://favourites.page", "favourites: navigate in from 0"},
+        {u"Trelin://contact.page?id=12", "contact: navigate in from 0"},
+        {u"Trelin://contact.page", "contact: navigate in from 0"},
+        {u"Trelin://calls.page?filter=incoming", "calls: navigate in from 0 with Trelin://calls.page?filter=incoming"},
+    };
+    for (const Case &c : cases) {
+        g_traces.clear();
+        ASSERT_TRUE(navigation.Navigate(lodrin::URL(BString(c.url)))) << Text(BString(c.url));
+        shell.Settle(60);
+        EXPECT_TRUE(Traced(c.traced)) << c.traced;
+        EXPECT_FALSE(Traced("Lua Error")) << Text(BString(c.url)) << ": " << (g_traces.empty() ? "" : g_traces.back());
+        EXPECT_FALSE(shell.movie->IsUpdatePending()) << Text(BString(c.url)) << " stands still";
+    }
+    EXPECT_EQ(Text(navigation.GetTitle()), "Calls");
+    ASSERT_TRUE(navigation.NavigateBack());
+    shell.Settle(60);
+    EXPECT_EQ(Text(navigation.GetCurrentURL().ToString()), "Trelin://contact.page");
+}
+
 TEST_F(BundledContentTest, DialogsShowAndAnswer)
 {
     Start();
