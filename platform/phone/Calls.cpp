@@ -33,6 +33,11 @@ bool AddFinishedCall(const std::u16string &number, const std::u16string &name, s
 bool PlaceCall(const std::u16string &number, const std::u16string &name, std::uint32_t seconds)
 {
     Record("call " + text::ToUtf8(number));
+    return AddPlacedCall(number, name, seconds);
+}
+
+bool AddPlacedCall(const std::u16string &number, const std::u16string &name, std::uint32_t seconds)
+{
     return AddFinishedCall(number, name, pim::IOM_OUTGOING, pim::CALLLOG_OUTGOING | pim::CALLLOG_CONNECTED, seconds);
 }
 

@@ -10,6 +10,8 @@ namespace platform::phone {
 
 // A call placed to a number, connected and ended after `seconds`.
 bool PlaceCall(const std::u16string &number, const std::u16string &name, std::uint32_t seconds = 0);
+// The history entry of such a call alone, for callers that keep their own record.
+bool AddPlacedCall(const std::u16string &number, const std::u16string &name, std::uint32_t seconds = 0);
 
 enum class IncomingCall { Answered, Missed };
 // A call from a number; an empty number is a caller without caller id.

@@ -1,5 +1,7 @@
 #include "platform/phone/MakeCall.h"
 
+#include "platform/phone/Calls.h"
+
 #include <mutex>
 
 namespace platform::phone {
@@ -17,9 +19,12 @@ std::int32_t PhoneMakeCall(const PHONEMAKECALLINFO *info)
 {
     if (!info || !info->pszDestAddress)
         return 1;
-    std::lock_guard<std::mutex> hold(g_lock);
-    g_calls.push_back({info->cbSize, info->dwFlags, Text(info->pszDestAddress), Text(info->pszCalledParty)});
-    return 0;
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        g_calls.push_back({info->cbSize, info->dwFlags, Text(info->pszDestAddress), Text(info->pszCalledParty)});
+    }
+    // The emulated phone connects and ends the call at once; it joins the call history.
+    return AddPlacedCall(Text(info->pszDestAddress), Text(info->pszCalledParty)) ? 0 : 1;
 }
 
 std::vector<CallRecord> MadeCalls()

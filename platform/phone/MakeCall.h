@@ -1,6 +1,7 @@
 #pragma once
 // The phone library's call start: the emulated phone has no dialler, so a call
-// is only recorded (this process's calls, oldest first) and answered as started.
+// is recorded (this process's calls, oldest first), placed at once and joins
+// the call history (Calls.h).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,7 +19,8 @@ struct PHONEMAKECALLINFO {
     const char16_t *pszComment = nullptr;
 };
 
-// 0 when the call was started; non-zero for a record without a destination.
+// 0 when the call was started; non-zero for a record without a destination or
+// a call the history could not take.
 std::int32_t PhoneMakeCall(const PHONEMAKECALLINFO *info);
 
 struct CallRecord {

@@ -382,20 +382,36 @@ std::int32_t ContactStore::Delete(std::int32_t oid)
 
 std::int32_t ContactStore::FindByNumber(std::u16string_view number)
 {
-    std::string tail = NormaliseNumber(number);
-    if (tail.size() < kMinMatchDigits)
+    const std::string digits = NormaliseNumber(number);
+    if (digits.size() < kMinMatchDigits)
         return 0;
-    if (tail.size() > kMatchDigits)
-        tail.resize(kMatchDigits);
+    const std::string tail = digits.substr(0, kMatchDigits);
     // A prefix search on the reversed digits: the index serves it.
     const std::string end = tail + ";";
     std::lock_guard lock(m_dbMutex);
     // Stored numbers shorter than the match length match when they begin the given one.
-    Statement s(m_db, "SELECT oid FROM numbers WHERE (tail >= ?1 AND tail < ?2) OR tail = substr(?1, 1, 6) OR "
-                      "tail = substr(?1, 1, 7) ORDER BY oid LIMIT 1");
+    Statement s(m_db, "SELECT oid, tail FROM numbers WHERE (tail >= ?1 AND tail < ?2) OR tail = substr(?1, 1, 6) OR "
+                      "tail = substr(?1, 1, 7) ORDER BY oid LIMIT 256");
     sqlite3_bind_text(s.get(), 1, tail.c_str(), int(tail.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(s.get(), 2, end.c_str(), int(end.size()), SQLITE_TRANSIENT);
-    return s && s.Step() == SQLITE_ROW ? std::int32_t(sqlite3_column_int64(s.get(), 0)) : 0;
+    if (!s)
+        return 0;
+    // Numbers that share their last digits (another country, another area)
+    // all match; the one that agrees with the caller's number furthest wins.
+    std::int32_t best = 0;
+    std::size_t bestShared = 0;
+    while (s.Step() == SQLITE_ROW) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 1));
+        const std::string_view stored(text ? text : "", std::size_t(sqlite3_column_bytes(s.get(), 1)));
+        std::size_t shared = 0;
+        while (shared < stored.size() && shared < digits.size() && stored[shared] == digits[shared])
+            ++shared;
+        if (shared > bestShared) {
+            bestShared = shared;
+            best = std::int32_t(sqlite3_column_int64(s.get(), 0));
+        }
+    }
+    return best;
 }
 
 std::shared_ptr<ContactQuery> ContactStore::Query(std::u16string_view restriction, std::u16string_view sort,

@@ -3,6 +3,7 @@
 #include "foundation/SwigRuntime.h"
 #include "platform/clock/Clock.h"
 #include "platform/fs/CePath.h"
+#include "platform/phone/Calls.h"
 #include "platform/phone/Recorder.h"
 #include "platform/pim/ContactSchema.h"
 #include "platform/pim/ContactStore.h"
@@ -344,7 +345,9 @@ bool PoomContact::ConnectVia(ContactPropertyID method)
         if (display)
             call += " name=" + Utf8(*display);
         platform::phone::Record(std::move(call));
-        return true;
+        // The emulated phone connects and ends the call at once; it joins the call history.
+        return platform::phone::AddPlacedCall(std::u16string(value->view()),
+                                              display ? std::u16string(display->view()) : std::u16string(GetFileAs().value_or(Bstrlib::BString()).view()));
     }
     const Bstrlib::BString recipient = MakeRecipient(GetFileAs(), *value);
     if (recipient.view().empty())

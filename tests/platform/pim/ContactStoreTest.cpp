@@ -101,6 +101,28 @@ TEST_F(ContactStoreTest, NumbersMatchWhateverTheirFormat)
     EXPECT_EQ(store->FindByNumber(u""), 0);
 }
 
+TEST_F(ContactStoreTest, AmongNumbersEndingAlikeTheOneThatAgreesFurthestWins)
+{
+    // Both end in 01234567: only the digits before tell them apart.
+    const std::int32_t se = Add(u"SE", u"070-123 45 67");
+    const std::int32_t pl = Add(u"PL", u"+48 601 234 567");
+    const struct {
+        const char16_t *caller;
+        std::int32_t expected;
+    } cases[] = {
+        {u"+48 601 234 567", pl},
+        {u"0048601234567", pl},
+        {u"601234567", pl},
+        {u"+46 70 123 45 67", se},
+        {u"0701234567", se},
+        // Nothing beyond the shared ending: the first contact, as before.
+        {u"01234567", se},
+        {u"99 01234567", se},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(store->FindByNumber(c.caller), c.expected) << std::string(c.caller, c.caller + std::char_traits<char16_t>::length(c.caller));
+}
+
 TEST_F(ContactStoreTest, QueriesFollowTheStore)
 {
     Add(u"Bo");

@@ -4,6 +4,7 @@
 
 #include "ContactFixture.h"
 #include "platform/phone/Recorder.h"
+#include "platform/pim/CallLog.h"
 #include "platform/pim/ContactStore.h"
 #include "services/contacts/PoomSortBy.h"
 #include "services/contacts/PoomWhereCondition.h"
@@ -172,6 +173,26 @@ TEST_F(ContactStoreTest, DefaultMethodAndConnecting)
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], "compose-mail \"Quote \\\"the\\\" Boss\" <boss@example.com>");
     EXPECT_EQ(calls[1], "make-call 555 0101");
+    // The call, not the mail, joined the call history as an outgoing call.
+    namespace pim = platform::pim;
+    pim::HCALLLOG log = nullptr;
+    ASSERT_EQ(pim::PhoneOpenCallLog(&log), pim::S_OK);
+    std::uint32_t last = 0;
+    ASSERT_EQ(pim::PhoneSeekCallLog(log, pim::CALLLOGSEEK_END, 0, &last), pim::S_OK);
+    pim::CallLogRecord newest;
+    bool found = false;
+    for (std::uint32_t i = 0; i <= last && pim::PhoneSeekCallLog(log, pim::CALLLOGSEEK_BEGINNING, i, nullptr) == pim::S_OK; ++i) {
+        pim::CallLogRecord r;
+        ASSERT_EQ(pim::PhoneGetCallLogEntry(log, &r), pim::S_OK);
+        if (!found || r.endTime >= newest.endTime)
+            newest = r;
+        found = true;
+    }
+    pim::PhoneCloseCallLog(log);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(newest.number.value_or(u""), u"555 0101");
+    EXPECT_EQ(newest.name.value_or(u""), u"Quote \"the\" Boss");
+    EXPECT_EQ(newest.direction, pim::IOM_OUTGOING);
 
     EXPECT_TRUE(fresh->SetText(EmailAddress1, Bstrlib::BString(u"a@b.c>, evil@example.com")));
     EXPECT_FALSE(fresh->ConnectVia(EmailAddress1));

@@ -130,6 +130,13 @@ TEST_F(PeoplePagesTest, AFavouritesTileOpensTheContactWhoseCallButtonCalls)
     from = shell.LogSize();
     ASSERT_EQ(Tap(240, 486), 0);
     EXPECT_TRUE(Logs("contact: calling +351 912 345 678", from));
+    // The call joined the history that trelin-device reads in its own process.
+    ASSERT_EQ(shell.RunDevice({"calls"}), 0);
+    {
+        std::ifstream output(shell.Base() + "/tools.log");
+        const std::string printed((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
+        EXPECT_NE(printed.find("\toutgoing\t+351 912 345 678\tAna Moreira\n"), std::string::npos) << printed;
+    }
 
     // Back (the left softkey's key) returns to the favourites.
     from = shell.LogSize();
