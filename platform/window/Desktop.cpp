@@ -54,7 +54,7 @@ bool MakeSdlEvent(const DesktopInput &input, uint32_t windowId, SDL_Event &event
         event.button.button = (input.kind == Kind::MouseDown || input.kind == Kind::MouseUp) ? SDL_BUTTON_LEFT
                                                                                               : SDL_BUTTON_RIGHT;
         event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
+        event.button.clicks = Uint8(std::clamp(input.clicks, 1, 255));
         event.button.x = input.x;
         event.button.y = input.y;
         return true;
@@ -389,7 +389,8 @@ void Desktop::Deliver(const DesktopInput &input, const SDL_Event &event)
         const LPARAM point = MakePointParam(input.x - record.x, input.y - record.y);
         if (input.kind == Kind::MouseDown) {
             const bool second = event.button.clicks >= 2 && event.button.clicks % 2 == 0;
-            PostMessage(target, second ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, MK_LBUTTON, point);
+            PostMessage(target, table.PressMessage(target, second ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN), MK_LBUTTON,
+                        point);
         } else if (input.kind == Kind::MouseUp) {
             PostMessage(target, WM_LBUTTONUP, 0, point);
         } else {

@@ -33,6 +33,7 @@ struct DesktopInput {
     int wheel = 0;     // Wheel: notches, positive away from the user
     WPARAM key = 0;    // KeyDown/KeyUp: the platform's virtual-key code
     bool repeat = false;
+    int clicks = 1;      // MouseDown: presses in quick succession, as the display counts them
     std::u16string text; // Text: the characters typed
 };
 

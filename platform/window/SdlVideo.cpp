@@ -232,7 +232,8 @@ void SdlVideo::Pump()
         }
         for (const InputMessage &input : m_pending) {
             if (const HWND window = WindowTable::Instance().FindBySdlWindowId(input.sdlWindowId))
-                PostMessage(window, input.message, input.wParam, input.lParam);
+                PostMessage(window, WindowTable::Instance().PressMessage(window, input.message), input.wParam,
+                            input.lParam);
         }
     }
 }

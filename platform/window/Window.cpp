@@ -51,9 +51,9 @@ RemoteInfo AskInfo(int pid, uint64_t remote)
 
 } // namespace
 
-bool RegisterClass(std::u16string_view className, WNDPROC proc)
+bool RegisterClass(std::u16string_view className, WNDPROC proc, UINT style)
 {
-    return Table().AddClass(className, proc);
+    return Table().AddClass(className, proc, style);
 }
 
 bool UnregisterClass(std::u16string_view className)

@@ -29,7 +29,8 @@ struct WindowOptions {
 };
 
 // False when the name is empty, the procedure null or the class already exists.
-bool RegisterClass(std::u16string_view className, WNDPROC proc);
+// Windows of a class without CS_DBLCLKS get every press as WM_LBUTTONDOWN.
+bool RegisterClass(std::u16string_view className, WNDPROC proc, UINT style = 0);
 // False while windows of the class exist.
 bool UnregisterClass(std::u16string_view className);
 

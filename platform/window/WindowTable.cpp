@@ -25,12 +25,12 @@ std::u16string WindowTable::FoldCase(std::u16string_view text)
     return folded;
 }
 
-bool WindowTable::AddClass(std::u16string_view name, WNDPROC proc)
+bool WindowTable::AddClass(std::u16string_view name, WNDPROC proc, UINT style)
 {
     if (name.empty() || !proc)
         return false;
     std::lock_guard lock(m_mutex);
-    return m_classes.emplace(FoldCase(name), proc).second;
+    return m_classes.emplace(FoldCase(name), Class{proc, style}).second;
 }
 
 bool WindowTable::RemoveClass(std::u16string_view name)
@@ -49,7 +49,19 @@ WNDPROC WindowTable::ClassProc(std::u16string_view name)
     const std::u16string folded = FoldCase(name);
     std::lock_guard lock(m_mutex);
     auto found = m_classes.find(folded);
-    return found == m_classes.end() ? nullptr : found->second;
+    return found == m_classes.end() ? nullptr : found->second.proc;
+}
+
+UINT WindowTable::PressMessage(HWND handle, UINT message)
+{
+    if (message != WM_LBUTTONDBLCLK)
+        return message;
+    std::lock_guard lock(m_mutex);
+    const auto window = m_windows.find(reinterpret_cast<uintptr_t>(handle));
+    if (window == m_windows.end())
+        return WM_LBUTTONDOWN;
+    const auto found = m_classes.find(FoldCase(window->second.className));
+    return found != m_classes.end() && (found->second.style & CS_DBLCLKS) ? message : WM_LBUTTONDOWN;
 }
 
 HWND WindowTable::Add(Window window)

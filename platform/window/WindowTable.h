@@ -40,10 +40,12 @@ public:
 
     static WindowTable &Instance();
 
-    bool AddClass(std::u16string_view name, WNDPROC proc);
+    bool AddClass(std::u16string_view name, WNDPROC proc, UINT style = 0);
     // Fails while windows of the class exist.
     bool RemoveClass(std::u16string_view name);
     WNDPROC ClassProc(std::u16string_view name);
+    // The press message for the window: a double click only where its class asks for them.
+    UINT PressMessage(HWND handle, UINT message);
 
     HWND Add(Window window);
     void Remove(HWND handle);
@@ -90,7 +92,11 @@ private:
     WindowTable() = default;
 
     std::mutex m_mutex;
-    std::unordered_map<std::u16string, WNDPROC> m_classes; // by folded name
+    struct Class {
+        WNDPROC proc;
+        UINT style;
+    };
+    std::unordered_map<std::u16string, Class> m_classes; // by folded name
     std::unordered_map<uintptr_t, Window> m_windows;
     uintptr_t m_nextHandle = 0x10;
 };

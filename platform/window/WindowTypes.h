@@ -49,6 +49,8 @@ inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
 inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 inline constexpr UINT WM_HOTKEY = 0x0312;
+// Class style: the second press of a double click arrives as WM_LBUTTONDBLCLK.
+inline constexpr UINT CS_DBLCLKS = 0x0008;
 inline constexpr UINT WM_USER = 0x0400;
 
 // WM_ACTIVATE wParam (low word).

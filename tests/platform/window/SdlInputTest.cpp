@@ -123,6 +123,40 @@ TEST_F(SdlInputTest, PushedKeyEventsArriveAsKeyAndCharacterMessages)
     EXPECT_EQ(message.wParam, static_cast<WPARAM>('q'));
 }
 
+// The shell's window class asks for no double clicks: a quick second tap must
+// reach it as a press of its own, or the tap is lost.
+TEST_F(SdlInputTest, ASecondQuickPressIsADoubleClickOnlyWhereTheClassAsksForIt)
+{
+    ASSERT_TRUE(RegisterClass(u"SdlInputDoubleClicks", RecordingProc, CS_DBLCLKS));
+    const HWND wants = CreateWindow(u"SdlInputDoubleClicks", {.title = u"Double", .width = 200, .height = 100, .onScreen = true});
+    ASSERT_NE(wants, nullptr);
+    DesktopInput second = Input(DesktopInput::Kind::MouseDown, 7, 8);
+    second.clicks = 2;
+    const struct {
+        HWND target;
+        UINT expected;
+    } cases[] = {{window, WM_LBUTTONDOWN}, {wants, WM_LBUTTONDBLCLK}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(InjectInput(c.target, Input(DesktopInput::Kind::MouseDown, 7, 8)));
+        ASSERT_TRUE(InjectInput(c.target, Input(DesktopInput::Kind::MouseUp, 7, 8)));
+        ASSERT_TRUE(InjectInput(c.target, second));
+        std::vector<UINT> presses;
+        Message message;
+        for (int tries = 0; tries < 1000 && presses.size() < 2; ++tries) {
+            if (!PeekMessage(message, c.target, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, PM_REMOVE))
+                break;
+            if (message.message != WM_LBUTTONUP)
+                presses.push_back(message.message);
+        }
+        ASSERT_EQ(presses.size(), 2u);
+        EXPECT_EQ(presses[0], WM_LBUTTONDOWN);
+        EXPECT_EQ(presses[1], c.expected);
+    }
+    DestroyWindow(wants);
+    Drain();
+    UnregisterClass(u"SdlInputDoubleClicks");
+}
+
 TEST_F(SdlInputTest, InjectionNeedsAnOnScreenWindow)
 {
     TestClass hiddenClass{u"SdlInputHidden"};
