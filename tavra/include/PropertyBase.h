@@ -64,12 +64,10 @@ protected:
     // mode; an error is reported by the script host.
     static void CallScriptCallback(const lodrin::LuaObjectRef &callback, const lodrin::LuaObjectRef &argument);
 
+    int32_t *m_counter = nullptr;
     bool m_animatable = false;
     bool m_animated = false;
     bool m_counted = false;
-    int32_t *m_counter = nullptr;
-    // Cleared when the property goes, so that a step that called out can tell.
-    PropertyLiveness m_liveness;
 };
 
 } // namespace tavra

@@ -1,0 +1,175 @@
+#pragma once
+// An event that costs one pointer until something connects to it. Scene objects
+// carry dozens of events and properties of which few are ever listened to, so the
+// handler list (and, for properties, whatever else only animation or listening
+// needs: the Extra) lives in a body made on first use and kept from then on.
+// Behaves as lodrin::event in everything a caller or a script can see: order,
+// refusal of equal handlers, removal and destruction while firing.
+#include "foundation/Event.h"
+
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace tavra {
+
+namespace detail {
+struct NoExtra {};
+} // namespace detail
+
+template <class Signature, class Extra = void>
+class LazyEvent;
+
+template <class R, class... Args, class Extra>
+class LazyEvent<R(Args...), Extra> final : public lodrin::detail::ILuaEvent {
+public:
+    using Event = lodrin::event<R(Args...)>;
+    using Handler = typename Event::Handler;
+    using ExtraType = std::conditional_t<std::is_void_v<Extra>, detail::NoExtra, Extra>;
+
+    LazyEvent() noexcept = default;
+    // As an event's copy: clones of the connected handlers; the Extra starts afresh.
+    LazyEvent(const LazyEvent &other)
+    {
+        if (other.m_body && other.m_body->event.HasHandlers())
+            m_body.reset(new Body{Event(other.m_body->event), {}});
+    }
+    // As an event's assignment: the other's handlers replace these (retired
+    // only, when this one is firing); the Extra stays.
+    LazyEvent &operator=(const LazyEvent &other)
+    {
+        if (this == &other)
+            return *this;
+        if (other.m_body && other.m_body->event.HasHandlers())
+            Ensure() = other.m_body->event;
+        else
+            Reset();
+        return *this;
+    }
+    ~LazyEvent() = default;
+
+    // The event once made; null before.
+    Event *Get() const noexcept { return m_body ? &m_body->event : nullptr; }
+    Event &Ensure()
+    {
+        if (!m_body)
+            m_body.reset(new Body);
+        return m_body->event;
+    }
+    ExtraType *GetExtra() const noexcept { return m_body ? &m_body->extra : nullptr; }
+    ExtraType &EnsureExtra()
+    {
+        Ensure();
+        return m_body->extra;
+    }
+    // Null when memory runs out.
+    ExtraType *TryEnsureExtra() noexcept
+    {
+        if (!m_body)
+            m_body.reset(new (std::nothrow) Body);
+        return m_body ? &m_body->extra : nullptr;
+    }
+
+    // Drops every handler (retires them while firing).
+    void Reset()
+    {
+        if (!m_body)
+            return;
+        if constexpr (std::is_void_v<Extra>) {
+            if (!m_body->event.IsFiring()) {
+                m_body.reset();
+                return;
+            }
+        }
+        m_body->event = Event();
+    }
+
+    bool AddHandler(std::unique_ptr<Handler> handler)
+    {
+        if (!handler)
+            return false;
+        return Ensure().AddHandler(std::move(handler));
+    }
+    void RemoveHandler(const Handler &probe)
+    {
+        if (m_body)
+            m_body->event.RemoveHandler(probe);
+    }
+
+    bool HasHandlers() const noexcept { return m_body && m_body->event.HasHandlers(); }
+    std::size_t HandlerCount() const noexcept { return m_body ? m_body->event.HandlerCount() : 0; }
+    bool IsFiring() const noexcept { return m_body && m_body->event.IsFiring(); }
+
+    bool Connect(R (*function)(Args...)) { return Ensure().Connect(function); }
+    void Disconnect(R (*function)(Args...))
+    {
+        if (m_body)
+            m_body->event.Disconnect(function);
+    }
+    template <class Object, class Function>
+    bool Connect(Object *object, Function function)
+    {
+        return Ensure().Connect(object, function);
+    }
+    template <class Object, class Function>
+    void Disconnect(Object *object, Function function)
+    {
+        if (m_body)
+            m_body->event.Disconnect(object, function);
+    }
+
+    // The handlers may destroy this object: nothing here is touched after the call.
+    R invoke(Args... args)
+    {
+        if constexpr (std::is_void_v<R>) {
+            if (m_body)
+                m_body->event.invoke(std::forward<Args>(args)...);
+        } else {
+            if (!m_body)
+                return R();
+            return m_body->event.invoke(std::forward<Args>(args)...);
+        }
+    }
+    template <class Out = R>
+        requires(!std::is_void_v<Out> && std::is_same_v<Out, R>)
+    void invoke(Out &result, Args... args)
+    {
+        if (m_body)
+            m_body->event.invoke(result, std::forward<Args>(args)...);
+    }
+
+    lodrin::detail::ILuaEvent &GetScriptFace() noexcept { return *this; }
+
+    void connect(lodrin::LuaObjectRef function, lodrin::LuaObjectRef self) override
+    {
+        if (function)
+            Ensure().connect(std::move(function), std::move(self));
+    }
+    void connect(lodrin::LuaObjectRef function) override
+    {
+        if (function)
+            Ensure().connect(std::move(function));
+    }
+    void disconnect(lodrin::LuaObjectRef function, lodrin::LuaObjectRef self) override
+    {
+        if (m_body)
+            m_body->event.disconnect(std::move(function), std::move(self));
+    }
+    void disconnect(lodrin::LuaObjectRef function) override
+    {
+        if (m_body)
+            m_body->event.disconnect(std::move(function));
+    }
+
+private:
+    struct Body {
+        Event event;
+        ExtraType extra;
+    };
+
+    std::unique_ptr<Body> m_body;
+};
+
+} // namespace tavra
