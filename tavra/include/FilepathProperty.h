@@ -51,7 +51,7 @@ private:
 
 public:
     // The liveness tells a load whether a handler deleted the property.
-    LazyEvent<void(const Bstrlib::BString &), PropertyLiveness> OnValueChanged;
+    PropertyEvent<void(const Bstrlib::BString &), PropertyLiveness> OnValueChanged;
 };
 
 } // namespace tavra

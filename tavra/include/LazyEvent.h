@@ -19,26 +19,26 @@ namespace detail {
 struct NoExtra {};
 } // namespace detail
 
-template <class Signature, class Extra = void>
-class LazyEvent;
+template <class Signature, class Extra>
+class LazyEventBase;
 
 template <class R, class... Args, class Extra>
-class LazyEvent<R(Args...), Extra> final : public lodrin::detail::ILuaEvent {
+class LazyEventBase<R(Args...), Extra> {
 public:
     using Event = lodrin::event<R(Args...)>;
     using Handler = typename Event::Handler;
     using ExtraType = std::conditional_t<std::is_void_v<Extra>, detail::NoExtra, Extra>;
 
-    LazyEvent() noexcept = default;
+    LazyEventBase() noexcept = default;
     // As an event's copy: clones of the connected handlers; the Extra starts afresh.
-    LazyEvent(const LazyEvent &other)
+    LazyEventBase(const LazyEventBase &other)
     {
         if (other.m_body && other.m_body->event.HasHandlers())
             m_body.reset(new Body{Event(other.m_body->event), {}});
     }
     // As an event's assignment: the other's handlers replace these (retired
     // only, when this one is firing); the Extra stays.
-    LazyEvent &operator=(const LazyEvent &other)
+    LazyEventBase &operator=(const LazyEventBase &other)
     {
         if (this == &other)
             return *this;
@@ -48,7 +48,7 @@ public:
             Reset();
         return *this;
     }
-    ~LazyEvent() = default;
+    ~LazyEventBase() = default;
 
     // The event once made; null before.
     Event *Get() const noexcept { return m_body ? &m_body->event : nullptr; }
@@ -72,18 +72,12 @@ public:
         return m_body ? &m_body->extra : nullptr;
     }
 
-    // Drops every handler (retires them while firing).
+    // Drops every handler (retires them while firing). The event itself stays:
+    // scripts may hold its face.
     void Reset()
     {
-        if (!m_body)
-            return;
-        if constexpr (std::is_void_v<Extra>) {
-            if (!m_body->event.IsFiring()) {
-                m_body.reset();
-                return;
-            }
-        }
-        m_body->event = Event();
+        if (m_body)
+            m_body->event = Event();
     }
 
     bool AddHandler(std::unique_ptr<Handler> handler)
@@ -140,36 +134,60 @@ public:
             m_body->event.invoke(result, std::forward<Args>(args)...);
     }
 
-    lodrin::detail::ILuaEvent &GetScriptFace() noexcept { return *this; }
-
-    void connect(lodrin::LuaObjectRef function, lodrin::LuaObjectRef self) override
-    {
-        if (function)
-            Ensure().connect(std::move(function), std::move(self));
-    }
-    void connect(lodrin::LuaObjectRef function) override
-    {
-        if (function)
-            Ensure().connect(std::move(function));
-    }
-    void disconnect(lodrin::LuaObjectRef function, lodrin::LuaObjectRef self) override
-    {
-        if (m_body)
-            m_body->event.disconnect(std::move(function), std::move(self));
-    }
-    void disconnect(lodrin::LuaObjectRef function) override
-    {
-        if (m_body)
-            m_body->event.disconnect(std::move(function));
-    }
-
-private:
+protected:
     struct Body {
         Event event;
         ExtraType extra;
     };
 
     std::unique_ptr<Body> m_body;
+};
+
+// An object's event: one pointer until first used. Its script face is the event
+// made on first access.
+template <class Signature>
+class LazyEvent final : public LazyEventBase<Signature, void> {
+public:
+    lodrin::detail::ILuaEvent &GetScriptFace() { return this->Ensure(); }
+    operator lodrin::detail::ILuaEvent &() { return this->Ensure(); }
+};
+
+// A property's change event: itself the script face, and the holder of the
+// property's Extra.
+template <class Signature, class Extra>
+class PropertyEvent;
+
+template <class R, class... Args, class Extra>
+class PropertyEvent<R(Args...), Extra> final : public LazyEventBase<R(Args...), Extra>,
+                                               public lodrin::detail::ILuaEvent {
+public:
+    PropertyEvent() noexcept = default;
+    PropertyEvent(const PropertyEvent &) = default;
+    PropertyEvent &operator=(const PropertyEvent &) = default;
+    ~PropertyEvent() = default;
+
+    lodrin::detail::ILuaEvent &GetScriptFace() noexcept { return *this; }
+
+    void connect(lodrin::LuaObjectRef function, lodrin::LuaObjectRef self) override
+    {
+        if (function)
+            this->Ensure().connect(std::move(function), std::move(self));
+    }
+    void connect(lodrin::LuaObjectRef function) override
+    {
+        if (function)
+            this->Ensure().connect(std::move(function));
+    }
+    void disconnect(lodrin::LuaObjectRef function, lodrin::LuaObjectRef self) override
+    {
+        if (this->m_body)
+            this->m_body->event.disconnect(std::move(function), std::move(self));
+    }
+    void disconnect(lodrin::LuaObjectRef function) override
+    {
+        if (this->m_body)
+            this->m_body->event.disconnect(std::move(function));
+    }
 };
 
 } // namespace tavra

@@ -185,7 +185,7 @@ protected:
     T m_value;
 
 public:
-    LazyEvent<void(const T &), Animation> OnValueChanged;
+    PropertyEvent<void(const T &), Animation> OnValueChanged;
 
 private:
     static void StopRun(Animation &animation)
