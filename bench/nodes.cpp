@@ -1,7 +1,9 @@
 // One update pass of a scene clip over 1,000 and 10,000 group nodes (a parent
 // per ten nodes, nine children each), still and with every node's "Position"
 // keyframed, so that each pass rebuilds every local and world transform.
-// "per_node" is the pass time divided by the node count.
+// "per_node" is the pass time divided by the node count; after the table the
+// program prints the 10,000-node per-node cost over the 1,000-node one, which
+// stays near 1 when a pass scales with the scene.
 #include "foundation/Fixed.h"
 #include "tavra/include/Group.h"
 #include "tavra/include/IDeserializerNode.h"
@@ -12,7 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -149,3 +154,50 @@ BENCHMARK(BM_UpdatePass)
     ->Args({10000, 0})
     ->Args({10000, 1})
     ->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// The console table, then the per-node ratio of each large scene to the small one.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            auto counter = run.counters.find("per_node");
+            if (counter != run.counters.end() && run.run_type == Run::RT_Iteration)
+                m_perNode[run.benchmark_name()] = counter->second.value;
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const char *label : {"0", "1"}) {
+            const std::string tail = std::string("/keyframed:") + label;
+            const auto small = m_perNode.find("BM_UpdatePass/nodes:1000" + tail);
+            const auto large = m_perNode.find("BM_UpdatePass/nodes:10000" + tail);
+            if (small == m_perNode.end() || large == m_perNode.end() || small->second <= 0)
+                continue;
+            std::printf("per-node cost, 10000 / 1000 nodes, keyframed:%s: %.2f\n", label, large->second / small->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> m_perNode;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -76,6 +76,9 @@ public:
     virtual void CalculateTransform();
 
     void Update(UpdateContext &context) override;
+    // Walks the child lists, but not the list objects of a leaf that holds
+    // nothing in its two (most nodes of a scene).
+    void UpdateChildren(UpdateContext &context) override;
     // Key events, then ProcessKeyPreFocus, then the arrow keys move the focus;
     // what is left goes up the tree (NodeInput.cpp).
     bool ProcessKey(KeyboardEvent::Value event, Key &key) override;

@@ -181,6 +181,14 @@ void Node::Update(UpdateContext &context)
 
 void Node::UpdateContent(UpdateContext &) {}
 
+void Node::UpdateChildren(UpdateContext &context)
+{
+    // An empty list that is not updating has nothing queued either.
+    if (m_children.empty() && GetBehaviors().empty() && GetAssetLists().size() == 2)
+        return;
+    SceneGraphObject::UpdateChildren(context);
+}
+
 void Node::OnLoad()
 {
     SceneGraphObject::OnLoad();
