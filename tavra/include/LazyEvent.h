@@ -8,6 +8,7 @@
 #include "foundation/Event.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -34,7 +35,7 @@ public:
     LazyEventBase(const LazyEventBase &other)
     {
         if (other.m_body && other.m_body->event.HasHandlers())
-            m_body.reset(new Body{Event(other.m_body->event), {}});
+            m_body.reset(new Body{Event(other.m_body->event), {}, nullptr});
     }
     // As an event's assignment: the other's handlers replace these (retired
     // only, when this one is firing); the Extra stays.
@@ -71,6 +72,11 @@ public:
             m_body.reset(new (std::nothrow) Body);
         return m_body ? &m_body->extra : nullptr;
     }
+
+    // One pointer the owner keeps here (aligned to at least 2 bytes): held in
+    // the slot until the body exists, then in the body. Copies do not take it.
+    void *GetOwnerData() const noexcept { return m_body.GetOwnerData(); }
+    void SetOwnerData(void *data) noexcept { m_body.SetOwnerData(data); }
 
     // Drops every handler (retires them while firing). The event itself stays:
     // scripts may hold its face.
@@ -138,9 +144,48 @@ protected:
     struct Body {
         Event event;
         ExtraType extra;
+        void *ownerData = nullptr;
     };
 
-    std::unique_ptr<Body> m_body;
+    // The body, or before it exists the owner's pointer with the low bit set.
+    class Slot {
+    public:
+        Slot() noexcept = default;
+        Slot(const Slot &) = delete;
+        Slot &operator=(const Slot &) = delete;
+        ~Slot() { delete get(); }
+
+        Body *get() const noexcept { return (m_bits & 1) ? nullptr : reinterpret_cast<Body *>(m_bits); }
+        explicit operator bool() const noexcept { return get() != nullptr; }
+        Body *operator->() const noexcept { return get(); }
+        // Takes a new body in place of none; a null one (out of memory) changes nothing.
+        void reset(Body *body) noexcept
+        {
+            if (!body)
+                return;
+            body->ownerData = GetOwnerData();
+            m_bits = reinterpret_cast<uintptr_t>(body);
+        }
+
+        void *GetOwnerData() const noexcept
+        {
+            if (m_bits & 1)
+                return reinterpret_cast<void *>(m_bits & ~uintptr_t(1));
+            return m_bits ? get()->ownerData : nullptr;
+        }
+        void SetOwnerData(void *data) noexcept
+        {
+            if (Body *body = get())
+                body->ownerData = data;
+            else
+                m_bits = data ? (reinterpret_cast<uintptr_t>(data) | 1) : 0;
+        }
+
+    private:
+        uintptr_t m_bits = 0;
+    };
+
+    Slot m_body;
 };
 
 // An object's event: one pointer until first used. Its script face is the event

@@ -130,6 +130,8 @@ public:
         Uncount();
     }
 
+    void SetAnimationCounter(int32_t *counter) override { OnValueChanged.SetOwnerData(counter); }
+
     void Update(UpdateContext &context, int32_t frame) override
     {
         Animation *animation = OnValueChanged.GetExtra();
@@ -172,6 +174,8 @@ protected:
         m_value = value;
         Notify();
     }
+
+    int32_t *GetAnimationCounter() const override { return static_cast<int32_t *>(OnValueChanged.GetOwnerData()); }
 
     // Runs before the change event's handlers on every change: the owner's own
     // follow-up, which then needs no handler (and no handler list) of its own.
