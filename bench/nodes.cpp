@@ -11,13 +11,11 @@
 #include "tavra/include/NameHash.h"
 #include "tavra/include/UpdateContext.h"
 #include "tavra/include/Vector3.h"
+#include "bench/ScalingReport.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -155,49 +153,9 @@ BENCHMARK(BM_UpdatePass)
     ->Args({10000, 1})
     ->Unit(benchmark::kMicrosecond);
 
-namespace {
-
-// The console table, then the per-node ratio of each large scene to the small one.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            auto counter = run.counters.find("per_node");
-            if (counter != run.counters.end() && run.run_type == Run::RT_Iteration)
-                m_perNode[run.benchmark_name()] = counter->second.value;
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const char *label : {"0", "1"}) {
-            const std::string tail = std::string("/keyframed:") + label;
-            const auto small = m_perNode.find("BM_UpdatePass/nodes:1000" + tail);
-            const auto large = m_perNode.find("BM_UpdatePass/nodes:10000" + tail);
-            if (small == m_perNode.end() || large == m_perNode.end() || small->second <= 0)
-                continue;
-            std::printf("per-node cost, 10000 / 1000 nodes, keyframed:%s: %.2f\n", label, large->second / small->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_perNode;
-};
-
-} // namespace
-
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchscaling::Run(argc, argv, "per_node",
+                             {{"BM_UpdatePass/nodes:1000/keyframed:0", "BM_UpdatePass/nodes:10000/keyframed:0"},
+                              {"BM_UpdatePass/nodes:1000/keyframed:1", "BM_UpdatePass/nodes:10000/keyframed:1"}});
 }

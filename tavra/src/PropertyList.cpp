@@ -34,14 +34,16 @@ constexpr std::ptrdiff_t kMaxOffset = 1 << 20;
 
 std::mutex &TableLock()
 {
-    static std::mutex lock;
-    return lock;
+    static std::mutex *const lock = new std::mutex;
+    return *lock;
 }
 
+// Never destroyed (nor is the lock): lists of objects that outlive static
+// destruction still use them, and every table stays reachable from here.
 PropertyList::Shape &EmptyShape()
 {
-    static PropertyList::Shape empty;
-    return empty;
+    static PropertyList::Shape *const empty = new PropertyList::Shape;
+    return *empty;
 }
 
 uint32_t Hash(const PropertyList::Shape::Slot &slot) { return slot.hash; }
