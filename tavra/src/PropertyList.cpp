@@ -160,9 +160,21 @@ bool PropertyList::Update(UpdateContext &context, int32_t frame)
     if (m_animationCounter == 0)
         return true;
     PropertyLiveness::Scope scope(m_liveness);
-    // By index: a script callback may register further properties meanwhile.
-    for (size_t i = 0; i < static_cast<size_t>(GetCount()); ++i) {
-        At(i)->Update(context, frame);
+    // By index, reading the table afresh each time: a script callback may
+    // register further properties meanwhile.
+    const char *base = reinterpret_cast<const char *>(this);
+    for (size_t i = 0;; ++i) {
+        PropertyBase *property;
+        if (m_private) {
+            if (i >= m_private->size())
+                break;
+            property = (*m_private)[i].second;
+        } else {
+            if (i >= m_shape->slots.size())
+                break;
+            property = reinterpret_cast<PropertyBase *>(const_cast<char *>(base + m_shape->slots[i].offset));
+        }
+        property->Update(context, frame);
         if (!scope.IsAlive())
             return false;
     }
