@@ -1,9 +1,11 @@
 // One update pass of the asset tree over many plain assets, in the steady state
-// (every asset already loaded): the cost of the per-asset frame-window step.
+// (every asset already loaded): the cost of the per-asset frame-window step, and
+// after the table how it grows from 1,000 to 10,000 assets.
 #include "tavra/include/Asset.h"
 #include "tavra/include/ChildList.h"
 #include "tavra/include/MovieClip.h"
 #include "tavra/include/UpdateContext.h"
+#include "bench/ScalingReport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,3 +55,8 @@ void UpdatePass(benchmark::State &state)
 BENCHMARK(UpdatePass)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    return benchscaling::Run(argc, argv, "us_per_asset", {{"UpdatePass/1000", "UpdatePass/10000"}});
+}

@@ -1,7 +1,9 @@
 // One update pass of a scene clip over 1,000 and 10,000 group nodes (a parent
 // per ten nodes, nine children each), still and with every node's "Position"
 // keyframed, so that each pass rebuilds every local and world transform.
-// "per_node" is the pass time divided by the node count.
+// "per_node" is the pass time divided by the node count; after the table the
+// program prints the 10,000-node per-node cost over the 1,000-node one, which
+// stays near 1 when a pass scales with the scene.
 #include "foundation/Fixed.h"
 #include "tavra/include/Group.h"
 #include "tavra/include/IDeserializerNode.h"
@@ -9,6 +11,7 @@
 #include "tavra/include/NameHash.h"
 #include "tavra/include/UpdateContext.h"
 #include "tavra/include/Vector3.h"
+#include "bench/ScalingReport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -149,3 +152,10 @@ BENCHMARK(BM_UpdatePass)
     ->Args({10000, 0})
     ->Args({10000, 1})
     ->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    return benchscaling::Run(argc, argv, "per_node",
+                             {{"BM_UpdatePass/nodes:1000/keyframed:0", "BM_UpdatePass/nodes:10000/keyframed:0"},
+                              {"BM_UpdatePass/nodes:1000/keyframed:1", "BM_UpdatePass/nodes:10000/keyframed:1"}});
+}

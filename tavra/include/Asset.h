@@ -11,6 +11,7 @@
 #include "tavra/include/BoolProperty.h"
 #include "tavra/include/IDeserializerNode.h"
 #include "tavra/include/IntProperty.h"
+#include "tavra/include/LazyEvent.h"
 #include "tavra/include/ObjectContext.h"
 #include "tavra/include/PropertyList.h"
 #include "tavra/include/ScriptProperty.h"
@@ -44,7 +45,7 @@ class UpdateContext;
 
 class TAVRA_API Asset {
 public:
-    using ScriptEvent = lodrin::event<void(lodrin::SwigScriptObject)>;
+    using ScriptEvent = LazyEvent<void(lodrin::SwigScriptObject)>;
 
     // Objects nest no deeper than this below the asset that starts a load: loading,
     // updating and destroying walk the tree by recursion. Deeper objects of a

@@ -2,6 +2,7 @@
 
 #include "foundation/BString.h"
 #include "tavra/include/EngineEvents.h"
+#include "tavra/include/LazyEvent.h"
 #include "tavra/include/PropertyBase.h"
 
 namespace tavra {
@@ -22,6 +23,7 @@ public:
     FilepathProperty &operator=(const Bstrlib::BString &value);
 
     Bstrlib::BString Get() const { return m_value; }
+    const Bstrlib::BString &GetRef() const noexcept { return m_value; }
     // Stores and fires, equal or not.
     void Set(const Bstrlib::BString &value);
     Bstrlib::BString GetPathAsWritten() const { return m_pathAsWritten; }
@@ -32,13 +34,24 @@ public:
     // Fires once, with the path as written; Get then answers the resolved path.
     bool Load(IDeserializerNode &node) override;
 
-    ValueChangedEvent<Bstrlib::BString> OnValueChanged;
+protected:
+    // Runs before the change event's handlers on every change.
+    virtual void OnNotify() {}
 
 private:
     void Assign(const Bstrlib::BString &value);
+    void Notify()
+    {
+        OnNotify();
+        OnValueChanged.invoke(m_value);
+    }
 
     Bstrlib::BString m_value;
     Bstrlib::BString m_pathAsWritten;
+
+public:
+    // The liveness tells a load whether a handler deleted the property.
+    PropertyEvent<void(const Bstrlib::BString &), PropertyLiveness> OnValueChanged;
 };
 
 } // namespace tavra

@@ -79,6 +79,45 @@ protected:
     lodrin::SwigScriptObject CreateScriptObject() override;
 
 private:
+    // A property the sprite follows while loaded. Its follow-up runs first on
+    // every change, without a handler of the sprite in the property's event,
+    // unless handlers were connected before: then the sprite's handler queues
+    // behind them, so that they keep running first.
+    template <class P, class V, void (GLESSprite2D::*Changed)(const V &)>
+    class FollowedProperty final : public P {
+    public:
+        using P::P;
+        using P::operator=;
+
+        void Follow(GLESSprite2D *sprite)
+        {
+            if (this->OnValueChanged.HasHandlers()) {
+                this->OnValueChanged.Connect(sprite, Changed);
+                m_handler = sprite;
+            } else {
+                m_follower = sprite;
+            }
+        }
+        void Unfollow()
+        {
+            if (m_handler)
+                this->OnValueChanged.Disconnect(m_handler, Changed);
+            m_handler = nullptr;
+            m_follower = nullptr;
+        }
+
+    protected:
+        void OnNotify() override
+        {
+            if (m_follower)
+                (m_follower->*Changed)(this->GetRef());
+        }
+
+    private:
+        GLESSprite2D *m_follower = nullptr;
+        GLESSprite2D *m_handler = nullptr;
+    };
+
     void OnTexturePathChanged(const Bstrlib::BString &path);
     void OnUVChanged(const RectF &uv);
     void OnSizeChanged(const Size &size);
@@ -89,10 +128,10 @@ private:
     void ComputeColors();
     void DrawWithStages(RenderContext *context);
 
-    FilepathProperty m_texturePath;
-    RectFProperty m_uv;
-    SizeProperty m_size;
-    ColorProperty m_color;
+    FollowedProperty<FilepathProperty, Bstrlib::BString, &GLESSprite2D::OnTexturePathChanged> m_texturePath;
+    FollowedProperty<RectFProperty, RectF, &GLESSprite2D::OnUVChanged> m_uv;
+    FollowedProperty<SizeProperty, Size, &GLESSprite2D::OnSizeChanged> m_size;
+    FollowedProperty<ColorProperty, Color, &GLESSprite2D::OnColorChanged> m_color;
     EnumProperty m_depthWrite;
     EnumProperty m_cullFace;
     EnumProperty m_sourceBlend;

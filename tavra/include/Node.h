@@ -12,6 +12,7 @@
 #include "tavra/include/FixedProperty.h"
 #include "tavra/include/InputTypes.h"
 #include "tavra/include/Key.h"
+#include "tavra/include/LazyEvent.h"
 #include "tavra/include/Matrix4.h"
 #include "tavra/include/Point.h"
 #include "tavra/include/RectF.h"
@@ -35,8 +36,8 @@ class TAVRA_API Node : public SceneGraphObject {
 public:
     // Handlers get the node's script object and the handled flag, which they set
     // to claim the input.
-    using PressEvent = lodrin::event<void(lodrin::SwigScriptObject, out_param<bool>)>;
-    using KeyEvent = lodrin::event<void(lodrin::SwigScriptObject, const Key &, out_param<bool>)>;
+    using PressEvent = LazyEvent<void(lodrin::SwigScriptObject, out_param<bool>)>;
+    using KeyEvent = LazyEvent<void(lodrin::SwigScriptObject, const Key &, out_param<bool>)>;
 
     Node();
     // A blank node: every member default-constructed (vectors and opacity 0,
@@ -75,6 +76,9 @@ public:
     virtual void CalculateTransform();
 
     void Update(UpdateContext &context) override;
+    // Walks the child lists, but not the list objects of a leaf that holds
+    // nothing in its two (most nodes of a scene).
+    void UpdateChildren(UpdateContext &context) override;
     // Key events, then ProcessKeyPreFocus, then the arrow keys move the focus;
     // what is left goes up the tree (NodeInput.cpp).
     bool ProcessKey(KeyboardEvent::Value event, Key &key) override;
@@ -163,20 +167,35 @@ protected:
     bool m_rolledOver = false;
 
 private:
-    void OnTransformVectorChanged(const Vector3 &value);
-    void OnTransformFlagChanged(const bool &value);
+    // A property the node follows while loaded: a change marks the transform
+    // dirty, with no handler of the node in the property's event.
+    template <class P>
+    class TransformProperty final : public P {
+    public:
+        using P::P;
+        using P::operator=;
+        Node *follower = nullptr;
+
+    protected:
+        void OnNotify() override
+        {
+            if (follower)
+                follower->MarkTransformDirty();
+        }
+    };
+
     void ConnectTransformProperties();
     void DisconnectTransformProperties();
     // The asset named by the property, when it is a scene graph object.
     SceneGraphObject *FindNamedFocus(const StringProperty &name) const;
     bool IsLiveAt(int frame) const;
 
-    Vector3Property m_position;
-    Vector3Property m_rotation;
-    Vector3Property m_scale{Vector3(lodrin::fixed::One(), lodrin::fixed::One(), lodrin::fixed::One())};
-    Vector3Property m_center;
+    TransformProperty<Vector3Property> m_position;
+    TransformProperty<Vector3Property> m_rotation;
+    TransformProperty<Vector3Property> m_scale{Vector3(lodrin::fixed::One(), lodrin::fixed::One(), lodrin::fixed::One())};
+    TransformProperty<Vector3Property> m_center;
     FixedProperty m_opacity{lodrin::fixed::FromInt(100)};
-    BoolProperty m_positionCentering{false};
+    TransformProperty<BoolProperty> m_positionCentering{false};
     BoolProperty m_focusable{false};
     StringProperty m_upFocusName;
     StringProperty m_downFocusName;

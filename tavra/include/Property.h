@@ -1,11 +1,13 @@
 #pragma once
 // A typed, animatable attribute of movie content: a value, its change event,
 // keyframes loaded from the document and an optional running interpolation.
+// Everything but the value is made on first use.
 #include "foundation/LuaObjectRef.h"
 #include "tavra/include/EngineEvents.h"
 #include "tavra/include/IDeserializerNode.h"
 #include "tavra/include/InterpolationState.h"
 #include "tavra/include/KeyframeTrack.h"
+#include "tavra/include/LazyEvent.h"
 #include "tavra/include/NameHash.h"
 #include "tavra/include/PropertyBase.h"
 #include "tavra/include/PropertyValueReader.h"
@@ -30,12 +32,25 @@ inline constexpr bool kInterpolatable<Vector3> = true;
 template <>
 inline constexpr bool kInterpolatable<RectF> = true;
 
+// What a property needs only once it is listened to or animated: its keyframes,
+// its interpolation run and the record that tells a step whether the property
+// survived a callback. Made together with the change event's handler list.
+template <class T, class Interpolation>
+struct PropertyAnimation {
+    KeyframeTrack<T, Interpolation> track;
+    // Kept once made, so that later runs do not allocate; `running` tells.
+    std::unique_ptr<InterpolationState<T>> interpolation;
+    bool running = false;
+    PropertyLiveness liveness;
+};
+
 template <class T, class Interpolation>
 class Property : public PropertyBase {
 public:
     using Value = T;
     using Track = KeyframeTrack<T, Interpolation>;
     using State = InterpolationState<T>;
+    using Animation = PropertyAnimation<T, Interpolation>;
 
     Property() : m_value() {}
     explicit Property(const T &initial) : m_value(initial) {}
@@ -63,12 +78,21 @@ public:
     void Set(const T &value)
     {
         m_value = value;
-        OnValueChanged.invoke(m_value);
+        Notify();
     }
 
-    Track &GetKeyframeTrack() noexcept { return m_track; }
-    const Track &GetKeyframeTrack() const noexcept { return m_track; }
-    const State *GetInterpolationState() const noexcept { return m_interpolation.get(); }
+    Track &GetKeyframeTrack() { return OnValueChanged.EnsureExtra().track; }
+    const Track &GetKeyframeTrack() const noexcept
+    {
+        static const Track empty;
+        const Animation *animation = OnValueChanged.GetExtra();
+        return animation ? animation->track : empty;
+    }
+    const State *GetInterpolationState() const noexcept
+    {
+        const Animation *animation = OnValueChanged.GetExtra();
+        return animation && animation->running ? animation->interpolation.get() : nullptr;
+    }
 
     // Starts the run, or restarts the running one with these arguments (its
     // callback is then never called). The first step is taken by the next Update.
@@ -76,13 +100,17 @@ public:
                      lodrin::LuaObjectRef callback = {}, lodrin::LuaObjectRef argument = {})
         requires kInterpolatable<T>
     {
-        if (!m_interpolation) {
-            m_interpolation.reset(new (std::nothrow) State);
-            if (!m_interpolation)
+        Animation *animation = OnValueChanged.TryEnsureExtra();
+        if (!animation)
+            return;
+        if (!animation->interpolation) {
+            animation->interpolation.reset(new (std::nothrow) State);
+            if (!animation->interpolation)
                 return;
         }
+        animation->running = true;
         Count();
-        State &state = *m_interpolation;
+        State &state = *animation->interpolation;
         state.from = from;
         state.to = to;
         state.duration = duration;
@@ -97,18 +125,24 @@ public:
     void ClearInterpolate()
         requires kInterpolatable<T>
     {
-        m_interpolation.reset();
+        if (Animation *animation = OnValueChanged.GetExtra())
+            StopRun(*animation);
         Uncount();
     }
 
+    void SetAnimationCounter(int32_t *counter) override { OnValueChanged.SetOwnerData(counter); }
+
     void Update(UpdateContext &context, int32_t frame) override
     {
-        if (m_interpolation) {
-            StepInterpolation(context);
+        Animation *animation = OnValueChanged.GetExtra();
+        if (!animation)
+            return;
+        if (animation->running) {
+            StepInterpolation(context, *animation);
             return;
         }
-        if (m_animated && m_track.GetValueAtFrame(frame, m_value))
-            OnValueChanged.invoke(m_value);
+        if (m_animated && animation->track.GetValueAtFrame(frame, m_value))
+            Notify();
     }
 
     bool Load(IDeserializerNode &node) override
@@ -119,7 +153,7 @@ public:
                 m_animated = animated;
         }
         if (m_animated) {
-            if (!m_track.LoadKeyframes(node))
+            if (!GetKeyframeTrack().LoadKeyframes(node))
                 return false;
             CountKeyframes();
         } else {
@@ -128,11 +162,9 @@ public:
                 return false;
             m_value = std::move(value);
         }
-        OnValueChanged.invoke(m_value);
+        Notify();
         return true;
     }
-
-    ValueChangedEvent<T> OnValueChanged;
 
 protected:
     void Assign(const T &value)
@@ -140,15 +172,38 @@ protected:
         if (m_value == value)
             return;
         m_value = value;
+        Notify();
+    }
+
+    int32_t *GetAnimationCounter() const override { return static_cast<int32_t *>(OnValueChanged.GetOwnerData()); }
+
+    // Runs before the change event's handlers on every change: the owner's own
+    // follow-up, which then needs no handler (and no handler list) of its own.
+    virtual void OnNotify() {}
+    void Notify()
+    {
+        OnNotify();
         OnValueChanged.invoke(m_value);
     }
 
     T m_value;
 
+public:
+    PropertyEvent<void(const T &), Animation> OnValueChanged;
+
 private:
-    void StepInterpolation(UpdateContext &context)
+    static void StopRun(Animation &animation)
     {
-        State &state = *m_interpolation;
+        animation.running = false;
+        if (State *state = animation.interpolation.get()) {
+            state->callback = lodrin::LuaObjectRef();
+            state->argument = lodrin::LuaObjectRef();
+        }
+    }
+
+    void StepInterpolation(UpdateContext &context, Animation &animation)
+    {
+        State &state = *animation.interpolation;
         if (state.delay > 0 && --state.delay > 0) {
             context.UpdateRequested = true;
             return;
@@ -157,26 +212,23 @@ private:
             Track::Interpolate(state.elapsed, state.duration, state.from, state.to, state.easing, m_value);
             ++state.elapsed;
             context.UpdateRequested = true;
-            OnValueChanged.invoke(m_value);
+            Notify();
             return;
         }
         m_value = state.to;
         const lodrin::LuaObjectRef callback = std::move(state.callback);
         const lodrin::LuaObjectRef argument = std::move(state.argument);
-        m_interpolation.reset();
+        StopRun(animation);
         Uncount();
         if (callback.GetType() == LUA_TFUNCTION) {
             // The callback may delete the property's owner, and the property with it.
-            PropertyLiveness::Scope scope(m_liveness);
+            PropertyLiveness::Scope scope(animation.liveness);
             CallScriptCallback(callback, argument);
             if (!scope.IsAlive())
                 return;
         }
-        OnValueChanged.invoke(m_value);
+        Notify();
     }
-
-    Track m_track;
-    std::unique_ptr<State> m_interpolation;
 };
 
 } // namespace tavra

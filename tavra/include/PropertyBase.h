@@ -27,8 +27,9 @@ public:
     virtual bool IsAnimated() const { return m_animated; }
     bool IsAnimatable() const { return m_animatable; }
     void SetAnimatable(bool animatable) { m_animatable = animatable; }
-    // The counter of the list that registered the property.
-    virtual void SetAnimationCounter(int32_t *counter) { m_counter = counter; }
+    // The counter of the list that registered the property; kept by the classes
+    // that animate.
+    virtual void SetAnimationCounter(int32_t *) {}
 
     virtual void Update(UpdateContext &context, int32_t frame) = 0;
     // Reads the property's "Property" entry; the result is informational only.
@@ -38,26 +39,28 @@ public:
     bool IsCounted() const { return m_counted; }
 
 protected:
+    virtual int32_t *GetAnimationCounter() const { return nullptr; }
+
     void Count()
     {
         if (!m_counted) {
             m_counted = true;
-            if (m_counter)
-                ++*m_counter;
+            if (int32_t *counter = GetAnimationCounter())
+                ++*counter;
         }
     }
     void Uncount()
     {
         if (m_counted) {
             m_counted = false;
-            if (m_counter)
-                --*m_counter;
+            if (int32_t *counter = GetAnimationCounter())
+                --*counter;
         }
     }
     void CountKeyframes()
     {
-        if (m_counter)
-            ++*m_counter;
+        if (int32_t *counter = GetAnimationCounter())
+            ++*counter;
     }
 
     // Calls the script function with the argument (nil when empty) in protected
@@ -67,9 +70,6 @@ protected:
     bool m_animatable = false;
     bool m_animated = false;
     bool m_counted = false;
-    int32_t *m_counter = nullptr;
-    // Cleared when the property goes, so that a step that called out can tell.
-    PropertyLiveness m_liveness;
 };
 
 } // namespace tavra

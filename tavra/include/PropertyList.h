@@ -4,6 +4,7 @@
 #include "tavra/include/TavraExport.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -16,12 +17,17 @@ class UpdateContext;
 // An owner's properties, registered under the NameHash of their document names.
 // The list does not own them. Its animation counter (keyframed properties loaded
 // plus running interpolations) lets an update skip owners with nothing to animate.
+//
+// Properties are normally members of the list's owner, at the same place in
+// every object of a class: the list then keeps only a pointer to a table of
+// (hash, distance from the list) shared by every list registered the same way.
+// A property elsewhere gives the list a table of its own.
 class TAVRA_API PropertyList {
 public:
-    PropertyList() = default;
+    PropertyList() noexcept;
     PropertyList(const PropertyList &) = delete;
     PropertyList &operator=(const PropertyList &) = delete;
-    ~PropertyList() = default;
+    ~PropertyList();
 
     // Replaces a property registered under the same hash. False for a null property.
     bool Add(uint32_t hash, PropertyBase *property);
@@ -34,11 +40,19 @@ public:
     bool Update(UpdateContext &context, int32_t frame);
 
     PropertyBase *Find(uint32_t hash) const;
-    int GetCount() const { return static_cast<int>(m_properties.size()); }
+    int GetCount() const;
     int32_t GetAnimationCounter() const { return m_animationCounter; }
 
+    struct Shape;
+
 private:
-    std::vector<std::pair<uint32_t, PropertyBase *>> m_properties;  // ascending hash
+    using Entry = std::pair<uint32_t, PropertyBase *>;
+
+    PropertyBase *At(size_t index) const;
+    void MakePrivate();
+
+    const Shape *m_shape;
+    std::unique_ptr<std::vector<Entry>> m_private;  // ascending hash
     int32_t m_animationCounter = 0;
     PropertyLiveness m_liveness;
 };

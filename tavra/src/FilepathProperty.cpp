@@ -22,7 +22,7 @@ FilepathProperty &FilepathProperty::operator=(const Bstrlib::BString &value)
 void FilepathProperty::Set(const Bstrlib::BString &value)
 {
     m_value = value;
-    OnValueChanged.invoke(m_value);
+    Notify();
 }
 
 void FilepathProperty::Assign(const Bstrlib::BString &value)
@@ -30,7 +30,7 @@ void FilepathProperty::Assign(const Bstrlib::BString &value)
     if (m_value == value)
         return;
     m_value = value;
-    OnValueChanged.invoke(m_value);
+    Notify();
 }
 
 bool FilepathProperty::Load(IDeserializerNode &node)
@@ -39,8 +39,9 @@ bool FilepathProperty::Load(IDeserializerNode &node)
     if (!node.GetValue(NameHash(u"Value"), written))
         return false;
     m_value = written;
-    {
-        PropertyLiveness::Scope scope(m_liveness);
+    OnNotify();
+    if (PropertyLiveness *liveness = OnValueChanged.GetExtra()) {
+        PropertyLiveness::Scope scope(*liveness);
         OnValueChanged.invoke(written);
         if (!scope.IsAlive())
             return false;

@@ -20,10 +20,7 @@ void *GLESSprite2D::s_pvSwigType = nullptr;
 
 namespace {
 
-struct NamedValue {
-    const char16_t *name;
-    int value;
-};
+using NamedValue = EnumProperty::NamedValue;
 
 constexpr NamedValue kDepthFunctions[] = {
     {u"Disabled", 0},         {u"Never", GL_NEVER},       {u"Less", GL_LESS},
@@ -63,12 +60,6 @@ constexpr NamedValue kDestFactors[] = {
     {u"One Minus Destination Alpha", GL_ONE_MINUS_DST_ALPHA},
 };
 
-template <size_t N>
-void AddNames(EnumProperty &property, const NamedValue (&table)[N])
-{
-    for (const NamedValue &entry : table)
-        property.AddNamedValue(entry.name, entry.value);
-}
 
 } // namespace
 
@@ -80,10 +71,15 @@ GLESSprite2D::GLESSprite2D()
     SetTypeName(GetType());
     AddType(GetType());
 
-    AddNames(m_depthWrite, kDepthFunctions);
-    AddNames(m_cullFace, kCullModes);
-    AddNames(m_sourceBlend, kSourceFactors);
-    AddNames(m_destBlend, kDestFactors);
+    // Built once, shared by every sprite.
+    static const auto depthFunctions = EnumProperty::MakeNameTable(kDepthFunctions);
+    static const auto cullModes = EnumProperty::MakeNameTable(kCullModes);
+    static const auto sourceFactors = EnumProperty::MakeNameTable(kSourceFactors);
+    static const auto destFactors = EnumProperty::MakeNameTable(kDestFactors);
+    m_depthWrite.SetNameTable(depthFunctions);
+    m_cullFace.SetNameTable(cullModes);
+    m_sourceBlend.SetNameTable(sourceFactors);
+    m_destBlend.SetNameTable(destFactors);
 
     PropertyList *properties = GetPropertyList();
     properties->Add(NameHash(u"Texture Path"), &m_texturePath);
@@ -125,10 +121,10 @@ void GLESSprite2D::OnLoad()
 {
     Node::OnLoad();
     if (!m_handlersConnected) {
-        m_texturePath.OnValueChanged.Connect(this, &GLESSprite2D::OnTexturePathChanged);
-        m_uv.OnValueChanged.Connect(this, &GLESSprite2D::OnUVChanged);
-        m_size.OnValueChanged.Connect(this, &GLESSprite2D::OnSizeChanged);
-        m_color.OnValueChanged.Connect(this, &GLESSprite2D::OnColorChanged);
+        m_texturePath.Follow(this);
+        m_uv.Follow(this);
+        m_size.Follow(this);
+        m_color.Follow(this);
         m_handlersConnected = true;
     }
     ComputeTexCoords();
@@ -151,10 +147,10 @@ void GLESSprite2D::DisconnectHandlers()
 {
     if (!m_handlersConnected)
         return;
-    m_texturePath.OnValueChanged.Disconnect(this, &GLESSprite2D::OnTexturePathChanged);
-    m_uv.OnValueChanged.Disconnect(this, &GLESSprite2D::OnUVChanged);
-    m_size.OnValueChanged.Disconnect(this, &GLESSprite2D::OnSizeChanged);
-    m_color.OnValueChanged.Disconnect(this, &GLESSprite2D::OnColorChanged);
+    m_texturePath.Unfollow();
+    m_uv.Unfollow();
+    m_size.Unfollow();
+    m_color.Unfollow();
     m_handlersConnected = false;
 }
 

@@ -181,6 +181,21 @@ void Node::Update(UpdateContext &context)
 
 void Node::UpdateContent(UpdateContext &) {}
 
+void Node::UpdateChildren(UpdateContext &context)
+{
+    // An empty list that is not updating has nothing queued either.
+    if (m_children.empty() && GetBehaviors().empty() && GetAssetLists().size() == 2)
+        return;
+    // A large scene no longer fits the caches: ask for the children's first
+    // lines of every pass together instead of missing on each child in turn.
+    for (Node *child : m_children) {
+        __builtin_prefetch(child);
+        __builtin_prefetch(&child->GetContext());
+        __builtin_prefetch(&child->m_transformDirty);
+    }
+    SceneGraphObject::UpdateChildren(context);
+}
+
 void Node::OnLoad()
 {
     SceneGraphObject::OnLoad();
@@ -194,34 +209,24 @@ void Node::OnUnload()
     SceneGraphObject::OnUnload();
 }
 
+// Rebuilds of the local transform follow these properties; "Opacity" is read
+// every frame instead.
 void Node::ConnectTransformProperties()
 {
-    m_position.OnValueChanged.Connect(this, &Node::OnTransformVectorChanged);
-    m_rotation.OnValueChanged.Connect(this, &Node::OnTransformVectorChanged);
-    m_scale.OnValueChanged.Connect(this, &Node::OnTransformVectorChanged);
-    m_center.OnValueChanged.Connect(this, &Node::OnTransformVectorChanged);
-    m_positionCentering.OnValueChanged.Connect(this, &Node::OnTransformFlagChanged);
+    m_position.follower = this;
+    m_rotation.follower = this;
+    m_scale.follower = this;
+    m_center.follower = this;
+    m_positionCentering.follower = this;
 }
 
 void Node::DisconnectTransformProperties()
 {
-    m_position.OnValueChanged.Disconnect(this, &Node::OnTransformVectorChanged);
-    m_rotation.OnValueChanged.Disconnect(this, &Node::OnTransformVectorChanged);
-    m_scale.OnValueChanged.Disconnect(this, &Node::OnTransformVectorChanged);
-    m_center.OnValueChanged.Disconnect(this, &Node::OnTransformVectorChanged);
-    m_positionCentering.OnValueChanged.Disconnect(this, &Node::OnTransformFlagChanged);
-}
-
-// Rebuilds of the local transform follow these properties; "Opacity" is read
-// every frame instead.
-void Node::OnTransformVectorChanged(const Vector3 &)
-{
-    MarkTransformDirty();
-}
-
-void Node::OnTransformFlagChanged(const bool &)
-{
-    MarkTransformDirty();
+    m_position.follower = nullptr;
+    m_rotation.follower = nullptr;
+    m_scale.follower = nullptr;
+    m_center.follower = nullptr;
+    m_positionCentering.follower = nullptr;
 }
 
 bool Node::InternalOnDetached()
@@ -246,17 +251,17 @@ bool Node::InternalOnDetached()
 
 void Node::UnregisterScriptInstance()
 {
-    // Assigning an empty event drops the handlers; one that is firing only retires them.
-    onPress = PressEvent();
-    onRelease = PressEvent();
-    onReleaseOutside = PressEvent();
-    onRollOver = ScriptEvent();
-    onRollOut = ScriptEvent();
-    onKeyDown = KeyEvent();
-    onKeyUp = KeyEvent();
-    onMouseDown = ScriptEvent();
-    onMouseMove = ScriptEvent();
-    onMouseUp = ScriptEvent();
+    // An event that is firing only retires its handlers.
+    onPress.Reset();
+    onRelease.Reset();
+    onReleaseOutside.Reset();
+    onRollOver.Reset();
+    onRollOut.Reset();
+    onKeyDown.Reset();
+    onKeyUp.Reset();
+    onMouseDown.Reset();
+    onMouseMove.Reset();
+    onMouseUp.Reset();
     SceneGraphObject::UnregisterScriptInstance();
 }
 

@@ -5,37 +5,134 @@
 #include "tavra/include/PropertyBase.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace tavra {
 
+// One way of registering properties, reached from the empty table by the same
+// sequence of additions. Tables live as long as the process and are never
+// changed once made, so lists read them without a lock.
+struct PropertyList::Shape {
+    struct Slot {
+        uint32_t hash;
+        int32_t offset;  // of the property from the list
+    };
+    struct Transition {
+        uint32_t hash;
+        int32_t offset;
+        Shape *next;
+    };
+
+    std::vector<Slot> slots;  // ascending hash
+    std::vector<Transition> transitions;  // guarded by TableLock
+};
+
 namespace {
 
-using Entry = std::pair<uint32_t, PropertyBase *>;
+// Farther than this, a property is certainly no member of the list's owner.
+constexpr std::ptrdiff_t kMaxOffset = 1 << 20;
 
-bool HashBelow(const Entry &entry, uint32_t hash)
+std::mutex &TableLock()
 {
-    return entry.first < hash;
+    static std::mutex *const lock = new std::mutex;
+    return *lock;
+}
+
+// Never destroyed (nor is the lock): lists of objects that outlive static
+// destruction still use them, and every table stays reachable from here.
+PropertyList::Shape &EmptyShape()
+{
+    static PropertyList::Shape *const empty = new PropertyList::Shape;
+    return *empty;
+}
+
+uint32_t Hash(const PropertyList::Shape::Slot &slot) { return slot.hash; }
+uint32_t Hash(const std::pair<uint32_t, PropertyBase *> &entry) { return entry.first; }
+
+template <class Sequence>
+auto LowerBound(Sequence &sequence, uint32_t hash)
+{
+    return std::lower_bound(sequence.begin(), sequence.end(), hash,
+                            [](const auto &entry, uint32_t h) { return Hash(entry) < h; });
+}
+
+// The table that follows `shape` after adding (hash, offset); made on first use.
+const PropertyList::Shape *Next(const PropertyList::Shape *shape, uint32_t hash, int32_t offset)
+{
+    auto *from = const_cast<PropertyList::Shape *>(shape);
+    std::lock_guard<std::mutex> guard(TableLock());
+    for (const PropertyList::Shape::Transition &transition : from->transitions) {
+        if (transition.hash == hash && transition.offset == offset)
+            return transition.next;
+    }
+    auto *next = new PropertyList::Shape;
+    next->slots = from->slots;
+    auto it = LowerBound(next->slots, hash);
+    if (it != next->slots.end() && it->hash == hash)
+        it->offset = offset;
+    else
+        next->slots.insert(it, {hash, offset});
+    from->transitions.push_back({hash, offset, next});
+    return next;
 }
 
 } // namespace
+
+PropertyList::PropertyList() noexcept : m_shape(&EmptyShape()) {}
+
+PropertyList::~PropertyList() = default;
+
+PropertyBase *PropertyList::At(size_t index) const
+{
+    if (m_private)
+        return (*m_private)[index].second;
+    const char *base = reinterpret_cast<const char *>(this);
+    return reinterpret_cast<PropertyBase *>(const_cast<char *>(base + m_shape->slots[index].offset));
+}
+
+int PropertyList::GetCount() const
+{
+    return static_cast<int>(m_private ? m_private->size() : m_shape->slots.size());
+}
+
+void PropertyList::MakePrivate()
+{
+    auto entries = std::make_unique<std::vector<Entry>>();
+    entries->reserve(m_shape->slots.size() + 1);
+    for (size_t i = 0; i < m_shape->slots.size(); ++i)
+        entries->emplace_back(m_shape->slots[i].hash, At(i));
+    m_private = std::move(entries);
+}
 
 bool PropertyList::Add(uint32_t hash, PropertyBase *property)
 {
     if (!property)
         return false;
     property->SetAnimationCounter(&m_animationCounter);
-    auto it = std::lower_bound(m_properties.begin(), m_properties.end(), hash, HashBelow);
-    if (it != m_properties.end() && it->first == hash)
+    const std::ptrdiff_t offset = reinterpret_cast<const char *>(property) - reinterpret_cast<const char *>(this);
+    if (!m_private && offset > -kMaxOffset && offset < kMaxOffset) {
+        m_shape = Next(m_shape, hash, static_cast<int32_t>(offset));
+        return true;
+    }
+    if (!m_private)
+        MakePrivate();
+    auto it = LowerBound(*m_private, hash);
+    if (it != m_private->end() && it->first == hash)
         it->second = property;
     else
-        m_properties.insert(it, {hash, property});
+        m_private->insert(it, {hash, property});
     return true;
 }
 
 PropertyBase *PropertyList::Find(uint32_t hash) const
 {
-    auto it = std::lower_bound(m_properties.begin(), m_properties.end(), hash, HashBelow);
-    return it != m_properties.end() && it->first == hash ? it->second : nullptr;
+    if (m_private) {
+        auto it = LowerBound(*m_private, hash);
+        return it != m_private->end() && it->first == hash ? it->second : nullptr;
+    }
+    auto it = LowerBound(m_shape->slots, hash);
+    return it != m_shape->slots.end() && it->hash == hash ? At(static_cast<size_t>(it - m_shape->slots.begin()))
+                                                          : nullptr;
 }
 
 bool PropertyList::Load(IDeserializerNode &node)
@@ -63,9 +160,21 @@ bool PropertyList::Update(UpdateContext &context, int32_t frame)
     if (m_animationCounter == 0)
         return true;
     PropertyLiveness::Scope scope(m_liveness);
-    // By index: a script callback may register further properties meanwhile.
-    for (size_t i = 0; i < m_properties.size(); ++i) {
-        m_properties[i].second->Update(context, frame);
+    // By index, reading the table afresh each time: a script callback may
+    // register further properties meanwhile.
+    const char *base = reinterpret_cast<const char *>(this);
+    for (size_t i = 0;; ++i) {
+        PropertyBase *property;
+        if (m_private) {
+            if (i >= m_private->size())
+                break;
+            property = (*m_private)[i].second;
+        } else {
+            if (i >= m_shape->slots.size())
+                break;
+            property = reinterpret_cast<PropertyBase *>(const_cast<char *>(base + m_shape->slots[i].offset));
+        }
+        property->Update(context, frame);
         if (!scope.IsAlive())
             return false;
     }

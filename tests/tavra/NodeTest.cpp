@@ -454,4 +454,17 @@ TEST(NodeMovieTest, VisibleOpaqueNodesOfferThemselvesForInput)
     delete swiping;
 }
 
+TEST_F(NodeTest, ALeafThatGainsAChildUpdatesIt)
+{
+    Group *leaf = Add(clip, u"leaf");
+    Frame();
+    Frame();
+    Group *child = Add(*leaf, u"child");
+    child->GetPosition() = V(2, 0, 0);
+    Frame();
+    EXPECT_TRUE(child->IsLoaded());
+    EXPECT_EQ(Drawn(), (std::vector<std::string>{"leaf", "child"}));
+    EXPECT_EQ(child->GetWorldTransform().m[3], F(2)) << Describe(child->GetWorldTransform());
+}
+
 } // namespace

@@ -198,6 +198,65 @@ TEST(GLESSprite2D, BoundsAndVertexArraysFollowSizeUvAndColor)
     EXPECT_EQ(sprite.GetColors()[2], 257);
 }
 
+TEST(GLESSprite2D, EachSpriteMayExtendItsOwnNameTables)
+{
+    GLESSprite2D extended, plain;
+    extended.GetSourceBlendFactor().AddNamedValue(u"Custom", 7);
+    extended.GetCullFace().AddNamedValue(u"Back", 5);
+    struct Case {
+        GLESSprite2D &sprite;
+        tavra::EnumProperty &(GLESSprite2D::*property)();
+        const char16_t *name;
+        bool found;
+        int value;
+    } const cases[] = {
+        {extended, &GLESSprite2D::GetSourceBlendFactor, u"Custom", true, 7},
+        {extended, &GLESSprite2D::GetSourceBlendFactor, u"Source Alpha", true, GL_SRC_ALPHA},
+        {extended, &GLESSprite2D::GetCullFace, u"Back", true, 5},
+        {extended, &GLESSprite2D::GetCullFace, u"Front", true, GL_FRONT},
+        {plain, &GLESSprite2D::GetSourceBlendFactor, u"Custom", false, 0},
+        {plain, &GLESSprite2D::GetCullFace, u"Back", true, GL_BACK},
+    };
+    for (const Case &c : cases) {
+        int value = 0;
+        EXPECT_EQ((c.sprite.*c.property)().GetNamedValue(c.name, value), c.found) << std::string(c.name, c.name + 4);
+        EXPECT_EQ(value, c.value) << std::string(c.name, c.name + 4);
+    }
+}
+
+// The sprite's own follow-up of a change keeps its place among the handlers:
+// behind those connected before it loaded, ahead of those connected later.
+TEST(GLESSprite2D, HandlersConnectedBeforeLoadingRunBeforeTheSpritesFollowUp)
+{
+    struct Seen {
+        GLESSprite2D *sprite;
+        GLfixed width = -1;
+        void Fired(const Size &) { width = sprite->GetPositions()[6]; }
+    };
+    struct Case {
+        const char *what;
+        bool beforeLoading;
+        GLfixed widthSeen;
+    } const cases[] = {
+        {"connected before loading", true, 100 << 16},
+        {"connected after loading", false, 8 << 16},
+    };
+    for (const Case &c : cases) {
+        Scene scene;
+        auto *sprite = new GLESSprite2D;
+        scene.Attach(sprite);
+        Seen seen{sprite};
+        if (c.beforeLoading)
+            sprite->GetSize().OnValueChanged.Connect(&seen, &Seen::Fired);
+        scene.Update();
+        if (!c.beforeLoading)
+            sprite->GetSize().OnValueChanged.Connect(&seen, &Seen::Fired);
+        sprite->GetSize() = Size(F(8), F(4));
+        EXPECT_EQ(seen.width, c.widthSeen) << c.what;
+        EXPECT_EQ(sprite->GetPositions()[6], 8 << 16) << c.what;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Drawn under the default 2D camera: scene x 0..480, y 0..-640 on 480 x 640 pixels
 

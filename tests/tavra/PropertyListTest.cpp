@@ -1,0 +1,100 @@
+// Property lists: owners registered the same way share one table, yet each
+// finds its own members; properties outside the owner work as well.
+#include "tavra/include/FixedProperty.h"
+#include "tavra/include/IntProperty.h"
+#include "tavra/include/NameHash.h"
+#include "tavra/include/PropertyList.h"
+#include "tavra/include/UpdateContext.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using lodrin::fixed;
+using tavra::FixedProperty;
+using tavra::PropertyList;
+
+const char16_t *const kNames[] = {u"Alpha", u"Beta", u"Gamma"};
+
+// Three members, registered in the given order.
+struct Owner {
+    explicit Owner(std::vector<int> order = {0, 1, 2})
+    {
+        for (int index : order)
+            list.Add(NameHash(kNames[index]), &properties[index]);
+    }
+    PropertyList list;
+    FixedProperty properties[3];
+};
+
+TEST(PropertyListTest, OwnersRegisteredAlikeFindTheirOwnMembers)
+{
+    auto onHeap = std::make_unique<Owner>();
+    Owner onStack;
+    Owner reordered({2, 0, 1});
+    for (Owner *owner : {onHeap.get(), &onStack, &reordered}) {
+        EXPECT_EQ(owner->list.GetCount(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(owner->list.Find(NameHash(kNames[i])), &owner->properties[i]) << i;
+        EXPECT_EQ(owner->list.Find(NameHash(u"Delta")), nullptr);
+    }
+
+    // A later registration under a taken name replaces it, for that owner only.
+    onStack.list.Add(NameHash(u"Alpha"), &onStack.properties[2]);
+    EXPECT_EQ(onStack.list.GetCount(), 3);
+    EXPECT_EQ(onStack.list.Find(NameHash(u"Alpha")), &onStack.properties[2]);
+    EXPECT_EQ(onHeap->list.Find(NameHash(u"Alpha")), &onHeap->properties[0]);
+}
+
+// The hash of the property each change event came from, in firing order.
+struct Probe {
+    std::vector<uint32_t> *seen;
+    uint32_t hash;
+    void Fired(const fixed &) { seen->push_back(hash); }
+};
+
+TEST(PropertyListTest, UpdatesRunInHashOrderWhereverThePropertiesLive)
+{
+    struct Case {
+        const char *what;
+        bool outside;  // one more property, far from the owner
+    } const cases[] = {{"members only", false}, {"with an outside property", true}};
+    for (const Case &c : cases) {
+        Owner owner;
+        auto outside = std::make_unique<FixedProperty>();
+        std::vector<std::u16string> names(kNames, kNames + 3);
+        std::vector<FixedProperty *> properties = {&owner.properties[0], &owner.properties[1], &owner.properties[2]};
+        if (c.outside) {
+            owner.list.Add(NameHash(u"Delta"), outside.get());
+            names.push_back(u"Delta");
+            properties.push_back(outside.get());
+            EXPECT_EQ(owner.list.Find(NameHash(u"Delta")), outside.get()) << c.what;
+            EXPECT_EQ(owner.list.Find(NameHash(u"Beta")), &owner.properties[1]) << c.what;
+        }
+
+        std::vector<uint32_t> seen;
+        std::vector<Probe> probes;
+        probes.reserve(properties.size());
+        for (size_t i = 0; i < properties.size(); ++i) {
+            probes.push_back(Probe{&seen, NameHash(names[i].c_str())});
+            properties[i]->OnValueChanged.Connect(&probes.back(), &Probe::Fired);
+            properties[i]->Interpolate(fixed(), fixed::One(), 1, 0, 0);
+        }
+        EXPECT_EQ(owner.list.GetAnimationCounter(), static_cast<int32_t>(properties.size())) << c.what;
+
+        std::vector<uint32_t> expected;
+        for (const Probe &probe : probes)
+            expected.push_back(probe.hash);
+        std::sort(expected.begin(), expected.end());
+        tavra::UpdateContext context;
+        EXPECT_TRUE(owner.list.Update(context, 0));
+        EXPECT_EQ(seen, expected) << c.what;
+    }
+}
+
+} // namespace
