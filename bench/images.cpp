@@ -3,8 +3,8 @@
 // surfaceless platform without a display.
 #include "tavra/include/Image.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
+#include "bench/BenchGlContext.h"
+
 #include <FreeImage.h>
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>
@@ -16,35 +16,7 @@
 
 namespace {
 
-bool MakeContextCurrent()
-{
-    static const bool current = [] {
-        EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
-            auto getPlatformDisplay =
-                reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-            display = getPlatformDisplay
-                          ? getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
-                          : EGL_NO_DISPLAY;
-            if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
-                return false;
-        }
-        eglBindAPI(EGL_OPENGL_ES_API);
-        const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
-                                     EGL_NONE};
-        EGLConfig config = nullptr;
-        EGLint count = 0;
-        if (!eglChooseConfig(display, attributes, &config, 1, &count) || count < 1)
-            return false;
-        const EGLint size[] = {EGL_WIDTH, 16, EGL_HEIGHT, 16, EGL_NONE};
-        const EGLSurface surface = eglCreatePbufferSurface(display, config, size);
-        const EGLint version[] = {EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE};
-        const EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, version);
-        return surface != EGL_NO_SURFACE && context != EGL_NO_CONTEXT &&
-               eglMakeCurrent(display, surface, surface, context);
-    }();
-    return current;
-}
+bool MakeContextCurrent() { return MakeBenchContextCurrent(); }
 
 // A photo-like 512 x 512 PNG: smooth gradients with some noise.
 const std::vector<unsigned char> &Png()

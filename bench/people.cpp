@@ -19,8 +19,9 @@
 #include "tavra/include/UpdateContext.h"
 #include "tests/support/DeviceTestEnvironment.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
+#include "bench/BenchGlContext.h"
+#include "bench/BenchHost.h"
+
 #include <FreeImage.h>
 #include <benchmark/benchmark.h>
 
@@ -38,35 +39,7 @@ namespace {
 
 constexpr int kContacts = 200;
 
-bool MakeContextCurrent()
-{
-    static const bool current = [] {
-        EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
-            auto getPlatformDisplay =
-                reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-            display = getPlatformDisplay
-                          ? getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
-                          : EGL_NO_DISPLAY;
-            if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
-                return false;
-        }
-        eglBindAPI(EGL_OPENGL_ES_API);
-        const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
-                                     EGL_NONE};
-        EGLConfig config = nullptr;
-        EGLint count = 0;
-        if (!eglChooseConfig(display, attributes, &config, 1, &count) || count < 1)
-            return false;
-        const EGLint size[] = {EGL_WIDTH, 16, EGL_HEIGHT, 16, EGL_NONE};
-        const EGLSurface surface = eglCreatePbufferSurface(display, config, size);
-        const EGLint version[] = {EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE};
-        const EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, version);
-        return surface != EGL_NO_SURFACE && context != EGL_NO_CONTEXT &&
-               eglMakeCurrent(display, surface, surface, context);
-    }();
-    return current;
-}
+bool MakeContextCurrent() { return MakeBenchContextCurrent(); }
 
 // A PNG of a contact's photo: a gradient in the contact's own tint, in one of
 // the sizes phones take or crop pictures at.
@@ -140,33 +113,10 @@ struct Contacts {
     boost::intrusive_ptr<Trelin::SimplePtrCollection<PoomContact>> collection;
 };
 
-class Host : public tavra::IItemHost {
+// The favourites page's list area.
+class Host : public BenchHost {
 public:
-    ~Host() override
-    {
-        std::vector<tavra::Node *> children = m_object.GetChildren();
-        for (tavra::Node *child : children)
-            m_object.Detach(child);
-    }
-    void HostItem(tavra::Node *node) override
-    {
-        if (node)
-            m_object.Attach(node);
-    }
-    void UnhostItem(tavra::Node *node) override
-    {
-        if (node)
-            m_object.Detach(node);
-    }
-    tavra::Vector3F GetViewport() override { return tavra::Vector3F(448.0f, 472.0f, 0.0f); }
-    tavra::Node *GetHostObject() override { return &m_object; }
-    void RequestUpdate() override {}
-    CThreadDispatcher *GetDispatcher() override { return &dispatcher; }
-
-    CThreadDispatcher dispatcher;
-
-private:
-    tavra::Group m_object;
+    Host() : BenchHost(448.0f, 472.0f) {}
 };
 
 // A tile: its picture square, a child it owns.

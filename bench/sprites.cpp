@@ -10,9 +10,8 @@
 #include "tavra/include/ObjectContext.h"
 #include "tavra/include/RenderContext.h"
 #include "tavra/include/UpdateContext.h"
+#include "bench/BenchGlContext.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>
 
@@ -28,30 +27,7 @@ constexpr int kHeight = 640;
 bool MakeContextCurrent()
 {
     static const bool current = [] {
-        EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
-            auto getPlatformDisplay =
-                reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-            display = getPlatformDisplay
-                          ? getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
-                          : EGL_NO_DISPLAY;
-            if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
-                return false;
-        }
-        eglBindAPI(EGL_OPENGL_ES_API);
-        const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
-                                     EGL_DEPTH_SIZE, 16, EGL_NONE};
-        EGLConfig config = nullptr;
-        EGLint count = 0;
-        if (!eglChooseConfig(display, attributes, &config, 1, &count) || count < 1)
-            return false;
-        const EGLint size[] = {EGL_WIDTH, kWidth, EGL_HEIGHT, kHeight, EGL_NONE};
-        const EGLSurface surface = eglCreatePbufferSurface(display, config, size);
-        const EGLint version[] = {EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE};
-        const EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, version);
-        if (surface == EGL_NO_SURFACE || context == EGL_NO_CONTEXT)
-            return false;
-        if (!eglMakeCurrent(display, surface, surface, context))
+        if (!MakeBenchContextCurrent(kWidth, kHeight, 16))
             return false;
         // The state the stage sets up for every drawable.
         glEnable(GL_BLEND);
