@@ -4,17 +4,30 @@
 #include "foundation/BString.h"
 #include "tavra/include/AssetList.h"
 
-#include <map>
+#include <boost/container/small_vector.hpp>
+
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace tavra {
 
 class TAVRA_API AssetLists {
 public:
-    using Map = std::map<Bstrlib::BString, std::shared_ptr<AssetList>>;
+    // Kept sorted by type name. An asset has one to three lists, registered by its
+    // constructors: held in place, they cost no allocation of their own.
+    using Entry = std::pair<Bstrlib::BString, std::shared_ptr<AssetList>>;
+    using Map = boost::container::small_vector<Entry, 3>;
 
     // The slot of the type name, inserted empty when missing.
-    std::shared_ptr<AssetList> &GetList(const Bstrlib::BString &typeName) { return m_lists[typeName]; }
+    std::shared_ptr<AssetList> &GetList(const Bstrlib::BString &typeName)
+    {
+        const auto at = std::lower_bound(m_lists.begin(), m_lists.end(), typeName,
+                                         [](const Entry &entry, const Bstrlib::BString &name) { return entry.first < name; });
+        if (at != m_lists.end() && !(typeName < at->first))
+            return at->second;
+        return m_lists.emplace(at, typeName, nullptr)->second;
+    }
 
     Map::iterator begin() noexcept { return m_lists.begin(); }
     Map::iterator end() noexcept { return m_lists.end(); }

@@ -46,6 +46,8 @@ public:
     virtual void RequestUpdate();
 
     bool OnChildAttached(Asset *child) override;
+    // Counts the total frames once, when every loaded child is in.
+    bool LoadChildren(IDeserializerNode::Ptr &node, Movie *movie) override;
     bool OnChildDetached(Asset *child) override;
     bool OnAttached(ObjectContext context) override;
     bool OnDetached() override;
@@ -126,6 +128,7 @@ private:
     // Independent, with the state still to make; the name space it made then
     // keeps its names for that state.
     bool m_statePending = false;
+    bool m_loadingChildren = false;
     LUAObjectNamespace *m_waitingNames = nullptr;
     bool m_playStateSet = false;
     // The asset base keeps its loaded flag privately; the clip tracks its own.

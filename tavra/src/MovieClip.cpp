@@ -193,8 +193,30 @@ void MovieClip::UpdateTotalFrames()
 
 bool MovieClip::OnChildAttached(Asset *)
 {
-    UpdateTotalFrames();
+    if (!m_loadingChildren)
+        UpdateTotalFrames();
     return true;
+}
+
+bool MovieClip::LoadChildren(IDeserializerNode::Ptr &node, Movie *movie)
+{
+    // Counting after each child would read every sibling again: a load of n
+    // children would cost n * n.
+    struct Loading {
+        bool &flag;
+        bool saved;
+        explicit Loading(bool &f) : flag(f), saved(f) { flag = true; }
+        ~Loading() { flag = saved; }
+        Loading(const Loading &) = delete;
+        Loading &operator=(const Loading &) = delete;
+    };
+    bool loaded;
+    {
+        const Loading loading(m_loadingChildren);
+        loaded = SceneGraphObject::LoadChildren(node, movie);
+    }
+    UpdateTotalFrames();
+    return loaded;
 }
 
 bool MovieClip::OnChildDetached(Asset *)
