@@ -218,13 +218,19 @@ private:
     std::string m_root;
 };
 
+// A host that wants to see every script state, as the shell does: each scene's
+// state is then made during the load.
+void SeeState(lua_State *) {}
+
 // One load of the movie at the path: its seconds, or a negative number when the
 // movie did not load completely.
-double LoadMovie(const char16_t *path)
+double LoadMovie(const char16_t *path, bool host = false)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     boost::intrusive_ptr<tavra::Movie> movie(new tavra::Movie);
+    if (host)
+        movie->OnConnectExternalLuaBindings.Connect(&SeeState);
     const bool loaded = movie->Load(path, u"en-us");
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (!loaded || movie->GetScenes()->GetCount() != benchmovie::kScenes)
@@ -251,7 +257,7 @@ void BM_MovieLoad(benchmark::State &state)
     MovieFiles files;
     const char16_t *path = state.range(0) ? kXmlMovie : kBinaryMovie;
     for (auto _ : state) {
-        const double seconds = LoadMovie(path);
+        const double seconds = LoadMovie(path, state.range(1) != 0);
         if (seconds < 0) {
             state.SkipWithError("the movie did not load");
             break;
@@ -260,7 +266,13 @@ void BM_MovieLoad(benchmark::State &state)
     }
     MovieCounters(state);
 }
-BENCHMARK(BM_MovieLoad)->Arg(0)->Arg(1)->ArgName("xml")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MovieLoad)
+    ->ArgNames({"xml", "host"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The two encodings in turn, so that both see the same machine: the time shown
 // is one binary and one XML load; the counters give each and their ratio.
