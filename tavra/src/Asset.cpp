@@ -26,7 +26,8 @@ Asset::Asset()
     m_properties.Add(NameHash(u"In Frame"), &m_inFrame);
     m_properties.Add(NameHash(u"Duration"), &m_duration);
     m_properties.Add(NameHash(u"Script"), &m_script);
-    m_inFrame.OnValueChanged.Connect(this, &Asset::OnInFrameChange);
+    // OnInFrameChange does nothing and no class can replace it, so it is not
+    // connected: an asset then makes no handler, and a change of "In Frame" runs none.
     AddType(u"Asset");
     SetTypeName(u"Asset");
     RegisterList(Bstrlib::BString(u"Behavior"), std::make_shared<ChildList<Asset>>(m_behaviors));
@@ -40,7 +41,6 @@ Asset::~Asset()
         delete child;
         child = nullptr;
     }
-    m_inFrame.OnValueChanged.Disconnect(this, &Asset::OnInFrameChange);
     UnregisterScriptInstanceImpl();
 }
 
