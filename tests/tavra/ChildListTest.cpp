@@ -320,4 +320,37 @@ TEST_F(ChildListTest, FindFirstSearchesTheListsInOrder)
     EXPECT_EQ(found, nullptr);
 }
 
+// The lists of an asset are visited in type-name order (code units in order, the
+// shorter name first on a tie), whatever order the constructors registered them
+// in; asking again for a registered name gives its slot back.
+TEST(AssetListsTest, ListsAreVisitedInNameOrderWhateverTheRegistrationOrder)
+{
+    struct Case {
+        std::vector<std::u16string> registered;
+        std::vector<std::u16string> visited;
+    };
+    const Case cases[] = {
+        {{u"Behavior", u"Node"}, {u"Behavior", u"Node"}},
+        {{u"Node", u"Behavior", u"GLESTexture"}, {u"Behavior", u"GLESTexture", u"Node"}},
+        {{u"Node", u"Nod", u"Behavior", u"GLESTexture"}, {u"Behavior", u"GLESTexture", u"Nod", u"Node"}},
+        {{u"b", u"B", u"a", u"Ab"}, {u"Ab", u"B", u"a", u"b"}},
+    };
+    for (const Case &c : cases) {
+        std::vector<Asset *> children;
+        tavra::AssetLists lists;
+        for (const std::u16string &name : c.registered)
+            lists.GetList(Bstrlib::BString(name)) = std::make_shared<tavra::ChildList<Asset>>(children);
+        std::vector<std::u16string> visited;
+        for (const auto &[name, list] : lists) {
+            visited.emplace_back(name.view());
+            EXPECT_NE(list, nullptr);
+        }
+        EXPECT_EQ(visited, c.visited);
+
+        const tavra::AssetList *first = lists.GetList(Bstrlib::BString(c.registered.front())).get();
+        EXPECT_NE(first, nullptr) << "a registered name keeps its list";
+        EXPECT_EQ(lists.size(), c.visited.size());
+    }
+}
+
 } // namespace
