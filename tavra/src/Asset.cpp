@@ -46,11 +46,7 @@ Asset::~Asset()
 
 AssetList *Asset::ChooseList(const Asset *child) const
 {
-    for (const auto &[typeName, list] : m_lists) {
-        if (list && child->TypeOf(typeName))
-            return list.get();
-    }
-    return nullptr;
+    return m_lists.Choose(child->GetTypeList());
 }
 
 void Asset::RegisterList(const Bstrlib::BString &typeName, std::shared_ptr<AssetList> list)

@@ -353,4 +353,38 @@ TEST(AssetListsTest, ListsAreVisitedInNameOrderWhateverTheRegistrationOrder)
     }
 }
 
+// A child goes to the first list, in name order, that its types answer to.
+TEST(AssetListsTest, AChildGoesToTheFirstListItsTypesAnswerTo)
+{
+    std::vector<Asset *> nodes, behaviors, textures;
+    tavra::AssetLists lists;
+    lists.GetList(Bstrlib::BString(u"Node")) = std::make_shared<tavra::ChildList<Asset>>(nodes);
+    lists.GetList(Bstrlib::BString(u"Behavior")) = std::make_shared<tavra::ChildList<Asset>>(behaviors);
+    lists.GetList(Bstrlib::BString(u"GLESTexture")) = std::make_shared<tavra::ChildList<Asset>>(textures);
+    auto named = [&lists](const char16_t *name) -> const tavra::AssetList * {
+        for (const auto &[typeName, list] : lists)
+            if (typeName == name)
+                return list.get();
+        return nullptr;
+    };
+    struct Case {
+        std::vector<const char16_t *> types;
+        const char16_t *list; // null: no list takes it
+    };
+    const Case cases[] = {
+        {{u"Asset", u"Behavior"}, u"Behavior"},
+        {{u"Asset", u"SceneGraphObject", u"Node", u"GLESSprite2D"}, u"Node"},
+        {{u"Asset", u"Node", u"Behavior"}, u"Behavior"},
+        {{u"Asset", u"GLESTexture"}, u"GLESTexture"},
+        {{u"Asset", u"Nod"}, nullptr},
+        {{u"Asset"}, nullptr},
+    };
+    for (const Case &c : cases) {
+        tavra::TypeList types;
+        for (const char16_t *type : c.types)
+            types.AddType(type);
+        EXPECT_EQ(lists.Choose(types), c.list ? named(c.list) : nullptr) << c.types.size() << " types";
+    }
+}
+
 } // namespace
