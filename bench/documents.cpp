@@ -1,6 +1,13 @@
 // Loading binary movie documents: a 5,000-node movie read from memory and from a
-// file, alone and with a loader's walk over every node's values.
+// file, alone and with a loader's walk over every node's values. Then whole
+// movies: the same 5,000 sprites built by tavra::Movie::Load from a binary and
+// from an XML document, with the binary/XML ratio read from one run.
 #include "bench/DocumentWalk.h"
+#include "bench/MovieLoad.h"
+#include "platform/fs/DeviceRoot.h"
+#include "tavra/include/Movie.h"
+#include "tavra/include/MovieClip.h"
+#include "tavra/include/Scene.h"
 #include "tavra/include/Binary.h"
 #include "tavra/include/Color.h"
 #include "tavra/include/NameHash.h"
@@ -10,7 +17,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <boost/intrusive_ptr.hpp>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -178,5 +191,112 @@ void BM_TextValue(benchmark::State &state)
     }
 }
 BENCHMARK(BM_TextValue)->Arg(1)->Arg(0)->ArgName("copy");
+
+// Whole movies. Both files lie in a private device root; only Movie::Load is
+// timed, not the release of the movie.
+class MovieFiles {
+public:
+    MovieFiles()
+    {
+        char name[] = "/tmp/tavra-bench-movie-XXXXXX";
+        if (!mkdtemp(name))
+            std::abort();
+        m_root = name;
+        const testsupport::MovieDocumentNode tree = benchmovie::Tree();
+        testsupport::MovieDocumentWriter::WriteFile(m_root + "/movie.tavra", testsupport::MovieDocumentWriter::Write(tree));
+        std::ofstream(m_root + "/movie.tvx", std::ios::binary) << benchmovie::XmlWriter::Write(tree);
+        platform::fs::SetDeviceRoot(m_root);
+    }
+    ~MovieFiles()
+    {
+        platform::fs::SetDeviceRoot({});
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+
+private:
+    std::string m_root;
+};
+
+// A host that wants to see every script state, as the shell does: each scene's
+// state is then made during the load.
+void SeeState(lua_State *) {}
+
+// One load of the movie at the path: its seconds, or a negative number when the
+// movie did not load completely.
+double LoadMovie(const char16_t *path, bool host = false)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    boost::intrusive_ptr<tavra::Movie> movie(new tavra::Movie);
+    if (host)
+        movie->OnConnectExternalLuaBindings.Connect(&SeeState);
+    const bool loaded = movie->Load(path, u"en-us");
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!loaded || movie->GetScenes()->GetCount() != benchmovie::kScenes)
+        return -1;
+    for (int s = 0; s < benchmovie::kScenes; ++s) {
+        if ((*movie->GetScenes())[s]->GetNodes().size() != size_t(benchmovie::kSpritesPerScene))
+            return -1;
+    }
+    return seconds;
+}
+
+constexpr const char16_t *kBinaryMovie = u"\\movie.tavra";
+constexpr const char16_t *kXmlMovie = u"\\movie.tvx";
+
+void MovieCounters(benchmark::State &state)
+{
+    state.counters["per_sprite"] = benchmark::Counter(double(benchmovie::kSprites),
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+}
+
+void BM_MovieLoad(benchmark::State &state)
+{
+    MovieFiles files;
+    const char16_t *path = state.range(0) ? kXmlMovie : kBinaryMovie;
+    for (auto _ : state) {
+        const double seconds = LoadMovie(path, state.range(1) != 0);
+        if (seconds < 0) {
+            state.SkipWithError("the movie did not load");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    MovieCounters(state);
+}
+BENCHMARK(BM_MovieLoad)
+    ->ArgNames({"xml", "host"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The two encodings in turn, so that both see the same machine: the time shown
+// is one binary and one XML load; the counters give each and their ratio.
+void BM_MovieLoadBinaryOverXml(benchmark::State &state)
+{
+    MovieFiles files;
+    double binary = 0;
+    double xml = 0;
+    for (auto _ : state) {
+        const double b = LoadMovie(kBinaryMovie);
+        const double x = LoadMovie(kXmlMovie);
+        if (b < 0 || x < 0) {
+            state.SkipWithError("the movie did not load");
+            break;
+        }
+        binary += b;
+        xml += x;
+        state.SetIterationTime(b + x);
+    }
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["binary_ms"] = 1000 * binary / n;
+    state.counters["xml_ms"] = 1000 * xml / n;
+    state.counters["binary/xml"] = xml > 0 ? binary / xml : 0;
+}
+BENCHMARK(BM_MovieLoadBinaryOverXml)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

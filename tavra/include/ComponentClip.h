@@ -27,6 +27,7 @@ public:
 protected:
     // The character's movie installs its host's bindings in the clip's state.
     void ConnectExternalLuaBindings(ObjectContext &context) override;
+    bool HasBindingsListeners(const ObjectContext &context) const override;
     lodrin::SwigScriptObject CreateScriptObject() override;
 
 private:

@@ -17,6 +17,8 @@
 
 namespace tavra {
 
+class LUAObjectNamespace;
+class Movie;
 class Node;
 class RenderContext;
 
@@ -44,6 +46,8 @@ public:
     virtual void RequestUpdate();
 
     bool OnChildAttached(Asset *child) override;
+    // Counts the total frames once, when every loaded child is in.
+    bool LoadChildren(IDeserializerNode::Ptr &node, Movie *movie) override;
     bool OnChildDetached(Asset *child) override;
     bool OnAttached(ObjectContext context) override;
     bool OnDetached() override;
@@ -74,8 +78,11 @@ public:
 
     DisplayList *GetDisplayList() noexcept { return &m_displayList; }
     const DisplayList *GetDisplayList() const noexcept { return &m_displayList; }
-    // The clip's own state; null unless the clip is independent.
-    lua_State *GetLuaState() const noexcept { return m_state; }
+    // The clip's own state; null unless the clip is independent. A state put off
+    // at attach is made here, on first need.
+    lua_State *GetLuaState() const;
+    // Whether that state exists yet, without making it.
+    bool HasLuaState() const noexcept { return m_state != nullptr; }
     const std::vector<Node *> &GetNodes() const noexcept { return m_nodes; }
 
     Bstrlib::BString GetDefaultFocus() const { return m_defaultFocus.Get(); }
@@ -93,6 +100,9 @@ public:
 protected:
     // Fires the movie's OnConnectExternalLuaBindings with the context's state.
     virtual void ConnectExternalLuaBindings(ObjectContext &context);
+    // Whether ConnectExternalLuaBindings would reach anyone: a state nobody is told
+    // of can wait until a script or a caller needs it.
+    virtual bool HasBindingsListeners(const ObjectContext &context) const;
     virtual void UpdateTotalFrames();
 
     void OnLoad() override;
@@ -101,6 +111,9 @@ protected:
 
 private:
     void CloseOwnState();
+    // Creates and prepares the clip's own state; null when it cannot be created.
+    lua_State *CreateOwnState(Movie *movie);
+    lua_State *MakePendingState();
 
     StringProperty m_defaultFocus;
     EnumProperty m_initialPlayState{Play_State};
@@ -112,6 +125,11 @@ private:
     int m_totalFrames = 0;
     DisplayList m_displayList;
     lua_State *m_state = nullptr;
+    // Independent, with the state still to make; the name space it made then
+    // keeps its names for that state.
+    bool m_statePending = false;
+    bool m_loadingChildren = false;
+    LUAObjectNamespace *m_waitingNames = nullptr;
     bool m_playStateSet = false;
     // The asset base keeps its loaded flag privately; the clip tracks its own.
     SceneGraphObject *m_focusChild = nullptr;

@@ -18,6 +18,9 @@ struct ObjectContext {
     MovieClip *clip = nullptr;
     // The script state of the owning independent clip.
     lua_State *state = nullptr;
+    // That clip. When it makes its state on first need, `state` stays null below
+    // it and the state is asked of the clip.
+    MovieClip *stateClip = nullptr;
     NamespacePtr nameSpace;
 };
 

@@ -19,6 +19,10 @@ public:
 
     size_t GetCount() const noexcept { return m_names.size(); }
 
+protected:
+    // RegisterName's work: the stored name, or null when the name is null or taken.
+    const Bstrlib::BString *Insert(const char16_t *name, Asset *asset);
+
 private:
     // Lookups by a plain text must not build a string.
     struct Hash {

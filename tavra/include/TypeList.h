@@ -1,6 +1,7 @@
 #pragma once
 // The engine's run-time type test: each constructor appends the NameHash of its
 // own class name, base first, so an object answers to every class it is.
+#include "tavra/include/NameHash.h"
 #include "tavra/include/TavraExport.h"
 
 #include <cstdint>
@@ -11,7 +12,8 @@ namespace tavra {
 class TAVRA_API TypeList {
 public:
     // False for a null or empty name (hash 0); otherwise the name becomes the current type.
-    bool AddType(const char16_t *typeName);
+    // Inline, so that a constructor's literal name is hashed when it is compiled.
+    bool AddType(const char16_t *typeName) { return typeName && AddHash(NameHash(typeName)); }
     bool TypeOf(const char16_t *typeName) const;
     bool TypeOf(uint32_t typeHash) const;
 
@@ -20,6 +22,8 @@ public:
     const std::vector<uint32_t> &GetTypes() const noexcept { return m_types; }
 
 private:
+    bool AddHash(uint32_t typeHash);
+
     std::vector<uint32_t> m_types;
     uint32_t m_current = 0;
 };

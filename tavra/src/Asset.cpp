@@ -46,11 +46,7 @@ Asset::~Asset()
 
 AssetList *Asset::ChooseList(const Asset *child) const
 {
-    for (const auto &[typeName, list] : m_lists) {
-        if (list && child->TypeOf(typeName))
-            return list.get();
-    }
-    return nullptr;
+    return m_lists.Choose(child->GetTypeList());
 }
 
 void Asset::RegisterList(const Bstrlib::BString &typeName, std::shared_ptr<AssetList> list)
@@ -323,7 +319,9 @@ Library *Asset::GetLibrary()
 
 lua_State *Asset::GetLUAState() const
 {
-    return m_context.state;
+    if (m_context.state || !m_context.stateClip)
+        return m_context.state;
+    return m_context.stateClip->GetLuaState();
 }
 
 INamespace *Asset::GetNamespace() const
@@ -400,6 +398,9 @@ lodrin::SwigScriptObject Asset::CreateScriptObject()
 
 bool Asset::RunScript()
 {
+    // Nothing to run needs no state: a clip's state may still be unmade.
+    if (m_script.GetChunkSize() == 0 && m_script.GetRef().length() == 0)
+        return true;
     return m_script.Run(GetLUAState(), GetScriptObject());
 }
 

@@ -100,7 +100,9 @@ void Component::AfterRebind(bool bound, bool unbound)
     context.parent = this;
     context.movie = GetMovie();
     context.clip = GetMovieClip();
-    context.state = GetLUAState();
+    // A state that the owning clip has not made yet stays to be made on need.
+    context.state = GetContext().state;
+    context.stateClip = GetContext().stateClip;
     context.nameSpace = GetNamespace();
     if (MovieClip *clip = GetComponentClip())
         clip->OnAttached(context);

@@ -19,8 +19,10 @@ ComponentClip::~ComponentClip() = default;
 
 bool ComponentClip::OnAttached(ObjectContext context)
 {
-    if (m_smartComponent)
+    if (m_smartComponent) {
         context.state = nullptr;
+        context.stateClip = nullptr;
+    }
     if (m_smartComponent || m_independentNamespace)
         context.nameSpace.reset();
     // Texts of a library movie resolve through the host movie's locale.
@@ -39,6 +41,11 @@ void ComponentClip::ConnectExternalLuaBindings(ObjectContext &context)
 {
     if (m_characterMovie)
         m_characterMovie->OnConnectExternalLuaBindings.invoke(context.state);
+}
+
+bool ComponentClip::HasBindingsListeners(const ObjectContext &) const
+{
+    return m_characterMovie && m_characterMovie->OnConnectExternalLuaBindings.HasHandlers();
 }
 
 lodrin::SwigScriptObject ComponentClip::CreateScriptObject()

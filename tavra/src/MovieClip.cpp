@@ -73,10 +73,56 @@ MovieClip::~MovieClip()
 
 void MovieClip::CloseOwnState()
 {
+    m_statePending = false;
+    m_waitingNames = nullptr;
     if (!m_state)
         return;
     ScriptHost::CloseState(m_state);
     m_state = nullptr;
+}
+
+lua_State *MovieClip::GetLuaState() const
+{
+    // Making the state on first need changes nothing a caller of a const
+    // accessor could see: the state would have existed since the attach.
+    if (m_statePending)
+        return const_cast<MovieClip *>(this)->MakePendingState();
+    return m_state;
+}
+
+lua_State *MovieClip::CreateOwnState(Movie *movie)
+{
+    const lodrin::SwigScriptObject root = CreateScriptObject();
+    lua_State *state = ScriptHost::CreateState(movie, root);
+    if (!state)
+        return nullptr;
+    m_state = state;
+    // The engine's module fills the script types the first time it opens.
+    if (!root.type)
+        CreateScriptObject().SetGlobal(state, u"_root");
+    return state;
+}
+
+lua_State *MovieClip::MakePendingState()
+{
+    m_statePending = false;
+    LUAObjectNamespace *names = m_waitingNames;
+    m_waitingNames = nullptr;
+    lua_State *state = CreateOwnState(GetMovie());
+    if (!state) {
+        TAVRA_ASSERT(0);
+        return nullptr;
+    }
+    // Nobody listened for new states when the clip was attached, so none is told
+    // of this one; the names registered since then become its globals now.
+    if (names && names == GetNamespace())
+        names->Publish(state);
+    return state;
+}
+
+bool MovieClip::HasBindingsListeners(const ObjectContext &context) const
+{
+    return context.movie && context.movie->OnConnectExternalLuaBindings.HasHandlers();
 }
 
 void MovieClip::Play()
@@ -147,8 +193,30 @@ void MovieClip::UpdateTotalFrames()
 
 bool MovieClip::OnChildAttached(Asset *)
 {
-    UpdateTotalFrames();
+    if (!m_loadingChildren)
+        UpdateTotalFrames();
     return true;
+}
+
+bool MovieClip::LoadChildren(IDeserializerNode::Ptr &node, Movie *movie)
+{
+    // Counting after each child would read every sibling again: a load of n
+    // children would cost n * n.
+    struct Loading {
+        bool &flag;
+        bool saved;
+        explicit Loading(bool &f) : flag(f), saved(f) { flag = true; }
+        ~Loading() { flag = saved; }
+        Loading(const Loading &) = delete;
+        Loading &operator=(const Loading &) = delete;
+    };
+    bool loaded;
+    {
+        const Loading loading(m_loadingChildren);
+        loaded = SceneGraphObject::LoadChildren(node, movie);
+    }
+    UpdateTotalFrames();
+    return loaded;
 }
 
 bool MovieClip::OnChildDetached(Asset *)
@@ -159,29 +227,40 @@ bool MovieClip::OnChildDetached(Asset *)
 
 bool MovieClip::OnAttached(ObjectContext context)
 {
-    if (!context.state) {
-        // An independent clip: its own state, prepared for its movie.
+    if (!context.state && !context.stateClip) {
+        // An independent clip: its own state, prepared for its movie. Until the
+        // engine's script types are known (the module's first opening fills them)
+        // and while someone listens for new states, it is made now; otherwise when
+        // a script or a caller first needs it, which no script can tell apart.
         CloseOwnState();
-        const lodrin::SwigScriptObject root = CreateScriptObject();
-        lua_State *state = ScriptHost::CreateState(context.movie, root);
-        if (!state) {
-            TAVRA_ASSERT(0);
-            return false;
+        if (CreateScriptObject().type && !HasBindingsListeners(context)) {
+            m_statePending = true;
+        } else {
+            lua_State *state = CreateOwnState(context.movie);
+            if (!state) {
+                TAVRA_ASSERT(0);
+                return false;
+            }
+            context.state = state;
+            ConnectExternalLuaBindings(context);
         }
-        m_state = state;
-        // The engine's module fills the script types the first time it opens.
-        if (!root.type)
-            CreateScriptObject().SetGlobal(state, u"_root");
-        context.state = state;
-        ConnectExternalLuaBindings(context);
+        context.stateClip = this;
     }
     if (!context.nameSpace) {
-        LUAObjectNamespace *nameSpace = new (std::nothrow) LUAObjectNamespace(context.state);
+        const bool waits = m_statePending && context.stateClip == this;
+        // A name space of its own below a clip whose state is still to come needs
+        // that state for its globals.
+        if (!waits && !context.state && context.stateClip)
+            context.state = context.stateClip->GetLuaState();
+        LUAObjectNamespace *nameSpace = waits ? new (std::nothrow) LUAObjectNamespace(LUAObjectNamespace::Deferred())
+                                              : new (std::nothrow) LUAObjectNamespace(context.state);
         if (!nameSpace) {
             TAVRA_ASSERT(false);
             return false;
         }
         context.nameSpace = nameSpace;
+        if (waits)
+            m_waitingNames = nameSpace;
     }
     context.clip = this;
     return SceneGraphObject::OnAttached(context);

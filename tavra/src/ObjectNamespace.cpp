@@ -6,13 +6,17 @@ namespace tavra {
 
 bool ObjectNamespace::RegisterName(const char16_t *name, Asset *asset)
 {
+    return Insert(name, asset) != nullptr;
+}
+
+const Bstrlib::BString *ObjectNamespace::Insert(const char16_t *name, Asset *asset)
+{
     if (!name)
-        return false;
+        return nullptr;
     const std::u16string_view key(name);
     if (m_names.find(key) != m_names.end())
-        return false;
-    m_names.emplace(Bstrlib::BString(key), asset);
-    return true;
+        return nullptr;
+    return &m_names.emplace(Bstrlib::BString(key), asset).first->first;
 }
 
 bool ObjectNamespace::UnregisterName(const char16_t *name, Asset *asset)

@@ -20,15 +20,15 @@ size_t BoundedLength(const char16_t *text)
 
 } // namespace
 
-bool TypeList::AddType(const char16_t *typeName)
+bool TypeList::AddHash(uint32_t typeHash)
 {
-    if (!typeName)
+    if (typeHash == 0)
         return false;
-    const uint32_t h = NameHash(typeName);
-    if (h == 0)
-        return false;
-    m_current = h;
-    m_types.push_back(h);
+    m_current = typeHash;
+    // Classes run five levels deep at most: one allocation instead of three.
+    if (m_types.capacity() == 0)
+        m_types.reserve(6);
+    m_types.push_back(typeHash);
     return true;
 }
 

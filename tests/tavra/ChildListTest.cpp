@@ -320,4 +320,71 @@ TEST_F(ChildListTest, FindFirstSearchesTheListsInOrder)
     EXPECT_EQ(found, nullptr);
 }
 
+// The lists of an asset are visited in type-name order (code units in order, the
+// shorter name first on a tie), whatever order the constructors registered them
+// in; asking again for a registered name gives its slot back.
+TEST(AssetListsTest, ListsAreVisitedInNameOrderWhateverTheRegistrationOrder)
+{
+    struct Case {
+        std::vector<std::u16string> registered;
+        std::vector<std::u16string> visited;
+    };
+    const Case cases[] = {
+        {{u"Behavior", u"Node"}, {u"Behavior", u"Node"}},
+        {{u"Node", u"Behavior", u"GLESTexture"}, {u"Behavior", u"GLESTexture", u"Node"}},
+        {{u"Node", u"Nod", u"Behavior", u"GLESTexture"}, {u"Behavior", u"GLESTexture", u"Nod", u"Node"}},
+        {{u"b", u"B", u"a", u"Ab"}, {u"Ab", u"B", u"a", u"b"}},
+    };
+    for (const Case &c : cases) {
+        std::vector<Asset *> children;
+        tavra::AssetLists lists;
+        for (const std::u16string &name : c.registered)
+            lists.GetList(Bstrlib::BString(name)) = std::make_shared<tavra::ChildList<Asset>>(children);
+        std::vector<std::u16string> visited;
+        for (const auto &[name, list] : lists) {
+            visited.emplace_back(name.view());
+            EXPECT_NE(list, nullptr);
+        }
+        EXPECT_EQ(visited, c.visited);
+
+        const tavra::AssetList *first = lists.GetList(Bstrlib::BString(c.registered.front())).get();
+        EXPECT_NE(first, nullptr) << "a registered name keeps its list";
+        EXPECT_EQ(lists.size(), c.visited.size());
+    }
+}
+
+// A child goes to the first list, in name order, that its types answer to.
+TEST(AssetListsTest, AChildGoesToTheFirstListItsTypesAnswerTo)
+{
+    std::vector<Asset *> nodes, behaviors, textures;
+    tavra::AssetLists lists;
+    lists.GetList(Bstrlib::BString(u"Node")) = std::make_shared<tavra::ChildList<Asset>>(nodes);
+    lists.GetList(Bstrlib::BString(u"Behavior")) = std::make_shared<tavra::ChildList<Asset>>(behaviors);
+    lists.GetList(Bstrlib::BString(u"GLESTexture")) = std::make_shared<tavra::ChildList<Asset>>(textures);
+    auto named = [&lists](const char16_t *name) -> const tavra::AssetList * {
+        for (const auto &[typeName, list] : lists)
+            if (typeName == name)
+                return list.get();
+        return nullptr;
+    };
+    struct Case {
+        std::vector<const char16_t *> types;
+        const char16_t *list; // null: no list takes it
+    };
+    const Case cases[] = {
+        {{u"Asset", u"Behavior"}, u"Behavior"},
+        {{u"Asset", u"SceneGraphObject", u"Node", u"GLESSprite2D"}, u"Node"},
+        {{u"Asset", u"Node", u"Behavior"}, u"Behavior"},
+        {{u"Asset", u"GLESTexture"}, u"GLESTexture"},
+        {{u"Asset", u"Nod"}, nullptr},
+        {{u"Asset"}, nullptr},
+    };
+    for (const Case &c : cases) {
+        tavra::TypeList types;
+        for (const char16_t *type : c.types)
+            types.AddType(type);
+        EXPECT_EQ(lists.Choose(types), c.list ? named(c.list) : nullptr) << c.types.size() << " types";
+    }
+}
+
 } // namespace

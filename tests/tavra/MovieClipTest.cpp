@@ -297,6 +297,74 @@ TEST_F(MovieClipTest, AnIndependentClipMakesItsOwnStateAndNameSpace)
     EXPECT_EQ(announced.size(), 2u);
 }
 
+// With nobody listening for new states, an independent clip makes its state on
+// first need; what a script then finds is what an attach-time state would hold.
+TEST_F(MovieClipTest, AClipNobodyListensForMakesItsStateOnFirstNeed)
+{
+    TestMovie movie;
+    MovieClip clip;
+    Group *door = Windowed(u"door", 1, 10);
+    Group *twin = Windowed(u"door", 7, 10);
+    Group *gone = Windowed(u"gone", 1, 10);
+    clip.Attach(door);
+    clip.Attach(twin);
+    clip.Attach(gone);
+    ObjectContext context;
+    context.movie = &movie;
+    ASSERT_TRUE(clip.OnAttached(context));
+
+    // Connected after the attach: an attach-time state would not have reached it.
+    std::vector<lua_State *> announced;
+    movie.OnConnectExternalLuaBindings.Connect(&announced,
+                                               +[](std::vector<lua_State *> *seen, lua_State *L) { seen->push_back(L); });
+    ASSERT_TRUE(clip.Detach(gone));
+    delete gone;
+
+    lua_State *L = twin->GetLUAState();
+    ASSERT_NE(L, nullptr);
+    EXPECT_EQ(clip.GetLuaState(), L);
+    EXPECT_EQ(door->GetLUAState(), L);
+    EXPECT_TRUE(announced.empty());
+    EXPECT_EQ(lodrin::GetLuaStateRecord(L)->movie, &movie);
+    EXPECT_EQ(Global(L, "_tavra_environment"), "player");
+    EXPECT_EQ(Global(L, "swig_type(_root)"), "tavra::MovieClip *");
+    EXPECT_EQ(Global(L, "door:GetInFrame()"), "1") << "the first to register the name keeps it";
+    EXPECT_EQ(Global(L, "gone"), "nil");
+
+    Group *late = Windowed(u"late", 1, 10);
+    clip.Attach(late);
+    EXPECT_EQ(Global(L, "swig_type(late)"), "tavra::Group *");
+
+    ASSERT_TRUE(clip.OnDetached());
+    EXPECT_EQ(clip.GetLuaState(), nullptr);
+    EXPECT_EQ(door->GetLUAState(), nullptr);
+    EXPECT_TRUE(announced.empty());
+}
+
+// An inline script is what first needs the state, on the clip's first update;
+// a clip without any script never makes one.
+TEST_F(MovieClipTest, AnInlineScriptMakesTheStateItRunsIn)
+{
+    for (const bool scripted : {false, true}) {
+        TestMovie movie;
+        MovieClip clip;
+        clip.Stop();
+        Group *lamp = Windowed(u"lamp", 1, 10);
+        if (scripted)
+            *static_cast<tavra::ScriptProperty *>(lamp->GetPropertyList()->Find(NameHash(u"Script"))) =
+                Bstrlib::BString(u"ranIn = this:GetInstanceName()");
+        clip.Attach(lamp);
+        ObjectContext context;
+        context.movie = &movie;
+        ASSERT_TRUE(clip.OnAttached(context));
+        Pass(clip);
+        EXPECT_EQ(clip.HasLuaState(), scripted);
+        if (scripted) {
+            EXPECT_EQ(Global(clip.GetLuaState(), "ranIn"), "lamp");
+        }
+    }
+}
+
 TEST_F(MovieClipTest, AClipGivenAStateUsesItAndStartsANameSpaceOverIt)
 {
     lua_State *L = platform::script::NewState();

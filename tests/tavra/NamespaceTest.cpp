@@ -257,4 +257,55 @@ TEST_F(LuaNamespaceTest, AnAssetRenamedWhileAttachedLeavesNoStaleName)
     EXPECT_EQ(Eval("old"), "nil");
 }
 
+// Names registered before the state exists become its globals when it is given,
+// exactly as if each had been published on arrival: the first holder of a name
+// keeps it, names that left are absent, names that came back belong to whoever
+// holds them now; later names are published as they come.
+TEST_F(LuaNamespaceTest, ADeferredNamespacePublishesWhatStillHoldsWhenItGetsItsState)
+{
+    auto *space = new LUAObjectNamespace(LUAObjectNamespace::Deferred());
+    NamespacePtr keep(space);
+    ObjectContext context;
+    context.nameSpace = space;
+    Named first(u"button"), second(u"button"), gone(u"gone"), back(u"back"), other(u"back");
+    first.serial = 1;
+    second.serial = 2;
+    back.serial = 3;
+    other.serial = 4;
+    first.OnAttached(context);
+    second.OnAttached(context);
+    gone.OnAttached(context);
+    back.OnAttached(context);
+    // Many comings and goings while waiting: the list of waiting names stays bounded
+    // in effect, and what holds at the end is what counts.
+    for (int i = 0; i < 100; ++i) {
+        gone.OnDetached();
+        gone.OnAttached(context);
+        back.OnDetached();
+        other.OnAttached(context);
+        other.OnDetached();
+        back.OnAttached(context);
+    }
+    gone.OnDetached();
+    EXPECT_EQ(Eval("button"), "nil") << "nothing reaches a state before it is given";
+
+    space->Publish(L);
+    EXPECT_FALSE(space->IsDeferred());
+    EXPECT_EQ(space->GetState(), L);
+    EXPECT_EQ(Eval("button:Serial()"), "1");
+    EXPECT_EQ(Eval("gone"), "nil");
+    EXPECT_EQ(Eval("back:Serial()"), "3");
+
+    Named late(u"late");
+    late.serial = 5;
+    late.OnAttached(context);
+    EXPECT_EQ(Eval("late:Serial()"), "5");
+    back.OnDetached();
+    EXPECT_EQ(Eval("back"), "nil");
+
+    late.OnDetached();
+    second.OnDetached();
+    first.OnDetached();
+}
+
 } // namespace
