@@ -174,13 +174,13 @@ private:
     public:
         using P::P;
         using P::operator=;
-        Node *follower = nullptr;
+        void Follow(Node *node) noexcept { this->SetOwnerDistance(node); }
 
     protected:
         void OnNotify() override
         {
-            if (follower)
-                follower->MarkTransformDirty();
+            if (this->OwnerDistance())
+                this->template DistantOwner<Node>()->MarkTransformDirty();
         }
     };
 

@@ -67,9 +67,31 @@ protected:
     // mode; an error is reported by the script host.
     static void CallScriptCallback(const lodrin::LuaObjectRef &callback, const lodrin::LuaObjectRef &argument);
 
-    bool m_animatable = false;
-    bool m_animated = false;
-    bool m_counted = false;
+    // A property that follows its owner (the owner reacts to every change) finds
+    // it at this distance below itself, in place of a pointer; 0 follows nothing.
+    // Owners keep their followed properties within their own object.
+    uint16_t OwnerDistance() const noexcept { return m_ownerDistance; }
+    void SetOwnerDistance(const void *owner) noexcept
+    {
+        m_ownerDistance = owner ? static_cast<uint16_t>(reinterpret_cast<const char *>(this) -
+                                                        reinterpret_cast<const char *>(owner))
+                                : 0;
+    }
+    template <class Owner>
+    Owner *DistantOwner() const noexcept
+    {
+        return reinterpret_cast<Owner *>(const_cast<char *>(reinterpret_cast<const char *>(this)) - m_ownerDistance);
+    }
+
+    // Packed into the bytes that the vtable pointer leaves before the value.
+    bool m_animatable : 1 = false;
+    bool m_animated : 1 = false;
+    bool m_counted : 1 = false;
+    // Free for the owner's own use beside the distance.
+    bool m_ownerMark : 1 = false;
+
+private:
+    uint16_t m_ownerDistance = 0;
 };
 
 } // namespace tavra

@@ -21,6 +21,9 @@ using lodrin::fixed;
 
 void *Node::s_pvSwigType = nullptr;
 
+// Followed properties keep their distance from the node in 16 bits.
+static_assert(sizeof(Node) < 0x10000);
+
 namespace {
 
 // pi / 180 in 16.16.
@@ -213,20 +216,20 @@ void Node::OnUnload()
 // every frame instead.
 void Node::ConnectTransformProperties()
 {
-    m_position.follower = this;
-    m_rotation.follower = this;
-    m_scale.follower = this;
-    m_center.follower = this;
-    m_positionCentering.follower = this;
+    m_position.Follow(this);
+    m_rotation.Follow(this);
+    m_scale.Follow(this);
+    m_center.Follow(this);
+    m_positionCentering.Follow(this);
 }
 
 void Node::DisconnectTransformProperties()
 {
-    m_position.follower = nullptr;
-    m_rotation.follower = nullptr;
-    m_scale.follower = nullptr;
-    m_center.follower = nullptr;
-    m_positionCentering.follower = nullptr;
+    m_position.Follow(nullptr);
+    m_rotation.Follow(nullptr);
+    m_scale.Follow(nullptr);
+    m_center.Follow(nullptr);
+    m_positionCentering.Follow(nullptr);
 }
 
 bool Node::InternalOnDetached()
