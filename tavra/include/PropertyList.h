@@ -39,6 +39,14 @@ public:
     // deleted its owner): the caller must not touch the owner then.
     bool Update(UpdateContext &context, int32_t frame);
 
+    // Properties that an owner makes only once they are asked for by name: the
+    // maker gets the owner and a hash the list does not hold, registers what it
+    // makes and returns the property, or null for a name it does not know.
+    using Maker = PropertyBase *(*)(void *owner, uint32_t hash);
+    // The owner must hold the list within its own object.
+    void SetMaker(Maker maker, void *owner);
+
+    // Asks the maker on a miss.
     PropertyBase *Find(uint32_t hash) const;
     int GetCount() const;
     int32_t GetAnimationCounter() const { return m_animationCounter; }
@@ -49,6 +57,7 @@ private:
     using Entry = std::pair<uint32_t, PropertyBase *>;
 
     PropertyBase *At(size_t index) const;
+    PropertyBase *FindRegistered(uint32_t hash) const;
     void MakePrivate();
 
     const Shape *m_shape;

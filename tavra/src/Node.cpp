@@ -9,6 +9,7 @@
 #include "tavra/include/UpdateContext.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdint>
 #include <memory>
 
@@ -45,17 +46,13 @@ Node::Node()
         {u"Scale", &m_scale, true},
         {u"Center", &m_center, true},
         {u"Opacity", &m_opacity, true},
-        {u"Position Centering", &m_positionCentering, false},
-        {u"Focusable", &m_focusable, false},
-        {u"Up Focus Name", &m_upFocusName, false},
-        {u"Down Focus Name", &m_downFocusName, false},
-        {u"Left Focus Name", &m_leftFocusName, false},
-        {u"Right Focus Name", &m_rightFocusName, false},
     };
     for (const Entry &entry : entries) {
         entry.property->SetAnimatable(entry.animatable);
         GetPropertyList()->Add(NameHash(entry.name), entry.property);
     }
+    GetPropertyList()->SetMaker(&Node::MakeExtra, this);
+    m_extrasRegistered = true;
     AddType(u"Node");
     RegisterList(Bstrlib::BString(u"Node"), std::make_shared<ChildList<Node>>(m_children));
 }
@@ -111,7 +108,7 @@ void Node::CalculateTransform()
     const Vector3 &c = m_center.GetRef();
 
     Vector3 moved = p;
-    if (m_positionCentering.GetRef())
+    if (m_extras && m_extras->positionCentering.GetRef())
         moved -= c;
 
     // Right to left: T(+c) x T(p') x S x R x T(-c). Multiply skips identities, so
@@ -220,7 +217,8 @@ void Node::ConnectTransformProperties()
     m_rotation.Follow(this);
     m_scale.Follow(this);
     m_center.Follow(this);
-    m_positionCentering.Follow(this);
+    if (m_extras)
+        m_extras->positionCentering.follower = this;
 }
 
 void Node::DisconnectTransformProperties()
@@ -229,7 +227,8 @@ void Node::DisconnectTransformProperties()
     m_rotation.Follow(nullptr);
     m_scale.Follow(nullptr);
     m_center.Follow(nullptr);
-    m_positionCentering.Follow(nullptr);
+    if (m_extras)
+        m_extras->positionCentering.follower = nullptr;
 }
 
 bool Node::InternalOnDetached()
@@ -275,12 +274,12 @@ lodrin::SwigScriptObject Node::CreateScriptObject()
 
 bool Node::AcceptsFocus()
 {
-    return m_focusable.GetRef() && CalculateImmediateVisibility() && SceneGraphObject::AcceptsFocus();
+    return GetFocusable() && CalculateImmediateVisibility() && SceneGraphObject::AcceptsFocus();
 }
 
-SceneGraphObject *Node::FindNamedFocus(const StringProperty &name) const
+SceneGraphObject *Node::FindNamedFocus(StringProperty Extras::*name) const
 {
-    const Bstrlib::BString &text = name.GetRef();
+    const Bstrlib::BString &text = FocusName(name);
     INamespace *nameSpace = GetNamespace();
     if (text.length() == 0 || !nameSpace)
         return nullptr;
@@ -292,23 +291,86 @@ SceneGraphObject *Node::FindNamedFocus(const StringProperty &name) const
 
 SceneGraphObject *Node::GetLeftFocus()
 {
-    return FindNamedFocus(m_leftFocusName);
+    return FindNamedFocus(&Extras::leftFocusName);
 }
 
 SceneGraphObject *Node::GetRightFocus()
 {
-    return FindNamedFocus(m_rightFocusName);
+    return FindNamedFocus(&Extras::rightFocusName);
 }
 
 SceneGraphObject *Node::GetUpFocus()
 {
-    return FindNamedFocus(m_upFocusName);
+    return FindNamedFocus(&Extras::upFocusName);
 }
 
 SceneGraphObject *Node::GetDownFocus()
 {
-    return FindNamedFocus(m_downFocusName);
+    return FindNamedFocus(&Extras::downFocusName);
 }
+
+namespace {
+
+// In the order of the Extras members.
+constexpr uint32_t kExtraNames[] = {
+    NameHash(u"Position Centering"), NameHash(u"Focusable"),       NameHash(u"Up Focus Name"),
+    NameHash(u"Down Focus Name"),    NameHash(u"Left Focus Name"), NameHash(u"Right Focus Name"),
+};
+
+} // namespace
+
+Node::Extras &Node::EnsureExtras()
+{
+    if (m_extras)
+        return *m_extras;
+    m_extras = std::make_unique<Extras>();
+    Extras &extras = *m_extras;
+    PropertyBase *const properties[] = {&extras.positionCentering, &extras.focusable,     &extras.upFocusName,
+                                        &extras.downFocusName,     &extras.leftFocusName, &extras.rightFocusName};
+    static_assert(std::size(properties) == std::size(kExtraNames));
+    // A blank copy registers nothing.
+    if (m_extrasRegistered) {
+        for (size_t i = 0; i < std::size(properties); ++i)
+            GetPropertyList()->Add(kExtraNames[i], properties[i]);
+    }
+    // Made while the node follows its transform: the centering joins in.
+    if (m_position.IsFollowed())
+        extras.positionCentering.follower = this;
+    return extras;
+}
+
+PropertyBase *Node::MakeExtra(void *owner, uint32_t hash)
+{
+    auto *node = static_cast<Node *>(owner);
+    if (node->m_extras)
+        return nullptr;
+    for (uint32_t name : kExtraNames) {
+        if (name == hash) {
+            node->EnsureExtras();
+            return node->GetPropertyList()->Find(hash);
+        }
+    }
+    return nullptr;
+}
+
+const Bstrlib::BString &Node::FocusName(StringProperty Extras::*name) const
+{
+    static const Bstrlib::BString empty;
+    return m_extras ? ((*m_extras).*name).GetRef() : empty;
+}
+
+BoolProperty &Node::GetPositionCentering() { return EnsureExtras().positionCentering; }
+
+bool Node::GetFocusable() const { return m_extras && m_extras->focusable.GetRef(); }
+void Node::SetFocusable(bool focusable) { EnsureExtras().focusable = focusable; }
+Bstrlib::BString Node::GetFocusUpName() const { return FocusName(&Extras::upFocusName); }
+void Node::SetFocusUpName(const Bstrlib::BString &name) { EnsureExtras().upFocusName = name; }
+Bstrlib::BString Node::GetFocusDownName() const { return FocusName(&Extras::downFocusName); }
+void Node::SetFocusDownName(const Bstrlib::BString &name) { EnsureExtras().downFocusName = name; }
+Bstrlib::BString Node::GetFocusLeftName() const { return FocusName(&Extras::leftFocusName); }
+void Node::SetFocusLeftName(const Bstrlib::BString &name) { EnsureExtras().leftFocusName = name; }
+Bstrlib::BString Node::GetFocusRightName() const { return FocusName(&Extras::rightFocusName); }
+void Node::SetFocusRightName(const Bstrlib::BString &name) { EnsureExtras().rightFocusName = name; }
 
 bool Node::MoveAssetToEnd(Node *child)
 {
