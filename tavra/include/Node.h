@@ -148,6 +148,23 @@ public:
 
     static void *s_pvSwigType;
 
+private:
+    // What an update pass reads or writes of every node, next to the input events
+    // it asks about, so that a still scene touches few cache lines per node.
+    Camera *m_camera = nullptr;
+    std::vector<Node *> m_children;
+    lodrin::fixed m_renderOpacity = lodrin::fixed::FromInt(100);
+    bool m_transformDirty = true;
+    bool m_extrasRegistered = false;
+
+protected:
+    // Input state (NodeInput.cpp).
+    bool m_pressed = false;
+    bool m_rolledOver = false;
+
+private:
+    FixedProperty m_opacity{lodrin::fixed::FromInt(100)};
+
 protected:
     void OnLoad() override;
     void OnUnload() override;
@@ -162,10 +179,6 @@ protected:
     // What a node holds besides its children, updated inside its transform before
     // its onUpdate fires, so handlers see it current. Nothing for a plain node.
     virtual void UpdateContent(UpdateContext &context);
-
-    // Input state (NodeInput.cpp).
-    bool m_pressed = false;
-    bool m_rolledOver = false;
 
 private:
     // A property the node follows while loaded: a change marks the transform
@@ -224,15 +237,9 @@ private:
     TransformProperty<Vector3Property> m_rotation;
     TransformProperty<Vector3Property> m_scale{Vector3(lodrin::fixed::One(), lodrin::fixed::One(), lodrin::fixed::One())};
     TransformProperty<Vector3Property> m_center;
-    FixedProperty m_opacity{lodrin::fixed::FromInt(100)};
     std::unique_ptr<Extras> m_extras;
-    bool m_extrasRegistered = false;
-    lodrin::fixed m_renderOpacity = lodrin::fixed::FromInt(100);
     Matrix4 m_localTransform;
     Matrix4 m_worldTransform;
-    bool m_transformDirty = true;
-    Camera *m_camera = nullptr;
-    std::vector<Node *> m_children;
 };
 
 } // namespace tavra

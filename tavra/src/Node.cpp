@@ -58,7 +58,7 @@ Node::Node()
 }
 
 Node::Node(const Node &other)
-    : SceneGraphObject(other), m_scale(Vector3()), m_opacity(fixed()), m_renderOpacity(fixed())
+    : SceneGraphObject(other), m_renderOpacity(fixed()), m_opacity(fixed()), m_scale(Vector3())
 {
 }
 
@@ -134,7 +134,9 @@ bool Node::IsLiveAt(int frame) const
 
 void Node::Update(UpdateContext &context)
 {
-    m_camera = context.Camera;
+    // Unchanged in a still scene: a line that is only read stays clean.
+    if (m_camera != context.Camera)
+        m_camera = context.Camera;
     MovieClip *clip = GetMovieClip();
     // Only a node attached under a clip has a timeline to follow.
     if (!clip)
@@ -153,10 +155,13 @@ void Node::Update(UpdateContext &context)
 
     const bool dirty = m_transformDirty;
     CalculateTransform();
-    m_renderOpacity = m_opacity.GetRef();
+    fixed renderOpacity = m_opacity.GetRef();
     bool visible = GetVisible();
-    TransformContext level(context.Transform, m_localTransform, m_worldTransform, m_renderOpacity, visible, dirty);
-    SetEffectiveVisibility(visible);
+    TransformContext level(context.Transform, m_localTransform, m_worldTransform, renderOpacity, visible, dirty);
+    if (m_renderOpacity != renderOpacity)
+        m_renderOpacity = renderOpacity;
+    if (GetEffectiveVisibility() != visible)
+        SetEffectiveVisibility(visible);
     TransformScope scope(context, level);
 
     if (context.DisplayList)
@@ -191,7 +196,8 @@ void Node::UpdateChildren(UpdateContext &context)
     for (Node *child : m_children) {
         __builtin_prefetch(child);
         __builtin_prefetch(&child->GetContext());
-        __builtin_prefetch(&child->m_transformDirty);
+        __builtin_prefetch(&child->onPress);
+        __builtin_prefetch(&child->m_opacity);
     }
     SceneGraphObject::UpdateChildren(context);
 }
