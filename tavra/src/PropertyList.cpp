@@ -5,6 +5,7 @@
 #include "tavra/include/PropertyBase.h"
 
 #include <algorithm>
+#include <bit>
 #include <mutex>
 
 namespace tavra {
@@ -120,7 +121,9 @@ bool PropertyList::Add(uint32_t hash, PropertyBase *property)
 {
     if (!property)
         return false;
-    property->SetAnimationCounter(&m_animationCounter);
+    property->SetAnimationCounter(&m_animation);
+    // Indexes move.
+    m_animation.active = 0;
     const std::ptrdiff_t offset = reinterpret_cast<const char *>(property) - reinterpret_cast<const char *>(this);
     if (!m_private && offset > -kMaxOffset && offset < kMaxOffset) {
         m_shape = Next(m_shape, hash, static_cast<int32_t>(offset));
@@ -184,15 +187,37 @@ bool PropertyList::Load(IDeserializerNode &node)
     return true;
 }
 
+uint32_t PropertyList::FindActive() const
+{
+    uint32_t active = 0;
+    const size_t count = static_cast<size_t>(GetCount());
+    for (size_t i = 0; i < count; ++i) {
+        if (At(i)->IsActive())
+            active |= uint32_t(1) << std::min<size_t>(i, 31);
+    }
+    return active;
+}
+
 bool PropertyList::Update(UpdateContext &context, int32_t frame)
 {
-    if (m_animationCounter == 0)
+    if (m_animation.animating == 0)
         return true;
     PropertyLiveness::Scope scope(m_liveness);
     // By index, reading the table afresh each time: a script callback may
-    // register further properties meanwhile.
+    // register further properties meanwhile, or start and stop animations; the
+    // set of active properties is found again after every such change. A list
+    // whose counted properties were all replaced finds none and visits them all.
     const char *base = reinterpret_cast<const char *>(this);
     for (size_t i = 0;; ++i) {
+        if (m_animation.active == 0)
+            m_animation.active = FindActive();
+        const uint32_t active = m_animation.active;
+        if (active != 0 && i < 31) {
+            const uint32_t ahead = active & (~uint32_t(0) << i);
+            if (ahead == 0)
+                break;
+            i = static_cast<size_t>(std::countr_zero(ahead));
+        }
         PropertyBase *property;
         if (m_private) {
             if (i >= m_private->size())
