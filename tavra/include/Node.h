@@ -118,9 +118,9 @@ public:
     void SetFocusRightName(const Bstrlib::BString &name);
 
     Vector3Property &GetPosition() noexcept { return m_position; }
-    Vector3Property &GetRotation() noexcept { return m_rotation; }
+    Vector3Property &GetRotation();
     Vector3Property &GetScale() noexcept { return m_scale; }
-    Vector3Property &GetCenter() noexcept { return m_center; }
+    Vector3Property &GetCenter();
     FixedProperty &GetOpacity() noexcept { return m_opacity; }
     BoolProperty &GetPositionCentering();
 
@@ -199,12 +199,14 @@ private:
         }
     };
 
-    // "Position Centering", "Focusable" and the focus names: few nodes set them,
-    // so they are made when first named (by a document, a script or the code).
-    class CenteringProperty final : public BoolProperty {
+    // "Rotation", "Center", "Position Centering", "Focusable" and the focus
+    // names: few nodes set them, so they are made when first named (by a
+    // document, a script or the code).
+    template <class P>
+    class ExtraTransformProperty final : public P {
     public:
-        using BoolProperty::BoolProperty;
-        using BoolProperty::operator=;
+        using P::P;
+        using P::operator=;
         Node *follower = nullptr;
 
     protected:
@@ -215,12 +217,21 @@ private:
         }
     };
     struct Extras {
-        CenteringProperty positionCentering{false};
+        ExtraTransformProperty<Vector3Property> rotation;
+        ExtraTransformProperty<Vector3Property> center;
+        ExtraTransformProperty<BoolProperty> positionCentering{false};
         BoolProperty focusable{false};
         StringProperty upFocusName;
         StringProperty downFocusName;
         StringProperty leftFocusName;
         StringProperty rightFocusName;
+
+        void Follow(Node *node) noexcept
+        {
+            rotation.follower = node;
+            center.follower = node;
+            positionCentering.follower = node;
+        }
     };
     Extras &EnsureExtras();
     static PropertyBase *MakeExtra(void *node, uint32_t hash);
@@ -234,9 +245,7 @@ private:
     bool IsLiveAt(int frame) const;
 
     TransformProperty<Vector3Property> m_position;
-    TransformProperty<Vector3Property> m_rotation;
     TransformProperty<Vector3Property> m_scale{Vector3(lodrin::fixed::One(), lodrin::fixed::One(), lodrin::fixed::One())};
-    TransformProperty<Vector3Property> m_center;
     std::unique_ptr<Extras> m_extras;
     Matrix4 m_localTransform;
     Matrix4 m_worldTransform;

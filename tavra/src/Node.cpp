@@ -42,9 +42,7 @@ Node::Node()
         bool animatable;
     } const entries[] = {
         {u"Position", &m_position, true},
-        {u"Rotation", &m_rotation, true},
         {u"Scale", &m_scale, true},
-        {u"Center", &m_center, true},
         {u"Opacity", &m_opacity, true},
     };
     for (const Entry &entry : entries) {
@@ -103,9 +101,10 @@ void Node::CalculateTransform()
     if (!m_transformDirty)
         return;
     const Vector3 &p = m_position.GetRef();
-    const Vector3 &r = m_rotation.GetRef();
+    static const Vector3 zero;
+    const Vector3 &r = m_extras ? m_extras->rotation.GetRef() : zero;
     const Vector3 &s = m_scale.GetRef();
-    const Vector3 &c = m_center.GetRef();
+    const Vector3 &c = m_extras ? m_extras->center.GetRef() : zero;
 
     Vector3 moved = p;
     if (m_extras && m_extras->positionCentering.GetRef())
@@ -220,21 +219,17 @@ void Node::OnUnload()
 void Node::ConnectTransformProperties()
 {
     m_position.Follow(this);
-    m_rotation.Follow(this);
     m_scale.Follow(this);
-    m_center.Follow(this);
     if (m_extras)
-        m_extras->positionCentering.follower = this;
+        m_extras->Follow(this);
 }
 
 void Node::DisconnectTransformProperties()
 {
     m_position.Follow(nullptr);
-    m_rotation.Follow(nullptr);
     m_scale.Follow(nullptr);
-    m_center.Follow(nullptr);
     if (m_extras)
-        m_extras->positionCentering.follower = nullptr;
+        m_extras->Follow(nullptr);
 }
 
 bool Node::InternalOnDetached()
@@ -319,8 +314,9 @@ namespace {
 
 // In the order of the Extras members.
 constexpr uint32_t kExtraNames[] = {
-    NameHash(u"Position Centering"), NameHash(u"Focusable"),       NameHash(u"Up Focus Name"),
-    NameHash(u"Down Focus Name"),    NameHash(u"Left Focus Name"), NameHash(u"Right Focus Name"),
+    NameHash(u"Rotation"),        NameHash(u"Center"),          NameHash(u"Position Centering"),
+    NameHash(u"Focusable"),       NameHash(u"Up Focus Name"),   NameHash(u"Down Focus Name"),
+    NameHash(u"Left Focus Name"), NameHash(u"Right Focus Name"),
 };
 
 } // namespace
@@ -331,17 +327,20 @@ Node::Extras &Node::EnsureExtras()
         return *m_extras;
     m_extras = std::make_unique<Extras>();
     Extras &extras = *m_extras;
-    PropertyBase *const properties[] = {&extras.positionCentering, &extras.focusable,     &extras.upFocusName,
-                                        &extras.downFocusName,     &extras.leftFocusName, &extras.rightFocusName};
+    PropertyBase *const properties[] = {&extras.rotation,      &extras.center,        &extras.positionCentering,
+                                        &extras.focusable,     &extras.upFocusName,   &extras.downFocusName,
+                                        &extras.leftFocusName, &extras.rightFocusName};
     static_assert(std::size(properties) == std::size(kExtraNames));
+    extras.rotation.SetAnimatable(true);
+    extras.center.SetAnimatable(true);
     // A blank copy registers nothing.
     if (m_extrasRegistered) {
         for (size_t i = 0; i < std::size(properties); ++i)
             GetPropertyList()->Add(kExtraNames[i], properties[i]);
     }
-    // Made while the node follows its transform: the centering joins in.
+    // Made while the node follows its transform: these join in.
     if (m_position.IsFollowed())
-        extras.positionCentering.follower = this;
+        extras.Follow(this);
     return extras;
 }
 
@@ -366,6 +365,8 @@ const Bstrlib::BString &Node::FocusName(StringProperty Extras::*name) const
 }
 
 BoolProperty &Node::GetPositionCentering() { return EnsureExtras().positionCentering; }
+Vector3Property &Node::GetRotation() { return EnsureExtras().rotation; }
+Vector3Property &Node::GetCenter() { return EnsureExtras().center; }
 
 bool Node::GetFocusable() const { return m_extras && m_extras->focusable.GetRef(); }
 void Node::SetFocusable(bool focusable) { EnsureExtras().focusable = focusable; }

@@ -1,10 +1,11 @@
-// A node's rarely set properties ("Position Centering", "Focusable", the four
-// focus names) and the list's maker that makes them when first named: found by
+// A node's rarely set properties ("Rotation", "Center", "Position Centering",
+// "Focusable", the four focus names) and the list's maker that makes them when first named: found by
 // name as before, loaded from documents, never registered by a blank copy.
 #include "tavra/include/Group.h"
 #include "tavra/include/NameHash.h"
 #include "tavra/include/PropertyList.h"
 #include "tavra/include/StringProperty.h"
+#include "tavra/include/UpdateContext.h"
 #include "tavra/src/BinaryDeserializer.h"
 #include "tests/support/MovieDocumentWriter.h"
 
@@ -21,8 +22,15 @@ using tavra::PropertyList;
 using testsupport::MovieDocumentNode;
 using testsupport::MovieDocumentValue;
 
-constexpr const char16_t *kRareNames[] = {u"Position Centering", u"Focusable",       u"Up Focus Name",
-                                          u"Down Focus Name",    u"Left Focus Name", u"Right Focus Name"};
+struct Rare {
+    const char16_t *name;
+    bool animatable;
+};
+constexpr Rare kRareNames[] = {
+    {u"Rotation", true},         {u"Center", true},           {u"Position Centering", false},
+    {u"Focusable", false},       {u"Up Focus Name", false},   {u"Down Focus Name", false},
+    {u"Left Focus Name", false}, {u"Right Focus Name", false},
+};
 
 MovieDocumentNode Entry(const std::u16string &name, MovieDocumentValue value)
 {
@@ -36,12 +44,12 @@ std::string Narrow(const Bstrlib::BString &text)
 
 TEST(NodeExtrasTest, EveryRareNameFindsOnePropertyThatTheAccessorsShare)
 {
-    for (const char16_t *name : kRareNames) {
+    for (const Rare &rare : kRareNames) {
         Group node;
-        PropertyBase *found = node.GetPropertyList()->Find(NameHash(name));
-        ASSERT_NE(found, nullptr) << Narrow(Bstrlib::BString(name));
-        EXPECT_EQ(node.GetPropertyList()->Find(NameHash(name)), found);
-        EXPECT_FALSE(found->IsAnimatable());
+        PropertyBase *found = node.GetPropertyList()->Find(NameHash(rare.name));
+        ASSERT_NE(found, nullptr) << Narrow(Bstrlib::BString(rare.name));
+        EXPECT_EQ(node.GetPropertyList()->Find(NameHash(rare.name)), found);
+        EXPECT_EQ(found->IsAnimatable(), rare.animatable) << Narrow(Bstrlib::BString(rare.name));
     }
     Group node;
     node.SetFocusUpName(Bstrlib::BString(u"up"));
@@ -49,6 +57,8 @@ TEST(NodeExtrasTest, EveryRareNameFindsOnePropertyThatTheAccessorsShare)
     ASSERT_NE(up, nullptr);
     EXPECT_EQ(Narrow(up->Get()), "up");
     EXPECT_EQ(node.GetPropertyList()->Find(NameHash(u"Position Centering")), &node.GetPositionCentering());
+    EXPECT_EQ(node.GetPropertyList()->Find(NameHash(u"Rotation")), &node.GetRotation());
+    EXPECT_EQ(node.GetPropertyList()->Find(NameHash(u"Center")), &node.GetCenter());
     EXPECT_EQ(node.GetPropertyList()->Find(NameHash(u"Not A Node Property")), nullptr);
 }
 
@@ -74,6 +84,36 @@ TEST(NodeExtrasTest, ADocumentSetsThemThroughTheList)
     EXPECT_EQ(Narrow(group.GetFocusDownName()), "");
 }
 
+TEST(NodeExtrasTest, KeyframesLoadedIntoAMadePropertyAnimateTheNode)
+{
+    using tavra::Vector3;
+    using lodrin::fixed;
+    MovieDocumentNode keyframes(u"Keyframes");
+    keyframes.Child(std::move(MovieDocumentNode(u"Keyframe").Value(u"Frame", 1).Value(u"Value", Vector3())))
+        .Child(std::move(MovieDocumentNode(u"Keyframe")
+                             .Value(u"Frame", 3)
+                             .Value(u"Value", Vector3(fixed(), fixed(), fixed::FromInt(90)))));
+    MovieDocumentNode asset(u"Asset");
+    asset.Child(std::move(MovieDocumentNode(u"Property")
+                              .Value(u"Name", std::u16string(u"Rotation"))
+                              .Value(u"Animated", true)
+                              .Child(std::move(keyframes))));
+    const auto bytes = testsupport::MovieDocumentWriter::Write(asset);
+    tavra::BinaryDeserializer document;
+    IDeserializerNode::Ptr node;
+    ASSERT_TRUE(document.LoadFromMemory(bytes.data(), bytes.size(), u"\\Movies\\m.tavra"));
+    ASSERT_TRUE(document.GetChild(NameHash(u"Asset"), node));
+
+    Group group;
+    ASSERT_TRUE(group.GetPropertyList()->Load(*node));
+    EXPECT_EQ(group.GetPropertyList()->GetAnimationCounter(), 1);
+    tavra::UpdateContext context;
+    ASSERT_TRUE(group.GetPropertyList()->Update(context, 3));
+    EXPECT_EQ(group.GetRotation().Get(), Vector3(fixed(), fixed(), fixed::FromInt(90)));
+    ASSERT_TRUE(group.GetPropertyList()->Update(context, 2));
+    EXPECT_EQ(group.GetRotation().Get(), Vector3(fixed(), fixed(), fixed::FromInt(45)));
+}
+
 TEST(NodeExtrasTest, ABlankCopyRegistersNoneOfThem)
 {
     Group original;
@@ -83,8 +123,8 @@ TEST(NodeExtrasTest, ABlankCopyRegistersNoneOfThem)
     copy.SetFocusLeftName(Bstrlib::BString(u"left"));
     EXPECT_TRUE(copy.GetFocusable());
     EXPECT_EQ(Narrow(copy.GetFocusLeftName()), "left");
-    for (const char16_t *name : kRareNames)
-        EXPECT_EQ(copy.GetPropertyList()->Find(NameHash(name)), nullptr) << Narrow(Bstrlib::BString(name));
+    for (const Rare &rare : kRareNames)
+        EXPECT_EQ(copy.GetPropertyList()->Find(NameHash(rare.name)), nullptr) << Narrow(Bstrlib::BString(rare.name));
 }
 
 // An owner that makes one property on demand, the way a node makes its rare ones.
