@@ -29,7 +29,7 @@ public:
     Bstrlib::BString GetPathAsWritten() const { return m_pathAsWritten; }
 
     bool IsAnimated() const override { return false; }
-    void SetAnimationCounter(int32_t *) override {}
+    void SetAnimationCounter(PropertyAnimationCount *) override {}
     void Update(UpdateContext &, int32_t) override {}
     // Fires once, with the path as written; Get then answers the resolved path.
     bool Load(IDeserializerNode &node) override;

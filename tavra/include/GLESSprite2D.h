@@ -91,31 +91,29 @@ private:
 
         void Follow(GLESSprite2D *sprite)
         {
-            if (this->OnValueChanged.HasHandlers()) {
+            this->SetOwnerDistance(sprite);
+            this->m_ownerMark = this->OnValueChanged.HasHandlers();
+            if (this->m_ownerMark)
                 this->OnValueChanged.Connect(sprite, Changed);
-                m_handler = sprite;
-            } else {
-                m_follower = sprite;
-            }
         }
         void Unfollow()
         {
-            if (m_handler)
-                this->OnValueChanged.Disconnect(m_handler, Changed);
-            m_handler = nullptr;
-            m_follower = nullptr;
+            if (this->OwnerDistance() && this->m_ownerMark)
+                this->OnValueChanged.Disconnect(Sprite(), Changed);
+            this->m_ownerMark = false;
+            this->SetOwnerDistance(nullptr);
         }
 
     protected:
         void OnNotify() override
         {
-            if (m_follower)
-                (m_follower->*Changed)(this->GetRef());
+            if (this->OwnerDistance() && !this->m_ownerMark)
+                (Sprite()->*Changed)(this->GetRef());
         }
 
     private:
-        GLESSprite2D *m_follower = nullptr;
-        GLESSprite2D *m_handler = nullptr;
+        // The mark tells that the sprite follows through a handler.
+        GLESSprite2D *Sprite() const noexcept { return this->template DistantOwner<GLESSprite2D>(); }
     };
 
     void OnTexturePathChanged(const Bstrlib::BString &path);

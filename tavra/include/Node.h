@@ -22,6 +22,7 @@
 #include "tavra/include/Vector3.h"
 #include "tavra/include/Vector3Property.h"
 
+#include <memory>
 #include <vector>
 
 extern template class TAVRA_API lodrin::event<void(lodrin::SwigScriptObject, out_param<bool>)>;
@@ -105,23 +106,23 @@ public:
     // The children's script objects, in order.
     std::vector<lodrin::SwigScriptObject> GetLuaNodes();
 
-    bool GetFocusable() const { return m_focusable.GetRef(); }
-    void SetFocusable(bool focusable) { m_focusable = focusable; }
-    Bstrlib::BString GetFocusUpName() const { return m_upFocusName.Get(); }
-    void SetFocusUpName(const Bstrlib::BString &name) { m_upFocusName = name; }
-    Bstrlib::BString GetFocusDownName() const { return m_downFocusName.Get(); }
-    void SetFocusDownName(const Bstrlib::BString &name) { m_downFocusName = name; }
-    Bstrlib::BString GetFocusLeftName() const { return m_leftFocusName.Get(); }
-    void SetFocusLeftName(const Bstrlib::BString &name) { m_leftFocusName = name; }
-    Bstrlib::BString GetFocusRightName() const { return m_rightFocusName.Get(); }
-    void SetFocusRightName(const Bstrlib::BString &name) { m_rightFocusName = name; }
+    bool GetFocusable() const;
+    void SetFocusable(bool focusable);
+    Bstrlib::BString GetFocusUpName() const;
+    void SetFocusUpName(const Bstrlib::BString &name);
+    Bstrlib::BString GetFocusDownName() const;
+    void SetFocusDownName(const Bstrlib::BString &name);
+    Bstrlib::BString GetFocusLeftName() const;
+    void SetFocusLeftName(const Bstrlib::BString &name);
+    Bstrlib::BString GetFocusRightName() const;
+    void SetFocusRightName(const Bstrlib::BString &name);
 
     Vector3Property &GetPosition() noexcept { return m_position; }
-    Vector3Property &GetRotation() noexcept { return m_rotation; }
+    Vector3Property &GetRotation();
     Vector3Property &GetScale() noexcept { return m_scale; }
-    Vector3Property &GetCenter() noexcept { return m_center; }
+    Vector3Property &GetCenter();
     FixedProperty &GetOpacity() noexcept { return m_opacity; }
-    BoolProperty &GetPositionCentering() noexcept { return m_positionCentering; }
+    BoolProperty &GetPositionCentering();
 
     lodrin::detail::ILuaEvent &GetOnPress() noexcept { return onPress; }
     lodrin::detail::ILuaEvent &GetOnRelease() noexcept { return onRelease; }
@@ -147,6 +148,23 @@ public:
 
     static void *s_pvSwigType;
 
+private:
+    // What an update pass reads or writes of every node, next to the input events
+    // it asks about, so that a still scene touches few cache lines per node.
+    Camera *m_camera = nullptr;
+    std::vector<Node *> m_children;
+    lodrin::fixed m_renderOpacity = lodrin::fixed::FromInt(100);
+    bool m_transformDirty = true;
+    bool m_extrasRegistered = false;
+
+protected:
+    // Input state (NodeInput.cpp).
+    bool m_pressed = false;
+    bool m_rolledOver = false;
+
+private:
+    FixedProperty m_opacity{lodrin::fixed::FromInt(100)};
+
 protected:
     void OnLoad() override;
     void OnUnload() override;
@@ -162,15 +180,30 @@ protected:
     // its onUpdate fires, so handlers see it current. Nothing for a plain node.
     virtual void UpdateContent(UpdateContext &context);
 
-    // Input state (NodeInput.cpp).
-    bool m_pressed = false;
-    bool m_rolledOver = false;
-
 private:
     // A property the node follows while loaded: a change marks the transform
     // dirty, with no handler of the node in the property's event.
     template <class P>
     class TransformProperty final : public P {
+    public:
+        using P::P;
+        using P::operator=;
+        void Follow(Node *node) noexcept { this->SetOwnerDistance(node); }
+        bool IsFollowed() const noexcept { return this->OwnerDistance() != 0; }
+
+    protected:
+        void OnNotify() override
+        {
+            if (this->OwnerDistance())
+                this->template DistantOwner<Node>()->MarkTransformDirty();
+        }
+    };
+
+    // "Rotation", "Center", "Position Centering", "Focusable" and the focus
+    // names: few nodes set them, so they are made when first named (by a
+    // document, a script or the code).
+    template <class P>
+    class ExtraTransformProperty final : public P {
     public:
         using P::P;
         using P::operator=;
@@ -183,30 +216,39 @@ private:
                 follower->MarkTransformDirty();
         }
     };
+    struct Extras {
+        ExtraTransformProperty<Vector3Property> rotation;
+        ExtraTransformProperty<Vector3Property> center;
+        ExtraTransformProperty<BoolProperty> positionCentering{false};
+        BoolProperty focusable{false};
+        StringProperty upFocusName;
+        StringProperty downFocusName;
+        StringProperty leftFocusName;
+        StringProperty rightFocusName;
+
+        void Follow(Node *node) noexcept
+        {
+            rotation.follower = node;
+            center.follower = node;
+            positionCentering.follower = node;
+        }
+    };
+    Extras &EnsureExtras();
+    static PropertyBase *MakeExtra(void *node, uint32_t hash);
+    // The focus name read by a neighbour query; empty without extras.
+    const Bstrlib::BString &FocusName(StringProperty Extras::*name) const;
 
     void ConnectTransformProperties();
     void DisconnectTransformProperties();
     // The asset named by the property, when it is a scene graph object.
-    SceneGraphObject *FindNamedFocus(const StringProperty &name) const;
+    SceneGraphObject *FindNamedFocus(StringProperty Extras::*name) const;
     bool IsLiveAt(int frame) const;
 
     TransformProperty<Vector3Property> m_position;
-    TransformProperty<Vector3Property> m_rotation;
     TransformProperty<Vector3Property> m_scale{Vector3(lodrin::fixed::One(), lodrin::fixed::One(), lodrin::fixed::One())};
-    TransformProperty<Vector3Property> m_center;
-    FixedProperty m_opacity{lodrin::fixed::FromInt(100)};
-    TransformProperty<BoolProperty> m_positionCentering{false};
-    BoolProperty m_focusable{false};
-    StringProperty m_upFocusName;
-    StringProperty m_downFocusName;
-    StringProperty m_leftFocusName;
-    StringProperty m_rightFocusName;
-    lodrin::fixed m_renderOpacity = lodrin::fixed::FromInt(100);
+    std::unique_ptr<Extras> m_extras;
     Matrix4 m_localTransform;
     Matrix4 m_worldTransform;
-    bool m_transformDirty = true;
-    Camera *m_camera = nullptr;
-    std::vector<Node *> m_children;
 };
 
 } // namespace tavra

@@ -130,7 +130,7 @@ public:
         Uncount();
     }
 
-    void SetAnimationCounter(int32_t *counter) override { OnValueChanged.SetOwnerData(counter); }
+    void SetAnimationCounter(PropertyAnimationCount *counter) override { OnValueChanged.SetOwnerData(counter); }
 
     void Update(UpdateContext &context, int32_t frame) override
     {
@@ -149,8 +149,10 @@ public:
     {
         if (m_animatable) {
             bool animated = false;
-            if (node.GetValue(NameHash(u"Animated"), animated))
+            if (node.GetValue(NameHash(u"Animated"), animated) && m_animated != animated) {
                 m_animated = animated;
+                ForgetActive();
+            }
         }
         if (m_animated) {
             if (!GetKeyframeTrack().LoadKeyframes(node))
@@ -175,7 +177,10 @@ protected:
         Notify();
     }
 
-    int32_t *GetAnimationCounter() const override { return static_cast<int32_t *>(OnValueChanged.GetOwnerData()); }
+    PropertyAnimationCount *GetAnimationCounter() const override
+    {
+        return static_cast<PropertyAnimationCount *>(OnValueChanged.GetOwnerData());
+    }
 
     // Runs before the change event's handlers on every change: the owner's own
     // follow-up, which then needs no handler (and no handler list) of its own.

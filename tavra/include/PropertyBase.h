@@ -14,6 +14,15 @@ namespace tavra {
 class IDeserializerNode;
 class UpdateContext;
 
+// What the properties of a list tell it of their animation: how many keyframed
+// loads and running interpolations it holds, and which of its properties do
+// something in an update (by index, 0 while unknown). A property that starts,
+// stops or loads clears the set; the list finds it again when it next needs it.
+struct PropertyAnimationCount {
+    int32_t animating = 0;
+    uint32_t active = 0;
+};
+
 // What a property list knows of every property type: loading from a document
 // entry, the per-update animation step and the animation bookkeeping.
 class TAVRA_API PropertyBase {
@@ -29,9 +38,11 @@ public:
     void SetAnimatable(bool animatable) { m_animatable = animatable; }
     // The counter of the list that registered the property; kept by the classes
     // that animate.
-    virtual void SetAnimationCounter(int32_t *) {}
+    virtual void SetAnimationCounter(PropertyAnimationCount *) {}
 
+    // Lists call it only for active properties: an update of any other does nothing.
     virtual void Update(UpdateContext &context, int32_t frame) = 0;
+    bool IsActive() const noexcept { return m_counted || m_animated; }
     // Reads the property's "Property" entry; the result is informational only.
     virtual bool Load(IDeserializerNode &node) = 0;
 
@@ -39,37 +50,71 @@ public:
     bool IsCounted() const { return m_counted; }
 
 protected:
-    virtual int32_t *GetAnimationCounter() const { return nullptr; }
+    virtual PropertyAnimationCount *GetAnimationCounter() const { return nullptr; }
 
     void Count()
     {
         if (!m_counted) {
             m_counted = true;
-            if (int32_t *counter = GetAnimationCounter())
-                ++*counter;
+            if (PropertyAnimationCount *counter = GetAnimationCounter()) {
+                ++counter->animating;
+                counter->active = 0;
+            }
         }
     }
     void Uncount()
     {
         if (m_counted) {
             m_counted = false;
-            if (int32_t *counter = GetAnimationCounter())
-                --*counter;
+            if (PropertyAnimationCount *counter = GetAnimationCounter()) {
+                --counter->animating;
+                counter->active = 0;
+            }
         }
     }
     void CountKeyframes()
     {
-        if (int32_t *counter = GetAnimationCounter())
-            ++*counter;
+        if (PropertyAnimationCount *counter = GetAnimationCounter()) {
+            ++counter->animating;
+            counter->active = 0;
+        }
+    }
+    // The animated flag changed outside Count and CountKeyframes.
+    void ForgetActive()
+    {
+        if (PropertyAnimationCount *counter = GetAnimationCounter())
+            counter->active = 0;
     }
 
     // Calls the script function with the argument (nil when empty) in protected
     // mode; an error is reported by the script host.
     static void CallScriptCallback(const lodrin::LuaObjectRef &callback, const lodrin::LuaObjectRef &argument);
 
-    bool m_animatable = false;
-    bool m_animated = false;
-    bool m_counted = false;
+    // A property that follows its owner (the owner reacts to every change) finds
+    // it at this distance below itself, in place of a pointer; 0 follows nothing.
+    // Owners keep their followed properties within their own object.
+    uint16_t OwnerDistance() const noexcept { return m_ownerDistance; }
+    void SetOwnerDistance(const void *owner) noexcept
+    {
+        m_ownerDistance = owner ? static_cast<uint16_t>(reinterpret_cast<const char *>(this) -
+                                                        reinterpret_cast<const char *>(owner))
+                                : 0;
+    }
+    template <class Owner>
+    Owner *DistantOwner() const noexcept
+    {
+        return reinterpret_cast<Owner *>(const_cast<char *>(reinterpret_cast<const char *>(this)) - m_ownerDistance);
+    }
+
+    // Packed into the bytes that the vtable pointer leaves before the value.
+    bool m_animatable : 1 = false;
+    bool m_animated : 1 = false;
+    bool m_counted : 1 = false;
+    // Free for the owner's own use beside the distance.
+    bool m_ownerMark : 1 = false;
+
+private:
+    uint16_t m_ownerDistance = 0;
 };
 
 } // namespace tavra

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tavra/include/PropertyBase.h"
 #include "tavra/include/PropertyLiveness.h"
 #include "tavra/include/TavraExport.h"
 
@@ -11,7 +12,6 @@
 namespace tavra {
 
 class IDeserializerNode;
-class PropertyBase;
 class UpdateContext;
 
 // An owner's properties, registered under the NameHash of their document names.
@@ -39,9 +39,17 @@ public:
     // deleted its owner): the caller must not touch the owner then.
     bool Update(UpdateContext &context, int32_t frame);
 
+    // Properties that an owner makes only once they are asked for by name: the
+    // maker gets the owner and a hash the list does not hold, registers what it
+    // makes and returns the property, or null for a name it does not know.
+    using Maker = PropertyBase *(*)(void *owner, uint32_t hash);
+    // The owner must hold the list within its own object.
+    void SetMaker(Maker maker, void *owner);
+
+    // Asks the maker on a miss.
     PropertyBase *Find(uint32_t hash) const;
     int GetCount() const;
-    int32_t GetAnimationCounter() const { return m_animationCounter; }
+    int32_t GetAnimationCounter() const { return m_animation.animating; }
 
     struct Shape;
 
@@ -49,11 +57,14 @@ private:
     using Entry = std::pair<uint32_t, PropertyBase *>;
 
     PropertyBase *At(size_t index) const;
+    PropertyBase *FindRegistered(uint32_t hash) const;
     void MakePrivate();
+    // Bit i for the property at index i, bit 31 for every index from 31 on.
+    uint32_t FindActive() const;
 
     const Shape *m_shape;
     std::unique_ptr<std::vector<Entry>> m_private;  // ascending hash
-    int32_t m_animationCounter = 0;
+    PropertyAnimationCount m_animation;
     PropertyLiveness m_liveness;
 };
 

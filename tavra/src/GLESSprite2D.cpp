@@ -18,6 +18,9 @@ using lodrin::fixed;
 
 void *GLESSprite2D::s_pvSwigType = nullptr;
 
+// Followed properties keep their distance from the sprite in 16 bits.
+static_assert(sizeof(GLESSprite2D) < 0x10000);
+
 namespace {
 
 using NamedValue = EnumProperty::NamedValue;

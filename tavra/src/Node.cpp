@@ -9,6 +9,7 @@
 #include "tavra/include/UpdateContext.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdint>
 #include <memory>
 
@@ -20,6 +21,9 @@ namespace tavra {
 using lodrin::fixed;
 
 void *Node::s_pvSwigType = nullptr;
+
+// Followed properties keep their distance from the node in 16 bits.
+static_assert(sizeof(Node) < 0x10000);
 
 namespace {
 
@@ -38,27 +42,21 @@ Node::Node()
         bool animatable;
     } const entries[] = {
         {u"Position", &m_position, true},
-        {u"Rotation", &m_rotation, true},
         {u"Scale", &m_scale, true},
-        {u"Center", &m_center, true},
         {u"Opacity", &m_opacity, true},
-        {u"Position Centering", &m_positionCentering, false},
-        {u"Focusable", &m_focusable, false},
-        {u"Up Focus Name", &m_upFocusName, false},
-        {u"Down Focus Name", &m_downFocusName, false},
-        {u"Left Focus Name", &m_leftFocusName, false},
-        {u"Right Focus Name", &m_rightFocusName, false},
     };
     for (const Entry &entry : entries) {
         entry.property->SetAnimatable(entry.animatable);
         GetPropertyList()->Add(NameHash(entry.name), entry.property);
     }
+    GetPropertyList()->SetMaker(&Node::MakeExtra, this);
+    m_extrasRegistered = true;
     AddType(u"Node");
     RegisterList(Bstrlib::BString(u"Node"), std::make_shared<ChildList<Node>>(m_children));
 }
 
 Node::Node(const Node &other)
-    : SceneGraphObject(other), m_scale(Vector3()), m_opacity(fixed()), m_renderOpacity(fixed())
+    : SceneGraphObject(other), m_renderOpacity(fixed()), m_opacity(fixed()), m_scale(Vector3())
 {
 }
 
@@ -103,12 +101,13 @@ void Node::CalculateTransform()
     if (!m_transformDirty)
         return;
     const Vector3 &p = m_position.GetRef();
-    const Vector3 &r = m_rotation.GetRef();
+    static const Vector3 zero;
+    const Vector3 &r = m_extras ? m_extras->rotation.GetRef() : zero;
     const Vector3 &s = m_scale.GetRef();
-    const Vector3 &c = m_center.GetRef();
+    const Vector3 &c = m_extras ? m_extras->center.GetRef() : zero;
 
     Vector3 moved = p;
-    if (m_positionCentering.GetRef())
+    if (m_extras && m_extras->positionCentering.GetRef())
         moved -= c;
 
     // Right to left: T(+c) x T(p') x S x R x T(-c). Multiply skips identities, so
@@ -134,7 +133,9 @@ bool Node::IsLiveAt(int frame) const
 
 void Node::Update(UpdateContext &context)
 {
-    m_camera = context.Camera;
+    // Unchanged in a still scene: a line that is only read stays clean.
+    if (m_camera != context.Camera)
+        m_camera = context.Camera;
     MovieClip *clip = GetMovieClip();
     // Only a node attached under a clip has a timeline to follow.
     if (!clip)
@@ -153,10 +154,13 @@ void Node::Update(UpdateContext &context)
 
     const bool dirty = m_transformDirty;
     CalculateTransform();
-    m_renderOpacity = m_opacity.GetRef();
+    fixed renderOpacity = m_opacity.GetRef();
     bool visible = GetVisible();
-    TransformContext level(context.Transform, m_localTransform, m_worldTransform, m_renderOpacity, visible, dirty);
-    SetEffectiveVisibility(visible);
+    TransformContext level(context.Transform, m_localTransform, m_worldTransform, renderOpacity, visible, dirty);
+    if (m_renderOpacity != renderOpacity)
+        m_renderOpacity = renderOpacity;
+    if (GetEffectiveVisibility() != visible)
+        SetEffectiveVisibility(visible);
     TransformScope scope(context, level);
 
     if (context.DisplayList)
@@ -191,7 +195,8 @@ void Node::UpdateChildren(UpdateContext &context)
     for (Node *child : m_children) {
         __builtin_prefetch(child);
         __builtin_prefetch(&child->GetContext());
-        __builtin_prefetch(&child->m_transformDirty);
+        __builtin_prefetch(&child->onPress);
+        __builtin_prefetch(&child->m_opacity);
     }
     SceneGraphObject::UpdateChildren(context);
 }
@@ -213,20 +218,18 @@ void Node::OnUnload()
 // every frame instead.
 void Node::ConnectTransformProperties()
 {
-    m_position.follower = this;
-    m_rotation.follower = this;
-    m_scale.follower = this;
-    m_center.follower = this;
-    m_positionCentering.follower = this;
+    m_position.Follow(this);
+    m_scale.Follow(this);
+    if (m_extras)
+        m_extras->Follow(this);
 }
 
 void Node::DisconnectTransformProperties()
 {
-    m_position.follower = nullptr;
-    m_rotation.follower = nullptr;
-    m_scale.follower = nullptr;
-    m_center.follower = nullptr;
-    m_positionCentering.follower = nullptr;
+    m_position.Follow(nullptr);
+    m_scale.Follow(nullptr);
+    if (m_extras)
+        m_extras->Follow(nullptr);
 }
 
 bool Node::InternalOnDetached()
@@ -272,12 +275,12 @@ lodrin::SwigScriptObject Node::CreateScriptObject()
 
 bool Node::AcceptsFocus()
 {
-    return m_focusable.GetRef() && CalculateImmediateVisibility() && SceneGraphObject::AcceptsFocus();
+    return GetFocusable() && CalculateImmediateVisibility() && SceneGraphObject::AcceptsFocus();
 }
 
-SceneGraphObject *Node::FindNamedFocus(const StringProperty &name) const
+SceneGraphObject *Node::FindNamedFocus(StringProperty Extras::*name) const
 {
-    const Bstrlib::BString &text = name.GetRef();
+    const Bstrlib::BString &text = FocusName(name);
     INamespace *nameSpace = GetNamespace();
     if (text.length() == 0 || !nameSpace)
         return nullptr;
@@ -289,23 +292,92 @@ SceneGraphObject *Node::FindNamedFocus(const StringProperty &name) const
 
 SceneGraphObject *Node::GetLeftFocus()
 {
-    return FindNamedFocus(m_leftFocusName);
+    return FindNamedFocus(&Extras::leftFocusName);
 }
 
 SceneGraphObject *Node::GetRightFocus()
 {
-    return FindNamedFocus(m_rightFocusName);
+    return FindNamedFocus(&Extras::rightFocusName);
 }
 
 SceneGraphObject *Node::GetUpFocus()
 {
-    return FindNamedFocus(m_upFocusName);
+    return FindNamedFocus(&Extras::upFocusName);
 }
 
 SceneGraphObject *Node::GetDownFocus()
 {
-    return FindNamedFocus(m_downFocusName);
+    return FindNamedFocus(&Extras::downFocusName);
 }
+
+namespace {
+
+// In the order of the Extras members.
+constexpr uint32_t kExtraNames[] = {
+    NameHash(u"Rotation"),        NameHash(u"Center"),          NameHash(u"Position Centering"),
+    NameHash(u"Focusable"),       NameHash(u"Up Focus Name"),   NameHash(u"Down Focus Name"),
+    NameHash(u"Left Focus Name"), NameHash(u"Right Focus Name"),
+};
+
+} // namespace
+
+Node::Extras &Node::EnsureExtras()
+{
+    if (m_extras)
+        return *m_extras;
+    m_extras = std::make_unique<Extras>();
+    Extras &extras = *m_extras;
+    PropertyBase *const properties[] = {&extras.rotation,      &extras.center,        &extras.positionCentering,
+                                        &extras.focusable,     &extras.upFocusName,   &extras.downFocusName,
+                                        &extras.leftFocusName, &extras.rightFocusName};
+    static_assert(std::size(properties) == std::size(kExtraNames));
+    extras.rotation.SetAnimatable(true);
+    extras.center.SetAnimatable(true);
+    // A blank copy registers nothing.
+    if (m_extrasRegistered) {
+        for (size_t i = 0; i < std::size(properties); ++i)
+            GetPropertyList()->Add(kExtraNames[i], properties[i]);
+    }
+    // Made while the node follows its transform: these join in.
+    if (m_position.IsFollowed())
+        extras.Follow(this);
+    return extras;
+}
+
+PropertyBase *Node::MakeExtra(void *owner, uint32_t hash)
+{
+    auto *node = static_cast<Node *>(owner);
+    if (node->m_extras)
+        return nullptr;
+    for (uint32_t name : kExtraNames) {
+        if (name == hash) {
+            node->EnsureExtras();
+            return node->GetPropertyList()->Find(hash);
+        }
+    }
+    return nullptr;
+}
+
+const Bstrlib::BString &Node::FocusName(StringProperty Extras::*name) const
+{
+    static const Bstrlib::BString empty;
+    return m_extras ? ((*m_extras).*name).GetRef() : empty;
+}
+
+BoolProperty &Node::GetPositionCentering() { return EnsureExtras().positionCentering; }
+Vector3Property &Node::GetRotation() { return EnsureExtras().rotation; }
+Vector3Property &Node::GetCenter() { return EnsureExtras().center; }
+
+bool Node::GetFocusable() const { return m_extras && m_extras->focusable.GetRef(); }
+void Node::SetFocusable(bool focusable) { EnsureExtras().focusable = focusable; }
+Bstrlib::BString Node::GetFocusUpName() const { return FocusName(&Extras::upFocusName); }
+void Node::SetFocusUpName(const Bstrlib::BString &name) { EnsureExtras().upFocusName = name; }
+Bstrlib::BString Node::GetFocusDownName() const { return FocusName(&Extras::downFocusName); }
+void Node::SetFocusDownName(const Bstrlib::BString &name) { EnsureExtras().downFocusName = name; }
+Bstrlib::BString Node::GetFocusLeftName() const { return FocusName(&Extras::leftFocusName); }
+void Node::SetFocusLeftName(const Bstrlib::BString &name) { EnsureExtras().leftFocusName = name; }
+Bstrlib::BString Node::GetFocusRightName() const { return FocusName(&Extras::rightFocusName); }
+void Node::SetFocusRightName(const Bstrlib::BString &name) { EnsureExtras().rightFocusName = name; }
 
 bool Node::MoveAssetToEnd(Node *child)
 {

@@ -5,6 +5,7 @@
 #include "tavra/include/PropertyBase.h"
 
 #include <algorithm>
+#include <bit>
 #include <mutex>
 
 namespace tavra {
@@ -20,11 +21,14 @@ struct PropertyList::Shape {
     struct Transition {
         uint32_t hash;
         int32_t offset;
+        Maker maker;  // set for a transition that sets the maker (hash 0)
         Shape *next;
     };
 
     std::vector<Slot> slots;  // ascending hash
     std::vector<Transition> transitions;  // guarded by TableLock
+    Maker maker = nullptr;
+    int32_t makerOffset = 0;  // of the list from its owner
 };
 
 namespace {
@@ -56,23 +60,32 @@ auto LowerBound(Sequence &sequence, uint32_t hash)
                             [](const auto &entry, uint32_t h) { return Hash(entry) < h; });
 }
 
-// The table that follows `shape` after adding (hash, offset); made on first use.
-const PropertyList::Shape *Next(const PropertyList::Shape *shape, uint32_t hash, int32_t offset)
+// The table that follows `shape` after adding (hash, offset), or after setting
+// the maker (hash 0, the list's offset from its owner); made on first use.
+const PropertyList::Shape *Next(const PropertyList::Shape *shape, uint32_t hash, int32_t offset,
+                                PropertyList::Maker maker = nullptr)
 {
     auto *from = const_cast<PropertyList::Shape *>(shape);
     std::lock_guard<std::mutex> guard(TableLock());
     for (const PropertyList::Shape::Transition &transition : from->transitions) {
-        if (transition.hash == hash && transition.offset == offset)
+        if (transition.hash == hash && transition.offset == offset && transition.maker == maker)
             return transition.next;
     }
     auto *next = new PropertyList::Shape;
     next->slots = from->slots;
-    auto it = LowerBound(next->slots, hash);
-    if (it != next->slots.end() && it->hash == hash)
-        it->offset = offset;
-    else
-        next->slots.insert(it, {hash, offset});
-    from->transitions.push_back({hash, offset, next});
+    next->maker = from->maker;
+    next->makerOffset = from->makerOffset;
+    if (maker) {
+        next->maker = maker;
+        next->makerOffset = offset;
+    } else {
+        auto it = LowerBound(next->slots, hash);
+        if (it != next->slots.end() && it->hash == hash)
+            it->offset = offset;
+        else
+            next->slots.insert(it, {hash, offset});
+    }
+    from->transitions.push_back({hash, offset, maker, next});
     return next;
 }
 
@@ -108,7 +121,9 @@ bool PropertyList::Add(uint32_t hash, PropertyBase *property)
 {
     if (!property)
         return false;
-    property->SetAnimationCounter(&m_animationCounter);
+    property->SetAnimationCounter(&m_animation);
+    // Indexes move.
+    m_animation.active = 0;
     const std::ptrdiff_t offset = reinterpret_cast<const char *>(property) - reinterpret_cast<const char *>(this);
     if (!m_private && offset > -kMaxOffset && offset < kMaxOffset) {
         m_shape = Next(m_shape, hash, static_cast<int32_t>(offset));
@@ -124,7 +139,24 @@ bool PropertyList::Add(uint32_t hash, PropertyBase *property)
     return true;
 }
 
+void PropertyList::SetMaker(Maker maker, void *owner)
+{
+    const std::ptrdiff_t offset = reinterpret_cast<const char *>(this) - reinterpret_cast<const char *>(owner);
+    if (maker && offset > -kMaxOffset && offset < kMaxOffset)
+        m_shape = Next(m_shape, 0, static_cast<int32_t>(offset), maker);
+}
+
 PropertyBase *PropertyList::Find(uint32_t hash) const
+{
+    if (PropertyBase *property = FindRegistered(hash))
+        return property;
+    if (!m_shape->maker)
+        return nullptr;
+    char *owner = const_cast<char *>(reinterpret_cast<const char *>(this)) - m_shape->makerOffset;
+    return m_shape->maker(owner, hash);
+}
+
+PropertyBase *PropertyList::FindRegistered(uint32_t hash) const
 {
     if (m_private) {
         auto it = LowerBound(*m_private, hash);
@@ -155,15 +187,37 @@ bool PropertyList::Load(IDeserializerNode &node)
     return true;
 }
 
+uint32_t PropertyList::FindActive() const
+{
+    uint32_t active = 0;
+    const size_t count = static_cast<size_t>(GetCount());
+    for (size_t i = 0; i < count; ++i) {
+        if (At(i)->IsActive())
+            active |= uint32_t(1) << std::min<size_t>(i, 31);
+    }
+    return active;
+}
+
 bool PropertyList::Update(UpdateContext &context, int32_t frame)
 {
-    if (m_animationCounter == 0)
+    if (m_animation.animating == 0)
         return true;
     PropertyLiveness::Scope scope(m_liveness);
     // By index, reading the table afresh each time: a script callback may
-    // register further properties meanwhile.
+    // register further properties meanwhile, or start and stop animations; the
+    // set of active properties is found again after every such change. A list
+    // whose counted properties were all replaced finds none and visits them all.
     const char *base = reinterpret_cast<const char *>(this);
     for (size_t i = 0;; ++i) {
+        if (m_animation.active == 0)
+            m_animation.active = FindActive();
+        const uint32_t active = m_animation.active;
+        if (active != 0 && i < 31) {
+            const uint32_t ahead = active & (~uint32_t(0) << i);
+            if (ahead == 0)
+                break;
+            i = static_cast<size_t>(std::countr_zero(ahead));
+        }
         PropertyBase *property;
         if (m_private) {
             if (i >= m_private->size())

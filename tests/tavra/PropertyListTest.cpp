@@ -97,4 +97,81 @@ TEST(PropertyListTest, UpdatesRunInHashOrderWhereverThePropertiesLive)
     }
 }
 
+// A pass visits only the properties that animate, and sees what a change
+// handler starts or stops during it as a pass over every property would: a run
+// started further on is stepped in the same pass, one started behind waits for
+// the next, one stopped further on is not stepped.
+TEST(PropertyListTest, APassFollowsRunsStartedAndStoppedDuringIt)
+{
+    enum Action { StartOther, StopOther };
+    struct Case {
+        const char *what;
+        int firer;  // position in hash order of the property whose change acts
+        int other;
+        Action action;
+        bool otherRunning;
+        std::vector<int> firstPass;  // positions, in firing order
+        std::vector<int> secondPass;
+    } const cases[] = {
+        {"first starts last", 0, 2, StartOther, false, {0, 2}, {0, 2}},
+        {"last starts first", 2, 0, StartOther, false, {2}, {0, 2}},
+        {"middle starts first", 1, 0, StartOther, false, {1}, {0, 1}},
+        {"first stops last", 0, 2, StopOther, true, {0}, {0}},
+        {"last stops first", 2, 0, StopOther, true, {0, 2}, {2}},
+    };
+    for (const Case &c : cases) {
+        Owner owner;
+        // Positions in hash order, the order of a pass.
+        FixedProperty *byHash[3] = {&owner.properties[0], &owner.properties[1], &owner.properties[2]};
+        uint32_t hashes[3];
+        std::sort(byHash, byHash + 3, [&owner](FixedProperty *a, FixedProperty *b) {
+            auto hashOf = [&owner](FixedProperty *p) { return NameHash(kNames[p - owner.properties]); };
+            return hashOf(a) < hashOf(b);
+        });
+        for (int i = 0; i < 3; ++i)
+            hashes[i] = NameHash(kNames[byHash[i] - owner.properties]);
+
+        std::vector<uint32_t> seen;
+        std::vector<Probe> probes;
+        probes.reserve(3);
+        for (int i = 0; i < 3; ++i) {
+            probes.push_back(Probe{&seen, hashes[i]});
+            byHash[i]->OnValueChanged.Connect(&probes.back(), &Probe::Fired);
+        }
+        // Long runs, so that nothing ends during the two passes.
+        byHash[c.firer]->Interpolate(fixed(), fixed::FromInt(10), 10, 0, 0);
+        if (c.otherRunning)
+            byHash[c.other]->Interpolate(fixed(), fixed::FromInt(10), 10, 0, 0);
+        struct Act {
+            FixedProperty *other;
+            Action action;
+            bool done = false;
+            void Fired(const fixed &)
+            {
+                if (done)
+                    return;
+                done = true;
+                if (action == StartOther)
+                    other->Interpolate(fixed(), fixed::FromInt(10), 10, 0, 0);
+                else
+                    other->ClearInterpolate();
+            }
+        } act{byHash[c.other], c.action};
+        byHash[c.firer]->OnValueChanged.Connect(&act, &Act::Fired);
+
+        auto expect = [&hashes](const std::vector<int> &positions) {
+            std::vector<uint32_t> expected;
+            for (int position : positions)
+                expected.push_back(hashes[position]);
+            return expected;
+        };
+        tavra::UpdateContext context;
+        ASSERT_TRUE(owner.list.Update(context, 0)) << c.what;
+        EXPECT_EQ(seen, expect(c.firstPass)) << c.what;
+        seen.clear();
+        ASSERT_TRUE(owner.list.Update(context, 0)) << c.what;
+        EXPECT_EQ(seen, expect(c.secondPass)) << c.what;
+    }
+}
+
 } // namespace
