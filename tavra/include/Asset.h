@@ -155,6 +155,10 @@ protected:
     AssetList *ChooseList(const Asset *child) const;
     // Registers a list over a sequence of this asset's own children.
     void RegisterList(const Bstrlib::BString &typeName, std::shared_ptr<AssetList> list);
+    // The same over `children`, a member of this object: the list is made only
+    // when a child first comes to it (defined with ChildList).
+    template <class T>
+    void RegisterChildList(const char16_t *typeName, std::vector<T *> &children);
 
     const ObjectContext &GetContext() const noexcept { return m_context; }
 

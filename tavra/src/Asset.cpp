@@ -30,7 +30,7 @@ Asset::Asset()
     // connected: an asset then makes no handler, and a change of "In Frame" runs none.
     AddType(u"Asset");
     SetTypeName(u"Asset");
-    RegisterList(Bstrlib::BString(u"Behavior"), std::make_shared<ChildList<Asset>>(m_behaviors));
+    RegisterChildList(u"Behavior", m_behaviors);
 }
 
 Asset::Asset(const Asset &) : m_visible(false), m_inFrame(0), m_duration(0) {}
@@ -82,8 +82,12 @@ bool Asset::AttachBeside(Asset *ref, Asset *child, bool before)
 {
     if (!ref || !child)
         return false;
-    for (const auto &[typeName, list] : m_lists) {
-        if (!list || !ref->TypeOf(typeName) || !child->TypeOf(typeName))
+    for (size_t i = 0; i < m_lists.size(); ++i) {
+        const uint32_t typeHash = m_lists.Hash(i);
+        if (!ref->GetTypeList().TypeOf(typeHash) || !child->GetTypeList().TypeOf(typeHash))
+            continue;
+        AssetList *list = m_lists.At(i);
+        if (!list)
             continue;
         if (!(before ? list->InsertBefore(ref, child) : list->InsertAfter(ref, child)))
             return false;
@@ -121,8 +125,9 @@ bool Asset::OnAttached(ObjectContext context)
     RegisterScriptInstance(context.state, context.nameSpace.get());
     m_context = context;
     context.parent = this;
-    for (const auto &entry : m_lists) {
-        if (entry.second && !entry.second->AttachAll(context))
+    for (size_t i = 0; i < m_lists.size(); ++i) {
+        AssetList *list = m_lists.Existing(i);
+        if (list && !list->AttachAll(context))
             break;
     }
     return true;
@@ -137,8 +142,9 @@ bool Asset::OnDetached()
         m_loaded = false;
     }
     onDetached.invoke(m_scriptObject);
-    for (const auto &entry : m_lists) {
-        if (entry.second && !entry.second->DetachAll())
+    for (size_t i = 0; i < m_lists.size(); ++i) {
+        AssetList *list = m_lists.Existing(i);
+        if (list && !list->DetachAll())
             break;
     }
     UnregisterScriptInstance();
@@ -190,9 +196,9 @@ void Asset::Update(UpdateContext &context)
 
 void Asset::UpdateChildren(UpdateContext &context)
 {
-    for (const auto &entry : m_lists) {
-        if (entry.second)
-            entry.second->Update(context);
+    for (size_t i = 0; i < m_lists.size(); ++i) {
+        if (AssetList *list = m_lists.Existing(i))
+            list->Update(context);
     }
 }
 
@@ -206,8 +212,9 @@ bool Asset::FindFirst(Bstrlib::BString name, Asset **out)
         *out = this;
         return true;
     }
-    for (const auto &entry : m_lists) {
-        if (entry.second && entry.second->FindFirst(name, out))
+    for (size_t i = 0; i < m_lists.size(); ++i) {
+        AssetList *list = m_lists.Existing(i);
+        if (list && list->FindFirst(name, out))
             return true;
     }
     return false;
