@@ -43,8 +43,9 @@ public:
     // The slot of the type name, inserted empty when missing.
     std::shared_ptr<AssetList> &GetList(const Bstrlib::BString &typeName);
     // Registers a list over `sequence`, a member of the object that holds these
-    // lists, made only when a child is added to it.
-    void AddSequence(std::u16string_view typeName, void *sequence, MakeList make, IsEmpty empty);
+    // lists, made only when a child is added to it. False, registering nothing,
+    // for a sequence that lies too far away to be a member.
+    bool AddSequence(std::u16string_view typeName, void *sequence, MakeList make, IsEmpty empty);
 
     // The first list, in name order, whose type name the types answer to (as
     // TypeOf with the name would), made if need be.

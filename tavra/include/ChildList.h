@@ -129,6 +129,14 @@ public:
 
     bool IsUpdating() const override { return m_Updating; }
 
+    bool CanRemake(Remake &out) const override
+    {
+        if (m_Updating || m_deferred)
+            return false;
+        out = {m_children, &Make, &IsEmpty};
+        return true;
+    }
+
     bool Contains(const Asset *child) const override
     {
         for (T *c : *m_children) {
@@ -189,7 +197,8 @@ private:
 template <class T>
 void Asset::RegisterChildList(const char16_t *typeName, std::vector<T *> &children)
 {
-    m_lists.AddSequence(typeName, &children, &ChildList<T>::Make, &ChildList<T>::IsEmpty);
+    if (!m_lists.AddSequence(typeName, &children, &ChildList<T>::Make, &ChildList<T>::IsEmpty))
+        m_lists.GetList(Bstrlib::BString(typeName)) = std::make_shared<ChildList<T>>(children);
 }
 
 } // namespace tavra

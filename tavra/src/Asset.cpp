@@ -51,6 +51,12 @@ AssetList *Asset::ChooseList(const Asset *child) const
 
 void Asset::RegisterList(const Bstrlib::BString &typeName, std::shared_ptr<AssetList> list)
 {
+    // A fresh list over a member sequence is made again only when a child comes:
+    // an object without children then holds no list at all.
+    AssetList::Remake remake;
+    if (list && list.use_count() == 1 && list->CanRemake(remake) &&
+        m_lists.AddSequence(typeName.view(), remake.sequence, remake.make, remake.empty))
+        return;
     m_lists.GetList(typeName) = std::move(list);
 }
 

@@ -139,12 +139,17 @@ std::shared_ptr<AssetList> &AssetLists::GetList(const Bstrlib::BString &typeName
     return list;
 }
 
-void AssetLists::AddSequence(std::u16string_view name, void *sequence, MakeList make, IsEmpty empty)
+bool AssetLists::AddSequence(std::u16string_view name, void *sequence, MakeList make, IsEmpty empty)
 {
-    const Shape &from = m_shape ? *m_shape : EmptyShape();
+    // Shapes are kept for good: sequences at any distance could make one per object.
+    constexpr std::ptrdiff_t kMaxOffset = 8192;
     const std::ptrdiff_t offset = static_cast<char *>(sequence) - reinterpret_cast<char *>(this);
+    if (!make || !empty || offset <= -kMaxOffset || offset >= kMaxOffset)
+        return false;
+    const Shape &from = m_shape ? *m_shape : EmptyShape();
     const Shape *to = Next(from, name, make, empty, offset);
     Reshape(to, to->LowerBound(name));
+    return true;
 }
 
 AssetList *AssetLists::Existing(size_t index) const

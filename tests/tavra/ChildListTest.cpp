@@ -429,6 +429,33 @@ TEST(OwnSequenceListsTest, ChildrenPutInTheSequenceDirectlyTakePartInEveryPass)
     EXPECT_EQ(g_log, (std::vector<std::string>{"detach shelf", "detach p1", "detach p2"}));
 }
 
+// A list handed in that its maker also keeps is the one that takes the children.
+TEST(OwnSequenceListsTest, AListKeptByItsMakerIsTheOneUsed)
+{
+    class Keeper : public Probe {
+    public:
+        Keeper() : Probe("keeper", u"Keeper")
+        {
+            kept = std::make_shared<tavra::ChildList<Probe>>(nodes);
+            RegisterList(Bstrlib::BString(u"Node"), kept);
+        }
+        ~Keeper() override
+        {
+            for (Probe *node : nodes)
+                delete node;
+        }
+        std::vector<Probe *> nodes;
+        std::shared_ptr<tavra::AssetList> kept;
+    };
+    Keeper keeper;
+    Probe *node = MakeNode("k1");
+    ASSERT_TRUE(keeper.Attach(node));
+    EXPECT_TRUE(keeper.kept->Contains(node));
+    for (const auto &[name, list] : keeper.GetAssetLists())
+        if (name == u"Node")
+            EXPECT_EQ(list, keeper.kept);
+}
+
 TEST(AssetListsTest, ListsAreVisitedInNameOrderWhateverTheRegistrationOrder)
 {
     struct Case {
