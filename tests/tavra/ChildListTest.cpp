@@ -451,9 +451,10 @@ TEST(OwnSequenceListsTest, AListKeptByItsMakerIsTheOneUsed)
     Probe *node = MakeNode("k1");
     ASSERT_TRUE(keeper.Attach(node));
     EXPECT_TRUE(keeper.kept->Contains(node));
-    for (const auto &[name, list] : keeper.GetAssetLists())
+    for (const auto &[name, list] : keeper.GetAssetLists()) {
         if (name == u"Node")
             EXPECT_EQ(list, keeper.kept);
+    }
 }
 
 TEST(AssetListsTest, ListsAreVisitedInNameOrderWhateverTheRegistrationOrder)
