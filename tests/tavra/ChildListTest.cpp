@@ -452,8 +452,9 @@ TEST(OwnSequenceListsTest, AListKeptByItsMakerIsTheOneUsed)
     ASSERT_TRUE(keeper.Attach(node));
     EXPECT_TRUE(keeper.kept->Contains(node));
     for (const auto &[name, list] : keeper.GetAssetLists()) {
-        if (name == u"Node")
+        if (name == u"Node") {
             EXPECT_EQ(list, keeper.kept);
+        }
     }
 }
 
