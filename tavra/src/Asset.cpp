@@ -30,18 +30,52 @@ Asset::Asset()
     // connected: an asset then makes no handler, and a change of "In Frame" runs none.
     AddType(u"Asset");
     SetTypeName(u"Asset");
-    RegisterChildList(u"Behavior", m_behaviors);
+    // The behaviours live in the rare block: the list finds them from the asset.
+    m_lists.AddSequence(u"Behavior", this, &MakeBehaviorList, &HasNoBehaviors);
 }
 
-Asset::Asset(const Asset &) : m_visible(false), m_inFrame(0), m_duration(0) {}
+Asset::Asset(const Asset &) : m_inFrame(0), m_duration(0), m_visible(false) {}
 
 Asset::~Asset()
 {
-    for (Asset *&child : m_behaviors) {
-        delete child;
-        child = nullptr;
+    if (m_rare) {
+        for (Asset *&child : m_rare->behaviors) {
+            delete child;
+            child = nullptr;
+        }
     }
     UnregisterScriptInstanceImpl();
+}
+
+Asset::Rare &Asset::GetRare()
+{
+    if (!m_rare)
+        m_rare = std::make_unique<Rare>();
+    return *m_rare;
+}
+
+std::shared_ptr<AssetList> Asset::MakeBehaviorList(void *asset)
+{
+    return std::make_shared<ChildList<Asset>>(static_cast<Asset *>(asset)->GetRare().behaviors);
+}
+
+bool Asset::HasNoBehaviors(const void *asset)
+{
+    const Asset *self = static_cast<const Asset *>(asset);
+    return !self->m_rare || self->m_rare->behaviors.empty();
+}
+
+const std::vector<Asset *> &Asset::GetBehaviors() const noexcept
+{
+    static const std::vector<Asset *> none;
+    return m_rare ? m_rare->behaviors : none;
+}
+
+void Asset::SetTag(lodrin::LuaObjectRef tag)
+{
+    if (!tag && !m_rare)
+        return;
+    GetRare().tag = std::move(tag);
 }
 
 AssetList *Asset::ChooseList(const Asset *child) const
