@@ -19,6 +19,7 @@
 #include "tavra/include/TavraExport.h"
 #include "tavra/include/TypeList.h"
 
+#include <memory>
 #include <vector>
 
 #include <lua.hpp>
@@ -102,8 +103,8 @@ public:
 
     Bstrlib::BString GetInstanceName() const { return m_instanceName.Get(); }
     void SetInstanceName(const Bstrlib::BString &name) { m_instanceName = name; }
-    lodrin::LuaObjectRef GetTag() const { return m_tag; }
-    void SetTag(lodrin::LuaObjectRef tag) { m_tag = std::move(tag); }
+    lodrin::LuaObjectRef GetTag() const { return m_rare ? m_rare->tag : lodrin::LuaObjectRef(); }
+    void SetTag(lodrin::LuaObjectRef tag);
     bool GetVisible() const { return m_visible.GetRef(); }
     void SetVisible(bool visible) { m_visible = visible; }
     int GetInFrame() const { return m_inFrame.GetRef(); }
@@ -117,7 +118,7 @@ public:
 
     PropertyList *GetPropertyList() noexcept { return &m_properties; }
     const AssetLists &GetAssetLists() const noexcept { return m_lists; }
-    const std::vector<Asset *> &GetBehaviors() const noexcept { return m_behaviors; }
+    const std::vector<Asset *> &GetBehaviors() const noexcept;
 
     lodrin::detail::ILuaEvent &GetOnLoad_Script() noexcept { return onLoad; }
     lodrin::detail::ILuaEvent &GetOnUnload_Script() noexcept { return onUnload; }
@@ -155,6 +156,10 @@ protected:
     AssetList *ChooseList(const Asset *child) const;
     // Registers a list over a sequence of this asset's own children.
     void RegisterList(const Bstrlib::BString &typeName, std::shared_ptr<AssetList> list);
+    // The same over `children`, a member of this object: the list is made only
+    // when a child first comes to it (defined with ChildList).
+    template <class T>
+    void RegisterChildList(const char16_t *typeName, std::vector<T *> &children);
 
     const ObjectContext &GetContext() const noexcept { return m_context; }
 
@@ -163,27 +168,36 @@ private:
     bool AttachBeside(Asset *ref, Asset *child, bool before);
     void UnregisterScriptInstanceImpl();
 
-    TypeList m_typeList;
-    StringProperty m_instanceName;
-    // The inline script's source text; compiled chunks and running it come with asset scripts.
-    ScriptProperty m_script;
-    lodrin::LuaObjectRef m_tag;
-    const char16_t *m_typeName = nullptr;
-    BoolProperty m_visible{true};
+    // What few assets have, made on first need.
+    struct Rare {
+        lodrin::LuaObjectRef tag;
+        std::vector<Asset *> behaviors;
+    };
+    Rare &GetRare();
+    static std::shared_ptr<AssetList> MakeBehaviorList(void *asset);
+    static bool HasNoBehaviors(const void *asset);
+
+    // What every pass reads comes first.
+    ObjectContext m_context;
+    PropertyList m_properties;
     IntProperty m_inFrame{1};
     IntProperty m_duration{40};
+    BoolProperty m_visible{true};
     AssetLists m_lists;
-    std::vector<Asset *> m_behaviors;
-    PropertyList m_properties;
-    ObjectContext m_context;
-    // The name offered to the name space, so that a rename after attaching
-    // cannot leave the old name pointing at this asset.
-    Bstrlib::BString m_registeredName;
     bool m_loaded = false;
     bool m_registered = false;
     bool m_effectiveVisible = false;
     bool m_detaching = false;
+    TypeList m_typeList;
+    const char16_t *m_typeName = nullptr;
     lodrin::SwigScriptObject m_scriptObject;
+    StringProperty m_instanceName;
+    // The inline script's source text; compiled chunks and running it come with asset scripts.
+    ScriptProperty m_script;
+    // The name offered to the name space, so that a rename after attaching
+    // cannot leave the old name pointing at this asset.
+    Bstrlib::BString m_registeredName;
+    std::unique_ptr<Rare> m_rare;
 };
 
 } // namespace tavra

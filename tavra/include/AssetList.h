@@ -6,6 +6,8 @@
 #include "tavra/include/ObjectContext.h"
 #include "tavra/include/TavraExport.h"
 
+#include <memory>
+
 namespace tavra {
 
 class Asset;
@@ -27,6 +29,16 @@ public:
 
     virtual bool IsUpdating() const = 0;
     virtual bool Contains(const Asset *child) const = 0;
+
+    // How to make a list like this one again over the same sequence.
+    struct Remake {
+        void *sequence;
+        std::shared_ptr<AssetList> (*make)(void *sequence);
+        bool (*empty)(const void *sequence);
+    };
+    // True for a list that only walks a sequence and holds nothing else yet: its
+    // owner may drop it and make its like when a child first comes.
+    virtual bool CanRemake(Remake &) const { return false; }
 };
 
 } // namespace tavra

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -21,10 +22,13 @@ public:
 
     explicit ChildList(Sequence &children) noexcept : m_children(&children) {}
 
+    static std::shared_ptr<AssetList> Make(void *sequence) { return std::make_shared<ChildList>(*static_cast<Sequence *>(sequence)); }
+    static bool IsEmpty(const void *sequence) { return static_cast<const Sequence *>(sequence)->empty(); }
+
     bool Add(Asset *child) override
     {
         if (m_Updating) {
-            m_pending.push_back({Cast(child), nullptr, false});
+            Deferred().pending.push_back({Cast(child), nullptr, false});
             return true;
         }
         m_children->push_back(Cast(child));
@@ -34,7 +38,7 @@ public:
     bool InsertBefore(Asset *ref, Asset *child) override
     {
         if (m_Updating) {
-            m_pending.push_back({Cast(child), Cast(ref), true});
+            Deferred().pending.push_back({Cast(child), Cast(ref), true});
             return true;
         }
         return InsertNow(Cast(ref), Cast(child), true);
@@ -43,7 +47,7 @@ public:
     bool InsertAfter(Asset *ref, Asset *child) override
     {
         if (m_Updating) {
-            m_pending.push_back({Cast(child), Cast(ref), false});
+            Deferred().pending.push_back({Cast(child), Cast(ref), false});
             return true;
         }
         return InsertNow(Cast(ref), Cast(child), false);
@@ -52,7 +56,7 @@ public:
     bool Remove(Asset *child) override
     {
         if (m_Updating) {
-            m_removals.insert(Cast(child));
+            Deferred().removals.insert(Cast(child));
             return false;
         }
         return RemoveNow(Cast(child));
@@ -88,18 +92,17 @@ public:
         // walk goes on by index and never reads past the end.
         for (size_t i = 0; i < count && i < m_children->size(); ++i) {
             T *child = (*m_children)[i];
-            if (m_removals.empty() || m_removals.find(child) == m_removals.end())
+            if (!m_deferred || m_deferred->removals.find(child) == m_deferred->removals.end())
                 static_cast<Asset *>(child)->Update(context);
         }
         m_Updating = false;
-        if (m_pending.empty() && m_removals.empty())
+        if (!m_deferred)
             return;
 
         // Taken out first: a replayed detach may change this list again.
-        std::vector<Pending> pending;
-        pending.swap(m_pending);
-        std::set<T *> removals;
-        removals.swap(m_removals);
+        const std::unique_ptr<Changes> changes = std::move(m_deferred);
+        std::vector<Pending> &pending = changes->pending;
+        std::set<T *> &removals = changes->removals;
 
         for (const Pending &op : pending) {
             if (!op.ref)
@@ -126,6 +129,14 @@ public:
 
     bool IsUpdating() const override { return m_Updating; }
 
+    bool CanRemake(Remake &out) const override
+    {
+        if (m_Updating || m_deferred)
+            return false;
+        out = {m_children, &Make, &IsEmpty};
+        return true;
+    }
+
     bool Contains(const Asset *child) const override
     {
         for (T *c : *m_children) {
@@ -142,7 +153,20 @@ private:
         bool before;
     };
 
+    // Changes asked for while the list updates, applied when its pass ends.
+    struct Changes {
+        std::vector<Pending> pending;
+        std::set<T *> removals;
+    };
+
     static T *Cast(Asset *asset) noexcept { return static_cast<T *>(asset); }
+
+    Changes &Deferred()
+    {
+        if (!m_deferred)
+            m_deferred = std::make_unique<Changes>();
+        return *m_deferred;
+    }
 
     bool InsertNow(T *ref, T *child, bool before)
     {
@@ -166,8 +190,15 @@ private:
 
     bool m_Updating = false;
     Sequence *m_children;
-    std::vector<Pending> m_pending;
-    std::set<T *> m_removals;
+    // Rare: made by the first change during a pass.
+    std::unique_ptr<Changes> m_deferred;
 };
+
+template <class T>
+void Asset::RegisterChildList(const char16_t *typeName, std::vector<T *> &children)
+{
+    if (!m_lists.AddSequence(typeName, &children, &ChildList<T>::Make, &ChildList<T>::IsEmpty))
+        m_lists.GetList(Bstrlib::BString(typeName)) = std::make_shared<ChildList<T>>(children);
+}
 
 } // namespace tavra

@@ -18,14 +18,17 @@ public:
     bool TypeOf(uint32_t typeHash) const;
 
     // The hash last added: the most derived class's.
-    uint32_t GetCurrentType() const noexcept { return m_current; }
-    const std::vector<uint32_t> &GetTypes() const noexcept { return m_types; }
+    uint32_t GetCurrentType() const noexcept;
+    const std::vector<uint32_t> &GetTypes() const noexcept;
+
+    // Every object of a class adds the same hashes in the same order, so each
+    // sequence is kept once and shared.
+    struct Chain;
 
 private:
     bool AddHash(uint32_t typeHash);
 
-    std::vector<uint32_t> m_types;
-    uint32_t m_current = 0;
+    const Chain *m_chain = nullptr;
 };
 
 } // namespace tavra

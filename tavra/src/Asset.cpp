@@ -30,18 +30,52 @@ Asset::Asset()
     // connected: an asset then makes no handler, and a change of "In Frame" runs none.
     AddType(u"Asset");
     SetTypeName(u"Asset");
-    RegisterList(Bstrlib::BString(u"Behavior"), std::make_shared<ChildList<Asset>>(m_behaviors));
+    // The behaviours live in the rare block: the list finds them from the asset.
+    m_lists.AddSequence(u"Behavior", this, &MakeBehaviorList, &HasNoBehaviors);
 }
 
-Asset::Asset(const Asset &) : m_visible(false), m_inFrame(0), m_duration(0) {}
+Asset::Asset(const Asset &) : m_inFrame(0), m_duration(0), m_visible(false) {}
 
 Asset::~Asset()
 {
-    for (Asset *&child : m_behaviors) {
-        delete child;
-        child = nullptr;
+    if (m_rare) {
+        for (Asset *&child : m_rare->behaviors) {
+            delete child;
+            child = nullptr;
+        }
     }
     UnregisterScriptInstanceImpl();
+}
+
+Asset::Rare &Asset::GetRare()
+{
+    if (!m_rare)
+        m_rare = std::make_unique<Rare>();
+    return *m_rare;
+}
+
+std::shared_ptr<AssetList> Asset::MakeBehaviorList(void *asset)
+{
+    return std::make_shared<ChildList<Asset>>(static_cast<Asset *>(asset)->GetRare().behaviors);
+}
+
+bool Asset::HasNoBehaviors(const void *asset)
+{
+    const Asset *self = static_cast<const Asset *>(asset);
+    return !self->m_rare || self->m_rare->behaviors.empty();
+}
+
+const std::vector<Asset *> &Asset::GetBehaviors() const noexcept
+{
+    static const std::vector<Asset *> none;
+    return m_rare ? m_rare->behaviors : none;
+}
+
+void Asset::SetTag(lodrin::LuaObjectRef tag)
+{
+    if (!tag && !m_rare)
+        return;
+    GetRare().tag = std::move(tag);
 }
 
 AssetList *Asset::ChooseList(const Asset *child) const
@@ -51,6 +85,12 @@ AssetList *Asset::ChooseList(const Asset *child) const
 
 void Asset::RegisterList(const Bstrlib::BString &typeName, std::shared_ptr<AssetList> list)
 {
+    // A fresh list over a member sequence is made again only when a child comes:
+    // an object without children then holds no list at all.
+    AssetList::Remake remake;
+    if (list && list.use_count() == 1 && list->CanRemake(remake) &&
+        m_lists.AddSequence(typeName.view(), remake.sequence, remake.make, remake.empty))
+        return;
     m_lists.GetList(typeName) = std::move(list);
 }
 
@@ -82,8 +122,12 @@ bool Asset::AttachBeside(Asset *ref, Asset *child, bool before)
 {
     if (!ref || !child)
         return false;
-    for (const auto &[typeName, list] : m_lists) {
-        if (!list || !ref->TypeOf(typeName) || !child->TypeOf(typeName))
+    for (size_t i = 0; i < m_lists.size(); ++i) {
+        const uint32_t typeHash = m_lists.Hash(i);
+        if (!ref->GetTypeList().TypeOf(typeHash) || !child->GetTypeList().TypeOf(typeHash))
+            continue;
+        AssetList *list = m_lists.At(i);
+        if (!list)
             continue;
         if (!(before ? list->InsertBefore(ref, child) : list->InsertAfter(ref, child)))
             return false;
@@ -121,8 +165,9 @@ bool Asset::OnAttached(ObjectContext context)
     RegisterScriptInstance(context.state, context.nameSpace.get());
     m_context = context;
     context.parent = this;
-    for (const auto &entry : m_lists) {
-        if (entry.second && !entry.second->AttachAll(context))
+    for (size_t i = 0; i < m_lists.size(); ++i) {
+        AssetList *list = m_lists.Existing(i);
+        if (list && !list->AttachAll(context))
             break;
     }
     return true;
@@ -137,8 +182,9 @@ bool Asset::OnDetached()
         m_loaded = false;
     }
     onDetached.invoke(m_scriptObject);
-    for (const auto &entry : m_lists) {
-        if (entry.second && !entry.second->DetachAll())
+    for (size_t i = 0; i < m_lists.size(); ++i) {
+        AssetList *list = m_lists.Existing(i);
+        if (list && !list->DetachAll())
             break;
     }
     UnregisterScriptInstance();
@@ -190,9 +236,9 @@ void Asset::Update(UpdateContext &context)
 
 void Asset::UpdateChildren(UpdateContext &context)
 {
-    for (const auto &entry : m_lists) {
-        if (entry.second)
-            entry.second->Update(context);
+    for (size_t i = 0; i < m_lists.size(); ++i) {
+        if (AssetList *list = m_lists.Existing(i))
+            list->Update(context);
     }
 }
 
@@ -206,8 +252,9 @@ bool Asset::FindFirst(Bstrlib::BString name, Asset **out)
         *out = this;
         return true;
     }
-    for (const auto &entry : m_lists) {
-        if (entry.second && entry.second->FindFirst(name, out))
+    for (size_t i = 0; i < m_lists.size(); ++i) {
+        AssetList *list = m_lists.Existing(i);
+        if (list && list->FindFirst(name, out))
             return true;
     }
     return false;

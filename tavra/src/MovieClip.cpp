@@ -45,13 +45,15 @@ private:
 
 MovieClip::MovieClip()
 {
-    m_initialPlayState.AddNamedValue(u"Stop", Stop_State);
-    m_initialPlayState.AddNamedValue(u"Play", Play_State);
+    // Built once, shared by every clip.
+    static constexpr EnumProperty::NamedValue kPlayStates[] = {{u"Stop", Stop_State}, {u"Play", Play_State}};
+    static const auto playStates = EnumProperty::MakeNameTable(kPlayStates);
+    m_initialPlayState.SetNameTable(playStates);
     SetTypeName(u"MovieClip");
     AddType(u"MovieClip");
     GetPropertyList()->Add(NameHash(u"Initial Play State"), &m_initialPlayState);
     GetPropertyList()->Add(NameHash(u"Default Focus"), &m_defaultFocus);
-    RegisterList(Bstrlib::BString(u"Node"), std::make_shared<ChildList<Node>>(m_nodes));
+    RegisterChildList(u"Node", m_nodes);
 }
 
 MovieClip::~MovieClip()

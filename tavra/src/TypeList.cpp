@@ -3,6 +3,7 @@
 #include "tavra/include/NameHash.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace tavra {
 
@@ -20,16 +21,66 @@ size_t BoundedLength(const char16_t *text)
 
 } // namespace
 
+// Immutable once published and never destroyed; each knows the chains one
+// hash longer that were reached from it.
+struct TypeList::Chain {
+    std::vector<uint32_t> types;
+    const Chain *next = nullptr;  // a sibling: same parent, another last hash
+    mutable std::atomic<const Chain *> longer{nullptr};
+
+    uint32_t Current() const noexcept { return types.empty() ? 0 : types.back(); }
+};
+
+namespace {
+
+const TypeList::Chain &EmptyChain()
+{
+    static const TypeList::Chain *const empty = new TypeList::Chain;
+    return *empty;
+}
+
+} // namespace
+
 bool TypeList::AddHash(uint32_t typeHash)
 {
     if (typeHash == 0)
         return false;
-    m_current = typeHash;
-    // Classes run five levels deep at most: one allocation instead of three.
-    if (m_types.capacity() == 0)
-        m_types.reserve(6);
-    m_types.push_back(typeHash);
+    const Chain &from = m_chain ? *m_chain : EmptyChain();
+    const Chain *head = from.longer.load(std::memory_order_acquire);
+    for (const Chain *chain = head; chain; chain = chain->next) {
+        if (chain->Current() == typeHash) {
+            m_chain = chain;
+            return true;
+        }
+    }
+    auto *chain = new Chain;
+    chain->types.reserve(from.types.size() + 1);
+    chain->types = from.types;
+    chain->types.push_back(typeHash);
+    chain->next = head;
+    while (!from.longer.compare_exchange_weak(head, chain, std::memory_order_acq_rel, std::memory_order_acquire)) {
+        // Another thread added one first: it may be this very chain.
+        for (const Chain *other = head; other && other != chain->next; other = other->next) {
+            if (other->Current() == typeHash) {
+                delete chain;
+                m_chain = other;
+                return true;
+            }
+        }
+        chain->next = head;
+    }
+    m_chain = chain;
     return true;
+}
+
+uint32_t TypeList::GetCurrentType() const noexcept
+{
+    return m_chain ? m_chain->Current() : 0;
+}
+
+const std::vector<uint32_t> &TypeList::GetTypes() const noexcept
+{
+    return (m_chain ? *m_chain : EmptyChain()).types;
 }
 
 bool TypeList::TypeOf(const char16_t *typeName) const
@@ -47,7 +98,10 @@ bool TypeList::TypeOf(uint32_t typeHash) const
 {
     if (typeHash == 0)
         return false;
-    return std::find(m_types.begin(), m_types.end(), typeHash) != m_types.end();
+    if (!m_chain)
+        return false;
+    const std::vector<uint32_t> &types = m_chain->types;
+    return std::find(types.begin(), types.end(), typeHash) != types.end();
 }
 
 } // namespace tavra

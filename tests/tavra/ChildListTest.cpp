@@ -323,6 +323,141 @@ TEST_F(ChildListTest, FindFirstSearchesTheListsInOrder)
 // The lists of an asset are visited in type-name order (code units in order, the
 // shorter name first on a tie), whatever order the constructors registered them
 // in; asking again for a registered name gives its slot back.
+// Classes that keep their children in their own sequences, registered by
+// name only; the two lay their sequences out differently.
+class Shelf : public Probe {
+public:
+    explicit Shelf(std::string label) : Probe(std::move(label), u"Shelf") { RegisterChildList(u"Node", nodes); }
+    ~Shelf() override
+    {
+        for (Probe *node : nodes)
+            delete node;
+    }
+    // As an owner may fill its sequence itself, past the list.
+    void Put(Probe *node) { nodes.push_back(node); }
+
+    std::vector<Probe *> nodes;
+};
+
+class Cabinet : public Probe {
+public:
+    explicit Cabinet(std::string label) : Probe(std::move(label), u"Cabinet")
+    {
+        RegisterChildList(u"Texture", textures);
+        RegisterChildList(u"Node", nodes);
+    }
+    ~Cabinet() override
+    {
+        for (Probe *child : nodes)
+            delete child;
+        for (Probe *child : textures)
+            delete child;
+    }
+
+    int padding[7] = {};
+    std::vector<Probe *> textures;
+    std::vector<Probe *> nodes;
+};
+
+// Each object's children land in its own sequences, whichever class laid them
+// out, and in name order in every pass.
+TEST(OwnSequenceListsTest, ChildrenGoToTheirOwnObjectsSequences)
+{
+    g_log.clear();
+    Shelf shelf("shelf");
+    Cabinet cabinet("cabinet");
+    Cabinet other("other");
+    ASSERT_TRUE(shelf.Attach(MakeNode("s1")));
+    ASSERT_TRUE(cabinet.Attach(MakeNode("c1")));
+    ASSERT_TRUE(cabinet.Attach(new Probe("t1", u"Texture")));
+    ASSERT_TRUE(cabinet.Attach(MakeBehavior("b1")));
+    ASSERT_TRUE(other.Attach(MakeNode("o1")));
+    EXPECT_FALSE(shelf.Attach(new Probe("stray", u"Texture"))) << "a shelf has no texture list";
+
+    EXPECT_EQ(Labels(shelf.nodes), (std::vector<std::string>{"s1"}));
+    EXPECT_EQ(Labels(cabinet.nodes), (std::vector<std::string>{"c1"}));
+    EXPECT_EQ(Labels(cabinet.textures), (std::vector<std::string>{"t1"}));
+    EXPECT_EQ(Labels(cabinet.GetBehaviors()), (std::vector<std::string>{"b1"}));
+    EXPECT_EQ(Labels(other.nodes), (std::vector<std::string>{"o1"}));
+    EXPECT_TRUE(other.textures.empty());
+
+    tavra::MovieClip clip;
+    ObjectContext context;
+    context.clip = &clip;
+    cabinet.OnAttached(context);
+    g_log.clear();
+    UpdateContext update;
+    cabinet.Update(update);
+    EXPECT_EQ(Updates(), (std::vector<std::string>{"cabinet", "b1", "c1", "t1"}));
+
+    std::vector<std::u16string> names;
+    for (const auto &[name, list] : cabinet.GetAssetLists()) {
+        names.emplace_back(name.view());
+        EXPECT_NE(list, nullptr) << "every list is there to visit";
+    }
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Behavior", u"Node", u"Texture"}));
+}
+
+// Children the owner put in its sequence itself are attached, updated, found and
+// detached like those that came through Attach.
+TEST(OwnSequenceListsTest, ChildrenPutInTheSequenceDirectlyTakePartInEveryPass)
+{
+    g_log.clear();
+    Shelf shelf("shelf");
+    shelf.Put(MakeNode("p1"));
+    shelf.Put(MakeNode("p2"));
+    shelf.nodes[1]->SetInstanceName(Bstrlib::BString(u"second"));
+
+    tavra::MovieClip clip;
+    ObjectContext context;
+    context.clip = &clip;
+    shelf.OnAttached(context);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"attach shelf", "attach p1", "attach p2"}));
+    EXPECT_EQ(shelf.nodes[0]->GetParent(), &shelf);
+
+    g_log.clear();
+    UpdateContext update;
+    shelf.Update(update);
+    EXPECT_EQ(Updates(), (std::vector<std::string>{"shelf", "p1", "p2"}));
+
+    Asset *found = nullptr;
+    EXPECT_TRUE(shelf.FindFirst(Bstrlib::BString(u"second"), &found));
+    EXPECT_EQ(found, shelf.nodes[1]);
+
+    g_log.clear();
+    shelf.OnDetached();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"detach shelf", "detach p1", "detach p2"}));
+}
+
+// A list handed in that its maker also keeps is the one that takes the children.
+TEST(OwnSequenceListsTest, AListKeptByItsMakerIsTheOneUsed)
+{
+    class Keeper : public Probe {
+    public:
+        Keeper() : Probe("keeper", u"Keeper")
+        {
+            kept = std::make_shared<tavra::ChildList<Probe>>(nodes);
+            RegisterList(Bstrlib::BString(u"Node"), kept);
+        }
+        ~Keeper() override
+        {
+            for (Probe *node : nodes)
+                delete node;
+        }
+        std::vector<Probe *> nodes;
+        std::shared_ptr<tavra::AssetList> kept;
+    };
+    Keeper keeper;
+    Probe *node = MakeNode("k1");
+    ASSERT_TRUE(keeper.Attach(node));
+    EXPECT_TRUE(keeper.kept->Contains(node));
+    for (const auto &[name, list] : keeper.GetAssetLists()) {
+        if (name == u"Node") {
+            EXPECT_EQ(list, keeper.kept);
+        }
+    }
+}
+
 TEST(AssetListsTest, ListsAreVisitedInNameOrderWhateverTheRegistrationOrder)
 {
     struct Case {

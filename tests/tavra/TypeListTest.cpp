@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using tavra::TypeList;
@@ -46,6 +49,39 @@ TEST(TypeListTest, TypeOfComparesHashesOfTheWholeName)
         EXPECT_EQ(types.TypeOf(cases[i].name), cases[i].expected) << "case " << i;
     EXPECT_TRUE(types.TypeOf(NameHash(u"Asset")));
     EXPECT_FALSE(types.TypeOf(0u));
+}
+
+// Lists that begin alike and then part keep each their own types, however many
+// objects built them and in whatever order.
+TEST(TypeListTest, ListsThatShareABeginningKeepTheirOwnTypes)
+{
+    const std::vector<std::vector<const char16_t *>> sequences = {
+        {u"Asset", u"SceneGraphObject", u"Node"},
+        {u"Asset", u"Behavior"},
+        {u"Asset", u"SceneGraphObject", u"Node", u"GLESSprite2D"},
+        {u"Asset"},
+        {u"Asset", u"SceneGraphObject", u"Node"},
+        {u"Asset", u"Asset"},
+    };
+    std::vector<TypeList> lists(sequences.size());
+    for (size_t i = 0; i < sequences.size(); ++i)
+        for (const char16_t *type : sequences[i])
+            lists[i].AddType(type);
+    for (size_t i = 0; i < sequences.size(); ++i) {
+        std::vector<uint32_t> expected;
+        for (const char16_t *type : sequences[i])
+            expected.push_back(NameHash(type));
+        EXPECT_EQ(lists[i].GetTypes(), expected) << "list " << i;
+        EXPECT_EQ(lists[i].GetCurrentType(), expected.back()) << "list " << i;
+        for (const char16_t *name : {u"Behavior", u"Node", u"GLESSprite2D"}) {
+            const bool has = std::find(expected.begin(), expected.end(), NameHash(name)) != expected.end();
+            EXPECT_EQ(lists[i].TypeOf(name), has) << "list " << i;
+        }
+    }
+    TypeList copy = lists[2];
+    lists[2].AddType(u"Later");
+    EXPECT_FALSE(copy.TypeOf(u"Later")) << "a copy keeps the types it had";
+    EXPECT_TRUE(lists[2].TypeOf(u"Later"));
 }
 
 } // namespace
