@@ -567,6 +567,7 @@ public:
     }
     ClassBinding(const ClassBinding &) = delete;
     ClassBinding &operator=(const ClassBinding &) = delete;
+    ~ClassBinding() { Module::ReleaseCasts(&m_type); }
 
 private:
     std::string m_mangled;
@@ -588,6 +589,9 @@ public:
         m_type.pretty = pretty;
         module.AddType(&m_type, &Type<T>::descriptor);
     }
+    TypeDeclaration(const TypeDeclaration &) = delete;
+    TypeDeclaration &operator=(const TypeDeclaration &) = delete;
+    ~TypeDeclaration() { Module::ReleaseCasts(&m_type); }
 
 private:
     std::string m_mangled;

@@ -74,6 +74,16 @@ void Module::AddType(TypeInfo *own, TypeInfo **slot)
     m_types.push_back({own, slot});
 }
 
+void Module::ReleaseCasts(TypeInfo *type)
+{
+    for (Cast *c = type->casts; c;) {
+        Cast *next = c->next;
+        delete c;
+        c = next;
+    }
+    type->casts = nullptr;
+}
+
 void Module::AddClass(ClassInfo *cls) { m_classes.push_back(cls); }
 
 void Module::AddCast(TypeInfo **base, TypeInfo **derived, CastFunction convert)

@@ -29,6 +29,10 @@ public:
     // Opens the module into the state's globals; leaves the stack as it was; returns 1.
     int Open(lua_State *L);
 
+    // The cast list that opening linked to a descriptor belongs to the descriptor:
+    // its binding frees it when it goes.
+    static void ReleaseCasts(TypeInfo *type);
+
     const char *Name() const { return m_name; }
     TypeInfo *FindMangled(const char *mangled) const;
     TypeInfo *FindPretty(const char *pretty) const;

@@ -11,9 +11,8 @@ namespace lodrin::swig {
 namespace {
 
 const char kMetatables[] = "SWIG";
-// Registry key of the metatable that lets dependent values of classless types
-// release their owner.
-char g_dependentKey;
+// Registry key of the collector metatable of classless values.
+char g_collectorKey;
 
 [[noreturn]] void Raise(lua_State *L)
 {
@@ -340,6 +339,25 @@ int Equal(lua_State *L)
     return 1;
 }
 
+// The metatable of values with no class record (plain types): only a collector,
+// which releases an owned object and lets go of a dependent value's owner.
+void SetCollectorMetatable(lua_State *L)
+{
+    lua_pushlightuserdata(L, &g_collectorKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushliteral(L, "__gc");
+        lua_pushcfunction(L, &Collect);
+        lua_rawset(L, -3);
+        lua_pushlightuserdata(L, &g_collectorKey);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    lua_setmetatable(L, -2);
+}
+
 } // namespace
 
 void PushClassMetatable(lua_State *L, const ClassInfo *cls)
@@ -392,7 +410,10 @@ Value *PushObject(lua_State *L, void *object, TypeInfo *type, bool owned)
         return nullptr;
     }
     Value *v = NewValue(L, object, type, owned);
-    SetClassMetatable(L, type);
+    if (type && type->cls)
+        SetClassMetatable(L, type);
+    else if (owned)
+        SetCollectorMetatable(L);  // an owned plain value is still released when collected
     return v;
 }
 
@@ -417,21 +438,8 @@ Value *PushDependent(lua_State *L, void *object, TypeInfo *type, int ownerIndex)
     Value *v = PushObject(L, object, type, false);
     if (!v)
         return nullptr;
-    if (!type || !type->cls) {
-        lua_pushlightuserdata(L, &g_dependentKey);
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        if (!lua_istable(L, -1)) {
-            lua_pop(L, 1);
-            lua_newtable(L);
-            lua_pushliteral(L, "__gc");
-            lua_pushcfunction(L, &Collect);
-            lua_rawset(L, -3);
-            lua_pushlightuserdata(L, &g_dependentKey);
-            lua_pushvalue(L, -2);
-            lua_rawset(L, LUA_REGISTRYINDEX);
-        }
-        lua_setmetatable(L, -2);
-    }
+    if (!type || !type->cls)
+        SetCollectorMetatable(L);
     lua_pushvalue(L, ownerIndex);
     v->ownerRef = luaL_ref(L, LUA_REGISTRYINDEX);
     v->ownerValue = lua_touserdata(L, ownerIndex);

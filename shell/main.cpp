@@ -1,3 +1,4 @@
+#include "platform/sanitizer/LibrariesStayLoaded.h"
 #include "shell/ShellMain.h"
 
 int main(int argc, char **argv) { return Trelin::ShellMain::ProcessEntry(argc, argv); }

@@ -1,3 +1,4 @@
+#include "platform/sanitizer/LibrariesStayLoaded.h"
 #include "tests/support/DisplayRequirement.h"
 #include "tests/support/TestDeviceRoot.h"
 

@@ -87,7 +87,8 @@ Bitmap Decode(const Image &image)
     if (!image.SaveMemory(&data, &size, ImageFormat::PNG))
         return nullptr;
     FIMEMORY *memory = FreeImage_OpenMemory(data, DWORD(size));
-    Bitmap decoded(FreeImage_ConvertTo24Bits(FreeImage_LoadFromMemory(FIF_PNG, memory, 0)));
+    const Bitmap loaded(FreeImage_LoadFromMemory(FIF_PNG, memory, 0));
+    Bitmap decoded(loaded ? FreeImage_ConvertTo24Bits(loaded.get()) : nullptr);
     FreeImage_CloseMemory(memory);
     std::free(data);
     return decoded;

@@ -2,6 +2,7 @@
 // and string vectors, their data and collection faces, and their events.
 #include "foundation/SwigScriptObject.h"
 #include "tavra/include/IItemGenerator.h"
+#include "tavra/include/LUASequentialGenerator.h"
 #include "tavra/include/ListView.h"
 #include "tavra/include/VectorNotify.h"
 #include "tests/tavra/swig/ListScriptFixture.h"
@@ -63,7 +64,13 @@ TEST_F(ItemGeneratorBindingTest, AGeneratorHandedToAViewOutlivesTheScriptsHandle
     tavra::IItemGenerator *generator = view->GetGeneratorObject();
     ASSERT_NE(generator, nullptr);
     EXPECT_EQ(generator->GetCount(), 3);
-    EXPECT_EQ(Run("view:SetGenerator(LUASequentialGeneratorint(VectorNotifyint()))"), "Invalid argument 2");
+    EXPECT_EQ(Run("refused = LUASequentialGeneratorint(VectorNotifyint()) view:SetGenerator(refused)"),
+              "Invalid argument 2");
+    // The refused generator was given up all the same: it is the test's to delete.
+    bool owned = true;
+    std::unique_ptr<tavra::LUASequentialGenerator<int>> refused(
+        Object<tavra::LUASequentialGenerator<int>>("refused", &owned));
+    EXPECT_FALSE(owned);
 }
 
 } // namespace

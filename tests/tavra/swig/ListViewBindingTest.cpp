@@ -5,6 +5,7 @@
 #include "tavra/include/ListView.h"
 #include "tavra/include/SequentialLayout.h"
 #include "tavra/include/SequentialListView.h"
+#include "tavra/include/TileLayout.h"
 #include "tests/tavra/swig/ListScriptFixture.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +53,14 @@ TEST_F(ListViewBindingTest, EachViewTakesOnlyItsOwnFamily)
     auto *generator = Object<tavra::LUASequentialGenerator<int>>("gen", &owned);
     EXPECT_FALSE(owned);
     delete generator;
-    EXPECT_EQ(Run("seq:SetLayout(TileLayout())"), "Invalid argument 2");
-    EXPECT_EQ(Run("plain:SetLayout(SequentialLayout())"), "Invalid argument 2");
+    // Refused layouts were given up too: they are the test's to delete.
+    EXPECT_EQ(Run("tile = TileLayout() seq:SetLayout(tile)"), "Invalid argument 2");
+    std::unique_ptr<tavra::TileLayout> tile(Object<tavra::TileLayout>("tile", &owned));
+    EXPECT_FALSE(owned);
+    EXPECT_EQ(Run("sequentialLayout = SequentialLayout() plain:SetLayout(sequentialLayout)"), "Invalid argument 2");
+    std::unique_ptr<tavra::SequentialLayout> sequentialLayout(
+        Object<tavra::SequentialLayout>("sequentialLayout", &owned));
+    EXPECT_FALSE(owned);
     EXPECT_EQ(Run("seq.SetGenerator(plain, nil)"), "Invalid argument 1");
 }
 

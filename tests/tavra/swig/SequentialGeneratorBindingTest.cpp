@@ -1,5 +1,6 @@
 // Sequential generators driven from scripts: their extension events answered by
 // script handlers, their data and collection faces, and their errors.
+#include "foundation/SwigBinding.h"
 #include "tavra/include/IListItem.h"
 #include "tavra/include/ListSequentialGenerator.h"
 #include "tavra/include/VectorNotify.h"
@@ -113,12 +114,26 @@ TEST_F(SequentialGeneratorBindingTest, AnUnsetHandledFlagLeavesTheNativeAnswer)
                   "gen = LUASequentialGeneratorint(data)\n"
                   "gen.GroupFunction:connect(function() return 1 end)\n"
                   "gen.ExtendCanCreateHeaders:connect(function(handled) return true end)\n"
+                  "kept = {}\n"
                   "gen.ExtendInternalCreateNode:connect(function(value, item, handled)\n"
-                  "  item.value = gen:CreateComponentFromLibrary(nil, '', -1) end)"),
+                  "  local made = gen:CreateComponentFromLibrary(nil, '', -1)\n"
+                  "  kept[#kept + 1] = made\n"
+                  "  item.value = made end)"),
               "");
     auto *g = Object<SequentialItemGeneratorBase<int>>("gen");
     EXPECT_EQ(Walk(g, false), "I0 I1");  // headers were not answered for
     EXPECT_EQ(g->GetItem(0), nullptr);   // nor was the item; the script's item is its own
+    // Nobody took the script's items: they are the test's to delete.
+    lua_getglobal(L, "kept");
+    const int count = static_cast<int>(lua_objlen(L, -1));
+    for (int i = 1; i <= count; ++i) {
+        lua_rawgeti(L, -1, i);
+        void *item = nullptr;
+        ASSERT_TRUE(lodrin::swig::ConvertPointer(L, -1, &item, lodrin::swig::Type<tavra::IListItem>::descriptor));
+        delete static_cast<tavra::IListItem *>(item);
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
 }
 
 TEST_F(SequentialGeneratorBindingTest, AnItemTheScriptMadeItselfBecomesTheGenerators)

@@ -408,8 +408,12 @@ TEST_F(SwigRuntimeTest, NativeExceptionsArriveAsScriptErrorsWithTheirText)
 
 TEST_F(SwigRuntimeTest, OwnedValuesAreDestroyedWhenCollected)
 {
-    ASSERT_EQ(Run("local a = Shape() local b = Square() local c = Shape() swig_disown(c)"), "");
+    ASSERT_EQ(Run("local a = Shape() local b = Square() disowned = Shape() swig_disown(disowned)"), "");
     EXPECT_EQ(Shape::s_live, 3);
+    lua_getglobal(L, "disowned");
+    std::unique_ptr<Shape> disowned(static_cast<Shape *>(ToValue(L, -1)->object));
+    lua_pop(L, 1);
+    ASSERT_EQ(Run("disowned = nil"), "");
     Collect();
     EXPECT_EQ(Shape::s_live, 1);  // the disowned one is native code's now
 
@@ -436,6 +440,20 @@ TEST_F(SwigRuntimeTest, OwnedValuesAreDestroyedWhenCollected)
     Collect();
     EXPECT_EQ(released, 1);
     EXPECT_EQ(Shape::s_live, 2);
+
+    // So does one of a plain type, which has no class record to collect it by.
+    static int releasedNumbers = 0;
+    releasedNumbers = 0;
+    auto *number = new int32_t(4);
+    PushReleased(L, number, Type<int32_t>::descriptor,
+                 [](void *p) { ++releasedNumbers; delete static_cast<int32_t *>(p); }, number);
+    lua_setglobal(L, "number");
+    EXPECT_EQ(Eval("swig_type(number)"), "int *");
+    Collect();
+    EXPECT_EQ(releasedNumbers, 0);  // still held by the script
+    ASSERT_EQ(Run("number = nil"), "");
+    Collect();
+    EXPECT_EQ(releasedNumbers, 1);
 }
 
 TEST_F(SwigRuntimeTest, ScriptObjectsCarryTheirOwnOwnedFlag)
