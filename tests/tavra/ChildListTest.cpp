@@ -372,7 +372,8 @@ TEST(OwnSequenceListsTest, ChildrenGoToTheirOwnObjectsSequences)
     ASSERT_TRUE(cabinet.Attach(new Probe("t1", u"Texture")));
     ASSERT_TRUE(cabinet.Attach(MakeBehavior("b1")));
     ASSERT_TRUE(other.Attach(MakeNode("o1")));
-    EXPECT_FALSE(shelf.Attach(new Probe("stray", u"Texture"))) << "a shelf has no texture list";
+    auto stray = std::make_unique<Probe>("stray", u"Texture");
+    EXPECT_FALSE(shelf.Attach(stray.get())) << "a shelf has no texture list";
 
     EXPECT_EQ(Labels(shelf.nodes), (std::vector<std::string>{"s1"}));
     EXPECT_EQ(Labels(cabinet.nodes), (std::vector<std::string>{"c1"}));
