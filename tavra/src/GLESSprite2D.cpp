@@ -94,7 +94,7 @@ GLESSprite2D::GLESSprite2D()
     properties->Add(NameHash(u"Source Blend Factor"), &m_sourceBlend);
     properties->Add(NameHash(u"Dest Blend Factor"), &m_destBlend);
 
-    RegisterList(Bstrlib::BString(u"GLESTexture"), std::make_shared<ChildList<SpriteTextureStage>>(m_stages));
+    RegisterChildList(u"GLESTexture", m_stages);
 
     ComputeTexCoords();
     ComputePositions();

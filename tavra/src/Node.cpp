@@ -52,7 +52,7 @@ Node::Node()
     GetPropertyList()->SetMaker(&Node::MakeExtra, this);
     m_extrasRegistered = true;
     AddType(u"Node");
-    RegisterList(Bstrlib::BString(u"Node"), std::make_shared<ChildList<Node>>(m_children));
+    RegisterChildList(u"Node", m_children);
 }
 
 Node::Node(const Node &other)
