@@ -5,6 +5,7 @@
 #include "tavra/include/PropertyBase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <mutex>
 
@@ -26,7 +27,10 @@ struct PropertyList::Shape {
     };
 
     std::vector<Slot> slots;  // ascending hash
-    std::vector<Transition> transitions;  // guarded by TableLock
+    std::vector<const Transition *> transitions;  // guarded by TableLock
+    // The transition taken last, read without the lock: objects of one class
+    // take the same path, so this almost always answers.
+    std::atomic<const Transition *> last{nullptr};
     Maker maker = nullptr;
     int32_t makerOffset = 0;  // of the list from its owner
 };
@@ -65,11 +69,19 @@ auto LowerBound(Sequence &sequence, uint32_t hash)
 const PropertyList::Shape *Next(const PropertyList::Shape *shape, uint32_t hash, int32_t offset,
                                 PropertyList::Maker maker = nullptr)
 {
+    using Transition = PropertyList::Shape::Transition;
     auto *from = const_cast<PropertyList::Shape *>(shape);
+    const auto matches = [&](const Transition &transition) {
+        return transition.hash == hash && transition.offset == offset && transition.maker == maker;
+    };
+    if (const Transition *last = from->last.load(std::memory_order_acquire); last && matches(*last))
+        return last->next;
     std::lock_guard<std::mutex> guard(TableLock());
-    for (const PropertyList::Shape::Transition &transition : from->transitions) {
-        if (transition.hash == hash && transition.offset == offset && transition.maker == maker)
-            return transition.next;
+    for (const Transition *transition : from->transitions) {
+        if (matches(*transition)) {
+            from->last.store(transition, std::memory_order_release);
+            return transition->next;
+        }
     }
     auto *next = new PropertyList::Shape;
     next->slots = from->slots;
@@ -85,7 +97,11 @@ const PropertyList::Shape *Next(const PropertyList::Shape *shape, uint32_t hash,
         else
             next->slots.insert(it, {hash, offset});
     }
-    from->transitions.push_back({hash, offset, maker, next});
+    // Each transition has its own block, never freed: a reader holding the
+    // last one may go on reading it while another is added.
+    const Transition *made = new Transition{hash, offset, maker, next};
+    from->transitions.push_back(made);
+    from->last.store(made, std::memory_order_release);
     return next;
 }
 
@@ -170,6 +186,8 @@ PropertyBase *PropertyList::FindRegistered(uint32_t hash) const
 bool PropertyList::Load(IDeserializerNode &node)
 {
     IDeserializerNode::List children;
+    // Room for an object's usual handful at once, not grown one by one.
+    children.reserve(16);
     if (!node.GetChildren(NameHash(u"Property"), children))
         return false;
     // Loading fires change events, whose handlers might delete the owner.
