@@ -139,11 +139,19 @@ bool BinaryDeserializerNode::GetValue(uint32_t name, Bstrlib::BString &value)
     char16_t small[128];
     std::u16string large;
     char16_t *units = small;
-    if (length > std::size(small)) {
+    if (length >= std::size(small)) {
         large.resize(length);
         units = large.data();
     }
     std::memcpy(units, chunk.payload, size_t(length) * 2);
+    // A string that only the caller holds keeps its buffer: a caller reading
+    // many values into one string then allocates once.
+    if (units == small && value.referenceCount() == 1) {
+        small[length] = 0;
+        value.trunc(0);
+        value += small;
+        return true;
+    }
     value = Bstrlib::BString(units, int(length));
     return true;
 }
