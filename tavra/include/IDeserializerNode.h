@@ -2,6 +2,7 @@
 
 #include "foundation/BString.h"
 #include "foundation/RefCounted.h"
+#include "tavra/include/NameHash.h"
 #include "tavra/include/TavraExport.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -44,6 +45,16 @@ public:
     // The value's text inside the document data, NUL-terminated; valid while the
     // document or any of its nodes lives.
     virtual bool GetValue(uint32_t name, const char16_t *&value) = 0;
+    // The NameHash of that text, for callers that only compare names: a reader
+    // may work it out where the text lies. Answers as the lookup of the text does.
+    virtual bool GetValueHash(uint32_t name, uint32_t &hash)
+    {
+        const char16_t *text = nullptr;
+        if (!GetValue(name, text))
+            return false;
+        hash = NameHash(text);
+        return true;
+    }
 
     virtual bool GetChild(uint32_t name, Ptr &child) = 0;
     // Appends in document order.

@@ -190,6 +190,27 @@ bool BinaryDeserializerNode::GetValue(uint32_t name, const char16_t *&value)
     return true;
 }
 
+bool BinaryDeserializerNode::GetValueHash(uint32_t name, uint32_t &hash)
+{
+    ChunkWindow::Chunk chunk;
+    if (!m_window.Find(ChunkWindow::kValue, name, chunk))
+        return false;
+    // NameHash over the units in place, with no aligned copy of the text.
+    const uint32_t units = chunk.size / 2;
+    uint32_t h = 5381;
+    for (uint32_t i = 0; i < units; ++i) {
+        char16_t unit;
+        std::memcpy(&unit, chunk.payload + 2 * i, 2);
+        if (unit == 0) {
+            hash = i == 0 ? 0 : h & 0x7fffffff;
+            return true;
+        }
+        h = h * 33 + unit;
+    }
+    Debug::Trace(u"BinaryDeserializerNode: text value 0x%x of node 0x%x is not terminated\n", name, m_name);
+    return false;
+}
+
 bool BinaryDeserializerNode::GetChild(uint32_t name, Ptr &child)
 {
     return FindChild(m_window, m_buffer, directory, name, child);

@@ -26,6 +26,7 @@ public:
     bool GetValue(uint32_t name, int &value) override;
     bool GetValue(uint32_t name, bool &value) override;
     bool GetValue(uint32_t name, const char16_t *&value) override;
+    bool GetValueHash(uint32_t name, uint32_t &hash) override;
 
     bool GetChild(uint32_t name, Ptr &child) override;
     bool GetChildren(uint32_t name, List &children) override;

@@ -193,10 +193,10 @@ bool PropertyList::Load(IDeserializerNode &node)
     // Loading fires change events, whose handlers might delete the owner.
     PropertyLiveness::Scope scope(m_liveness);
     for (const IDeserializerNode::Ptr &child : children) {
-        const char16_t *name = nullptr;
-        if (!child->GetValue(NameHash(u"Name"), name))
+        uint32_t hash = 0;
+        if (!child->GetValueHash(NameHash(u"Name"), hash))
             continue;
-        if (PropertyBase *property = Find(NameHash(name))) {
+        if (PropertyBase *property = Find(hash)) {
             property->Load(*child);
             if (!scope.IsAlive())
                 return false;

@@ -428,6 +428,44 @@ TEST_F(BinaryDeserializerTest, RawTextIsAlignedWhereverItsPayloadLies)
     EXPECT_EQ(std::u16string(text), u"shifted");
 }
 
+TEST_F(BinaryDeserializerTest, TextHashesMatchTheTextTheyStandFor)
+{
+    // The blob shifts the texts after it to odd offsets.
+    MovieDocumentNode movie(u"Movie");
+    movie.Value(u"Even", std::u16string(u"Instance Name"))
+        .Value(u"Odd", Blob{7})
+        .Value(u"Shifted", std::u16string(u"Position"))
+        .Value(u"Empty", std::u16string())
+        .Raw(2, H(u"Unterminated"), Blob{'h', 0, 'i', 0})
+        .Raw(2, H(u"Cut"), Blob{'h', 0, 'i'})
+        .Raw(2, H(u"Inner"), Blob{'a', 0, 0, 0, 'b', 0, 0, 0});
+    IDeserializerNode::Ptr root = LoadRoot(movie);
+    ASSERT_TRUE(root);
+    g_traces.clear();
+
+    for (const char16_t *name : {u"Even", u"Shifted", u"Empty", u"Inner"}) {
+        const char16_t *text = nullptr;
+        ASSERT_TRUE(root->GetValue(H(name), text));
+        uint32_t hash = 1;
+        ASSERT_TRUE(root->GetValueHash(H(name), hash));
+        EXPECT_EQ(hash, NameHash(text));
+    }
+    uint32_t hash = 0;
+    ASSERT_TRUE(root->GetValueHash(H(u"Shifted"), hash));
+    EXPECT_EQ(hash, NameHash(u"Position"));
+    ASSERT_TRUE(root->GetValueHash(H(u"Empty"), hash));
+    EXPECT_EQ(hash, 0u);
+    EXPECT_TRUE(g_traces.empty());
+
+    // Refused as the text itself is, with its trace, leaving the output alone.
+    hash = 77;
+    EXPECT_FALSE(root->GetValueHash(H(u"Unterminated"), hash));
+    EXPECT_FALSE(root->GetValueHash(H(u"Cut"), hash));
+    EXPECT_FALSE(root->GetValueHash(H(u"Missing"), hash));
+    EXPECT_EQ(hash, 77u);
+    EXPECT_EQ(g_traces.size(), 2u);
+}
+
 TEST_F(BinaryDeserializerTest, DeepNestingLoadsWithoutRecursion)
 {
     const uint32_t depth = 200000;
