@@ -64,18 +64,18 @@ auto LowerBound(Sequence &sequence, uint32_t hash)
                             [](const auto &entry, uint32_t h) { return Hash(entry) < h; });
 }
 
-// The table that follows `shape` after adding (hash, offset), or after setting
-// the maker (hash 0, the list's offset from its owner); made on first use.
-const PropertyList::Shape *Next(const PropertyList::Shape *shape, uint32_t hash, int32_t offset,
-                                PropertyList::Maker maker = nullptr)
+bool Matches(const PropertyList::Shape::Transition &transition, uint32_t hash, int32_t offset,
+             PropertyList::Maker maker)
+{
+    return transition.hash == hash && transition.offset == offset && transition.maker == maker;
+}
+
+// Next when the last transition taken is not the one asked for.
+[[gnu::noinline]] const PropertyList::Shape *NextUnderLock(PropertyList::Shape *from, uint32_t hash, int32_t offset,
+                                                           PropertyList::Maker maker)
 {
     using Transition = PropertyList::Shape::Transition;
-    auto *from = const_cast<PropertyList::Shape *>(shape);
-    const auto matches = [&](const Transition &transition) {
-        return transition.hash == hash && transition.offset == offset && transition.maker == maker;
-    };
-    if (const Transition *last = from->last.load(std::memory_order_acquire); last && matches(*last))
-        return last->next;
+    const auto matches = [&](const Transition &transition) { return Matches(transition, hash, offset, maker); };
     std::lock_guard<std::mutex> guard(TableLock());
     for (const Transition *transition : from->transitions) {
         if (matches(*transition)) {
@@ -103,6 +103,18 @@ const PropertyList::Shape *Next(const PropertyList::Shape *shape, uint32_t hash,
     from->transitions.push_back(made);
     from->last.store(made, std::memory_order_release);
     return next;
+}
+
+// The table that follows `shape` after adding (hash, offset), or after setting
+// the maker (hash 0, the list's offset from its owner); made on first use.
+inline const PropertyList::Shape *Next(const PropertyList::Shape *shape, uint32_t hash, int32_t offset,
+                                       PropertyList::Maker maker = nullptr)
+{
+    auto *from = const_cast<PropertyList::Shape *>(shape);
+    const PropertyList::Shape::Transition *last = from->last.load(std::memory_order_acquire);
+    if (last && Matches(*last, hash, offset, maker))
+        return last->next;
+    return NextUnderLock(from, hash, offset, maker);
 }
 
 } // namespace
