@@ -60,6 +60,22 @@ public:
     // Appends in document order.
     virtual bool GetChildren(uint32_t name, List &children) = 0;
     virtual bool GetChildren(List &children) = 0;
+    // Hands each child with that name to visit, in document order, until it
+    // answers false; false when GetChildren would fail. A reader may hand over
+    // one node object again and again, so a visitor keeps a child only by
+    // taking a reference to it.
+    using Visit = bool (*)(void *context, IDeserializerNode &child);
+    virtual bool ForEachChild(uint32_t name, Visit visit, void *context)
+    {
+        List children;
+        if (!GetChildren(name, children))
+            return false;
+        for (const Ptr &child : children) {
+            if (!visit(context, *child))
+                break;
+        }
+        return true;
+    }
 
     // The folder of the document file, with its trailing separator: relative file
     // paths in values resolve against it.

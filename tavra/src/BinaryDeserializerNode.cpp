@@ -238,6 +238,26 @@ bool BinaryDeserializerNode::FindChild(const ChunkWindow &window, const BufferPt
     return true;
 }
 
+bool BinaryDeserializerNode::ForEachChild(uint32_t name, Visit visit, void *context)
+{
+    boost::intrusive_ptr<BinaryDeserializerNode> child;
+    m_window.ForEach([&](const ChunkWindow::Chunk &chunk) {
+        if (chunk.kind != ChunkWindow::kNode || chunk.name != name)
+            return true;
+        const ChunkWindow window(chunk.payload, chunk.size);
+        // Moved to the next chunk only while nobody else holds it.
+        if (child && child->GetRefCount() == 1) {
+            child->directory = directory;
+            child->m_name = chunk.name;
+            child->m_window = window;
+        } else {
+            child = new BinaryDeserializerNode(directory, chunk.name, window, m_buffer);
+        }
+        return visit(context, *child);
+    });
+    return true;
+}
+
 void BinaryDeserializerNode::AppendChildren(const ChunkWindow &window, const BufferPtr &buffer,
                                             const Bstrlib::BString &directory, const uint32_t *name,
                                             List &children)

@@ -197,24 +197,27 @@ PropertyBase *PropertyList::FindRegistered(uint32_t hash) const
 
 bool PropertyList::Load(IDeserializerNode &node)
 {
-    IDeserializerNode::List children;
-    // Room for an object's usual handful at once, not grown one by one.
-    children.reserve(16);
-    if (!node.GetChildren(NameHash(u"Property"), children))
-        return false;
     // Loading fires change events, whose handlers might delete the owner.
     PropertyLiveness::Scope scope(m_liveness);
-    for (const IDeserializerNode::Ptr &child : children) {
-        uint32_t hash = 0;
-        if (!child->GetValueHash(NameHash(u"Name"), hash))
-            continue;
-        if (PropertyBase *property = Find(hash)) {
-            property->Load(*child);
-            if (!scope.IsAlive())
-                return false;
-        }
-    }
-    return true;
+    struct Pass {
+        PropertyList *list;
+        PropertyLiveness::Scope *scope;
+    } pass{this, &scope};
+    const bool listed = node.ForEachChild(
+        NameHash(u"Property"),
+        [](void *context, IDeserializerNode &child) {
+            const Pass &pass = *static_cast<Pass *>(context);
+            uint32_t hash = 0;
+            if (!child.GetValueHash(NameHash(u"Name"), hash))
+                return true;
+            if (PropertyBase *property = pass.list->Find(hash)) {
+                property->Load(child);
+                return pass.scope->IsAlive();
+            }
+            return true;
+        },
+        &pass);
+    return listed && scope.IsAlive();
 }
 
 uint32_t PropertyList::FindActive() const
