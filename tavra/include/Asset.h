@@ -148,6 +148,8 @@ protected:
     void OnInFrameChange(const int &frame);
 
     bool AddType(const char16_t *typeName) { return m_typeList.AddType(typeName); }
+    // The same by the name's NameHash.
+    bool AddTypeHash(uint32_t typeHash) { return m_typeList.AddHash(typeHash); }
     // For classes that run their own update and load steps (nodes, clips).
     void SetLoaded(bool loaded) noexcept { m_loaded = loaded; }
     void SetEffectiveVisibility(bool visible) noexcept { m_effectiveVisible = visible; }

@@ -22,3 +22,10 @@ constexpr uint32_t NameHash(const char16_t *text)
         h = h * 33 + *text;
     return h & 0x7fffffff;
 }
+
+// The same for a name written in the code, worked out by the compiler: for
+// paths run once per object, where the hash would otherwise be made each time.
+consteval uint32_t LiteralHash(const char16_t *text)
+{
+    return NameHash(text);
+}

@@ -14,6 +14,8 @@ public:
     // False for a null or empty name (hash 0); otherwise the name becomes the current type.
     // Inline, so that a constructor's literal name is hashed when it is compiled.
     bool AddType(const char16_t *typeName) { return typeName && AddHash(NameHash(typeName)); }
+    // The same by the name's NameHash (false for 0).
+    bool AddHash(uint32_t typeHash);
     bool TypeOf(const char16_t *typeName) const;
     bool TypeOf(uint32_t typeHash) const;
 
@@ -26,8 +28,6 @@ public:
     struct Chain;
 
 private:
-    bool AddHash(uint32_t typeHash);
-
     const Chain *m_chain = nullptr;
 };
 

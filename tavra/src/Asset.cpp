@@ -21,14 +21,14 @@ void *Asset::s_pvSwigType = nullptr;
 
 Asset::Asset()
 {
-    m_properties.Add(NameHash(u"Instance Name"), &m_instanceName);
-    m_properties.Add(NameHash(u"Visible"), &m_visible);
-    m_properties.Add(NameHash(u"In Frame"), &m_inFrame);
-    m_properties.Add(NameHash(u"Duration"), &m_duration);
-    m_properties.Add(NameHash(u"Script"), &m_script);
+    m_properties.Add(LiteralHash(u"Instance Name"), &m_instanceName);
+    m_properties.Add(LiteralHash(u"Visible"), &m_visible);
+    m_properties.Add(LiteralHash(u"In Frame"), &m_inFrame);
+    m_properties.Add(LiteralHash(u"Duration"), &m_duration);
+    m_properties.Add(LiteralHash(u"Script"), &m_script);
     // OnInFrameChange does nothing and no class can replace it, so it is not
     // connected: an asset then makes no handler, and a change of "In Frame" runs none.
-    AddType(u"Asset");
+    AddTypeHash(LiteralHash(u"Asset"));
     SetTypeName(u"Asset");
     // The behaviours live in the rare block: the list finds them from the asset.
     m_lists.AddSequence(u"Behavior", this, &MakeBehaviorList, &HasNoBehaviors);
@@ -310,8 +310,9 @@ bool Asset::LoadChildren(IDeserializerNode::Ptr &node, Movie *movie)
     if (!node->GetChildren(NameHash(u"Object"), entries))
         return false;
     Platform *platform = movie ? movie->GetPlatform() : nullptr;
+    // One string for every entry's type: a reader may then refill its buffer.
+    Bstrlib::BString type;
     for (IDeserializerNode::Ptr &entry : entries) {
-        Bstrlib::BString type;
         if (!entry || !entry->GetValue(NameHash(u"Type"), type))
             return false;
         Asset *child = nullptr;

@@ -139,11 +139,19 @@ bool BinaryDeserializerNode::GetValue(uint32_t name, Bstrlib::BString &value)
     char16_t small[128];
     std::u16string large;
     char16_t *units = small;
-    if (length > std::size(small)) {
+    if (length >= std::size(small)) {
         large.resize(length);
         units = large.data();
     }
     std::memcpy(units, chunk.payload, size_t(length) * 2);
+    // A string that only the caller holds keeps its buffer: a caller reading
+    // many values into one string then allocates once.
+    if (units == small && value.referenceCount() == 1) {
+        small[length] = 0;
+        value.trunc(0);
+        value += small;
+        return true;
+    }
     value = Bstrlib::BString(units, int(length));
     return true;
 }
@@ -182,6 +190,27 @@ bool BinaryDeserializerNode::GetValue(uint32_t name, const char16_t *&value)
     return true;
 }
 
+bool BinaryDeserializerNode::GetValueHash(uint32_t name, uint32_t &hash)
+{
+    ChunkWindow::Chunk chunk;
+    if (!m_window.Find(ChunkWindow::kValue, name, chunk))
+        return false;
+    // NameHash over the units in place, with no aligned copy of the text.
+    const uint32_t units = chunk.size / 2;
+    uint32_t h = 5381;
+    for (uint32_t i = 0; i < units; ++i) {
+        char16_t unit;
+        std::memcpy(&unit, chunk.payload + 2 * i, 2);
+        if (unit == 0) {
+            hash = i == 0 ? 0 : h & 0x7fffffff;
+            return true;
+        }
+        h = h * 33 + unit;
+    }
+    Debug::Trace(u"BinaryDeserializerNode: text value 0x%x of node 0x%x is not terminated\n", name, m_name);
+    return false;
+}
+
 bool BinaryDeserializerNode::GetChild(uint32_t name, Ptr &child)
 {
     return FindChild(m_window, m_buffer, directory, name, child);
@@ -206,6 +235,26 @@ bool BinaryDeserializerNode::FindChild(const ChunkWindow &window, const BufferPt
     if (!window.Find(ChunkWindow::kNode, name, chunk))
         return false;
     child = new BinaryDeserializerNode(directory, chunk.name, ChunkWindow(chunk.payload, chunk.size), buffer);
+    return true;
+}
+
+bool BinaryDeserializerNode::ForEachChild(uint32_t name, Visit visit, void *context)
+{
+    boost::intrusive_ptr<BinaryDeserializerNode> child;
+    m_window.ForEach([&](const ChunkWindow::Chunk &chunk) {
+        if (chunk.kind != ChunkWindow::kNode || chunk.name != name)
+            return true;
+        const ChunkWindow window(chunk.payload, chunk.size);
+        // Moved to the next chunk only while nobody else holds it.
+        if (child && child->GetRefCount() == 1) {
+            child->directory = directory;
+            child->m_name = chunk.name;
+            child->m_window = window;
+        } else {
+            child = new BinaryDeserializerNode(directory, chunk.name, window, m_buffer);
+        }
+        return visit(context, *child);
+    });
     return true;
 }
 

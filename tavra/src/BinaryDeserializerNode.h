@@ -26,10 +26,12 @@ public:
     bool GetValue(uint32_t name, int &value) override;
     bool GetValue(uint32_t name, bool &value) override;
     bool GetValue(uint32_t name, const char16_t *&value) override;
+    bool GetValueHash(uint32_t name, uint32_t &hash) override;
 
     bool GetChild(uint32_t name, Ptr &child) override;
     bool GetChildren(uint32_t name, List &children) override;
     bool GetChildren(List &children) override;
+    bool ForEachChild(uint32_t name, Visit visit, void *context) override;
 
     // The node lookups of a chunk run, shared with the document (its top level).
     static bool FindChild(const ChunkWindow &window, const BufferPtr &buffer, const Bstrlib::BString &directory,

@@ -72,7 +72,8 @@ GLESSprite2D::GLESSprite2D()
       m_depthWrite(0), m_cullFace(0), m_sourceBlend(GL_SRC_ALPHA), m_destBlend(GL_ONE_MINUS_SRC_ALPHA)
 {
     SetTypeName(GetType());
-    AddType(GetType());
+    static const uint32_t typeHash = NameHash(GetType());
+    AddTypeHash(typeHash);
 
     // Built once, shared by every sprite.
     static const auto depthFunctions = EnumProperty::MakeNameTable(kDepthFunctions);
@@ -85,16 +86,16 @@ GLESSprite2D::GLESSprite2D()
     m_destBlend.SetNameTable(destFactors);
 
     PropertyList *properties = GetPropertyList();
-    properties->Add(NameHash(u"Texture Path"), &m_texturePath);
-    properties->Add(NameHash(u"UV"), &m_uv);
-    properties->Add(NameHash(u"Size"), &m_size);
-    properties->Add(NameHash(u"Color"), &m_color);
-    properties->Add(NameHash(u"Depth Write"), &m_depthWrite);
-    properties->Add(NameHash(u"Cull Face"), &m_cullFace);
-    properties->Add(NameHash(u"Source Blend Factor"), &m_sourceBlend);
-    properties->Add(NameHash(u"Dest Blend Factor"), &m_destBlend);
+    properties->Add(LiteralHash(u"Texture Path"), &m_texturePath);
+    properties->Add(LiteralHash(u"UV"), &m_uv);
+    properties->Add(LiteralHash(u"Size"), &m_size);
+    properties->Add(LiteralHash(u"Color"), &m_color);
+    properties->Add(LiteralHash(u"Depth Write"), &m_depthWrite);
+    properties->Add(LiteralHash(u"Cull Face"), &m_cullFace);
+    properties->Add(LiteralHash(u"Source Blend Factor"), &m_sourceBlend);
+    properties->Add(LiteralHash(u"Dest Blend Factor"), &m_destBlend);
 
-    RegisterList(Bstrlib::BString(u"GLESTexture"), std::make_shared<ChildList<SpriteTextureStage>>(m_stages));
+    RegisterChildList(u"GLESTexture", m_stages);
 
     ComputeTexCoords();
     ComputePositions();

@@ -37,22 +37,22 @@ Node::Node()
     // A node counts as visible until its first update says otherwise.
     SetEffectiveVisibility(true);
     struct Entry {
-        const char16_t *name;
+        uint32_t hash;
         PropertyBase *property;
         bool animatable;
     } const entries[] = {
-        {u"Position", &m_position, true},
-        {u"Scale", &m_scale, true},
-        {u"Opacity", &m_opacity, true},
+        {LiteralHash(u"Position"), &m_position, true},
+        {LiteralHash(u"Scale"), &m_scale, true},
+        {LiteralHash(u"Opacity"), &m_opacity, true},
     };
     for (const Entry &entry : entries) {
         entry.property->SetAnimatable(entry.animatable);
-        GetPropertyList()->Add(NameHash(entry.name), entry.property);
+        GetPropertyList()->Add(entry.hash, entry.property);
     }
     GetPropertyList()->SetMaker(&Node::MakeExtra, this);
     m_extrasRegistered = true;
-    AddType(u"Node");
-    RegisterList(Bstrlib::BString(u"Node"), std::make_shared<ChildList<Node>>(m_children));
+    AddTypeHash(LiteralHash(u"Node"));
+    RegisterChildList(u"Node", m_children);
 }
 
 Node::Node(const Node &other)

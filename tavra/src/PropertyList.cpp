@@ -5,6 +5,7 @@
 #include "tavra/include/PropertyBase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <mutex>
 
@@ -26,7 +27,10 @@ struct PropertyList::Shape {
     };
 
     std::vector<Slot> slots;  // ascending hash
-    std::vector<Transition> transitions;  // guarded by TableLock
+    std::vector<const Transition *> transitions;  // guarded by TableLock
+    // The transition taken last, read without the lock: objects of one class
+    // take the same path, so this almost always answers.
+    std::atomic<const Transition *> last{nullptr};
     Maker maker = nullptr;
     int32_t makerOffset = 0;  // of the list from its owner
 };
@@ -60,16 +64,24 @@ auto LowerBound(Sequence &sequence, uint32_t hash)
                             [](const auto &entry, uint32_t h) { return Hash(entry) < h; });
 }
 
-// The table that follows `shape` after adding (hash, offset), or after setting
-// the maker (hash 0, the list's offset from its owner); made on first use.
-const PropertyList::Shape *Next(const PropertyList::Shape *shape, uint32_t hash, int32_t offset,
-                                PropertyList::Maker maker = nullptr)
+bool Matches(const PropertyList::Shape::Transition &transition, uint32_t hash, int32_t offset,
+             PropertyList::Maker maker)
 {
-    auto *from = const_cast<PropertyList::Shape *>(shape);
+    return transition.hash == hash && transition.offset == offset && transition.maker == maker;
+}
+
+// Next when the last transition taken is not the one asked for.
+[[gnu::noinline]] const PropertyList::Shape *NextUnderLock(PropertyList::Shape *from, uint32_t hash, int32_t offset,
+                                                           PropertyList::Maker maker)
+{
+    using Transition = PropertyList::Shape::Transition;
+    const auto matches = [&](const Transition &transition) { return Matches(transition, hash, offset, maker); };
     std::lock_guard<std::mutex> guard(TableLock());
-    for (const PropertyList::Shape::Transition &transition : from->transitions) {
-        if (transition.hash == hash && transition.offset == offset && transition.maker == maker)
-            return transition.next;
+    for (const Transition *transition : from->transitions) {
+        if (matches(*transition)) {
+            from->last.store(transition, std::memory_order_release);
+            return transition->next;
+        }
     }
     auto *next = new PropertyList::Shape;
     next->slots = from->slots;
@@ -85,8 +97,24 @@ const PropertyList::Shape *Next(const PropertyList::Shape *shape, uint32_t hash,
         else
             next->slots.insert(it, {hash, offset});
     }
-    from->transitions.push_back({hash, offset, maker, next});
+    // Each transition has its own block, never freed: a reader holding the
+    // last one may go on reading it while another is added.
+    const Transition *made = new Transition{hash, offset, maker, next};
+    from->transitions.push_back(made);
+    from->last.store(made, std::memory_order_release);
     return next;
+}
+
+// The table that follows `shape` after adding (hash, offset), or after setting
+// the maker (hash 0, the list's offset from its owner); made on first use.
+inline const PropertyList::Shape *Next(const PropertyList::Shape *shape, uint32_t hash, int32_t offset,
+                                       PropertyList::Maker maker = nullptr)
+{
+    auto *from = const_cast<PropertyList::Shape *>(shape);
+    const PropertyList::Shape::Transition *last = from->last.load(std::memory_order_acquire);
+    if (last && Matches(*last, hash, offset, maker))
+        return last->next;
+    return NextUnderLock(from, hash, offset, maker);
 }
 
 } // namespace
@@ -169,22 +197,27 @@ PropertyBase *PropertyList::FindRegistered(uint32_t hash) const
 
 bool PropertyList::Load(IDeserializerNode &node)
 {
-    IDeserializerNode::List children;
-    if (!node.GetChildren(NameHash(u"Property"), children))
-        return false;
     // Loading fires change events, whose handlers might delete the owner.
     PropertyLiveness::Scope scope(m_liveness);
-    for (const IDeserializerNode::Ptr &child : children) {
-        const char16_t *name = nullptr;
-        if (!child->GetValue(NameHash(u"Name"), name))
-            continue;
-        if (PropertyBase *property = Find(NameHash(name))) {
-            property->Load(*child);
-            if (!scope.IsAlive())
-                return false;
-        }
-    }
-    return true;
+    struct Pass {
+        PropertyList *list;
+        PropertyLiveness::Scope *scope;
+    } pass{this, &scope};
+    const bool listed = node.ForEachChild(
+        NameHash(u"Property"),
+        [](void *context, IDeserializerNode &child) {
+            const Pass &pass = *static_cast<Pass *>(context);
+            uint32_t hash = 0;
+            if (!child.GetValueHash(NameHash(u"Name"), hash))
+                return true;
+            if (PropertyBase *property = pass.list->Find(hash)) {
+                property->Load(child);
+                return pass.scope->IsAlive();
+            }
+            return true;
+        },
+        &pass);
+    return listed && scope.IsAlive();
 }
 
 uint32_t PropertyList::FindActive() const

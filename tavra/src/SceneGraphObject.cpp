@@ -1,6 +1,7 @@
 #include "tavra/include/SceneGraphObject.h"
 
 #include "tavra/include/Movie.h"
+#include "tavra/include/NameHash.h"
 #include "tavra/include/Selection.h"
 
 #include <vector>
@@ -11,7 +12,7 @@ void *SceneGraphObject::s_pvSwigType = nullptr;
 
 SceneGraphObject::SceneGraphObject()
 {
-    AddType(u"SceneGraphObject");
+    AddTypeHash(LiteralHash(u"SceneGraphObject"));
 }
 
 SceneGraphObject::SceneGraphObject(const SceneGraphObject &other) : Asset(other) {}

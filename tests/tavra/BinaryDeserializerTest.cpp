@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace tavra;
 using testsupport::Blob;
@@ -426,6 +427,92 @@ TEST_F(BinaryDeserializerTest, RawTextIsAlignedWhereverItsPayloadLies)
     const char16_t *text = nullptr;
     ASSERT_TRUE(root->GetValue(H(u"Name"), text));
     EXPECT_EQ(std::u16string(text), u"shifted");
+}
+
+TEST_F(BinaryDeserializerTest, TextHashesMatchTheTextTheyStandFor)
+{
+    // The blob shifts the texts after it to odd offsets.
+    MovieDocumentNode movie(u"Movie");
+    movie.Value(u"Even", std::u16string(u"Instance Name"))
+        .Value(u"Odd", Blob{7})
+        .Value(u"Shifted", std::u16string(u"Position"))
+        .Value(u"Empty", std::u16string())
+        .Raw(2, H(u"Unterminated"), Blob{'h', 0, 'i', 0})
+        .Raw(2, H(u"Cut"), Blob{'h', 0, 'i'})
+        .Raw(2, H(u"Inner"), Blob{'a', 0, 0, 0, 'b', 0, 0, 0});
+    IDeserializerNode::Ptr root = LoadRoot(movie);
+    ASSERT_TRUE(root);
+    g_traces.clear();
+
+    for (const char16_t *name : {u"Even", u"Shifted", u"Empty", u"Inner"}) {
+        const char16_t *text = nullptr;
+        ASSERT_TRUE(root->GetValue(H(name), text));
+        uint32_t hash = 1;
+        ASSERT_TRUE(root->GetValueHash(H(name), hash));
+        EXPECT_EQ(hash, NameHash(text));
+    }
+    uint32_t hash = 0;
+    ASSERT_TRUE(root->GetValueHash(H(u"Shifted"), hash));
+    EXPECT_EQ(hash, NameHash(u"Position"));
+    ASSERT_TRUE(root->GetValueHash(H(u"Empty"), hash));
+    EXPECT_EQ(hash, 0u);
+    EXPECT_TRUE(g_traces.empty());
+
+    // Refused as the text itself is, with its trace, leaving the output alone.
+    hash = 77;
+    EXPECT_FALSE(root->GetValueHash(H(u"Unterminated"), hash));
+    EXPECT_FALSE(root->GetValueHash(H(u"Cut"), hash));
+    EXPECT_FALSE(root->GetValueHash(H(u"Missing"), hash));
+    EXPECT_EQ(hash, 77u);
+    EXPECT_EQ(g_traces.size(), 2u);
+}
+
+TEST_F(BinaryDeserializerTest, ChildVisitsFollowTheDocumentAndKeepWhatAVisitorHolds)
+{
+    MovieDocumentNode movie(u"Movie");
+    for (int i = 0; i < 4; ++i) {
+        movie.Child(std::move(MovieDocumentNode(u"Property").Value(u"Index", i)));
+        movie.Child(std::move(MovieDocumentNode(u"Other").Value(u"Index", 10 + i)));
+    }
+    IDeserializerNode::Ptr root = LoadRoot(movie);
+    ASSERT_TRUE(root);
+
+    struct Seen {
+        std::vector<int> indexes;
+        std::vector<IDeserializerNode::Ptr> kept;
+        size_t stopAfter = 100;
+    };
+    const auto visit = [](void *context, IDeserializerNode &child) {
+        Seen &seen = *static_cast<Seen *>(context);
+        int index = -1;
+        EXPECT_EQ(child.GetName(), H(u"Property"));
+        EXPECT_TRUE(child.GetValue(H(u"Index"), index));
+        seen.indexes.push_back(index);
+        // Every other child is kept past its visit.
+        if (index % 2 == 0)
+            seen.kept.emplace_back(&child);
+        return seen.indexes.size() < seen.stopAfter;
+    };
+
+    Seen all;
+    EXPECT_TRUE(root->ForEachChild(H(u"Property"), visit, &all));
+    EXPECT_EQ(all.indexes, (std::vector<int>{0, 1, 2, 3}));
+    ASSERT_EQ(all.kept.size(), 2u);
+    EXPECT_NE(all.kept[0], all.kept[1]);
+    for (size_t i = 0; i < all.kept.size(); ++i) {
+        int index = -1;
+        EXPECT_TRUE(all.kept[i]->GetValue(H(u"Index"), index));
+        EXPECT_EQ(index, int(2 * i)) << "a kept child still reads as itself";
+    }
+
+    Seen first;
+    first.stopAfter = 1;
+    EXPECT_TRUE(root->ForEachChild(H(u"Property"), visit, &first));
+    EXPECT_EQ(first.indexes, std::vector<int>{0});
+
+    Seen none;
+    EXPECT_TRUE(root->ForEachChild(H(u"Missing"), visit, &none));
+    EXPECT_TRUE(none.indexes.empty());
 }
 
 TEST_F(BinaryDeserializerTest, DeepNestingLoadsWithoutRecursion)
