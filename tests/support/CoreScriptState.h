@@ -31,13 +31,7 @@ struct CoreScriptState {
     // The expression as tostring gives it, or "error: " and the error's text.
     std::string Eval(const std::string &expression)
     {
-        const std::string error = RunChunk(L, "probe = tostring(" + expression + ")");
-        if (!error.empty())
-            return "error: " + error;
-        lua_getglobal(L, "probe");
-        std::string value = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return value;
+        return testsupport::EvalChunk(L, expression);
     }
     std::string Run(const std::string &code) { return RunChunk(L, code); }
     void Collect() { lua_gc(L, LUA_GCCOLLECT, 0); }

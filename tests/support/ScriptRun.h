@@ -17,4 +17,16 @@ inline std::string RunChunk(lua_State *L, const std::string &code)
     return error;
 }
 
+// The expression as tostring gives it, or "error: " and the error's text.
+inline std::string EvalChunk(lua_State *L, const std::string &expression)
+{
+    const std::string error = RunChunk(L, "probe = tostring(" + expression + ")");
+    if (!error.empty())
+        return "error: " + error;
+    lua_getglobal(L, "probe");
+    std::string value = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return value;
+}
+
 } // namespace testsupport

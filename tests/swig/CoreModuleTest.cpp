@@ -40,13 +40,7 @@ struct State {
     }
     std::string Eval(const std::string &expression)
     {
-        const std::string error = RunChunk(L, "probe = tostring(" + expression + ")");
-        if (!error.empty())
-            return "error: " + error;
-        lua_getglobal(L, "probe");
-        std::string value = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return value;
+        return testsupport::EvalChunk(L, expression);
     }
     lua_State *L;
 };

@@ -33,13 +33,7 @@ struct MachineStatusState {
 
     std::string Eval(const std::string &expression)
     {
-        const std::string error = RunChunk(L, "probe = tostring(" + expression + ")");
-        if (!error.empty())
-            return "error: " + error;
-        lua_getglobal(L, "probe");
-        std::string value = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return value;
+        return testsupport::EvalChunk(L, expression);
     }
 
     TestDeviceRoot root;

@@ -64,13 +64,7 @@ protected:
     // The value of an expression as text, or "error: " and the error's text.
     std::string Eval(const std::string &expression)
     {
-        const std::string error = RunChunk(L, "probe = tostring(" + expression + ")");
-        if (!error.empty())
-            return "error: " + error;
-        lua_getglobal(L, "probe");
-        std::string value = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return value;
+        return testsupport::EvalChunk(L, expression);
     }
     void Run(const std::string &code) { ASSERT_EQ(RunChunk(L, code), "") << code; }
 

@@ -8,46 +8,17 @@
 #include "swig/trelinluabindings.h"
 #include "tavra/swig/tavraluabindings.h"
 #include "tests/support/DeviceTestEnvironment.h"
+#include "tests/support/DeviceTool.h"
 #include "tests/support/ScriptRun.h"
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cstring>
 #include <string>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
 using testsupport::RunChunk;
-
-int RunDeviceTool(const std::string &root, std::vector<std::string> args)
-{
-    args.insert(args.begin(), TRELIN_DEVICE_TOOL);
-    std::vector<char *> argv;
-    for (std::string &arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env{"TRELIN_DEVICE_ROOT=" + root};
-    for (char **e = environ; *e; ++e)
-        if (std::strncmp(*e, "TRELIN_DEVICE_ROOT=", 19) != 0)
-            env.emplace_back(*e);
-    std::vector<char *> envp;
-    for (std::string &e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
 
 TEST(CallHistoryProcessTest, MissedCallFromAnotherProcessFiresTheScriptEvent)
 {

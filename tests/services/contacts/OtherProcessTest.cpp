@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ContactFixture.h"
-#include "tests/services/machine_status/DeviceTool.h"
+#include "tests/support/DeviceTool.h"
 
 using namespace Trelin::services::contacts;
 

@@ -5,7 +5,7 @@
 #include "platform/phone/RadioState.h"
 #include "platform/registry/RegistryApi.h"
 #include "services/machine_status/SettingsItemManager.h"
-#include "tests/services/machine_status/DeviceTool.h"
+#include "tests/support/DeviceTool.h"
 #include "tests/support/DeviceTestEnvironment.h"
 
 using namespace Trelin::Services::CommunicationsSettings;

@@ -5,7 +5,7 @@
 #include "platform/registry/RegistryApi.h"
 #include "platform/sound/SoundSettings.h"
 #include "services/machine_status/WatchedMachineStatus.h"
-#include "tests/services/machine_status/DeviceTool.h"
+#include "tests/support/DeviceTool.h"
 #include "tests/support/DeviceTestEnvironment.h"
 
 using namespace Trelin::Services;
