@@ -116,6 +116,14 @@ public:
     bool IsLoaded() const noexcept { return m_loaded; }
     bool IsDetaching() const noexcept { return m_detaching; }
 
+    // What the update pass of a child list asks for a few visits before it
+    // reaches a child (its own lines), two visits before (what lies inside it)
+    // and one before (what its own pass walks first). Nothing for a plain
+    // asset; nodes, the bulk of a scene, say what they read.
+    static void PrefetchForPass(const Asset *) noexcept {}
+    static void PrefetchInsideForPass(const Asset *) noexcept {}
+    static void PrefetchBelowForPass(const Asset *) noexcept {}
+
     PropertyList *GetPropertyList() noexcept { return &m_properties; }
     const AssetLists &GetAssetLists() const noexcept { return m_lists; }
     const std::vector<Asset *> &GetBehaviors() const noexcept;
@@ -164,6 +172,22 @@ protected:
     void RegisterChildList(const char16_t *typeName, std::vector<T *> &children);
 
     const ObjectContext &GetContext() const noexcept { return m_context; }
+
+    // Every line of [begin, end).
+    static void PrefetchSpan(const void *begin, const void *end) noexcept
+    {
+        const char *from = static_cast<const char *>(begin);
+        const char *last = static_cast<const char *>(end) - 1;
+        for (; from < last; from += 64)
+            __builtin_prefetch(from);
+        __builtin_prefetch(last);
+    }
+    // The lines of this asset that a still pass reads.
+    void PrefetchPassLines() const noexcept
+    {
+        PrefetchSpan(this, &m_detaching + 1);
+        __builtin_prefetch(&m_rare);
+    }
 
 private:
     // The first list that takes both the reference and the child.

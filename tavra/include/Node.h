@@ -22,6 +22,7 @@
 #include "tavra/include/Vector3.h"
 #include "tavra/include/Vector3Property.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -123,6 +124,35 @@ public:
     Vector3Property &GetCenter();
     FixedProperty &GetOpacity() noexcept { return m_opacity; }
     BoolProperty &GetPositionCentering();
+
+    // Ahead of a pass (see Asset): the lines a still pass reads; then the child
+    // list and, for an animating node, the transform; then the lists' objects,
+    // the first children and the running animation of "Position".
+    static void PrefetchForPass(const Node *node) noexcept
+    {
+        node->PrefetchPassLines();
+        PrefetchSpan(&node->m_camera, &node->m_opacity + 1);
+    }
+    static void PrefetchInsideForPass(Node *node) noexcept
+    {
+        if (!node->m_children.empty()) {
+            __builtin_prefetch(node->m_children.data());
+            node->GetAssetLists().PrefetchTable();
+        }
+        if (node->GetPropertyList()->GetAnimationCounter() != 0)
+            PrefetchSpan(&node->m_position, &node->m_worldTransform + 1);
+    }
+    static void PrefetchBelowForPass(Node *node) noexcept
+    {
+        if (!node->m_children.empty()) {
+            node->GetAssetLists().PrefetchMade();
+            const size_t first = std::min<size_t>(node->m_children.size(), 2);
+            for (size_t i = 0; i < first; ++i)
+                PrefetchForPass(node->m_children[i]);
+        }
+        if (node->GetPropertyList()->GetAnimationCounter() != 0)
+            __builtin_prefetch(node->m_position.OnValueChanged.GetExtra());
+    }
 
     lodrin::detail::ILuaEvent &GetOnPress() noexcept { return onPress; }
     lodrin::detail::ILuaEvent &GetOnRelease() noexcept { return onRelease; }

@@ -190,14 +190,6 @@ void Node::UpdateChildren(UpdateContext &context)
     // An empty list that is not updating has nothing queued either.
     if (m_children.empty() && GetBehaviors().empty() && GetAssetLists().size() == 2)
         return;
-    // A large scene no longer fits the caches: ask for the children's first
-    // lines of every pass together instead of missing on each child in turn.
-    for (Node *child : m_children) {
-        __builtin_prefetch(child);
-        __builtin_prefetch(&child->GetContext());
-        __builtin_prefetch(&child->onPress);
-        __builtin_prefetch(&child->m_opacity);
-    }
     SceneGraphObject::UpdateChildren(context);
 }
 
