@@ -61,15 +61,6 @@ public:
     // The list at the index, made if need be.
     AssetList *At(size_t index) const;
 
-    // Ahead of an update pass over these lists: the table of made lists, then
-    // (once the table has arrived) the lists themselves.
-    void PrefetchTable() const noexcept
-    {
-        if (m_lists)
-            __builtin_prefetch(m_lists.get());
-    }
-    void PrefetchMade() const noexcept;
-
     // Visits (name, list) in name order; every list is made first.
     class Iterator {
     public:

@@ -88,20 +88,9 @@ public:
         TAVRA_ASSERT(m_Updating == false);
         m_Updating = true;
         const size_t count = m_children->size();
-        // A scene larger than the caches misses on every child: its lines are
-        // asked for a few visits ahead, so that they arrive while the children
-        // before it are updated (T says what a pass reads; nothing for assets).
-        for (size_t i = 0; i < kAhead && i < count; ++i)
-            T::PrefetchForPass((*m_children)[i]);
         // Reordering a node's children changes the sequence during the pass; the
         // walk goes on by index and never reads past the end.
         for (size_t i = 0; i < count && i < m_children->size(); ++i) {
-            if (i + kAhead < m_children->size())
-                T::PrefetchForPass((*m_children)[i + kAhead]);
-            if (i + 2 < m_children->size())
-                T::PrefetchInsideForPass((*m_children)[i + 2]);
-            if (i + 1 < m_children->size())
-                T::PrefetchBelowForPass((*m_children)[i + 1]);
             T *child = (*m_children)[i];
             if (!m_deferred || m_deferred->removals.find(child) == m_deferred->removals.end())
                 static_cast<Asset *>(child)->Update(context);
@@ -158,10 +147,6 @@ public:
     }
 
 private:
-    // Visits between asking for a child's lines and reading them: enough to
-    // cover a miss to memory at the cost of a still visit.
-    static constexpr size_t kAhead = 8;
-
     struct Pending {
         T *child;
         T *ref;  // null for a plain add

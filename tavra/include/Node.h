@@ -22,7 +22,6 @@
 #include "tavra/include/Vector3.h"
 #include "tavra/include/Vector3Property.h"
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -125,35 +124,6 @@ public:
     FixedProperty &GetOpacity() noexcept { return m_opacity; }
     BoolProperty &GetPositionCentering();
 
-    // Ahead of a pass (see Asset): the lines a still pass reads; then the child
-    // list and, for an animating node, the transform; then the lists' objects,
-    // the first children and the running animation of "Position".
-    static void PrefetchForPass(const Node *node) noexcept
-    {
-        node->PrefetchPassLines();
-        PrefetchSpan(&node->m_camera, &node->m_opacity + 1);
-    }
-    static void PrefetchInsideForPass(Node *node) noexcept
-    {
-        if (!node->m_children.empty()) {
-            __builtin_prefetch(node->m_children.data());
-            node->GetAssetLists().PrefetchTable();
-        }
-        if (node->GetPropertyList()->GetAnimationCounter() != 0)
-            PrefetchSpan(&node->m_position, &node->m_worldTransform + 1);
-    }
-    static void PrefetchBelowForPass(Node *node) noexcept
-    {
-        if (!node->m_children.empty()) {
-            node->GetAssetLists().PrefetchMade();
-            const size_t first = std::min<size_t>(node->m_children.size(), 2);
-            for (size_t i = 0; i < first; ++i)
-                PrefetchForPass(node->m_children[i]);
-        }
-        if (node->GetPropertyList()->GetAnimationCounter() != 0)
-            __builtin_prefetch(node->m_position.OnValueChanged.GetExtra());
-    }
-
     lodrin::detail::ILuaEvent &GetOnPress() noexcept { return onPress; }
     lodrin::detail::ILuaEvent &GetOnRelease() noexcept { return onRelease; }
     lodrin::detail::ILuaEvent &GetOnReleaseOutside() noexcept { return onReleaseOutside; }
@@ -165,22 +135,13 @@ public:
     lodrin::detail::ILuaEvent &GetOnMouseMove() noexcept { return onMouseMove; }
     lodrin::detail::ILuaEvent &GetOnMouseUp() noexcept { return onMouseUp; }
 
-    PressEvent onPress;
-    PressEvent onRelease;
-    PressEvent onReleaseOutside;
-    ScriptEvent onRollOver;
-    ScriptEvent onRollOut;
-    KeyEvent onKeyDown;
-    KeyEvent onKeyUp;
-    ScriptEvent onMouseDown;
-    ScriptEvent onMouseMove;
-    ScriptEvent onMouseUp;
-
     static void *s_pvSwigType;
 
 private:
-    // What an update pass reads or writes of every node, next to the input events
-    // it asks about, so that a still scene touches few cache lines per node.
+    // What an update pass reads or writes of every node comes first ("Opacity"
+    // leads: only its value is read), then the input events it asks about, so
+    // that a still scene touches few lines per node.
+    FixedProperty m_opacity{lodrin::fixed::FromInt(100)};
     Camera *m_camera = nullptr;
     std::vector<Node *> m_children;
     lodrin::fixed m_renderOpacity = lodrin::fixed::FromInt(100);
@@ -192,8 +153,17 @@ protected:
     bool m_pressed = false;
     bool m_rolledOver = false;
 
-private:
-    FixedProperty m_opacity{lodrin::fixed::FromInt(100)};
+public:
+    PressEvent onPress;
+    PressEvent onRelease;
+    PressEvent onReleaseOutside;
+    ScriptEvent onRollOver;
+    ScriptEvent onRollOut;
+    KeyEvent onKeyDown;
+    KeyEvent onKeyUp;
+    ScriptEvent onMouseDown;
+    ScriptEvent onMouseMove;
+    ScriptEvent onMouseUp;
 
 protected:
     void OnLoad() override;
@@ -272,7 +242,6 @@ private:
     void DisconnectTransformProperties();
     // The asset named by the property, when it is a scene graph object.
     SceneGraphObject *FindNamedFocus(StringProperty Extras::*name) const;
-    bool IsLiveAt(int frame) const;
 
     TransformProperty<Vector3Property> m_position;
     TransformProperty<Vector3Property> m_scale{Vector3(lodrin::fixed::One(), lodrin::fixed::One(), lodrin::fixed::One())};

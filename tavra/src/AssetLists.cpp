@@ -162,15 +162,6 @@ AssetList *AssetLists::Existing(size_t index) const
     return At(index);
 }
 
-void AssetLists::PrefetchMade() const noexcept
-{
-    if (!m_lists)
-        return;
-    const size_t count = size();
-    for (size_t i = 0; i < count; ++i)
-        __builtin_prefetch(m_lists[i].get());
-}
-
 AssetList *AssetLists::At(size_t index) const
 {
     if (m_lists && m_lists[index])
