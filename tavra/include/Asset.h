@@ -125,12 +125,6 @@ public:
     lodrin::detail::ILuaEvent &GetOnUpdate() noexcept { return onUpdate; }
     lodrin::detail::ILuaEvent &GetOnDetached_Script() noexcept { return onDetached; }
 
-    // Each fired with the asset's script object.
-    ScriptEvent onLoad;
-    ScriptEvent onUnload;
-    ScriptEvent onUpdate;
-    ScriptEvent onDetached;
-
     static void *s_pvSwigType;
 
 protected:
@@ -165,10 +159,37 @@ protected:
 
     const ObjectContext &GetContext() const noexcept { return m_context; }
 
+    // "In Frame", "Duration" and "Visible" as an update pass reads them: the
+    // same values, kept beside the rest of what a pass reads.
+    bool IsLiveAt(int frame) const noexcept
+    {
+        const int64_t in = m_passInFrame;
+        return frame >= in && frame < in + m_passDuration;
+    }
+    bool IsVisibleOnPass() const noexcept { return m_passVisible; }
+
+    // Every line of [begin, end).
+    static void PrefetchSpan(const void *begin, const void *end) noexcept
+    {
+        const char *from = static_cast<const char *>(begin);
+        const char *last = static_cast<const char *>(end) - 1;
+        for (; from < last; from += 64)
+            __builtin_prefetch(from);
+        __builtin_prefetch(last);
+    }
+    // The lines of this asset that a still pass reads: up to the property
+    // list's animation counter.
+    void PrefetchPassLines() const noexcept
+    {
+        PrefetchSpan(this, reinterpret_cast<const char *>(&m_properties) + sizeof(PropertyAnimationCount));
+    }
+
 private:
     // The first list that takes both the reference and the child.
     bool AttachBeside(Asset *ref, Asset *child, bool before);
     void UnregisterScriptInstanceImpl();
+    // Makes the pass copies follow their properties.
+    void FollowPassCopies() noexcept;
 
     // What few assets have, made on first need.
     struct Rare {
@@ -179,17 +200,57 @@ private:
     static std::shared_ptr<AssetList> MakeBehaviorList(void *asset);
     static bool HasNoBehaviors(const void *asset);
 
-    // What every pass reads comes first.
+    // A property whose every change of value is copied into a member of the
+    // asset (the pass copy), so that an update pass need not read the property.
+    template <class P, class V, V Asset::*Copy>
+    class PassCopied final : public P {
+    public:
+        using P::P;
+        using P::operator=;
+        void Follow(Asset *owner) noexcept
+        {
+            this->SetOwnerDistance(owner);
+            owner->*Copy = this->GetRef();
+        }
+
+    protected:
+        void OnNotify() override
+        {
+            if (this->OwnerDistance())
+                this->template DistantOwner<Asset>()->*Copy = this->GetRef();
+        }
+    };
+
+public:
+    // Fired with the asset's script object. Among the first members: every
+    // update pass asks it.
+    ScriptEvent onUpdate;
+
+private:
+    // What every pass reads comes first, within the object's first two lines
+    // (up to the animation counter that leads the property list).
     ObjectContext m_context;
-    PropertyList m_properties;
-    IntProperty m_inFrame{1};
-    IntProperty m_duration{40};
-    BoolProperty m_visible{true};
+    std::unique_ptr<Rare> m_rare;
     AssetLists m_lists;
     bool m_loaded = false;
     bool m_registered = false;
     bool m_effectiveVisible = false;
     bool m_detaching = false;
+    int32_t m_passInFrame = 0;
+    int32_t m_passDuration = 0;
+    bool m_passVisible = false;
+    PropertyList m_properties;
+    PassCopied<IntProperty, int32_t, &Asset::m_passInFrame> m_inFrame{1};
+    PassCopied<IntProperty, int32_t, &Asset::m_passDuration> m_duration{40};
+    PassCopied<BoolProperty, bool, &Asset::m_passVisible> m_visible{true};
+
+public:
+    // Each fired with the asset's script object.
+    ScriptEvent onLoad;
+    ScriptEvent onUnload;
+    ScriptEvent onDetached;
+
+private:
     TypeList m_typeList;
     const char16_t *m_typeName = nullptr;
     lodrin::SwigScriptObject m_scriptObject;
@@ -199,7 +260,6 @@ private:
     // The name offered to the name space, so that a rename after attaching
     // cannot leave the old name pointing at this asset.
     Bstrlib::BString m_registeredName;
-    std::unique_ptr<Rare> m_rare;
 };
 
 } // namespace tavra

@@ -135,22 +135,13 @@ public:
     lodrin::detail::ILuaEvent &GetOnMouseMove() noexcept { return onMouseMove; }
     lodrin::detail::ILuaEvent &GetOnMouseUp() noexcept { return onMouseUp; }
 
-    PressEvent onPress;
-    PressEvent onRelease;
-    PressEvent onReleaseOutside;
-    ScriptEvent onRollOver;
-    ScriptEvent onRollOut;
-    KeyEvent onKeyDown;
-    KeyEvent onKeyUp;
-    ScriptEvent onMouseDown;
-    ScriptEvent onMouseMove;
-    ScriptEvent onMouseUp;
-
     static void *s_pvSwigType;
 
 private:
-    // What an update pass reads or writes of every node, next to the input events
-    // it asks about, so that a still scene touches few cache lines per node.
+    // What an update pass reads or writes of every node comes first ("Opacity"
+    // leads: only its value is read), then the input events it asks about, so
+    // that a still scene touches few lines per node.
+    FixedProperty m_opacity{lodrin::fixed::FromInt(100)};
     Camera *m_camera = nullptr;
     std::vector<Node *> m_children;
     lodrin::fixed m_renderOpacity = lodrin::fixed::FromInt(100);
@@ -162,8 +153,17 @@ protected:
     bool m_pressed = false;
     bool m_rolledOver = false;
 
-private:
-    FixedProperty m_opacity{lodrin::fixed::FromInt(100)};
+public:
+    PressEvent onPress;
+    PressEvent onRelease;
+    PressEvent onReleaseOutside;
+    ScriptEvent onRollOver;
+    ScriptEvent onRollOut;
+    KeyEvent onKeyDown;
+    KeyEvent onKeyUp;
+    ScriptEvent onMouseDown;
+    ScriptEvent onMouseMove;
+    ScriptEvent onMouseUp;
 
 protected:
     void OnLoad() override;
@@ -242,7 +242,6 @@ private:
     void DisconnectTransformProperties();
     // The asset named by the property, when it is a scene graph object.
     SceneGraphObject *FindNamedFocus(StringProperty Extras::*name) const;
-    bool IsLiveAt(int frame) const;
 
     TransformProperty<Vector3Property> m_position;
     TransformProperty<Vector3Property> m_scale{Vector3(lodrin::fixed::One(), lodrin::fixed::One(), lodrin::fixed::One())};

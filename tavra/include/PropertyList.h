@@ -62,9 +62,10 @@ private:
     // Bit i for the property at index i, bit 31 for every index from 31 on.
     uint32_t FindActive() const;
 
+    // First: all an update of a list with nothing to animate reads.
+    PropertyAnimationCount m_animation;
     const Shape *m_shape;
     std::unique_ptr<std::vector<Entry>> m_private;  // ascending hash
-    PropertyAnimationCount m_animation;
     PropertyLiveness m_liveness;
 };
 

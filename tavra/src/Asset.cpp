@@ -21,6 +21,7 @@ void *Asset::s_pvSwigType = nullptr;
 
 Asset::Asset()
 {
+    FollowPassCopies();
     m_properties.Add(LiteralHash(u"Instance Name"), &m_instanceName);
     m_properties.Add(LiteralHash(u"Visible"), &m_visible);
     m_properties.Add(LiteralHash(u"In Frame"), &m_inFrame);
@@ -34,7 +35,17 @@ Asset::Asset()
     m_lists.AddSequence(u"Behavior", this, &MakeBehaviorList, &HasNoBehaviors);
 }
 
-Asset::Asset(const Asset &) : m_inFrame(0), m_duration(0), m_visible(false) {}
+Asset::Asset(const Asset &) : m_inFrame(0), m_duration(0), m_visible(false)
+{
+    FollowPassCopies();
+}
+
+void Asset::FollowPassCopies() noexcept
+{
+    m_inFrame.Follow(this);
+    m_duration.Follow(this);
+    m_visible.Follow(this);
+}
 
 Asset::~Asset()
 {
@@ -203,8 +214,7 @@ void Asset::Update(UpdateContext &context)
     if (!m_properties.Update(context, frame))
         return;
 
-    const int64_t in = m_inFrame.GetRef();
-    if (frame < in || frame >= in + m_duration.GetRef()) {
+    if (!IsLiveAt(frame)) {
         if (m_loaded) {
             OnUnload();
             m_loaded = false;
@@ -213,7 +223,7 @@ void Asset::Update(UpdateContext &context)
     }
 
     TransformContext *parent = context.Transform;
-    m_effectiveVisible = m_visible.GetRef();
+    m_effectiveVisible = m_passVisible;
     TransformContext level;
     level.Parent = parent;
     if (parent) {

@@ -56,7 +56,7 @@ Node::Node()
 }
 
 Node::Node(const Node &other)
-    : SceneGraphObject(other), m_renderOpacity(fixed()), m_opacity(fixed()), m_scale(Vector3())
+    : SceneGraphObject(other), m_opacity(fixed()), m_renderOpacity(fixed()), m_scale(Vector3())
 {
 }
 
@@ -125,12 +125,6 @@ void Node::CalculateTransform()
     m_transformDirty = false;
 }
 
-bool Node::IsLiveAt(int frame) const
-{
-    const int64_t in = GetInFrame();
-    return frame >= in && frame < in + GetDuration();
-}
-
 void Node::Update(UpdateContext &context)
 {
     // Unchanged in a still scene: a line that is only read stays clean.
@@ -155,7 +149,7 @@ void Node::Update(UpdateContext &context)
     const bool dirty = m_transformDirty;
     CalculateTransform();
     fixed renderOpacity = m_opacity.GetRef();
-    bool visible = GetVisible();
+    bool visible = IsVisibleOnPass();
     TransformContext level(context.Transform, m_localTransform, m_worldTransform, renderOpacity, visible, dirty);
     if (m_renderOpacity != renderOpacity)
         m_renderOpacity = renderOpacity;
@@ -190,13 +184,11 @@ void Node::UpdateChildren(UpdateContext &context)
     // An empty list that is not updating has nothing queued either.
     if (m_children.empty() && GetBehaviors().empty() && GetAssetLists().size() == 2)
         return;
-    // A large scene no longer fits the caches: ask for the children's first
-    // lines of every pass together instead of missing on each child in turn.
+    // A large scene no longer fits the caches: ask for the lines the children's
+    // pass reads together instead of missing on each child in turn.
     for (Node *child : m_children) {
-        __builtin_prefetch(child);
-        __builtin_prefetch(&child->GetContext());
-        __builtin_prefetch(&child->onPress);
-        __builtin_prefetch(&child->m_opacity);
+        child->PrefetchPassLines();
+        PrefetchSpan(&child->m_opacity.GetRef(), &child->m_rolledOver + 1);
     }
     SceneGraphObject::UpdateChildren(context);
 }
