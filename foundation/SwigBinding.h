@@ -90,14 +90,14 @@ concept HasValueConvert = requires(lua_State *L) { ValueConvert<T>::Get(L, 1); }
 
 template <>
 struct ValueConvert<bool> {
-    static bool Get(lua_State *L, int idx) { return lua_toboolean(L, idx) != 0; }
+    static bool Get(lua_State *L, int idx) { return ToBoolean(L, idx); }
     static void Push(lua_State *L, bool value) { lua_pushboolean(L, value); }
 };
 
 // Colour channels: the integer part, truncated to 8 bits.
 template <>
 struct ValueConvert<uint8_t> {
-    static uint8_t Get(lua_State *L, int idx) { return static_cast<uint8_t>(platform::script::ToInteger(L, idx)); }
+    static uint8_t Get(lua_State *L, int idx) { return static_cast<uint8_t>(platform::script::ToInteger(ToNumber(L, idx))); }
     static void Push(lua_State *L, uint8_t value) { platform::script::PushInteger(L, value); }
 };
 
@@ -105,13 +105,13 @@ struct ValueConvert<uint8_t> {
 template <class T>
 struct ValueConvert<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, uint8_t>) ||
                                         std::is_enum_v<T>>> {
-    static T Get(lua_State *L, int idx) { return static_cast<T>(platform::script::ToInteger(L, idx)); }
+    static T Get(lua_State *L, int idx) { return static_cast<T>(platform::script::ToInteger(ToNumber(L, idx))); }
     static void Push(lua_State *L, T value) { platform::script::PushInteger(L, static_cast<int32_t>(value)); }
 };
 
 template <>
 struct ValueConvert<fixed> {
-    static fixed Get(lua_State *L, int idx) { return fixed::FromRaw(platform::script::ToFixed(L, idx)); }
+    static fixed Get(lua_State *L, int idx) { return fixed::FromRaw(platform::script::ToFixed(ToNumber(L, idx))); }
     static void Push(lua_State *L, fixed value) { platform::script::PushFixed(L, value.Raw()); }
 };
 
@@ -119,7 +119,10 @@ struct ValueConvert<fixed> {
 // through the engine's float-to-fixed conversion.
 template <>
 struct ValueConvert<float> {
-    static float Get(lua_State *L, int idx) { return static_cast<float>(platform::script::ToFixed(L, idx)) * (1.0f / 65536.0f); }
+    static float Get(lua_State *L, int idx)
+    {
+        return static_cast<float>(platform::script::ToFixed(ToNumber(L, idx))) * (1.0f / 65536.0f);
+    }
     static void Push(lua_State *L, float value) { platform::script::PushFixed(L, fixed::FromFloat(value).Raw()); }
 };
 

@@ -1,0 +1,63 @@
+#include "foundation/LuaFrame.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace lodrin::swig {
+
+namespace {
+
+char g_marker;
+constexpr size_t kBlock = 24;
+constexpr double kNumber = -2.75;
+
+} // namespace
+
+// Called with (userdata, number, true, light userdata, "key", nil): every read this
+// class offers must agree with the API's answer for the same position.
+int LuaFrame::CompareFrame(lua_State *L)
+{
+    const auto *s = reinterpret_cast<const State *>(L);
+    const int count = lua_gettop(L);
+    // Positions first, without reading through them.
+    bool same = count == 6 && s->top - s->base == count;
+    for (int i = 1; same && i <= count; ++i)
+        same = At(L, i) == s->base + (i - 1) && At(L, i - count - 1) == At(L, i) && At(L, i)->type == lua_type(L, i);
+    if (same) {
+        size_t length = 0;
+        void *block = Userdata(At(L, 1), length);
+        same = block == lua_touserdata(L, 1) && length == lua_objlen(L, 1) && length == kBlock &&
+               At(L, 2)->value.number == lua_tonumber(L, 2) && At(L, 2)->value.number == kNumber &&
+               At(L, 3)->value.boolean == 1 && At(L, 4)->value.pointer == &g_marker &&
+               At(L, 4)->value.pointer == lua_touserdata(L, 4) && Userdata(At(L, 4), length) == nullptr &&
+               At(L, 7) == nullptr && At(L, 0) == nullptr && At(L, -7) == nullptr &&
+               At(L, LUA_REGISTRYINDEX) == nullptr;
+    }
+    lua_pushboolean(L, same);
+    return 1;
+}
+
+bool LuaFrame::Compare(lua_State *L)
+{
+    if (sizeof(void *) != 8 || sizeof(lua_Number) != sizeof(double) || !lua_checkstack(L, 8))
+        return false;
+    const int top = lua_gettop(L);
+    lua_pushcfunction(L, &CompareFrame);
+    std::memset(lua_newuserdata(L, kBlock), 0, kBlock);
+    lua_pushnumber(L, kNumber);
+    lua_pushboolean(L, 1);
+    lua_pushlightuserdata(L, &g_marker);
+    lua_pushliteral(L, "key");
+    lua_pushnil(L);
+    const bool same = lua_pcall(L, 6, 1, 0) == 0 && lua_toboolean(L, -1);
+    lua_settop(L, top);
+    return same;
+}
+
+void LuaFrame::Check(lua_State *L)
+{
+    static std::once_flag once;
+    std::call_once(once, [L] { s_usable.store(Compare(L), std::memory_order_relaxed); });
+}
+
+} // namespace lodrin::swig
