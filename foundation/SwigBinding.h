@@ -175,22 +175,13 @@ void DeleteObject(void *p)
     delete static_cast<T *>(p);
 }
 
-// nil gives null. A type that no module declared accepts nothing but nil (only
-// void * takes any value), so an undeclared type never reads a foreign object.
+// Everything but the common cases of ObjectArg, kept out of the wrappers' hot path.
 template <class T>
-T *ObjectArg(lua_State *L, int idx)
+[[gnu::noinline]] T *ObjectArgSearch(lua_State *L, int idx)
 {
     TypeInfo *type = nullptr;
     if constexpr (!std::is_void_v<T>) {
         type = Type<std::remove_cv_t<T>>::descriptor;
-        // The common cases: a value of exactly the class, or of the class that was
-        // converted last (the head of the cast list).
-        if (const Value *v = ToValue(L, idx); v && type) {
-            if (v->type == type)
-                return static_cast<T *>(v->object);
-            if (const Cast *last = type->casts; last && last->type == v->type && v->type)
-                return static_cast<T *>(ApplyCast(last, v->object));
-        }
         if (!type && !lua_isnil(L, idx))
             RaiseInvalidArgument(L, idx);
     }
@@ -200,9 +191,28 @@ T *ObjectArg(lua_State *L, int idx)
     return static_cast<T *>(p);
 }
 
+// nil gives null. A type that no module declared accepts nothing but nil (only
+// void * takes any value), so an undeclared type never reads a foreign object.
+template <class T>
+[[gnu::always_inline]] inline T *ObjectArg(lua_State *L, int idx)
+{
+    if constexpr (!std::is_void_v<T>) {
+        TypeInfo *type = Type<std::remove_cv_t<T>>::descriptor;
+        // The common cases: a value of exactly the class, or of the class that was
+        // converted last (the head of the cast list).
+        if (const Value *v = ToValue(L, idx); v && type) [[likely]] {
+            if (v->type == type) [[likely]]
+                return static_cast<T *>(v->object);
+            if (const Cast *last = type->casts; last && last->type == v->type && v->type)
+                return static_cast<T *>(ApplyCast(last, v->object));
+        }
+    }
+    return ObjectArgSearch<T>(L, idx);
+}
+
 // The object a method is called on: nil is refused too.
 template <class T>
-T *SelfArg(lua_State *L)
+[[gnu::always_inline]] inline T *SelfArg(lua_State *L)
 {
     T *self = ObjectArg<T>(L, 1);
     if (!self)
@@ -211,7 +221,7 @@ T *SelfArg(lua_State *L)
 }
 
 template <class P>
-decltype(auto) Arg(lua_State *L, int idx)
+[[gnu::always_inline]] inline decltype(auto) Arg(lua_State *L, int idx)
 {
     using D = std::remove_cvref_t<P>;
     if constexpr (HasValueConvert<D>) {
@@ -337,7 +347,7 @@ template <class R, class... A>
 struct Signature<R (*)(A...) noexcept> : Signature<R (*)(A...)> {};
 
 template <auto M>
-int CallMethod(lua_State *L)
+[[gnu::always_inline]] inline int CallMethod(lua_State *L)
 {
     using S = Signature<decltype(M)>;
     auto *self = SelfArg<typename S::Class>(L);

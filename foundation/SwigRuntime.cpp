@@ -23,7 +23,8 @@ char g_collectorKey;
 Value *NewValue(lua_State *L, void *object, TypeInfo *type, bool owned)
 {
     auto *v = static_cast<Value *>(lua_newuserdata(L, sizeof(Value)));
-    *v = Value{kValueTag, type, owned ? 1 : 0, object, nullptr, 0, nullptr, nullptr};
+    *v = Value{.tag = kValueTag, .owned = owned ? 1 : 0, .type = type, .object = object, .ownerValue = nullptr,
+               .release = nullptr, .releaseData = nullptr, .ownerRef = 0};
     return v;
 }
 
@@ -89,7 +90,7 @@ struct AttributeRecord {
 // The block is a userdata that scripts can reach; it can never have the size of a value.
 static_assert(sizeof(Value) % sizeof(AttributeRecord) != 0);
 
-const AttributeRecord *RecordAt(lua_State *L, int idx)
+[[gnu::always_inline]] inline const AttributeRecord *RecordAt(lua_State *L, int idx)
 {
     if (LuaFrame::Usable()) {
         const LuaFrame::Slot *slot = LuaFrame::At(L, idx);
@@ -100,7 +101,7 @@ const AttributeRecord *RecordAt(lua_State *L, int idx)
                                                    : nullptr;
 }
 
-int TypeAt(lua_State *L, int idx)
+[[gnu::always_inline]] inline int TypeAt(lua_State *L, int idx)
 {
     if (LuaFrame::Usable())
         if (const LuaFrame::Slot *slot = LuaFrame::At(L, idx))
@@ -413,7 +414,7 @@ void PushClassMetatable(lua_State *L, const ClassInfo *cls)
     // without hashing the two names on every push.
     lua_pushlightuserdata(L, const_cast<ClassInfo *>(cls));
     lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
+    if (TypeAt(L, -1) == LUA_TTABLE)
         return;
     lua_pop(L, 1);
     lua_pushstring(L, kMetatables);

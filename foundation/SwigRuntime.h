@@ -19,7 +19,7 @@ Value *PushDependent(lua_State *L, void *object, TypeInfo *type, int ownerIndex)
 // length, so only a full userdata of our size is read.
 inline Value *ToValue(lua_State *L, int idx)
 {
-    if (LuaFrame::Usable() && idx > LUA_REGISTRYINDEX) {
+    if (LuaFrame::Usable() && idx > LUA_REGISTRYINDEX) [[likely]] {
         size_t length = 0;
         auto *v = static_cast<Value *>(LuaFrame::Userdata(LuaFrame::At(L, idx), length));
         return v && length == sizeof(Value) && v->tag == kValueTag ? v : nullptr;
@@ -33,8 +33,8 @@ inline Value *ToValue(lua_State *L, int idx)
 // lua_tonumber and lua_toboolean, read in place when the frame allows.
 inline double ToNumber(lua_State *L, int idx)
 {
-    if (LuaFrame::Usable())
-        if (const LuaFrame::Slot *slot = LuaFrame::At(L, idx); slot && slot->type == LUA_TNUMBER)
+    if (LuaFrame::Usable()) [[likely]]
+        if (const LuaFrame::Slot *slot = LuaFrame::At(L, idx); slot && slot->type == LUA_TNUMBER) [[likely]]
             return slot->value.number;
     return lua_tonumber(L, idx);
 }
