@@ -40,6 +40,8 @@ public:
     // Runs the comparison in L (the first call in the process decides); leaves the stack as it was.
     static void Check(lua_State *L);
     static bool Usable() { return s_usable.load(std::memory_order_relaxed); }
+    // Sets the answer of Usable() after Check (tests run both paths with it).
+    static void SetUsable(bool usable) { s_usable.store(usable, std::memory_order_relaxed); }
 
     // The slot at idx, as the API would resolve it; null for an absent position and
     // for pseudo-indices. Only when Usable().
