@@ -14,7 +14,8 @@ constexpr double kNumber = -2.75;
 } // namespace
 
 // Called with (userdata, number, true, light userdata, "key", nil): every read this
-// class offers must agree with the API's answer for the same position.
+// class offers must agree with the API's answer for the same position, and every
+// write must leave what the API would.
 int LuaFrame::CompareFrame(lua_State *L)
 {
     const auto *s = reinterpret_cast<const State *>(L);
@@ -32,6 +33,16 @@ int LuaFrame::CompareFrame(lua_State *L)
                At(L, 4)->value.pointer == lua_touserdata(L, 4) && Userdata(At(L, 4), length) == nullptr &&
                At(L, 7) == nullptr && At(L, 0) == nullptr && At(L, -7) == nullptr &&
                At(L, LUA_REGISTRYINDEX) == nullptr;
+    }
+    if (same) {
+        // The writes: dropping values and putting one back.
+        const Slot key = *At(L, 5);
+        Truncate(L, 5);
+        lua_pushnil(L);
+        lua_replace(L, 5);
+        Restore(L, 5, key);
+        same = lua_gettop(L) == 5 && lua_type(L, 5) == LUA_TSTRING && std::strcmp(lua_tostring(L, 5), "key") == 0 &&
+               Count(L) == 5;
     }
     lua_pushboolean(L, same);
     return 1;

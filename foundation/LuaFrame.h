@@ -61,6 +61,25 @@ public:
         return slot;
     }
 
+    // lua_gettop.
+    static int Count(lua_State *L)
+    {
+        const State *s = reinterpret_cast<const State *>(L);
+        return static_cast<int>(s->top - s->base);
+    }
+
+    // lua_settop for a count no larger than Count(L): the values above go.
+    static void Truncate(lua_State *L, int count)
+    {
+        State *s = reinterpret_cast<State *>(L);
+        s->top = s->base + count;
+    }
+
+    // Puts back at idx a value copied from a slot of this frame earlier in the same
+    // call. Only while nothing has allocated since the copy: until then the library
+    // cannot have collected the value.
+    static void Restore(lua_State *L, int idx, const Slot &saved) { *const_cast<Slot *>(At(L, idx)) = saved; }
+
     // The block of a full userdata slot, with its length; null for anything else.
     static void *Userdata(const Slot *slot, size_t &length)
     {

@@ -216,7 +216,10 @@ void PushMemberTable(lua_State *L, int mt, MemberSlot slot, const Value *v)
 // with the stack laid out as a call would lay it out, which saves a script call.
 int CallDirect(lua_State *L, lua_CFunction f, int arguments)
 {
-    lua_settop(L, arguments);
+    if (LuaFrame::Usable() && LuaFrame::Count(L) >= arguments)
+        LuaFrame::Truncate(L, arguments);
+    else
+        lua_settop(L, arguments);
     return f(L);
 }
 
@@ -261,6 +264,22 @@ bool OfClosureClass(lua_State *L, const Value *v)
 // handed out without looking at the value; everything else checks it first.
 int MemberIndex(lua_State *L)
 {
+    if (LuaFrame::Usable() && LuaFrame::Count(L) == 2) [[likely]] {
+        // The key is on top, so it is looked up in place; it goes back for the slower paths.
+        const LuaFrame::Slot key = *LuaFrame::At(L, 2);
+        lua_rawget(L, lua_upvalueindex(1));
+        const LuaFrame::Slot *found = LuaFrame::At(L, 2);
+        if (found->type == LUA_TFUNCTION)
+            return 1;
+        if (found->type == LUA_TLIGHTUSERDATA) {
+            const auto *record = static_cast<const AttributeRecord *>(found->value.pointer);
+            if (const Value *v = ToValue(L, 1); v && OfClass(v, record->cls)) {
+                LuaFrame::Truncate(L, 1);
+                return record->getter(L);
+            }
+        }
+        LuaFrame::Restore(L, 2, key);
+    }
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
     const int type = TypeAt(L, -1);
@@ -308,8 +327,11 @@ int CallSetter(lua_State *L, lua_CFunction setter)
 {
     if (!setter || setter == &ImmutableVariable)
         RaiseImmutable(L);
-    lua_settop(L, 3);
-    lua_remove(L, 2);
+    if (LuaFrame::Usable() && LuaFrame::Count(L) >= 3)
+        LuaFrame::Truncate(L, 3);
+    else
+        lua_settop(L, 3);
+    lua_replace(L, 2);
     setter(L);
     return 0;
 }
@@ -334,7 +356,8 @@ int MemberNewIndex(lua_State *L)
     const Value *v = ToValue(L, 1);
     if (!v)
         return NewIndex(L);
-    lua_settop(L, 3);
+    if (!LuaFrame::Usable() || LuaFrame::Count(L) != 3)
+        lua_settop(L, 3);
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
     if (const AttributeRecord *record = RecordAt(L, -1); record && OfClass(v, record->cls))
