@@ -48,10 +48,12 @@ int LuaFrame::CompareFrame(lua_State *L)
     return 1;
 }
 
-bool LuaFrame::Compare(lua_State *L)
+LuaFrame::Verdict LuaFrame::Compare(lua_State *L)
 {
-    if (sizeof(void *) != 8 || sizeof(lua_Number) != sizeof(double) || !lua_checkstack(L, 8))
-        return false;
+    if (sizeof(void *) != 8 || sizeof(lua_Number) != sizeof(double))
+        return Verdict::Different;
+    if (!lua_checkstack(L, 8))
+        return Verdict::Undecided;
     const int top = lua_gettop(L);
     lua_pushcfunction(L, &CompareFrame);
     std::memset(lua_newuserdata(L, kBlock), 0, kBlock);
@@ -60,15 +62,23 @@ bool LuaFrame::Compare(lua_State *L)
     lua_pushlightuserdata(L, &g_marker);
     lua_pushliteral(L, "key");
     lua_pushnil(L);
-    const bool same = lua_pcall(L, 6, 1, 0) == 0 && lua_toboolean(L, -1);
+    // A failed call (no memory left in this state) decides nothing.
+    const Verdict verdict = lua_pcall(L, 6, 1, 0) != 0 ? Verdict::Undecided
+                            : lua_toboolean(L, -1)    ? Verdict::Same
+                                                      : Verdict::Different;
     lua_settop(L, top);
-    return same;
+    return verdict;
 }
 
 void LuaFrame::Check(lua_State *L)
 {
-    static std::once_flag once;
-    std::call_once(once, [L] { s_usable.store(Compare(L), std::memory_order_relaxed); });
+    static std::mutex mutex;
+    static Verdict decided = Verdict::Undecided;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (decided != Verdict::Undecided)
+        return;
+    decided = Compare(L);
+    s_usable.store(decided == Verdict::Same, std::memory_order_relaxed);
 }
 
 } // namespace lodrin::swig

@@ -37,7 +37,8 @@ public:
         size_t length;
     };
 
-    // Runs the comparison in L (the first call in the process decides); leaves the stack as it was.
+    // Runs the comparison in L until one decides (a state out of memory does not);
+    // leaves the stack as it was.
     static void Check(lua_State *L);
     static bool Usable() { return s_usable.load(std::memory_order_relaxed); }
     // Sets the answer of Usable() after Check (tests run both paths with it).
@@ -102,7 +103,8 @@ private:
         Slot *base;
     };
 
-    static bool Compare(lua_State *L);
+    enum class Verdict { Undecided, Same, Different };
+    static Verdict Compare(lua_State *L);
     static int CompareFrame(lua_State *L);
 
     static inline std::atomic<bool> s_usable{false};
