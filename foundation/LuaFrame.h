@@ -1,12 +1,13 @@
 #pragma once
-// Reads of a state's stack slots without a call into the script library.
+// The running function's stack slots, read (and trimmed) without a call into the
+// script library.
 //
 // A bound method's own work (check the object, read a number) is a few loads; done
 // through the library's API it is one call per question, and those calls cost as
-// much as the method lookup itself. These reads rely on the stack-value and
-// userdata layout of the Lua 5.1 library we link, which Check compares with the
-// library's own answers once per process before anything reads this way. If the
-// comparison fails, Usable() stays false and callers keep to the API.
+// much as the method lookup itself. This relies on the stack-value and userdata
+// layout of the Lua 5.1 library we link, which Check compares with the library's
+// own answers once per process before anything uses it. If the comparison fails,
+// Usable() stays false and callers keep to the API.
 #include <lua.hpp>
 
 #include <atomic>

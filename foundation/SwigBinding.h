@@ -97,7 +97,10 @@ struct ValueConvert<bool> {
 // Colour channels: the integer part, truncated to 8 bits.
 template <>
 struct ValueConvert<uint8_t> {
-    static uint8_t Get(lua_State *L, int idx) { return static_cast<uint8_t>(platform::script::ToInteger(ToNumber(L, idx))); }
+    static uint8_t Get(lua_State *L, int idx)
+    {
+        return static_cast<uint8_t>(platform::script::ToInteger(ToNumber(L, idx)));
+    }
     static void Push(lua_State *L, uint8_t value) { platform::script::PushInteger(L, value); }
 };
 
