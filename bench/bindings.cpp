@@ -71,6 +71,17 @@ const ClassBinding<Gauge> s_gauge(BenchModule(), {
     .methods = {{"Add", Method<&Gauge::Add>}},
 });
 
+// Methods only, all inherited, with a pointer adjustment on the way.
+class DerivedGauge : public Padding, public Gauge {};
+
+const ClassBinding<DerivedGauge> s_derivedGauge(BenchModule(), {
+    .name = "DerivedGauge",
+    .pretty = "DerivedGauge *",
+    .constructor = Constructor<DerivedGauge>,
+    .destructor = DeleteObject<DerivedGauge>,
+    .bases = {Base<DerivedGauge, Gauge>("Gauge *")},
+});
+
 int RawGaugeAdd(lua_State *L)
 {
     auto *v = static_cast<Value *>(lua_touserdata(L, 1));
@@ -212,6 +223,10 @@ void BM_Ratio_MethodsOnlyClass(benchmark::State &state)
 {
     RunRatio(state, "local g = Gauge() local raw = RawGaugeAdd", "raw(g, 1)", "g:Add(1)");
 }
+void BM_Ratio_MethodsOnlyThroughBase(benchmark::State &state)
+{
+    RunRatio(state, "local g = DerivedGauge() local raw = RawGaugeAdd local f = Gauge()", "raw(f, 1)", "g:Add(1)");
+}
 // A property reached through a node: today a new value on every read.
 void BM_Ratio_NodePosition(benchmark::State &state)
 {
@@ -226,6 +241,7 @@ BENCHMARK(BM_Ratio_Vector3SetX);
 BENCHMARK(BM_Ratio_CounterAdd);
 BENCHMARK(BM_Ratio_CounterAddThroughBase);
 BENCHMARK(BM_Ratio_MethodsOnlyClass);
+BENCHMARK(BM_Ratio_MethodsOnlyThroughBase);
 BENCHMARK(BM_Ratio_NodePosition);
 BENCHMARK(BM_RawCFunction);
 BENCHMARK(BM_BoundMethod);

@@ -90,14 +90,17 @@ concept HasValueConvert = requires(lua_State *L) { ValueConvert<T>::Get(L, 1); }
 
 template <>
 struct ValueConvert<bool> {
-    static bool Get(lua_State *L, int idx) { return lua_toboolean(L, idx) != 0; }
+    static bool Get(lua_State *L, int idx) { return ToBoolean(L, idx); }
     static void Push(lua_State *L, bool value) { lua_pushboolean(L, value); }
 };
 
 // Colour channels: the integer part, truncated to 8 bits.
 template <>
 struct ValueConvert<uint8_t> {
-    static uint8_t Get(lua_State *L, int idx) { return static_cast<uint8_t>(platform::script::ToInteger(L, idx)); }
+    static uint8_t Get(lua_State *L, int idx)
+    {
+        return static_cast<uint8_t>(platform::script::ToInteger(ToNumber(L, idx)));
+    }
     static void Push(lua_State *L, uint8_t value) { platform::script::PushInteger(L, value); }
 };
 
@@ -105,13 +108,13 @@ struct ValueConvert<uint8_t> {
 template <class T>
 struct ValueConvert<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, uint8_t>) ||
                                         std::is_enum_v<T>>> {
-    static T Get(lua_State *L, int idx) { return static_cast<T>(platform::script::ToInteger(L, idx)); }
+    static T Get(lua_State *L, int idx) { return static_cast<T>(platform::script::ToInteger(ToNumber(L, idx))); }
     static void Push(lua_State *L, T value) { platform::script::PushInteger(L, static_cast<int32_t>(value)); }
 };
 
 template <>
 struct ValueConvert<fixed> {
-    static fixed Get(lua_State *L, int idx) { return fixed::FromRaw(platform::script::ToFixed(L, idx)); }
+    static fixed Get(lua_State *L, int idx) { return fixed::FromRaw(platform::script::ToFixed(ToNumber(L, idx))); }
     static void Push(lua_State *L, fixed value) { platform::script::PushFixed(L, value.Raw()); }
 };
 
@@ -119,7 +122,10 @@ struct ValueConvert<fixed> {
 // through the engine's float-to-fixed conversion.
 template <>
 struct ValueConvert<float> {
-    static float Get(lua_State *L, int idx) { return static_cast<float>(platform::script::ToFixed(L, idx)) * (1.0f / 65536.0f); }
+    static float Get(lua_State *L, int idx)
+    {
+        return static_cast<float>(platform::script::ToFixed(ToNumber(L, idx))) * (1.0f / 65536.0f);
+    }
     static void Push(lua_State *L, float value) { platform::script::PushFixed(L, fixed::FromFloat(value).Raw()); }
 };
 
@@ -172,22 +178,13 @@ void DeleteObject(void *p)
     delete static_cast<T *>(p);
 }
 
-// nil gives null. A type that no module declared accepts nothing but nil (only
-// void * takes any value), so an undeclared type never reads a foreign object.
+// Everything but the common cases of ObjectArg, kept out of the wrappers' hot path.
 template <class T>
-T *ObjectArg(lua_State *L, int idx)
+[[gnu::noinline]] T *ObjectArgSearch(lua_State *L, int idx)
 {
     TypeInfo *type = nullptr;
     if constexpr (!std::is_void_v<T>) {
         type = Type<std::remove_cv_t<T>>::descriptor;
-        // The common cases: a value of exactly the class, or of the class that was
-        // converted last (the head of the cast list).
-        if (const Value *v = ToValue(L, idx); v && type) {
-            if (v->type == type)
-                return static_cast<T *>(v->object);
-            if (const Cast *last = type->casts; last && last->type == v->type && v->type)
-                return static_cast<T *>(ApplyCast(last, v->object));
-        }
         if (!type && !lua_isnil(L, idx))
             RaiseInvalidArgument(L, idx);
     }
@@ -197,9 +194,28 @@ T *ObjectArg(lua_State *L, int idx)
     return static_cast<T *>(p);
 }
 
+// nil gives null. A type that no module declared accepts nothing but nil (only
+// void * takes any value), so an undeclared type never reads a foreign object.
+template <class T>
+[[gnu::always_inline]] inline T *ObjectArg(lua_State *L, int idx)
+{
+    if constexpr (!std::is_void_v<T>) {
+        TypeInfo *type = Type<std::remove_cv_t<T>>::descriptor;
+        // The common cases: a value of exactly the class, or of the class that was
+        // converted last (the head of the cast list).
+        if (const Value *v = ToValue(L, idx); v && type) [[likely]] {
+            if (v->type == type) [[likely]]
+                return static_cast<T *>(v->object);
+            if (const Cast *last = type->casts; last && last->type == v->type && v->type)
+                return static_cast<T *>(ApplyCast(last, v->object));
+        }
+    }
+    return ObjectArgSearch<T>(L, idx);
+}
+
 // The object a method is called on: nil is refused too.
 template <class T>
-T *SelfArg(lua_State *L)
+[[gnu::always_inline]] inline T *SelfArg(lua_State *L)
 {
     T *self = ObjectArg<T>(L, 1);
     if (!self)
@@ -208,7 +224,7 @@ T *SelfArg(lua_State *L)
 }
 
 template <class P>
-decltype(auto) Arg(lua_State *L, int idx)
+[[gnu::always_inline]] inline decltype(auto) Arg(lua_State *L, int idx)
 {
     using D = std::remove_cvref_t<P>;
     if constexpr (HasValueConvert<D>) {
@@ -334,7 +350,7 @@ template <class R, class... A>
 struct Signature<R (*)(A...) noexcept> : Signature<R (*)(A...)> {};
 
 template <auto M>
-int CallMethod(lua_State *L)
+[[gnu::always_inline]] inline int CallMethod(lua_State *L)
 {
     using S = Signature<decltype(M)>;
     auto *self = SelfArg<typename S::Class>(L);

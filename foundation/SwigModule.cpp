@@ -1,5 +1,6 @@
 #include "foundation/SwigModule.h"
 
+#include "foundation/LuaFrame.h"
 #include "foundation/SwigRuntime.h"
 #include "platform/script/Script.h"
 
@@ -272,6 +273,7 @@ void Module::CloseCasts(const Module *head)
 
 int Module::Open(lua_State *L)
 {
+    LuaFrame::Check(L);
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     Chain(L);
 

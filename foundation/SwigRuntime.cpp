@@ -23,7 +23,8 @@ char g_collectorKey;
 Value *NewValue(lua_State *L, void *object, TypeInfo *type, bool owned)
 {
     auto *v = static_cast<Value *>(lua_newuserdata(L, sizeof(Value)));
-    *v = Value{kValueTag, type, owned ? 1 : 0, object, nullptr, 0, nullptr, nullptr};
+    *v = Value{.tag = kValueTag, .owned = owned ? 1 : 0, .type = type, .object = object, .ownerValue = nullptr,
+               .release = nullptr, .releaseData = nullptr, .ownerRef = 0};
     return v;
 }
 
@@ -75,8 +76,40 @@ void CollectAttributes(const ClassInfo *cls, std::vector<const AttributeEntry *>
 // The member tables also sit at these array slots of the metatable: the handlers
 // read them there, which is quicker than by name. Slot 4 holds what a read finds in
 // one lookup: the methods that no attribute shadows, as functions, and the attributes,
-// as their entries (light userdata).
-enum MemberSlot { kGetSlot = 1, kSetSlot = 2, kFnSlot = 3, kReadSlot = 4 };
+// as their records (light userdata). Slot 5 holds the attributes' records by name for
+// writes, slot 6 the block the records live in.
+enum MemberSlot { kGetSlot = 1, kSetSlot = 2, kFnSlot = 3, kReadSlot = 4, kWriteSlot = 5, kRecordSlot = 6 };
+
+// One attribute as the metatable of `cls` serves it. The record names its class, so
+// a handler sees whether a value is of its class without reading its own upvalues.
+struct AttributeRecord {
+    lua_CFunction getter;
+    lua_CFunction setter;  // null: read-only
+    const ClassInfo *cls;
+};
+// The block is a userdata that scripts can reach; it can never have the size of a value.
+static_assert(sizeof(Value) % sizeof(AttributeRecord) != 0);
+
+[[gnu::always_inline]] inline const AttributeRecord *RecordAt(lua_State *L, int idx)
+{
+    if (LuaFrame::Usable()) {
+        const LuaFrame::Slot *slot = LuaFrame::At(L, idx);
+        return slot && slot->type == LUA_TLIGHTUSERDATA ? static_cast<const AttributeRecord *>(slot->value.pointer)
+                                                        : nullptr;
+    }
+    return lua_type(L, idx) == LUA_TLIGHTUSERDATA ? static_cast<const AttributeRecord *>(lua_touserdata(L, idx))
+                                                   : nullptr;
+}
+
+[[gnu::always_inline]] inline int TypeAt(lua_State *L, int idx)
+{
+    if (LuaFrame::Usable())
+        if (const LuaFrame::Slot *slot = LuaFrame::At(L, idx))
+            return slot->type;
+    return lua_type(L, idx);
+}
+
+bool OfClass(const Value *v, const ClassInfo *cls) { return v->type && v->type->cls == cls; }
 
 int Index(lua_State *L);
 int NewIndex(lua_State *L);
@@ -116,7 +149,7 @@ void InstallMemberHandlers(lua_State *L, int mt, ClassInfo *cls)
     }
     lua_rawset(L, mt);
     lua_pushliteral(L, "__newindex");
-    lua_rawgeti(L, mt, kSetSlot);
+    lua_rawgeti(L, mt, kWriteSlot);
     lua_pushvalue(L, mt);
     lua_pushlightuserdata(L, cls);
     lua_pushcclosure(L, &MemberNewIndex, 3);
@@ -156,11 +189,23 @@ void PushMemberTable(lua_State *L, int mt, MemberSlot slot, const Value *v)
     }
     std::vector<const AttributeEntry *> attributes;
     CollectAttributes(v->type->cls, attributes);
-    for (const AttributeEntry *a : attributes) {
-        lua_pushstring(L, a->name);
-        lua_pushlightuserdata(L, const_cast<AttributeEntry *>(a));
-        lua_rawset(L, read);
+    lua_newtable(L);
+    const int write = lua_gettop(L);
+    if (!attributes.empty()) {
+        auto *records = static_cast<AttributeRecord *>(lua_newuserdata(L, attributes.size() * sizeof(AttributeRecord)));
+        lua_rawseti(L, mt, kRecordSlot);
+        for (const AttributeEntry *a : attributes) {
+            *records = {a->getter, a->setter == &ImmutableVariable ? nullptr : a->setter, v->type->cls};
+            lua_pushstring(L, a->name);
+            lua_pushlightuserdata(L, records);
+            lua_rawset(L, read);
+            lua_pushstring(L, a->name);
+            lua_pushlightuserdata(L, records);
+            lua_rawset(L, write);
+            ++records;
+        }
     }
+    lua_rawseti(L, mt, kWriteSlot);
     lua_rawseti(L, mt, kReadSlot);
     InstallMemberHandlers(L, mt, v->type->cls);
     lua_settop(L, get - 1);
@@ -171,7 +216,10 @@ void PushMemberTable(lua_State *L, int mt, MemberSlot slot, const Value *v)
 // with the stack laid out as a call would lay it out, which saves a script call.
 int CallDirect(lua_State *L, lua_CFunction f, int arguments)
 {
-    lua_settop(L, arguments);
+    if (LuaFrame::Usable() && LuaFrame::Count(L) >= arguments)
+        LuaFrame::Truncate(L, arguments);
+    else
+        lua_settop(L, arguments);
     return f(L);
 }
 
@@ -193,12 +241,8 @@ int PushMember(lua_State *L, int mt, MemberSlot slot, const Value *v, int key)
     return LUA_TNIL;
 }
 
-// Calls the attribute getter whose entry is on top of the stack.
-int CallGetter(lua_State *L)
-{
-    const auto *entry = static_cast<const AttributeEntry *>(lua_touserdata(L, -1));
-    return CallDirect(L, entry->getter, 1);
-}
+// Calls the attribute getter whose record is on top of the stack.
+int CallGetter(lua_State *L) { return CallDirect(L, RecordAt(L, -1)->getter, 1); }
 
 int GetItem(lua_State *L, int mt)
 {
@@ -220,12 +264,31 @@ bool OfClosureClass(lua_State *L, const Value *v)
 // handed out without looking at the value; everything else checks it first.
 int MemberIndex(lua_State *L)
 {
+    if (LuaFrame::Usable() && LuaFrame::Count(L) == 2) [[likely]] {
+        // The key is on top, so it is looked up in place; it goes back for the slower paths.
+        const LuaFrame::Slot key = *LuaFrame::At(L, 2);
+        lua_rawget(L, lua_upvalueindex(1));
+        const LuaFrame::Slot *found = LuaFrame::At(L, 2);
+        if (found->type == LUA_TFUNCTION)
+            return 1;
+        if (found->type == LUA_TLIGHTUSERDATA) {
+            const auto *record = static_cast<const AttributeRecord *>(found->value.pointer);
+            if (const Value *v = ToValue(L, 1); v && OfClass(v, record->cls)) {
+                LuaFrame::Truncate(L, 1);
+                return record->getter(L);
+            }
+        }
+        LuaFrame::Restore(L, 2, key);
+    }
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
-    const int type = lua_type(L, -1);
+    const int type = TypeAt(L, -1);
     if (type == LUA_TFUNCTION)
         return 1;
     const Value *v = ToValue(L, 1);
+    if (type == LUA_TLIGHTUSERDATA && v)
+        if (const AttributeRecord *record = RecordAt(L, -1); OfClass(v, record->cls))
+            return CallDirect(L, record->getter, 1);
     if (!v)
         return 0;
     if (!OfClosureClass(L, v))
@@ -259,13 +322,16 @@ int Index(lua_State *L)
     Raise(L);
 }
 
-// Calls the setter on top of the stack with (value, new value).
+// Calls the setter with (value, new value); null or the read-only marker raise.
 int CallSetter(lua_State *L, lua_CFunction setter)
 {
-    if (setter == &ImmutableVariable)
+    if (!setter || setter == &ImmutableVariable)
         RaiseImmutable(L);
-    lua_settop(L, 3);
-    lua_remove(L, 2);
+    if (LuaFrame::Usable() && LuaFrame::Count(L) >= 3)
+        LuaFrame::Truncate(L, 3);
+    else
+        lua_settop(L, 3);
+    lua_replace(L, 2);
     setter(L);
     return 0;
 }
@@ -283,17 +349,22 @@ int SetItemOrRaise(lua_State *L, int mt)
     Raise(L);
 }
 
-// "__newindex" after the first member use. Upvalues: the setters, the metatable,
-// the class record.
+// "__newindex" after the first member use. Upvalues: the attribute records by
+// name, the metatable, the class record.
 int MemberNewIndex(lua_State *L)
 {
     const Value *v = ToValue(L, 1);
-    if (!v || !OfClosureClass(L, v))
+    if (!v)
         return NewIndex(L);
+    if (!LuaFrame::Usable() || LuaFrame::Count(L) != 3)
+        lua_settop(L, 3);
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
-    if (lua_CFunction setter = lua_tocfunction(L, -1))
-        return CallSetter(L, setter);
+    if (const AttributeRecord *record = RecordAt(L, -1); record && OfClass(v, record->cls))
+        return CallSetter(L, record->setter);
+    lua_settop(L, 3);
+    if (!OfClosureClass(L, v))
+        return NewIndex(L);
     return SetItemOrRaise(L, lua_upvalueindex(2));
 }
 
@@ -366,7 +437,7 @@ void PushClassMetatable(lua_State *L, const ClassInfo *cls)
     // without hashing the two names on every push.
     lua_pushlightuserdata(L, const_cast<ClassInfo *>(cls));
     lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
+    if (TypeAt(L, -1) == LUA_TTABLE)
         return;
     lua_pop(L, 1);
     lua_pushstring(L, kMetatables);

@@ -2,6 +2,7 @@
 // The script binding runtime: pushing native objects as typed userdata, converting
 // them back, ownership, and the class metatables' handlers. Wrappers are generated
 // from binding tables (foundation/SwigBinding.h); this is what they call.
+#include "foundation/LuaFrame.h"
 #include "foundation/SwigTypes.h"
 
 namespace lodrin::swig {
@@ -18,10 +19,35 @@ Value *PushDependent(lua_State *L, void *object, TypeInfo *type, int ownerIndex)
 // length, so only a full userdata of our size is read.
 inline Value *ToValue(lua_State *L, int idx)
 {
+    if (LuaFrame::Usable() && idx > LUA_REGISTRYINDEX) [[likely]] {
+        size_t length = 0;
+        auto *v = static_cast<Value *>(LuaFrame::Userdata(LuaFrame::At(L, idx), length));
+        return v && length == sizeof(Value) && v->tag == kValueTag ? v : nullptr;
+    }
     auto *v = static_cast<Value *>(lua_touserdata(L, idx));
     if (!v || lua_objlen(L, idx) != sizeof(Value))
         return nullptr;
     return v->tag == kValueTag ? v : nullptr;
+}
+
+// lua_tonumber and lua_toboolean, read in place when the frame allows.
+inline double ToNumber(lua_State *L, int idx)
+{
+    if (LuaFrame::Usable()) [[likely]]
+        if (const LuaFrame::Slot *slot = LuaFrame::At(L, idx); slot && slot->type == LUA_TNUMBER) [[likely]]
+            return slot->value.number;
+    return lua_tonumber(L, idx);
+}
+
+inline bool ToBoolean(lua_State *L, int idx)
+{
+    if (LuaFrame::Usable() && idx > LUA_REGISTRYINDEX) {
+        const LuaFrame::Slot *slot = LuaFrame::At(L, idx);
+        if (!slot || slot->type == LUA_TNIL)
+            return false;
+        return slot->type != LUA_TBOOLEAN || slot->value.boolean != 0;
+    }
+    return lua_toboolean(L, idx) != 0;
 }
 
 // nil gives null; a value converts when its type is `type` or derived from it

@@ -23,15 +23,23 @@ struct Cast {
     Cast *next = nullptr;
 };
 
-inline void *ApplyCast(const Cast *cast, void *p)
+inline void *ApplyCastChain(const Cast *cast, void *p)
 {
     if (cast->first)
-        p = ApplyCast(cast->first, p);
+        p = ApplyCastChain(cast->first, p);
     if (cast->convert)
         p = cast->convert(p);
     if (cast->then)
-        p = ApplyCast(cast->then, p);
+        p = ApplyCastChain(cast->then, p);
     return p;
+}
+
+// A direct base, the usual case, takes its one conversion in place.
+inline void *ApplyCast(const Cast *cast, void *p)
+{
+    if (cast->first || cast->then)
+        return ApplyCastChain(cast, p);
+    return cast->convert ? cast->convert(p) : p;
 }
 
 struct TypeInfo {
@@ -71,15 +79,17 @@ struct ClassInfo {
 
 // The script value (full userdata). The tag tells our values from other userdata,
 // so that a foreign userdata handed to a binding is refused rather than misread.
+// A value is made on every read of an object-valued member, so its fields are
+// packed without holes: less to allocate and to collect.
 struct Value {
     uint32_t tag;
-    TypeInfo *type;
     int owned;                       // non-zero: the object is destroyed with the value
+    TypeInfo *type;
     void *object;
     void *ownerValue;                // dependent value: the userdata it keeps alive
-    int ownerRef;                    // registry reference to that userdata
     void (*release)(void *);         // replaces the class destructor when set
     void *releaseData;
+    int ownerRef;                    // registry reference to that userdata
 };
 
 inline constexpr uint32_t kValueTag = 0x53574947;  // "SWIG"

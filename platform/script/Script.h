@@ -48,18 +48,19 @@ inline int32_t Saturate32(int64_t value)
 // the nearest 1/65536. ToFixed saturates to the 16.16 range; ToInteger then rounds
 // down and saturates to 32 bits (2.75 -> 2, -0.5 -> -1, 70000 -> 70000).
 // Both are on every numeric argument of a binding, so the common range is inline.
-inline int32_t ToFixed(lua_State *L, int idx)
+// The number forms serve callers that read the number themselves.
+inline int32_t ToFixed(double number)
 {
-    const double number = lua_tonumber(L, idx);
     const double units = number * 65536.0;
     if (units > -detail::kExactUnits && units < detail::kExactUnits)  // false for NaN
         return detail::Saturate32(static_cast<int64_t>((units + detail::kRoundingBias) - detail::kRoundingBias));
     return FixedOfNumber(number);
 }
 
-inline int32_t ToInteger(lua_State *L, int idx)
+inline int32_t ToFixed(lua_State *L, int idx) { return ToFixed(lua_tonumber(L, idx)); }
+
+inline int32_t ToInteger(double number)
 {
-    const double number = lua_tonumber(L, idx);
     const double units = number * 65536.0;
     if (units > -detail::kExactUnits && units < detail::kExactUnits) {
         // Whole units; the arithmetic shift is the division by 65536 rounded down.
@@ -68,6 +69,8 @@ inline int32_t ToInteger(lua_State *L, int idx)
     }
     return IntegerOfNumber(number);
 }
+
+inline int32_t ToInteger(lua_State *L, int idx) { return ToInteger(lua_tonumber(L, idx)); }
 
 // Strings are UTF-8 inside scripts.
 void PushString(lua_State *L, std::u16string_view text);
