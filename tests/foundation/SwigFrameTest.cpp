@@ -266,7 +266,7 @@ TEST(LuaFrameTest, ClassesServedEachWayAgreeOnBothPaths)
     struct Group {
         const char *make;
         const char *indexType;  // what serves reads once the tables exist
-        BindingCase cases[6];
+        BindingCase cases[7];
     };
     const Group groups[] = {
         {"Gauge()", "table",
@@ -289,7 +289,10 @@ TEST(LuaFrameTest, ClassesServedEachWayAgreeOnBothPaths)
           {"v.scale = 2", "Attempt to set immutable variable: scale", "v.scale", "0.5"},
           {"v.GetLevel(Gauge())", "Invalid argument 1", "v.level", "1"},
           {"v.nothing = 1", "<nil>", "tostring(v.nothing)", "nil"},
-          {"v:SetLevel(-2.5)", "", "v.level", "-3"}}},
+          {"v:SetLevel(-2.5)", "", "v.level", "-3"},
+          // Called directly without a value, a setter gets nil, not whatever the
+          // lookup before it left on the stack.
+          {"v.level = 7 getmetatable(v).__newindex(v, 'level')", "", "v.level", "0"}}},
         {"Dial()", "function",
          {{"v.turns = 4 v.level = 2", "", "v.turns .. ',' .. v.level .. ',' .. v:GetLevel()", "4,2,2"},
           {"v.scale = 1", "Attempt to set immutable variable: scale", "v.scale", "0.5"},
@@ -302,6 +305,8 @@ TEST(LuaFrameTest, ClassesServedEachWayAgreeOnBothPaths)
         const FramePath path(inPlace);
         for (const Group &g : groups) {
             for (const BindingCase &c : g.cases) {
+                if (!c.code)
+                    continue;  // a group with fewer cases
                 auto state = OpenState();
                 lua_State *L = state.get();
                 for (int round = 0; round < 2; ++round) {
