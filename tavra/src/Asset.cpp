@@ -22,11 +22,15 @@ void *Asset::s_pvSwigType = nullptr;
 Asset::Asset()
 {
     FollowPassCopies();
-    m_properties.Add(LiteralHash(u"Instance Name"), &m_instanceName);
-    m_properties.Add(LiteralHash(u"Visible"), &m_visible);
-    m_properties.Add(LiteralHash(u"In Frame"), &m_inFrame);
-    m_properties.Add(LiteralHash(u"Duration"), &m_duration);
-    m_properties.Add(LiteralHash(u"Script"), &m_script);
+    static PropertyList::Batch batch;
+    const PropertyList::Member members[] = {
+        {LiteralHash(u"Instance Name"), &m_instanceName},
+        {LiteralHash(u"Visible"), &m_visible},
+        {LiteralHash(u"In Frame"), &m_inFrame},
+        {LiteralHash(u"Duration"), &m_duration},
+        {LiteralHash(u"Script"), &m_script},
+    };
+    m_properties.Add(batch, members);
     // OnInFrameChange does nothing and no class can replace it, so it is not
     // connected: an asset then makes no handler, and a change of "In Frame" runs none.
     AddTypeHash(LiteralHash(u"Asset"));
