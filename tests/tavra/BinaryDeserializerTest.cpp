@@ -467,6 +467,56 @@ TEST_F(BinaryDeserializerTest, TextHashesMatchTheTextTheyStandFor)
     EXPECT_EQ(g_traces.size(), 2u);
 }
 
+// The hash of a text value for every length and every place of its first 0
+// unit, at even and odd offsets: the hash of the units before the 0, refused
+// (with a trace) when no 0 comes.
+TEST_F(BinaryDeserializerTest, TextHashesForEveryLengthAndEndingMatch)
+{
+    struct Case {
+        std::u16string units;  // the payload's units, 0 wherever the text ends
+        bool terminated;
+    };
+    std::vector<Case> cases;
+    const std::u16string letters = u"Instance Name \u00e9\u4e2d";
+    for (size_t length = 0; length <= letters.size(); ++length) {
+        const std::u16string text = letters.substr(0, length);
+        cases.push_back({text + u'\0', true});
+        cases.push_back({text + u'\0' + u"tail", true});
+        cases.push_back({text + std::u16string(2, u'\0'), true});
+        if (length > 0)
+            cases.push_back({text, false});
+    }
+    for (int shift = 0; shift < 2; ++shift) {
+        MovieDocumentNode movie(u"Movie");
+        if (shift)
+            movie.Value(u"Odd", Blob{7});
+        for (size_t i = 0; i < cases.size(); ++i) {
+            Blob bytes;
+            for (char16_t unit : cases[i].units) {
+                bytes.push_back(uint8_t(unit));
+                bytes.push_back(uint8_t(unit >> 8));
+            }
+            movie.Raw(2, uint32_t(1000 + i), bytes);
+        }
+        IDeserializerNode::Ptr root = LoadRoot(movie);
+        ASSERT_TRUE(root);
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const Case &c = cases[i];
+            g_traces.clear();
+            uint32_t hash = 12345;
+            EXPECT_EQ(root->GetValueHash(uint32_t(1000 + i), hash), c.terminated) << "case " << i << ", shift " << shift;
+            if (c.terminated) {
+                const std::u16string text = c.units.substr(0, c.units.find(u'\0'));
+                EXPECT_EQ(hash, text.empty() ? 0u : NameHash(text.c_str())) << "case " << i << ", shift " << shift;
+                EXPECT_TRUE(g_traces.empty()) << "case " << i;
+            } else {
+                EXPECT_EQ(hash, 12345u) << "case " << i;
+                EXPECT_EQ(g_traces.size(), 1u) << "case " << i;
+            }
+        }
+    }
+}
+
 TEST_F(BinaryDeserializerTest, ChildVisitsFollowTheDocumentAndKeepWhatAVisitorHolds)
 {
     MovieDocumentNode movie(u"Movie");
