@@ -320,31 +320,44 @@ bool Asset::LoadChildren(IDeserializerNode::Ptr &node, Movie *movie)
         return false;
     }
     const LoadLevel level;
-    IDeserializerNode::List entries;
-    if (!node->GetChildren(NameHash(u"Object"), entries))
-        return false;
-    Platform *platform = movie ? movie->GetPlatform() : nullptr;
-    // One string for every entry's type: a reader may then refill its buffer.
-    Bstrlib::BString type;
-    for (IDeserializerNode::Ptr &entry : entries) {
-        if (!entry || !entry->GetValue(NameHash(u"Type"), type))
-            return false;
-        Asset *child = nullptr;
-        if (!platform || !platform->CreateAsset(type, child) || !child)
-            continue;
-        if (!child->Load(entry, movie)) {
-            delete child;
-            return false;
-        }
-        // A child that no list takes would belong to no one.
-        AssetList *list = ChooseList(child);
-        if (!list || !list->Add(child)) {
-            delete child;
-            continue;
-        }
-        OnChildAttached(child);
-    }
-    return true;
+    // Visited in place of a list of the entries: a reader then hands over one
+    // entry node again and again unless a child keeps it.
+    struct Pass {
+        Asset *self;
+        Movie *movie;
+        Platform *platform;
+        // One string for every entry's type: a reader may then refill its buffer.
+        Bstrlib::BString type;
+        bool failed;
+    } pass{this, movie, movie ? movie->GetPlatform() : nullptr, {}, false};
+    const bool listed = node->ForEachChild(
+        NameHash(u"Object"),
+        [](void *context, IDeserializerNode &visited) {
+            Pass &pass = *static_cast<Pass *>(context);
+            IDeserializerNode::Ptr entry(&visited);
+            if (!entry->GetValue(NameHash(u"Type"), pass.type)) {
+                pass.failed = true;
+                return false;
+            }
+            Asset *child = nullptr;
+            if (!pass.platform || !pass.platform->CreateAsset(pass.type, child) || !child)
+                return true;
+            if (!child->Load(entry, pass.movie)) {
+                delete child;
+                pass.failed = true;
+                return false;
+            }
+            // A child that no list takes would belong to no one.
+            AssetList *list = pass.self->ChooseList(child);
+            if (!list || !list->Add(child)) {
+                delete child;
+                return true;
+            }
+            pass.self->OnChildAttached(child);
+            return true;
+        },
+        &pass);
+    return listed && !pass.failed;
 }
 
 bool Asset::Load(IDeserializerNode::Ptr &node, Movie *movie, Asset **out)

@@ -257,7 +257,8 @@ bool BinaryDeserializerNode::FindChild(const ChunkWindow &window, const BufferPt
 
 bool BinaryDeserializerNode::ForEachChild(uint32_t name, Visit visit, void *context)
 {
-    boost::intrusive_ptr<BinaryDeserializerNode> child;
+    // The node left over from the last visit, if nobody kept it.
+    boost::intrusive_ptr<BinaryDeserializerNode> child = std::move(m_spare);
     m_window.ForEach([&](const ChunkWindow::Chunk &chunk) {
         if (chunk.kind != ChunkWindow::kNode || chunk.name != name)
             return true;
@@ -272,6 +273,8 @@ bool BinaryDeserializerNode::ForEachChild(uint32_t name, Visit visit, void *cont
         }
         return visit(context, *child);
     });
+    if (child && child->GetRefCount() == 1 && !m_spare)
+        m_spare = std::move(child);
     return true;
 }
 

@@ -560,6 +560,55 @@ TEST_F(BinaryDeserializerTest, ChildVisitsFollowTheDocumentAndKeepWhatAVisitorHo
     EXPECT_TRUE(root->ForEachChild(H(u"Property"), visit, &first));
     EXPECT_EQ(first.indexes, std::vector<int>{0});
 
+    // Later visits of the same node hand over again the node left from earlier
+    // ones; what was kept before is not touched by them.
+    for (int pass = 0; pass < 2; ++pass) {
+        Seen again;
+        EXPECT_TRUE(root->ForEachChild(H(u"Property"), visit, &again)) << pass;
+        EXPECT_EQ(again.indexes, (std::vector<int>{0, 1, 2, 3})) << pass;
+        ASSERT_EQ(again.kept.size(), 2u) << pass;
+        EXPECT_NE(again.kept[0], all.kept[0]) << pass;
+    }
+    for (size_t i = 0; i < all.kept.size(); ++i) {
+        int index = -1;
+        EXPECT_TRUE(all.kept[i]->GetValue(H(u"Index"), index));
+        EXPECT_EQ(index, int(2 * i)) << "a kept child still reads as itself after later visits";
+    }
+
+    // A visit of the same node from inside a visit walks on its own.
+    struct Nested {
+        IDeserializerNode *root;
+        std::vector<int> outer;
+        std::vector<int> inner;
+    } nested{root.get(), {}, {}};
+    EXPECT_TRUE(root->ForEachChild(
+        H(u"Property"),
+        [](void *context, IDeserializerNode &child) {
+            Nested &n = *static_cast<Nested *>(context);
+            int index = -1;
+            EXPECT_TRUE(child.GetValue(H(u"Index"), index));
+            n.outer.push_back(index);
+            if (index == 1) {
+                EXPECT_TRUE(n.root->ForEachChild(
+                    H(u"Property"),
+                    [](void *inner, IDeserializerNode &other) {
+                        int value = -1;
+                        EXPECT_TRUE(other.GetValue(H(u"Index"), value));
+                        static_cast<Nested *>(inner)->inner.push_back(value);
+                        return true;
+                    },
+                    &n));
+            }
+            // The inner walk left this child as it was.
+            int after = -1;
+            EXPECT_TRUE(child.GetValue(H(u"Index"), after));
+            EXPECT_EQ(after, index);
+            return true;
+        },
+        &nested));
+    EXPECT_EQ(nested.outer, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(nested.inner, (std::vector<int>{0, 1, 2, 3}));
+
     Seen none;
     EXPECT_TRUE(root->ForEachChild(H(u"Missing"), visit, &none));
     EXPECT_TRUE(none.indexes.empty());
