@@ -48,8 +48,8 @@ bool Same(const AssetLists::Slot &a, std::u16string_view name, AssetLists::MakeL
 }
 
 // The step from `from` that inserts the slot, or replaces the one of its name.
-const AssetLists::Shape::Step *Next(const AssetLists::Shape &from, std::u16string_view name, AssetLists::MakeList make,
-                              AssetLists::IsEmpty empty, std::ptrdiff_t offset)
+const AssetLists::Shape::Step *Next(const AssetLists::Shape &from, std::u16string_view name,
+                                    AssetLists::MakeList make, AssetLists::IsEmpty empty, std::ptrdiff_t offset)
 {
     using Step = AssetLists::Shape::Step;
     const Step *head = from.steps.load(std::memory_order_acquire);

@@ -200,8 +200,10 @@ bool PropertyList::Add(Batch &batch, std::span<const Member> members)
         auto *made = new Batch::Run{from, m_shape, {}};
         made->added.reserve(members.size());
         const char *base = reinterpret_cast<const char *>(this);
-        for (const Member &member : members)
-            made->added.push_back({member.hash, static_cast<int32_t>(reinterpret_cast<const char *>(member.property) - base)});
+        for (const Member &member : members) {
+            const std::ptrdiff_t offset = reinterpret_cast<const char *>(member.property) - base;
+            made->added.push_back({member.hash, static_cast<int32_t>(offset)});
+        }
         const Batch::Run *expected = nullptr;
         if (!batch.m_run.compare_exchange_strong(expected, made, std::memory_order_acq_rel))
             delete made;
