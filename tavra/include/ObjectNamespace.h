@@ -24,24 +24,40 @@ protected:
     const Bstrlib::BString *Insert(const char16_t *name, Asset *asset);
 
 private:
-    // Lookups by a plain text must not build a string.
+    // Each stored name keeps its hash: a lookup hashes its text once, and walking
+    // a bucket compares hashes before texts and never hashes a stored name again.
+    struct Key {
+        Bstrlib::BString name;
+        size_t hash;
+    };
+    // A text to look up, with its hash.
+    struct Probe {
+        std::u16string_view text;
+        size_t hash;
+    };
     struct Hash {
         using is_transparent = void;
-        size_t operator()(std::u16string_view text) const noexcept { return std::hash<std::u16string_view>{}(text); }
-        size_t operator()(const Bstrlib::BString &text) const noexcept { return (*this)(text.view()); }
+        size_t operator()(const Key &key) const noexcept { return key.hash; }
+        size_t operator()(const Probe &probe) const noexcept { return probe.hash; }
     };
     struct Equal {
         using is_transparent = void;
-        bool operator()(std::u16string_view a, std::u16string_view b) const noexcept { return a == b; }
-        bool operator()(const Bstrlib::BString &a, std::u16string_view b) const noexcept { return a.view() == b; }
-        bool operator()(std::u16string_view a, const Bstrlib::BString &b) const noexcept { return a == b.view(); }
-        bool operator()(const Bstrlib::BString &a, const Bstrlib::BString &b) const noexcept
+        bool operator()(const Key &a, const Key &b) const noexcept
         {
-            return a.view() == b.view();
+            return a.hash == b.hash && a.name.view() == b.name.view();
         }
+        bool operator()(const Probe &a, const Key &b) const noexcept
+        {
+            return a.hash == b.hash && a.text == b.name.view();
+        }
+        bool operator()(const Key &a, const Probe &b) const noexcept { return (*this)(b, a); }
     };
+    static Probe MakeProbe(std::u16string_view text) noexcept
+    {
+        return {text, std::hash<std::u16string_view>{}(text)};
+    }
 
-    std::unordered_map<Bstrlib::BString, Asset *, Hash, Equal> m_names;
+    std::unordered_map<Key, Asset *, Hash, Equal> m_names;
 };
 
 } // namespace tavra

@@ -4,8 +4,10 @@
 #include "tavra/include/PropertyLiveness.h"
 #include "tavra/include/TavraExport.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,29 @@ public:
 
     // Replaces a property registered under the same hash. False for a null property.
     bool Add(uint32_t hash, PropertyBase *property);
+
+    // A constructor's members, registered together as Add would register them one
+    // after the other. Every object of a class registers the same members at the
+    // same distances from its list, so the table they lead to is kept in the
+    // class's Batch (a static of the constructor) and reached in one step.
+    struct Member {
+        uint32_t hash;
+        PropertyBase *property;
+    };
+    class Batch {
+    public:
+        constexpr Batch() noexcept = default;
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        friend class PropertyList;
+        struct Run;
+        // The first run recorded, kept for good as the tables are.
+        std::atomic<const Run *> m_run{nullptr};
+    };
+    // False when a property is null; the others are registered all the same.
+    bool Add(Batch &batch, std::span<const Member> members);
     // Loads every "Property" child of the node whose "Name" is registered.
     // False only when the node cannot list its "Property" children.
     bool Load(IDeserializerNode &node);
@@ -57,6 +82,8 @@ private:
     using Entry = std::pair<uint32_t, PropertyBase *>;
 
     PropertyBase *At(size_t index) const;
+    // Add without telling the property of the list's counter.
+    void Register(uint32_t hash, PropertyBase *property);
     PropertyBase *FindRegistered(uint32_t hash) const;
     void MakePrivate();
     // Bit i for the property at index i, bit 31 for every index from 31 on.

@@ -22,11 +22,15 @@ void *Asset::s_pvSwigType = nullptr;
 Asset::Asset()
 {
     FollowPassCopies();
-    m_properties.Add(LiteralHash(u"Instance Name"), &m_instanceName);
-    m_properties.Add(LiteralHash(u"Visible"), &m_visible);
-    m_properties.Add(LiteralHash(u"In Frame"), &m_inFrame);
-    m_properties.Add(LiteralHash(u"Duration"), &m_duration);
-    m_properties.Add(LiteralHash(u"Script"), &m_script);
+    static PropertyList::Batch batch;
+    const PropertyList::Member members[] = {
+        {LiteralHash(u"Instance Name"), &m_instanceName},
+        {LiteralHash(u"Visible"), &m_visible},
+        {LiteralHash(u"In Frame"), &m_inFrame},
+        {LiteralHash(u"Duration"), &m_duration},
+        {LiteralHash(u"Script"), &m_script},
+    };
+    m_properties.Add(batch, members);
     // OnInFrameChange does nothing and no class can replace it, so it is not
     // connected: an asset then makes no handler, and a change of "In Frame" runs none.
     AddTypeHash(LiteralHash(u"Asset"));
@@ -316,31 +320,44 @@ bool Asset::LoadChildren(IDeserializerNode::Ptr &node, Movie *movie)
         return false;
     }
     const LoadLevel level;
-    IDeserializerNode::List entries;
-    if (!node->GetChildren(NameHash(u"Object"), entries))
-        return false;
-    Platform *platform = movie ? movie->GetPlatform() : nullptr;
-    // One string for every entry's type: a reader may then refill its buffer.
-    Bstrlib::BString type;
-    for (IDeserializerNode::Ptr &entry : entries) {
-        if (!entry || !entry->GetValue(NameHash(u"Type"), type))
-            return false;
-        Asset *child = nullptr;
-        if (!platform || !platform->CreateAsset(type, child) || !child)
-            continue;
-        if (!child->Load(entry, movie)) {
-            delete child;
-            return false;
-        }
-        // A child that no list takes would belong to no one.
-        AssetList *list = ChooseList(child);
-        if (!list || !list->Add(child)) {
-            delete child;
-            continue;
-        }
-        OnChildAttached(child);
-    }
-    return true;
+    // Visited in place of a list of the entries: a reader then hands over one
+    // entry node again and again unless a child keeps it.
+    struct Pass {
+        Asset *self;
+        Movie *movie;
+        Platform *platform;
+        // One string for every entry's type: a reader may then refill its buffer.
+        Bstrlib::BString type;
+        bool failed;
+    } pass{this, movie, movie ? movie->GetPlatform() : nullptr, {}, false};
+    const bool listed = node->ForEachChild(
+        NameHash(u"Object"),
+        [](void *context, IDeserializerNode &visited) {
+            Pass &pass = *static_cast<Pass *>(context);
+            IDeserializerNode::Ptr entry(&visited);
+            if (!entry->GetValue(NameHash(u"Type"), pass.type)) {
+                pass.failed = true;
+                return false;
+            }
+            Asset *child = nullptr;
+            if (!pass.platform || !pass.platform->CreateAsset(pass.type, child) || !child)
+                return true;
+            if (!child->Load(entry, pass.movie)) {
+                delete child;
+                pass.failed = true;
+                return false;
+            }
+            // A child that no list takes would belong to no one.
+            AssetList *list = pass.self->ChooseList(child);
+            if (!list || !list->Add(child)) {
+                delete child;
+                return true;
+            }
+            pass.self->OnChildAttached(child);
+            return true;
+        },
+        &pass);
+    return listed && !pass.failed;
 }
 
 bool Asset::Load(IDeserializerNode::Ptr &node, Movie *movie, Asset **out)

@@ -16,6 +16,7 @@ struct AssetLists::Shape {
         Slot added;
         const Shape *to;
         const Step *next;
+        size_t index;  // of the added slot in `to`
     };
 
     std::vector<Slot> slots;  // ascending name
@@ -46,15 +47,15 @@ bool Same(const AssetLists::Slot &a, std::u16string_view name, AssetLists::MakeL
     return a.make == make && a.empty == empty && a.offset == offset && a.name.view() == name;
 }
 
-// The shape of `from` with the slot inserted, or replacing the one of its name.
-const AssetLists::Shape *Next(const AssetLists::Shape &from, std::u16string_view name, AssetLists::MakeList make,
-                              AssetLists::IsEmpty empty, std::ptrdiff_t offset)
+// The step from `from` that inserts the slot, or replaces the one of its name.
+const AssetLists::Shape::Step *Next(const AssetLists::Shape &from, std::u16string_view name,
+                                    AssetLists::MakeList make, AssetLists::IsEmpty empty, std::ptrdiff_t offset)
 {
     using Step = AssetLists::Shape::Step;
     const Step *head = from.steps.load(std::memory_order_acquire);
     for (const Step *step = head; step; step = step->next) {
         if (Same(step->added, name, make, empty, offset))
-            return step->to;
+            return step;
     }
 
     const AssetLists::Slot slot{Bstrlib::BString(name), NameHash(name.data(), name.size()), make, empty, offset};
@@ -65,19 +66,19 @@ const AssetLists::Shape *Next(const AssetLists::Shape &from, std::u16string_view
         shape->slots[at] = slot;
     else
         shape->slots.insert(shape->slots.begin() + std::ptrdiff_t(at), slot);
-    auto *step = new Step{slot, shape, head};
+    auto *step = new Step{slot, shape, head, at};
     while (!from.steps.compare_exchange_weak(head, step, std::memory_order_acq_rel, std::memory_order_acquire)) {
         // Another thread registered first: its shape may be this one.
         for (const Step *other = head; other && other != step->next; other = other->next) {
             if (Same(other->added, name, make, empty, offset)) {
                 delete shape;
                 delete step;
-                return other->to;
+                return other;
             }
         }
         step->next = head;
     }
-    return shape;
+    return step;
 }
 
 } // namespace
@@ -131,7 +132,7 @@ std::shared_ptr<AssetList> &AssetLists::GetList(const Bstrlib::BString &typeName
     const std::u16string_view name = typeName.view();
     size_t at = from.LowerBound(name);
     if (!from.Holds(at, name)) {
-        Reshape(Next(from, name, nullptr, nullptr, 0), at);
+        Reshape(Next(from, name, nullptr, nullptr, 0)->to, at);
     }
     std::shared_ptr<AssetList> &list = Made(at);
     if (!list)
@@ -147,8 +148,8 @@ bool AssetLists::AddSequence(std::u16string_view name, void *sequence, MakeList 
     if (!make || !empty || offset <= -kMaxOffset || offset >= kMaxOffset)
         return false;
     const Shape &from = m_shape ? *m_shape : EmptyShape();
-    const Shape *to = Next(from, name, make, empty, offset);
-    Reshape(to, to->LowerBound(name));
+    const Shape::Step *step = Next(from, name, make, empty, offset);
+    Reshape(step->to, step->index);
     return true;
 }
 

@@ -85,6 +85,7 @@ bool BinaryDeserializer::Validate(const uint8_t *data, uint32_t size, uint32_t &
     // Ends of the nodes we are inside, innermost last; no recursion, so nesting
     // depth cannot exhaust the stack.
     std::vector<uint32_t> ends;
+    ends.reserve(16);
     uint32_t at = 0;
     uint32_t end = size;
     for (;;) {

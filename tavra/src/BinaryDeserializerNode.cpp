@@ -195,17 +195,34 @@ bool BinaryDeserializerNode::GetValueHash(uint32_t name, uint32_t &hash)
     ChunkWindow::Chunk chunk;
     if (!m_window.Find(ChunkWindow::kValue, name, chunk))
         return false;
-    // NameHash over the units in place, with no aligned copy of the text.
+    // NameHash over the units in place, with no aligned copy of the text; two
+    // units a step, as h * 33 * 33 + a * 33 + b, so the steps depend less on each other.
     const uint32_t units = chunk.size / 2;
     uint32_t h = 5381;
-    for (uint32_t i = 0; i < units; ++i) {
+    uint32_t i = 0;
+    for (; i + 2 <= units; i += 2) {
+        char16_t first, second;
+        std::memcpy(&first, chunk.payload + 2 * i, 2);
+        std::memcpy(&second, chunk.payload + 2 * i + 2, 2);
+        const uint32_t a = first;
+        const uint32_t b = second;
+        if (a == 0 || b == 0) {
+            if (a != 0) {
+                h = h * 33 + a;
+                ++i;
+            }
+            hash = i == 0 ? 0 : h & 0x7fffffff;
+            return true;
+        }
+        h = h * (33 * 33) + a * 33 + b;
+    }
+    if (i < units) {
         char16_t unit;
         std::memcpy(&unit, chunk.payload + 2 * i, 2);
         if (unit == 0) {
             hash = i == 0 ? 0 : h & 0x7fffffff;
             return true;
         }
-        h = h * 33 + unit;
     }
     Debug::Trace(u"BinaryDeserializerNode: text value 0x%x of node 0x%x is not terminated\n", name, m_name);
     return false;
@@ -240,7 +257,8 @@ bool BinaryDeserializerNode::FindChild(const ChunkWindow &window, const BufferPt
 
 bool BinaryDeserializerNode::ForEachChild(uint32_t name, Visit visit, void *context)
 {
-    boost::intrusive_ptr<BinaryDeserializerNode> child;
+    // The node left over from the last visit, if nobody kept it.
+    boost::intrusive_ptr<BinaryDeserializerNode> child = std::move(m_spare);
     m_window.ForEach([&](const ChunkWindow::Chunk &chunk) {
         if (chunk.kind != ChunkWindow::kNode || chunk.name != name)
             return true;
@@ -255,6 +273,8 @@ bool BinaryDeserializerNode::ForEachChild(uint32_t name, Visit visit, void *cont
         }
         return visit(context, *child);
     });
+    if (child && child->GetRefCount() == 1 && !m_spare)
+        m_spare = std::move(child);
     return true;
 }
 

@@ -46,6 +46,9 @@ private:
     uint32_t m_name;
     ChunkWindow m_window;
     BufferPtr m_buffer;
+    // A child node that ForEachChild made and nobody kept: the next visit, of
+    // this node or of the chunk it moves on to, hands it over again.
+    boost::intrusive_ptr<BinaryDeserializerNode> m_spare;
 };
 
 } // namespace tavra

@@ -85,15 +85,18 @@ GLESSprite2D::GLESSprite2D()
     m_sourceBlend.SetNameTable(sourceFactors);
     m_destBlend.SetNameTable(destFactors);
 
-    PropertyList *properties = GetPropertyList();
-    properties->Add(LiteralHash(u"Texture Path"), &m_texturePath);
-    properties->Add(LiteralHash(u"UV"), &m_uv);
-    properties->Add(LiteralHash(u"Size"), &m_size);
-    properties->Add(LiteralHash(u"Color"), &m_color);
-    properties->Add(LiteralHash(u"Depth Write"), &m_depthWrite);
-    properties->Add(LiteralHash(u"Cull Face"), &m_cullFace);
-    properties->Add(LiteralHash(u"Source Blend Factor"), &m_sourceBlend);
-    properties->Add(LiteralHash(u"Dest Blend Factor"), &m_destBlend);
+    static PropertyList::Batch batch;
+    const PropertyList::Member members[] = {
+        {LiteralHash(u"Texture Path"), &m_texturePath},
+        {LiteralHash(u"UV"), &m_uv},
+        {LiteralHash(u"Size"), &m_size},
+        {LiteralHash(u"Color"), &m_color},
+        {LiteralHash(u"Depth Write"), &m_depthWrite},
+        {LiteralHash(u"Cull Face"), &m_cullFace},
+        {LiteralHash(u"Source Blend Factor"), &m_sourceBlend},
+        {LiteralHash(u"Dest Blend Factor"), &m_destBlend},
+    };
+    GetPropertyList()->Add(batch, members);
 
     RegisterChildList(u"GLESTexture", m_stages);
 

@@ -36,19 +36,16 @@ Node::Node()
 {
     // A node counts as visible until its first update says otherwise.
     SetEffectiveVisibility(true);
-    struct Entry {
-        uint32_t hash;
-        PropertyBase *property;
-        bool animatable;
-    } const entries[] = {
-        {LiteralHash(u"Position"), &m_position, true},
-        {LiteralHash(u"Scale"), &m_scale, true},
-        {LiteralHash(u"Opacity"), &m_opacity, true},
+    m_position.SetAnimatable(true);
+    m_scale.SetAnimatable(true);
+    m_opacity.SetAnimatable(true);
+    static PropertyList::Batch batch;
+    const PropertyList::Member members[] = {
+        {LiteralHash(u"Position"), &m_position},
+        {LiteralHash(u"Scale"), &m_scale},
+        {LiteralHash(u"Opacity"), &m_opacity},
     };
-    for (const Entry &entry : entries) {
-        entry.property->SetAnimatable(entry.animatable);
-        GetPropertyList()->Add(entry.hash, entry.property);
-    }
+    GetPropertyList()->Add(batch, members);
     GetPropertyList()->SetMaker(&Node::MakeExtra, this);
     m_extrasRegistered = true;
     AddTypeHash(LiteralHash(u"Node"));

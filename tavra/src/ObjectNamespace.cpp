@@ -13,17 +13,27 @@ const Bstrlib::BString *ObjectNamespace::Insert(const char16_t *name, Asset *ass
 {
     if (!name)
         return nullptr;
-    const std::u16string_view key(name);
-    if (m_names.find(key) != m_names.end())
+    const Probe probe = MakeProbe(name);
+    if (m_names.find(probe) != m_names.end())
         return nullptr;
-    return &m_names.emplace(Bstrlib::BString(key), asset).first->first;
+    // An asset registering under its own instance name lends that string's text
+    // (shared, copied on a later write) instead of a copy of it.
+    Bstrlib::BString stored;
+    if (asset) {
+        Bstrlib::BString own = asset->GetInstanceName();
+        if (static_cast<const char16_t *>(own) == name && own.view().size() == probe.text.size())
+            stored = std::move(own);
+    }
+    if (stored.isNull())
+        stored = Bstrlib::BString(probe.text);
+    return &m_names.emplace(Key{std::move(stored), probe.hash}, asset).first->first.name;
 }
 
 bool ObjectNamespace::UnregisterName(const char16_t *name, Asset *asset)
 {
     if (!name)
         return false;
-    const auto found = m_names.find(std::u16string_view(name));
+    const auto found = m_names.find(MakeProbe(name));
     if (found == m_names.end() || found->second != asset)
         return false;
     m_names.erase(found);
@@ -34,7 +44,7 @@ bool ObjectNamespace::FindName(const char16_t *name, Asset **out)
 {
     if (!name || !out)
         return false;
-    const auto found = m_names.find(std::u16string_view(name));
+    const auto found = m_names.find(MakeProbe(name));
     if (found == m_names.end())
         return false;
     *out = found->second;

@@ -150,12 +150,75 @@ bool PropertyList::Add(uint32_t hash, PropertyBase *property)
     if (!property)
         return false;
     property->SetAnimationCounter(&m_animation);
+    Register(hash, property);
+    return true;
+}
+
+// The members of one registration from one table, and the table they led to.
+struct PropertyList::Batch::Run {
+    const Shape *from;
+    const Shape *to;
+    std::vector<Shape::Slot> added;  // in registration order
+};
+
+bool PropertyList::Add(Batch &batch, std::span<const Member> members)
+{
+    bool all = true;
+    for (const Member &member : members) {
+        if (member.property)
+            member.property->SetAnimationCounter(&m_animation);
+        else
+            all = false;
+    }
+    const Batch::Run *run = batch.m_run.load(std::memory_order_acquire);
+    if (run && !m_private && run->from == m_shape && run->added.size() == members.size()) {
+        const char *base = reinterpret_cast<const char *>(this);
+        bool same = true;
+        const Shape::Slot *slot = run->added.data();
+        for (const Member &member : members) {
+            // A recorded run never holds a null property: one with a null member fails here.
+            if (!member.property || slot->hash != member.hash ||
+                reinterpret_cast<const char *>(member.property) - base != slot->offset) {
+                same = false;
+                break;
+            }
+            ++slot;
+        }
+        if (same) {
+            m_animation.active = 0;
+            m_shape = run->to;
+            return all;
+        }
+    }
+    const Shape *from = m_private ? nullptr : m_shape;
+    for (const Member &member : members) {
+        if (member.property)
+            Register(member.hash, member.property);
+    }
+    // Only the first way of registering is kept: a batch holds one run at most.
+    if (!run && all && from && !m_private) {
+        auto *made = new Batch::Run{from, m_shape, {}};
+        made->added.reserve(members.size());
+        const char *base = reinterpret_cast<const char *>(this);
+        for (const Member &member : members) {
+            const std::ptrdiff_t offset = reinterpret_cast<const char *>(member.property) - base;
+            made->added.push_back({member.hash, static_cast<int32_t>(offset)});
+        }
+        const Batch::Run *expected = nullptr;
+        if (!batch.m_run.compare_exchange_strong(expected, made, std::memory_order_acq_rel))
+            delete made;
+    }
+    return all;
+}
+
+void PropertyList::Register(uint32_t hash, PropertyBase *property)
+{
     // Indexes move.
     m_animation.active = 0;
     const std::ptrdiff_t offset = reinterpret_cast<const char *>(property) - reinterpret_cast<const char *>(this);
     if (!m_private && offset > -kMaxOffset && offset < kMaxOffset) {
         m_shape = Next(m_shape, hash, static_cast<int32_t>(offset));
-        return true;
+        return;
     }
     if (!m_private)
         MakePrivate();
@@ -164,7 +227,6 @@ bool PropertyList::Add(uint32_t hash, PropertyBase *property)
         it->second = property;
     else
         m_private->insert(it, {hash, property});
-    return true;
 }
 
 void PropertyList::SetMaker(Maker maker, void *owner)

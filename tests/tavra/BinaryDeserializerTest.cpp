@@ -467,6 +467,56 @@ TEST_F(BinaryDeserializerTest, TextHashesMatchTheTextTheyStandFor)
     EXPECT_EQ(g_traces.size(), 2u);
 }
 
+// The hash of a text value for every length and every place of its first 0
+// unit, at even and odd offsets: the hash of the units before the 0, refused
+// (with a trace) when no 0 comes.
+TEST_F(BinaryDeserializerTest, TextHashesForEveryLengthAndEndingMatch)
+{
+    struct Case {
+        std::u16string units;  // the payload's units, 0 wherever the text ends
+        bool terminated;
+    };
+    std::vector<Case> cases;
+    const std::u16string letters = u"Instance Name \u00e9\u4e2d";
+    for (size_t length = 0; length <= letters.size(); ++length) {
+        const std::u16string text = letters.substr(0, length);
+        cases.push_back({text + u'\0', true});
+        cases.push_back({text + u'\0' + u"tail", true});
+        cases.push_back({text + std::u16string(2, u'\0'), true});
+        if (length > 0)
+            cases.push_back({text, false});
+    }
+    for (int shift = 0; shift < 2; ++shift) {
+        MovieDocumentNode movie(u"Movie");
+        if (shift)
+            movie.Value(u"Odd", Blob{7});
+        for (size_t i = 0; i < cases.size(); ++i) {
+            Blob bytes;
+            for (char16_t unit : cases[i].units) {
+                bytes.push_back(uint8_t(unit));
+                bytes.push_back(uint8_t(unit >> 8));
+            }
+            movie.Raw(2, uint32_t(1000 + i), bytes);
+        }
+        IDeserializerNode::Ptr root = LoadRoot(movie);
+        ASSERT_TRUE(root);
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const Case &c = cases[i];
+            g_traces.clear();
+            uint32_t hash = 12345;
+            EXPECT_EQ(root->GetValueHash(uint32_t(1000 + i), hash), c.terminated) << "case " << i << ", shift " << shift;
+            if (c.terminated) {
+                const std::u16string text = c.units.substr(0, c.units.find(u'\0'));
+                EXPECT_EQ(hash, text.empty() ? 0u : NameHash(text.c_str())) << "case " << i << ", shift " << shift;
+                EXPECT_TRUE(g_traces.empty()) << "case " << i;
+            } else {
+                EXPECT_EQ(hash, 12345u) << "case " << i;
+                EXPECT_EQ(g_traces.size(), 1u) << "case " << i;
+            }
+        }
+    }
+}
+
 TEST_F(BinaryDeserializerTest, ChildVisitsFollowTheDocumentAndKeepWhatAVisitorHolds)
 {
     MovieDocumentNode movie(u"Movie");
@@ -509,6 +559,55 @@ TEST_F(BinaryDeserializerTest, ChildVisitsFollowTheDocumentAndKeepWhatAVisitorHo
     first.stopAfter = 1;
     EXPECT_TRUE(root->ForEachChild(H(u"Property"), visit, &first));
     EXPECT_EQ(first.indexes, std::vector<int>{0});
+
+    // Later visits of the same node hand over again the node left from earlier
+    // ones; what was kept before is not touched by them.
+    for (int pass = 0; pass < 2; ++pass) {
+        Seen again;
+        EXPECT_TRUE(root->ForEachChild(H(u"Property"), visit, &again)) << pass;
+        EXPECT_EQ(again.indexes, (std::vector<int>{0, 1, 2, 3})) << pass;
+        ASSERT_EQ(again.kept.size(), 2u) << pass;
+        EXPECT_NE(again.kept[0], all.kept[0]) << pass;
+    }
+    for (size_t i = 0; i < all.kept.size(); ++i) {
+        int index = -1;
+        EXPECT_TRUE(all.kept[i]->GetValue(H(u"Index"), index));
+        EXPECT_EQ(index, int(2 * i)) << "a kept child still reads as itself after later visits";
+    }
+
+    // A visit of the same node from inside a visit walks on its own.
+    struct Nested {
+        IDeserializerNode *root;
+        std::vector<int> outer;
+        std::vector<int> inner;
+    } nested{root.get(), {}, {}};
+    EXPECT_TRUE(root->ForEachChild(
+        H(u"Property"),
+        [](void *context, IDeserializerNode &child) {
+            Nested &n = *static_cast<Nested *>(context);
+            int index = -1;
+            EXPECT_TRUE(child.GetValue(H(u"Index"), index));
+            n.outer.push_back(index);
+            if (index == 1) {
+                EXPECT_TRUE(n.root->ForEachChild(
+                    H(u"Property"),
+                    [](void *inner, IDeserializerNode &other) {
+                        int value = -1;
+                        EXPECT_TRUE(other.GetValue(H(u"Index"), value));
+                        static_cast<Nested *>(inner)->inner.push_back(value);
+                        return true;
+                    },
+                    &n));
+            }
+            // The inner walk left this child as it was.
+            int after = -1;
+            EXPECT_TRUE(child.GetValue(H(u"Index"), after));
+            EXPECT_EQ(after, index);
+            return true;
+        },
+        &nested));
+    EXPECT_EQ(nested.outer, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(nested.inner, (std::vector<int>{0, 1, 2, 3}));
 
     Seen none;
     EXPECT_TRUE(root->ForEachChild(H(u"Missing"), visit, &none));

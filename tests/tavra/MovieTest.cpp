@@ -6,12 +6,14 @@
 #include "foundation/ProtectedCall.h"
 #include "platform/clock/Clock.h"
 #include "platform/window/Window.h"
+#include "tavra/include/AssetPlugin.h"
 #include "tavra/include/NameHash.h"
 #include "tavra/include/Node.h"
 #include "tavra/include/Platform.h"
 #include "tavra/include/RenderContext.h"
 #include "tavra/include/Scene.h"
 #include "tavra/include/Stage.h"
+#include "tavra/src/BinaryDeserializer.h"
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/MovieDocumentWriter.h"
 #include "tests/support/MovieDocumentBuilders.h"
@@ -197,6 +199,94 @@ TEST_F(MovieTest, ScriptCallsOfASceneRequestAFrame)
     ASSERT_EQ(luaL_loadstring(L, "return 1"), 0);
     EXPECT_EQ(lodrin::ProtectedCall(*lodrin::GetLuaStateRecord(L), 0, 0), 0);
     EXPECT_EQ(TakeRequests().size(), 1u);
+}
+
+// A node that holds on to the document entry it was loaded from, as a template
+// kept for later copies would.
+class KeepingNode : public tavra::Node {
+public:
+    bool Load(tavra::IDeserializerNode::Ptr &node, tavra::Movie *movie) override
+    {
+        kept = node;
+        return tavra::Node::Load(node, movie);
+    }
+    tavra::IDeserializerNode::Ptr kept;
+};
+
+// A scene's children load in document order, each from its own entry, whether
+// the children before them kept their entries or not; an entry without a type
+// ends the load there.
+TEST_F(MovieTest, SceneChildrenLoadInOrderWhetherOrNotTheyKeepTheirEntries)
+{
+    using testsupport::Children;
+    using testsupport::Object;
+    ASSERT_TRUE(movie->Load(Write(u"lib.tavra", MovieNode(u"GLESPlatform", {})).c_str(), u"en-US", true));
+    movie->GetPlatform()->RegisterAssetPlugin(new tavra::AssetPlugin<KeepingNode>(u"KeepingNode"));
+
+    // K keeps its entry, S does not, U is a type no plug-in makes, T has no type.
+    struct Case {
+        const char *what;
+        std::u16string kinds;
+        std::u16string loaded;  // the kinds that end up as nodes, in order
+        bool loads;
+    } const cases[] = {
+        {"nobody keeps", u"SSSS", u"SSSS", true},
+        {"everybody keeps", u"KKKK", u"KKKK", true},
+        {"alternating", u"KSKSSK", u"KSKSSK", true},
+        {"an unknown type is skipped", u"KUSUK", u"KSK", true},
+        {"no type ends the load", u"SKTSK", u"SK", false},
+    };
+    for (const Case &c : cases) {
+        std::vector<MovieDocumentNode> objects;
+        for (size_t i = 0; i < c.kinds.size(); ++i) {
+            const std::u16string name = u"item" + std::u16string(1, char16_t(u'0' + i));
+            switch (c.kinds[i]) {
+            case u'K': objects.push_back(Object(u"KeepingNode", name)); break;
+            case u'S': objects.push_back(Object(u"GLESSprite2D", name)); break;
+            case u'U': objects.push_back(Object(u"NoSuchType", name)); break;
+            default:
+                objects.push_back(std::move(MovieDocumentNode(u"Object").Child(Property(u"Instance Name", name))));
+            }
+        }
+        MovieDocumentNode root(u"Scene");
+        root.Child(Property(u"Instance Name", std::u16string(u"page")));
+        root.Child(Children(std::move(objects)));
+        const std::u16string path = Write(u"scene.tavra", root);
+        tavra::BinaryDeserializer document;
+        ASSERT_TRUE(document.Load(path.c_str())) << c.what;
+        tavra::IDeserializerNode::Ptr sceneNode;
+        ASSERT_TRUE(document.GetChild(NameHash(u"Scene"), sceneNode)) << c.what;
+
+        tavra::Scene scene;
+        EXPECT_EQ(scene.Load(sceneNode, movie.get()), c.loads) << c.what;
+        ASSERT_EQ(scene.GetNodes().size(), c.loaded.size()) << c.what;
+        std::vector<tavra::IDeserializerNode *> entries;
+        size_t at = 0;
+        for (size_t i = 0; i < c.loaded.size(); ++i, ++at) {
+            while (c.kinds[at] == u'U')
+                ++at;
+            tavra::Node *node = scene.GetNodes()[i];
+            EXPECT_EQ(node->GetInstanceName(), Bstrlib::BString(u"item" + std::u16string(1, char16_t(u'0' + at))))
+                << c.what << ", node " << i;
+            auto *keeping = dynamic_cast<KeepingNode *>(node);
+            EXPECT_EQ(keeping != nullptr, c.loaded[i] == u'K') << c.what << ", node " << i;
+            if (!keeping)
+                continue;
+            // The kept entry still reads as the entry this node came from.
+            ASSERT_TRUE(keeping->kept) << c.what;
+            Bstrlib::BString type;
+            EXPECT_TRUE(keeping->kept->GetValue(NameHash(u"Type"), type)) << c.what;
+            EXPECT_EQ(type, Bstrlib::BString(u"KeepingNode")) << c.what;
+            tavra::IDeserializerNode::Ptr name;
+            ASSERT_TRUE(keeping->kept->GetChild(NameHash(u"Property"), name)) << c.what;
+            Bstrlib::BString text;
+            EXPECT_TRUE(name->GetValue(NameHash(u"Value"), text)) << c.what;
+            EXPECT_EQ(text, node->GetInstanceName()) << c.what;
+            entries.push_back(keeping->kept.get());
+        }
+        for (size_t i = 1; i < entries.size(); ++i)
+            EXPECT_NE(entries[i], entries[i - 1]) << c.what << ": each keeper has an entry of its own";
+    }
 }
 
 TEST_F(MovieTest, NewMovieDefaults)

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,6 +98,100 @@ TEST(ObjectNamespaceTest, NamesAreExact)
     ASSERT_TRUE(space.FindName(u"Item", &found));
     EXPECT_EQ(found, &upper);
     EXPECT_FALSE(space.FindName(u"ITEM", &found));
+}
+
+// The rules of a name space as steps on one space: a name is taken by its
+// first asset and held until that asset lets it go; names match unit for unit.
+TEST(ObjectNamespaceTest, RegistrationRulesStepByStep)
+{
+    enum Op { Register, Unregister, Find };
+    struct Step {
+        Op op;
+        std::u16string name;
+        int asset;     // index of the asset acting; for Find the one expected, -1 for none
+        bool answer;   // Register's and Unregister's result
+    };
+    const std::u16string longName(300, u'n');
+    const std::u16string wide = u"\u00e9t\u00e9 \u4e2d\u6587";
+    const Step steps[] = {
+        {Register, u"button", 0, true},
+        {Register, u"button", 1, false},        // the first asset keeps it
+        {Find, u"button", 0, true},
+        {Register, u"Button", 1, true},         // case matters
+        {Register, u"button ", 2, true},        // so does a trailing space
+        {Register, u"butto", 3, true},          // and a prefix
+        {Find, u"BUTTON", -1, false},
+        {Find, u"Button", 1, true},
+        {Register, u"", 4, true},               // the empty name is a name
+        {Register, u"", 0, false},
+        {Find, u"", 4, true},
+        {Register, longName, 5, true},
+        {Find, longName, 5, true},
+        {Find, longName.substr(1), -1, false},
+        {Register, wide, 6, true},
+        {Find, wide, 6, true},
+        {Find, wide.substr(0, 4), -1, false},
+        {Unregister, u"button", 1, false},      // not the asset the name maps to
+        {Find, u"button", 0, true},
+        {Unregister, u"button", 0, true},
+        {Find, u"button", -1, false},
+        {Unregister, u"button", 0, false},      // already gone
+        {Register, u"button", 1, true},         // free again for another asset
+        {Find, u"button", 1, true},
+        {Find, u"Button", 1, true},
+        {Unregister, u"", 4, true},
+        {Find, u"", -1, false},
+    };
+    ObjectNamespace space;
+    Named assets[7];
+    size_t held = 0;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step &step = steps[i];
+        switch (step.op) {
+        case Register:
+            EXPECT_EQ(space.RegisterName(step.name.c_str(), &assets[step.asset]), step.answer) << "step " << i;
+            held += step.answer ? 1 : 0;
+            break;
+        case Unregister:
+            EXPECT_EQ(space.UnregisterName(step.name.c_str(), &assets[step.asset]), step.answer) << "step " << i;
+            held -= step.answer ? 1 : 0;
+            break;
+        case Find: {
+            Asset *found = nullptr;
+            EXPECT_EQ(space.FindName(step.name.c_str(), &found), step.answer) << "step " << i;
+            EXPECT_EQ(found, step.asset < 0 ? nullptr : &assets[step.asset]) << "step " << i;
+            break;
+        }
+        }
+        EXPECT_EQ(space.GetCount(), held) << "step " << i;
+    }
+}
+
+// Many names, so that the table grows several times: every name still leads to
+// its asset, a taken one stays taken, and leaving names leave only themselves.
+TEST(ObjectNamespaceTest, NamesHoldThroughGrowth)
+{
+    ObjectNamespace space;
+    constexpr int kNames = 2000;
+    std::vector<Named> assets(kNames);
+    auto name = [](int i) {
+        std::u16string text = u"Sprite_";
+        for (char c : std::to_string(i))
+            text += char16_t(c);
+        return text;
+    };
+    for (int i = 0; i < kNames; ++i)
+        ASSERT_TRUE(space.RegisterName(name(i).c_str(), &assets[i])) << i;
+    for (int i = 0; i < kNames; i += 7)
+        EXPECT_FALSE(space.RegisterName(name(i).c_str(), &assets[(i + 1) % kNames])) << i;
+    for (int i = 0; i < kNames; i += 2)
+        ASSERT_TRUE(space.UnregisterName(name(i).c_str(), &assets[i])) << i;
+    EXPECT_EQ(space.GetCount(), size_t(kNames / 2));
+    for (int i = 0; i < kNames; ++i) {
+        Asset *found = nullptr;
+        EXPECT_EQ(space.FindName(name(i).c_str(), &found), i % 2 == 1) << i;
+        EXPECT_EQ(found, i % 2 == 1 ? &assets[i] : nullptr) << i;
+    }
 }
 
 TEST(ObjectNamespaceTest, NullArgumentsAnswerFalse)

@@ -174,4 +174,87 @@ TEST(PropertyListTest, APassFollowsRunsStartedAndStoppedDuringIt)
     }
 }
 
+// A batch registers as Add does member by member, wherever it starts from and
+// however its one Batch is reused: by owners that start alike (the recorded
+// run), by owners that start otherwise, with other members or in another order.
+TEST(PropertyListTest, ABatchRegistersAsAddingMemberByMember)
+{
+    constexpr int kNull = -1;
+    constexpr int kOutside = 4;  // a property far from the owner
+    const char16_t *const names[] = {u"Alpha", u"Beta", u"Gamma", u"Delta", u"Epsilon"};
+    struct BatchOwner {
+        PropertyList list;
+        FixedProperty members[4];
+        FixedProperty *Property(int index, FixedProperty &outside)
+        {
+            return index == kNull ? nullptr : index == kOutside ? &outside : &members[index];
+        }
+    };
+    // Registrations as (name, property) index pairs.
+    using Registration = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char *what;
+        Registration before;  // added one by one first
+        Registration batch;
+    } const cases[] = {
+        {"from the empty table", {}, {{0, 0}, {1, 1}, {2, 2}}},
+        {"after another registration", {{3, 3}}, {{0, 0}, {1, 1}, {2, 2}}},
+        {"replacing an earlier member", {{0, 3}}, {{0, 0}, {1, 1}, {2, 2}}},
+        {"another order", {}, {{2, 2}, {0, 0}, {1, 1}}},
+        {"the same names, members swapped", {}, {{0, 1}, {1, 0}, {2, 2}}},
+        {"a name twice: the last wins", {}, {{0, 0}, {1, 1}, {0, 2}}},
+        {"fewer members", {}, {{0, 0}, {1, 1}}},
+        {"a null member", {}, {{0, 0}, {1, kNull}, {2, 2}}},
+        {"a property outside the owner", {}, {{0, 0}, {4, kOutside}, {2, 2}}},
+        {"the first way again", {}, {{0, 0}, {1, 1}, {2, 2}}},
+    };
+    // One batch for every case, as one constructor would have: the first case
+    // records its run, the others must not be taken for it unless they match.
+    static PropertyList::Batch batch;
+    for (const Case &c : cases) {
+        for (int round = 0; round < 2; ++round) {
+            auto far = std::make_unique<FixedProperty>();
+            FixedProperty &outside = *far;
+            BatchOwner byBatch;
+            BatchOwner oneByOne;
+            std::vector<PropertyList::Member> members;
+            for (BatchOwner *owner : {&byBatch, &oneByOne}) {
+                for (const auto &[name, property] : c.before)
+                    owner->list.Add(NameHash(names[name]), owner->Property(property, outside));
+            }
+            bool expected = true;
+            for (const auto &[name, property] : c.batch) {
+                members.push_back({NameHash(names[name]), byBatch.Property(property, outside)});
+                expected = oneByOne.list.Add(NameHash(names[name]), oneByOne.Property(property, outside)) && expected;
+            }
+            EXPECT_EQ(byBatch.list.Add(batch, members), expected) << c.what << ", round " << round;
+
+            ASSERT_EQ(byBatch.list.GetCount(), oneByOne.list.GetCount()) << c.what << ", round " << round;
+            for (int name = 0; name < 5; ++name) {
+                tavra::PropertyBase *found = byBatch.list.Find(NameHash(names[name]));
+                tavra::PropertyBase *wanted = oneByOne.list.Find(NameHash(names[name]));
+                // The same member of each owner, or the same outside property.
+                auto index = [](tavra::PropertyBase *p, BatchOwner &owner, FixedProperty &out) {
+                    for (int i = 0; i < 4; ++i) {
+                        if (p == &owner.members[i])
+                            return i;
+                    }
+                    return p == &out ? kOutside : p ? -2 : kNull;
+                };
+                EXPECT_EQ(index(found, byBatch, outside), index(wanted, oneByOne, outside))
+                    << c.what << ", round " << round << ", name " << name;
+            }
+            // Every registered member counts its runs in its own list.
+            for (const auto &[name, property] : c.batch) {
+                if (FixedProperty *p = byBatch.Property(property, outside); p && p != &outside)
+                    p->Interpolate(fixed(), fixed::One(), 1, 0, 0);
+            }
+            int running = 0;
+            for (int i = 0; i < 4; ++i)
+                running += byBatch.members[i].IsCounted() ? 1 : 0;
+            EXPECT_EQ(byBatch.list.GetAnimationCounter(), running) << c.what << ", round " << round;
+        }
+    }
+}
+
 } // namespace
