@@ -195,34 +195,17 @@ bool BinaryDeserializerNode::GetValueHash(uint32_t name, uint32_t &hash)
     ChunkWindow::Chunk chunk;
     if (!m_window.Find(ChunkWindow::kValue, name, chunk))
         return false;
-    // NameHash over the units in place, with no aligned copy of the text; two
-    // units a step, as h * 33 * 33 + a * 33 + b, so the steps depend less on each other.
+    // NameHash over the units in place, with no aligned copy of the text.
     const uint32_t units = chunk.size / 2;
     uint32_t h = 5381;
-    uint32_t i = 0;
-    for (; i + 2 <= units; i += 2) {
-        char16_t first, second;
-        std::memcpy(&first, chunk.payload + 2 * i, 2);
-        std::memcpy(&second, chunk.payload + 2 * i + 2, 2);
-        const uint32_t a = first;
-        const uint32_t b = second;
-        if (a == 0 || b == 0) {
-            if (a != 0) {
-                h = h * 33 + a;
-                ++i;
-            }
-            hash = i == 0 ? 0 : h & 0x7fffffff;
-            return true;
-        }
-        h = h * (33 * 33) + a * 33 + b;
-    }
-    if (i < units) {
+    for (uint32_t i = 0; i < units; ++i) {
         char16_t unit;
         std::memcpy(&unit, chunk.payload + 2 * i, 2);
         if (unit == 0) {
             hash = i == 0 ? 0 : h & 0x7fffffff;
             return true;
         }
+        h = h * 33 + unit;
     }
     Debug::Trace(u"BinaryDeserializerNode: text value 0x%x of node 0x%x is not terminated\n", name, m_name);
     return false;

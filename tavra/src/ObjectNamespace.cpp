@@ -16,17 +16,7 @@ const Bstrlib::BString *ObjectNamespace::Insert(const char16_t *name, Asset *ass
     const Probe probe = MakeProbe(name);
     if (m_names.find(probe) != m_names.end())
         return nullptr;
-    // An asset registering under its own instance name lends that string's text
-    // (shared, copied on a later write) instead of a copy of it.
-    Bstrlib::BString stored;
-    if (asset) {
-        Bstrlib::BString own = asset->GetInstanceName();
-        if (static_cast<const char16_t *>(own) == name && own.view().size() == probe.text.size())
-            stored = std::move(own);
-    }
-    if (stored.isNull())
-        stored = Bstrlib::BString(probe.text);
-    return &m_names.emplace(Key{std::move(stored), probe.hash}, asset).first->first.name;
+    return &m_names.emplace(Key{Bstrlib::BString(probe.text), probe.hash}, asset).first->first.name;
 }
 
 bool ObjectNamespace::UnregisterName(const char16_t *name, Asset *asset)

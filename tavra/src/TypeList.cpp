@@ -25,13 +25,10 @@ size_t BoundedLength(const char16_t *text)
 // hash longer that were reached from it.
 struct TypeList::Chain {
     std::vector<uint32_t> types;
-    // The last of the types, kept beside the links: a search among siblings reads
-    // it without reaching into each sibling's vector.
-    uint32_t current = 0;
     const Chain *next = nullptr;  // a sibling: same parent, another last hash
     mutable std::atomic<const Chain *> longer{nullptr};
 
-    uint32_t Current() const noexcept { return current; }
+    uint32_t Current() const noexcept { return types.empty() ? 0 : types.back(); }
 };
 
 namespace {
@@ -60,7 +57,6 @@ bool TypeList::AddHash(uint32_t typeHash)
     chain->types.reserve(from.types.size() + 1);
     chain->types = from.types;
     chain->types.push_back(typeHash);
-    chain->current = typeHash;
     chain->next = head;
     while (!from.longer.compare_exchange_weak(head, chain, std::memory_order_acq_rel, std::memory_order_acquire)) {
         // Another thread added one first: it may be this very chain.
