@@ -37,6 +37,17 @@ MovieDocumentNode Entry(const std::u16string &name, MovieDocumentValue value)
     return std::move(MovieDocumentNode(u"Property").Value(u"Name", name).Value(u"Value", std::move(value)));
 }
 
+// Writes the asset entry as a binary document and loads its properties into the group.
+void LoadInto(Group &group, const MovieDocumentNode &asset)
+{
+    const auto bytes = testsupport::MovieDocumentWriter::Write(asset);
+    tavra::BinaryDeserializer document;
+    IDeserializerNode::Ptr node;
+    ASSERT_TRUE(document.LoadFromMemory(bytes.data(), bytes.size(), u"\\Movies\\m.tavra"));
+    ASSERT_TRUE(document.GetChild(NameHash(u"Asset"), node));
+    ASSERT_TRUE(group.GetPropertyList()->Load(*node));
+}
+
 std::string Narrow(const Bstrlib::BString &text)
 {
     return std::string(text.view().begin(), text.view().end());
@@ -69,14 +80,8 @@ TEST(NodeExtrasTest, ADocumentSetsThemThroughTheList)
         .Child(Entry(u"Up Focus Name", std::u16string(u"a")))
         .Child(Entry(u"Right Focus Name", std::u16string(u"b")))
         .Child(Entry(u"Position Centering", true));
-    const auto bytes = testsupport::MovieDocumentWriter::Write(asset);
-    tavra::BinaryDeserializer document;
-    IDeserializerNode::Ptr node;
-    ASSERT_TRUE(document.LoadFromMemory(bytes.data(), bytes.size(), u"\\Movies\\m.tavra"));
-    ASSERT_TRUE(document.GetChild(NameHash(u"Asset"), node));
-
     Group group;
-    ASSERT_TRUE(group.GetPropertyList()->Load(*node));
+    ASSERT_NO_FATAL_FAILURE(LoadInto(group, asset));
     EXPECT_TRUE(group.GetFocusable());
     EXPECT_TRUE(group.GetPositionCentering().Get());
     EXPECT_EQ(Narrow(group.GetFocusUpName()), "a");
@@ -98,14 +103,8 @@ TEST(NodeExtrasTest, KeyframesLoadedIntoAMadePropertyAnimateTheNode)
                               .Value(u"Name", std::u16string(u"Rotation"))
                               .Value(u"Animated", true)
                               .Child(std::move(keyframes))));
-    const auto bytes = testsupport::MovieDocumentWriter::Write(asset);
-    tavra::BinaryDeserializer document;
-    IDeserializerNode::Ptr node;
-    ASSERT_TRUE(document.LoadFromMemory(bytes.data(), bytes.size(), u"\\Movies\\m.tavra"));
-    ASSERT_TRUE(document.GetChild(NameHash(u"Asset"), node));
-
     Group group;
-    ASSERT_TRUE(group.GetPropertyList()->Load(*node));
+    ASSERT_NO_FATAL_FAILURE(LoadInto(group, asset));
     EXPECT_EQ(group.GetPropertyList()->GetAnimationCounter(), 1);
     tavra::UpdateContext context;
     ASSERT_TRUE(group.GetPropertyList()->Update(context, 3));

@@ -98,15 +98,7 @@ protected:
 
     std::string Eval(lua_State *L, const std::string &expression)
     {
-        if (!L)
-            return "no state";
-        const std::string error = testsupport::RunChunk(L, "probe = tostring(" + expression + ")");
-        if (!error.empty())
-            return "error: " + error;
-        lua_getglobal(L, "probe");
-        std::string value = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return value;
+        return L ? testsupport::EvalChunk(L, expression) : "no state";
     }
 
     testsupport::ShellScene shell;
