@@ -1,7 +1,7 @@
 // What a person does with the running shell, through the X server: taps after a
 // single jump of the pointer (a finger landing) reach the page or the softkey strip
 // where they are made, drags reach the page step by step, the wheel and the keys
-// reach their handlers. Judged by the shell's log
+// reach their handlers, and a page's softkeys go with it. Judged by the shell's log
 // (the fixture's scripts trace what they get) and the strip's pixels.
 #include "tests/shell/process/FixtureContent.h"
 #include "tests/shell/process/ShellProcess.h"
@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kTop = 52;
 constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kGreen{0, 255, 0};
 
 // The home page traces where the engine sees presses, releases and moves (page
 // coordinates), the wheel of the navigation hardware, keys, and both softkeys.
@@ -72,6 +73,27 @@ protected:
     }
 
     int Screen(const std::vector<std::string> &arguments) { return shell.RunScreen(arguments); }
+
+    // Light pixels of a softkey label in the strip half (0 left, 1 right).
+    bool LabelShown(int side)
+    {
+        const shelltest::Picture picture = shell.Shot();
+        for (int y = 640 - 52 + 8; y < 640 - 8; ++y)
+            for (int x = side * 240 + 10; x < side * 240 + 230; ++x) {
+                const Rgb p = picture.At(x, y);
+                if (p.r > 0xC0 && p.g > 0xC0 && p.b > 0xC0)
+                    return true;
+            }
+        return false;
+    }
+    bool WaitForLabel(int side, bool shown)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (LabelShown(side) != shown)
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+        return true;
+    }
 
     ShellProcess shell;
 };
@@ -151,6 +173,38 @@ TEST_F(ShellInputTest, TheWheelAndKeysReachTheirHandlers)
     ASSERT_TRUE(Logs("seen right softkey", from));
     // Typed q reaches the movie as the code of Q.
     EXPECT_EQ(Traced("key", from), (std::vector<std::string>{"key 13", "key 81"}));
+}
+
+TEST_F(ShellInputTest, SoftkeysGoWithTheirPage)
+{
+    // The second page sets only its left softkey; the home page's right one must not
+    // stay behind on it (its function would run nothing, or the home page's code).
+    const std::u16string second = uR"(
+_application:SetLeftSoftkey(Softkey("Next", function() trace("seen second softkey") end))
+trace("second page loaded")
+)";
+    Start({kHomeScript, second, {}});
+    ASSERT_TRUE(WaitForLabel(0, true));
+    ASSERT_TRUE(WaitForLabel(1, true));
+
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://Second.page"}), 0);
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://Second.page", from));
+    ASSERT_TRUE(shell.WaitForPixel(shelltest::kPageX, shelltest::kPageY, kGreen)) << shell.Log();
+    EXPECT_TRUE(WaitForLabel(1, false)) << "the home page's right label went with it";
+    EXPECT_TRUE(LabelShown(0)) << "the second page's own label";
+    ASSERT_EQ(Screen({"click", "420", "614"}), 0);
+    ASSERT_EQ(Screen({"click", "60", "614"}), 0);
+    ASSERT_TRUE(Logs("seen second softkey", from));
+    EXPECT_TRUE(Traced("right softkey|left softkey", from).empty());
+
+    // Back home: the home page sets both again.
+    from = shell.LogSize();
+    ASSERT_EQ(shell.RunInstance({"--back"}), 0);
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://Home.page", from));
+    EXPECT_TRUE(WaitForLabel(1, true));
+    ASSERT_EQ(Screen({"key", "F2"}), 0);
+    EXPECT_TRUE(Logs("seen right softkey", from));
 }
 
 } // namespace
