@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace platform::window {
@@ -47,7 +48,8 @@ bool PointerDecoder::Decode(const XEvent &event, DesktopInput &out)
             const bool again = m_pressed && button == m_lastButton && elapsed <= kDoubleClickMs &&
                                std::abs(out.x - m_lastX) <= kDoubleClickRadius &&
                                std::abs(out.y - m_lastY) <= kDoubleClickRadius;
-            m_clicks = again ? m_clicks + 1 : 1;
+            // Counted as the display's events count them, up to 255.
+            m_clicks = again ? std::min(m_clicks + 1, 255) : 1;
             m_pressed = true;
             m_lastButton = button;
             m_lastTime = event.xbutton.time;
