@@ -145,9 +145,17 @@ int ShellMain::WinMain(const BString &commandLineIn, int showCommand)
     }
     bool existed = false;
     std::unique_ptr<platform::process::NamedMutex> mutex = platform::process::NamedMutex::Create(u"Trelin", existed);
-    if (!mutex)
-        throw std::runtime_error("WinMain could not create the single-instance lock in " +
-                                 platform::process::RuntimeFolder());
+    if (!mutex) {
+        std::string why = "its file cannot be opened";
+        try {
+            platform::process::RuntimePath("mutex/");
+        } catch (const std::runtime_error &error) {
+            why = error.what();
+        }
+        Say(u"WinMain could not create the single-instance lock in " +
+            FromUtf8(platform::process::ChosenRuntimeFolder().c_str()) + u": " + FromUtf8(why.c_str()));
+        return kExitFailedStart;
+    }
     BString commandLine = commandLineIn;
     MainWindow::State &state = MainWindow::GetState();
     Application *application = nullptr;

@@ -14,7 +14,7 @@ public:
     enum class StartResult { Started, HandedOver, Failed };
 
     // Exit codes besides the loop's own.
-    static constexpr int kExitFailedStart = 1;   // no window, or a runtime folder that cannot be used
+    static constexpr int kExitFailedStart = 1;   // no window, or a runtime folder or lock that cannot be used
     static constexpr int kExitNotForwarded = 2;  // a later start's line was refused or nobody took it
     static constexpr int kExitUncaught = 3;
 
