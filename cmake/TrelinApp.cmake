@@ -35,4 +35,4 @@ endif()
 # sent to it; the run script and the tests that start Trelin as a process use it.
 find_package(X11 REQUIRED)
 add_executable(trelin-screen ${PROJECT_SOURCE_DIR}/tools/screen/trelin-screen.cpp)
-target_link_libraries(trelin-screen PRIVATE X11::X11 FreeImage::FreeImage)
+target_link_libraries(trelin-screen PRIVATE X11::X11 X11::Xtst FreeImage::FreeImage)
