@@ -3,6 +3,8 @@
 #include "platform/clock/Clock.h"
 #include "platform/process/NamedEvent.h"
 #include "platform/process/RuntimeFolder.h"
+#include "platform/fs/DeviceRoot.h"
+#include "tests/support/DeviceTool.h"
 #include "tests/support/PeerProcess.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +120,18 @@ TEST(NamedEventTest, AnEventLivesOnlyWhileHeld)
     ASSERT_NE(NamedEvent::Open(u"Held_By_Peer"), nullptr);
     peer.Kill();
     EXPECT_EQ(NamedEvent::Open(u"Held_By_Peer"), nullptr);
+}
+
+TEST(NamedEventTest, TheDeviceCommandSetsAnEventThatIsHeld)
+{
+    const std::string root = platform::fs::DeviceRoot();
+    EXPECT_EQ(RunDeviceTool(root, {"event", "Qxv_LTK_D3D_Start_Notification"}), 1) << "nobody holds it: said so";
+    auto held = NamedEvent::Create(u"Qxv_LTK_D3D_Start_Notification", false, false);
+    ASSERT_NE(held, nullptr);
+    EXPECT_FALSE(held->IsSet()) << "the earlier set reached nobody";
+    EXPECT_EQ(RunDeviceTool(root, {"event", "Qxv_LTK_D3D_Start_Notification"}), 0);
+    EXPECT_EQ(WaitForAny({held.get()}, 0), 0);
+    EXPECT_EQ(RunDeviceTool(root, {"event"}), 1) << "a name is needed";
 }
 
 TEST(NamedEventTest, NamesStayInsideTheRuntimeFolder)
