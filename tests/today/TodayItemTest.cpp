@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <thread>
 
 using namespace todaytest;
 using std::chrono::seconds;
@@ -24,6 +25,27 @@ using Trelin::Today::kStateTapToLaunch;
 namespace {
 
 const bool g_fakeShell = testsupport::FakeShellRole();
+
+// The phone program, in front until it is closed.
+window::LRESULT PhoneProc(window::HWND handle, window::UINT message, window::WPARAM wParam, window::LPARAM lParam)
+{
+    if (message == window::WM_CLOSE) {
+        window::DestroyWindow(handle);
+        window::PostQuitMessage(0);
+        return 0;
+    }
+    return window::DefWindowProc(handle, message, wParam, lParam);
+}
+
+const bool g_phone = testsupport::PeerRole("phone", [] {
+    window::RegisterClass(u"PhoneApp", PhoneProc);
+    const window::HWND phone = window::CreateWindow(u"PhoneApp");
+    window::SetForegroundWindow(phone);
+    window::Message message;
+    while (window::GetMessage(message) > 0)
+        window::DispatchMessage(message);
+    return 0;
+});
 
 bool Traced(const testsupport::DebugCapture &output, const char16_t *text) { return output.Contains(text); }
 
@@ -309,6 +331,39 @@ TEST_F(TodayItemTest, TheColdBootDemoPlaysOnceBeforeTheFirstLaunch)
     uint32_t played = 0;
     registry::GetDWORD(registry::HKEY_LOCAL_MACHINE, u"Software\\Qxv\\Vidora", u"ColdBootDemoPlayed", played);
     EXPECT_EQ(played, 1u) << "the player says so";
+}
+
+TEST_F(TodayItemTest, WhileThePhoneProgramIsInFrontBeforeTheRadioIsReadyTheItemWaits)
+{
+    ASSERT_TRUE(today::LinkIntoDevice(u"\\Windows\\cprog.exe", testsupport::ThisProgram()));
+    setenv("TRELIN_TEST_PEER", "phone", 1);
+    const process::StartResult phone = process::StartProgram(u"\\Windows\\cprog.exe", u"");
+    unsetenv("TRELIN_TEST_PEER");
+    ASSERT_TRUE(phone) << phone.message;
+    window::HWND front = nullptr;
+    const auto end = std::chrono::steady_clock::now() + seconds(20);
+    while (!(front = window::FindWindow(u"PhoneApp")) || window::GetForegroundWindow() != front) {
+        ASSERT_LT(std::chrono::steady_clock::now(), end) << "the phone program never came to the front";
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    Start();
+    EXPECT_FALSE(RunUntil([&] { return State() != kStateCreated; }, seconds(2)));
+    EXPECT_TRUE(ShellStarts().empty());
+    // The radio is ready: the phone program in front no longer holds the item back.
+    registry::SetDWORD(registry::HKEY_LOCAL_MACHINE, u"System\\State\\Phone", u"Radio Ready State", 0x8);
+    const auto row = Host().Rows()[0];
+    ASSERT_TRUE(Host().Tap(row.rect.left + 20, row.rect.top + 20));
+    ASSERT_TRUE(WaitForState(kStateRunning));
+
+    // With the radio not ready again, the item waits until another window is in front.
+    registry::SetDWORD(registry::HKEY_LOCAL_MACHINE, u"System\\State\\Phone", u"Radio Ready State", 0);
+    ASSERT_EQ(window::GetForegroundWindow(), front);
+    ASSERT_TRUE(KillShell());
+    ASSERT_TRUE(RunUntil([&] { return State() == Trelin::Today::kStateEnded; }));
+    EXPECT_FALSE(RunUntil([&] { return ShellStarts().size() > 1; }, seconds(2)));
+    window::PostMessage(front, window::WM_CLOSE, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return ShellStarts().size() == 2 && State() == kStateRunning; }));
 }
 
 TEST_F(TodayItemTest, WithoutItsCompanionLibraryTheItemWaitsForATap)
