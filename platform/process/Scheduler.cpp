@@ -215,11 +215,16 @@ bool Scheduler::Parse(std::string_view text, std::vector<Run> &runs, std::string
             error = where + "not a program name";
             return false;
         }
+        run.program = platform::text::FromUtf8(program);
+        // Text that is not UTF-8 would come back changed (and longer) when the list is written.
+        if (platform::text::ToUtf8(run.program) != program) {
+            error = where + "a program name that is not UTF-8";
+            return false;
+        }
         if (runs.size() == kMaxRuns) {
             error = "more than " + std::to_string(kMaxRuns) + " runs";
             return false;
         }
-        run.program = platform::text::FromUtf8(program);
         runs.push_back(std::move(run));
     }
     SortRuns(runs);

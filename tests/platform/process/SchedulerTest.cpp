@@ -125,6 +125,7 @@ TEST_F(SchedulerTest, TheKeptListIsCheckedWhenRead)
         {"2025-1-01 00:00:00\ta.exe\n", 0, false},
         {"2025-01-01 00:00:00\t\n", 0, false},           // no program
         {"2025-01-01 00:00:00\ta\tb\n", 0, false},
+        {"2025-01-01 00:00:00\t\\\xf0\xf0.exe\n", 0, false}, // not UTF-8
     };
     for (const Case &c : cases) {
         std::vector<Scheduler::Run> runs;
