@@ -18,7 +18,7 @@ endif()
 add_library(trelinapp STATIC ${trelin_app_sources})
 # The shell's command line is parsed by Boost's option library.
 find_package(Boost 1.74 REQUIRED COMPONENTS program_options)
-target_link_libraries(trelinapp PUBLIC lodrin trelinplatform Boost::boost Boost::program_options)
+target_link_libraries(trelinapp PUBLIC lodrin trelinplatform Boost::boost Boost::program_options ZLIB::ZLIB)
 target_include_directories(trelinapp PUBLIC
   $<TARGET_PROPERTY:tavra_objects,INTERFACE_INCLUDE_DIRECTORIES>)
 target_include_directories(trelinapp SYSTEM PUBLIC
