@@ -36,3 +36,8 @@ endif()
 find_package(X11 REQUIRED)
 add_executable(trelin-screen ${PROJECT_SOURCE_DIR}/tools/screen/trelin-screen.cpp)
 target_link_libraries(trelin-screen PRIVATE X11::X11 FreeImage::FreeImage)
+
+# trelin-forecast-server: the weather server of the emulated phone, on loopback.
+add_executable(trelin-forecast-server ${PROJECT_SOURCE_DIR}/tools/forecast-server/trelin-forecast-server.cpp)
+target_link_libraries(trelin-forecast-server PRIVATE PkgConfig::HTTPLIB)
+target_compile_definitions(trelin-forecast-server PRIVATE TRELIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

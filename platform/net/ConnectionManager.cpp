@@ -20,6 +20,7 @@ using phone::Key;
 
 struct Live {
     std::uint32_t status = CONNMGR_STATUS_CONNECTED;
+    std::uint32_t proxyFlags = 0; // the proxy kinds the connection accepts
     window::HWND window = nullptr;
     window::UINT message = 0;
     window::LPARAM parameter = 0;
@@ -37,7 +38,7 @@ public:
             handle = reinterpret_cast<HCONNECTION>(m_next);
             m_next += 8;
             m_live.emplace(reinterpret_cast<std::uintptr_t>(handle),
-                           Live{CONNMGR_STATUS_CONNECTED, info.window, info.message, info.parameter});
+                           Live{CONNMGR_STATUS_CONNECTED, info.flags, info.window, info.message, info.parameter});
         }
         if (info.window)
             Watch();
@@ -64,13 +65,15 @@ public:
         return true;
     }
 
-    bool Status(HCONNECTION handle, std::uint32_t &status)
+    bool Status(HCONNECTION handle, std::uint32_t &status, std::uint32_t *proxyFlags = nullptr)
     {
         std::lock_guard lock(m_mutex);
         const auto found = m_live.find(reinterpret_cast<std::uintptr_t>(handle));
         if (found == m_live.end())
             return false;
         status = found->second.status;
+        if (proxyFlags)
+            *proxyFlags = found->second.proxyFlags;
         return true;
     }
 
@@ -169,12 +172,13 @@ HRESULT ConnMgrConnectionStatus(HCONNECTION connection, std::uint32_t &status)
 HRESULT ConnMgrProviderMessage(HCONNECTION connection, const Guid &provider, std::uint32_t *, std::uint32_t,
                                std::uint32_t, ProxyConfig &config)
 {
-    std::uint32_t status = 0;
-    if (provider != IID_ConnPrv_IPProxy || !Table().Status(connection, status))
+    std::uint32_t status = 0, accepted = 0;
+    if (provider != IID_ConnPrv_IPProxy || !Table().Status(connection, status, &accepted))
         return E_INVALIDARG;
     const std::uint32_t type = phone::ReadDword(Key::LocalMachine, phone::kEmulationKey, u"ProxyType", 0);
     const std::u16string server = phone::ReadString(Key::LocalMachine, phone::kEmulationKey, u"ProxyServer");
-    if (server.empty())
+    // A connection is offered only a proxy of a kind it asked for.
+    if (server.empty() || (type & accepted) == 0)
         return E_FAIL;
     config.type = type;
     switch (type) {

@@ -93,6 +93,10 @@ bool CitiesDatabase::IsField(const BString &name)
     return std::any_of(std::begin(kFields), std::end(kFields), [&](const char16_t *field) { return name == field; });
 }
 
+// g++ 12 takes the release of a result made in this file (reference count in
+// the second base) for a delete at an offset into the allocation.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
 void CitiesDatabase::Open()
 {
     const lodrin::URL path =
@@ -112,6 +116,7 @@ void CitiesDatabase::Open()
     GetCountryList();
     SearchCitiesInCountry(BString(u""), BString(u""));
 }
+#pragma GCC diagnostic pop
 
 boost::intrusive_ptr<QueryResult> CitiesDatabase::Select(const WhereCondition *where, const SortBy *sort,
                                                          const Limit *limit)
