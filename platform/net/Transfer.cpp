@@ -132,7 +132,7 @@ bool Transfer::OnHeaderLine(std::string_view line)
     std::lock_guard lock(m_mutex);
     m_lastActivity = std::chrono::steady_clock::now();
     if (m_phase != Phase::Sending)
-        return false; // trailers or a second response: nothing the caller can read
+        return true; // trailers after the body: nothing the caller reads
     const bool first = !m_headers.HasStatus();
     const ResponseHeaderBlock::Line result = m_headers.Add(line);
     if (result == ResponseHeaderBlock::Line::Refused) {

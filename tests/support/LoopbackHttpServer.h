@@ -131,7 +131,7 @@ public:
         if (m_thread.joinable())
             return;
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        m_server.wait_until_ready();
+
     }
 
     void Stop()
@@ -248,7 +248,7 @@ public:
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        m_server.wait_until_ready();
+
     }
     ~ForwardProxy()
     {

@@ -282,7 +282,7 @@ TEST_F(InternetTest, TlsPeersAreVerifiedAgainstTheTrustedAuthorities)
     });
     const int port = tls.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { tls.listen_after_bind(); });
-    tls.wait_until_ready();
+
 
     auto fetch = [&]() -> std::uint32_t {
         net::HINTERNET connect = net::InternetConnect(session, u"127.0.0.1", static_cast<std::uint16_t>(port), u"",

@@ -3,6 +3,7 @@
 #include "foundation/RegistryKey.h"
 #include "platform/net/ConnectionManager.h"
 #include "platform/net/DataLink.h"
+#include "platform/window/Window.h"
 #include "services/http/ConnectionManager.h"
 #include "services/http/MemoryStream.h"
 
@@ -88,8 +89,9 @@ TEST_F(ConnectionManagerTest, PlatformStatusesMapAsTheStatusWindowReadsThem)
     for (const Case &c : cases) {
         ConnectionStatus::Value status = ConnectionStatus::Connecting;
         EXPECT_EQ(ConnectionManager::StatusFromPlatform(c.platform, status), c.reported) << c.platform;
-        if (c.reported)
+        if (c.reported) {
             EXPECT_EQ(status, c.status) << c.platform;
+        }
     }
 }
 

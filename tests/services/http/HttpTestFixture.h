@@ -70,7 +70,7 @@ protected:
 
     bool WaitEnd(const Outcome &outcome) { return ui.RunUntil([&] { return outcome.Ended(); }); }
 
-    testsupport::TestUiDispatcher &ui = testsupport::NetTestProgram::Ui();
+    TestUiDispatcher &ui = testsupport::NetTestProgram::Ui();
     boost::intrusive_ptr<WinInetHTTPClient> client = WinInetHTTPClient::Instance();
     testsupport::LoopbackHttpServer server;
 };

@@ -10,6 +10,7 @@
 #include "services/http/HttpFileDownloader.h"
 #include "services/weather/AccuWeather.h"
 #include "services/weather/AccuWeatherDownloadThread.h"
+#include "services/weather/ForecastTypes.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/NetTestProgram.h"
 
@@ -106,7 +107,7 @@ protected:
     }
     void Seen() { m_statuses.push_back(store->GetIntValue(Store::kMemoryProvider, m_watched)); }
 
-    testsupport::TestUiDispatcher &ui = testsupport::NetTestProgram::Ui();
+    TestUiDispatcher &ui = testsupport::NetTestProgram::Ui();
     testsupport::LoopbackHttpServer server;
     boost::intrusive_ptr<Store> store{new Store()};
     Trelin::Log::LogManager logs;
