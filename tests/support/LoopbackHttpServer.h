@@ -32,12 +32,24 @@
 
 namespace testsupport {
 
+// Returns once the server's thread accepts connections: a stop before that
+// would be lost and leave the thread in accept.
+inline void WaitUntilListening(httplib::Server &server)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server.is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+}
+
 class LoopbackHttpServer {
 public:
     static constexpr const char *kLastModified = "Wed, 01 Jan 2020 00:00:00 GMT";
 
     LoopbackHttpServer()
     {
+        // One request per connection: a client's idle connection never holds a
+        // server thread (and so Stop) until its keep-alive time runs out.
+        m_server.set_keep_alive_max_count(1);
         m_server.set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &) {
             std::lock_guard lock(m_mutex);
             ++m_requests;
@@ -131,7 +143,7 @@ public:
         if (m_thread.joinable())
             return;
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
-
+        WaitUntilListening(m_server);
     }
 
     void Stop()
@@ -214,6 +226,7 @@ class ForwardProxy {
 public:
     ForwardProxy()
     {
+        m_server.set_keep_alive_max_count(1);
         m_server.set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &response) {
             const std::string prefix = "http://127.0.0.1:";
             if (request.target.compare(0, prefix.size(), prefix) != 0) {
@@ -248,7 +261,7 @@ public:
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
-
+        WaitUntilListening(m_server);
     }
     ~ForwardProxy()
     {

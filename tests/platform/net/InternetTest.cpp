@@ -282,6 +282,7 @@ TEST_F(InternetTest, TlsPeersAreVerifiedAgainstTheTrustedAuthorities)
     });
     const int port = tls.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { tls.listen_after_bind(); });
+    testsupport::WaitUntilListening(tls);
 
 
     auto fetch = [&]() -> std::uint32_t {

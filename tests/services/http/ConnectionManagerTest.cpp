@@ -49,13 +49,15 @@ protected:
     // The statuses a new connection reports until it settles.
     std::vector<ConnectionStatus::Value> Follow(ConnectionManager &manager, boost::intrusive_ptr<IConnection> &out)
     {
-        std::vector<ConnectionStatus::Value> seen;
+        // Shared with the handler, which stays connected for the connection's life.
+        auto seen = std::make_shared<std::vector<ConnectionStatus::Value>>();
         out = manager.Connect();
-        out->ConnectStatusHandler([&seen](ConnectionStatus::Value status) { seen.push_back(status); });
+        out->ConnectStatusHandler([seen](ConnectionStatus::Value status) { seen->push_back(status); });
         ui.RunUntil([&] {
-            return !seen.empty() && (seen.back() == ConnectionStatus::Connected || seen.back() == ConnectionStatus::Failed);
+            return !seen->empty() &&
+                   (seen->back() == ConnectionStatus::Connected || seen->back() == ConnectionStatus::Failed);
         });
-        return seen;
+        return *seen;
     }
 };
 

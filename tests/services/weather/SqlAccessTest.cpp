@@ -82,10 +82,10 @@ TEST_F(SqlAccessTest, AnExceptionBeforeCommitRollsBack)
 TEST_F(SqlAccessTest, FailuresCarrySqlitesMessageOrTheLayersOwn)
 {
     try {
-        sqlite3x::command broken(db, u"select nothing from nowhere;");
+        sqlite3x::command broken(db, u"select x from nowhere;");
         FAIL() << "prepared";
     } catch (const sqlite3x::database_error &e) {
-        EXPECT_NE(std::string(e.what()).find("nowhere"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("nowhere"), std::string::npos) << e.what();
     }
     sqlite3x::connection closed;
     try {
