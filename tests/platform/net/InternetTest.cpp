@@ -280,6 +280,7 @@ TEST_F(InternetTest, TlsPeersAreVerifiedAgainstTheTrustedAuthorities)
         ++served;
         response.set_content("hello over tls", "text/plain");
     });
+    tls.set_keep_alive_max_count(1);
     const int port = tls.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { tls.listen_after_bind(); });
     testsupport::WaitUntilListening(tls);
