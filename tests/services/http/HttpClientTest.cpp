@@ -314,4 +314,24 @@ TEST_F(HttpClientTest, TheLinkGoingDownFailsARunningTransfer)
     ASSERT_EQ(RunDeviceToolHere({"data", "on"}), 0);
 }
 
+TEST_F(HttpClientTest, ASlowLinkStillCarriesRequestsAndRoamingIsAFlagOfThePhone)
+{
+    ASSERT_EQ(RunDeviceToolHere({"data", "slow"}), 0);
+    EXPECT_EQ(platform::net::GetDataLink(), platform::net::DataLink::Slow);
+    Outcome outcome;
+    auto body = std::make_shared<MemoryStream>();
+    Get(server.Url("/raw/4000"), outcome, body);
+    ASSERT_TRUE(WaitEnd(outcome));
+    EXPECT_EQ(outcome.Last(), Status::Completed);
+    EXPECT_EQ(body->Size(), 4000u);
+    ASSERT_EQ(RunDeviceToolHere({"data", "on"}), 0);
+    EXPECT_EQ(platform::net::GetDataLink(), platform::net::DataLink::On);
+
+    ASSERT_EQ(RunDeviceToolHere({"roaming", "on"}), 0);
+    EXPECT_TRUE(platform::net::IsRoaming());
+    ASSERT_EQ(RunDeviceToolHere({"roaming", "off"}), 0);
+    EXPECT_FALSE(platform::net::IsRoaming());
+    EXPECT_NE(RunDeviceToolHere({"data", "fast"}), 0);
+}
+
 } // namespace

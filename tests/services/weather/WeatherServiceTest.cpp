@@ -8,6 +8,7 @@
 #include "foundation/LogManager.h"
 #include "platform/net/DataLink.h"
 #include "services/http/HttpFileDownloader.h"
+#include "services/http/MemoryStream.h"
 #include "services/weather/AccuWeather.h"
 #include "services/weather/AccuWeatherDownloadThread.h"
 #include "services/weather/ForecastTypes.h"
@@ -233,6 +234,23 @@ TEST_F(WeatherServiceTest, RepliesThatCannotBeUsedAreFetchedABoundedNumberOfTime
     EXPECT_TRUE(broken.calls[0].first);
     EXPECT_EQ(Asked("CH0006"), AccuWeatherDownloadThread::kMaxAttempts);
     EXPECT_FALSE(service->GetForecast(winterthur));
+}
+
+TEST_F(WeatherServiceTest, AReplyThatFillsTheWholeBodyLimitIsAFailureNotARetry)
+{
+    // Exactly the limit leaves no room for the terminator; one byte more is cut.
+    const std::pair<const char16_t *, std::size_t> cases[] = {{u"CH0010", HTTP::MemoryStream::kLimit},
+                                                              {u"CH0011", HTTP::MemoryStream::kLimit + 1}};
+    for (const auto &[code, size] : cases) {
+        const City city = Fresh(code);
+        const std::string key(code, code + 6);
+        SetReply(key, Reply{200, std::string(size, ' '), 0});
+        Callbacks done;
+        service->BeginGetForecast(city, false, done.Make());
+        ASSERT_TRUE(ui.RunUntil([&] { return !done.calls.empty(); })) << key;
+        EXPECT_TRUE(done.calls[0].first) << key;
+        EXPECT_EQ(Asked(key), 1) << key;
+    }
 }
 
 TEST_F(WeatherServiceTest, OneDownloadServesEveryWaitingRequestOnce)
