@@ -151,12 +151,15 @@ void OpenLargeCities()
                                     u"values(?, ?, 'Largeland', '', ?);");
     const char16_t *syllables[] = {u"ka", u"lü", u"mo", u"ré", u"sa", u"tö", u"vi", u"zå", u"be", u"no"};
     for (int i = 0; i < 50000; ++i) {
+        // Five syllables from the five digits of i, scrambled so that ids and names
+        // do not run in the same order.
         std::u16string name;
-        for (int n = i + 1000003, k = 0; k < 4; ++k, n /= 10)
+        for (int n = (i * 7919) % 50000, k = 0; k < 5; ++k, n /= 10)
             name += syllables[n % 10];
+        const std::string code = "LL" + std::to_string(i);
         insert.bind(1, static_cast<std::int64_t>(100000 + i));
         insert.bind(2, BString(name));
-        insert.bind(3, BString(u"LL" + std::u16string(name)));
+        insert.bind(3, BString(std::u16string(code.begin(), code.end())));
         insert.executenonquery();
     }
     build.executenonquery(u"commit;");

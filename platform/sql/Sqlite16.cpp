@@ -44,6 +44,13 @@ int RunCollation(void *user, int bytesA, const void *a, int bytesB, const void *
                         std::u16string_view(static_cast<const char16_t *>(b), static_cast<std::size_t>(bytesB) / 2));
 }
 
+int RunUtf8Collation(void *user, int bytesA, const void *a, int bytesB, const void *b)
+{
+    auto *collation = static_cast<Utf8Collation *>(user);
+    return (*collation)(std::string_view(static_cast<const char *>(a), static_cast<std::size_t>(bytesA)),
+                        std::string_view(static_cast<const char *>(b), static_cast<std::size_t>(bytesB)));
+}
+
 } // namespace
 
 int Open16(std::u16string_view cePath, Database **database, OpenMode mode)
@@ -147,6 +154,17 @@ int CreateCollation16(Database *database, std::u16string_view name, Collation co
                                     [](void *user) { delete static_cast<Collation *>(user); });
     if (result != SQLITE_OK)
         delete held; // a refused collation's destructor is not called
+    return result;
+}
+
+int CreateCollationUtf8(Database *database, std::u16string_view name, Utf8Collation collation)
+{
+    auto *held = new Utf8Collation(std::move(collation));
+    const int result =
+        sqlite3_create_collation_v2(Db(database), text::ToUtf8(name).c_str(), SQLITE_UTF8, held, &RunUtf8Collation,
+                                    [](void *user) { delete static_cast<Utf8Collation *>(user); });
+    if (result != SQLITE_OK)
+        delete held;
     return result;
 }
 

@@ -50,5 +50,9 @@ int CreateTextFunction16(Database *database, std::u16string_view name, TextFunct
 // A collation: negative, 0 or positive as the first text sorts before, with or after the second.
 using Collation = std::function<int(std::u16string_view, std::u16string_view)>;
 int CreateCollation16(Database *database, std::u16string_view name, Collation collation);
+// The same over the UTF-8 bytes of the texts: no conversion per comparison for a
+// database that keeps its text in UTF-8.
+using Utf8Collation = std::function<int(std::string_view, std::string_view)>;
+int CreateCollationUtf8(Database *database, std::u16string_view name, Utf8Collation collation);
 
 } // namespace platform::sql

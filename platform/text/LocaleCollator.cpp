@@ -56,4 +56,27 @@ int CompareForSort(std::u16string_view a, std::u16string_view b)
     return result == UCOL_LESS ? -1 : result == UCOL_EQUAL ? 0 : 1;
 }
 
+std::string SortKey(std::u16string_view text)
+{
+    const icu::Collator *collator = SortCollator();
+    const icu::UnicodeString source(false, text.data(), static_cast<int32_t>(text.size()));
+    if (!collator) {
+        std::string bytes;
+        for (char16_t unit : text) {
+            bytes.push_back(static_cast<char>(unit >> 8));
+            bytes.push_back(static_cast<char>(unit & 0xFF));
+        }
+        return bytes;
+    }
+    std::string key(64, '\0');
+    int32_t length = collator->getSortKey(source, reinterpret_cast<uint8_t *>(key.data()), static_cast<int32_t>(key.size()));
+    if (length > static_cast<int32_t>(key.size())) {
+        key.resize(static_cast<std::size_t>(length));
+        length = collator->getSortKey(source, reinterpret_cast<uint8_t *>(key.data()), length);
+    }
+    // The key ends with its terminating zero byte, which plain comparison does not need.
+    key.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
+    return key;
+}
+
 } // namespace platform::text

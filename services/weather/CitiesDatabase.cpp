@@ -1,12 +1,17 @@
 #include "services/weather/CitiesDatabase.h"
 
 #include <algorithm>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/DebugPrint.h"
 #include "foundation/RegistryKey.h"
 #include "platform/text/LocaleCollator.h"
 #include "platform/text/NonSpacingMarks.h"
+#include "platform/text/Utf.h"
 #include "services/weather/CitiesConnection.h"
 #include "services/weather/sqlite3x/command.h"
 #include "services/weather/sqlite3x/database_error.h"
@@ -62,6 +67,44 @@ std::u16string_view Cut(std::u16string_view text)
     return text.substr(0, std::min(text.size(), kCollationBytes / 2));
 }
 
+// The collation keys of the texts the "sort" collation has seen (by their UTF-8
+// bytes, as the database keeps them), shared by the statements of one connection,
+// which may run on any thread.
+class SortKeys {
+public:
+    static constexpr std::size_t kMaxKeys = 100000;
+
+    int Compare(std::string_view a, std::string_view b)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_keys.size() > kMaxKeys)
+            m_keys.clear();
+        const std::string &first = Key(a);
+        const std::string &second = Key(b);
+        const int order = first.compare(second);
+        return order < 0 ? -1 : order > 0 ? 1 : 0;
+    }
+
+private:
+    const std::string &Key(std::string_view text)
+    {
+        auto found = m_keys.find(text);
+        if (found == m_keys.end()) {
+            const std::u16string wide = platform::text::FromUtf8(text);
+            found = m_keys.emplace(std::string(text), platform::text::SortKey(Cut(wide))).first;
+        }
+        return found->second;
+    }
+
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+
+    std::mutex m_mutex;
+    std::unordered_map<std::string, std::string, Hash, std::equal_to<>> m_keys;
+};
+
 } // namespace
 
 CitiesDatabase::CitiesDatabase()
@@ -109,8 +152,10 @@ void CitiesDatabase::Open()
     sqlite3x::command tables(*connection, u"select count(*) from sqlite_master where type in ('table', 'view') "
                                           u"and name = 'countries'");
     const bool hasCountries = tables.executeint64().value_or(0) == 1;
-    platform::sql::CreateCollation16(connection->db(), u"sort", [](std::u16string_view a, std::u16string_view b) {
-        return platform::text::CompareForSort(Cut(a), Cut(b));
+    // A sort compares each name many times: its key is made once and kept, up to a bound.
+    auto keys = std::make_shared<SortKeys>();
+    platform::sql::CreateCollationUtf8(connection->db(), u"sort", [keys](std::string_view a, std::string_view b) {
+        return keys->Compare(a, b);
     });
     CitiesConnection::Set(std::move(connection), hasCountries);
     GetCountryList();
@@ -210,26 +255,59 @@ void CitiesDatabase::BuildLetterIndex(std::vector<std::int32_t> &index, const st
 {
     index.clear();
     std::shared_ptr<sqlite3x::connection> connection = Connection();
-    const bool hasCountries = CitiesConnection::HasCountries();
-    const char16_t *sql =
-        country ? u"Select id FROM cities WHERE country = ? and cityName like ? order by cityName limit 1"
-        : hasCountries ? u"SELECT id FROM countries WHERE country LIKE ? limit 1;"
-                       : u"SELECT id FROM cities where country LIKE ? GROUP BY country order by country limit 1;";
-    sqlite3x::command first(*connection, sql);
-    for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
-        int parameter = 1;
-        if (country)
-            first.bind(parameter++, *country);
-        first.bind(parameter, BString(letter) + u"%");
-        const auto id = first.executeint64();
-        const auto at = id ? std::find(ids.rbegin(), ids.rend(), *id) : ids.rend();
-        if (at != ids.rend()) {
-            index.push_back(static_cast<std::int32_t>(ids.rend() - at - 1));
-        } else {
-            // No entry for the letter (or one outside the list): it repeats the one
-            // before, so every letter keeps its place.
-            index.push_back(index.empty() ? 0 : index.back());
+    // The first entry of each letter A to Z: for a country's cities the one whose
+    // name sorts first in plain (binary) order among those beginning with the
+    // letter in either case, found in one pass over the country's cities; for
+    // the countries the first the table holds.
+    std::vector<std::int64_t> first(26, 0);
+    std::vector<bool> found(26, false);
+    if (country) {
+        std::vector<std::string> best(26);
+        sqlite3x::command cities(*connection, u"SELECT id, cityName FROM cities WHERE country = ?;");
+        cities.bind(1, *country);
+        sqlite3x::reader rows = cities.executereader();
+        while (rows.read()) {
+            const BString name = rows.getstring16(1);
+            if (name.length() == 0)
+                continue;
+            char16_t lead = name.view().front();
+            if (lead >= u'a' && lead <= u'z')
+                lead = char16_t(lead - u'a' + u'A');
+            if (lead < u'A' || lead > u'Z')
+                continue;
+            const std::size_t letter = static_cast<std::size_t>(lead - u'A');
+            // SQLite's binary order of UTF-8 text is the order of the code points.
+            std::string bytes = platform::text::ToUtf8(name.view());
+            if (!found[letter] || bytes < best[letter]) {
+                found[letter] = true;
+                best[letter] = std::move(bytes);
+                first[letter] = rows.getint64(0);
+            }
         }
+    } else {
+        const bool hasCountries = CitiesConnection::HasCountries();
+        sqlite3x::command lookup(*connection,
+                                 hasCountries ? u"SELECT id FROM countries WHERE country LIKE ? limit 1;"
+                                              : u"SELECT id FROM cities where country LIKE ? GROUP BY country order "
+                                                u"by country limit 1;");
+        for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
+            lookup.bind(1, BString(letter) + u"%");
+            if (const auto id = lookup.executeint64()) {
+                found[static_cast<std::size_t>(letter - u'A')] = true;
+                first[static_cast<std::size_t>(letter - u'A')] = *id;
+            }
+        }
+    }
+    std::unordered_map<std::int64_t, std::int32_t> positions;
+    positions.reserve(ids.size());
+    // The last position of an id, as a search from the end finds it.
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        positions[ids[i]] = static_cast<std::int32_t>(i);
+    for (std::size_t letter = 0; letter < 26; ++letter) {
+        const auto at = found[letter] ? positions.find(first[letter]) : positions.end();
+        // No entry for the letter (or one outside the list): it repeats the one
+        // before, so every letter keeps its place.
+        index.push_back(at != positions.end() ? at->second : index.empty() ? 0 : index.back());
     }
 }
 
