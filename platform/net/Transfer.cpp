@@ -46,17 +46,7 @@ bool Transfer::Read(InternetBuffers &buffers, std::uint32_t &error, bool &resume
         return false;
     }
     if (Buffered() > 0) {
-        const std::size_t count = std::min<std::size_t>(Buffered(), buffers.bufferLength);
-        std::memcpy(buffers.buffer, m_body.data() + m_bodyRead, count);
-        m_bodyRead += count;
-        buffers.bufferLength = static_cast<std::uint32_t>(count);
-        if (m_bodyRead == m_body.size()) {
-            m_body.clear();
-            m_bodyRead = 0;
-        } else if (m_bodyRead >= 64 * 1024 && m_bodyRead * 2 >= m_body.size()) {
-            m_body.erase(m_body.begin(), m_body.begin() + static_cast<std::ptrdiff_t>(m_bodyRead));
-            m_bodyRead = 0;
-        }
+        buffers.bufferLength = static_cast<std::uint32_t>(Take(buffers.buffer, buffers.bufferLength));
         if (m_paused && !m_resumeAsked && Buffered() < kResumeBelow) {
             m_resumeAsked = true;
             resume = true;
@@ -101,8 +91,8 @@ bool Transfer::Close()
     m_closed = true;
     m_pendingRead = nullptr;
     m_body.clear();
-    m_body.shrink_to_fit();
     m_bodyRead = 0;
+    m_buffered = 0;
     return true;
 }
 
@@ -175,7 +165,10 @@ Transfer::Body Transfer::OnBody(const char *data, std::size_t size)
         m_paused = true;
         return Body::Pause;
     }
-    m_body.insert(m_body.end(), data, data + size);
+    if (size > 0) {
+        m_body.emplace_back(data, size);
+        m_buffered += size;
+    }
     FillPendingRead();
     return Body::Taken;
 }
@@ -186,10 +179,7 @@ void Transfer::FillPendingRead()
         return;
     InternetBuffers &buffers = *m_pendingRead;
     if (Buffered() > 0) {
-        const std::size_t count = std::min<std::size_t>(Buffered(), buffers.bufferLength);
-        std::memcpy(buffers.buffer, m_body.data() + m_bodyRead, count);
-        m_bodyRead += count;
-        buffers.bufferLength = static_cast<std::uint32_t>(count);
+        buffers.bufferLength = static_cast<std::uint32_t>(Take(buffers.buffer, buffers.bufferLength));
     } else if (m_bodyDone) {
         buffers.bufferLength = 0;
     } else {
@@ -198,6 +188,25 @@ void Transfer::FillPendingRead()
     m_pendingRead = nullptr;
     const InternetAsyncResult done{1, 0};
     Notify(INTERNET_STATUS_REQUEST_COMPLETE, &done, sizeof done);
+}
+
+std::size_t Transfer::Take(void *out, std::size_t count)
+{
+    char *to = static_cast<char *>(out);
+    std::size_t taken = 0;
+    while (taken < count && !m_body.empty()) {
+        const std::string &piece = m_body.front();
+        const std::size_t part = std::min(count - taken, piece.size() - m_bodyRead);
+        std::memcpy(to + taken, piece.data() + m_bodyRead, part);
+        taken += part;
+        m_bodyRead += part;
+        if (m_bodyRead == piece.size()) {
+            m_body.pop_front();
+            m_bodyRead = 0;
+        }
+    }
+    m_buffered -= taken;
+    return taken;
 }
 
 std::optional<std::string> Transfer::RedirectLocation() const

@@ -6,6 +6,7 @@
 // Every status callback runs with the state's lock held, and closing takes that
 // lock, so no callback runs for a closed request.
 #include <chrono>
+#include <deque>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -86,7 +87,9 @@ private:
     void Notify(std::uint32_t status, const void *information, std::uint32_t length);
     void Complete(std::uint32_t error);
     void FillPendingRead();
-    std::size_t Buffered() const { return m_body.size() - m_bodyRead; }
+    std::size_t Buffered() const { return m_buffered; }
+    // Takes up to count waiting bytes into out; the count taken.
+    std::size_t Take(void *out, std::size_t count);
 
     const HINTERNET m_handle;
     const InternetStatusCallback m_callback;
@@ -102,8 +105,10 @@ private:
     std::optional<std::string> m_redirect;
     int m_redirectCode = 0;
     int m_redirects = 0;
-    std::vector<char> m_body;
+    // Received bytes in the pieces they came in; the first one read from m_bodyRead.
+    std::deque<std::string> m_body;
     std::size_t m_bodyRead = 0;
+    std::size_t m_buffered = 0;
     bool m_bodyDone = false;
     std::uint32_t m_bodyError = 0;
     InternetBuffers *m_pendingRead = nullptr;

@@ -10,18 +10,22 @@ MemoryStream::MemoryStream() : std::ostream(nullptr)
     rdbuf(&m_buffer);
 }
 
-MemoryStream::Buffer::Buffer() : m_bytes(32)
+MemoryStream::Buffer::Buffer() : m_bytes(std::make_unique_for_overwrite<char[]>(32))
 {
-    setp(m_bytes.data(), m_bytes.data() + m_bytes.size());
+    setp(m_bytes.get(), m_bytes.get() + m_capacity);
 }
 
 bool MemoryStream::Buffer::Grow()
 {
-    if (m_bytes.size() >= kLimit)
+    if (m_capacity >= kLimit)
         return false;
     const std::size_t used = Size();
-    m_bytes.resize(std::min(m_bytes.size() * 2, kLimit)); // a failed allocation throws std::bad_alloc
-    setp(m_bytes.data(), m_bytes.data() + m_bytes.size());
+    const std::size_t capacity = std::min(m_capacity * 2, kLimit);
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity); // a failed allocation throws std::bad_alloc
+    std::memcpy(bytes.get(), m_bytes.get(), used);
+    m_bytes = std::move(bytes);
+    m_capacity = capacity;
+    setp(m_bytes.get(), m_bytes.get() + m_capacity);
     pbump(static_cast<int>(used));
     return true;
 }
@@ -60,7 +64,7 @@ MemoryStream::Buffer::pos_type MemoryStream::Buffer::seekoff(off_type offset, st
     if (direction == std::ios_base::cur && offset == 0)
         return pos_type(static_cast<off_type>(Size()));
     if (direction == std::ios_base::beg && offset <= 0) {
-        setp(m_bytes.data(), m_bytes.data() + m_bytes.size());
+        setp(m_bytes.get(), m_bytes.get() + m_capacity);
         return pos_type(0);
     }
     return pos_type(off_type(-1));

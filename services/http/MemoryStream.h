@@ -4,8 +4,8 @@
 // stream fails. The body is the bytes from Data() for Size() bytes.
 #include <cstddef>
 #include <ostream>
+#include <memory>
 #include <streambuf>
-#include <vector>
 
 namespace Trelin::Services::HTTP {
 
@@ -27,10 +27,10 @@ private:
     class Buffer : public std::streambuf {
     public:
         Buffer();
-        const char *Data() const noexcept { return m_bytes.data(); }
-        char *MutableData() noexcept { return m_bytes.data(); }
+        const char *Data() const noexcept { return m_bytes.get(); }
+        char *MutableData() noexcept { return m_bytes.get(); }
         std::size_t Size() const noexcept { return static_cast<std::size_t>(pptr() - pbase()); }
-        std::size_t Capacity() const noexcept { return m_bytes.size(); }
+        std::size_t Capacity() const noexcept { return m_capacity; }
 
     protected:
         int_type overflow(int_type c) override;
@@ -41,7 +41,9 @@ private:
     private:
         bool Grow();
 
-        std::vector<char> m_bytes;
+        // Not zeroed: every byte read was written first.
+        std::unique_ptr<char[]> m_bytes;
+        std::size_t m_capacity = 32;
     };
 
     Buffer m_buffer;

@@ -64,15 +64,15 @@ public:
         });
         m_server.Get(R"(/gzip/(\d+))", [](const httplib::Request &request, httplib::Response &response) {
             response.set_header("Content-Encoding", "gzip");
-            response.set_content(Compress(Pattern(Count(request)), 31), "application/octet-stream");
+            response.set_content(CompressedPattern(Count(request), 31), "application/octet-stream");
         });
         m_server.Get(R"(/deflate/(\d+))", [](const httplib::Request &request, httplib::Response &response) {
             response.set_header("Content-Encoding", "DEFLATE");
-            response.set_content(Compress(Pattern(Count(request)), 15), "application/octet-stream");
+            response.set_content(CompressedPattern(Count(request), 15), "application/octet-stream");
         });
         m_server.Get(R"(/rawdeflate/(\d+))", [](const httplib::Request &request, httplib::Response &response) {
             response.set_header("Content-Encoding", "deflate");
-            response.set_content(Compress(Pattern(Count(request)), -15), "application/octet-stream");
+            response.set_content(CompressedPattern(Count(request), -15), "application/octet-stream");
         });
         m_server.Get(R"(/modified/(\d+))", [](const httplib::Request &request, httplib::Response &response) {
             response.set_header("Last-Modified", kLastModified);
@@ -176,16 +176,18 @@ public:
         return m_lastTarget;
     }
 
-    // n bytes that are not all alike, the same for every n.
+    // n bytes that are not all alike, the same for every n (made once per n).
     static std::string Pattern(std::size_t n)
     {
-        std::string bytes(n, '\0');
-        std::uint32_t state = 12345;
-        for (std::size_t i = 0; i < n; ++i) {
-            state = state * 1103515245u + 12345u;
-            bytes[i] = static_cast<char>("abcdefghij\n"[(state >> 16) % 11]);
-        }
-        return bytes;
+        return Cached(n, 0, [n] {
+            std::string bytes(n, '\0');
+            std::uint32_t state = 12345;
+            for (std::size_t i = 0; i < n; ++i) {
+                state = state * 1103515245u + 12345u;
+                bytes[i] = static_cast<char>("abcdefghij\n"[(state >> 16) % 11]);
+            }
+            return bytes;
+        });
     }
 
     // windowBits 31: gzip, 15: zlib, -15: raw deflate.
@@ -204,7 +206,28 @@ public:
         return out;
     }
 
+    // The pattern of n bytes compressed, made once per n and kind.
+    static std::string CompressedPattern(std::size_t n, int windowBits)
+    {
+        return Cached(n, windowBits == 0 ? 1 : windowBits, [n, windowBits] { return Compress(Pattern(n), windowBits); });
+    }
+
 private:
+    template <class Make>
+    static std::string Cached(std::size_t n, int kind, Make make)
+    {
+        static std::mutex mutex;
+        static std::map<std::pair<std::size_t, int>, std::string> made;
+        {
+            std::lock_guard lock(mutex);
+            if (const auto found = made.find({n, kind}); found != made.end())
+                return found->second;
+        }
+        std::string bytes = make();
+        std::lock_guard lock(mutex);
+        return made.emplace(std::make_pair(n, kind), std::move(bytes)).first->second;
+    }
+
     static std::size_t Count(const httplib::Request &request)
     {
         return static_cast<std::size_t>(std::strtoul(request.matches[1].str().c_str(), nullptr, 10));
