@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "foundation/LogManager.h"
 #include "tests/support/DeviceTestEnvironment.h"
 
 namespace testsupport {
@@ -27,6 +28,14 @@ public:
     {
         static TestUiDispatcher *const ui = new TestUiDispatcher();
         return *ui;
+    }
+
+    // The logs services are given: the forecast cache keeps the log of the first
+    // weather service for the life of the process, as the shell's logs live.
+    static Trelin::Log::LogManager &Logs()
+    {
+        static Trelin::Log::LogManager *const logs = new Trelin::Log::LogManager();
+        return *logs;
     }
 
 private:

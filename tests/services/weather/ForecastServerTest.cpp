@@ -91,8 +91,7 @@ TEST(ForecastServerTest, TheServiceReadsWhatTheForecastServerAnswers)
     store->SetStringValue(Store::kPersistentProvider, BString(u"Weather.ServerURLOverride"),
                           BString(u"http://127.0.0.1:" + std::u16string(port.begin(), port.end()) +
                                   u"/widget/qxv/forecast-data_v3.asp?locCode=%ls&ac=Kx7mQv4P&version=1&device=lodrin"));
-    Trelin::Log::LogManager logs;
-    AccuWeather service(logs.CreateLog(BString(u"Weather")), store);
+    AccuWeather service(testsupport::NetTestProgram::Logs().CreateLog(BString(u"Weather")), store);
     CitiesDatabase::City aquila = service.GetCityFromCode(BString(u"IT0022"));
     ASSERT_EQ(aquila.cityName, u"L'Aquila");
     service.ClearCache(aquila);

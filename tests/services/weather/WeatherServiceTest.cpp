@@ -64,7 +64,7 @@ protected:
         server.Start();
         store->SetStringValue(Store::kPersistentProvider, BString(u"Weather.ServerURLOverride"),
                               BString(server.Url16("/forecast?code=%ls")));
-        log = logs.CreateLog(BString(u"Weather"));
+        log = testsupport::NetTestProgram::Logs().CreateLog(BString(u"Weather"));
         service = std::make_unique<AccuWeather>(log, store);
     }
 
@@ -111,7 +111,6 @@ protected:
     TestUiDispatcher &ui = testsupport::NetTestProgram::Ui();
     testsupport::LoopbackHttpServer server;
     boost::intrusive_ptr<Store> store{new Store()};
-    Trelin::Log::LogManager logs;
     boost::intrusive_ptr<Trelin::Log::IScopedLog> log;
     std::unique_ptr<AccuWeather> service;
     std::vector<int> m_statuses;
