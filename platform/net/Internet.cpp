@@ -262,14 +262,15 @@ bool HttpAddRequestHeaders(HINTERNET handle, std::u16string_view headers, std::u
         fields.emplace_back(std::string(name), std::string(value));
     }
     std::lock_guard lock(Handles().mutex);
-    for (auto &[name, value] : fields) {
+    for (const auto &field : fields) {
+        const std::string &name = field.first;
         if (modifiers & HTTP_ADDREQ_FLAG_REPLACE) {
-            std::erase_if(request->headers, [&](const std::string &existing) {
+            std::erase_if(request->headers, [&name](const std::string &existing) {
                 return existing.size() > name.size() && existing[name.size()] == ':' &&
                        SameFieldName(std::string_view(existing).substr(0, name.size()), name);
             });
         }
-        request->headers.push_back(name + ": " + value);
+        request->headers.push_back(name + ": " + field.second);
     }
     return true;
 }
