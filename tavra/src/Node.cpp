@@ -227,9 +227,11 @@ bool Node::InternalOnDetached()
         movie->RemoveMouseListener(this);
         movie->RemoveSwipeListener(this);
     }
-    // A detached node must not be drawn from a stale entry.
+    // A detached node must not be drawn from a stale entry; a node that stands
+    // twice (a mask opens and closes around its subtree) leaves with both.
     if (MovieClip *clip = GetMovieClip())
-        clip->GetDisplayList()->Remove(this);
+        while (clip->GetDisplayList()->Remove(this)) {
+        }
     const bool result = SceneGraphObject::InternalOnDetached();
     MovieClip::ForgetFocusChild(this);
     // The asset base's unload step sees only its own flag; the node unloads here,

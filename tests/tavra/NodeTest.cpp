@@ -2,6 +2,7 @@
 // world transforms, opacity and visibility passed down the tree, the frame window,
 // reordering, named focus neighbours and what a detach takes away.
 #include "platform/script/Script.h"
+#include "tavra/include/GLESMask.h"
 #include "tavra/include/Group.h"
 #include "tavra/include/Matrix4.h"
 #include "tavra/include/Movie.h"
@@ -402,6 +403,24 @@ TEST_F(NodeTest, ADetachedNodeLeavesTheDisplayListAndDropsItsInputHandlers)
     EXPECT_FALSE(a->onKeyDown.HasHandlers());
     EXPECT_FALSE(a->IsLoaded()) << "unloaded on the way out";
     delete a;
+}
+
+TEST_F(NodeTest, ANodeStandingTwiceInTheDisplayListLeavesWithBothEntries)
+{
+    // A mask stands before and after its subtree; a draw from the list before the
+    // next update must not reach it once it has gone.
+    Group *holder = Add(clip, u"holder");
+    auto *mask = new tavra::GLESMask;
+    mask->SetInstanceName(u"mask");
+    ASSERT_TRUE(holder->Attach(mask));
+    Add(*mask, u"inside");
+    Add(clip, u"b");
+    Frame();
+    ASSERT_EQ(Drawn(), (std::vector<std::string>{"holder", "mask", "inside", "mask", "b"}));
+
+    ASSERT_TRUE(clip.Detach(holder));
+    EXPECT_EQ(Drawn(), std::vector<std::string>{"b"});
+    delete holder;
 }
 
 TEST_F(NodeTest, GroupIsAPlainNode)
