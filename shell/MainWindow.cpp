@@ -88,6 +88,9 @@ int MainWindow::RunMessageLoop()
                 } else if (next.message == WMRenderRequest) {
                     force |= next.wParam;
                 } else if (next.message == window::WM_MOUSEMOVE) {
+                    // Only the latest position counts: moves queued right behind this
+                    // one are taken with it, so frames never fall behind the pointer.
+                    TakeLaterMoves(next);
                     tavra::Movie *movie = application->GetMovie();
                     if (movie && application->IsInputAllowed())
                         movie->ProcessMouseEvent(tavra::MouseEvent::Move, window::PointParamX(next.lParam),
@@ -109,6 +112,14 @@ int MainWindow::RunMessageLoop()
                 break;
         }
     }
+}
+
+void MainWindow::TakeLaterMoves(window::Message &move)
+{
+    window::Message later;
+    while (window::PeekMessage(later, nullptr, 0, 0, window::PM_NOREMOVE) && later.message == window::WM_MOUSEMOVE &&
+           later.hwnd == move.hwnd)
+        window::PeekMessage(move, nullptr, 0, 0, window::PM_REMOVE);
 }
 
 bool MainWindow::CheckPowerNotifications()

@@ -270,6 +270,11 @@ bool PeekMessage(Message &out, HWND filter, UINT first, UINT last, UINT remove)
     return queue->Peek(out, filter, first, last, (remove & PM_REMOVE) != 0);
 }
 
+bool WaitMessage(uint32_t timeoutMs)
+{
+    return MessageQueue::Current()->WaitForMessage(timeoutMs);
+}
+
 bool TranslateMessage(const Message &message)
 {
     return message.message == WM_KEYDOWN || message.message == WM_KEYUP;

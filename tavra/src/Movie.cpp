@@ -189,12 +189,24 @@ bool Movie::UpdateAndRender(Stage *stage, RenderContext *context)
         // time: the frame after it comes one interval later, not two.
         m_accumulator = due ? m_accumulator - m_updateInterval : lodrin::fixed();
     } else {
-        platform::clock::Sleep(1);
+        // Until the interval is complete, in one wait: a wait of 1 ms at a time
+        // woke the thread a thousand times a second while animating.
+        const int64_t left = int64_t(m_updateInterval.Raw()) - int64_t(m_accumulator.Raw());
+        const auto milliseconds = uint32_t((left * 1000 + 65535) / 65536);
+        if (m_idleWait)
+            m_idleWait(milliseconds);
+        else
+            platform::clock::Sleep(milliseconds);
         m_updateContext.UpdateRequested = true;
     }
     m_inUpdate = false;
 
     return m_updateContext.UpdateRequested || m_pendingRequests.load(std::memory_order_relaxed) != 0;
+}
+
+void Movie::SetIdleWait(IdleWait wait)
+{
+    m_idleWait = std::move(wait);
 }
 
 void Movie::Render(Stage *stage, RenderContext *context)

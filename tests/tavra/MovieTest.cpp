@@ -349,34 +349,67 @@ TEST_F(MovieTest, LoadFailures)
     }
 }
 
-TEST_F(MovieTest, LoopUpdatesOncePerIntervalAndSleepsWhenNotDue)
+TEST_F(MovieTest, LoopUpdatesOncePerIntervalAndSleepsOnceUntilDue)
 {
     LoadStopped();
 
-    // No time has passed: not due, so the pass sleeps 1 ms and asks to be called again.
-    EXPECT_EQ(Slept([&] { EXPECT_TRUE(Pass()); }), 1'000'000);
+    // No time has passed: not due, so the pass sleeps, in one sleep, until the
+    // update is due (1/30 s, whole milliseconds up) and asks to be called again.
+    EXPECT_EQ(Slept([&] { EXPECT_TRUE(Pass()); }), 34'000'000);
     EXPECT_EQ(updates, 0);
     EXPECT_EQ(stage.begins, 0);
 
-    platform::clock::AdvanceFake(kStepNs);
+    // That sleep was enough: the next pass updates at once.
     EXPECT_EQ(Slept([&] { EXPECT_FALSE(Pass()) << "a stopped scene asks for no further frame"; }), 0);
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(stage.begins, 1);
     EXPECT_EQ(stage.ends, 1);
 
-    EXPECT_EQ(Slept([&] { EXPECT_TRUE(Pass()); }), 1'000'000);
+    // The time left of the interval, no more: the sleep overshot by under 1 ms.
+    const int64_t rest = Slept([&] { EXPECT_TRUE(Pass()); });
+    EXPECT_GT(rest, 32'000'000);
+    EXPECT_LT(rest, 34'000'000);
     EXPECT_EQ(updates, 1) << "one update per interval";
     EXPECT_EQ(stage.begins, 1) << "no render without an update";
+    EXPECT_EQ(Slept([&] { Pass(); }), 0);
+    EXPECT_EQ(updates, 2);
 
     // Three intervals at once: the surplus stays, one update per pass, no sleeping.
     platform::clock::AdvanceFake(3 * kStepNs);
-    for (int i = 2; i <= 4; ++i) {
+    for (int i = 3; i <= 5; ++i) {
         EXPECT_EQ(Slept([&] { Pass(); }), 0);
         EXPECT_EQ(updates, i);
         EXPECT_EQ(stage.begins, i);
     }
-    EXPECT_EQ(Slept([&] { EXPECT_TRUE(Pass()); }), 1'000'000);
-    EXPECT_EQ(updates, 4);
+    EXPECT_GT(Slept([&] { EXPECT_TRUE(Pass()); }), 0);
+    EXPECT_EQ(updates, 5);
+}
+
+TEST_F(MovieTest, AHostsIdleWaitReplacesTheSleepAndMayEndEarly)
+{
+    LoadStopped();
+    std::vector<uint32_t> waits;
+    // A host whose wait ends at once, as when input arrives.
+    movie->SetIdleWait([&](uint32_t milliseconds) { waits.push_back(milliseconds); });
+    EXPECT_EQ(Slept([&] { EXPECT_TRUE(Pass()); }), 0) << "the host waits, the movie does not sleep";
+    EXPECT_EQ(Slept([&] { EXPECT_TRUE(Pass()); }), 0);
+    ASSERT_EQ(waits.size(), 2u);
+    EXPECT_EQ(waits[0], 34u) << "asked to wait until the update is due";
+    EXPECT_EQ(updates, 0) << "a wait cut short updates nothing";
+
+    // A host whose wait lasts until the update is due.
+    movie->SetIdleWait([&](uint32_t milliseconds) {
+        waits.push_back(milliseconds);
+        platform::clock::AdvanceFake(int64_t(milliseconds) * 1'000'000);
+    });
+    EXPECT_TRUE(Pass());
+    EXPECT_FALSE(Pass());
+    EXPECT_EQ(updates, 1) << "the pass after a full wait is due";
+    EXPECT_EQ(waits.size(), 3u);
+
+    movie->SetIdleWait(nullptr);
+    EXPECT_GT(Slept([&] { EXPECT_TRUE(Pass()); }), 0) << "without a host's wait the movie sleeps again";
+    EXPECT_EQ(waits.size(), 3u);
 }
 
 TEST_F(MovieTest, UpdateResetUpdatesAtOnceAndTheNextFrameComesOneIntervalLater)
