@@ -8,10 +8,13 @@
 #include "tavra/include/CharacterReference.h"
 #include "tavra/include/ComponentClipCharacter.h"
 #include "tavra/include/IItemHost.h"
+#include "tavra/include/INamespace.h"
 #include "tavra/include/Node.h"
 #include "tavra/include/TavraExport.h"
 #include "tavra/include/Vector3F.h"
 #include "tavra/include/Vector3Property.h"
+
+#include <vector>
 
 namespace tavra {
 
@@ -97,6 +100,9 @@ private:
     void RecordGeneratorHandle();
     void RecordLayoutHandle();
     int LayoutHitTest(float x, float y);
+    // A name space for an item being hosted: one that no hosted item holds any
+    // more, else a new one, kept for the items to come.
+    NamespacePtr ItemNamespace();
 
     Vector3Property m_viewport;
     bool m_allowScrollToEnd = false;
@@ -107,6 +113,9 @@ private:
     lodrin::SwigScriptObject m_generatorHandle;
     lodrin::SwigScriptObject m_layoutHandle;
     Node *m_focusedChild = nullptr;
+    // Every name space made for items; an item hosted again takes one back
+    // instead of making its own, names included.
+    std::vector<NamespacePtr> m_itemNamespaces;
 };
 
 class IItemGenerator;
