@@ -58,16 +58,25 @@ MainWindow::State &MainWindow::GetState()
     return state;
 }
 
+void MainWindow::WaitForInput(std::uint32_t milliseconds)
+{
+    window::WaitMessage(milliseconds);
+}
+
 int MainWindow::RunMessageLoop()
 {
     Application *application = Application::Instance();
+    // Between frames the thread sleeps until the next one is due, or until input
+    // comes, in one wait.
+    if (tavra::Movie *movie = application->GetMovie())
+        movie->SetIdleWait(&MainWindow::WaitForInput);
     window::Message message;
     for (;;) {
         if (window::GetMessage(message) == 0)
             return int(message.wParam);
         const bool forced = (message.wParam & 3) != 0;
-        if (message.message != WMRenderRequest ||
-            (!forced && !application->GetVisibility() && !application->GetTopMost())) {
+        if (message.message != WMRenderRequest || (!forced && !application->GetVisibility() &&
+                                                   !application->GetTopMost() && !application->IsWaitingForFirstPage())) {
             window::TranslateMessage(message);
             window::DispatchMessage(message);
             continue;

@@ -23,6 +23,9 @@ struct WindowOptions {
     // its own coordinates. Implies onScreen. The shell's page area is such a window
     // at (0, 52), 480 x 536, between the two 52-pixel strips.
     bool onDesktop = false;
+    // Made without being shown: ShowWindow shows it (and the desktop, for the first
+    // window shown on it), so nothing of it appears before its owner has drawn it.
+    bool hidden = false;
     // The owner: an owned window goes to the foreground with its owner and is found
     // on its owner chain (GetParent). Must be a window of this process.
     HWND owner = nullptr;
