@@ -187,6 +187,10 @@ private:
     std::atomic<int32_t> m_pendingRequests{0};
     ListenerWalk *m_walks = nullptr;
     bool m_forceUpdate = false;
+    // Something asked for a frame since the last update (RequestUpdate, or a node
+    // during it). Unlike the pending-update flag it is not set by a pass that
+    // was not due.
+    bool m_frameWanted = true;
     IdleWait m_idleWait;
     boost::intrusive_ptr<LibraryManager> m_libraryManager;
 };

@@ -165,16 +165,24 @@ bool Movie::Load(const char16_t *path, const char16_t *localeCode, bool noScenes
 
 bool Movie::UpdateAndRender(Stage *stage, RenderContext *context)
 {
+    bool ranRequests = false;
     if (m_ownsDispatcher && m_dispatcher) {
         // Only what was posted before this pass: later posts wait for the next one.
-        for (int32_t n = m_pendingRequests.exchange(0, std::memory_order_relaxed); n > 0; --n)
+        for (int32_t n = m_pendingRequests.exchange(0, std::memory_order_relaxed); n > 0; --n) {
             m_dispatcher->ProcessOne();
+            ranRequests = true;
+        }
     }
 
     m_inUpdate = true;
     m_accumulator += lodrin::fixed::FromFloat(m_clock.GetElapsedTime());
     const bool due = m_accumulator >= m_updateInterval;
-    if (due || m_forceUpdate) {
+    if (due && !m_forceUpdate && !m_frameWanted && ranRequests) {
+        // Only the movie's own requests kept the loop going (a list's clean-up
+        // waiting for the list to rest): nothing asked for a frame, and the last
+        // one still stands, so none is drawn.
+        m_accumulator -= m_updateInterval;
+    } else if (due || m_forceUpdate) {
         m_forceUpdate = false;
         m_mouseListeners.clear();
         m_swipeListeners.clear();
@@ -185,6 +193,7 @@ bool Movie::UpdateAndRender(Stage *stage, RenderContext *context)
             m_activeScene->Update(m_updateContext);
             Render(stage, context);
         }
+        m_frameWanted = m_updateContext.UpdateRequested;
         // A forced frame that was not due yet does not borrow the next interval's
         // time: the frame after it comes one interval later, not two.
         m_accumulator = due ? m_accumulator - m_updateInterval : lodrin::fixed();
@@ -197,7 +206,10 @@ bool Movie::UpdateAndRender(Stage *stage, RenderContext *context)
             m_idleWait(milliseconds);
         else
             platform::clock::Sleep(milliseconds);
-        m_updateContext.UpdateRequested = true;
+        // A pass kept going only by the movie's own requests owes no frame: once
+        // they are done the loop ends without drawing one.
+        if (m_frameWanted || !ranRequests)
+            m_updateContext.UpdateRequested = true;
     }
     m_inUpdate = false;
 
@@ -227,6 +239,7 @@ void Movie::UpdateReset()
 
 void Movie::RequestUpdate()
 {
+    m_frameWanted = true;
     if (m_updateContext.UpdateRequested)
         return;
     m_updateContext.UpdateRequested = true;

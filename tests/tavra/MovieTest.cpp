@@ -23,6 +23,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <string>
+#include <functional>
 #include <vector>
 
 using testsupport::MovieDocumentFolder;
@@ -506,6 +507,79 @@ TEST_F(MovieTest, DispatcherEntriesPostedDuringAPassWaitForTheNext)
     movie->UpdateReset();
     EXPECT_FALSE(Pass());
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(MovieTest, PassesThatOnlyRunTheMoviesOwnRequestsDrawNothingUnlessAFrameIsWanted)
+{
+    LoadStopped();
+    ASSERT_TRUE(movie->Initialize(nullptr));
+    CThreadDispatcher *dispatcher = movie->GetDispatcher();
+    movie->UpdateReset();
+    EXPECT_FALSE(Pass());
+    ASSERT_EQ(updates, 1);
+
+    // Work that puts itself back, as a clean-up waiting for a list to rest does.
+    int rounds = 0;
+    const uint32_t id = dispatcher->NewDispatchId();
+    std::function<void()> again = [&] {
+        if (++rounds < 5)
+            dispatcher->Post(id, again);
+    };
+    dispatcher->Post(id, again);
+    for (int pass = 0; pass < 5; ++pass) {
+        platform::clock::AdvanceFake(kStepNs);
+        EXPECT_EQ(Pass(), pass < 4) << "pass " << pass;
+    }
+    EXPECT_EQ(rounds, 5);
+    EXPECT_EQ(updates, 1) << "nobody asked for a frame: the last one still stands";
+    EXPECT_EQ(stage.begins, 1);
+
+    // A frame asked for meanwhile is drawn.
+    dispatcher->Post(id, [&] { movie->RequestUpdate(); });
+    platform::clock::AdvanceFake(kStepNs);
+    EXPECT_FALSE(Pass());
+    EXPECT_EQ(updates, 2);
+    EXPECT_EQ(stage.begins, 2);
+
+    // Passes with nothing of the movie's own to run update as the interval comes.
+    platform::clock::AdvanceFake(kStepNs);
+    Pass();
+    EXPECT_EQ(updates, 3);
+
+    // Work that ends before the interval is due: the pass waits out the interval
+    // but owes no frame, so the loop ends without one.
+    dispatcher->Post(id, [] {});
+    EXPECT_FALSE(Pass());
+    EXPECT_EQ(updates, 3);
+    EXPECT_FALSE(movie->IsUpdatePending()) << "a later request must still post a render request";
+    EXPECT_EQ(stage.begins, 3);
+}
+
+TEST_F(MovieTest, AFrameAskedForWhileTheMoviesOwnRequestsRunIsDrawnWhenDue)
+{
+    LoadStopped();
+    ASSERT_TRUE(movie->Initialize(nullptr));
+    CThreadDispatcher *dispatcher = movie->GetDispatcher();
+    movie->UpdateReset();
+    EXPECT_FALSE(Pass());
+    ASSERT_EQ(updates, 1);
+
+    // A host whose wait is cut short by input, so no time passes in it.
+    movie->SetIdleWait([](uint32_t) {});
+
+    // A request that is not yet due, then input asks for a frame (as a drag on a
+    // list does between passes): the frame comes when the interval is complete.
+    const uint32_t id = dispatcher->NewDispatchId();
+    dispatcher->Post(id, [] {});
+    EXPECT_FALSE(Pass()) << "nothing asked for a frame yet";
+    dispatcher->Post(id, [] {});
+    movie->RequestUpdate();
+    EXPECT_TRUE(Pass());
+    EXPECT_EQ(updates, 1) << "not due";
+    platform::clock::AdvanceFake(kStepNs);
+    EXPECT_FALSE(Pass());
+    EXPECT_EQ(updates, 2);
+    EXPECT_EQ(stage.begins, 2);
 }
 
 TEST_F(MovieTest, HostDispatcherIsNeitherRunNorDeleted)
