@@ -37,38 +37,40 @@ inline void WriteCallHistory(const std::string &device)
 
 // The page may show only the latest calls (an assignment of the store's
 // LastNumberOfCalls in its script); its copy in this device root shows all.
-// False when the script has no such cut.
+// False when the script has no such cut (the list then holds what the page
+// chooses to show, which for a drag makes no difference: the same rows are in
+// sight).
 inline bool LiftHistoryCut(const std::string &device)
 {
     const std::string path = device + "/Windows/Trelin/scripts/calls.lua";
     std::ifstream in(path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
-    // A script in UTF-16 with its byte-order mark is changed only when all ASCII.
+    // The assignment is ASCII: in a UTF-16 script each of its units is one byte
+    // and a zero, so the pattern is searched for in that form.
     const bool utf16 = text.size() >= 2 && text[0] == '\xFF' && text[1] == '\xFE';
-    std::string narrow;
-    if (utf16) {
-        for (std::size_t i = 2; i + 1 < text.size(); i += 2) {
-            if (text[i + 1] != '\0' || (text[i] & 0x80))
-                return false;
-            narrow += text[i];
-        }
-    } else {
-        narrow = text;
+    const std::string digits = utf16 ? R"(([1-9]\x00)([0-9]\x00)*)" : "[1-9][0-9]*";
+    std::string pattern;
+    for (char c : std::string("LastNumberOfCalls")) {
+        pattern += c;
+        if (utf16)
+            pattern += R"(\x00)";
     }
-    const std::regex cut(R"(LastNumberOfCalls\s*=\s*[1-9][0-9]*)");
-    if (!std::regex_search(narrow, cut))
+    const std::string space = utf16 ? R"(( \x00)*)" : " *";
+    const std::string equals = utf16 ? R"(=\x00)" : "=";
+    const std::regex cut(pattern + space + equals + space + digits);
+    if (!std::regex_search(text, cut))
         return false;
-    narrow = std::regex_replace(narrow, cut, "LastNumberOfCalls = 0");
+    std::string zero = "LastNumberOfCalls = 0";
     if (utf16) {
-        text = "\xFF\xFE";
-        for (char c : narrow) {
-            text += c;
-            text += '\0';
+        std::string wide;
+        for (char c : zero) {
+            wide += c;
+            wide += '\0';
         }
-    } else {
-        text = narrow;
+        zero = wide;
     }
+    text = std::regex_replace(text, cut, zero);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     return true;
 }

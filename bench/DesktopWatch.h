@@ -21,6 +21,11 @@ namespace benchscreen {
 
 using Clock = std::chrono::steady_clock;
 
+// Windows come and go while they are looked at (a program ending): a request
+// about one that has gone is no reason to end the run.
+inline int IgnoreErrors(Display *, XErrorEvent *) { return 0; }
+inline void TolerateVanishingWindows() { XSetErrorHandler(&IgnoreErrors); }
+
 // The viewable 480 x 640 window at the top of the screen's stack; 0 for none.
 inline Window FindDesktop(Display *display)
 {

@@ -80,25 +80,6 @@ std::string Qmlscene()
     return {};
 }
 
-// The home page: its background, its two buttons and its bar, where the bundled
-// page has them.
-bool HomeShown(const Picture &picture)
-{
-    using benchscreen::Near;
-    return !picture.pixels.empty() && Near(picture.At(10, kTop + 10), 0x2040A0) &&
-           Near(picture.At(100, kTop + 250), 0xE69628) && Near(picture.At(350, kTop + 250), 0x289650) &&
-           Near(picture.At(240, kTop + 412), 0xF0F0F0);
-}
-
-// The calls page with rows in its list.
-bool CallsShown(const Picture &picture)
-{
-    using benchscreen::Near;
-    return !picture.pixels.empty() && Near(picture.At(10, kTop + 10), 0x208C40) &&
-           Near(picture.At(30, kTop + 80), 0xDCF0DC);
-}
-
-bool Shown(Page page, const Picture &picture) { return page == Page::Home ? HomeShown(picture) : CallsShown(picture); }
 
 // One program on the run's X server showing one page.
 class Subject {
@@ -111,6 +92,9 @@ public:
     virtual bool Running() = 0;
     // After the page is shown: true once the program has stopped changing things.
     virtual bool Settle(FrameCounter &frames) = 0;
+    // Whether the program says the page has come in (a program that says nothing
+    // answers true: its pictures tell).
+    virtual bool Arrived(Page page) = 0;
 };
 
 class ShellSubject : public Subject {
@@ -153,6 +137,12 @@ public:
         return true;
     }
     std::string LogSince() const { return m_shell.Log().substr(std::min(m_logFrom, m_shell.Log().size())); }
+    bool Arrived(Page page) override
+    {
+        // The first page to come in is the start page, whatever its name.
+        return LogSince().find(page == Page::Home ? "Navigate in complete: "
+                                                  : "Navigate in complete: Trelin://calls.page") != std::string::npos;
+    }
 
 private:
     shelltest::ShellProcess &m_shell;
@@ -201,6 +191,7 @@ public:
         }
     }
     pid_t Pid() const override { return m_pid; }
+    bool Arrived(Page) override { return true; }
     bool Running() override
     {
         if (m_pid <= 0)
@@ -248,6 +239,7 @@ public:
         for (const char *file : {"Desktop.qml", "home.qml", "list.qml"})
             std::filesystem::copy_file(PeerDir() + "/" + file, peerFolder + "/" + file);
         std::filesystem::copy_file(shell.DevicePath("Windows/Trelin/images/home.png"), peerFolder + "/home.png");
+        benchscreen::TolerateVanishingWindows();
         display = XOpenDisplay(shell.DisplayName().c_str());
         if (display) {
             // The screen's own colour: what shows where a window has drawn nothing.
@@ -263,38 +255,46 @@ public:
     }
     bool Ready() const { return display != nullptr; }
 
-    // Waits until the subject's window shows the page; its time since `start`
-    // (negative when it never did) and how many other pictures it showed first:
-    // pictures with something drawn (not the screen's own colour showing through)
-    // that is not what the page shows.
+    // Waits until the subject's window shows the page, settled: the program says
+    // it has come in and the window's picture has not changed for a while. Its
+    // time since `start` is when the window first showed that picture (negative
+    // when it never settled); the other pictures are those it showed before.
     double ShowPage(Subject &subject, Page page, Clock::time_point start, int &otherPictures, Window &desktop)
     {
         otherPictures = 0;
-        std::vector<Picture> seen;
+        std::vector<std::pair<Clock::time_point, Picture>> seen;
         const auto deadline = start + std::chrono::seconds(90);
+        auto changed = Clock::now();
         while (Clock::now() < deadline && subject.Running()) {
             desktop = benchscreen::FindDesktop(display);
             Picture picture = benchscreen::Shoot(display, desktop);
-            if (Shown(page, picture)) {
-                const double ms = Ms(Clock::now() - start).count();
-                for (const Picture &earlier : seen)
-                    otherPictures += Differs(earlier, picture);
-                return ms;
+            if (!picture.pixels.empty() && (seen.empty() || !(picture == seen.back().second))) {
+                seen.emplace_back(Clock::now(), std::move(picture));
+                changed = Clock::now();
             }
-            if (!picture.pixels.empty() && std::find(seen.begin(), seen.end(), picture) == seen.end())
-                seen.push_back(std::move(picture));
+            if (!seen.empty() && subject.Arrived(page) && Clock::now() - changed > std::chrono::milliseconds(1500))
+                break;
             Wait(std::chrono::milliseconds(1));
+        }
+        if (seen.empty() || !subject.Running() || Clock::now() >= deadline)
+            return -1.0;
+        const Picture &final = seen.back().second;
+        for (const auto &[at, picture] : seen) {
+            if (Share(picture, final) < 0.02)
+                return Ms(at - start).count();
+            ++otherPictures;
         }
         return -1.0;
     }
 
-    // Something drawn in `earlier` that `final` does not show.
-    static bool Differs(const Picture &earlier, const Picture &final)
+    // The share of the pixels drawn in `earlier` (not the screen's own colour
+    // showing through) that `final` does not show; a clock may have moved on.
+    static double Share(const Picture &earlier, const Picture &final)
     {
+        std::size_t foreign = 0;
         for (std::size_t i = 0; i < earlier.pixels.size(); ++i)
-            if (earlier.pixels[i] != kScreenColour && !benchscreen::Near(earlier.pixels[i], final.pixels[i]))
-                return true;
-        return false;
+            foreign += earlier.pixels[i] != kScreenColour && !benchscreen::Near(earlier.pixels[i], final.pixels[i]);
+        return earlier.pixels.empty() ? 0.0 : double(foreign) / double(earlier.pixels.size());
     }
 
     // Starts the subject on the page and waits until it shows it and settles.
@@ -437,7 +437,7 @@ BENCHMARK(BM_StillHomePage)->UseManualTime()->Iterations(1)->Unit(benchmark::kSe
 struct DragResult {
     double cpuMsPerFrame = 0;
     double framesPerSecond = 0;
-    double lastFrameAfterStopMs = 0; // the last frame after the finger stopped moving
+    double lastFrameAfterStopMs = 0; // the last frame after the finger stopped moving, before it lifted
     double framesAfterStop = 0;
     bool moved = false;
 };
@@ -467,13 +467,16 @@ DragResult Drag(Run &run, Subject &subject, Window desktop, FrameCounter &frames
     const auto stopped = Clock::now();
     const benchusage::Usage moving = benchusage::Since(usageBefore, benchusage::Read(subject.Pid()));
     Wait(std::chrono::milliseconds(250));
+    const auto released = Clock::now();
     pointer.Release();
     Wait(std::chrono::milliseconds(750));
     const std::size_t during = frames.Between(start, stopped);
     result.cpuMsPerFrame = during ? moving.CpuMs() / double(during) : 0.0;
     result.framesPerSecond = double(during) / std::chrono::duration<double>(stopped - start).count();
+    // While the finger rests on the list, before it lifts (the lift is input of
+    // its own, which a page may answer with a frame).
     for (Clock::time_point at : frames.Frames())
-        if (at >= stopped) {
+        if (at >= stopped && at < released) {
             result.framesAfterStop += 1;
             result.lastFrameAfterStopMs = std::max(result.lastFrameAfterStopMs, Ms(at - stopped).count());
         }
