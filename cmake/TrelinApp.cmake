@@ -18,7 +18,7 @@ endif()
 add_library(trelinapp STATIC ${trelin_app_sources})
 # The shell's command line is parsed by Boost's option library.
 find_package(Boost 1.74 REQUIRED COMPONENTS program_options)
-target_link_libraries(trelinapp PUBLIC lodrin trelinplatform Boost::boost Boost::program_options)
+target_link_libraries(trelinapp PUBLIC lodrin trelinplatform Boost::boost Boost::program_options ZLIB::ZLIB)
 target_include_directories(trelinapp PUBLIC
   $<TARGET_PROPERTY:tavra_objects,INTERFACE_INCLUDE_DIRECTORIES>)
 target_include_directories(trelinapp SYSTEM PUBLIC
@@ -35,4 +35,9 @@ endif()
 # sent to it; the run script and the tests that start Trelin as a process use it.
 find_package(X11 REQUIRED)
 add_executable(trelin-screen ${PROJECT_SOURCE_DIR}/tools/screen/trelin-screen.cpp)
-target_link_libraries(trelin-screen PRIVATE X11::X11 FreeImage::FreeImage)
+target_link_libraries(trelin-screen PRIVATE X11::X11 X11::Xtst FreeImage::FreeImage)
+
+# trelin-forecast-server: the weather server of the emulated phone, on loopback.
+add_executable(trelin-forecast-server ${PROJECT_SOURCE_DIR}/tools/forecast-server/trelin-forecast-server.cpp)
+target_link_libraries(trelin-forecast-server PRIVATE PkgConfig::HTTPLIB)
+target_compile_definitions(trelin-forecast-server PRIVATE TRELIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -30,3 +30,9 @@ set_target_properties(FreeImage::FreeImage PROPERTIES
 # Text drawing.
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+
+# HTTP transfers (libcurl), the collation and accent folding of the cities database (ICU).
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+# The loopback HTTP servers of the tests and the forecast server tool.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)

@@ -451,6 +451,12 @@ void Application::ClearSavedSoftkeyState()
     m_rightSoftkeyStack.clear();
 }
 
+void Application::ClearSoftkeys()
+{
+    SetSoftkey(0, Softkey());
+    SetRightSoftkey(Softkey());
+}
+
 void Application::InvokeSoftkey(int index)
 {
     if (!m_inputAllowed)

@@ -109,6 +109,7 @@ public:
     void SaveSoftkeyState() override;
     void RestoreSoftkeySate() override;
     void ClearSavedSoftkeyState() override;
+    void ClearSoftkeys() override;
     void InvokeSoftkey(int index);
     std::size_t GetSoftkeyStackDepth(int index) const
     {

@@ -3,10 +3,10 @@
 #include "platform/fs/DeviceRoot.h"
 #include "platform/process/Program.h"
 #include "platform/registry/RegistryApi.h"
+#include "platform/text/Utf.h"
 #include "shell/Application.h"
 #include "shell/LogLine.h"
 #include "shell/Navigation.h"
-#include "tavra/include/URL.h"
 
 #include <boost/program_options.hpp>
 
@@ -56,15 +56,7 @@ BString Narrow(const std::wstring &wide)
     return BString(text);
 }
 
-std::u16string Utf16(const char *text)
-{
-    std::u16string out;
-    for (const char *p = text; *p; ++p)
-        out.push_back(char16_t(static_cast<unsigned char>(*p)));
-    return out;
-}
-
-po::options_description Options(Application *application)
+po::options_description Options(Application *application, bool withHelp = false)
 {
     auto log = [application](const std::u16string &text) {
         if (application)
@@ -76,7 +68,7 @@ po::options_description Options(Application *application)
             try {
                 action(value);
             } catch (const std::runtime_error &error) {
-                log(Utf16(error.what()));
+                log(platform::text::FromUtf8(error.what()));
             }
         };
     };
@@ -136,7 +128,24 @@ po::options_description Options(Application *application)
          }), "Adds history entry to the history stack")
         ("hide", po::wvalue<std::wstring>(), "Hides a trelin page")
         ("show", po::wvalue<std::wstring>(), "Shows a trelin page");
+    // Only the program's own command line knows it: it never reaches a running shell.
+    if (withHelp)
+        options.add_options()("help", "Prints this text and exits.");
     return options;
+}
+
+std::vector<std::wstring> SplitArguments(const BString &commandLine)
+{
+    std::vector<std::wstring> arguments;
+    for (const std::u16string &argument :
+         platform::process::SplitCommandLine(std::u16string_view(commandLine, size_t(commandLine.length()))))
+        arguments.push_back(Wide(argument));
+    return arguments;
+}
+
+std::u16string Quoted(const std::wstring &text)
+{
+    return u"'" + std::u16string(Narrow(text).view()) + u"'";
 }
 
 // Nobody but the registry's owner may write it (or the folder it lives in), so a
@@ -164,6 +173,68 @@ std::string CommandLine::Describe()
     return out.str();
 }
 
+std::string CommandLine::Usage()
+{
+    std::ostringstream out;
+    out << "Usage: Trelin [options]\n"
+           "Starts the shell on its home page, or hands the options to the shell that is\n"
+           "already running. Pages are named as Trelin://group/name.page.\n\n"
+        << Options(nullptr, true);
+    return out.str();
+}
+
+CommandLine::Review CommandLine::Check(const BString &commandLine, const PageCheck &pageExists)
+{
+    Review review;
+    po::options_description options = Options(nullptr);
+    po::variables_map values;
+    try {
+        const po::wparsed_options parsed = po::wcommand_line_parser(SplitArguments(commandLine)).options(options).run();
+        // The parser passes over words that belong to no option; a running shell
+        // would drop them without a word.
+        for (const auto &option : parsed.options) {
+            if (option.string_key.empty()) {
+                review.refusal = u"unexpected argument " +
+                                 Quoted(option.original_tokens.empty() ? std::wstring() : option.original_tokens[0]);
+                review.syntax = true;
+                return review;
+            }
+        }
+        po::store(parsed, values);
+    } catch (const po::error &error) {
+        review.refusal = platform::text::FromUtf8(error.what());
+        review.syntax = true;
+        return review;
+    }
+
+    for (const char *option : {"switchtopage", "pushontohistory"}) {
+        if (!values.count(option))
+            continue;
+        const std::wstring &text = values[option].as<std::wstring>();
+        const lodrin::URL url(Narrow(text));
+        if (pageExists && !Navigation::IsShellCommand(url) && !pageExists(url)) {
+            review.refusal = u"--" + platform::text::FromUtf8(option) + u": there is no page " + Quoted(text);
+            return review;
+        }
+    }
+    if (values.count("uimode")) {
+        const std::wstring &mode = values["uimode"].as<std::wstring>();
+        const BString text = Narrow(mode);
+        if (!text.caselessEqual(BString(u"normal")) && !text.caselessEqual(BString(u"noframeworkui")) &&
+            !text.caselessEqual(BString(u"fullscreen")))
+            review.warnings.push_back(u"--uimode " + Quoted(mode) +
+                                      u" is none of Normal, NoFrameworkUI and Fullscreen: Normal is used");
+    }
+    if (values.count("setting")) {
+        for (const std::wstring &setting : values["setting"].as<std::vector<std::wstring>>())
+            if (setting.find(L'=') == std::wstring::npos)
+                review.warnings.push_back(u"--setting " + Quoted(setting) + u" has no '=' and is skipped");
+    }
+    review.home = values.count("home") != 0;
+    review.switchToPage = values.count("switchtopage") != 0;
+    return review;
+}
+
 void CommandLine::ProcessCommandLine(const BString &commandLine)
 {
     if (Application *application = Application::Existing())
@@ -175,14 +246,10 @@ void CommandLine::ProcessCommandLine(Application &application, const BString &co
     po::options_description options = Options(&application);
     po::variables_map values;
     try {
-        std::vector<std::wstring> arguments;
-        for (const std::u16string &argument :
-             platform::process::SplitCommandLine(std::u16string_view(commandLine, size_t(commandLine.length()))))
-            arguments.push_back(Wide(argument));
-        po::store(po::wcommand_line_parser(arguments).options(options).run(), values);
+        po::store(po::wcommand_line_parser(SplitArguments(commandLine)).options(options).run(), values);
     } catch (const po::error &error) {
         LogLine::Write(application.GetScopedLog(BString(u"trelinmain")), 3,
-                       u"ProcessCommandLine refused the command line: " + Utf16(error.what()));
+                       u"ProcessCommandLine refused the command line: " + platform::text::FromUtf8(error.what()));
         return;
     }
     po::notify(values);

@@ -3,8 +3,11 @@
 // running window and the test command line in the registry all go through
 // ProcessCommandLine, which parses the options and then acts on them.
 #include "foundation/BString.h"
+#include "tavra/include/URL.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace Trelin {
 
@@ -20,6 +23,24 @@ public:
 
     // The options' help, as the parser describes them.
     static std::string Describe();
+    // What a person reads for --help, or after a command line that was refused.
+    static std::string Usage();
+
+    // What a command line would do, found out before it runs.
+    struct Review {
+        // Why it would not run (unknown option, missing value, an argument that is
+        // no option's value, a page that is not there); empty when it would.
+        std::u16string refusal;
+        // The refusal is about how the line is written: the usage helps.
+        bool syntax = false;
+        // Values an option takes as something else than they say.
+        std::vector<std::u16string> warnings;
+        bool home = false;
+        bool switchToPage = false;
+    };
+    // Whether the navigation would show the page a URL names; empty skips the check.
+    using PageCheck = std::function<bool(const lodrin::URL &)>;
+    static Review Check(const Bstrlib::BString &commandLine, const PageCheck &pageExists);
 
     // The registry value the tests steer the shell with.
     static constexpr const char16_t *kTestCommandLineKey = u"Software\\Qxv";

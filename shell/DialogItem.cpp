@@ -19,7 +19,7 @@ void DialogItem::Register(ConfigurationType type, const Bstrlib::BString &name, 
     if (type != ConfigurationType::DialogItem)
         return;
     auto *item = static_cast<DialogItem *>(owned.release());
-    item->m_name = name;
+    item->SetName(name);
     m_owned.emplace_back(item);
     if (!m_children)
         m_children = new DialogItemCollection();

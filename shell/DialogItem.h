@@ -24,6 +24,8 @@ public:
 
     bool GetHasChildren() const noexcept { return m_children != nullptr; }
     Bstrlib::BString GetName() const { return m_name; }
+    // The name it is registered under, given by the parent that registers it.
+    void SetName(const Bstrlib::BString &name) { m_name = name; }
     // Localised through the application when it begins with "[[".
     Bstrlib::BString GetTitle() const;
     // Null while the item has no children.

@@ -4,6 +4,7 @@
 #include "shell/ComponentReference.h"
 #include "shell/Dialog.h"
 #include "shell/DialogManager.h"
+#include "shell/DialogShield.h"
 #include "shell/Navigation.h"
 #include "shell/RequestRoot.h"
 #include "shell/ShellHost.h"
@@ -70,6 +71,7 @@ void DialogRequest::Show()
         host->SaveSoftkeyState();
     }
     RequestRoot::Attach(*reference, m_url, m_dock, this, m_rootComponent);
+    m_shield = DialogShield::Raise(m_dock, m_rootComponent);
     m_firstUpdate = std::make_unique<UpdateHook>(m_rootComponent, [this] { OnFirstUpdate(); });
 }
 
@@ -91,6 +93,8 @@ void DialogRequest::Exit(int exitType)
 
 void DialogRequest::RemoveComponent()
 {
+    DialogShield::Lower(m_dock, m_shield);
+    m_shield = nullptr;
     if (!m_rootComponent)
         return;
     m_firstUpdate.reset();

@@ -22,6 +22,7 @@ namespace Trelin {
 
 class Dialog;
 class DialogManager;
+class DialogShield;
 class UpdateHook;
 
 class DialogRequest : public IScriptGlobal {
@@ -85,6 +86,8 @@ private:
     lodrin::URL m_url;
     // Owned; while attached the dock holds it.
     tavra::Component *m_rootComponent = nullptr;
+    // Owned, in the dock right below the component while it is there: the dialog is modal.
+    DialogShield *m_shield = nullptr;
     DialogResult m_result;
     DialogRequest *m_older = nullptr;
     DialogRequest *m_newer = nullptr;

@@ -119,6 +119,11 @@ void Request::AttachPage()
         m_previous->OnCompletion.Disconnect(this, &Request::AttachPage);
     if (m_rootComponent)
         return;
+    // The previous page has gone, and its soft keys with it; this page's scripts,
+    // which run once it is attached, set its own.
+    if (m_previous)
+        if (ShellHost *host = ShellHost::Get())
+            host->ClearSoftkeys();
     ComponentReference *reference = m_page ? m_page->GetComponentReference(kPageReference) : nullptr;
     if (!reference) {
         if (m_navigation)

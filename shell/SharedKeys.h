@@ -11,6 +11,11 @@ namespace Trelin {
 
 class SharedKeys {
 public:
+    // The home screen's key of the shell's item (HKLM), whose "Enabled" value says
+    // whether the item is switched on. The plug-in and the favourites panel both read
+    // it from here, so the two can never name the item differently.
+    static constexpr char16_t kTodayItemKey[] = u"Software\\Microsoft\\Today\\Items\\Glidex 3D";
+
     static constexpr std::uint32_t kDefaultCloseGuardWParam = 0x7E1C105Eu;
     static constexpr std::uint32_t kDefaultCloseGuardLParam = 0x0C105E7Au;
     static constexpr std::uint32_t kDefaultPingKey = 0x5A3C96E1u;

@@ -2,6 +2,7 @@
 
 #include "platform/clock/Clock.h"
 #include "platform/process/Program.h"
+#include "platform/process/ProgramTable.h"
 #include "platform/registry/RegistryApi.h"
 #include "platform/shell/BackgroundPrograms.h"
 #include "platform/shell/PicturePicker.h"
@@ -70,48 +71,86 @@ win::HWND MainWindow()
     return application ? application->GetHWND() : nullptr;
 }
 
-void Announce(std::int32_t location)
+void Raise(std::int32_t location)
 {
-    platform::shell::CloseBackgroundPrograms(kMemorySought);
     OnNavigateTo().invoke(location);
 }
 
-// Results are not used: a program that is missing here is only logged.
-void Start(std::u16string_view program, std::u16string_view commandLine)
+Shell::Outcome Opened()
+{
+    return {true, {}};
+}
+
+Shell::Outcome Failed(std::u16string why)
+{
+    Log(2, u"Could not open: " + why);
+    return {false, std::move(why)};
+}
+
+bool Present(std::u16string_view program)
+{
+    return !platform::process::ProgramTable::Instance().Resolve(program).empty();
+}
+
+// A program that is not here is still asked for, so that the platform records the
+// failed start as it records every start.
+Shell::Outcome Start(std::u16string_view program, std::u16string_view commandLine)
 {
     const platform::process::StartResult result = platform::process::StartProgram(program, commandLine);
     if (!result)
-        Log(2, u"Start failed: " + platform::text::FromUtf8(result.message));
+        return Failed(platform::text::FromUtf8(result.message));
+    return Opened();
 }
 
-void PostCommand(const char16_t *windowClass, win::WPARAM wParam)
+// Pages hear of a destination only when it is there to open.
+Shell::Outcome Open(std::int32_t location, std::u16string_view program, std::u16string_view commandLine)
 {
-    if (win::HWND window = win::FindWindow(windowClass))
-        win::PostMessage(window, kCommandMessage, wParam, 0);
+    if (Present(program))
+        Raise(location);
+    return Start(program, commandLine);
 }
 
-void OpenSettings()
+Shell::Outcome PostCommand(std::int32_t location, const char16_t *windowClass, win::WPARAM wParam)
+{
+    win::HWND window = win::FindWindow(windowClass);
+    if (!window)
+        return Failed(u"no window of class " + std::u16string(windowClass));
+    Raise(location);
+    if (!win::PostMessage(window, kCommandMessage, wParam, 0))
+        return Failed(u"the window of class " + std::u16string(windowClass) + u" did not take the command");
+    return Opened();
+}
+
+Shell::Outcome OpenSettings(std::int32_t location)
 {
     win::HWND taskBar = win::FindWindow(platform::shell::kTaskBarClass);
     if (!taskBar)
-        return;
+        return Failed(u"no task bar to open the settings from");
+    Raise(location);
     // The start menu belongs to the task bar here.
     win::SendMessage(taskBar, 1146, 0, 0);
     win::SendMessage(taskBar, 1125, 1, 0);
+    return Opened();
 }
 
-void OpenBrowserFavorites()
+Shell::Outcome OpenBrowserFavorites(std::int32_t location)
 {
     win::HWND browser = win::FindWindow(u"IExplore");
     if (!browser) {
-        Start(u"iexplore.exe", u"");
+        Shell::Outcome started = Open(location, u"iexplore.exe", u"");
+        if (!started)
+            return started;
         for (int attempt = 0; attempt < 10 && !browser; ++attempt) {
             platform::clock::Sleep(300);
             browser = win::FindWindow(u"IExplore", u"Internet Explorer");
         }
+        if (!browser)
+            return Failed(u"the browser's window did not appear");
+    } else {
+        Raise(location);
     }
-    if (browser)
-        win::SendMessage(browser, kCommandMessage, 2000, 0);
+    win::SendMessage(browser, kCommandMessage, 2000, 0);
+    return Opened();
 }
 
 std::u16string RegistryText(reg::Key root, std::u16string_view subKey, std::u16string_view name)
@@ -173,84 +212,85 @@ std::u16string Shell::QuoteArgument(std::u16string_view text)
     return quoted;
 }
 
-void Shell::NavigateTo(ShellLocation location, const BString &argumentText)
+Shell::Outcome Shell::NavigateTo(ShellLocation location, const BString &argumentText)
 {
     const std::int32_t value = static_cast<std::int32_t>(location);
     const std::u16string argument(argumentText.view());
     Log(0, u"Shellout Type: " + std::u16string(GetLocationName(value)) + u" commandLine: " + argument);
-    Announce(value);
+    platform::shell::CloseBackgroundPrograms(kMemorySought);
 
     switch (location) {
-    case ShellLocation::Clock: Start(u"ctlpnl.exe", u"cplmain.cpl,16,0"); break;
-    case ShellLocation::Alarm: Start(u"ctlpnl.exe", u"cplmain.cpl,16,1"); break;
-    case ShellLocation::CalendarAgendaView: Start(u"calendar.exe", u"-va"); break;
-    case ShellLocation::CalendarDayView: Start(u"calendar.exe", u"-vd"); break;
-    case ShellLocation::CalendarWeekView: Start(u"calendar.exe", u"-vw"); break;
-    case ShellLocation::CalendarMonthView: Start(u"calendar.exe", u"-vm"); break;
-    case ShellLocation::CalendarYearView: Start(u"calendar.exe", u"-vy"); break;
-    case ShellLocation::VoiceMail: PostCommand(u"MSCprog", 32767); break;
-    case ShellLocation::Email: Start(u"tmail.exe", u"-service " + QuoteArgument(argument)); break;
+    case ShellLocation::Clock: return Open(value, u"ctlpnl.exe", u"cplmain.cpl,16,0");
+    case ShellLocation::Alarm: return Open(value, u"ctlpnl.exe", u"cplmain.cpl,16,1");
+    case ShellLocation::CalendarAgendaView: return Open(value, u"calendar.exe", u"-va");
+    case ShellLocation::CalendarDayView: return Open(value, u"calendar.exe", u"-vd");
+    case ShellLocation::CalendarWeekView: return Open(value, u"calendar.exe", u"-vw");
+    case ShellLocation::CalendarMonthView: return Open(value, u"calendar.exe", u"-vm");
+    case ShellLocation::CalendarYearView: return Open(value, u"calendar.exe", u"-vy");
+    case ShellLocation::VoiceMail: return PostCommand(value, u"MSCprog", 32767);
+    case ShellLocation::Email: return Open(value, u"tmail.exe", u"-service " + QuoteArgument(argument));
     case ShellLocation::EmailCreateMessage:
-        Start(u"tmail.exe", u"-service " + QuoteArgument(argument) + u" -to \"\"");
-        break;
-    case ShellLocation::EmailAddAccount: Start(u"tmail.exe", u"-launchnewaccountwizard"); break;
+        return Open(value, u"tmail.exe", u"-service " + QuoteArgument(argument) + u" -to \"\"");
+    case ShellLocation::EmailAddAccount: return Open(value, u"tmail.exe", u"-launchnewaccountwizard");
     case ShellLocation::EmailNewMessage:
-        Start(u"tmail.exe", NewMessageCommandLine(MailStores(), HasExchangePartnership()).value_or(u""));
-        break;
-    case ShellLocation::Messaging: Start(u"tmail.exe", u"-service \"SMS\""); break;
-    case ShellLocation::MessagingComposeSMS: Start(u"tmail.exe", u"-service \"SMS\" -to \"\""); break;
-    case ShellLocation::WiFi: Start(u"WLANSettings.exe", u""); break;
-    case ShellLocation::Dialer: Start(u"cprog.exe", u""); break;
-    case ShellLocation::PhoneSettings: Start(u"ctlpnl.exe", u"cplmain.cpl,20"); break;
-    case ShellLocation::Bluetooth: Start(u"ctlpnl.exe", u"cplmain.cpl,23"); break;
-    case ShellLocation::Sound: Start(u"ctlpnl.exe", u"cplmain.cpl,9"); break;
-    case ShellLocation::Settings: OpenSettings(); break;
-    case ShellLocation::ContactList: Start(u"poutlook.exe", u"contacts"); break;
-    case ShellLocation::Opera: Start(u"OperaL.exe", argument); break;
-    case ShellLocation::Album: Start(u"QxvAlbum.exe", argument); break;
-    case ShellLocation::Camera: Start(u"Camera.exe", argument); break;
-    case ShellLocation::SIMManager: Start(u"SIM_MGR.exe", argument); break;
-    case ShellLocation::Loudwell: Start(u"Loudwell.exe", argument); break;
-    case ShellLocation::IEHome: Start(u"iexplore.exe", u"about:home"); break;
-    case ShellLocation::IEFavorites: OpenBrowserFavorites(); break;
+        return Open(value, u"tmail.exe", NewMessageCommandLine(MailStores(), HasExchangePartnership()).value_or(u""));
+    case ShellLocation::Messaging: return Open(value, u"tmail.exe", u"-service \"SMS\"");
+    case ShellLocation::MessagingComposeSMS: return Open(value, u"tmail.exe", u"-service \"SMS\" -to \"\"");
+    case ShellLocation::WiFi: return Open(value, u"WLANSettings.exe", u"");
+    case ShellLocation::Dialer: return Open(value, u"cprog.exe", u"");
+    case ShellLocation::PhoneSettings: return Open(value, u"ctlpnl.exe", u"cplmain.cpl,20");
+    case ShellLocation::Bluetooth: return Open(value, u"ctlpnl.exe", u"cplmain.cpl,23");
+    case ShellLocation::Sound: return Open(value, u"ctlpnl.exe", u"cplmain.cpl,9");
+    case ShellLocation::Settings: return OpenSettings(value);
+    case ShellLocation::ContactList: return Open(value, u"poutlook.exe", u"contacts");
+    case ShellLocation::Opera: return Open(value, u"OperaL.exe", argument);
+    case ShellLocation::Album: return Open(value, u"QxvAlbum.exe", argument);
+    case ShellLocation::Camera: return Open(value, u"Camera.exe", argument);
+    case ShellLocation::SIMManager: return Open(value, u"SIM_MGR.exe", argument);
+    case ShellLocation::Loudwell: return Open(value, u"Loudwell.exe", argument);
+    case ShellLocation::IEHome: return Open(value, u"iexplore.exe", u"about:home");
+    case ShellLocation::IEFavorites: return OpenBrowserFavorites(value);
     case ShellLocation::MissedCallLog:
     case ShellLocation::NewContact:
         // The phone library's call-log view and the new-contact dialog have no
         // counterpart on this platform.
-        Log(2, u"No platform destination for " + std::u16string(GetLocationName(value)));
-        break;
-    default: break;
+        return Failed(u"no platform destination for " + std::u16string(GetLocationName(value)));
+    default:
+        // Custom, the two read-message destinations and unknown numbers open nothing
+        // by design; pages are told all the same.
+        Raise(value);
+        return {false, std::u16string(GetLocationName(value)) + u" opens nothing"};
     }
 }
 
-void Shell::NavigateTo(const BString &applicationText, const BString &commandLineText)
+Shell::Outcome Shell::NavigateTo(const BString &applicationText, const BString &commandLineText)
 {
     const std::u16string_view application = applicationText.view();
     if (application.empty())
-        return;
+        return {false, u"no program named"};
     constexpr std::u16string_view prefix = u"ShellLocation::";
     if (application.find(prefix) == std::u16string_view::npos) {
-        Announce(0);
+        platform::shell::CloseBackgroundPrograms(kMemorySought);
         const std::u16string commandLine(commandLineText.view());
         Log(0, u"Opening custom process, application=" + std::u16string(application) + u" commandline=" + commandLine);
-        Start(application, commandLine);
-        return;
+        return Open(0, application, commandLine);
     }
     for (ShellLocation location : kByName) {
-        if (application == std::u16string(prefix) + GetLocationName(static_cast<std::int32_t>(location))) {
-            NavigateTo(location, commandLineText);
-            return;
-        }
+        if (application == std::u16string(prefix) + GetLocationName(static_cast<std::int32_t>(location)))
+            return NavigateTo(location, commandLineText);
     }
+    return {false, std::u16string(application) + u" is not a destination"};
 }
 
-void Shell::ComposeMessage(const BString &service, const BString &to, const BString &subject, const BString &text)
+Shell::Outcome Shell::ComposeMessage(const BString &service, const BString &to, const BString &subject,
+                                     const BString &text)
 {
     Log(0, u"Opening Compose Message.");
-    Announce(static_cast<std::int32_t>(ShellLocation::Messaging));
+    platform::shell::CloseBackgroundPrograms(kMemorySought);
     // Each text stays one argument, whatever quotes it holds.
-    Start(u"tmail.exe", u"-service " + QuoteArgument(service.view()) + u" -to " + QuoteArgument(to.view()) +
-                            u" -subject " + QuoteArgument(subject.view()) + u" -text " + QuoteArgument(text.view()));
+    return Open(static_cast<std::int32_t>(ShellLocation::Messaging), u"tmail.exe",
+                u"-service " + QuoteArgument(service.view()) + u" -to " + QuoteArgument(to.view()) + u" -subject " +
+                    QuoteArgument(subject.view()) + u" -text " + QuoteArgument(text.view()));
 }
 
 BString Shell::PickPicture(const BString &initialFolder)

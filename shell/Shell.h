@@ -1,8 +1,9 @@
 #pragma once
 // Opens the phone's own applications, the message composer and the picture
 // picker for the shell's pages. Programs start through the platform's program
-// table; one that does not exist here is logged and otherwise ignored, as any
-// failure of the platform calls is. UI thread.
+// table. A destination that cannot open (its program is not here, its window is
+// missing) is logged and reported to the caller, and OnNavigateTo is not raised for
+// it: pages that pause while another program is in front keep running. UI thread.
 #include "foundation/BString.h"
 #include "foundation/Event.h"
 #include "shell/ShellLocation.h"
@@ -18,15 +19,23 @@ class Shell {
 public:
     using NavigateEvent = lodrin::event<void(std::int32_t)>;
 
-    static void NavigateTo(ShellLocation location, const Bstrlib::BString &argument);
+    // What became of a destination: opened, or why not.
+    struct Outcome {
+        bool opened = false;
+        std::u16string failure;
+        explicit operator bool() const noexcept { return opened; }
+    };
+
+    static Outcome NavigateTo(ShellLocation location, const Bstrlib::BString &argument);
     // A program path, or "ShellLocation::" followed by a destination's name.
-    static void NavigateTo(const Bstrlib::BString &application, const Bstrlib::BString &commandLine);
-    static void ComposeMessage(const Bstrlib::BString &service, const Bstrlib::BString &to,
-                               const Bstrlib::BString &subject, const Bstrlib::BString &text);
+    static Outcome NavigateTo(const Bstrlib::BString &application, const Bstrlib::BString &commandLine);
+    static Outcome ComposeMessage(const Bstrlib::BString &service, const Bstrlib::BString &to,
+                                  const Bstrlib::BString &subject, const Bstrlib::BString &text);
     // The picked picture's path; empty when none was picked.
     static Bstrlib::BString PickPicture(const Bstrlib::BString &initialFolder);
 
-    // Raised with the destination just before it opens (0 for a custom program).
+    // Raised with the destination just before it opens (0 for a custom program);
+    // also for the destinations that open nothing by design (13, 16, 33 and above).
     static NavigateEvent *GetOnNavigateTo();
 
     // The destination's name as logged; "unknown" for 31 and above and for no name.

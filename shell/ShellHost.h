@@ -48,6 +48,9 @@ public:
     virtual void SaveSoftkeyState() = 0;
     virtual void RestoreSoftkeySate() = 0;
     virtual void ClearSavedSoftkeyState() = 0;
+    // Both current soft keys become empty (no label, nothing to run): the page that
+    // set them has gone.
+    virtual void ClearSoftkeys() = 0;
 
     // A text beginning with "[[" looked up in the root movie's locale; any other as it is.
     virtual Bstrlib::BString GetLocalizedString(const Bstrlib::BString &text) = 0;

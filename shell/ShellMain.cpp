@@ -5,19 +5,25 @@
 #include "platform/debug/DebugOutput.h"
 #include "platform/power/PowerQueue.h"
 #include "platform/process/NamedMutex.h"
+#include "platform/process/RuntimeFolder.h"
 #include "platform/registry/RegistryApi.h"
 #include "platform/shell/NavigationDevice.h"
 #include "platform/text/Utf.h"
 #include "platform/window/Window.h"
 #include "shell/Application.h"
+#include "shell/CommandLine.h"
+#include "shell/ConfiguredPages.h"
 #include "shell/CrashDump.h"
 #include "shell/LogLine.h"
 #include "shell/MainWindow.h"
+#include "shell/Navigation.h"
 #include "tavra/include/HashPaths.h"
 #include "tavra/include/ResourceCache.h"
 
 #include <EGL/egl.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <new>
 #include <stdexcept>
@@ -39,11 +45,34 @@ void ReportUncaught(const std::u16string &text)
 
 std::u16string FromUtf8(const char *text) { return platform::text::FromUtf8(text); }
 
+// What a person who started the program must read, tracing or not.
+void Say(const std::u16string &text)
+{
+    platform::debug::Write(u"Trelin: " + text + u"\n");
+}
+
+// The warnings of a command line that runs, or why it does not, with the usage
+// where the way it is written is the fault.
+void Tell(const CommandLine::Review &review, const std::u16string &refused)
+{
+    for (const std::u16string &warning : review.warnings)
+        Say(warning);
+    if (review.refusal.empty())
+        return;
+    Say(review.refusal + refused);
+    if (review.syntax)
+        platform::debug::Write(FromUtf8(CommandLine::Usage().c_str()));
+}
+
 } // namespace
 
 int ShellMain::ProcessEntry(int argc, char **argv)
 {
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (std::find(arguments.begin(), arguments.end(), "--help") != arguments.end()) {
+        std::fputs(CommandLine::Usage().c_str(), stdout);
+        return 0;
+    }
     int code = 0;
     CrashDump::Install();
     try {
@@ -104,13 +133,45 @@ BString ShellMain::JoinArguments(const std::vector<std::string> &arguments)
 
 int ShellMain::WinMain(const BString &commandLineIn, int showCommand)
 {
+    // Every channel between the shell's processes lives in the runtime folder: one
+    // that cannot carry them ends the start here, saying why, instead of leaving a
+    // shell that later starts cannot reach.
+    try {
+        platform::process::RequireSocketRoom();
+        platform::process::RuntimeFolder();
+    } catch (const std::runtime_error &error) {
+        Say(u"WinMain cannot use the runtime folder: " + FromUtf8(error.what()));
+        return kExitFailedStart;
+    }
     bool existed = false;
     std::unique_ptr<platform::process::NamedMutex> mutex = platform::process::NamedMutex::Create(u"Trelin", existed);
-    if (!mutex)
-        throw std::runtime_error("WinMain could not create the single-instance lock");
+    if (!mutex) {
+        std::string why = "its file cannot be opened";
+        try {
+            platform::process::RuntimePath("mutex/");
+        } catch (const std::runtime_error &error) {
+            why = error.what();
+        }
+        Say(u"WinMain could not create the single-instance lock in " +
+            FromUtf8(platform::process::ChosenRuntimeFolder().c_str()) + u": " + FromUtf8(why.c_str()));
+        return kExitFailedStart;
+    }
     BString commandLine = commandLineIn;
     MainWindow::State &state = MainWindow::GetState();
     Application *application = nullptr;
+
+    if (existed && commandLine.length() > 0) {
+        // The running shell can only log a line it refuses; checked here, the person
+        // who typed it hears why and nothing is handed over.
+        ConfiguredPages pages;
+        CommandLine::PageCheck check;
+        if (pages.Load())
+            check = [&pages](const lodrin::URL &url) { return pages.Has(url); };
+        const CommandLine::Review review = CommandLine::Check(commandLine, check);
+        Tell(review, u"; nothing was handed to the running shell");
+        if (!review.refusal.empty())
+            return kExitNotForwarded;
+    }
 
     if (!existed) {
         const StartResult started = InitInstance(showCommand);
@@ -121,11 +182,27 @@ int ShellMain::WinMain(const BString &commandLineIn, int showCommand)
         application->OnVisibilityChanged.Connect(&MainWindow::OnApplicationVisibilityChanged);
         state.powerQueue = platform::power::PowerQueue::Open(MainWindow::kPowerMessageSize);
 
+        // A refused line would leave the shell without a page: it is dropped, and
+        // the shell starts on its home page.
+        Navigation *navigation = application->GetNavigation();
+        CommandLine::Review review = CommandLine::Check(commandLine, [navigation](const lodrin::URL &url) {
+            return navigation && ConfiguredPages::CanShow(navigation->GetTopLevelPageGroup(), url);
+        });
+        Tell(review, u"; the command line was dropped and the shell starts on its home page");
+        if (!review.refusal.empty()) {
+            LogLine::Write(application->GetScopedLog(BString(u"trelinmain")), 3,
+                           u"WinMain dropped the command line: " + review.refusal);
+            commandLine = BString();
+            review = CommandLine::Review();
+        }
+
         const bool landscape = application->GetStore()->GetStringValue(Services::Store::kPersistentProvider,
                                                                        BString(u"EnableLandscape")) ==
                                    BString(u"true") &&
                                application->GetOrientation() == 1;
-        if (!landscape && commandLine.find(u"--switchtopage") < 0)
+        // The home option given by the user is the one that runs: a second would
+        // make the parser refuse the whole line.
+        if (!landscape && !review.switchToPage && !review.home)
             commandLine = BString(u" --home ") + commandLine;
     }
 

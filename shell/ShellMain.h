@@ -14,17 +14,19 @@ public:
     enum class StartResult { Started, HandedOver, Failed };
 
     // Exit codes besides the loop's own.
-    static constexpr int kExitFailedStart = 1;
-    static constexpr int kExitNotForwarded = 2;
+    static constexpr int kExitFailedStart = 1;   // no window, or a runtime folder or lock that cannot be used
+    static constexpr int kExitNotForwarded = 2;  // a later start's line was refused or nobody took it
     static constexpr int kExitUncaught = 3;
 
-    // The process entry: runs WinMain inside the crash guard (an exception that
-    // nothing caught is reported and ends the process with kExitUncaught), then
-    // deletes the Application.
+    // The process entry: "--help" prints the usage and ends with 0; otherwise runs
+    // WinMain inside the crash guard (an exception that nothing caught is reported
+    // and ends the process with kExitUncaught), then deletes the Application.
     static int ProcessEntry(int argc, char **argv);
 
     // 0 for a second instance that forwarded its command line; the loop's exit
-    // code for the first; non-zero when the start failed.
+    // code for the first; non-zero when the start failed. A first instance drops a
+    // command line it would refuse (saying so) and starts on its home page; a later
+    // one checks its line first and hands over nothing it would refuse.
     static int WinMain(const Bstrlib::BString &commandLine, int showCommand);
     static StartResult InitInstance(int showCommand);
     static void RegisterHomeKey(const char16_t *className);

@@ -14,7 +14,9 @@ void SimpleDialog::Register(ConfigurationType type, const Bstrlib::BString &name
         Dialog::Register(type, name, child);
         return;
     }
-    m_rootItem.reset(static_cast<DialogItem *>(child));
+    auto *item = static_cast<DialogItem *>(child);
+    item->SetName(name);
+    m_rootItem.reset(item);
 }
 
 } // namespace Trelin

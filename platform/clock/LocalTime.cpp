@@ -1,5 +1,7 @@
 #include "platform/clock/LocalTime.h"
 
+#include "platform/clock/DeviceClock.h"
+
 #include <mutex>
 #include <sys/time.h>
 #include <time.h>
@@ -70,7 +72,7 @@ SystemTime GetLocalTime()
     timeval now;
     gettimeofday(&now, nullptr);
     tm local;
-    time_t seconds = now.tv_sec;
+    time_t seconds = time_t(now.tv_sec + DeviceClockOffset());
     localtime_r(&seconds, &local);
     return FromTm(local, std::uint32_t(now.tv_usec / 1000));
 }
@@ -87,7 +89,7 @@ std::uint64_t GetSystemTimeAsFileTime()
     }
     timeval now;
     gettimeofday(&now, nullptr);
-    return UnixToFileTime(now.tv_sec, std::uint32_t(now.tv_usec / 1000));
+    return UnixToFileTime(now.tv_sec + DeviceClockOffset(), std::uint32_t(now.tv_usec / 1000));
 }
 
 bool SystemTimeToFileTime(const SystemTime &time, std::uint64_t &fileTime)

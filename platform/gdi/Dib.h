@@ -31,6 +31,12 @@ public:
         const uint32_t r = color & 0xff, g = (color >> 8) & 0xff, b = (color >> 16) & 0xff;
         return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
     }
+    // A pixel as 32-bit 0x00rrggbb, each channel widened to 8 bits.
+    static uint32_t ToXrgb(uint16_t pixel) noexcept
+    {
+        const uint32_t r = (pixel >> 11) & 0x1F, g = (pixel >> 5) & 0x3F, b = pixel & 0x1F;
+        return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+    }
 
 private:
     Dib(int width, int height, std::unique_ptr<uint16_t[]> pixels) noexcept

@@ -13,9 +13,27 @@ namespace {
 
 constexpr std::uint64_t kFileTimePerSecond = 10000000ull;
 
+// The phone state's "Status" holds a call's request while the call is on: bit 16
+// for a call coming in (also one that is missed), bit 17 for one going out.
+constexpr std::uint32_t kIncomingCallRequest = 1u << 16;
+constexpr std::uint32_t kOutgoingCallRequest = 1u << 17;
+
+void UpdateStatus(std::uint32_t clear, std::uint32_t set)
+{
+    const std::uint32_t old = ReadDword(Key::LocalMachine, kPhoneStateKey, u"Status", 0);
+    const std::uint32_t value = (old & ~clear) | set;
+    if (value != old)
+        WriteDword(Key::LocalMachine, kPhoneStateKey, u"Status", value);
+}
+
+// The call's request is raised while it rings and drops once the call has joined
+// the history (and a missed call has been counted), so whoever watches the
+// request reads the history with the call in it.
 bool AddFinishedCall(const std::u16string &number, const std::u16string &name, std::uint32_t direction,
                      std::uint32_t flags, std::uint32_t seconds)
 {
+    const std::uint32_t request = direction == pim::IOM_OUTGOING ? kOutgoingCallRequest : kIncomingCallRequest;
+    UpdateStatus(0, request);
     pim::CallLogRecord record;
     record.endTime = clock::GetSystemTimeAsFileTime();
     record.startTime = record.endTime - std::uint64_t(seconds) * kFileTimePerSecond;
@@ -25,7 +43,13 @@ bool AddFinishedCall(const std::u16string &number, const std::u16string &name, s
         record.number = number;
     if (!name.empty())
         record.name = name;
-    return pim::AddCallLogRecord(record);
+    bool stored = pim::AddCallLogRecord(record);
+    if (stored && direction == pim::IOM_MISSED) {
+        const std::uint32_t missed = ReadDword(Key::CurrentUser, kPhoneStateKey, u"Missed Call Count");
+        stored = WriteDword(Key::CurrentUser, kPhoneStateKey, u"Missed Call Count", missed + 1);
+    }
+    UpdateStatus(request, 0);
+    return stored;
 }
 
 } // namespace
@@ -48,10 +72,7 @@ bool ReceiveCall(const std::u16string &number, const std::u16string &name, Incom
         return AddFinishedCall(number, name, pim::IOM_INCOMING, pim::CALLLOG_CONNECTED, seconds);
     }
     Record("call-missed " + text::ToUtf8(number));
-    if (!AddFinishedCall(number, name, pim::IOM_MISSED, 0, 0))
-        return false;
-    const std::uint32_t missed = ReadDword(Key::CurrentUser, kPhoneStateKey, u"Missed Call Count");
-    return WriteDword(Key::CurrentUser, kPhoneStateKey, u"Missed Call Count", missed + 1);
+    return AddFinishedCall(number, name, pim::IOM_MISSED, 0, 0);
 }
 
 } // namespace platform::phone

@@ -1,8 +1,11 @@
 #pragma once
 // Calls on the emulated phone. Each finished call joins the call history, as
 // the phone's dialer and call handling write it; a missed call also raises the
-// missed-call count that the system watches. Every call is recorded (Recorder.h):
-// "call NUMBER" for a placed call, "call-incoming NUMBER" and "call-missed NUMBER".
+// missed-call count that the system watches. While a call is on, the phone
+// state's "Status" (HKLM System\State\Phone) holds its request: bit 16 for a
+// call coming in, bit 17 for one going out; it drops once the call is in the
+// history. Every call is recorded (Recorder.h): "call NUMBER" for a placed
+// call, "call-incoming NUMBER" and "call-missed NUMBER".
 #include <cstdint>
 #include <string>
 

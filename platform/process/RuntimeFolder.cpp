@@ -1,5 +1,8 @@
 #include "platform/process/RuntimeFolder.h"
 
+#include "platform/debug/DebugOutput.h"
+#include "platform/text/Utf.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +20,31 @@ std::mutex g_mutex;
 std::string g_override;
 std::atomic<unsigned> g_generation{1};
 
-std::string Chosen()
+std::string g_warnedAbout;
+
+// A session's folder that is gone (its login ended) must not stop every program of
+// the user: they all make the same choice and meet in the fallback instead.
+bool UsableSessionFolder(const char *xdg)
+{
+    struct stat info {};
+    const int found = stat(xdg, &info);
+    const int reason = errno;
+    if (found == 0 && S_ISDIR(info.st_mode))
+        return true;
+    std::lock_guard lock(g_mutex);
+    if (g_warnedAbout != xdg) {
+        g_warnedAbout = xdg;
+        const std::string why = found != 0 ? std::strerror(reason) : "not a folder";
+        platform::debug::Write(platform::text::FromUtf8("RuntimeFolder: XDG_RUNTIME_DIR names " + std::string(xdg) +
+                                                        " (" + why + "); using /tmp/trelin-" +
+                                                        std::to_string(getuid()) + " instead\n"));
+    }
+    return false;
+}
+
+} // namespace
+
+std::string ChosenRuntimeFolder()
 {
     {
         std::lock_guard lock(g_mutex);
@@ -26,10 +53,12 @@ std::string Chosen()
     }
     if (const char *dir = std::getenv("TRELIN_RUNTIME_DIR"); dir && *dir)
         return dir;
-    if (const char *xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg)
+    if (const char *xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg && UsableSessionFolder(xdg))
         return std::string(xdg) + "/trelin";
     return "/tmp/trelin-" + std::to_string(getuid());
 }
+
+namespace {
 
 // Made when missing; an existing folder must be ours and closed to everyone else,
 // as every cross-process channel trusts whoever can reach it.
@@ -48,15 +77,31 @@ void MakePrivate(const std::string &path)
         throw std::runtime_error("RuntimeFolder: " + path + " is open to other users");
 }
 
+std::string Trimmed(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
 } // namespace
 
 std::string RuntimeFolder()
 {
-    std::string path = Chosen();
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
+    std::string path = Trimmed(ChosenRuntimeFolder());
     MakePrivate(path);
     return path;
+}
+
+void RequireSocketRoom()
+{
+    const std::string path = Trimmed(ChosenRuntimeFolder());
+    if (path.size() + kLongestSocketName <= kSocketPathLimit)
+        return;
+    throw std::runtime_error("RuntimeFolder: " + path + " is too long for the sockets kept in it (" +
+                             std::to_string(path.size()) + " bytes; at most " +
+                             std::to_string(kSocketPathLimit - kLongestSocketName) +
+                             "): set TRELIN_RUNTIME_DIR to a shorter folder");
 }
 
 std::string RuntimePath(std::string_view name)

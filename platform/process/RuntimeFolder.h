@@ -2,8 +2,11 @@
 // The private folder where the processes of one user meet: window sockets, the
 // registered message table, named mutexes, power queues and device state. It is
 // TRELIN_RUNTIME_DIR when set (tests use temporary ones), else
-// $XDG_RUNTIME_DIR/trelin, else /tmp/trelin-<uid>. Created with mode 0700; a folder
-// that belongs to another user or that others may enter is refused.
+// $XDG_RUNTIME_DIR/trelin, else /tmp/trelin-<uid>. An XDG_RUNTIME_DIR that names no
+// folder (a login that has ended) counts as unset, with a warning on the debug
+// output. Created with mode 0700; a folder that belongs to another user or that
+// others may enter is refused.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +17,19 @@ namespace platform::process {
 std::string RuntimeFolder();
 // A path inside the folder (a subfolder is created, mode 0700, when the name has one).
 std::string RuntimePath(std::string_view name);
+
+// The folder the override or the environment names, without making it.
+std::string ChosenRuntimeFolder();
+
+// A Unix socket's path holds at most this many bytes.
+inline constexpr std::size_t kSocketPathLimit = 107;
+// The longest name a socket of this layer takes below the folder:
+// "/power/q-<pid>-<queue>.sock" with a process id of 7 digits (the kernel's limit)
+// and a queue number of 10.
+inline constexpr std::size_t kLongestSocketName = 32;
+// Throws std::runtime_error naming the folder and both lengths when the folder's
+// path leaves too little room for the sockets kept in it.
+void RequireSocketRoom();
 
 // Replaces the folder for this process; an empty path returns to the environment's
 // choice. State kept per folder (registered messages, sockets) follows the change.

@@ -34,12 +34,6 @@ std::shared_ptr<gdi::Font> LabelFont()
     return font;
 }
 
-uint32_t ToXrgb(uint16_t pixel)
-{
-    const uint32_t r = (pixel >> 11) & 0x1F, g = (pixel >> 5) & 0x3F, b = pixel & 0x1F;
-    return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
-}
-
 } // namespace
 
 MenuBarStrip &MenuBarStrip::Instance()
@@ -154,7 +148,7 @@ void MenuBarStrip::Paint(uint32_t *pixels, int stride, int width, int height) co
     for (int y = 0; y < kStripHeight; ++y) {
         uint32_t *row = pixels + size_t(top + y) * size_t(stride);
         for (int x = 0; x < width; ++x)
-            row[x] = ToXrgb(dib->At(x, y));
+            row[x] = gdi::Dib::ToXrgb(dib->At(x, y));
     }
 }
 

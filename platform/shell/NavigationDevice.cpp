@@ -3,6 +3,7 @@
 #include "platform/window/Desktop.h"
 #include "platform/window/Window.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -16,6 +17,8 @@ constexpr window::WPARAM kPageUp = 0x21;
 constexpr window::WPARAM kPageDown = 0x22;
 constexpr window::WPARAM kF3 = 0x72;
 constexpr window::WPARAM kF4 = 0x73;
+// A fast turn of the desktop's wheel slides the strip this many times at most.
+constexpr int kMostSlidesPerTurn = 8;
 
 struct Hardware {
     std::mutex mutex;
@@ -61,8 +64,16 @@ bool OnInput(const window::DesktopInput &input)
     Hardware &hardware = TheHardware();
     switch (input.kind) {
     case Kind::Wheel: {
-        if (!(mode & NAV_MODE_WHEEL) || input.wheel == 0)
+        if (input.wheel == 0)
             return true;
+        // The desktop has one wheel for the touch-sensitive control that the mode
+        // makes a wheel or a strip: in a vertical swipe mode each notch slides it.
+        if (!(mode & NAV_MODE_WHEEL)) {
+            const int direction = input.wheel > 0 ? kSlideUp : kSlideDown;
+            for (int notch = std::min(std::abs(input.wheel), kMostSlidesPerTurn); notch > 0; --notch)
+                Slide(target, mode, direction);
+            return true;
+        }
         const int notches = std::max(-255, std::min(255, input.wheel));
         const window::WPARAM wParam = EncodeWheelWParam(notches > 0, std::abs(notches));
         const window::LPARAM lParam = EncodeWheelLParam(0, std::abs(notches) & 0xFF, notches);

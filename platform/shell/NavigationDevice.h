@@ -3,7 +3,8 @@
 // the desktop's mouse and keys, for the window that opened it:
 // - the mouse wheel turns the wheel (in Wheel mode): each turn of it is a WM_NAV_WHEEL
 //   and a WM_NAV_WHEEL_END, encoded by EncodeWheel* (away from the user is clockwise;
-//   the speed and the total movement are the notches turned);
+//   the speed and the total movement are the notches turned); in a vertical swipe
+//   mode each notch slides the strip instead (away from the user is up);
 // - a drag with the right button, or the keys Page Up / Page Down, slide (in a swipe
 //   mode, in its directions only): WM_NAV_SLIDE with the direction in bits 8..15 of
 //   wParam, then WM_NAV_SLIDE_END;

@@ -1,25 +1,27 @@
 #include "platform/shell/TaskBar.h"
 
+#include "platform/fs/DeviceRoot.h"
 #include "platform/process/RuntimeFolder.h"
+#include "platform/shell/TaskBarStrip.h"
 #include "platform/window/Desktop.h"
 #include "platform/window/Window.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <mutex>
 
 namespace platform::shell {
 namespace window = platform::window;
 namespace {
 
-constexpr uint32_t kTaskBarColour = 0x0C2A4A;
+// The clock's timer: it fires when the shown minute ends, never in between.
+constexpr uintptr_t kClockTimer = 1;
+// Fired a little after the minute turns, so that the clock reads the new one.
+constexpr uint32_t kClockMargin = 20;
 
 struct State {
     std::mutex mutex;
     window::HWND window = nullptr;
-    std::vector<TaskBarMessage> received;
+    TaskBarRecorder recorder{TaskBarRecorder::kDefaultCapacity, std::string(), TaskBarRecorder::kDefaultLogLimit};
+    unsigned logGeneration = ~0u;
 };
 
 State &TheState()
@@ -28,36 +30,55 @@ State &TheState()
     return *state;
 }
 
-void AppendToLog(const TaskBarMessage &entry)
+// The log lives in the runtime folder, which tests may change.
+void FollowRuntimeFolder(State &state)
 {
+    const unsigned generation = platform::process::RuntimeFolderGeneration();
+    if (generation == state.logGeneration)
+        return;
+    state.logGeneration = generation;
     std::string path;
     try {
         path = platform::process::RuntimePath("taskbar.log");
     } catch (...) {
-        return;
+        // No private folder: the record stays in memory.
     }
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    char line[96];
-    const int length = std::snprintf(line, sizeof line, "%u %llu %lld\n", entry.message,
-                                     static_cast<unsigned long long>(entry.wParam), static_cast<long long>(entry.lParam));
-    if (write(fd, line, static_cast<size_t>(length)) < 0) {
-        // The in-memory record still has it.
+    state.recorder.SetLogPath(path);
+}
+
+// The strip watches the registry of the device root; a test may change the root.
+void FollowDeviceRoot()
+{
+    static unsigned followed = ~0u;
+    const unsigned generation = platform::fs::DeviceRootGeneration();
+    if (generation != followed) {
+        followed = generation;
+        TaskBar::Strip().Follow();
+    } else {
+        TaskBar::Strip().Refresh();
     }
-    close(fd);
+}
+
+void ArmClock(window::HWND hwnd)
+{
+    const uint32_t wait = TaskBarStrip::MillisecondsToNextMinute(platform::clock::GetLocalTime()) + kClockMargin;
+    window::SetTimer(hwnd, kClockTimer, wait, nullptr);
 }
 
 window::LRESULT TaskBarProc(window::HWND hwnd, window::UINT message, window::WPARAM wParam, window::LPARAM lParam)
 {
+    if (message == window::WM_TIMER && wParam == kClockTimer) {
+        FollowDeviceRoot();
+        ArmClock(hwnd);
+        return 0;
+    }
     if (message != window::WM_CREATE && message != window::WM_DESTROY) {
-        const TaskBarMessage entry{message, wParam, lParam};
+        State &state = TheState();
         {
-            State &state = TheState();
             std::lock_guard lock(state.mutex);
-            state.received.push_back(entry);
+            FollowRuntimeFolder(state);
         }
-        AppendToLog(entry);
+        state.recorder.Record({message, wParam, lParam});
     }
     if (message == window::WM_DESTROY) {
         State &state = TheState();
@@ -73,6 +94,12 @@ window::LRESULT TaskBarProc(window::HWND hwnd, window::UINT message, window::WPA
 
 } // namespace
 
+TaskBarStrip &TaskBar::Strip()
+{
+    static TaskBarStrip *strip = new TaskBarStrip([] { window::Desktop::Instance().Invalidate(); });
+    return *strip;
+}
+
 window::HWND TaskBar::Create()
 {
     State &state = TheState();
@@ -84,29 +111,21 @@ window::HWND TaskBar::Create()
     static std::once_flag registered;
     std::call_once(registered, [] {
         window::RegisterClass(kTaskBarClass, TaskBarProc);
-        window::Desktop::Instance().AddPainter([](uint32_t *pixels, int stride, int width, int) {
-            for (int y = 0; y < 52; ++y)
-                std::fill(pixels + size_t(y) * size_t(stride), pixels + size_t(y) * size_t(stride) + width, kTaskBarColour);
+        FollowDeviceRoot();
+        window::Desktop::Instance().AddPainter([](uint32_t *pixels, int stride, int width, int height) {
+            Strip().Paint(pixels, stride, width, height);
         });
     });
     const window::HWND made = window::CreateWindow(kTaskBarClass, {.title = u"", .width = window::kDesktopWidth, .height = 52});
+    if (made)
+        ArmClock(made);
     std::lock_guard lock(state.mutex);
     state.window = made;
     return made;
 }
 
-std::vector<TaskBarMessage> TaskBar::Received()
-{
-    State &state = TheState();
-    std::lock_guard lock(state.mutex);
-    return state.received;
-}
+std::vector<TaskBarMessage> TaskBar::Received() { return TheState().recorder.Received(); }
 
-void TaskBar::Clear()
-{
-    State &state = TheState();
-    std::lock_guard lock(state.mutex);
-    state.received.clear();
-}
+void TaskBar::Clear() { TheState().recorder.Clear(); }
 
 } // namespace platform::shell

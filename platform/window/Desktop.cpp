@@ -5,11 +5,13 @@
 #include "platform/window/Foreground.h"
 #include "platform/window/InputTranslator.h"
 #include "platform/window/MessageQueue.h"
+#include "platform/window/PointerDecoder.h"
 #include "platform/window/SdlVideo.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowTable.h"
 
 #include <SDL2/SDL.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -39,7 +41,42 @@ SDL_Keycode SdlKey(WPARAM virtualKey)
     return SDLK_UNKNOWN;
 }
 
-bool MakeSdlEvent(const DesktopInput &input, uint32_t windowId, SDL_Event &event)
+// The SDL event of an injected key or text; false for pointer input and keys the
+// display has no key for.
+bool MakeSdlKeyEvent(const DesktopInput &input, uint32_t windowId, SDL_Event &event)
+{
+    event = {};
+    using Kind = DesktopInput::Kind;
+    switch (input.kind) {
+    case Kind::KeyDown:
+    case Kind::KeyUp: {
+        const SDL_Keycode key = SdlKey(input.key);
+        if (key == SDLK_UNKNOWN)
+            return false;
+        const bool down = input.kind == Kind::KeyDown;
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.windowID = windowId;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.repeat = input.repeat ? 1 : 0;
+        event.key.keysym.sym = key;
+        return true;
+    }
+    case Kind::Text: {
+        const std::string utf8 = platform::text::ToUtf8(input.text);
+        if (utf8.empty() || utf8.size() >= sizeof event.text.text)
+            return false;
+        event.type = SDL_TEXTINPUT;
+        event.text.windowID = windowId;
+        std::memcpy(event.text.text, utf8.c_str(), utf8.size() + 1);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The SDL event of pointer input pushed to a window that is not on the desktop.
+bool MakeSdlMouseEvent(const DesktopInput &input, uint32_t windowId, SDL_Event &event)
 {
     event = {};
     using Kind = DesktopInput::Kind;
@@ -71,30 +108,16 @@ bool MakeSdlEvent(const DesktopInput &input, uint32_t windowId, SDL_Event &event
         event.wheel.windowID = windowId;
         event.wheel.y = input.wheel;
         return true;
-    case Kind::KeyDown:
-    case Kind::KeyUp: {
-        const SDL_Keycode key = SdlKey(input.key);
-        if (key == SDLK_UNKNOWN)
-            return false;
-        const bool down = input.kind == Kind::KeyDown;
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.windowID = windowId;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.repeat = input.repeat ? 1 : 0;
-        event.key.keysym.sym = key;
-        return true;
+    default:
+        return MakeSdlKeyEvent(input, windowId, event);
     }
-    case Kind::Text: {
-        const std::string utf8 = platform::text::ToUtf8(input.text);
-        if (utf8.empty() || utf8.size() >= sizeof event.text.text)
-            return false;
-        event.type = SDL_TEXTINPUT;
-        event.text.windowID = windowId;
-        std::memcpy(event.text.text, utf8.c_str(), utf8.size() + 1);
-        return true;
-    }
-    }
-    return false;
+}
+
+bool IsPointer(DesktopInput::Kind kind)
+{
+    using Kind = DesktopInput::Kind;
+    return kind == Kind::MouseDown || kind == Kind::MouseUp || kind == Kind::MouseMove || kind == Kind::RightDown ||
+           kind == Kind::RightUp || kind == Kind::Wheel;
 }
 
 uint32_t EventWindowId(const SDL_Event &event)
@@ -137,6 +160,10 @@ HWND KeyTarget()
 
 } // namespace
 
+Desktop::Desktop() : m_pointer(std::make_unique<PointerDecoder>()) {}
+
+Desktop::~Desktop() = default;
+
 Desktop &Desktop::Instance()
 {
     static Desktop *desktop = new Desktop; // lives as long as SDL's video
@@ -155,6 +182,12 @@ unsigned long Desktop::NativeWindow() const
     return m_nativeWindow;
 }
 
+unsigned long Desktop::InputWindow() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_inputWindow;
+}
+
 bool Desktop::Create(const std::u16string &title, bool shown)
 {
     {
@@ -168,11 +201,17 @@ bool Desktop::Create(const std::u16string &title, bool shown)
     if (!SdlVideo::Instance().CreateWindow(title.empty() ? u"Trelin" : title, SDL_WINDOWPOS_UNDEFINED,
                                            SDL_WINDOWPOS_UNDEFINED, kDesktopWidth, kDesktopHeight, native, shown))
         return false;
+    const unsigned long input = SdlVideo::Instance().CreateInputWindow(native.x11Window, kDesktopWidth, kDesktopHeight);
+    if (!input) {
+        SdlVideo::Instance().DestroyWindow(native.sdlWindow);
+        return false;
+    }
     {
         std::lock_guard lock(m_mutex);
         m_sdlWindow = native.sdlWindow;
         m_sdlWindowId = native.sdlWindowId;
         m_nativeWindow = native.x11Window;
+        m_inputWindow = input;
         m_pixels.assign(size_t(kDesktopWidth) * kDesktopHeight, 0);
     }
     platform::shell::AttachToDesktop();
@@ -301,10 +340,34 @@ bool Desktop::Inject(const DesktopInput &input)
         std::lock_guard lock(m_mutex);
         id = m_sdlWindowId;
     }
+    if (id == 0)
+        return false;
+    if (IsPointer(input.kind)) {
+        // Taken where the input window's events are read, on the desktop's thread.
+        auto queue = SdlVideo::Instance().VideoQueue();
+        return queue && queue->PostTask([this, input]() -> LRESULT {
+            if (!Route(input))
+                DeliverPointer(input);
+            return 0;
+        });
+    }
     SDL_Event event;
-    if (id == 0 || !MakeSdlEvent(input, id, event))
+    if (!MakeSdlKeyEvent(input, id, event))
         return false;
     return SdlVideo::Instance().Push(event);
+}
+
+bool Desktop::HandleNativeEvent(const XEvent &event)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_inputWindow == 0 || event.xany.window != m_inputWindow)
+            return false;
+    }
+    DesktopInput input;
+    if (m_pointer->Decode(event, input) && !Route(input))
+        DeliverPointer(input);
+    return true;
 }
 
 bool Desktop::HandleEvent(const SDL_Event &event)
@@ -330,27 +393,12 @@ bool Desktop::HandleEvent(const SDL_Event &event)
         }
         return true;
     case SDL_MOUSEMOTION:
-        input.kind = Kind::MouseMove;
-        input.x = event.motion.x;
-        input.y = event.motion.y;
-        break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-        if (event.button.button == SDL_BUTTON_LEFT)
-            input.kind = down ? Kind::MouseDown : Kind::MouseUp;
-        else if (event.button.button == SDL_BUTTON_RIGHT)
-            input.kind = down ? Kind::RightDown : Kind::RightUp;
-        else
-            return true;
-        input.x = event.button.x;
-        input.y = event.button.y;
-        break;
-    }
+    case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEWHEEL:
-        input.kind = Kind::Wheel;
-        input.wheel = event.wheel.y;
-        break;
+        // The pointer is read off the input window (HandleNativeEvent); what SDL makes
+        // of the crossings of the desktop window's edge carries nothing more.
+        return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         input.kind = event.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp;
@@ -365,7 +413,7 @@ bool Desktop::HandleEvent(const SDL_Event &event)
         return true;
     }
     if (!Route(input))
-        Deliver(input, event);
+        DeliverKeys(event);
     return true;
 }
 
@@ -383,43 +431,42 @@ bool Desktop::Route(const DesktopInput &input)
     return false;
 }
 
-void Desktop::Deliver(const DesktopInput &input, const SDL_Event &event)
+void Desktop::DeliverPointer(const DesktopInput &input)
 {
     WindowTable &table = WindowTable::Instance();
     using Kind = DesktopInput::Kind;
-    if (input.kind == Kind::MouseDown || input.kind == Kind::MouseUp || input.kind == Kind::MouseMove) {
-        HWND target = m_captured;
-        if (!target || !table.Exists(target))
-            target = table.FindOnDesktopAt(input.x, input.y);
-        if (input.kind == Kind::MouseDown)
-            m_captured = target;
-        else if (input.kind == Kind::MouseUp)
-            m_captured = nullptr;
-        WindowTable::Window record;
-        if (!target || !table.Get(target, record))
-            return;
-        const LPARAM point = MakePointParam(input.x - record.x, input.y - record.y);
-        if (input.kind == Kind::MouseDown) {
-            const bool second = event.button.clicks >= 2 && event.button.clicks % 2 == 0;
-            PostMessage(target, table.PressMessage(target, second ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN), MK_LBUTTON,
-                        point);
-        } else if (input.kind == Kind::MouseUp) {
-            PostMessage(target, WM_LBUTTONUP, 0, point);
-        } else {
-            const WPARAM buttons = (event.motion.state & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0;
-            PostMessage(target, WM_MOUSEMOVE, buttons, point);
-        }
+    if (input.kind != Kind::MouseDown && input.kind != Kind::MouseUp && input.kind != Kind::MouseMove)
         return;
+    HWND target = m_captured;
+    if (!target || !table.Exists(target))
+        target = table.FindOnDesktopAt(input.x, input.y);
+    if (input.kind == Kind::MouseDown)
+        m_captured = target;
+    else if (input.kind == Kind::MouseUp)
+        m_captured = nullptr;
+    WindowTable::Window record;
+    if (!target || !table.Get(target, record))
+        return;
+    const LPARAM point = MakePointParam(input.x - record.x, input.y - record.y);
+    if (input.kind == Kind::MouseDown) {
+        const bool second = input.clicks >= 2 && input.clicks % 2 == 0;
+        PostMessage(target, table.PressMessage(target, second ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN), MK_LBUTTON, point);
+    } else if (input.kind == Kind::MouseUp) {
+        PostMessage(target, WM_LBUTTONUP, 0, point);
+    } else {
+        PostMessage(target, WM_MOUSEMOVE, input.leftHeld ? MK_LBUTTON : 0, point);
     }
-    if (input.kind == Kind::KeyDown || input.kind == Kind::KeyUp || input.kind == Kind::Text) {
-        std::vector<InputMessage> messages;
-        KeyTranslator().Translate(event, messages);
-        const HWND target = KeyTarget();
-        if (!target)
-            return;
-        for (const InputMessage &message : messages)
-            PostMessage(target, message.message, message.wParam, message.lParam);
-    }
+}
+
+void Desktop::DeliverKeys(const SDL_Event &event)
+{
+    std::vector<InputMessage> messages;
+    KeyTranslator().Translate(event, messages);
+    const HWND target = KeyTarget();
+    if (!target)
+        return;
+    for (const InputMessage &message : messages)
+        PostMessage(target, message.message, message.wParam, message.lParam);
 }
 
 bool InjectInput(HWND window, const DesktopInput &input)
@@ -434,7 +481,7 @@ bool InjectInput(HWND window, const DesktopInput &input)
         return Desktop::Instance().Inject(moved);
     }
     SDL_Event event;
-    if (!record.sdlWindow || !MakeSdlEvent(input, record.sdlWindowId, event))
+    if (!record.sdlWindow || !MakeSdlMouseEvent(input, record.sdlWindowId, event))
         return false;
     return SdlVideo::Instance().Push(event);
 }

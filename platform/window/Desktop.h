@@ -8,18 +8,27 @@
 // Input on the desktop goes, in this order, to the desktop's input filters (the menu
 // bar's softkeys, the navigation hardware, the Home key) and then to the window under
 // the pointer (mouse) or the foreground window (keys), in that window's coordinates.
+//
+// The pointer is read from an input-only window that covers the whole desktop above
+// its regions: every press, release and motion arrives there from the X server with
+// the position where it happened, whichever region or strip lies beneath (see
+// PointerDecoder.h for why SDL's mouse events will not do).
 #include "platform/window/WindowTypes.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 union SDL_Event;
+union _XEvent;
 
 namespace platform::window {
+
+class PointerDecoder;
 
 inline constexpr int kDesktopWidth = 480;
 inline constexpr int kDesktopHeight = 640;
@@ -33,6 +42,7 @@ struct DesktopInput {
     int wheel = 0;     // Wheel: notches, positive away from the user
     WPARAM key = 0;    // KeyDown/KeyUp: the platform's virtual-key code
     bool repeat = false;
+    bool leftHeld = false; // MouseMove: the left button is down
     int clicks = 1;      // MouseDown: presses in quick succession, as the display counts them
     std::u16string text; // Text: the characters typed
 };
@@ -59,8 +69,9 @@ public:
     // Repaints on the desktop's thread (now when called there, else at its next wait).
     void Invalidate();
 
-    // Test hook: the event takes the same road as real input from the display, from
-    // SDL's queue on. Any thread; false when there is no desktop.
+    // Test hook: the event takes the same road as real input from the display: keys
+    // from SDL's queue on, pointer input from where the desktop has read it off its
+    // input window. Any thread; false when there is no desktop.
     bool Inject(const DesktopInput &input);
 
     // The desktop's pixels as last painted outside its windows (XRGB), for tests.
@@ -72,19 +83,28 @@ public:
     bool Create(const std::u16string &title, bool shown = true);
     void Show();
     unsigned long NativeWindow() const;
+    // The input-only window over the desktop (0 before Create).
+    unsigned long InputWindow() const;
     // An event of SDL's queue: true when it was the desktop's (and is dealt with).
     bool HandleEvent(const SDL_Event &event);
+    // A raw event of the display: true when it was the input window's (and is dealt with).
+    bool HandleNativeEvent(const _XEvent &event);
 
 private:
-    Desktop() = default;
+    Desktop();
+    ~Desktop();
     bool Route(const DesktopInput &input);
-    void Deliver(const DesktopInput &input, const SDL_Event &event);
+    // Pointer input, after the filters: to the window under it (or that holds the press).
+    void DeliverPointer(const DesktopInput &input);
+    void DeliverKeys(const SDL_Event &event);
     void Paint();
 
     mutable std::mutex m_mutex;
     void *m_sdlWindow = nullptr;
     uint32_t m_sdlWindowId = 0;
     unsigned long m_nativeWindow = 0;
+    unsigned long m_inputWindow = 0;
+    std::unique_ptr<PointerDecoder> m_pointer; // the desktop's thread only
     int m_nextId = 1;
     std::vector<std::pair<int, InputFilter>> m_filters;
     std::vector<std::pair<int, Painter>> m_painters;

@@ -112,12 +112,36 @@ unsigned long SdlVideo::CreateChild(unsigned long parent, int x, int y, int widt
                                        CWBackPixmap, &attributes);
     if (!child)
         return 0;
-    // Only exposure: pointer and key events then go on to the desktop, which routes them.
+    // Only exposure: keys go on to the desktop window, and the pointer is taken by the
+    // input window above.
     XSelectInput(display, child, ExposureMask);
     if (mapped)
         XMapWindow(display, child);
+    KeepInputOnTop(display);
     XFlush(display);
     return child;
+}
+
+unsigned long SdlVideo::CreateInputWindow(unsigned long parent, int width, int height)
+{
+    auto *display = static_cast<Display *>(NativeDisplay());
+    if (!display || !parent || width < 1 || height < 1)
+        return 0;
+    const Window input = XCreateWindow(display, parent, 0, 0, static_cast<unsigned>(width),
+                                       static_cast<unsigned>(height), 0, 0, InputOnly, CopyFromParent, 0, nullptr);
+    if (!input)
+        return 0;
+    // Keys are not taken here: they go on to the desktop window, as SDL expects them.
+    XSelectInput(display, input, ButtonPressMask | ButtonReleaseMask | PointerMotionMask);
+    XMapRaised(display, input);
+    XFlush(display);
+    return input;
+}
+
+void SdlVideo::KeepInputOnTop(void *display)
+{
+    if (const unsigned long input = Desktop::Instance().InputWindow())
+        XRaiseWindow(static_cast<Display *>(display), input);
 }
 
 void SdlVideo::DestroyChild(unsigned long child)
@@ -152,8 +176,10 @@ void SdlVideo::ShowNative(HWND window, bool show, bool raise)
                 XMapWindow(display, record.nativeWindow);
                 // The desktop appears with the first window shown on it.
                 Desktop::Instance().Show();
-                if (raise)
+                if (raise) {
                     XRaiseWindow(display, record.nativeWindow);
+                    SdlVideo::Instance().KeepInputOnTop(display);
+                }
             } else {
                 XUnmapWindow(display, record.nativeWindow);
             }
@@ -196,6 +222,8 @@ void SdlVideo::HandleSysWm(const SDL_Event &event)
     if (!event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
         return;
     const XEvent &xevent = event.syswm.msg->msg.x11.event;
+    if (Desktop::Instance().HandleNativeEvent(xevent))
+        return;
     if (xevent.type != Expose || xevent.xexpose.count != 0)
         return;
     // A desktop region was uncovered: its owner repaints it, as on the device.

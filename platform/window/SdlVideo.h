@@ -40,6 +40,10 @@ public:
     // Video thread only.
     unsigned long CreateChild(unsigned long parent, int x, int y, int width, int height, bool mapped = true);
     void DestroyChild(unsigned long child);
+    // An input-only window over the whole of the given native window, above its
+    // children (kept there as children come and rise), that takes pointer presses,
+    // releases and motion; 0 on failure. Video thread only.
+    unsigned long CreateInputWindow(unsigned long parent, int width, int height);
 
     // Shows or hides the window's native window (none for a hidden window), on the
     // video thread; raise brings it to the top as well.
@@ -62,6 +66,8 @@ private:
     void WatchDisplay();
     bool InputPending();
     void HandleSysWm(const SDL_Event &event);
+    // Puts the desktop's input window back above the regions (after one was made or raised).
+    void KeepInputOnTop(void *display);
 
     std::mutex m_mutex;
     bool m_started = false;

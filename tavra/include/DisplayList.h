@@ -3,6 +3,7 @@
 // emptying keeps the storage, so a steady scene allocates nothing per frame.
 #include "tavra/include/TavraExport.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -19,6 +20,20 @@ public:
     // Removes the first occurrence, keeping the order of the others; false when absent.
     bool Remove(const Node *node);
     bool Contains(const Node *node) const;
+    // Removes the entries of [first, end) that pick chooses, keeping the order of the
+    // others; answers how many went.
+    template <class Pick>
+    size_t RemoveIf(size_t first, size_t end, Pick pick)
+    {
+        end = std::min(end, m_nodes.size());
+        if (first >= end)
+            return 0;
+        const auto from = m_nodes.begin() + std::ptrdiff_t(first), to = m_nodes.begin() + std::ptrdiff_t(end);
+        const auto kept = std::remove_if(from, to, pick);
+        const size_t removed = size_t(to - kept);
+        m_nodes.erase(kept, to);
+        return removed;
+    }
 
     size_t GetCount() const noexcept { return m_nodes.size(); }
     bool IsEmpty() const noexcept { return m_nodes.empty(); }

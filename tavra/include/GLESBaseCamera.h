@@ -39,6 +39,8 @@ public:
     Rect GetGLViewport(const RenderContext &context) const;
     // The whole-pixel parts of "Viewport", as the GL viewport uses them.
     Rect GetViewportPixels() const;
+    // The projection Render loads (column-major), for what must agree with the picture.
+    void GetRenderProjectionMatrix(float out[16]) const { GetRenderProjection(out); }
 
     FixedProperty &GetViewLeft() noexcept { return m_viewLeft; }
     FixedProperty &GetViewRight() noexcept { return m_viewRight; }

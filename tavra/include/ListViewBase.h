@@ -9,6 +9,7 @@
 #include "tavra/include/ComponentClipCharacter.h"
 #include "tavra/include/IItemHost.h"
 #include "tavra/include/INamespace.h"
+#include "tavra/include/ListClip.h"
 #include "tavra/include/Node.h"
 #include "tavra/include/TavraExport.h"
 #include "tavra/include/Vector3F.h"
@@ -75,12 +76,15 @@ public:
     void SetAllowScrollToEnd(bool allow);
 
     Vector3Property &GetViewportProperty() noexcept { return m_viewport; }
+    // How this frame's items are kept inside the view's area.
+    const ListClip &GetClip() const noexcept { return m_clip; }
     Node *GetFocusedChild() const noexcept { return m_focusedChild; }
 
     // ---- Node ----
     bool Load(IDeserializerNode::Ptr &node, Movie *movie) override;
     bool OnAttached(ObjectContext context) override;
     void Update(UpdateContext &context) override;
+    // Draws nothing itself: opens the area its items draw in before them and closes it after.
     void Render(RenderContext *context) override;
     void GetBounds(Vector3 corners[4]) override;
     void GetBounds(RectF &bounds) override;
@@ -116,6 +120,7 @@ private:
     // Every name space made for items; an item hosted again takes one back
     // instead of making its own, names included.
     std::vector<NamespacePtr> m_itemNamespaces;
+    ListClip m_clip;
 };
 
 class IItemGenerator;

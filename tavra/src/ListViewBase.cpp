@@ -2,6 +2,7 @@
 
 #include "tavra/include/AssetList.h"
 #include "tavra/include/Camera.h"
+#include "tavra/include/DisplayList.h"
 #include "tavra/include/IItemGenerator.h"
 #include "tavra/include/IListLayout.h"
 #include "tavra/include/ISequentialItemGenerator.h"
@@ -9,9 +10,11 @@
 #include "tavra/include/Library.h"
 #include "tavra/include/ListAssert.h"
 #include "tavra/include/Movie.h"
+#include "tavra/include/MovieClip.h"
 #include "tavra/include/NameHash.h"
 #include "tavra/include/ObjectNamespace.h"
 #include "tavra/include/Point.h"
+#include "tavra/include/UpdateContext.h"
 
 #include <cmath>
 #include <new>
@@ -442,6 +445,11 @@ bool ListViewBase<G, L>::InternalOnDetached()
     if (m_generator && m_generator->IsInitialized())
         m_generator->Finalize();
     m_focusedChild = nullptr;
+    // The view stands twice in its clip's display list (before and after its items);
+    // the node's own detachment removes one entry.
+    if (MovieClip *clip = GetMovieClip())
+        clip->GetDisplayList()->Remove(this);
+    m_clip.Begin();
     return Node::InternalOnDetached();
 }
 
@@ -452,19 +460,23 @@ void ListViewBase<G, L>::Update(UpdateContext &context)
         m_layout->Update();
     if (!m_camera)
         m_camera = context.Camera;
+    m_clip.Begin();
     Node::Update(context);
 }
 
 template <class G, class L>
 void ListViewBase<G, L>::UpdateChildren(UpdateContext &context)
 {
+    const size_t firstItemEntry = context.DisplayList ? context.DisplayList->GetCount() : 0;
     if (LayoutUsable())
         m_layout->UpdateChildren(context);
+    m_clip.Close(context, *this, m_viewport.GetRef(), firstItemEntry);
 }
 
 template <class G, class L>
-void ListViewBase<G, L>::Render(RenderContext *)
+void ListViewBase<G, L>::Render(RenderContext *context)
 {
+    m_clip.Render(context);
 }
 
 template <class G, class L>

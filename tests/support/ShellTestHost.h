@@ -81,6 +81,7 @@ public:
         softkeyDepth = 0;
         ++softkeyClears;
     }
+    void ClearSoftkeys() override { ++currentSoftkeyClears; }
 
     // As the application: through the locale of the start movie once there is one;
     // before that "[[key" reads as "<key" so that tests see the lookup.
@@ -119,6 +120,7 @@ public:
     int softkeyDepth = 0;
     int softkeyRestores = 0;
     int softkeyClears = 0;
+    int currentSoftkeyClears = 0;
     int moviesCreated = 0;
     // Movies made from now on also offer the service modules to their scripts.
     bool serviceModules = false;

@@ -27,7 +27,7 @@ protected:
             u"      TavraPath=\"dialogs.tvx\" Component=\"Ask\" SmartComponent=\"true\"/></Dialog>"
             u"  <SimpleDialog Name=\"pick.dialog\" PackageName=\"p\">"
             u"    <ComponentReference Name=\"dialogItem\" TavraPath=\"dialogs.tvx\" Component=\"Pick\" SmartComponent=\"true\"/>"
-            u"    <DialogItem Title=\"root\"><DialogItem Name=\"a\" Title=\"Alpha\"/><DialogItem Name=\"b\" Title=\"Beta\">"
+            u"    <DialogItem Name=\"choices\" Title=\"root\"><DialogItem Name=\"a\" Title=\"Alpha\"/><DialogItem Name=\"b\" Title=\"Beta\">"
             u"      <DialogItem Name=\"b1\" Title=\"Beta one\"/></DialogItem></DialogItem>"
             u"  </SimpleDialog>"
             u"</DialogGroup></DialogManager></Trelin>");
@@ -103,6 +103,7 @@ TEST_F(DialogBindingTest, ASimpleDialogsItemsFeedAGenerator)
                         "generator = LibraryGeneratorDialogItem(root:GetChildren(), movie, 'dialogs', 2)\n"),
               "");
     EXPECT_EQ(state.Eval("root.Title .. ' ' .. tostring(root.HasChildren)"), "root true");
+    EXPECT_EQ(state.Eval("root.Name .. ' ' .. root:GetName()"), "choices choices") << "the name the document gives";
     EXPECT_EQ(state.Eval("swig_type(root:GetChildren())"), "Trelin::DialogItemCollection *");
     EXPECT_EQ(state.Eval("generator:GetCount()"), "2");
     EXPECT_EQ(state.Eval("generator.Collection:GetItem(1).Title"), "Beta");

@@ -6,6 +6,7 @@
 #include "platform/clock/LocaleFormat.h"
 #include "platform/clock/LocalTime.h"
 #include "platform/process/Program.h"
+#include "platform/process/ProgramTable.h"
 #include "platform/registry/RegistryApi.h"
 #include "platform/script/Script.h"
 #include "platform/shell/BackgroundPrograms.h"
@@ -56,6 +57,8 @@ protected:
     }
     ~ServiceBindingTest() override
     {
+        for (const std::u16string &program : m_installed)
+            platform::process::ProgramTable::Instance().Unmap(program);
         platform::script::Close(L);
         platform::clock::SetFakeLocalTime(std::nullopt);
         platform::clock::SetFakeConventions(std::nullopt);
@@ -67,6 +70,15 @@ protected:
         return testsupport::EvalChunk(L, expression);
     }
     void Run(const std::string &code) { ASSERT_EQ(RunChunk(L, code), "") << code; }
+
+    // The phone's programs, here as a program that starts and ends at once.
+    void Install(std::initializer_list<const char16_t *> programs)
+    {
+        for (const char16_t *program : programs) {
+            platform::process::ProgramTable::Instance().Map(program, u"/bin/true");
+            m_installed.push_back(program);
+        }
+    }
 
     // What was asked of the process layer: program and arguments, joined by "|".
     static std::vector<std::string> Starts()
@@ -84,6 +96,7 @@ protected:
 
     TestDeviceRoot m_root;
     lua_State *L;
+    std::vector<std::u16string> m_installed;
 };
 
 using Strings = std::vector<std::string>;
@@ -203,6 +216,7 @@ TEST_F(ServiceBindingTest, DigitsTakeTheIntegerParts)
 
 TEST_F(ServiceBindingTest, DestinationsStartThePhonesPrograms)
 {
+    Install({u"ctlpnl.exe", u"tmail.exe", u"calendar.exe", u"Camera.exe", u"iexplore.exe", u"cprog.exe"});
     Run("seen = {}\n"
         "Shell_GetOnNavigateTo():connect(function(location) seen[#seen + 1] = location end)");
     const unsigned requests = platform::shell::BackgroundCloseRequests();
@@ -237,6 +251,7 @@ TEST_F(ServiceBindingTest, DestinationsStartThePhonesPrograms)
 
 TEST_F(ServiceBindingTest, CustomDestinationsByNameOrProgram)
 {
+    Install({u"ctlpnl.exe", u"\\Program Files\\Notes\\notes.exe"});
     Run("seen = {}\n"
         "Shell_GetOnNavigateTo():connect(function(location) seen[#seen + 1] = location end)");
     Run("Shell_NavigateTo('ShellLocation::Clock', 'x')");
@@ -255,6 +270,7 @@ TEST_F(ServiceBindingTest, CustomDestinationsByNameOrProgram)
 
 TEST_F(ServiceBindingTest, ComposedMessagesKeepEachTextOneArgument)
 {
+    Install({u"tmail.exe"});
     Run("seen = {}\n"
         "Shell_GetOnNavigateTo():connect(function(location) seen[#seen + 1] = location end)");
     Run("Shell_ComposeMessage('SMS', '+4930123', 'Hi', 'fine')");
@@ -266,6 +282,41 @@ TEST_F(ServiceBindingTest, ComposedMessagesKeepEachTextOneArgument)
     Run("Shell_ComposeMessage('SMS')");
     EXPECT_EQ(Starts(), Strings{"tmail.exe|-service|SMS|-to||-subject||-text|"});
     EXPECT_EQ(Eval("table.concat(seen, ',')"), "14,14,14");
+}
+
+// A page that pauses while another program is in front must not pause for one that
+// never came: it is told only of destinations that are there, and learns from the
+// answer whether one opened and, if not, why.
+TEST_F(ServiceBindingTest, DestinationsAnswerWhetherTheyOpened)
+{
+    Run("seen = {}\n"
+        "Shell_GetOnNavigateTo():connect(function(location) seen[#seen + 1] = location end)");
+    struct Case {
+        const char *call;
+        const char *answer;    // "opened|why"
+        const char *announced; // the locations pages heard of
+        const char *started;   // the start asked of the platform, if any
+    } cases[] = {
+        {"Shell_NavigateTo(ShellLocation_Camera, '-mode video')", "false|program not found: Camera.exe", "",
+         "Camera.exe|-mode|video"},
+        {"Shell_NavigateTo(ShellLocation_Clock)", "true|nil", "1", "ctlpnl.exe|cplmain.cpl,16,0"},
+        {"Shell_NavigateTo('ShellLocation::Clock', '')", "true|nil", "1", "ctlpnl.exe|cplmain.cpl,16,0"},
+        {"Shell_NavigateTo('\\\\nowhere\\\\x.exe', '-a')", "false|program not found: \\nowhere\\x.exe", "",
+         "\\nowhere\\x.exe|-a"},
+        {"Shell_NavigateTo('ShellLocation::clock', '')", "false|ShellLocation::clock is not a destination", "", ""},
+        {"Shell_NavigateTo(ShellLocation_VoiceMail)", "false|no window of class MSCprog", "", ""},
+        {"Shell_NavigateTo(ShellLocation_MissedCallLog)", "false|no platform destination for MissedCallLog", "", ""},
+        {"Shell_NavigateTo(ShellLocation_EmailReadMessage)", "false|EmailReadMessage opens nothing", "13", ""},
+        {"Shell_ComposeMessage('SMS', '1', 'a', 'b')", "false|program not found: tmail.exe", "",
+         "tmail.exe|-service|SMS|-to|1|-subject|a|-text|b"},
+    };
+    Install({u"ctlpnl.exe"});
+    for (const Case &c : cases) {
+        Run("seen = {}\nopened, why = " + std::string(c.call));
+        EXPECT_EQ(Eval("tostring(opened) .. '|' .. tostring(why)"), c.answer) << c.call;
+        EXPECT_EQ(Eval("table.concat(seen, ',')"), c.announced) << c.call;
+        EXPECT_EQ(Starts(), *c.started ? Strings{c.started} : Strings{}) << c.call;
+    }
 }
 
 TEST_F(ServiceBindingTest, NewMailMessagesPickTheStoreOrTheExchangePartnership)

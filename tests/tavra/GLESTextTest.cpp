@@ -268,6 +268,30 @@ TEST_F(TextRender, AFontThatDoesNotLoadIsTracedAndTheTextStillDrawn)
     EXPECT_FALSE(InkIn(kWidth, kHeight).Empty());
 }
 
+TEST_F(TextRender, ACjkNameInALatinFontIsDrawnWithItsGlyphsNotBoxes)
+{
+    // The movie's font file has no CJK characters; a character that no installed
+    // face has at all is drawn as the font's missing-glyph box.
+    auto picture = [this](const char16_t *string) {
+        Scene scene;
+        Build(scene, {MakeText(string)});
+        Frame(scene);
+        return Snapshot();
+    };
+    const std::vector<Rgb> boxes = picture(u"\U0010FFFD\U0010FFFD\U0010FFFD");
+    const std::vector<Rgb> name = picture(u"王小明");
+    const std::vector<Rgb> other = picture(u"李小明");
+    ASSERT_FALSE(InkIn(kWidth, kHeight).Empty());
+    int differing = 0, lit = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        differing += !(name[i] == boxes[i]);
+        lit += !(name[i] == kBlack);
+    }
+    EXPECT_GT(lit, 100) << "the name is drawn";
+    EXPECT_GT(differing, 100) << "and not as three missing-glyph boxes";
+    EXPECT_NE(name, other) << "a different first character looks different";
+}
+
 TEST_F(TextRender, LongSingleLinesEndInAnEllipsisUnlessClipped)
 {
     const char16_t *longText = u"A single line much wider than its box";

@@ -3,15 +3,25 @@
 //
 //   trelin-screen shot FILE.png     writes the 480 x 640 desktop window as a PNG
 //   trelin-screen wait              waits (up to 20 s) until the desktop window is shown
-//   trelin-screen click X Y         presses and releases the left button at (X, Y)
+//   trelin-screen jump X Y          moves the pointer to (X, Y) in one jump, as a finger lands
+//   trelin-screen click X Y         jumps there, presses and releases the left button
+//   trelin-screen press | release   the left button down or up where the pointer is
+//   trelin-screen drag X0 Y0 X1 Y1 [STEPS [MS]]
+//                                   presses at (X0, Y0), moves in STEPS (10) even steps MS (16)
+//                                   apart to (X1, Y1) and releases there
+//   trelin-screen wheel X Y N       jumps to (X, Y) and turns the wheel N notches (negative: up)
 //   trelin-screen key NAME          presses and releases a key (an X keysym name: F1, Return)
+//
+// Input goes through XTEST, so it reaches the shell as a real pointer's and keyboard's would.
 //
 // Coordinates are those of the desktop (0, 0 its top-left corner). The display is
 // $DISPLAY. Exit status 0 on success, 1 on a failure (said on standard error).
 #include <FreeImage.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +33,8 @@ namespace {
 
 constexpr int kWidth = 480;
 constexpr int kHeight = 640;
+constexpr const char *kUsage = "usage: trelin-screen shot FILE | wait | jump X Y | click X Y | press | release | "
+                               "drag X0 Y0 X1 Y1 [STEPS [MS]] | wheel X Y NOTCHES | key NAME";
 
 int Fail(const std::string &text)
 {
@@ -74,66 +86,47 @@ int Shot(Display *display, Window desktop, const char *file)
     return saved ? 0 : Fail(std::string("could not write ") + file);
 }
 
-void SendButton(Display *display, Window desktop, int type, int x, int y)
+// Input goes through the XTEST extension, as a real pointer and keyboard would: the X
+// server routes it to whatever window is under the pointer (or has the focus), so what
+// the shell's windows, SDL and the platform layer do to real events is part of the test.
+bool ToRoot(Display *display, Window desktop, int x, int y, int &rootX, int &rootY)
 {
-    XEvent event{};
-    event.xbutton.type = type;
-    event.xbutton.display = display;
-    event.xbutton.window = desktop;
-    event.xbutton.root = DefaultRootWindow(display);
-    event.xbutton.subwindow = 0;
-    event.xbutton.time = CurrentTime;
-    event.xbutton.x = x;
-    event.xbutton.y = y;
+    Window child = 0;
+    return XTranslateCoordinates(display, desktop, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+}
+
+// One jump of the pointer, with no motion in between: what a finger touching down does.
+void Jump(Display *display, Window desktop, int x, int y)
+{
     int rootX = 0;
     int rootY = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, desktop, event.xbutton.root, x, y, &rootX, &rootY, &child);
-    event.xbutton.x_root = rootX;
-    event.xbutton.y_root = rootY;
-    event.xbutton.button = Button1;
-    event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-    event.xbutton.same_screen = True;
-    XSendEvent(display, desktop, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+    ToRoot(display, desktop, x, y, rootX, rootY);
+    XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
     XFlush(display);
 }
 
-void SendMotion(Display *display, Window desktop, int x, int y)
+void Button(Display *display, unsigned button, bool down)
 {
-    XEvent event{};
-    event.xmotion.type = MotionNotify;
-    event.xmotion.display = display;
-    event.xmotion.window = desktop;
-    event.xmotion.root = DefaultRootWindow(display);
-    event.xmotion.x = x;
-    event.xmotion.y = y;
-    event.xmotion.same_screen = True;
-    XSendEvent(display, desktop, True, PointerMotionMask, &event);
+    XTestFakeButtonEvent(display, button, down ? True : False, CurrentTime);
     XFlush(display);
 }
 
-void SendKey(Display *display, Window desktop, int type, unsigned keycode)
+void Key(Display *display, unsigned keycode, bool down)
 {
-    XEvent event{};
-    event.xkey.type = type;
-    event.xkey.display = display;
-    event.xkey.window = desktop;
-    event.xkey.root = DefaultRootWindow(display);
-    event.xkey.time = CurrentTime;
-    event.xkey.keycode = keycode;
-    event.xkey.same_screen = True;
-    XSendEvent(display, desktop, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    XTestFakeKeyEvent(display, keycode, down ? True : False, CurrentTime);
     XFlush(display);
 }
 
-void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void Pause() { Sleep(50); }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc < 2)
-        return Fail("usage: trelin-screen shot FILE | wait | click X Y | key NAME");
+        return Fail(kUsage);
     const std::string command = argv[1];
     Display *display = XOpenDisplay(nullptr);
     if (!display)
@@ -155,18 +148,59 @@ int main(int argc, char **argv)
     }
 
     int status = 0;
+    int xtestEvent = 0;
+    int xtestError = 0;
+    int xtestMajor = 0;
+    int xtestMinor = 0;
+    const bool needsXTest = command != "shot";
+    if (needsXTest && !XTestQueryExtension(display, &xtestEvent, &xtestError, &xtestMajor, &xtestMinor)) {
+        XCloseDisplay(display);
+        return Fail("the X server has no XTEST extension");
+    }
+    auto number = [&](int i) { return std::atoi(argv[i]); };
     if (command == "shot" && argc == 3) {
         FreeImage_Initialise(FALSE);
         status = Shot(display, desktop, argv[2]);
         FreeImage_DeInitialise();
+    } else if (command == "jump" && argc == 4) {
+        Jump(display, desktop, number(2), number(3));
     } else if (command == "click" && argc == 4) {
-        const int x = std::atoi(argv[2]);
-        const int y = std::atoi(argv[3]);
-        SendMotion(display, desktop, x, y);
+        // A tap: the pointer jumps there and the button goes down and up, no motion between.
+        Jump(display, desktop, number(2), number(3));
         Pause();
-        SendButton(display, desktop, ButtonPress, x, y);
+        Button(display, Button1, true);
         Pause();
-        SendButton(display, desktop, ButtonRelease, x, y);
+        Button(display, Button1, false);
+    } else if ((command == "press" || command == "release") && argc == 2) {
+        Button(display, Button1, command == "press");
+    } else if (command == "drag" && (argc == 6 || argc == 7 || argc == 8)) {
+        // Down at the first point, moved in even steps to the second, up there.
+        const int x0 = number(2);
+        const int y0 = number(3);
+        const int x1 = number(4);
+        const int y1 = number(5);
+        const int steps = argc >= 7 ? std::max(1, number(6)) : 10;
+        const int stepMs = argc >= 8 ? std::max(0, number(7)) : 16;
+        Jump(display, desktop, x0, y0);
+        Pause();
+        Button(display, Button1, true);
+        for (int i = 1; i <= steps; ++i) {
+            Sleep(stepMs);
+            Jump(display, desktop, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+        }
+        Sleep(stepMs);
+        Button(display, Button1, false);
+    } else if (command == "wheel" && argc == 5) {
+        // Positive notches scroll down (button 5), negative up (button 4).
+        Jump(display, desktop, number(2), number(3));
+        Pause();
+        const int notches = number(4);
+        const unsigned button = notches < 0 ? 4 : 5;
+        for (int i = 0; i < std::abs(notches); ++i) {
+            Button(display, button, true);
+            Button(display, button, false);
+            Sleep(20);
+        }
     } else if (command == "key" && argc == 3) {
         const KeySym sym = XStringToKeysym(argv[2]);
         const unsigned keycode = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
@@ -176,12 +210,12 @@ int main(int argc, char **argv)
             XSetInputFocus(display, desktop, RevertToParent, CurrentTime);
             XSync(display, False);
             Pause();
-            SendKey(display, desktop, KeyPress, keycode);
+            Key(display, keycode, true);
             Pause();
-            SendKey(display, desktop, KeyRelease, keycode);
+            Key(display, keycode, false);
         }
     } else {
-        status = Fail("usage: trelin-screen shot FILE | wait | click X Y | key NAME");
+        status = Fail(kUsage);
     }
     XSync(display, False);
     XCloseDisplay(display);

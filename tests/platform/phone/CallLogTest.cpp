@@ -4,13 +4,18 @@
 #include "platform/phone/DeviceRegistry.h"
 #include "platform/phone/Recorder.h"
 #include "platform/pim/CallLog.h"
+#include "platform/registry/RegistryApi.h"
 #include "tests/support/DeviceTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <fstream>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -134,6 +139,71 @@ TEST(CallLogTest, FinishedCallsJoinTheHistory)
               missedBefore + 1);
     EXPECT_EQ(platform::phone::RecordedCalls(),
               (std::vector<std::string>{"call +49 1", "call-incoming +49 2", "call-missed "}));
+}
+
+// While a call is on, the phone state's "Status" holds its request (bit 16 coming
+// in, bit 17 going out); it drops once the call is in the history, so a watcher
+// that hears of the drop reads the history with the call in it.
+TEST(CallLogTest, ACallHoldsItsRequestUntilItIsInTheHistory)
+{
+    TestDeviceRoot root;
+    struct Change {
+        std::uint32_t status;
+        std::size_t calls;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Change> changes;
+    platform::registry::Notification watch = 0;
+    ASSERT_EQ(platform::registry::NotifyCallback(
+                  platform::registry::Key::LocalMachine, u"System\\State\\Phone", u"Status",
+                  [&](platform::registry::Notification, std::uintptr_t, const std::uint8_t *data, std::uint32_t size) {
+                      std::uint32_t status = 0;
+                      if (data && size == sizeof status)
+                          std::memcpy(&status, data, sizeof status);
+                      // The history as this watcher finds it now.
+                      std::size_t calls = 0;
+                      pim::HCALLLOG log = nullptr;
+                      if (pim::PhoneOpenCallLog(&log) == pim::S_OK) {
+                          std::uint32_t last = 0;
+                          if (pim::PhoneSeekCallLog(log, pim::CALLLOGSEEK_END, 0, &last) == pim::S_OK)
+                              calls = last + 1;
+                          pim::PhoneCloseCallLog(log);
+                      }
+                      std::lock_guard lock(mutex);
+                      changes.push_back({status, calls});
+                      changed.notify_all();
+                  },
+                  0, watch),
+              platform::registry::ERROR_SUCCESS);
+
+    struct Case {
+        const char *call;
+        std::uint32_t request;
+        bool (*make)();
+    } const cases[] = {
+        {"incoming", 1u << 16, [] { return platform::phone::ReceiveCall(u"+49 2", u"", platform::phone::IncomingCall::Answered, 5); }},
+        {"missed", 1u << 16, [] { return platform::phone::ReceiveCall(u"+49 3", u"", platform::phone::IncomingCall::Missed); }},
+        {"placed", 1u << 17, [] { return platform::phone::PlaceCall(u"+49 1", u"Out", 60); }},
+    };
+    std::size_t expectedCalls = ReadAll().size();
+    for (const Case &c : cases) {
+        {
+            std::lock_guard lock(mutex);
+            changes.clear();
+        }
+        ASSERT_TRUE(c.make()) << c.call;
+        ++expectedCalls;
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return changes.size() >= 2; })) << c.call;
+        EXPECT_EQ(changes[0].status & c.request, c.request) << c.call << ": raised while the call is on";
+        EXPECT_EQ(changes[1].status & c.request, 0u) << c.call << ": dropped after it";
+        EXPECT_EQ(changes[1].calls, expectedCalls) << c.call << ": in the history when the request drops";
+    }
+    EXPECT_EQ(platform::phone::ReadDword(platform::registry::Key::LocalMachine, u"System\\State\\Phone", u"Status") &
+                  0x30000u,
+              0u);
+    EXPECT_EQ(platform::registry::CloseNotification(watch), platform::registry::ERROR_SUCCESS);
 }
 
 } // namespace

@@ -275,6 +275,19 @@ TEST_F(DesktopShellTest, NavigationHardwareFromWheelDragsAndKeys)
     EXPECT_EQ(got[1].message, shell::WM_NAV_SLIDE_END);
     EXPECT_TRUE(After({Mouse(Kind::RightDown, 100, 400), Mouse(Kind::RightUp, 300, 405)}, 1224, 1233).empty())
         << "a sideways slide is not sensed in vertical mode";
+    // Here the desktop's wheel slides the strip, a notch a slide: away from the user is up.
+    wheel.wheel = 2;
+    got = After({wheel}, 1224, 1233);
+    ASSERT_EQ(got.size(), 4u);
+    for (size_t i = 0; i < got.size(); i += 2) {
+        EXPECT_EQ(got[i].message, shell::WM_NAV_SLIDE);
+        EXPECT_EQ((got[i].wParam >> 8) & 0xFF, static_cast<window::WPARAM>(shell::kSlideUp));
+        EXPECT_EQ(got[i + 1].message, shell::WM_NAV_SLIDE_END);
+    }
+    wheel.wheel = -1;
+    got = After({wheel}, 1224, 1233);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ((got[0].wParam >> 8) & 0xFF, static_cast<window::WPARAM>(shell::kSlideDown));
     got = After({Key(Kind::KeyDown, 0x22), Key(Kind::KeyUp, 0x22)}, 1224, 1233);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ((got[0].wParam >> 8) & 0xFF, static_cast<window::WPARAM>(shell::kSlideDown));

@@ -202,4 +202,68 @@ TEST(ShellMainTest, ArgumentsSurviveJoiningAndSplitting)
     }
 }
 
+// A line is judged before it runs: what would be refused, what is taken as
+// something else than it says, and whether it navigates by itself.
+TEST(CommandLineCheckTest, RefusalsWarningsAndNavigation)
+{
+    // The configuration has this page only.
+    const CommandLine::PageCheck pages = [](const lodrin::URL &url) {
+        return url.ToString().find(u"display.page") >= 0;
+    };
+    struct Case {
+        const char16_t *line;
+        const char *refusal; // a part of it; empty: accepted
+        bool syntax;
+        bool home, switchToPage;
+        std::size_t warnings;
+    };
+    const Case cases[] = {
+        {u"", "", false, false, false, 0},
+        {u"--home", "", false, true, false, 0},
+        {u"--hom --back", "", false, true, false, 0},
+        {u"--switchtopage Trelin://settings/display.page --home", "", false, true, true, 0},
+        {u"--switchtopage \"Trelin://shell.page?command=notes.exe\"", "", false, false, true, 0},
+        {u"--uimode Weird --setting novalue a=1", "", false, false, false, 2},
+        {u"--uim fullscreen --setting a=1 b=2", "", false, false, false, 0},
+        {u"--hide Trelin://nosuch.page --show Trelin://nosuch.page", "", false, false, false, 0},
+        {u"--bogus", "--bogus", true, false, false, 0},
+        {u"--home --bogus", "--bogus", true, false, false, 0},
+        {u"--switchtopage", "switchtopage", true, false, false, 0},
+        {u"--set a=1", "ambiguous", true, false, false, 0},
+        {u"--home --home", "home", true, false, false, 0},
+        {u"--home stray", "unexpected argument 'stray'", true, false, false, 0},
+        {u"--switchtopage Trelin://nosuch.page", "there is no page 'Trelin://nosuch.page'", false, false, false, 0},
+        {u"--pushontohistory Trelin://nosuch.page", "--pushontohistory: there is no page", false, false, false, 0},
+    };
+    for (const Case &c : cases) {
+        const CommandLine::Review review = CommandLine::Check(BString(c.line), pages);
+        const std::string line = Utf8(BString(c.line));
+        const std::string refusal = Utf8(BString(review.refusal));
+        if (*c.refusal) {
+            EXPECT_NE(refusal.find(c.refusal), std::string::npos) << line << ": " << refusal;
+            EXPECT_EQ(review.syntax, c.syntax) << line;
+            continue;
+        }
+        EXPECT_EQ(refusal, "") << line;
+        EXPECT_EQ(review.home, c.home) << line;
+        EXPECT_EQ(review.switchToPage, c.switchToPage) << line;
+        EXPECT_EQ(review.warnings.size(), c.warnings) << line;
+    }
+
+    // Without a configuration to ask, pages are left to the running shell.
+    EXPECT_TRUE(CommandLine::Check(BString(u"--switchtopage Trelin://nosuch.page"), {}).refusal.empty());
+}
+
+TEST(CommandLineCheckTest, TheUsageNamesEveryOptionAndHelp)
+{
+    const std::string usage = CommandLine::Usage();
+    EXPECT_EQ(usage.rfind("Usage: Trelin [options]", 0), 0u) << usage;
+    for (const char *option : {"--switchtopage", "--uimode", "--setrootpath", "--setting", "--enabletrace",
+                               "--disabletrace", "--settracefile", "--settracesocket", "--back", "--close", "--home",
+                               "--pushontohistory", "--hide", "--show", "--help"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    // Help is for the program's own command line only: a running shell refuses it.
+    EXPECT_FALSE(CommandLine::Check(BString(u"--help"), {}).refusal.empty());
+}
+
 } // namespace

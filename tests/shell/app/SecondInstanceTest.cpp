@@ -1,14 +1,19 @@
 // A start while the shell runs: its command line goes to the running window as
 // copy-data (two bytes per UTF-16 unit, no terminator) and the start ends with 0;
-// when no window takes it, the start says so with a non-zero exit code.
+// when no window takes it, or the line would be refused, the start says so with a
+// non-zero exit code.
 #include "shell/ShellMain.h"
 
+#include "platform/debug/DebugOutput.h"
 #include "platform/process/NamedMutex.h"
+#include "platform/text/Utf.h"
 #include "platform/window/Window.h"
 #include "tests/shell/app/TempDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -71,6 +76,62 @@ TEST_F(SecondInstanceTest, ForwardsItsCommandLineAndEndsWithZero)
     EXPECT_EQ(ShellMain::WinMain(BString(), window::SW_SHOW), 0);
     EXPECT_EQ(g_received.count, 1);
 
+    window::DestroyWindow(shell);
+    window::UnregisterClass(ShellMain::kClassName);
+}
+
+// The configuration of the running shell: one page with its visual.
+void WriteConfiguration(const std::string &root)
+{
+    const std::u16string text =
+        u"<Application TavraPath=\"trelin.tvx\"><Navigation><PageGroup Name=\"Root\">"
+        u"<Page Name=\"home.page\" Order=\"1\" Default=\"true\" PackageName=\"Home\">"
+        u"<ComponentReference Name=\"page\" TavraPath=\"pages.tvx\" Component=\"Home\"/></Page>"
+        u"</PageGroup></Navigation></Application>";
+    std::string bytes = "\xff\xfe";
+    for (char16_t unit : text) {
+        bytes += char(unit & 0xff);
+        bytes += char(unit >> 8);
+    }
+    std::filesystem::create_directories(root + "/Windows");
+    std::ofstream(root + "/Windows/trelin.xml", std::ios::binary) << bytes;
+}
+
+TEST_F(SecondInstanceTest, ALineTheShellWouldRefuseIsNotHandedOver)
+{
+    ASSERT_TRUE(window::RegisterClass(ShellMain::kClassName, &RunningShell));
+    const window::HWND shell = window::CreateWindow(ShellMain::kClassName);
+    ASSERT_NE(shell, nullptr);
+    WriteConfiguration(device.Root());
+    std::u16string said;
+    platform::debug::SetCapture([&](std::u16string_view text) { said += text; });
+
+    struct Case {
+        std::vector<std::string> arguments;
+        const char *said;
+    } refused[] = {
+        {{"--bogus"}, "Trelin: unrecognised option '--bogus'; nothing was handed to the running shell"},
+        {{"--switchtopage"}, "--switchtopage' is missing"},
+        {{"--home", "stray"}, "Trelin: unexpected argument 'stray'"},
+        {{"--switchtopage", "Trelin://nosuch.page"}, "Trelin: --switchtopage: there is no page 'Trelin://nosuch.page'"},
+    };
+    for (const Case &c : refused) {
+        said.clear();
+        EXPECT_EQ(ShellMain::WinMain(ShellMain::JoinArguments(c.arguments), window::SW_SHOW),
+                  ShellMain::kExitNotForwarded);
+        EXPECT_NE(platform::text::ToUtf8(said).find(c.said), std::string::npos) << platform::text::ToUtf8(said);
+    }
+    EXPECT_EQ(g_received.count, 0);
+
+    // Values taken as something else are said, and the line goes all the same.
+    said.clear();
+    EXPECT_EQ(ShellMain::WinMain(ShellMain::JoinArguments({"--uimode", "Weird", "--switchtopage", "Trelin://home.page"}),
+                                 window::SW_SHOW),
+              0);
+    EXPECT_EQ(g_received.count, 1);
+    EXPECT_NE(platform::text::ToUtf8(said).find("Trelin: --uimode 'Weird' is none of"), std::string::npos);
+
+    platform::debug::SetCapture({});
     window::DestroyWindow(shell);
     window::UnregisterClass(ShellMain::kClassName);
 }

@@ -107,7 +107,8 @@ TEST_F(DialogTest, AShownDialogComesInAndLeavesOnExit)
 
     request->Show();
     ASSERT_NE(request->GetRootComponent(), nullptr);
-    EXPECT_EQ(DockChildren(), std::vector<void *>{request->GetRootComponent()});
+    ASSERT_EQ(DockChildren().size(), 2u) << "the dialog and the shield beneath it";
+    EXPECT_EQ(DockChildren().back(), request->GetRootComponent());
     EXPECT_FALSE(shell.host.inputAllowed);
     EXPECT_EQ(shell.host.softkeyDepth, 1);
     EXPECT_EQ(Text(request->GetURL().ToString()), "confirm.dialog?answer=yes");
@@ -131,7 +132,7 @@ TEST_F(DialogTest, AShownDialogComesInAndLeavesOnExit)
     EXPECT_FALSE(dialogs->CurrentlyShowingDialog());
     EXPECT_EQ(shell.host.softkeyDepth, 0);
     EXPECT_EQ(Text(request->GetResult().GetUserValue()), "chosen");
-    EXPECT_EQ(DockChildren().size(), 1u) << "removed at the following frame";
+    EXPECT_EQ(DockChildren().size(), 2u) << "removed at the following frame";
     shell.Frame();
     EXPECT_TRUE(DockChildren().empty());
     EXPECT_TRUE(shell.host.inputAllowed);
@@ -159,6 +160,71 @@ TEST_F(DialogTest, StackedDialogsHandTheTopBack)
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"top in", "top out"}));
     shell.Frame();
     EXPECT_TRUE(DockChildren().empty());
+}
+
+// Dialogs are modal: the engine offers a press to what was drawn last first, and
+// under each dialog lies a shield that takes whatever the dialog leaves.
+TEST_F(DialogTest, NothingBeneathADialogGetsAPressUntilItHasGone)
+{
+    Start();
+    // A node of the page that hears every press (it needs no hit for that).
+    std::vector<std::string> heard;
+    struct Ear {
+        std::vector<std::string> *heard;
+        const char *name;
+        void Down(lodrin::SwigScriptObject) { heard->push_back(name); }
+    };
+    auto *pageNode = new tavra::Group();
+    ASSERT_TRUE(shell.Dock(u"GizmoDock")->Attach(pageNode));
+    Ear page{&heard, "page"};
+    pageNode->onMouseDown.Connect(&page, &Ear::Down);
+    shell.Frame();
+    auto press = [&] {
+        heard.clear();
+        const bool taken = shell.movie->ProcessMouseEvent(tavra::MouseEvent::Down, 10, 10);
+        shell.movie->ProcessMouseEvent(tavra::MouseEvent::Up, 10, 10);
+        return taken;
+    };
+    EXPECT_FALSE(press());
+    EXPECT_EQ(heard, std::vector<std::string>{"page"});
+
+    DialogRequest *first = dialogs->GetDialog(Url(u"confirm.dialog"));
+    first->Show();
+    shell.Frame();
+    EXPECT_TRUE(press()) << "taken above the page";
+    EXPECT_TRUE(heard.empty());
+
+    // A second dialog keeps the first from presses too; the first's own nodes are
+    // offered the press before its shield.
+    auto *firstNode = new tavra::Group();
+    ASSERT_TRUE(first->GetRootComponent()->Attach(firstNode));
+    Ear older{&heard, "first dialog"};
+    firstNode->onMouseDown.Connect(&older, &Ear::Down);
+    shell.Frame();
+    EXPECT_TRUE(press());
+    EXPECT_EQ(heard, std::vector<std::string>{"first dialog"});
+    DialogRequest *second = dialogs->GetDialog(Url(u"common/pick.dialog"));
+    second->Show();
+    shell.Frame();
+    const std::vector<void *> docked = DockChildren();
+    ASSERT_EQ(docked.size(), 4u);
+    EXPECT_EQ(docked[1], first->GetRootComponent());
+    EXPECT_EQ(docked[3], second->GetRootComponent());
+    EXPECT_TRUE(press());
+    EXPECT_TRUE(heard.empty());
+
+    second->Exit(static_cast<int>(Trelin::DialogExitType::OK));
+    shell.Frame();
+    shell.Frame();
+    EXPECT_TRUE(press());
+    EXPECT_EQ(heard, std::vector<std::string>{"first dialog"}) << "the first is on top again";
+    first->Exit(static_cast<int>(Trelin::DialogExitType::OK));
+    shell.Frame();
+    shell.Frame();
+    EXPECT_TRUE(DockChildren().empty());
+    EXPECT_FALSE(press());
+    EXPECT_EQ(heard, std::vector<std::string>{"page"});
+    pageNode->onMouseDown.Disconnect(&page, &Ear::Down);
 }
 
 TEST_F(DialogTest, TheFirstExitStands)
@@ -269,7 +335,7 @@ TEST_F(DialogTest, ScriptsAnimateDialogsInAndOut)
     EXPECT_FALSE(shell.host.inputAllowed);
     EXPECT_TRUE(dialogs->CurrentlyShowingDialog()) << "out only when the script says so";
     shell.Frame();
-    EXPECT_EQ(DockChildren().size(), 1u);
+    EXPECT_EQ(DockChildren().size(), 2u);
     dialogs->DialogOutComplete(request);
     EXPECT_FALSE(dialogs->CurrentlyShowingDialog());
     shell.Frame();

@@ -201,6 +201,31 @@ TEST_F(NavigationTest, RequestsFollowTheirPageScripts)
     (void)anim;
 }
 
+// The softkeys on the strip are the page's: they stay while it animates out and go
+// when the next page comes, before that page's scripts set their own.
+TEST_F(NavigationTest, APagesSoftkeysGoWhenTheNextPageComes)
+{
+    Start();
+    ASSERT_TRUE(navigation->Navigate(Url(u"Trelin://anim.page")));
+    shell.Settle();
+    EXPECT_EQ(shell.host.currentSoftkeyClears, 0) << "the first page takes nobody's softkeys away";
+    ASSERT_EQ(testsupport::RunChunk(PageState(), "_request:NavigateComplete()"), "");
+    shell.Settle();
+
+    ASSERT_TRUE(navigation->Navigate(Url(u"Trelin://home.page")));
+    Trelin::Request *home = navigation->GetCurrentRequest();
+    lua_State *anim = home->GetPreviousRequest()->GetRootComponent()->GetComponentClip()->GetLUAState();
+    for (int i = 0; i < 3; ++i)
+        shell.Frame();
+    EXPECT_EQ(shell.host.currentSoftkeyClears, 0) << "the animated page is still going out";
+    ASSERT_EQ(testsupport::RunChunk(anim, "_request:NavigateComplete()"), "");
+    shell.Frame();
+    ASSERT_NE(home->GetRootComponent(), nullptr);
+    EXPECT_EQ(shell.host.currentSoftkeyClears, 1);
+    shell.Settle();
+    EXPECT_EQ(shell.host.currentSoftkeyClears, 1);
+}
+
 TEST_F(NavigationTest, AnAnimatedPageStaysInUntilItCompletes)
 {
     Start();

@@ -2,6 +2,7 @@
 // timer while it is in front, and stops it when a destination takes the screen.
 #include "platform/clock/LocalTime.h"
 #include "platform/process/Program.h"
+#include "platform/process/ProgramTable.h"
 #include "platform/text/Utf.h"
 #include "shell/Shell.h"
 #include "tavra/include/Debug.h"
@@ -56,6 +57,8 @@ protected:
         afternoon.minute = 5;
         platform::clock::SetFakeLocalTime(afternoon);
         platform::process::ClearStartLog();
+        // The clock settings are there to open (pages are told only of those).
+        platform::process::ProgramTable::Instance().Map(u"ctlpnl.exe", u"/bin/true");
 
         std::ifstream in(shell.content.HostPath("trelin.tvx"), std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -67,6 +70,7 @@ protected:
     void TearDown() override
     {
         tavra::Debug::OnTrace.Disconnect(&Collect);
+        platform::process::ProgramTable::Instance().Unmap(u"ctlpnl.exe");
         platform::clock::SetFakeLocalTime(std::nullopt);
         unsetenv("LC_ALL");
     }

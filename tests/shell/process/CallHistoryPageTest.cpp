@@ -86,7 +86,7 @@ TEST_F(PeoplePagesTest, AMissedCallFromANewContactReachesTheCallsPageAndTheFavou
     // A known contact's row, the first, opens the contact's page.
     ASSERT_TRUE(Logs("calls: row missed Quinn Test", from));
     from = shell.LogSize();
-    ASSERT_EQ(Tap(200, 72 + 22), 0);
+    ASSERT_EQ(Tap(200, 80 + 30), 0);
     EXPECT_TRUE(Logs("calls: open Quinn Test", from));
     EXPECT_TRUE(Logs("contact: Quinn Test with 1 numbers", from));
 
@@ -104,9 +104,9 @@ TEST_F(PeoplePagesTest, AMissedCallFromANewContactReachesTheCallsPageAndTheFavou
 
 TEST_F(PeoplePagesTest, AFavouritesTileOpensTheContactWhoseCallButtonCalls)
 {
-    // The People button of the home page.
+    // The People tile of the home page.
     std::size_t from = shell.LogSize();
-    ASSERT_EQ(Tap(135, 292), 0);
+    ASSERT_EQ(Tap(127, 374), 0);
     ASSERT_TRUE(Logs("home: people", from));
     ASSERT_TRUE(Logs("favourites: 6 contacts", from));
     ASSERT_TRUE(Shown("Trelin://favourites.page", from));
@@ -177,9 +177,10 @@ TEST_F(PeoplePagesTest, AContactPageListsEveryNumberAndCallsTheOneTapped)
     ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://contact.page?id=999999"}), 0);
     EXPECT_TRUE(Logs("contact: no contact 999999", from));
     ASSERT_TRUE(Shown("Trelin://contact.page?id=999999", from));
-    // The right softkey's key, as the Call button does.
+    // Without a number the page offers no call: its right softkey goes home.
     ASSERT_EQ(shell.RunScreen({"key", "F2"}), 0);
-    EXPECT_TRUE(Logs("contact: no number to call", from));
+    EXPECT_TRUE(Shown("Trelin://home.page", from));
+    EXPECT_EQ(shell.Log().find("contact: could not call", from), std::string::npos);
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 

@@ -80,8 +80,13 @@ trace("home page loaded")
 )";
 
 const std::u16string kSecondScript = uR"(trace("second page loaded"))";
+const std::u16string kDialogScript = uR"(trace("dialog loaded"))";
 
 } // namespace
+
+void WriteFixtureContent(const std::string &deviceRootIn, const std::string &startMovie,
+                         const std::u16string &homeScript, const std::u16string &secondScript,
+                         const std::u16string &dialogScript);
 
 // The device path of a file of the root: absolute, and the same text as its host
 // path (the root holds a link to the host's top folder), so it opens whether the
@@ -99,8 +104,20 @@ std::string DeviceFile(const std::string &deviceRoot, const std::string &relativ
     return std::filesystem::path(deviceRoot).lexically_normal().string() + "/" + relative;
 }
 
-void WriteFixtureContent(const std::string &deviceRootIn, const std::string &startMovie,
+void WriteFixtureContent(const std::string &deviceRoot, const FixtureScripts &scripts)
+{
+    WriteFixtureContent(deviceRoot, "Start.tvx", scripts.home, scripts.second, scripts.dialog);
+}
+
+void WriteFixtureContent(const std::string &deviceRoot, const std::string &startMovie,
                          const std::u16string &homeScript)
+{
+    WriteFixtureContent(deviceRoot, startMovie, homeScript, {}, {});
+}
+
+void WriteFixtureContent(const std::string &deviceRootIn, const std::string &startMovie,
+                         const std::u16string &homeScript, const std::u16string &secondScript,
+                         const std::u16string &dialogScript)
 {
     const std::string deviceRoot = std::filesystem::path(deviceRootIn).lexically_normal().string();
     const std::filesystem::path top = *std::next(std::filesystem::path(deviceRoot).begin());
@@ -134,8 +151,9 @@ void WriteFixtureContent(const std::string &deviceRootIn, const std::string &sta
                u"<Movie>" + Property(u"Platform", u"GLESPlatform") + u"<LibraryManager><Library>" +
                    Character(1, u"Home", homeScript.empty() ? kHomeScript : homeScript,
                              Sprite(u"homeBack", 0, 0, 480, 536, u"255, 0, 0, 255")) +
-                   Character(2, u"Second", kSecondScript, Sprite(u"secondBack", 0, 0, 480, 536, u"0, 255, 0, 255")) +
-                   Character(3, u"Ask", u"trace(\"dialog loaded\")",
+                   Character(2, u"Second", secondScript.empty() ? kSecondScript : secondScript,
+                             Sprite(u"secondBack", 0, 0, 480, 536, u"0, 255, 0, 255")) +
+                   Character(3, u"Ask", dialogScript.empty() ? kDialogScript : dialogScript,
                              Sprite(u"askBack", 140, 200, 200, 100, u"0, 0, 255, 255")) +
                    u"</Library></LibraryManager><Scene>" + Property(u"Initial Play State", u"0") + u"</Scene></Movie>");
 }

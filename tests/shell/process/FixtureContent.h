@@ -20,6 +20,16 @@ inline constexpr int kDialogY = 52 + 250;
 void WriteFixtureContent(const std::string &deviceRoot, const std::string &startMovie = "Start.tvx",
                          const std::u16string &homeScript = {});
 
+// The scripts of all three components, for tests that need more than the home page's;
+// an empty one keeps the standard script. Each runs in its component, where the
+// component's sprite ("homeBack", "secondBack", "askBack") is a global.
+struct FixtureScripts {
+    std::u16string home;
+    std::u16string second;
+    std::u16string dialog;
+};
+void WriteFixtureContent(const std::string &deviceRoot, const FixtureScripts &scripts);
+
 // The host path of a file of the device root, as it is written.
 std::string DeviceFile(const std::string &deviceRoot, const std::string &relative);
 

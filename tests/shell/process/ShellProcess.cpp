@@ -171,7 +171,7 @@ void ShellProcess::PrepareDevice()
 }
 
 pid_t ShellProcess::Spawn(const std::string &program, const std::vector<std::string> &arguments,
-                          const std::string &output)
+                          const std::string &output, const std::vector<std::string> &changes)
 {
     std::vector<std::string> environment;
     for (char **e = environ; *e; ++e) {
@@ -188,6 +188,12 @@ pid_t ShellProcess::Spawn(const std::string &program, const std::vector<std::str
     environment.push_back("TRELIN_CONTENT_DIR=" + ContentSource());
     environment.push_back("SDL_AUDIODRIVER=dummy");
     environment.push_back("LANG=en_US.UTF-8");
+    for (const std::string &change : changes) {
+        const std::string name = change.substr(0, change.find('='));
+        std::erase_if(environment, [&](const std::string &entry) { return entry.substr(0, entry.find('=')) == name; });
+        if (change.find('=') != std::string::npos)
+            environment.push_back(change);
+    }
 
     const pid_t pid = fork();
     if (pid != 0)
@@ -218,7 +224,13 @@ bool ShellProcess::Start(const std::vector<std::string> &arguments)
 
 int ShellProcess::RunInstance(const std::vector<std::string> &arguments, std::chrono::seconds timeout)
 {
-    const pid_t pid = Spawn(TRELIN_PROGRAM, arguments, m_base + "/instances.log");
+    return RunProgram(TRELIN_PROGRAM, arguments, {}, timeout);
+}
+
+int ShellProcess::RunProgram(const std::string &program, const std::vector<std::string> &arguments,
+                             const std::vector<std::string> &changes, std::chrono::seconds timeout)
+{
+    const pid_t pid = Spawn(program, arguments, m_base + "/instances.log", changes);
     const auto end = Clock::now() + timeout;
     int status = 0;
     while (!Reap(pid, status, false)) {
@@ -256,6 +268,8 @@ std::size_t ShellProcess::LogSize() const
 }
 
 std::string ShellProcess::Log() const { return ReadFile(m_base + "/shell.log"); }
+
+std::string ShellProcess::InstanceLog() const { return ReadFile(m_base + "/instances.log"); }
 
 std::size_t ShellProcess::CountInLog(const std::string &text) const
 {

@@ -55,6 +55,12 @@ public:
     int RunInstance(const std::vector<std::string> &arguments, std::chrono::seconds timeout = std::chrono::seconds(30));
     int RunScreen(const std::vector<std::string> &arguments);
     int RunDevice(const std::vector<std::string> &arguments);
+    // Runs any program as RunInstance does, in the shell's environment changed by
+    // `changes`: "NAME=VALUE" sets a variable, a bare "NAME" removes it.
+    int RunProgram(const std::string &program, const std::vector<std::string> &arguments,
+                   const std::vector<std::string> &changes, std::chrono::seconds timeout = std::chrono::seconds(30));
+    // What the other instances and programs wrote (standard output and error).
+    std::string InstanceLog() const;
 
     // Waits until the shell's log holds the text (counting from `after` bytes);
     // false when the time ran out or the shell ended first without it.
@@ -79,7 +85,8 @@ public:
     bool Usage(long &cpuTicks, long &wakeUps) const;
 
 private:
-    pid_t Spawn(const std::string &program, const std::vector<std::string> &arguments, const std::string &output);
+    pid_t Spawn(const std::string &program, const std::vector<std::string> &arguments, const std::string &output,
+                const std::vector<std::string> &changes = {});
 
     std::string m_base;
     std::string m_display;

@@ -70,9 +70,8 @@ TEST_F(ShellRunTest, LaterStartsHandTheirCommandLineToTheRunningShell)
     EXPECT_EQ(shell.RunInstance({"--home"}), 0);
     EXPECT_TRUE(PageIs(kRed));
 
-    // A command line the parser refuses is logged; the shell goes on.
-    EXPECT_EQ(shell.RunInstance({"--frobnicate"}), 0);
-    EXPECT_TRUE(shell.WaitForLog("ProcessCommandLine refused the command line"));
+    // A command line the parser refuses is not handed over; the shell goes on.
+    EXPECT_EQ(shell.RunInstance({"--frobnicate"}), 2);
     EXPECT_TRUE(shell.Running());
     EXPECT_EQ(shell.RunInstance({"--switchtopage", "Trelin://Second.page"}), 0);
     EXPECT_TRUE(PageIs(kGreen));

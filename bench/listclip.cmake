@@ -1,0 +1,3 @@
+# The long list's movie is written with the tests' document writer.
+target_sources(bench_listclip PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/MovieDocumentWriter.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/MovieDocumentNode.cpp)

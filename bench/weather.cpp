@@ -1,0 +1,198 @@
+// The weather side's hot paths, each beside its reference:
+// - a 5 MB gzip body downloaded over loopback (MB/s, and posts to the UI thread per
+//   MB) against reading the same 5 MB from a file;
+// - one forecast parsed, stored in the cache and read back, step by step;
+// - the cities of a country of 50,000, sorted with the locale collation, against
+//   the same query in plain binary order.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "services/http/MemoryStream.h"
+#include "services/http/WinInetHTTPClient.h"
+#include "services/weather/CitiesConnection.h"
+#include "services/weather/CitiesDatabase.h"
+#include "services/weather/ForecastCache.h"
+#include "services/weather/ForecastParser.h"
+#include "services/weather/sqlite3x/command.h"
+#include "services/weather/sqlite3x/reader.h"
+#include "tests/support/DeviceTestEnvironment.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+namespace {
+
+using namespace Trelin::Services;
+using Bstrlib::BString;
+
+constexpr std::size_t kBody = HTTP::MemoryStream::kLimit; // 5,000,000 bytes
+
+TestUiDispatcher &Ui()
+{
+    static TestUiDispatcher *const ui = new TestUiDispatcher();
+    return *ui;
+}
+
+TestDeviceRoot &Root()
+{
+    static TestDeviceRoot *const root = new TestDeviceRoot();
+    return *root;
+}
+
+void BM_Download5MBGzipOnLoopback(benchmark::State &state)
+{
+    Root();
+    Ui();
+    testsupport::LoopbackHttpServer server;
+    server.Start();
+    auto client = HTTP::WinInetHTTPClient::Instance();
+    const std::string url = server.Url("/gzip/" + std::to_string(kBody));
+    std::size_t posts = 0;
+    for (auto _ : state) {
+        auto body = std::make_shared<HTTP::MemoryStream>();
+        HTTP::HttpRequest request;
+        request.url = lodrin::WebURL(BString(std::u16string(url.begin(), url.end())));
+        bool done = false;
+        const std::size_t before = Ui().Wakes();
+        client->SubmitRequest(request, [&](HTTP::RequestID, HTTP::Status::Value status) { done = status >= 7; },
+                              nullptr, body, 2);
+        Ui().RunUntil([&] { return done; }, std::chrono::seconds(60));
+        posts += Ui().Wakes() - before;
+        if (body->Size() != kBody)
+            state.SkipWithError("the body did not arrive whole");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBody));
+    state.counters["posts/MB"] = benchmark::Counter(static_cast<double>(posts) * 1e6 / (state.iterations() * kBody));
+}
+BENCHMARK(BM_Download5MBGzipOnLoopback)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Read5MBFromDisk(benchmark::State &state)
+{
+    const std::string path = Root().Path() + "/five.bin";
+    std::ofstream(path, std::ios::binary) << testsupport::LoopbackHttpServer::Pattern(kBody);
+    for (auto _ : state) {
+        std::ifstream in(path, std::ios::binary);
+        auto body = std::make_shared<HTTP::MemoryStream>();
+        char block[576];
+        while (in.read(block, sizeof block) || in.gcount() > 0)
+            body->write(block, in.gcount());
+        benchmark::DoNotOptimize(body->Size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBody));
+}
+BENCHMARK(BM_Read5MBFromDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::string ForecastText()
+{
+    std::string text = "<?xml version=\"1.0\"?><weather><current><temp c=\"18\" f=\"64\"/>"
+                       "<condition icon=\"2\">Mostly Sunny</condition></current><forecast>";
+    const char *names[] = {"Today", "Tonight", "Tomorrow", "Tomorrow Night", "Wed", "Thu", "Fri"};
+    for (const char *name : names)
+        text += std::string("<day><date>06/01/2024</date><name>") + name +
+                "</name><condition icon=\"12\">Showers</condition><low c=\"9\" f=\"48\"/><high c=\"19\" f=\"66\"/>"
+                "<winddir direction=\"SW\"/><windspd kph=\"11\" mph=\"7\"/><uvi>5</uvi></day>";
+    return text + "</forecast></weather>";
+}
+
+void BM_ParseForecast(benchmark::State &state)
+{
+    const std::string reply = ForecastText();
+    for (auto _ : state) {
+        std::vector<char> text(reply.begin(), reply.end());
+        text.push_back('\0');
+        benchmark::DoNotOptimize(Weather::ForecastParser::Parse(text.data(), nullptr));
+    }
+}
+BENCHMARK(BM_ParseForecast);
+
+void BM_StoreForecast(benchmark::State &state)
+{
+    Root();
+    std::string reply = ForecastText();
+    auto forecast = Weather::ForecastParser::Parse(reply.data(), nullptr);
+    forecast->city.id = 77;
+    forecast->lastUpdate = Time::GetNow();
+    boost::intrusive_ptr<Weather::ForecastCache> cache(new Weather::ForecastCache(nullptr));
+    for (auto _ : state)
+        cache->Store(forecast);
+}
+BENCHMARK(BM_StoreForecast)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadForecast(benchmark::State &state)
+{
+    Root();
+    std::string reply = ForecastText();
+    auto forecast = Weather::ForecastParser::Parse(reply.data(), nullptr);
+    forecast->city.id = 78;
+    forecast->lastUpdate = Time::GetNow();
+    boost::intrusive_ptr<Weather::ForecastCache> cache(new Weather::ForecastCache(nullptr));
+    cache->Store(forecast);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cache->GetForecast(forecast->city));
+}
+BENCHMARK(BM_ReadForecast)->Unit(benchmark::kMicrosecond);
+
+// A cities database of 50,000 names in one country, some with accents, opened as
+// the process's connection.
+void OpenLargeCities()
+{
+    static bool opened = false;
+    if (opened)
+        return;
+    opened = true;
+    Root();
+    sqlite3x::connection build;
+    build.open(u"\\Windows\\qxv\\databases\\cities.db");
+    build.executenonquery(u"begin;");
+    sqlite3x::command insert(build, u"insert into cities(id, cityName, country, state, accuweatherCode) "
+                                    u"values(?, ?, 'Largeland', '', ?);");
+    const char16_t *syllables[] = {u"ka", u"lü", u"mo", u"ré", u"sa", u"tö", u"vi", u"zå", u"be", u"no"};
+    for (int i = 0; i < 50000; ++i) {
+        // Five syllables from the five digits of i, scrambled so that ids and names
+        // do not run in the same order.
+        std::u16string name;
+        for (int n = (i * 7919) % 50000, k = 0; k < 5; ++k, n /= 10)
+            name += syllables[n % 10];
+        const std::string code = "LL" + std::to_string(i);
+        insert.bind(1, static_cast<std::int64_t>(100000 + i));
+        insert.bind(2, BString(name));
+        insert.bind(3, BString(std::u16string(code.begin(), code.end())));
+        insert.executenonquery();
+    }
+    build.executenonquery(u"commit;");
+    build.close();
+    CitiesDatabase::CitiesDatabase().Open();
+}
+
+void BM_CitiesOfACountryInTheLocaleOrder(benchmark::State &state)
+{
+    OpenLargeCities();
+    CitiesDatabase::CitiesDatabase cities;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cities.SearchCitiesInCountry(BString(u""), BString(u"Largeland"))->GetCount());
+}
+BENCHMARK(BM_CitiesOfACountryInTheLocaleOrder)->Unit(benchmark::kMillisecond);
+
+void BM_CitiesOfACountryInBinaryOrder(benchmark::State &state)
+{
+    OpenLargeCities();
+    auto connection = CitiesDatabase::CitiesConnection::Get();
+    for (auto _ : state) {
+        sqlite3x::command select(*connection, u"SELECT id FROM cities WHERE country = ? AND (stripdiacritics(cityName) "
+                                              u"LIKE ? OR state LIKE ?) order by cityName;");
+        select.bind(1, BString(u"Largeland"));
+        select.bind(2, BString(u"%"));
+        select.bind(3, BString(u"%"));
+        std::vector<std::int64_t> ids;
+        sqlite3x::reader rows = select.executereader();
+        while (rows.read())
+            ids.push_back(rows.getint64(0));
+        benchmark::DoNotOptimize(ids.size());
+    }
+}
+BENCHMARK(BM_CitiesOfACountryInBinaryOrder)->Unit(benchmark::kMillisecond);
+
+} // namespace

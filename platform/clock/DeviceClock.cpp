@@ -1,0 +1,150 @@
+#include "platform/clock/DeviceClock.h"
+
+#include "platform/process/RuntimeFolder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace platform::clock {
+namespace {
+
+constexpr std::int64_t kLimit = 1000LL * 366 * 24 * 3600;
+
+// The file is read again only when it changed (a replaced file has a new inode), so
+// reading the time costs one stat.
+struct Cache {
+    std::mutex mutex;
+    unsigned generation = 0;
+    std::string environment;
+    std::string path;
+    bool known = false;
+    ino_t inode = 0;
+    timespec modified{};
+    off_t size = 0;
+    std::int64_t offset = 0;
+};
+
+Cache &TheCache()
+{
+    static Cache *cache = new Cache; // read by exit-time code too
+    return *cache;
+}
+
+std::string FolderChoice()
+{
+    const char *dir = std::getenv("TRELIN_RUNTIME_DIR");
+    const char *xdg = std::getenv("XDG_RUNTIME_DIR");
+    return std::string(dir ? dir : "") + '\n' + (xdg ? xdg : "");
+}
+
+// Called with the cache locked.
+bool CurrentPath(Cache &cache)
+{
+    const unsigned generation = platform::process::RuntimeFolderGeneration();
+    std::string environment = FolderChoice();
+    if (cache.path.empty() || cache.generation != generation || cache.environment != environment) {
+        try {
+            cache.path = platform::process::RuntimePath("state/clock-offset");
+        } catch (...) {
+            cache.path.clear();
+            return false;
+        }
+        cache.generation = generation;
+        cache.environment = std::move(environment);
+        cache.known = false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ParseClockOffset(const char *text, std::size_t size, std::int64_t &seconds)
+{
+    while (size > 0 && (text[size - 1] == '\n' || text[size - 1] == ' '))
+        --size;
+    if (size == 0 || size > 20)
+        return false;
+    std::size_t at = 0;
+    const bool negative = text[0] == '-';
+    if (text[0] == '-' || text[0] == '+')
+        at = 1;
+    if (at == size)
+        return false;
+    std::int64_t value = 0;
+    for (; at < size; ++at) {
+        if (text[at] < '0' || text[at] > '9')
+            return false;
+        value = value * 10 + (text[at] - '0');
+        if (value > kLimit)
+            return false;
+    }
+    seconds = negative ? -value : value;
+    return true;
+}
+
+std::int64_t DeviceClockOffset()
+{
+    Cache &cache = TheCache();
+    std::lock_guard lock(cache.mutex);
+    if (!CurrentPath(cache))
+        return 0;
+    struct stat info {};
+    if (stat(cache.path.c_str(), &info) != 0) {
+        cache.known = false;
+        return 0;
+    }
+    if (cache.known && info.st_ino == cache.inode && info.st_size == cache.size &&
+        info.st_mtim.tv_sec == cache.modified.tv_sec && info.st_mtim.tv_nsec == cache.modified.tv_nsec)
+        return cache.offset;
+    char text[32];
+    ssize_t got = -1;
+    if (const int fd = open(cache.path.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+        got = read(fd, text, sizeof text);
+        close(fd);
+    }
+    std::int64_t offset = 0;
+    if (got <= 0 || !ParseClockOffset(text, std::size_t(got), offset))
+        offset = 0;
+    cache.known = true;
+    cache.inode = info.st_ino;
+    cache.size = info.st_size;
+    cache.modified = info.st_mtim;
+    cache.offset = offset;
+    return offset;
+}
+
+bool SetDeviceClockOffset(std::int64_t seconds)
+{
+    if (seconds > kLimit || seconds < -kLimit)
+        return false;
+    std::string path;
+    try {
+        path = platform::process::RuntimePath("state/clock-offset");
+    } catch (...) {
+        return false;
+    }
+    if (seconds == 0)
+        return unlink(path.c_str()) == 0 || errno == ENOENT;
+    // Written aside and renamed into place, so no reader sees half a number.
+    const std::string temporary = path + "." + std::to_string(getpid());
+    const std::string text = std::to_string(seconds) + "\n";
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
+    close(fd);
+    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform::clock

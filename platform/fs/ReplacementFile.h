@@ -1,0 +1,43 @@
+#pragma once
+// A file that replaces another only once it is whole: its bytes go to a new
+// private file beside the target, which Commit syncs and renames over the target
+// in one step. Until then (and after Discard or destruction) the target stays as
+// it was.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform::fs {
+
+class ReplacementFile {
+public:
+    ReplacementFile() = default;
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile &) = delete;
+    ReplacementFile &operator=(const ReplacementFile &) = delete;
+
+    // Makes the temporary file beside the target (a device path); false when the
+    // folder cannot take it. Discards what was open first.
+    bool Create(std::u16string_view targetCePath);
+    bool IsOpen() const noexcept { return m_fd >= 0; }
+    // All of the bytes, or false.
+    bool Write(const void *data, std::size_t size);
+    // Empties the temporary file.
+    bool Truncate();
+    // Syncs, closes and renames over the target; false leaves the target untouched.
+    bool Commit();
+    // Closes and removes the temporary file.
+    void Discard();
+
+private:
+    int m_fd = -1;
+    std::string m_temporary;
+    std::string m_target;
+};
+
+// Removes a file of the device; false when there was none or it stays.
+bool RemoveFile(std::u16string_view cePath);
+// Whether a device path names anything (file or folder).
+bool PathExists(std::u16string_view cePath);
+
+} // namespace platform::fs

@@ -1,0 +1,306 @@
+#include "platform/net/Transfer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/text/Utf.h"
+
+namespace platform::net {
+
+Transfer::Transfer(HINTERNET handle, InternetStatusCallback callback, std::uintptr_t context)
+    : m_handle(handle), m_callback(callback), m_context(context)
+{
+}
+
+void Transfer::Notify(std::uint32_t status, const void *information, std::uint32_t length)
+{
+    if (m_callback && !m_closed)
+        m_callback(m_handle, m_context, status, information, length);
+}
+
+bool Transfer::Start(TransferSettings settings)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_closed || m_phase != Phase::Idle)
+        return false;
+    m_settings = std::move(settings);
+    m_phase = Phase::Sending;
+    m_lastActivity = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool Transfer::Read(InternetBuffers &buffers, std::uint32_t &error, bool &resume)
+{
+    resume = false;
+    std::lock_guard lock(m_mutex);
+    if (m_closed) {
+        error = ERROR_INVALID_HANDLE;
+        return false;
+    }
+    if (m_phase == Phase::Idle || m_phase == Phase::Sending || m_pendingRead) {
+        error = ERROR_INTERNET_INCORRECT_HANDLE_STATE;
+        return false;
+    }
+    if (!buffers.buffer && buffers.bufferLength != 0) {
+        error = ERROR_INVALID_PARAMETER;
+        return false;
+    }
+    if (Buffered() > 0) {
+        buffers.bufferLength = static_cast<std::uint32_t>(Take(buffers.buffer, buffers.bufferLength));
+        if (m_paused && !m_resumeAsked && Buffered() < kResumeBelow) {
+            m_resumeAsked = true;
+            resume = true;
+        }
+        return true;
+    }
+    if (m_bodyError != 0) {
+        error = m_bodyError;
+        return false;
+    }
+    if (m_bodyDone) {
+        buffers.bufferLength = 0;
+        return true;
+    }
+    m_pendingRead = &buffers;
+    error = ERROR_IO_PENDING;
+    return false;
+}
+
+std::optional<std::u16string> Transfer::Query(std::uint32_t level, std::uint32_t &error) const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_closed) {
+        error = ERROR_INVALID_HANDLE;
+        return std::nullopt;
+    }
+    if (m_phase == Phase::Idle || m_phase == Phase::Sending) {
+        error = ERROR_INTERNET_INCORRECT_HANDLE_STATE;
+        return std::nullopt;
+    }
+    auto value = m_headers.Query(level);
+    if (!value)
+        error = ERROR_HTTP_HEADER_NOT_FOUND;
+    return value;
+}
+
+bool Transfer::Close()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_closed)
+        return false;
+    m_closed = true;
+    m_pendingRead = nullptr;
+    m_body.clear();
+    m_bodyRead = 0;
+    m_buffered = 0;
+    return true;
+}
+
+bool Transfer::IsClosed() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_closed;
+}
+
+void Transfer::OnConnecting(std::string_view server)
+{
+    std::lock_guard lock(m_mutex);
+    const std::string text(server);
+    Notify(INTERNET_STATUS_CONNECTING_TO_SERVER, text.c_str(), static_cast<std::uint32_t>(text.size() + 1));
+}
+
+void Transfer::OnConnected(std::string_view address)
+{
+    std::lock_guard lock(m_mutex);
+    const std::string text(address);
+    Notify(INTERNET_STATUS_CONNECTED_TO_SERVER, text.c_str(), static_cast<std::uint32_t>(text.size() + 1));
+    Notify(INTERNET_STATUS_SENDING_REQUEST, nullptr, 0);
+}
+
+bool Transfer::OnHeaderLine(std::string_view line)
+{
+    std::lock_guard lock(m_mutex);
+    m_lastActivity = std::chrono::steady_clock::now();
+    if (m_phase != Phase::Sending)
+        return true; // trailers after the body: nothing the caller reads
+    const bool first = !m_headers.HasStatus();
+    const ResponseHeaderBlock::Line result = m_headers.Add(line);
+    if (result == ResponseHeaderBlock::Line::Refused) {
+        m_headerRefused = true;
+        return false;
+    }
+    if (first)
+        Notify(INTERNET_STATUS_RECEIVING_RESPONSE, nullptr, 0);
+    if (result != ResponseHeaderBlock::Line::End)
+        return true;
+
+    const int code = m_headers.StatusCode();
+    if (code < 200) {
+        m_headers.Clear(); // an interim response; the real one follows
+        return true;
+    }
+    if (code == 301 || code == 302 || code == 303 || code == 307 || code == 308) {
+        if (const auto location = m_headers.Find("Location"); location && !location->empty()) {
+            m_redirect = std::string(*location);
+            m_redirectCode = code;
+            m_discardBody = true;
+            return true;
+        }
+    }
+    m_phase = Phase::Receiving;
+    const std::uint32_t received = 0;
+    Notify(INTERNET_STATUS_RESPONSE_RECEIVED, &received, sizeof received);
+    const InternetAsyncResult done{1, 0};
+    Notify(INTERNET_STATUS_REQUEST_COMPLETE, &done, sizeof done);
+    return true;
+}
+
+Transfer::Body Transfer::OnBody(const char *data, std::size_t size)
+{
+    std::lock_guard lock(m_mutex);
+    m_lastActivity = std::chrono::steady_clock::now();
+    if (m_closed || m_discardBody || m_phase != Phase::Receiving)
+        return Body::Taken;
+    if (Buffered() >= kPauseAbove) {
+        m_paused = true;
+        return Body::Pause;
+    }
+    if (size > 0) {
+        m_body.emplace_back(data, size);
+        m_buffered += size;
+    }
+    FillPendingRead();
+    return Body::Taken;
+}
+
+void Transfer::FillPendingRead()
+{
+    if (!m_pendingRead)
+        return;
+    InternetBuffers &buffers = *m_pendingRead;
+    if (Buffered() > 0) {
+        buffers.bufferLength = static_cast<std::uint32_t>(Take(buffers.buffer, buffers.bufferLength));
+    } else if (m_bodyDone) {
+        buffers.bufferLength = 0;
+    } else {
+        return;
+    }
+    m_pendingRead = nullptr;
+    const InternetAsyncResult done{1, 0};
+    Notify(INTERNET_STATUS_REQUEST_COMPLETE, &done, sizeof done);
+}
+
+std::size_t Transfer::Take(void *out, std::size_t count)
+{
+    char *to = static_cast<char *>(out);
+    std::size_t taken = 0;
+    while (taken < count && !m_body.empty()) {
+        const std::string &piece = m_body.front();
+        const std::size_t part = std::min(count - taken, piece.size() - m_bodyRead);
+        std::memcpy(to + taken, piece.data() + m_bodyRead, part);
+        taken += part;
+        m_bodyRead += part;
+        if (m_bodyRead == piece.size()) {
+            m_body.pop_front();
+            m_bodyRead = 0;
+        }
+    }
+    m_buffered -= taken;
+    return taken;
+}
+
+std::optional<std::string> Transfer::RedirectLocation() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_discardBody ? m_redirect : std::nullopt;
+}
+
+bool Transfer::Redirect(const std::string &url, bool otherServer)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_closed || ++m_redirects > kMaxRedirects)
+        return false;
+    // As browsers do: a 303, and a POST answered by 301 or 302, continue as GET.
+    if (m_redirectCode == 303 || (m_settings.method == "POST" && (m_redirectCode == 301 || m_redirectCode == 302))) {
+        if (m_settings.method != "HEAD")
+            m_settings.method = "GET";
+        m_settings.body.clear();
+    }
+    if (otherServer) {
+        m_settings.username.clear();
+        m_settings.password.clear();
+    }
+    m_settings.url = url;
+    m_headers.Clear();
+    m_redirect.reset();
+    m_redirectCode = 0;
+    m_discardBody = false;
+    m_lastActivity = std::chrono::steady_clock::now();
+    std::u16string wide = text::FromUtf8(url);
+    wide.push_back(u'\0');
+    Notify(INTERNET_STATUS_REDIRECT, wide.data(), static_cast<std::uint32_t>(wide.size() * sizeof(char16_t)));
+    return true;
+}
+
+void Transfer::Complete(std::uint32_t error)
+{
+    const InternetAsyncResult result{error == 0 ? 1u : 0u, error};
+    Notify(INTERNET_STATUS_REQUEST_COMPLETE, &result, sizeof result);
+}
+
+void Transfer::OnFinished(std::uint32_t error)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_phase == Phase::Finished)
+        return;
+    if (m_phase == Phase::Sending) {
+        // The send never completed: it completes now, with the error.
+        m_phase = Phase::Finished;
+        m_bodyDone = true;
+        Complete(error != 0 ? error : ERROR_HTTP_INVALID_SERVER_RESPONSE);
+        return;
+    }
+    m_phase = Phase::Finished;
+    if (error == 0) {
+        m_bodyDone = true;
+        FillPendingRead();
+        return;
+    }
+    // Cut after the headers: the connection went, which is the report; a waiting
+    // read is dropped and later reads see the error.
+    m_bodyError = error;
+    m_pendingRead = nullptr;
+    Notify(INTERNET_STATUS_CLOSING_CONNECTION, nullptr, 0);
+    Notify(INTERNET_STATUS_CONNECTION_CLOSED, nullptr, 0);
+}
+
+std::uint32_t Transfer::RefusedError() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_headerRefused ? ERROR_HTTP_INVALID_SERVER_RESPONSE : 0;
+}
+
+bool Transfer::TakeResume()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_resumeAsked)
+        return false;
+    m_resumeAsked = false;
+    m_paused = false;
+    m_lastActivity = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool Transfer::TimedOut(std::chrono::steady_clock::time_point now) const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_paused && m_phase != Phase::Finished && now > m_lastActivity + std::chrono::milliseconds(m_settings.receiveTimeoutMs);
+}
+
+std::chrono::steady_clock::time_point Transfer::Deadline() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastActivity + std::chrono::milliseconds(m_settings.receiveTimeoutMs);
+}
+
+} // namespace platform::net

@@ -1,0 +1,311 @@
+#include "platform/process/NamedEvent.h"
+
+#include "platform/process/RuntimeFolder.h"
+
+#include <fcntl.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <string>
+
+namespace platform::process {
+namespace {
+
+// Letters, digits, '-' and '_' stay; every other unit becomes %XXXX, so that no
+// name ("SYSTEM/ShellAPIReady", "../x") can leave the folder.
+std::string SafeName(std::u16string_view name)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char16_t unit : name) {
+        if ((unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9') ||
+            unit == u'-' || unit == u'_') {
+            out += static_cast<char>(unit);
+        } else {
+            out += '%';
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += hex[(unit >> shift) & 0xF];
+        }
+    }
+    return out;
+}
+
+int Flock(int fd, int operation)
+{
+    int rc;
+    do {
+        rc = flock(fd, operation);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+// The state file holds two bytes: '1' or '0' (set or not), 'm' or 'a' (reset kind).
+struct State {
+    bool set = false;
+    bool manual = false;
+};
+
+bool ReadState(int fd, State &out)
+{
+    char bytes[2] = {'0', 'a'};
+    const ssize_t got = pread(fd, bytes, 2, 0);
+    if (got < 0)
+        return false;
+    out.set = got >= 1 && bytes[0] == '1';
+    out.manual = got >= 2 && bytes[1] == 'm';
+    return true;
+}
+
+bool WriteState(int fd, const State &state)
+{
+    const char bytes[2] = {state.set ? '1' : '0', state.manual ? 'm' : 'a'};
+    return pwrite(fd, bytes, 2, 0) == 2;
+}
+
+} // namespace
+
+struct NamedEvent::Local {
+    std::mutex mutex;
+    bool set = false;
+    int fd = -1; // eventfd: readable while the event is set (or was, until a taker looks)
+
+    ~Local()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    void Signal()
+    {
+        const uint64_t one = 1;
+        if (write(fd, &one, sizeof one) < 0) {
+            // The counter is far from full; a failed write still leaves it readable.
+        }
+    }
+    void Drain()
+    {
+        uint64_t value;
+        while (read(fd, &value, sizeof value) > 0) {
+        }
+    }
+};
+
+struct NamedEvent::Shared {
+    std::string statePath;
+    int stateFd = -1;   // the state; locked exclusively while it is read and changed
+    int holderFd = -1;  // held with a shared lock while this handle lives
+    int watchFd = -1;   // inotify on the state file, made on the first wait
+
+    ~Shared()
+    {
+        if (watchFd >= 0)
+            close(watchFd);
+        if (stateFd >= 0)
+            close(stateFd);
+        if (holderFd >= 0)
+            close(holderFd); // drops this handle's hold
+    }
+    // Runs the change with the state locked; false when the state cannot be read or written.
+    template <typename Change> bool Locked(Change &&change)
+    {
+        if (Flock(stateFd, LOCK_EX) != 0)
+            return false;
+        State state;
+        bool ok = ReadState(stateFd, state);
+        if (ok)
+            ok = change(state);
+        Flock(stateFd, LOCK_UN);
+        return ok;
+    }
+    void Drain()
+    {
+        if (watchFd < 0)
+            return;
+        char buffer[4096];
+        while (read(watchFd, buffer, sizeof buffer) > 0) {
+        }
+    }
+};
+
+std::shared_ptr<NamedEvent> NamedEvent::Create(std::u16string_view name, bool manualReset, bool initiallySet,
+                                               bool *alreadyExisted)
+{
+    if (alreadyExisted)
+        *alreadyExisted = false;
+    if (name.empty()) {
+        std::shared_ptr<NamedEvent> event(new NamedEvent(manualReset));
+        event->m_local = std::make_unique<Local>();
+        event->m_local->fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (event->m_local->fd < 0)
+            return nullptr;
+        if (initiallySet)
+            event->Set();
+        return event;
+    }
+    auto shared = std::make_unique<Shared>();
+    std::string base;
+    try {
+        base = RuntimePath("events/" + SafeName(name));
+    } catch (...) {
+        return nullptr;
+    }
+    shared->statePath = base + ".state";
+    shared->stateFd = open(shared->statePath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    shared->holderFd = open((base + ".holders").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (shared->stateFd < 0 || shared->holderFd < 0)
+        return nullptr;
+    // Nobody holds the name: this is a new event, whatever an ended holder left.
+    const bool fresh = Flock(shared->holderFd, LOCK_EX | LOCK_NB) == 0;
+    if (!fresh && errno != EWOULDBLOCK)
+        return nullptr;
+    State state{initiallySet, manualReset};
+    if (fresh) {
+        if (Flock(shared->stateFd, LOCK_EX) != 0)
+            return nullptr;
+        const bool written = WriteState(shared->stateFd, state);
+        Flock(shared->stateFd, LOCK_UN);
+        if (!written)
+            return nullptr;
+    }
+    if (Flock(shared->holderFd, LOCK_SH) != 0)
+        return nullptr;
+    if (!fresh) {
+        if (!shared->Locked([&](State &existing) {
+                state = existing;
+                return true;
+            }))
+            return nullptr;
+        if (alreadyExisted)
+            *alreadyExisted = true;
+    }
+    std::shared_ptr<NamedEvent> event(new NamedEvent(state.manual));
+    event->m_shared = std::move(shared);
+    return event;
+}
+
+std::shared_ptr<NamedEvent> NamedEvent::Open(std::u16string_view name)
+{
+    if (name.empty())
+        return nullptr;
+    std::string base;
+    try {
+        base = RuntimePath("events/" + SafeName(name));
+    } catch (...) {
+        return nullptr;
+    }
+    const int probe = open((base + ".holders").c_str(), O_RDWR | O_CLOEXEC);
+    if (probe < 0)
+        return nullptr;
+    // An exclusive lock that succeeds means nobody holds the event.
+    const bool held = Flock(probe, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(probe);
+    if (!held)
+        return nullptr;
+    bool existed = false;
+    auto event = Create(name, false, false, &existed);
+    // It may have lost its last holder meanwhile: then this made a new one, which
+    // an open must not do.
+    if (event && !existed)
+        return nullptr;
+    return event;
+}
+
+NamedEvent::NamedEvent(bool manual) : m_manual(manual) {}
+
+NamedEvent::~NamedEvent() = default;
+
+bool NamedEvent::Set()
+{
+    if (m_local) {
+        std::lock_guard lock(m_local->mutex);
+        m_local->set = true;
+        m_local->Signal();
+        return true;
+    }
+    return m_shared->Locked([&](State &state) {
+        state.set = true;
+        return WriteState(m_shared->stateFd, state);
+    });
+}
+
+bool NamedEvent::Reset()
+{
+    if (m_local) {
+        std::lock_guard lock(m_local->mutex);
+        m_local->set = false;
+        m_local->Drain();
+        return true;
+    }
+    return m_shared->Locked([&](State &state) {
+        if (!state.set)
+            return true;
+        state.set = false;
+        return WriteState(m_shared->stateFd, state);
+    });
+}
+
+bool NamedEvent::IsSet()
+{
+    if (m_local) {
+        std::lock_guard lock(m_local->mutex);
+        return m_local->set;
+    }
+    bool set = false;
+    m_shared->Locked([&](State &state) {
+        set = state.set;
+        return true;
+    });
+    return set;
+}
+
+int NamedEvent::WaitDescriptor()
+{
+    if (m_local)
+        return m_local->fd;
+    if (m_shared->watchFd < 0) {
+        const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        if (inotify_add_watch(fd, m_shared->statePath.c_str(), IN_MODIFY) < 0) {
+            close(fd);
+            return -1;
+        }
+        m_shared->watchFd = fd;
+    }
+    return m_shared->watchFd;
+}
+
+bool NamedEvent::TryTake()
+{
+    if (m_local) {
+        std::lock_guard lock(m_local->mutex);
+        if (m_local->set) {
+            // A manual event stays set, and its descriptor readable for the others.
+            if (!m_manual) {
+                m_local->set = false;
+                m_local->Drain();
+            }
+            return true;
+        }
+        m_local->Drain();
+        return false;
+    }
+    // Changes after the drain show on the descriptor again, so none is missed.
+    m_shared->Drain();
+    bool taken = false;
+    m_shared->Locked([&](State &state) {
+        if (!state.set)
+            return true;
+        taken = true;
+        if (state.manual)
+            return true;
+        state.set = false;
+        return WriteState(m_shared->stateFd, state);
+    });
+    return taken;
+}
+
+} // namespace platform::process

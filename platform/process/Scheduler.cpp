@@ -1,0 +1,320 @@
+#include "platform/process/Scheduler.h"
+
+#include "platform/debug/DebugOutput.h"
+#include "platform/fs/DeviceRoot.h"
+#include "platform/process/Program.h"
+#include "platform/text/CaseMapping.h"
+#include "platform/text/Utf.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+namespace platform::process {
+namespace {
+
+using platform::clock::SystemTime;
+
+constexpr size_t kMaxProgramBytes = 520;
+
+std::string ListPath() { return Scheduler::Folder() + "/runs.txt"; }
+
+// Holds the list's lock for as long as it lives; writers and takers change the list
+// under it, readers read a whole file that is only ever renamed into place.
+class ListLock {
+public:
+    ListLock()
+    {
+        m_fd = open((Scheduler::Folder() + "/runs.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            return;
+        int rc;
+        do {
+            rc = flock(m_fd, LOCK_EX);
+        } while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~ListLock()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    ListLock(const ListLock &) = delete;
+    ListLock &operator=(const ListLock &) = delete;
+    bool Held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+bool ReadList(std::vector<Scheduler::Run> &runs)
+{
+    runs.clear();
+    const int fd = open(ListPath().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    std::string text(Scheduler::kMaxFileBytes + 1, '\0');
+    size_t filled = 0;
+    for (;;) {
+        const ssize_t got = read(fd, text.data() + filled, text.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        filled += size_t(got);
+        if (filled == text.size())
+            break;
+    }
+    close(fd);
+    text.resize(filled);
+    std::string error;
+    if (!Scheduler::Parse(text, runs, error)) {
+        platform::debug::Write(platform::text::FromUtf8("[scheduler] ignoring " + ListPath() + ": " + error + "\n"));
+        runs.clear();
+        return false;
+    }
+    return true;
+}
+
+bool WriteList(const std::vector<Scheduler::Run> &runs)
+{
+    const std::string path = ListPath();
+    const std::string temporary = path + "." + std::to_string(getpid());
+    const std::string text = Scheduler::Format(runs);
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
+    close(fd);
+    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool SameProgram(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (platform::text::ToUpper(a[i]) != platform::text::ToUpper(b[i]))
+            return false;
+    return true;
+}
+
+uint64_t FileTimeOf(const SystemTime &time)
+{
+    uint64_t value = 0;
+    platform::clock::SystemTimeToFileTime(time, value);
+    return value;
+}
+
+void SortRuns(std::vector<Scheduler::Run> &runs)
+{
+    std::stable_sort(runs.begin(), runs.end(), [](const Scheduler::Run &a, const Scheduler::Run &b) {
+        return FileTimeOf(a.at) < FileTimeOf(b.at);
+    });
+}
+
+bool Digits(std::string_view text, size_t at, size_t count, unsigned &value)
+{
+    value = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        value = value * 10 + unsigned(text[i] - '0');
+    }
+    return true;
+}
+
+} // namespace
+
+std::string Scheduler::Folder()
+{
+    std::string folder = platform::fs::DeviceRoot();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    folder += "/scheduler";
+    mkdir(folder.c_str(), 0700);
+    return folder;
+}
+
+bool Scheduler::ParseTime(std::string_view text, SystemTime &time)
+{
+    // YYYY-MM-DD HH:MM:SS
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
+        text[16] != ':')
+        return false;
+    unsigned year, month, day, hour, minute, second;
+    if (!Digits(text, 0, 4, year) || !Digits(text, 5, 2, month) || !Digits(text, 8, 2, day) ||
+        !Digits(text, 11, 2, hour) || !Digits(text, 14, 2, minute) || !Digits(text, 17, 2, second))
+        return false;
+    SystemTime parsed;
+    parsed.year = uint16_t(year);
+    parsed.month = uint16_t(month);
+    parsed.day = uint16_t(day);
+    parsed.hour = uint16_t(hour);
+    parsed.minute = uint16_t(minute);
+    parsed.second = uint16_t(second);
+    uint64_t fileTime = 0;
+    // Through a file time and back: the calendar checks the date and fills the weekday.
+    if (!platform::clock::SystemTimeToFileTime(parsed, fileTime) ||
+        !platform::clock::FileTimeToSystemTime(fileTime, time))
+        return false;
+    return true;
+}
+
+std::string Scheduler::FormatTime(const SystemTime &time)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", unsigned(time.year), unsigned(time.month),
+                  unsigned(time.day), unsigned(time.hour), unsigned(time.minute), unsigned(time.second));
+    return text;
+}
+
+bool Scheduler::Parse(std::string_view text, std::vector<Run> &runs, std::string &error)
+{
+    runs.clear();
+    if (text.size() > kMaxFileBytes) {
+        error = "the list is larger than " + std::to_string(kMaxFileBytes) + " bytes";
+        return false;
+    }
+    size_t number = 0;
+    while (!text.empty()) {
+        ++number;
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.empty() || line.front() == '#')
+            continue;
+        const std::string where = "line " + std::to_string(number) + ": ";
+        const size_t tab = line.find('\t');
+        if (tab == std::string_view::npos) {
+            error = where + "no tab between time and program";
+            return false;
+        }
+        Run run;
+        if (!ParseTime(line.substr(0, tab), run.at)) {
+            error = where + "not a time of the form YYYY-MM-DD HH:MM:SS";
+            return false;
+        }
+        const std::string_view program = line.substr(tab + 1);
+        if (program.empty() || program.size() > kMaxProgramBytes || program.find('\0') != std::string_view::npos ||
+            program.find('\t') != std::string_view::npos) {
+            error = where + "not a program name";
+            return false;
+        }
+        run.program = platform::text::FromUtf8(program);
+        // Text that is not UTF-8 would come back changed (and longer) when the list is written.
+        if (platform::text::ToUtf8(run.program) != program) {
+            error = where + "a program name that is not UTF-8";
+            return false;
+        }
+        if (runs.size() == kMaxRuns) {
+            error = "more than " + std::to_string(kMaxRuns) + " runs";
+            return false;
+        }
+        runs.push_back(std::move(run));
+    }
+    SortRuns(runs);
+    return true;
+}
+
+std::string Scheduler::Format(const std::vector<Run> &runs)
+{
+    std::string text;
+    for (const Run &run : runs)
+        text += FormatTime(run.at) + "\t" + platform::text::ToUtf8(run.program) + "\n";
+    return text;
+}
+
+bool Scheduler::RunAppAtTime(std::u16string_view program, const SystemTime *localTime)
+{
+    if (program.empty() || program.find_first_of(u"\t\r\n") != std::u16string_view::npos ||
+        platform::text::ToUtf8(program).size() > kMaxProgramBytes)
+        return false;
+    Run run;
+    run.program = program;
+    if (localTime) {
+        uint64_t fileTime = 0;
+        if (!platform::clock::SystemTimeToFileTime(*localTime, fileTime) ||
+            !platform::clock::FileTimeToSystemTime(fileTime, run.at))
+            return false;
+        run.at.milliseconds = 0;
+    }
+    const ListLock lock;
+    if (!lock.Held())
+        return false;
+    std::vector<Run> runs;
+    ReadList(runs); // a list that cannot be read is replaced
+    std::erase_if(runs, [&](const Run &kept) { return SameProgram(kept.program, program); });
+    if (localTime) {
+        if (runs.size() >= kMaxRuns)
+            return false;
+        runs.push_back(run);
+        SortRuns(runs);
+    }
+    if (!WriteList(runs))
+        return false;
+    platform::debug::Write(platform::text::FromUtf8(
+        "[scheduler] " + platform::text::ToUtf8(program) +
+        (localTime ? " runs at " + FormatTime(run.at) : std::string(" cancelled")) + "\n"));
+    return true;
+}
+
+std::vector<Scheduler::Run> Scheduler::Runs()
+{
+    std::vector<Run> runs;
+    ReadList(runs);
+    return runs;
+}
+
+bool Scheduler::NextRunTime(uint64_t &localFileTime)
+{
+    const std::vector<Run> runs = Runs();
+    if (runs.empty())
+        return false;
+    localFileTime = FileTimeOf(runs.front().at);
+    return true;
+}
+
+std::vector<int> Scheduler::RunDue()
+{
+    std::vector<Run> due;
+    {
+        const ListLock lock;
+        if (!lock.Held())
+            return {};
+        std::vector<Run> runs;
+        if (!ReadList(runs))
+            return {};
+        const uint64_t now = FileTimeOf(platform::clock::GetLocalTime());
+        auto firstLater = std::find_if(runs.begin(), runs.end(), [&](const Run &run) { return FileTimeOf(run.at) > now; });
+        due.assign(runs.begin(), firstLater);
+        if (due.empty())
+            return {};
+        runs.erase(runs.begin(), firstLater);
+        // Taken off before it starts: a run happens once, whoever else looks.
+        if (!WriteList(runs))
+            return {};
+    }
+    std::vector<int> started;
+    for (const Run &run : due) {
+        if (const StartResult result = StartProgram(run.program, kCommandLine))
+            started.push_back(result.pid);
+    }
+    return started;
+}
+
+} // namespace platform::process

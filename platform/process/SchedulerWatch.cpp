@@ -1,0 +1,97 @@
+#include "platform/process/SchedulerWatch.h"
+
+#include "platform/clock/LocalTime.h"
+#include "platform/power/SystemPowerState.h"
+#include "platform/process/RuntimeFolder.h"
+#include "platform/process/Scheduler.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+namespace platform::process {
+namespace {
+
+constexpr uint32_t kChanges = IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_CREATE;
+
+} // namespace
+
+SchedulerWatch::SchedulerWatch()
+{
+    m_watchFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    m_stopFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_watchFd < 0 || m_stopFd < 0)
+        return;
+    std::string state;
+    try {
+        state = RuntimePath("state/x");
+        state.resize(state.size() - 2);
+    } catch (...) {
+        return;
+    }
+    if (inotify_add_watch(m_watchFd, Scheduler::Folder().c_str(), kChanges) < 0 ||
+        inotify_add_watch(m_watchFd, state.c_str(), kChanges) < 0)
+        return;
+    m_running = true;
+    m_thread = std::thread([this] { Loop(); });
+}
+
+SchedulerWatch::~SchedulerWatch()
+{
+    if (m_thread.joinable()) {
+        const uint64_t one = 1;
+        if (write(m_stopFd, &one, sizeof one) < 0) {
+            // The counter cannot be full.
+        }
+        m_thread.join();
+    }
+    if (m_watchFd >= 0)
+        close(m_watchFd);
+    if (m_stopFd >= 0)
+        close(m_stopFd);
+}
+
+void SchedulerWatch::Loop()
+{
+    // A due run that could not be taken off the list (it cannot be written) is tried
+    // again a second later, not at once.
+    bool failed = false;
+    for (;;) {
+        int wait = -1;
+        ++m_passes;
+        std::u16string power;
+        // Asleep, nothing runs; waking, the wake-up itself starts what is due.
+        const bool asleep = platform::power::GetSystemPowerState(power) &&
+                            (power == platform::power::kPowerStateSuspended ||
+                             power == platform::power::kPowerStateResuming);
+        uint64_t next = 0;
+        if (!asleep && Scheduler::NextRunTime(next)) {
+            uint64_t now = 0;
+            platform::clock::SystemTimeToFileTime(platform::clock::GetLocalTime(), now);
+            if (next <= now && !failed) {
+                m_started += int(Scheduler::RunDue().size());
+                uint64_t after = 0;
+                failed = Scheduler::NextRunTime(after) && after <= now;
+                continue;
+            }
+            // File times count 100 ns; a wake a millisecond late is still on time.
+            wait = next <= now ? 1000 : int(std::min<uint64_t>((next - now) / 10000 + 1, INT_MAX));
+            failed = false;
+        }
+        pollfd fds[2] = {{m_watchFd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
+        if (poll(fds, 2, wait) < 0 && errno != EINTR)
+            return;
+        if (fds[1].revents & POLLIN)
+            return;
+        char buffer[4096];
+        while (read(m_watchFd, buffer, sizeof buffer) > 0) {
+        }
+    }
+}
+
+} // namespace platform::process

@@ -1,0 +1,90 @@
+#include "platform/shell/TaskBarRecorder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <utility>
+
+namespace platform::shell {
+
+TaskBarRecorder::TaskBarRecorder(std::size_t capacity, std::string logPath, std::size_t logLimit)
+    : m_capacity(capacity > 0 ? capacity : 1), m_logLimit(logLimit), m_logPath(std::move(logPath))
+{
+}
+
+TaskBarRecorder::~TaskBarRecorder() { CloseLog(); }
+
+void TaskBarRecorder::Record(const TaskBarMessage &message)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_received.size() == m_capacity)
+        m_received.pop_front();
+    m_received.push_back(message);
+    AppendToLog(message);
+}
+
+std::vector<TaskBarMessage> TaskBarRecorder::Received() const
+{
+    std::lock_guard lock(m_mutex);
+    return {m_received.begin(), m_received.end()};
+}
+
+void TaskBarRecorder::Clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_received.clear();
+}
+
+void TaskBarRecorder::SetLogPath(std::string path)
+{
+    std::lock_guard lock(m_mutex);
+    if (path == m_logPath)
+        return;
+    CloseLog();
+    m_logPath = std::move(path);
+}
+
+void TaskBarRecorder::CloseLog()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
+    m_logSize = 0;
+}
+
+void TaskBarRecorder::AppendToLog(const TaskBarMessage &message)
+{
+    if (m_logPath.empty())
+        return;
+    char line[96];
+    const int length = std::snprintf(line, sizeof line, "%u %llu %lld\n", message.message,
+                                     static_cast<unsigned long long>(message.wParam),
+                                     static_cast<long long>(message.lParam));
+    if (length <= 0)
+        return;
+    if (m_fd < 0) {
+        // A log an earlier run left keeps growing from where it stands.
+        m_fd = open(m_logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            return;
+        struct stat status {};
+        m_logSize = fstat(m_fd, &status) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
+    }
+    if (m_logSize > 0 && m_logSize + static_cast<std::size_t>(length) > m_logLimit) {
+        close(m_fd);
+        const std::string older = m_logPath + ".1";
+        if (rename(m_logPath.c_str(), older.c_str()) != 0)
+            unlink(m_logPath.c_str());
+        m_fd = open(m_logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+        m_logSize = 0;
+        if (m_fd < 0)
+            return;
+    }
+    if (write(m_fd, line, static_cast<size_t>(length)) == length)
+        m_logSize += static_cast<std::size_t>(length);
+    // A failed write leaves the message in memory only.
+}
+
+} // namespace platform::shell

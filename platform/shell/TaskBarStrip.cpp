@@ -1,0 +1,235 @@
+#include "platform/shell/TaskBarStrip.h"
+
+#include "platform/clock/LocaleFormat.h"
+#include "platform/gdi/Dib.h"
+#include "platform/gdi/Font.h"
+#include "platform/gdi/TextDraw.h"
+#include "platform/phone/DeviceRegistry.h"
+#include "platform/phone/RadioState.h"
+#include "platform/registry/Registry.h"
+
+#include <algorithm>
+#include <string>
+
+namespace platform::shell {
+namespace gdi = platform::gdi;
+namespace registry = platform::registry;
+namespace {
+
+constexpr std::u16string_view kBatteryKey = u"System\\State\\Battery";
+constexpr std::u16string_view kBatteryValue = u"Main";
+constexpr std::u16string_view kSignalValue = u"Signal Strength Raw";
+constexpr std::u16string_view kStatusValue = u"Status";
+
+constexpr gdi::COLORREF kBackground = gdi::RGB(0x0C, 0x2A, 0x4A);
+constexpr gdi::COLORREF kForeground = gdi::RGB(255, 255, 255);
+constexpr gdi::COLORREF kUnlit = gdi::RGB(0x3A, 0x5A, 0x7A);
+constexpr gdi::COLORREF kRadioOff = gdi::RGB(0xE0, 0x40, 0x30);
+constexpr gdi::COLORREF kCharge = gdi::RGB(0x4C, 0xD9, 0x64);
+constexpr gdi::COLORREF kCharging = gdi::RGB(0xFF, 0xCC, 0x00);
+constexpr gdi::COLORREF kLow = gdi::RGB(0xFF, 0x3B, 0x30);
+constexpr std::uint32_t kLowBattery = 15;
+
+// Signal bars: five, each 6 wide with 3 between, rising from 6 to 22 pixels.
+constexpr int kBarsLeft = 14;
+constexpr int kBarsBottom = 37;
+// The battery's body; its nub sits to the right, its level text to the left.
+constexpr int kBatteryLeft = 420;
+constexpr int kBatteryTop = 17;
+constexpr int kBatteryWidth = 40;
+constexpr int kBatteryHeight = 19;
+
+// The clock's font, else the battery level's.
+gdi::Font *StripFont(bool clock)
+{
+    auto make = [](int size, bool heavy) {
+        gdi::LogFont description;
+        description.height = -size;
+        description.weight = heavy ? gdi::FW_BOLD : gdi::FW_NORMAL;
+        description.faceName = u"DejaVu Sans";
+        auto made = gdi::Font::Create(description);
+        return made ? made : gdi::Font::Stock();
+    };
+    static const std::shared_ptr<gdi::Font> clockFont = make(22, true);
+    static const std::shared_ptr<gdi::Font> levelFont = make(16, false);
+    return (clock ? clockFont : levelFont).get();
+}
+
+void Outline(gdi::Dib &dib, int left, int top, int width, int height, int thickness, gdi::COLORREF colour)
+{
+    dib.Fill({left, top, left + width, top + thickness}, colour);
+    dib.Fill({left, top + height - thickness, left + width, top + height}, colour);
+    dib.Fill({left, top, left + thickness, top + height}, colour);
+    dib.Fill({left + width - thickness, top, left + width, top + height}, colour);
+}
+
+void PaintSignal(gdi::Dib &dib, const TaskBarStrip::Shown &shown)
+{
+    for (int bar = 0; bar < 5; ++bar) {
+        const int left = kBarsLeft + bar * 9;
+        const int height = 6 + bar * 4;
+        dib.Fill({left, kBarsBottom - height, left + 6, kBarsBottom},
+                 std::uint32_t(bar) < shown.bars ? kForeground : kUnlit);
+    }
+    if (shown.radioOn)
+        return;
+    // A cross over the bars while the radio is off.
+    for (int step = 0; step < 20; ++step) {
+        dib.Fill({kBarsLeft + 6 + step, 16 + step, kBarsLeft + 9 + step, 19 + step}, kRadioOff);
+        dib.Fill({kBarsLeft + 25 - step, 16 + step, kBarsLeft + 28 - step, 19 + step}, kRadioOff);
+    }
+}
+
+void PaintBattery(gdi::Dib &dib, const TaskBarStrip::Shown &shown)
+{
+    const gdi::COLORREF frame = shown.batteryKnown ? kForeground : kUnlit;
+    Outline(dib, kBatteryLeft, kBatteryTop, kBatteryWidth, kBatteryHeight, 2, frame);
+    dib.Fill({kBatteryLeft + kBatteryWidth, kBatteryTop + 5, kBatteryLeft + kBatteryWidth + 4,
+              kBatteryTop + kBatteryHeight - 5},
+             frame);
+    if (!shown.batteryKnown)
+        return;
+    const int inner = kBatteryWidth - 6;
+    const int filled = int((std::uint32_t(inner) * shown.battery + 99) / 100);
+    const gdi::COLORREF fill = shown.charging ? kCharging : shown.battery <= kLowBattery ? kLow : kCharge;
+    dib.Fill({kBatteryLeft + 3, kBatteryTop + 3, kBatteryLeft + 3 + filled, kBatteryTop + kBatteryHeight - 3}, fill);
+
+    std::u16string text;
+    for (char c : std::to_string(shown.battery) + "%")
+        text.push_back(char16_t(c));
+    gdi::Rect box{kBatteryLeft - 70, 0, kBatteryLeft - 8, TaskBarStrip::kHeight};
+    gdi::DrawText(&dib, StripFont(false), text, box,
+                  gdi::DT_RIGHT | gdi::DT_VCENTER | gdi::DT_SINGLELINE | gdi::DT_NOPREFIX, kForeground);
+}
+
+} // namespace
+
+TaskBarStrip::TaskBarStrip(std::function<void()> changed) : m_changed(std::move(changed)) {}
+
+TaskBarStrip::~TaskBarStrip() { StopFollowing(); }
+
+bool TaskBarStrip::Follow()
+{
+    StopFollowing();
+    Refresh();
+    std::shared_ptr<registry::Registry> opened = registry::Registry::Process();
+    if (!opened || !opened->IsOpen())
+        return false;
+    const struct {
+        std::u16string_view key;
+        std::u16string_view value;
+    } watched[] = {{kBatteryKey, kBatteryValue},
+                   {platform::phone::kPhoneStateKey, kSignalValue},
+                   {platform::phone::kPhoneStateKey, kStatusValue}};
+    std::vector<registry::Notification> watches;
+    for (const auto &entry : watched) {
+        registry::Notification watch = 0;
+        if (opened->NotifyCallback(
+                registry::HKEY_LOCAL_MACHINE, entry.key, entry.value,
+                [this](registry::Notification, std::uintptr_t, const std::uint8_t *, std::uint32_t) { Refresh(); }, 0,
+                watch) == registry::ERROR_SUCCESS)
+            watches.push_back(watch);
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_registry = opened;
+        m_watches = watches;
+    }
+    // A change made between the first reading and the watches is not lost.
+    Refresh();
+    return watches.size() == std::size(watched);
+}
+
+void TaskBarStrip::StopFollowing()
+{
+    std::shared_ptr<registry::Registry> opened;
+    std::vector<registry::Notification> watches;
+    {
+        std::lock_guard lock(m_mutex);
+        opened = std::move(m_registry);
+        watches.swap(m_watches);
+    }
+    // Outside the lock: a callback that is running takes it.
+    for (registry::Notification watch : watches)
+        opened->CloseNotification(watch);
+}
+
+bool TaskBarStrip::Refresh()
+{
+    const Shown now = Read();
+    {
+        std::lock_guard lock(m_mutex);
+        if (now == m_shown)
+            return false;
+        m_shown = now;
+    }
+    if (m_changed)
+        m_changed();
+    return true;
+}
+
+TaskBarStrip::Shown TaskBarStrip::Current() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_shown;
+}
+
+TaskBarStrip::Shown TaskBarStrip::Read() { return Read(platform::clock::GetLocalTime()); }
+
+TaskBarStrip::Shown TaskBarStrip::Read(const platform::clock::SystemTime &now)
+{
+    using platform::phone::Key;
+    Shown shown;
+    shown.time = platform::clock::FormatTime(now, platform::clock::kTimeNoSeconds, nullptr);
+    std::uint32_t battery = 0;
+    if (platform::phone::TryReadDword(Key::LocalMachine, kBatteryKey, kBatteryValue, battery)) {
+        shown.batteryKnown = true;
+        shown.battery = std::min<std::uint32_t>(battery >> 16, 100);
+        shown.charging = (battery & 2u) != 0;
+    }
+    const std::uint32_t status = platform::phone::ReadDword(Key::LocalMachine, platform::phone::kPhoneStateKey, kStatusValue);
+    shown.radioOn = (status & platform::phone::kStatusRadioOff) == 0;
+    if (shown.radioOn)
+        shown.bars = BarsFor(platform::phone::ReadDword(Key::LocalMachine, platform::phone::kPhoneStateKey, kSignalValue));
+    return shown;
+}
+
+std::uint32_t TaskBarStrip::BarsFor(std::uint32_t strength)
+{
+    return (std::min<std::uint32_t>(strength, 100) + 19) / 20;
+}
+
+std::uint32_t TaskBarStrip::MillisecondsToNextMinute(const platform::clock::SystemTime &now)
+{
+    const std::uint32_t into = std::min<std::uint32_t>(now.second, 59) * 1000u + std::min<std::uint32_t>(now.milliseconds, 999);
+    return 60000u - into;
+}
+
+void TaskBarStrip::Paint(std::uint32_t *pixels, int stride, int width, int height) const
+{
+    const Shown shown = Current();
+    const int rows = std::min(kHeight, height);
+    if (!pixels || width < 1 || rows < 1)
+        return;
+    auto dib = gdi::Dib::Create(width, rows);
+    if (!dib)
+        return;
+    {
+        // The fonts are shared by every strip; a font is used on one thread at a time.
+        static std::mutex fontMutex;
+        std::lock_guard lock(fontMutex);
+        dib->Fill({0, 0, width, rows}, kBackground);
+        PaintSignal(*dib, shown);
+        gdi::Rect box{0, 0, width, rows};
+        gdi::DrawText(dib.get(), StripFont(true), shown.time, box,
+                      gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE | gdi::DT_NOPREFIX, kForeground);
+        PaintBattery(*dib, shown);
+    }
+    for (int y = 0; y < rows; ++y) {
+        std::uint32_t *row = pixels + std::size_t(y) * std::size_t(stride);
+        for (int x = 0; x < width; ++x)
+            row[x] = gdi::Dib::ToXrgb(dib->At(x, y));
+    }
+}
+
+} // namespace platform::shell

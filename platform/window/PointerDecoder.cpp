@@ -1,0 +1,67 @@
+#include "platform/window/PointerDecoder.h"
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace platform::window {
+
+bool PointerDecoder::Decode(const XEvent &event, DesktopInput &out)
+{
+    using Kind = DesktopInput::Kind;
+    out = DesktopInput{};
+    switch (event.type) {
+    case MotionNotify:
+        out.kind = Kind::MouseMove;
+        out.x = event.xmotion.x;
+        out.y = event.xmotion.y;
+        out.leftHeld = (event.xmotion.state & Button1Mask) != 0;
+        return true;
+    case ButtonPress:
+    case ButtonRelease: {
+        const bool down = event.type == ButtonPress;
+        const unsigned button = event.xbutton.button;
+        out.x = event.xbutton.x;
+        out.y = event.xbutton.y;
+        switch (button) {
+        case Button1:
+            out.kind = down ? Kind::MouseDown : Kind::MouseUp;
+            break;
+        case Button3:
+            out.kind = down ? Kind::RightDown : Kind::RightUp;
+            break;
+        case Button4:
+        case Button5:
+            // A notch is a press and a release; the press counts.
+            if (!down)
+                return false;
+            out.kind = Kind::Wheel;
+            out.wheel = button == Button4 ? 1 : -1;
+            return true;
+        default:
+            return false;
+        }
+        if (down) {
+            // X time is in milliseconds and wraps at 32 bits.
+            const uint32_t elapsed = static_cast<uint32_t>(event.xbutton.time - m_lastTime);
+            const bool again = m_pressed && button == m_lastButton && elapsed <= kDoubleClickMs &&
+                               std::abs(out.x - m_lastX) <= kDoubleClickRadius &&
+                               std::abs(out.y - m_lastY) <= kDoubleClickRadius;
+            // Counted as the display's events count them, up to 255.
+            m_clicks = again ? std::min(m_clicks + 1, 255) : 1;
+            m_pressed = true;
+            m_lastButton = button;
+            m_lastTime = event.xbutton.time;
+            m_lastX = out.x;
+            m_lastY = out.y;
+            out.clicks = m_clicks;
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace platform::window

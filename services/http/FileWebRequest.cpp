@@ -1,0 +1,21 @@
+#include "services/http/FileWebRequest.h"
+
+namespace Trelin::Services::HTTP {
+
+FileWebRequest::FileWebRequest(boost::intrusive_ptr<WinInetHTTPClient> client, const lodrin::WebURL &url,
+                               const Bstrlib::BString &path)
+    : m_stream(std::make_shared<FileStream>())
+{
+    m_opened = m_stream->Open(path);
+    m_request = std::make_shared<WebRequest>(std::move(client), m_stream, url);
+}
+
+std::shared_ptr<FileWebResponse> FileWebRequest::GetResponse() const
+{
+    const std::shared_ptr<WebResponse> response = m_request->GetResponse();
+    if (!response)
+        return nullptr;
+    return std::make_shared<FileWebResponse>(*response, m_stream);
+}
+
+} // namespace Trelin::Services::HTTP

@@ -1,0 +1,29 @@
+#pragma once
+// A request whose body goes to a file. The body is written beside the target and
+// takes its place only when the owner commits it (FileStream), so the target is
+// left as it was until then.
+#include <memory>
+
+#include "services/http/FileWebResponse.h"
+#include "services/http/WebRequest.h"
+
+namespace Trelin::Services::HTTP {
+
+class FileWebRequest {
+public:
+    // Opens the stream at once; IsFileOpen tells whether that worked.
+    FileWebRequest(boost::intrusive_ptr<WinInetHTTPClient> client, const lodrin::WebURL &url,
+                   const Bstrlib::BString &path);
+
+    std::shared_ptr<FileWebResponse> GetResponse() const;
+    WebRequest &GetWebRequest() noexcept { return *m_request; }
+    FileStream &GetFileStream() noexcept { return *m_stream; }
+    bool IsFileOpen() const noexcept { return m_opened; }
+
+private:
+    std::shared_ptr<FileStream> m_stream;
+    std::shared_ptr<WebRequest> m_request;
+    bool m_opened = false;
+};
+
+} // namespace Trelin::Services::HTTP

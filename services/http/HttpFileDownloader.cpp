@@ -1,0 +1,89 @@
+#include "services/http/HttpFileDownloader.h"
+
+#include "foundation/DebugPrint.h"
+
+namespace Trelin::Services::HTTP {
+
+void *HttpFileDownloader::s_pvSwigType = nullptr;
+
+HttpFileDownloader::HttpFileDownloader(const lodrin::WebURL &source, const lodrin::URL &target)
+    : HttpFileDownloader(source, target, lodrin::LuaObjectRef())
+{
+}
+
+HttpFileDownloader::HttpFileDownloader(const lodrin::WebURL &source, const lodrin::URL &target,
+                                       const lodrin::LuaObjectRef &context)
+    : m_source(source), m_target(target), m_context(context), m_client(WinInetHTTPClient::Instance())
+{
+    m_request = std::make_shared<FileWebRequest>(m_client, m_source, m_target.ToString());
+    m_request->GetWebRequest().GetRequest().onlyIfModified = false;
+}
+
+HttpFileDownloader::~HttpFileDownloader() = default;
+
+void HttpFileDownloader::ResetFile()
+{
+    // Nothing of an earlier attempt stays in the file a later one writes.
+    FileStream &stream = m_request->GetFileStream();
+    stream.clear();
+    stream.seekp(0);
+}
+
+void HttpFileDownloader::StartDownload()
+{
+    StopDownload();
+    ResetFile();
+    m_requestId = m_request->GetWebRequest().Submit(
+        [this](RequestID id, Status::Value status) { HttpDownloadCallback(id, status); });
+}
+
+void HttpFileDownloader::StopDownload()
+{
+    m_client->CancelRequest(m_requestId);
+}
+
+bool HttpFileDownloader::GetOnlyDownloadIfModified() const
+{
+    return m_request->GetWebRequest().GetRequest().onlyIfModified;
+}
+
+void HttpFileDownloader::SetOnlyDownloadIfModified(bool onlyIfModified)
+{
+    m_request->GetWebRequest().GetRequest().onlyIfModified = onlyIfModified;
+}
+
+void HttpFileDownloader::HttpDownloadCallback(RequestID, Status::Value status)
+{
+    FileDownloadStatus::Value result;
+    if (status == Status::Completed) {
+        const std::shared_ptr<FileWebResponse> response = m_request->GetResponse();
+        const int code = response ? response->GetHeaders().statusCode : 0;
+        if (code == 200) {
+            // The new file takes the target's place only now, whole.
+            if (m_request->GetFileStream().Commit()) {
+                DebugPrint(u"HttpDownloadCallback: File Downloaded!\n");
+                result = FileDownloadStatus::Success;
+            } else {
+                DebugPrint(u"HttpDownloadCallback: File could not be written\n");
+                result = FileDownloadStatus::Failed;
+            }
+        } else if (code == 304) {
+            DebugPrint(u"HttpDownloadCallback: File Not Modified!\n");
+            ResetFile();
+            result = FileDownloadStatus::NotModified;
+        } else {
+            DebugPrint(u"HttpDownloadCallback: Invalid Response\n");
+            ResetFile();
+            result = FileDownloadStatus::Failed;
+        }
+    } else if (status >= Status::Failed) {
+        DebugPrint(u"HttpDownloadCallback: HTTP Status Error\n");
+        ResetFile();
+        result = FileDownloadStatus::Failed;
+    } else {
+        return;
+    }
+    OnCompletion.invoke(this, result, m_context);
+}
+
+} // namespace Trelin::Services::HTTP

@@ -1,0 +1,72 @@
+#include "services/weather/RetrySchedule.h"
+
+#include "foundation/CThreadDispatcher.h"
+
+namespace Trelin::Services::Weather {
+
+RetrySchedule::RetrySchedule() : m_dispatcher(CThreadDispatcher::Current())
+{
+    m_dispatchId = m_dispatcher->NewDispatchId();
+}
+
+RetrySchedule::~RetrySchedule()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+        m_calls.clear();
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    if (CThreadDispatcher::Find() == m_dispatcher)
+        m_dispatcher->CancelAll(m_dispatchId);
+}
+
+void RetrySchedule::After(std::chrono::milliseconds delay, std::function<void()> call)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_calls.emplace(std::chrono::steady_clock::now() + delay, std::move(call));
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { Run(); });
+    }
+    m_changed.notify_all();
+}
+
+void RetrySchedule::CancelAll()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_calls.clear();
+    }
+    m_dispatcher->CancelAll(m_dispatchId);
+}
+
+std::size_t RetrySchedule::Waiting()
+{
+    std::lock_guard lock(m_mutex);
+    return m_calls.size();
+}
+
+void RetrySchedule::Run()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_quit) {
+        if (m_calls.empty()) {
+            m_changed.wait(lock);
+            continue;
+        }
+        const auto due = m_calls.begin()->first;
+        if (std::chrono::steady_clock::now() < due) {
+            m_changed.wait_until(lock, due);
+            continue;
+        }
+        std::function<void()> call = std::move(m_calls.begin()->second);
+        m_calls.erase(m_calls.begin());
+        // Posted under the lock, so CancelAll cannot miss a call between the two.
+        m_dispatcher->Post(m_dispatchId, std::move(call));
+    }
+}
+
+} // namespace Trelin::Services::Weather

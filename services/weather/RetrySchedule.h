@@ -1,0 +1,41 @@
+#pragma once
+// Calls that run on the UI thread after a delay: one waiting thread keeps the due
+// times and posts each call to the UI dispatcher when it is due, under the
+// schedule's own dispatch id. CancelAll (and destruction) drops every call not run yet.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+class CThreadDispatcher;
+
+namespace Trelin::Services::Weather {
+
+class RetrySchedule {
+public:
+    RetrySchedule();
+    ~RetrySchedule();
+    RetrySchedule(const RetrySchedule &) = delete;
+    RetrySchedule &operator=(const RetrySchedule &) = delete;
+
+    void After(std::chrono::milliseconds delay, std::function<void()> call);
+    void CancelAll();
+    // Calls waiting for their time (not yet posted).
+    std::size_t Waiting();
+
+private:
+    void Run();
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> m_calls;
+    bool m_quit = false;
+    CThreadDispatcher *m_dispatcher = nullptr;
+    std::uint32_t m_dispatchId = 0;
+    std::thread m_thread;
+};
+
+} // namespace Trelin::Services::Weather

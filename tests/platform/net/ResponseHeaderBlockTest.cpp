@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/net/InternetTypes.h"
+#include "platform/net/ResponseHeaderBlock.h"
+
+using platform::net::ResponseHeaderBlock;
+namespace net = platform::net;
+
+namespace {
+
+ResponseHeaderBlock::Line Feed(ResponseHeaderBlock &block, std::initializer_list<std::string> lines)
+{
+    ResponseHeaderBlock::Line last = ResponseHeaderBlock::Line::More;
+    for (const std::string &line : lines)
+        last = block.Add(line);
+    return last;
+}
+
+TEST(ResponseHeaderBlockTest, QueriesAnswerTheFirstFieldOfTheirName)
+{
+    ResponseHeaderBlock block;
+    EXPECT_EQ(Feed(block, {"HTTP/1.1 206 Partial Content\r\n", "content-type: text/xml\r\n",
+                           "Set-Cookie: a=1\r\n", "Set-Cookie: b=2\r\n", "Content-Length:  1234 \r\n",
+                           "X-Long: first\r\n", "  and more\r\n", "ETag: \"caf\xC3\xA9\"\r\n",
+                           "Content-Description: caf\xE9\r\n", "\r\n"}),
+              ResponseHeaderBlock::Line::End);
+    ASSERT_TRUE(block.IsComplete());
+    const std::pair<std::uint32_t, const char16_t *> expected[] = {
+        {net::HTTP_QUERY_STATUS_CODE, u"206"},     {net::HTTP_QUERY_CONTENT_TYPE, u"text/xml"},
+        {net::HTTP_QUERY_SET_COOKIE, u"a=1"},      {net::HTTP_QUERY_CONTENT_LENGTH, u"1234"},
+        {net::HTTP_QUERY_ETAG, u"\"café\""},       {net::HTTP_QUERY_CONTENT_DESCRIPTION, u"café"}, // Latin-1
+    };
+    for (const auto &[level, text] : expected) {
+        const auto value = block.Query(level);
+        ASSERT_TRUE(value) << level;
+        EXPECT_EQ(*value, text) << level;
+    }
+    EXPECT_EQ(*block.Find("x-long"), "first and more");
+    EXPECT_FALSE(block.Query(net::HTTP_QUERY_LAST_MODIFIED));
+    EXPECT_FALSE(block.Query(999));
+}
+
+TEST(ResponseHeaderBlockTest, BrokenBlocksAreRefusedWhole)
+{
+    const std::string longLine = "X: " + std::string(ResponseHeaderBlock::kMaxLineBytes, 'a');
+    struct Case {
+        const char *what;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"field before the status line", {"Content-Type: x\r\n"}},
+        {"no colon", {"HTTP/1.1 200 OK\r\n", "garbage\r\n"}},
+        {"space in the name", {"HTTP/1.1 200 OK\r\n", "Bad Name: x\r\n"}},
+        {"status out of range", {"HTTP/1.1 999 What\r\n", "A: b\r\n"}},
+        {"line too long", {"HTTP/1.1 200 OK\r\n", longLine}},
+        {"continuation first", {"HTTP/1.1 200 OK\r\n", " folded\r\n"}},
+    };
+    for (const Case &c : cases) {
+        ResponseHeaderBlock block;
+        ResponseHeaderBlock::Line last = ResponseHeaderBlock::Line::More;
+        for (const std::string &line : c.lines)
+            last = block.Add(line);
+        EXPECT_EQ(last, ResponseHeaderBlock::Line::Refused) << c.what;
+        EXPECT_FALSE(block.Query(net::HTTP_QUERY_STATUS_CODE)) << c.what;
+    }
+
+    ResponseHeaderBlock crowded;
+    crowded.Add("HTTP/1.1 200 OK");
+    ResponseHeaderBlock::Line last = ResponseHeaderBlock::Line::More;
+    for (std::size_t i = 0; i <= ResponseHeaderBlock::kMaxFields; ++i)
+        last = crowded.Add("X-" + std::to_string(i) + ": v");
+    EXPECT_EQ(last, ResponseHeaderBlock::Line::Refused);
+
+    // A new status line starts afresh.
+    crowded.Add("HTTP/1.1 200 OK");
+    EXPECT_EQ(crowded.Add("A: b"), ResponseHeaderBlock::Line::More);
+    EXPECT_EQ(*crowded.Query(net::HTTP_QUERY_STATUS_CODE), u"200");
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+// The X server's pointer events as the desktop reads them: each carries the position
+// where it happened, presses count clicks as the display does, the wheel is buttons
+// 4 and 5. No display needed: the events are made here.
+// GoogleTest before anything that brings X11's macros (None, Bool).
+#include <gtest/gtest.h>
+
+#include "platform/window/PointerDecoder.h"
+
+#include <X11/Xlib.h>
+
+namespace {
+
+using platform::window::DesktopInput;
+using platform::window::PointerDecoder;
+using Kind = DesktopInput::Kind;
+
+XEvent Button(int type, unsigned button, int x, int y, Time time = 0)
+{
+    XEvent event{};
+    event.xbutton.type = type;
+    event.xbutton.button = button;
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    event.xbutton.time = time;
+    return event;
+}
+
+XEvent Motion(int x, int y, unsigned state)
+{
+    XEvent event{};
+    event.xmotion.type = MotionNotify;
+    event.xmotion.x = x;
+    event.xmotion.y = y;
+    event.xmotion.state = state;
+    return event;
+}
+
+TEST(PointerDecoderTest, EventsBecomeDesktopInputAtTheirOwnPosition)
+{
+    const struct {
+        const char *what;
+        XEvent event;
+        bool taken;
+        Kind kind;
+        int x, y, wheel;
+        bool leftHeld;
+    } cases[] = {
+        {"left press", Button(ButtonPress, Button1, 60, 614), true, Kind::MouseDown, 60, 614, 0, false},
+        {"left release", Button(ButtonRelease, Button1, 61, 615), true, Kind::MouseUp, 61, 615, 0, false},
+        {"right press", Button(ButtonPress, Button3, 5, 6), true, Kind::RightDown, 5, 6, 0, false},
+        {"right release", Button(ButtonRelease, Button3, 7, 8), true, Kind::RightUp, 7, 8, 0, false},
+        {"wheel away", Button(ButtonPress, Button4, 240, 300), true, Kind::Wheel, 240, 300, 1, false},
+        {"wheel towards", Button(ButtonPress, Button5, 240, 300), true, Kind::Wheel, 240, 300, -1, false},
+        {"end of a notch", Button(ButtonRelease, Button4, 240, 300), false, Kind::MouseMove, 0, 0, 0, false},
+        {"middle button", Button(ButtonPress, Button2, 1, 1), false, Kind::MouseMove, 0, 0, 0, false},
+        {"motion", Motion(200, 300, 0), true, Kind::MouseMove, 200, 300, 0, false},
+        {"drag", Motion(200, 310, Button1Mask), true, Kind::MouseMove, 200, 310, 0, true},
+        {"right drag", Motion(-4, 700, Button3Mask), true, Kind::MouseMove, -4, 700, 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        PointerDecoder decoder;
+        DesktopInput input;
+        ASSERT_EQ(decoder.Decode(c.event, input), c.taken);
+        if (!c.taken)
+            continue;
+        EXPECT_EQ(input.kind, c.kind);
+        EXPECT_EQ(input.x, c.x);
+        EXPECT_EQ(input.y, c.y);
+        EXPECT_EQ(input.wheel, c.wheel);
+        EXPECT_EQ(input.leftHeld, c.leftHeld);
+    }
+    XEvent key{};
+    key.type = KeyPress;
+    DesktopInput input;
+    EXPECT_FALSE(PointerDecoder().Decode(key, input));
+}
+
+TEST(PointerDecoderTest, QuickPressesNearbyCountAsOneMultipleClick)
+{
+    const Time limit = PointerDecoder::kDoubleClickMs;
+    const int radius = PointerDecoder::kDoubleClickRadius;
+    const struct {
+        const char *what;
+        XEvent second;
+        int clicks;
+    } cases[] = {
+        {"at once, same place", Button(ButtonPress, Button1, 100, 100, 1000), 2},
+        {"at the time limit", Button(ButtonPress, Button1, 100, 100, 1000 + limit), 2},
+        {"past the time limit", Button(ButtonPress, Button1, 100, 100, 1001 + limit), 1},
+        {"at the edge of the radius", Button(ButtonPress, Button1, 100 + radius, 100 - radius, 1100), 2},
+        {"beyond the radius", Button(ButtonPress, Button1, 100, 101 + radius, 1100), 1},
+        {"another button", Button(ButtonPress, Button3, 100, 100, 1100), 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        PointerDecoder decoder;
+        DesktopInput input;
+        ASSERT_TRUE(decoder.Decode(Button(ButtonPress, Button1, 100, 100, 1000), input));
+        EXPECT_EQ(input.clicks, 1);
+        ASSERT_TRUE(decoder.Decode(Button(ButtonRelease, Button1, 100, 100, 1050), input));
+        ASSERT_TRUE(decoder.Decode(c.second, input));
+        EXPECT_EQ(input.clicks, c.clicks);
+    }
+
+    // A third quick press is the third click; the count starts again after a pause.
+    PointerDecoder decoder;
+    DesktopInput input;
+    const Time times[] = {10, 200, 400, 2000};
+    const int expected[] = {1, 2, 3, 1};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(decoder.Decode(Button(ButtonPress, Button1, 50, 50, times[i]), input));
+        EXPECT_EQ(input.clicks, expected[i]) << "press " << i;
+    }
+    // The server's millisecond clock wraps at 32 bits.
+    PointerDecoder wrapping;
+    ASSERT_TRUE(wrapping.Decode(Button(ButtonPress, Button1, 9, 9, 0xFFFFFF00u), input));
+    ASSERT_TRUE(wrapping.Decode(Button(ButtonPress, Button1, 9, 9, 0x10u), input));
+    EXPECT_EQ(input.clicks, 2);
+}
+
+} // namespace

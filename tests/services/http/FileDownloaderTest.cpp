@@ -1,0 +1,153 @@
+#include "tests/services/http/HttpTestFixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/fs/CePath.h"
+#include "services/http/HttpFileDownloader.h"
+
+using namespace httptest;
+using testsupport::LoopbackHttpServer;
+
+namespace {
+
+struct Completion {
+    int count = 0;
+    FileDownloadStatus::Value status = FileDownloadStatus::Failed;
+    HttpFileDownloader *from = nullptr;
+
+    void Run(HttpFileDownloader *downloader, FileDownloadStatus::Value value, lodrin::LuaObjectRef)
+    {
+        ++count;
+        status = value;
+        from = downloader;
+    }
+};
+
+class FileDownloaderTest : public HttpFixture {
+protected:
+    // A device file with old contents.
+    std::u16string Target(const char16_t *name, const std::string &contents = "old contents")
+    {
+        std::u16string path = std::u16string(u"\\Temp\\") + name;
+        std::filesystem::create_directories(std::filesystem::path(platform::fs::HostPath(u"\\Temp")));
+        std::ofstream(platform::fs::HostPath(path), std::ios::binary) << contents;
+        return path;
+    }
+
+    static std::string Read(const std::u16string &path)
+    {
+        std::ifstream in(platform::fs::HostPath(path), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::unique_ptr<HttpFileDownloader> Make(const std::string &url, const std::u16string &target, Completion &done)
+    {
+        auto downloader = std::make_unique<HttpFileDownloader>(Url(url), lodrin::URL(Bstrlib::BString(target)));
+        downloader->OnCompletion.Connect(&done, &Completion::Run);
+        return downloader;
+    }
+};
+
+TEST_F(FileDownloaderTest, TheTargetIsReplacedOnlyWhenTheBodyIsWhole)
+{
+    const std::u16string target = Target(u"whole.bin");
+    Completion done;
+    auto downloader = Make(server.Url("/gzip/70000"), target, done);
+    // Made but not yet done: the old file stays as it was.
+    EXPECT_EQ(Read(target), "old contents");
+    downloader->StartDownload();
+    ASSERT_TRUE(ui.RunUntil([&] { return done.count > 0; }));
+    EXPECT_EQ(done.count, 1);
+    EXPECT_EQ(done.status, FileDownloadStatus::Success);
+    EXPECT_EQ(done.from, downloader.get());
+    EXPECT_EQ(Read(target), LoopbackHttpServer::Pattern(70000));
+    // Nothing of the download is left beside the target.
+    std::size_t files = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(platform::fs::HostPath(u"\\Temp")))
+        files += entry.path().filename().string().rfind("whole.bin", 0) == 0;
+    EXPECT_EQ(files, 1u);
+}
+
+TEST_F(FileDownloaderTest, FailuresAndUnchangedFilesKeepTheOldTarget)
+{
+    struct Case {
+        std::string path;
+        FileDownloadStatus::Value status;
+    };
+    const Case cases[] = {
+        {"/status/500", FileDownloadStatus::Failed},
+        {"/status/404", FileDownloadStatus::Failed},
+        {"/cut/40000", FileDownloadStatus::Failed},
+    };
+    for (const Case &c : cases) {
+        const std::u16string target = Target(u"kept.bin");
+        Completion done;
+        auto downloader = Make(server.Url(c.path), target, done);
+        downloader->StartDownload();
+        ASSERT_TRUE(ui.RunUntil([&] { return done.count > 0; })) << c.path;
+        EXPECT_EQ(done.status, c.status) << c.path;
+        EXPECT_EQ(done.count, 1) << c.path;
+        EXPECT_EQ(Read(target), "old contents") << c.path;
+    }
+}
+
+TEST_F(FileDownloaderTest, AnUnchangedResourceIsReportedAsNotModified)
+{
+    const std::string url = server.Url("/modified/5000");
+    const std::u16string first = Target(u"first.bin");
+    Completion once;
+    auto downloader = Make(url, first, once);
+    downloader->StartDownload();
+    ASSERT_TRUE(ui.RunUntil([&] { return once.count > 0; }));
+    ASSERT_EQ(once.status, FileDownloadStatus::Success);
+
+    const std::u16string second = Target(u"second.bin");
+    Completion again;
+    auto later = Make(url, second, again);
+    later->SetOnlyDownloadIfModified(true);
+    EXPECT_TRUE(later->GetOnlyDownloadIfModified());
+    later->StartDownload();
+    ASSERT_TRUE(ui.RunUntil([&] { return again.count > 0; }));
+    EXPECT_EQ(again.status, FileDownloadStatus::NotModified);
+    EXPECT_EQ(Read(second), "old contents");
+}
+
+TEST_F(FileDownloaderTest, StoppingOrRestartingReportsOnlyTheLastRequest)
+{
+    const std::u16string target = Target(u"restart.bin");
+    Completion done;
+    auto downloader = Make(server.Url("/slow/30000"), target, done);
+    downloader->StartDownload();
+    const RequestID first = downloader->GetRequestID();
+    ASSERT_TRUE(ui.RunUntil([&] { return client->GetRequestStatus(first) == Status::Receiving; }));
+    downloader->StartDownload(); // stops the first
+    EXPECT_NE(downloader->GetRequestID(), first);
+    ASSERT_TRUE(ui.RunUntil([&] { return done.count > 0; }));
+    EXPECT_EQ(done.count, 1);
+    EXPECT_EQ(done.status, FileDownloadStatus::Success);
+    EXPECT_EQ(Read(target), LoopbackHttpServer::Pattern(30000));
+
+    Completion stopped;
+    auto quiet = Make(server.Url("/slow/30000"), Target(u"quiet.bin"), stopped);
+    quiet->StartDownload();
+    ASSERT_TRUE(ui.RunUntil([&] { return client->GetRequestStatus(quiet->GetRequestID()) == Status::Receiving; }));
+    quiet->StopDownload();
+    EXPECT_EQ(client->GetRequestCount(), 0u);
+    // Whatever was still posted for it finds nothing to report to.
+    Outcome after;
+    Get(server.Url("/raw/1"), after, nullptr);
+    ASSERT_TRUE(WaitEnd(after));
+    EXPECT_EQ(stopped.count, 0);
+}
+
+TEST_F(FileDownloaderTest, ATargetThatCannotBeWrittenFails)
+{
+    Completion done;
+    auto downloader = Make(server.Url("/raw/100"), u"\\No Such Folder\\file.bin", done);
+    downloader->StartDownload();
+    ASSERT_TRUE(ui.RunUntil([&] { return done.count > 0; }));
+    EXPECT_EQ(done.status, FileDownloadStatus::Failed);
+}
+
+} // namespace

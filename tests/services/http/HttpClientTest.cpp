@@ -1,0 +1,337 @@
+#include "tests/services/http/HttpTestFixture.h"
+
+#include <algorithm>
+
+#include "foundation/LogManager.h"
+#include "platform/net/DataLink.h"
+#include "services/http/MemoryStream.h"
+#include "tests/support/LogCollector.h"
+
+using namespace httptest;
+using testsupport::LoopbackHttpServer;
+
+static auto *const g_program = ::testing::AddGlobalTestEnvironment(new testsupport::NetTestProgram);
+
+namespace {
+
+class HttpClientTest : public HttpFixture {};
+
+struct BodyCase {
+    const char *path;
+    std::size_t size;
+};
+
+class HttpBodyTest : public HttpFixture, public ::testing::WithParamInterface<BodyCase> {};
+
+TEST_P(HttpBodyTest, ArrivesDecodedInTheStreamAfterTheWholeStatusSequence)
+{
+    const BodyCase &c = GetParam();
+    Outcome outcome;
+    auto body = std::make_shared<MemoryStream>();
+    Get(server.Url(std::string(c.path) + std::to_string(c.size)), outcome, body);
+    ASSERT_TRUE(WaitEnd(outcome));
+
+    EXPECT_EQ(outcome.Last(), Status::Completed);
+    EXPECT_EQ(outcome.Finals(), 1);
+    EXPECT_EQ(outcome.headers.statusCode, 200);
+    EXPECT_EQ(std::string(body->Data(), body->Size()), LoopbackHttpServer::Pattern(c.size));
+    // Reported in order: connecting, to the server, sending, receiving, done.
+    const std::vector<Status::Value> expected{Status::Connecting, Status::ConnectingToServer,
+                                              Status::ConnectedToServer, Status::SendingRequest,
+                                              Status::Receiving, Status::Completed};
+    EXPECT_EQ(outcome.statuses, expected);
+    // Sent by hand, so the body came undecoded from the platform.
+    EXPECT_NE(server.LastHeaders().find("Accept-Encoding: gzip,deflate"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, HttpBodyTest,
+                         ::testing::Values(BodyCase{"/raw/", 20000}, BodyCase{"/gzip/", 20000},
+                                           BodyCase{"/deflate/", 20000}, BodyCase{"/rawdeflate/", 20000},
+                                           BodyCase{"/gzip/", 0}, BodyCase{"/raw/", 1}));
+
+TEST_F(HttpClientTest, ACorruptCompressedBodyFailsOnce)
+{
+    server.Stop();
+    testsupport::LoopbackHttpServer broken;
+    broken.Set("/broken", [](const httplib::Request &, httplib::Response &response) {
+        response.set_header("Content-Encoding", "gzip");
+        std::string body = LoopbackHttpServer::Compress(LoopbackHttpServer::Pattern(5000), 31);
+        body.resize(body.size() / 2); // the end of the stream never comes
+        response.set_content(body, "application/octet-stream");
+    });
+    broken.Set("/garbage", [](const httplib::Request &, httplib::Response &response) {
+        response.set_header("Content-Encoding", "deflate");
+        response.set_content(std::string(3000, '\xff'), "application/octet-stream");
+    });
+    broken.Start();
+    for (const char *path : {"/broken", "/garbage"}) {
+        Outcome outcome;
+        Get(broken.Url(path), outcome, std::make_shared<MemoryStream>());
+        ASSERT_TRUE(WaitEnd(outcome)) << path;
+        EXPECT_EQ(outcome.Last(), Status::Failed) << path;
+        EXPECT_EQ(outcome.Finals(), 1) << path;
+    }
+    EXPECT_EQ(client->GetRequestCount(), 0u);
+}
+
+TEST_F(HttpClientTest, OneRequestPerServerRunsWhileOthersWait)
+{
+    testsupport::LoopbackHttpServer other;
+    other.Start();
+    Outcome first, second, elsewhere;
+    Get(server.Url("/slow/20000"), first, std::make_shared<MemoryStream>());
+    const RequestID waiting = Get(server.Url("/raw/100"), second, std::make_shared<MemoryStream>());
+    Get(other.Url("/raw/100"), elsewhere, std::make_shared<MemoryStream>());
+
+    // The other server's request runs beside the slow one; the same server's waits.
+    ASSERT_TRUE(WaitEnd(elsewhere));
+    EXPECT_FALSE(first.Ended());
+    EXPECT_TRUE(second.statuses.empty());
+    EXPECT_EQ(client->GetRequestStatus(waiting), Status::Queued);
+
+    ASSERT_TRUE(WaitEnd(second));
+    EXPECT_EQ(first.Last(), Status::Completed);
+    EXPECT_EQ(second.Last(), Status::Completed);
+}
+
+TEST_F(HttpClientTest, ServerNamesDifferingInCaseShareTheQueue)
+{
+    const std::string upper = "http://LOCALHOST:" + std::to_string(server.Port());
+    const std::string lower = "http://localhost:" + std::to_string(server.Port());
+    Outcome a, b;
+    Get(upper + "/slow/4000", a, std::make_shared<MemoryStream>());
+    const RequestID queued = Get(lower + "/raw/10", b, std::make_shared<MemoryStream>());
+    EXPECT_EQ(client->GetRequestStatus(queued), Status::Queued);
+    ASSERT_TRUE(WaitEnd(b));
+    EXPECT_TRUE(a.Ended());
+}
+
+TEST_F(HttpClientTest, ALastModifiedValueIsSentBackOnlyWhenAsked)
+{
+    const std::string url = server.Url("/modified/300");
+    Outcome first;
+    Get(url, first, std::make_shared<MemoryStream>());
+    ASSERT_TRUE(WaitEnd(first));
+    ASSERT_TRUE(first.headers.lastModified);
+    EXPECT_EQ(*first.headers.lastModified, u"Wed, 01 Jan 2020 00:00:00 GMT");
+
+    Outcome plain;
+    Get(url, plain, std::make_shared<MemoryStream>());
+    ASSERT_TRUE(WaitEnd(plain));
+    EXPECT_EQ(plain.headers.statusCode, 200);
+    EXPECT_EQ(server.LastHeaders().find("If-Modified-Since"), std::string::npos);
+
+    HttpRequest request;
+    request.url = Url(url);
+    request.onlyIfModified = true;
+    Outcome again;
+    auto body = std::make_shared<MemoryStream>();
+    Submit(request, again, body);
+    ASSERT_TRUE(WaitEnd(again));
+    EXPECT_EQ(again.Last(), Status::Completed);
+    EXPECT_EQ(again.headers.statusCode, 304);
+    EXPECT_EQ(body->Size(), 0u);
+    EXPECT_NE(server.LastHeaders().find("If-Modified-Since: Wed, 01 Jan 2020 00:00:00 GMT"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, ARangeIsAskedForOnlyWithAnIfRangeValue)
+{
+    HttpRequest request;
+    request.url = Url(server.Url("/raw/1000"));
+    request.useRange = true;
+    request.rangeStart = 100;
+    Outcome withoutIfRange;
+    Submit(request, withoutIfRange, std::make_shared<MemoryStream>());
+    ASSERT_TRUE(WaitEnd(withoutIfRange));
+    EXPECT_EQ(server.LastHeaders().find("Range"), std::string::npos);
+
+    request.ifRange = Bstrlib::BString(u"\"v1\"");
+    Outcome open;
+    auto tail = std::make_shared<MemoryStream>();
+    Submit(request, open, tail);
+    ASSERT_TRUE(WaitEnd(open));
+    EXPECT_NE(server.LastHeaders().find("Range: bytes=100-\n"), std::string::npos);
+    EXPECT_NE(server.LastHeaders().find("If-Range: \"v1\""), std::string::npos);
+    EXPECT_EQ(open.headers.statusCode, 206);
+    EXPECT_EQ(std::string(tail->Data(), tail->Size()), LoopbackHttpServer::Pattern(1000).substr(100));
+
+    request.rangeEnd = 199;
+    Outcome closed;
+    auto middle = std::make_shared<MemoryStream>();
+    Submit(request, closed, middle);
+    ASSERT_TRUE(WaitEnd(closed));
+    ASSERT_TRUE(closed.headers.contentRange);
+    EXPECT_EQ(*closed.headers.contentRange, u"bytes 100-199/1000");
+    EXPECT_EQ(middle->Size(), 100u);
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedToTheEnd)
+{
+    Outcome outcome;
+    auto body = std::make_shared<MemoryStream>();
+    Get(server.Url("/redirect/3"), outcome, body);
+    ASSERT_TRUE(WaitEnd(outcome));
+    EXPECT_EQ(outcome.Last(), Status::Completed);
+    EXPECT_EQ(server.LastTarget(), "/raw/64");
+    EXPECT_EQ(std::string(body->Data(), body->Size()), LoopbackHttpServer::Pattern(64));
+    EXPECT_EQ(server.Requests(), 4);
+}
+
+TEST_F(HttpClientTest, CancellingARunningRequestReportsNothingAndStartsTheNext)
+{
+    Outcome running, next;
+    const RequestID id = Get(server.Url("/slow/200000"), running, std::make_shared<MemoryStream>());
+    Get(server.Url("/raw/10"), next, std::make_shared<MemoryStream>());
+    ASSERT_TRUE(ui.RunUntil([&] { return running.Last() == Status::Receiving; }));
+    const std::size_t reported = running.statuses.size();
+    client->CancelRequest(id);
+    EXPECT_EQ(client->GetRequestStatus(id), Status::Cancelled);
+    ASSERT_TRUE(WaitEnd(next));
+    EXPECT_EQ(next.Last(), Status::Completed);
+    EXPECT_EQ(running.statuses.size(), reported);
+
+    // Cancelling what ended already does nothing.
+    client->CancelRequest(id);
+    EXPECT_EQ(running.statuses.size(), reported);
+}
+
+TEST_F(HttpClientTest, FailuresOfTheServerOrTheTransferAreFinal)
+{
+    struct Case {
+        std::string path;
+        Status::Value status;
+        std::uint16_t code;
+    };
+    const Case cases[] = {
+        {"/status/500", Status::Completed, 500}, // the server answered: the caller judges the code
+        {"/cut/20000", Status::Failed, 200},     // a body cut short is no body
+        {"/crowded/400", Status::Failed, 0},     // a header block past the limits is refused
+    };
+    for (const Case &c : cases) {
+        Outcome outcome;
+        Get(server.Url(c.path), outcome, std::make_shared<MemoryStream>());
+        ASSERT_TRUE(WaitEnd(outcome)) << c.path;
+        EXPECT_EQ(outcome.Last(), c.status) << c.path;
+        EXPECT_EQ(outcome.Finals(), 1) << c.path;
+        EXPECT_EQ(outcome.headers.statusCode, c.code) << c.path;
+    }
+    Outcome unreachable;
+    Get("http://127.0.0.1:1/raw/10", unreachable, std::make_shared<MemoryStream>());
+    ASSERT_TRUE(WaitEnd(unreachable));
+    EXPECT_EQ(unreachable.Last(), Status::Failed);
+    EXPECT_EQ(client->GetRequestCount(), 0u);
+}
+
+TEST_F(HttpClientTest, AMemoryBodyPastItsLimitFailsInsteadOfCompletingCut)
+{
+    Outcome whole;
+    auto full = std::make_shared<MemoryStream>();
+    Get(server.Url("/raw/" + std::to_string(MemoryStream::kLimit)), whole, full);
+    ASSERT_TRUE(WaitEnd(whole));
+    EXPECT_EQ(whole.Last(), Status::Completed);
+    EXPECT_EQ(full->Size(), MemoryStream::kLimit);
+
+    Outcome over;
+    auto cut = std::make_shared<MemoryStream>();
+    Get(server.Url("/raw/" + std::to_string(MemoryStream::kLimit + 1)), over, cut);
+    ASSERT_TRUE(WaitEnd(over));
+    EXPECT_EQ(over.Last(), Status::Failed);
+}
+
+TEST_F(HttpClientTest, HeadersOnlyRequestsCompleteWithTheHeaders)
+{
+    Outcome outcome;
+    Get(server.Url("/raw/50000"), outcome, nullptr);
+    ASSERT_TRUE(WaitEnd(outcome));
+    EXPECT_EQ(outcome.Last(), Status::Completed);
+    EXPECT_EQ(outcome.headerCalls, 1);
+    ASSERT_TRUE(outcome.headers.contentLength);
+    EXPECT_EQ(*outcome.headers.contentLength, 50000);
+}
+
+TEST_F(HttpClientTest, TheRequestCarriesItsBodyAgentAndNothingOfTheUserInTheLog)
+{
+    Trelin::Log::LogManager manager;
+    testsupport::LogCollector collector;
+    boost::intrusive_ptr<Trelin::Log::IScopedLog> log = manager.CreateLog(Bstrlib::BString(u"HTTP"));
+    log->AddListener(&collector, 0);
+    client->SetLogChannel(log);
+
+    HttpRequest request;
+    request.verb = HttpVerb::Post;
+    request.url = Url("http://someone:secret@127.0.0.1:" + std::to_string(server.Port()) + "/echo?ac=hidden");
+    request.body = Bstrlib::BString(u"abc");
+    Outcome outcome;
+    auto body = std::make_shared<MemoryStream>();
+    Submit(request, outcome, body);
+    ASSERT_TRUE(WaitEnd(outcome));
+    client->SetLogChannel(nullptr);
+
+    EXPECT_EQ(std::string(body->Data(), body->Size()), std::string("a\0b\0c\0", 6));
+    const auto texts = collector.Texts(u"HTTP", 0);
+    bool logged = false;
+    for (const std::u16string &text : texts) {
+        EXPECT_EQ(text.find(u"secret"), std::u16string::npos) << std::string(text.begin(), text.end());
+        EXPECT_EQ(text.find(u"hidden"), std::u16string::npos);
+        logged |= text.find(u"request id ") == 0 && text.find(u"/echo") != std::u16string::npos;
+    }
+    EXPECT_TRUE(logged);
+    log->RemoveListener(&collector);
+}
+
+TEST_F(HttpClientTest, AnEmptyAgentIsSentAsTheServiceName)
+{
+    Outcome outcome;
+    auto body = std::make_shared<MemoryStream>();
+    Get(server.Url("/headers"), outcome, body);
+    ASSERT_TRUE(WaitEnd(outcome));
+    EXPECT_NE(std::string(body->Data(), body->Size()).find("User-Agent: Qxv HTTP Service"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, NoDataLinkFailsTheRequestAndStartsTheNextToItsServer)
+{
+    ASSERT_TRUE(platform::net::SetDataLink(platform::net::DataLink::Off));
+    Outcome first, second;
+    Get(server.Url("/raw/10"), first, std::make_shared<MemoryStream>());
+    Get(server.Url("/raw/10"), second, std::make_shared<MemoryStream>());
+    ASSERT_TRUE(WaitEnd(first));
+    EXPECT_EQ(first.Last(), Status::Failed);
+    ASSERT_TRUE(WaitEnd(second));
+    EXPECT_EQ(second.Last(), Status::Failed);
+    EXPECT_EQ(server.Requests(), 0);
+    ASSERT_TRUE(platform::net::SetDataLink(platform::net::DataLink::On));
+}
+
+TEST_F(HttpClientTest, TheLinkGoingDownFailsARunningTransfer)
+{
+    Outcome outcome;
+    Get(server.Url("/slow/400000"), outcome, std::make_shared<MemoryStream>());
+    ASSERT_TRUE(ui.RunUntil([&] { return outcome.Last() == Status::Receiving; }));
+    // From another process, as a user would.
+    ASSERT_EQ(RunDeviceToolHere({"data", "off"}), 0);
+    ASSERT_TRUE(WaitEnd(outcome));
+    EXPECT_EQ(outcome.Last(), Status::Failed);
+    ASSERT_EQ(RunDeviceToolHere({"data", "on"}), 0);
+}
+
+TEST_F(HttpClientTest, ASlowLinkStillCarriesRequestsAndRoamingIsAFlagOfThePhone)
+{
+    ASSERT_EQ(RunDeviceToolHere({"data", "slow"}), 0);
+    EXPECT_EQ(platform::net::GetDataLink(), platform::net::DataLink::Slow);
+    Outcome outcome;
+    auto body = std::make_shared<MemoryStream>();
+    Get(server.Url("/raw/4000"), outcome, body);
+    ASSERT_TRUE(WaitEnd(outcome));
+    EXPECT_EQ(outcome.Last(), Status::Completed);
+    EXPECT_EQ(body->Size(), 4000u);
+    ASSERT_EQ(RunDeviceToolHere({"data", "on"}), 0);
+    EXPECT_EQ(platform::net::GetDataLink(), platform::net::DataLink::On);
+
+    ASSERT_EQ(RunDeviceToolHere({"roaming", "on"}), 0);
+    EXPECT_TRUE(platform::net::IsRoaming());
+    ASSERT_EQ(RunDeviceToolHere({"roaming", "off"}), 0);
+    EXPECT_FALSE(platform::net::IsRoaming());
+    EXPECT_NE(RunDeviceToolHere({"data", "fast"}), 0);
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+#pragma once
+// The bundled content running in this process, with its service modules: the
+// shell's folder filled from content/device (with the phone's registry, call
+// history, sample contacts and pictures, plus any contacts a test adds), the
+// start movie started and the home
+// page shown; the engine's traces kept as UTF-8 lines; the pointer and keys
+// offered to the movie as the main window offers them.
+#include "services/contacts/PoomDatabase.h"
+#include "shell/Request.h"
+#include "tavra/include/Component.h"
+#include "tavra/include/Debug.h"
+#include "tavra/include/MovieClip.h"
+#include "tests/support/ScriptRun.h"
+#include "tests/support/ShellScene.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace pagetest {
+
+inline std::vector<std::string> g_lines;
+
+inline void CollectLine(const char16_t *text)
+{
+    std::string line;
+    for (const char16_t *p = text; *p; ++p) {
+        const char32_t c = *p;
+        if (c < 0x80) {
+            line += char(c);
+        } else if (c < 0x800) {
+            line += char(0xC0 | (c >> 6));
+            line += char(0x80 | (c & 0x3F));
+        } else {
+            line += char(0xE0 | (c >> 12));
+            line += char(0x80 | ((c >> 6) & 0x3F));
+            line += char(0x80 | (c & 0x3F));
+        }
+    }
+    g_lines.push_back(line);
+}
+
+// Lines that contain the text.
+inline int Traced(const std::string &text)
+{
+    return int(std::count_if(g_lines.begin(), g_lines.end(),
+                             [&](const std::string &line) { return line.find(text) != std::string::npos; }));
+}
+
+// The script errors traced, each with the line that follows it, for a failure's message.
+inline std::string Errors()
+{
+    std::string text;
+    for (size_t i = 0; i < g_lines.size(); ++i)
+        if (g_lines[i].find("Lua Error") != std::string::npos)
+            text += g_lines[i] + (i + 1 < g_lines.size() ? "\n" + g_lines[i + 1] : "") + "\n";
+    return text;
+}
+
+// Every line traced, for a failure's message.
+inline std::string AllLines()
+{
+    std::string text;
+    for (const std::string &line : g_lines)
+        text += line + "\n";
+    return text;
+}
+
+class BundledShell {
+public:
+    // extraContacts: more [contact] blocks for the contact store's seed.
+    explicit BundledShell(const std::string &extraContacts = {})
+    {
+        const char *source = std::getenv("TRELIN_SOURCE_DIR");
+        if (!source)
+            throw std::runtime_error("TRELIN_SOURCE_DIR is not set");
+        const std::string device = std::string(source) + "/content/device";
+        const auto copy = std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing;
+        // The shell's folder holds the content; the contact store seeds from the
+        // device root, whose sample pictures lie under Windows, as do the fonts
+        // that texts name.
+        std::filesystem::copy(device + "/Windows", shell.content.HostPath(""), copy);
+        for (const char *folder : {"Pictures", "Fonts"}) {
+            std::filesystem::create_directories(shell.content.HostPath(std::string("Windows/") + folder));
+            std::filesystem::copy(device + "/Windows/" + folder, shell.content.HostPath(std::string("Windows/") + folder),
+                                  copy);
+        }
+        // The phone's seeds: its registry, contacts and call history.
+        for (const char *seed : {"registry.txt", "contacts.txt", "calllog.txt"})
+            std::filesystem::copy_file(device + "/" + seed, shell.content.HostPath(seed));
+        if (!extraContacts.empty())
+            std::ofstream(shell.content.HostPath("contacts.txt"), std::ios::app) << "\n" << extraContacts;
+        g_lines.clear();
+        tavra::Debug::OnTrace.Connect(&CollectLine);
+        shell.host.serviceModules = true;
+        // As the registry seed has it.
+        shell.host.SetPersistent(Bstrlib::BString(u"Trelin://music.page.hidden"), 1);
+
+        std::ifstream in(shell.content.HostPath("trelin.tvx"), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::u16string text;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text += char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
+        shell.Start(text, u"trelin.tvx");
+        shell.Navigation().NavigateHome();
+        shell.Settle();
+    }
+    ~BundledShell()
+    {
+        tavra::Debug::OnTrace.Disconnect(&CollectLine);
+        Trelin::services::contacts::PoomDatabase::DestroyInstance();
+    }
+    BundledShell(const BundledShell &) = delete;
+    BundledShell &operator=(const BundledShell &) = delete;
+
+    bool Show(const std::u16string &url)
+    {
+        if (!shell.Navigation().Navigate(lodrin::URL(Bstrlib::BString(url))))
+            return false;
+        shell.Settle(60);
+        return true;
+    }
+
+    // The current page's script state.
+    lua_State *PageState()
+    {
+        Trelin::Request *request = shell.Navigation().GetCurrentRequest();
+        tavra::Component *root = request ? request->GetRootComponent() : nullptr;
+        return root && root->GetComponentClip() ? root->GetComponentClip()->GetLUAState() : nullptr;
+    }
+    std::string Eval(const std::string &expression)
+    {
+        lua_State *L = PageState();
+        return L ? testsupport::EvalChunk(L, expression) : "no page";
+    }
+    double Number(const std::string &expression) { return std::atof(Eval(expression).c_str()); }
+    // Runs script text in the page's state: "" or the error.
+    std::string Run(const std::string &code)
+    {
+        lua_State *L = PageState();
+        return L ? testsupport::RunChunk(L, code) : "no page";
+    }
+
+    void Tap(int x, int y)
+    {
+        shell.movie->ProcessMouseEvent(tavra::MouseEvent::Down, x, y);
+        shell.movie->ProcessMouseEvent(tavra::MouseEvent::Up, x, y);
+        shell.Settle();
+    }
+    // A finger down at (x, y0), moved in even steps a frame apart to (x, y1); it
+    // stays down unless lift.
+    void Drag(int x, int y0, int y1, int steps, bool lift = true)
+    {
+        shell.movie->ProcessMouseEvent(tavra::MouseEvent::Down, x, y0);
+        shell.Frame();
+        for (int i = 1; i <= steps; ++i) {
+            shell.movie->ProcessMouseEvent(tavra::MouseEvent::Move, x, y0 + (y1 - y0) * i / steps);
+            shell.Frame();
+        }
+        if (lift)
+            shell.movie->ProcessMouseEvent(tavra::MouseEvent::Up, x, y1);
+    }
+    void Key(unsigned code)
+    {
+        shell.movie->ProcessKeyEvent(tavra::KeyboardEvent::Down, code, false);
+        shell.movie->ProcessKeyEvent(tavra::KeyboardEvent::Up, code, false);
+    }
+
+    testsupport::ShellScene shell;
+};
+
+} // namespace pagetest

@@ -1,0 +1,128 @@
+// The bundled calls page: the thirty latest calls that pass its filter (the
+// filter applies before the cut), rows with time, number and duration, a call
+// that ends shown at once, and a call back offered to callers who are not
+// contacts. (What needs the application's navigation, a row that opens a
+// contact and the filter kept for Back, is tested with the running shell.)
+#include "platform/phone/Calls.h"
+#include "platform/phone/MakeCall.h"
+#include "tests/shell/pages/BundledShell.h"
+#include "tests/support/DeviceTestEnvironment.h"
+#include "tests/support/GlTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace phone = platform::phone;
+using pagetest::Traced;
+
+class CallsPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!gl.Valid())
+            GTEST_SKIP() << gl.Error();
+        phone::ClearMadeCalls();
+        page = std::make_unique<pagetest::BundledShell>();
+    }
+
+    // Waits for a line the page traces.
+    ::testing::AssertionResult Shows(const std::string &line)
+    {
+        if (ui.RunUntil([&] { return Traced(line) > 0; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no \"" << line << "\" after " << pagetest::g_lines.back();
+    }
+
+    TestUiDispatcher ui;
+    testsupport::GlTestContext gl{480, 536};
+    std::unique_ptr<pagetest::BundledShell> page;
+};
+
+TEST_F(CallsPageTest, TheFilterAppliesBeforeTheCut)
+{
+    // Forty answered calls on top of the sample history: its ten missed calls are
+    // no longer among the thirty latest calls.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(phone::ReceiveCall(u"+49 30 1234 " + std::u16string(1, char16_t(u'0' + i % 10)), u"",
+                                       phone::IncomingCall::Answered, 30));
+    struct Case {
+        const char16_t *url;
+        const char *history;
+        const char *rows;
+    } const cases[] = {
+        {u"Trelin://calls.page?filter=missed", "calls: history missed 10, latest +351912345678 (contact)", "10"},
+        {u"Trelin://calls.page?filter=incoming", "calls: history incoming 30, latest +49 30 1234 9,", "30"},
+        {u"Trelin://calls.page?filter=outgoing", "calls: history outgoing 11,", "11"},
+        {u"Trelin://calls.page?filter=all", "calls: history all 30, latest +49 30 1234 9,", "30"},
+    };
+    for (const Case &c : cases) {
+        pagetest::g_lines.clear();
+        ASSERT_TRUE(page->Show(c.url));
+        EXPECT_EQ(Traced(c.history), 1) << (pagetest::g_lines.empty() ? "" : pagetest::g_lines.front());
+        EXPECT_EQ(page->Eval("CallsList:GetGenerator():GetCount()"), c.rows);
+        EXPECT_EQ(Traced("Lua Error"), 0) << pagetest::Errors();
+    }
+}
+
+TEST_F(CallsPageTest, RowsShowTimeNumberAndDurationAndOfferACallBack)
+{
+    ASSERT_TRUE(page->Show(u"Trelin://calls.page?filter=all"));
+    // A contact's row names the contact and shows the number; an answered call lasted.
+    EXPECT_EQ(Traced("calls: row incoming Ana Moreira | +351 912 345 678 | "), 1);
+    EXPECT_EQ(Traced(" | 5:12"), 1);
+    EXPECT_EQ(Traced("calls: row missed Unknown caller | No number | "), 1);
+    EXPECT_GT(Traced(" | Missed"), 0);
+    // Every row has a time.
+    EXPECT_EQ(Traced(" |  | "), 0);
+
+    // The rows of callers that are not contacts offer a call back, the others not.
+    const std::string visible = page->Eval(
+        "(function()"
+        " local function find(node, name)"
+        "  for i = 0, node.Nodes:size() - 1 do local child = node.Nodes[i]"
+        "   if child.InstanceName == name then return child end"
+        "   local found = find(child, name) if found then return found end end end"
+        " local out = {}"
+        " for i = 0, CallsList.Nodes:size() - 1 do local item = CallsList.Nodes[i]"
+        "  item = item:GetComponentClip() or item"
+        "  out[#out + 1] = find(item, 'CallRowName'):GetString() .. '=' .. tostring(find(item, 'CallRowBack'):GetVisible())"
+        " end return table.concat(out, ', ') end)()");
+    EXPECT_NE(visible.find("Ana Moreira=false"), std::string::npos) << visible;
+    EXPECT_NE(visible.find("Unknown caller=false"), std::string::npos) << visible;
+    EXPECT_NE(visible.find("Grace Hopper-Smith=false"), std::string::npos) << visible;
+    EXPECT_NE(visible.find("0951550142=true"), std::string::npos) << visible;
+}
+
+TEST_F(CallsPageTest, ACallShowsAtOnceAndACallBackCalls)
+{
+    ASSERT_TRUE(page->Show(u"Trelin://calls.page?filter=all"));
+    ASSERT_EQ(Traced("calls: history all 30, latest +351912345678 (contact)"), 1);
+
+    ASSERT_TRUE(phone::ReceiveCall(u"+34 600 100 200", u"", phone::IncomingCall::Answered, 61));
+    EXPECT_TRUE(Shows("calls: history all 30, latest +34 600 100 200,"));
+    page->shell.Settle();
+    EXPECT_TRUE(Shows("calls: row incoming +34 600 100 200 | Not in contacts | "));
+    EXPECT_EQ(Traced(" | 1:01"), 1);
+
+    ASSERT_TRUE(phone::PlaceCall(u"+34 600 100 201", u"", 2));
+    EXPECT_TRUE(Shows("calls: history all 30, latest +34 600 100 201,"));
+    page->shell.Settle();
+
+    // The newest row is a caller who is not a contact: its Call back button, at
+    // the row's right.
+    ASSERT_EQ(page->Eval("CallsList:GetIndexAtPoint(100, -30)"), "0");
+    page->Tap(24 + 186 + 45, 80 + 30);
+    EXPECT_EQ(Traced("calls: call back +34 600 100 201"), 1);
+    EXPECT_EQ(page->Eval("CallsStatus:GetString()"), "Calling +34 600 100 201\xE2\x80\xA6");
+    const auto made = phone::MadeCalls();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].destination, u"+34 600 100 201");
+    EXPECT_TRUE(Shows("calls: history all 30, latest +34 600 100 201, missed count"));
+    EXPECT_EQ(Traced("Lua Error"), 0) << pagetest::Errors();
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+// The bundled contact page offers a call only when there is a number and says
+// when it calls; the display page names its themes and shows the date and time;
+// the confirm dialog shows the question it was asked.
+#include "platform/clock/LocalTime.h"
+#include "shell/DialogRequest.h"
+#include "tests/shell/pages/BundledShell.h"
+#include "tests/support/DeviceTestEnvironment.h"
+#include "tests/support/GlTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using pagetest::Traced;
+
+class ContactAndDisplayPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!gl.Valid())
+            GTEST_SKIP() << gl.Error();
+        page = std::make_unique<pagetest::BundledShell>(
+            "[contact]\nFirstName=Nora\nLastName=Mailonly\nEmail1Address=nora@example.org\n\n");
+    }
+
+    std::u16string ContactPage(const std::string &firstName)
+    {
+        const std::string id = page->Eval(
+            "(function() require('contacts_database_svc')"
+            " local w = ContactWhereCondition() w:SetCondition('FirstName', Operator_Equals, '" + firstName + "')"
+            " return ContactDatabase_Instance():Select(w, nil):GetItem(0).ID end)()");
+        return u"Trelin://contact.page?id=" + std::u16string(id.begin(), id.end());
+    }
+
+    TestUiDispatcher ui;
+    testsupport::GlTestContext gl{480, 536};
+    std::unique_ptr<pagetest::BundledShell> page;
+};
+
+TEST_F(ContactAndDisplayPagesTest, TheCallButtonIsThereOnlyForANumberAndACallSaysSo)
+{
+    ASSERT_TRUE(page->Show(ContactPage("Nora")));
+    EXPECT_EQ(Traced("contact: Nora Mailonly with 0 numbers"), 1);
+    EXPECT_EQ(page->Eval("CallButton:GetVisible()"), "false");
+    EXPECT_EQ(page->Eval("CallButtonLabel:GetVisible()"), "false");
+    EXPECT_EQ(page->Eval("PersonStatus:GetString()"), "No number to call");
+    // Where the button would be, a tap calls nobody.
+    page->Tap(240, 486);
+    EXPECT_EQ(Traced("contact: calling"), 0);
+    EXPECT_EQ(Traced("contact: could not call"), 0);
+
+    ASSERT_TRUE(page->Show(ContactPage("Ana")));
+    EXPECT_EQ(page->Eval("CallButton:GetVisible()"), "true");
+    EXPECT_EQ(page->Eval("PersonStatus:GetString()"), "");
+    page->Tap(240, 486);
+    EXPECT_EQ(Traced("contact: calling +351 912 345 678"), 1);
+    EXPECT_EQ(page->Eval("PersonStatus:GetString()"), "Calling Mobile +351 912 345 678\xE2\x80\xA6");
+    EXPECT_EQ(Traced("Lua Error"), 0) << pagetest::Errors();
+}
+
+TEST_F(ContactAndDisplayPagesTest, TheDisplayPageNamesItsThemesAndShowsTheDate)
+{
+    ASSERT_TRUE(page->Show(u"Trelin://settings\\display.page"));
+    EXPECT_EQ(Traced("display: 3 themes"), 1);
+    const std::string rows = page->Eval(
+        "(function()"
+        " local function find(node, name)"
+        "  for i = 0, node.Nodes:size() - 1 do local child = node.Nodes[i]"
+        "   if child.InstanceName == name then return child end"
+        "   local found = find(child, name) if found then return found end end end"
+        " local out = {}"
+        " for i = 0, DisplayThemes.Nodes:size() - 1 do local item = DisplayThemes.Nodes[i]"
+        "  item = item:GetComponentClip() or item"
+        "  out[#out + 1] = find(item, 'ThemeRowName'):GetString() .. ': ' .. find(item, 'ThemeRowNote'):GetString()"
+        " end return table.concat(out, ', ') end)()");
+    EXPECT_EQ(rows, "Ocean: Blue and white, Night: Black and grey, Meadow: Green and gold");
+    const std::string now = page->Eval("Time_GetNow():GetDateString(DateFormatOptions_UseLongDate)");
+    EXPECT_FALSE(now.empty());
+    EXPECT_EQ(page->Eval("DisplayDate:GetString()"), now);
+    EXPECT_EQ(page->Eval("DisplayTime:GetString()"),
+              page->Eval("Time_GetNow():GetTimeString(TimeFormatOptions_Default)"));
+    EXPECT_EQ(Traced("Lua Error"), 0) << pagetest::Errors();
+}
+
+TEST_F(ContactAndDisplayPagesTest, TheConfirmDialogShowsItsQuestion)
+{
+    Trelin::DialogRequest *confirm = page->shell.Dialogs().GetDialog(lodrin::URL(Bstrlib::BString(u"confirm.dialog")));
+    ASSERT_NE(confirm, nullptr);
+    confirm->Show();
+    page->shell.Settle();
+    EXPECT_EQ(Traced("dialog: asks Leave Trelin?"), 1);
+    // Its OK button answers.
+    page->Tap(80 + 75, 314 + 26);
+    EXPECT_EQ(Traced("dialog: ok"), 1);
+    page->shell.Settle();
+    EXPECT_FALSE(page->shell.Dialogs().CurrentlyShowingDialog());
+    EXPECT_EQ(Traced("Lua Error"), 0) << pagetest::Errors();
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+// The bundled home page as a user sees it: what trelin-device changes on the
+// phone (battery, signal, unread messages, missed calls) changes what the home
+// page draws, and every bundled page is reached from home by taps alone.
+#include "tests/shell/process/ShellProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+using shelltest::Picture;
+using shelltest::ShellProcess;
+
+// Desktop pixels: the page area starts 52 pixels down; the softkey strip is the
+// bottom 52 pixels, its left label over the left half and its right label over
+// the right.
+constexpr int kTop = 52;
+constexpr int kLeftSoftkeyX = 60;
+constexpr int kRightSoftkeyX = 420;
+constexpr int kSoftkeyY = 614;
+
+struct Area {
+    int x, y, width, height; // page pixels
+};
+
+// The pixels of an area, to compare one picture's with another's.
+std::vector<int> Pixels(const Picture &picture, const Area &area)
+{
+    std::vector<int> values;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            const shelltest::Rgb rgb = picture.At(x, y + kTop);
+            values.push_back(rgb.r << 16 | rgb.g << 8 | rgb.b);
+        }
+    return values;
+}
+
+class HomePageProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+        shell.PrepareDevice();
+        ASSERT_TRUE(shell.Start());
+        ASSERT_TRUE(shell.WaitForLog("home: page script ran")) << shell.Log();
+        ASSERT_TRUE(Shown("Trelin://home.page", 0));
+    }
+
+    ::testing::AssertionResult Logs(const std::string &text, std::size_t from)
+    {
+        if (shell.WaitForLog(text, std::chrono::seconds(30), from))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << shell.Log().substr(from);
+    }
+    // Taps reach a page once navigation has brought it in completely.
+    ::testing::AssertionResult Shown(const std::string &url, std::size_t from)
+    {
+        return Logs("Navigate in complete: " + url, from);
+    }
+    // Waits until the area's pixels differ from `before`.
+    bool Changes(const Area &area, const std::vector<int> &before)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            const Picture now = shell.Shot();
+            if (!now.Empty() && Pixels(now, area) != before)
+                return true;
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
+
+    int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
+    int Softkey(int x) { return shell.RunScreen({"click", std::to_string(x), std::to_string(kSoftkeyY)}); }
+
+    ShellProcess shell;
+};
+
+TEST_F(HomePageProcessTest, WhatTrelinDeviceChangesShowsOnHome)
+{
+    struct Case {
+        std::vector<std::string> command;
+        const char *traced;
+        Area area;
+    } const cases[] = {
+        {{"battery", "5"}, "home: battery 5", {300, 14, 172, 28}},
+        {{"battery", "60", "charging"}, "home: battery 60 charging", {300, 14, 172, 28}},
+        {{"signal", "0"}, "home: signal 0", {20, 10, 250, 34}},
+        {{"unread", "sms", "3"}, "home: sms 3", {170, 224, 140, 46}},
+        {{"unread", "email", "12"}, "home: email 12", {320, 224, 140, 46}},
+        {{"missed", "4"}, "home: missed 4", {20, 224, 140, 46}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.traced);
+        const Picture before = shell.Shot();
+        ASSERT_FALSE(before.Empty());
+        const std::size_t from = shell.LogSize();
+        ASSERT_EQ(shell.RunDevice(c.command), 0);
+        EXPECT_TRUE(Logs(c.traced, from));
+        EXPECT_TRUE(Changes(c.area, Pixels(before, c.area))) << "the home page draws the change";
+    }
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+}
+
+TEST_F(HomePageProcessTest, EveryPageIsReachedFromHomeByTaps)
+{
+    struct Visit {
+        const char *what;
+        Area tile;       // on the home page
+        const char *url; // the page it opens
+        int back;        // the softkey that returns
+    } const visits[] = {
+        {"people", {20, 328, 214, 92}, "Trelin://favourites.page", kLeftSoftkeyX},
+        {"calls", {246, 328, 214, 92}, "Trelin://calls.page?filter=all", kLeftSoftkeyX},
+        {"display", {20, 432, 214, 92}, "Trelin://settings\\display.page", kRightSoftkeyX},
+        {"sounds", {246, 432, 214, 92}, "Trelin://settings\\sounds.page", kLeftSoftkeyX},
+    };
+    for (const Visit &visit : visits) {
+        SCOPED_TRACE(visit.what);
+        std::size_t from = shell.LogSize();
+        ASSERT_EQ(Tap(visit.tile.x + visit.tile.width / 2, visit.tile.y + visit.tile.height / 2), 0);
+        EXPECT_TRUE(Logs(std::string("home: ") + visit.what, from));
+        ASSERT_TRUE(Shown(visit.url, from));
+        from = shell.LogSize();
+        ASSERT_EQ(Softkey(visit.back), 0);
+        ASSERT_TRUE(Shown("Trelin://home.page", from));
+    }
+
+    // From the favourites a tile opens a contact's page, whose Back returns.
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(Tap(127, 374), 0);
+    ASSERT_TRUE(Shown("Trelin://favourites.page", from));
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(16 + 70, 56 + 130), 0);
+    EXPECT_TRUE(Logs("favourites: open Ana Moreira", from));
+    ASSERT_TRUE(Shown("Trelin://contact.page?id=", from));
+    from = shell.LogSize();
+    ASSERT_EQ(Softkey(kLeftSoftkeyX), 0);
+    ASSERT_TRUE(Shown("Trelin://favourites.page", from));
+
+    // The Ask softkey asks its question; Cancel leaves it.
+    from = shell.LogSize();
+    ASSERT_EQ(Softkey(kRightSoftkeyX), 0); // favourites: Home
+    ASSERT_TRUE(Shown("Trelin://home.page", from));
+    from = shell.LogSize();
+    ASSERT_EQ(Softkey(kRightSoftkeyX), 0);
+    EXPECT_TRUE(Logs("dialog: asks Leave Trelin?", from));
+    ASSERT_EQ(Softkey(kRightSoftkeyX), 0);
+    EXPECT_TRUE(Logs("dialog: cancel", from));
+    EXPECT_TRUE(Logs("home: dialog answered 1", from));
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+}
+
+TEST_F(HomePageProcessTest, TheCallsSoftkeyAndTileOpenTheSameList)
+{
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(Softkey(kLeftSoftkeyX), 0);
+    ASSERT_TRUE(Shown("Trelin://calls.page?filter=all", from));
+    ASSERT_TRUE(Logs("calls: history all 30", from));
+    from = shell.LogSize();
+    ASSERT_EQ(Softkey(kRightSoftkeyX), 0);
+    ASSERT_TRUE(Shown("Trelin://home.page", from));
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(353, 374), 0);
+    ASSERT_TRUE(Shown("Trelin://calls.page?filter=all", from));
+    EXPECT_TRUE(Logs("calls: history all 30", from));
+}
+
+} // namespace

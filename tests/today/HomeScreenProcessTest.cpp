@@ -1,0 +1,256 @@
+// The home screen as a user meets it, on the bundled content: trelin-today-host shows
+// the shell's item, which says it is launching the shell; the real Trelin appears,
+// comes back when killed, and after three quick relaunches the item asks to be tapped,
+// and a tap launches it. At a midnight of the device's clock, a resume makes the
+// activator close the shell, and the item starts it afresh. Judged by pictures of the
+// display, the programs' log and the device's state.
+#include "platform/clock/LocalTime.h"
+#include "platform/fs/DeviceRoot.h"
+#include "platform/gdi/TextDraw.h"
+#include "platform/registry/RegistryApi.h"
+#include "platform/today/HomeLook.h"
+#include "platform/today/Screen.h"
+#include "platform/process/RuntimeFolder.h"
+#include "platform/process/Scheduler.h"
+#include "tests/shell/process/ShellProcess.h"
+#include "today/TextTable.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using shelltest::Picture;
+using shelltest::ShellProcess;
+using std::chrono::seconds;
+
+namespace {
+
+// Where the item's text starts on the desktop: the work area's top, then one line,
+// the logo's offset and side, and one more line (lines of 26 pixels).
+constexpr int kTextTop = 52 + 26 + 92 + 185 + 26;
+constexpr int kLineHeight = 26;
+
+struct Start {
+    int pid = 0;
+    std::string program;
+    std::vector<std::string> arguments;
+};
+
+std::vector<Start> Starts(const ShellProcess &home)
+{
+    std::vector<Start> starts;
+    std::ifstream file(home.Base() + "/run/process-starts.log");
+    for (std::string line; std::getline(file, line);) {
+        std::istringstream fields(line);
+        std::string field;
+        std::vector<std::string> all;
+        while (std::getline(fields, field, '\t'))
+            all.push_back(field);
+        if (all.size() < 4)
+            continue;
+        Start start;
+        start.pid = std::atoi(all[0].c_str());
+        start.program = all[2];
+        start.arguments.assign(all.begin() + 4, all.end());
+        starts.push_back(start);
+    }
+    return starts;
+}
+
+std::vector<int> ShellPids(const ShellProcess &home)
+{
+    std::vector<int> pids;
+    for (const Start &start : Starts(home))
+        if (start.program == "\\windows\\trelin.exe" && start.pid > 0)
+            pids.push_back(start.pid);
+    return pids;
+}
+
+// Columns of the item's text band that hold the text colour: first and last (-1: none).
+std::pair<int, int> TextExtent(const Picture &picture)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < 480; ++x)
+        for (int y = kTextTop; y < kTextTop + kLineHeight; ++y) {
+            const shelltest::Rgb p = picture.At(x, y);
+            if (p.r > 240 && p.g > 240 && p.b > 240) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    return {first, last};
+}
+
+// Where the text would stand, centred between the item's margins.
+std::pair<int, int> ExpectedExtent(const char16_t *text)
+{
+    platform::gdi::Rect rect{10, 0, 470, 200};
+    platform::gdi::DrawText(nullptr, platform::today::Screen::SystemFont().get(), text, rect,
+                            platform::gdi::DT_CENTER | platform::gdi::DT_WORDBREAK | platform::gdi::DT_NOPREFIX |
+                                platform::gdi::DT_CALCRECT,
+                            0);
+    const int width = rect.right - rect.left;
+    const int left = 10 + (460 - width) / 2;
+    return {left, left + width - 1};
+}
+
+bool Shows(const Picture &picture, const char16_t *text)
+{
+    const auto seen = TextExtent(picture);
+    const auto expected = ExpectedExtent(text);
+    return std::abs(seen.first - expected.first) <= 3 && std::abs(seen.second - expected.second) <= 3;
+}
+
+// The home screen, not the shell, is on top: its own background below the item.
+bool HomeOnTop(const Picture &picture)
+{
+    const uint32_t background = platform::today::HomeLook::ToXrgb(platform::today::HomeLook::Background(560));
+    const shelltest::Rgb p = picture.At(4, 560);
+    return shelltest::Near(p, {int(background >> 16), int((background >> 8) & 0xFF), int(background & 0xFF)}, 2);
+}
+
+class HomeScreenProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.DisplayReady()) << home.Error();
+        home.PrepareDevice();
+    }
+    void TearDown() override
+    {
+        for (const int pid : ShellPids(home))
+            kill(pid, SIGKILL);
+    }
+
+    // A new shell started, its window up and on top of the home screen.
+    bool WaitForShell(size_t starts)
+    {
+        const auto end = std::chrono::steady_clock::now() + seconds(60);
+        while (std::chrono::steady_clock::now() < end) {
+            if (ShellPids(home).size() >= starts && home.RunScreen({"wait"}) == 0 && !HomeOnTop(home.Shot()))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    // The home screen on top, its item showing the text.
+    bool WaitForText(const char16_t *text, seconds timeout = seconds(30))
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        std::pair<int, int> seen{-1, -1};
+        while (std::chrono::steady_clock::now() < end) {
+            const Picture picture = home.Shot();
+            if (HomeOnTop(picture)) {
+                if (Shows(picture, text))
+                    return true;
+                seen = TextExtent(picture);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        const auto expected = ExpectedExtent(text);
+        ADD_FAILURE() << "text seen from " << seen.first << " to " << seen.second << ", expected from "
+                      << expected.first << " to " << expected.second;
+        return false;
+    }
+    // Reads a registry value of the device the programs run on.
+    uint32_t DeviceDword(const char16_t *name)
+    {
+        platform::fs::SetDeviceRoot(home.Base() + "/device");
+        uint32_t value = 0xDEAD;
+        platform::registry::GetDWORD(platform::registry::HKEY_CURRENT_USER, u"Software\\Qxv\\Trelin", name, value);
+        platform::fs::SetDeviceRoot({});
+        return value;
+    }
+    uint64_t DeviceLastLaunch()
+    {
+        platform::fs::SetDeviceRoot(home.Base() + "/device");
+        namespace registry = platform::registry;
+        uint64_t value = ~0ull;
+        registry::Key key;
+        if (registry::OpenKey(registry::HKEY_CURRENT_USER, u"Software\\Qxv\\Trelin", registry::KEY_READ, key) == 0) {
+            uint32_t size = sizeof value, type = 0;
+            registry::QueryValue(key, u"LastLaunch", &type, reinterpret_cast<uint8_t *>(&value), &size);
+            registry::CloseKey(key);
+        }
+        platform::fs::SetDeviceRoot({});
+        return value;
+    }
+
+    ShellProcess home;
+};
+
+TEST_F(HomeScreenProcessTest, TheItemLaunchesWatchesAndRestartsTheShell)
+{
+    const auto &english = Trelin::Today::TextTable::Row(0);
+    ASSERT_TRUE(home.Start());
+
+    // The item says it is launching the shell, until the shell's window covers it.
+    ASSERT_TRUE(home.WaitForLog("[TrelinToday]: ### Launching trelin ###", seconds(60))) << home.Log();
+    EXPECT_TRUE(WaitForText(english.launching, seconds(10))) << "the launching text was never seen";
+    ASSERT_TRUE(WaitForShell(1)) << home.Log();
+    EXPECT_TRUE(home.WaitForLog("item \"Glidex 3D\" shows state 3")) << home.Log();
+    const std::vector<Start> first = Starts(home);
+    ASSERT_GE(first.size(), 3u);
+    EXPECT_EQ(first[0].program, "\\windows\\TrelinActivateToday.exe");
+    EXPECT_EQ(first[0].arguments, std::vector<std::string>{"-t"});
+    EXPECT_EQ(first[1].program, "\\windows\\vidora.exe") << "the demo, once, after the first boot";
+
+    // Killed three times in quick succession, the shell comes back each time.
+    for (size_t kills = 1; kills <= 3; ++kills) {
+        ASSERT_EQ(kill(ShellPids(home).back(), SIGKILL), 0);
+        ASSERT_TRUE(WaitForShell(kills + 1)) << "after kill " << kills << "\n" << home.Log();
+    }
+    // The fourth quick end is one too many: the item asks to be tapped.
+    ASSERT_EQ(kill(ShellPids(home).back(), SIGKILL), 0);
+    ASSERT_TRUE(WaitForText(english.tap)) << home.Log();
+    EXPECT_EQ(ShellPids(home).size(), 4u);
+    EXPECT_EQ(DeviceDword(u"LaunchCounter"), 3u);
+
+    // A tap on the item launches it at once.
+    ASSERT_EQ(home.RunScreen({"click", "240", std::to_string(kTextTop + 5)}), 0);
+    ASSERT_TRUE(WaitForShell(5)) << home.Log();
+
+    // Midnight, by the device's clock, with the device asleep: the wake-up runs the
+    // activator, which closes the shell; the item starts it afresh.
+    std::ifstream runs(home.Base() + "/device/scheduler/runs.txt");
+    std::string line;
+    std::getline(runs, line);
+    const std::string midnight = line.substr(0, line.find('\t'));
+    ASSERT_EQ(midnight.substr(11), "00:00:00") << line;
+    const int closed = ShellPids(home).back();
+    ASSERT_EQ(home.RunDevice({"power", "suspend"}), 0);
+    ASSERT_EQ(home.RunDevice({"clock", "set", midnight}), 0);
+    ASSERT_EQ(home.RunDevice({"power", "resume"}), 0);
+    EXPECT_NE(kill(closed, 0), 0) << "the shell was closed";
+    ASSERT_TRUE(WaitForShell(6)) << home.Log();
+    const auto after = Starts(home);
+    bool activatorRan = false;
+    for (const Start &start : after)
+        activatorRan |= start.program == "\\windows\\TrelinActivateToday.exe" &&
+                        start.arguments == std::vector<std::string>{"AppRunAtTime"};
+    EXPECT_TRUE(activatorRan);
+    EXPECT_EQ(DeviceDword(u"LaunchCounter"), 0u) << "the reset let the item start a fresh count";
+    // The fresh launch happened at (or just after) the device's midnight.
+    platform::clock::SystemTime due;
+    ASSERT_TRUE(platform::process::Scheduler::ParseTime(midnight, due));
+    uint64_t dueTime = 0;
+    platform::clock::SystemTimeToFileTime(due, dueTime);
+    EXPECT_GE(DeviceLastLaunch(), dueTime);
+    EXPECT_LT(DeviceLastLaunch(), dueTime + 600ull * 10000000);
+    std::ifstream power(home.Base() + "/run/state/power.log");
+    std::stringstream records;
+    records << power.rdbuf();
+    EXPECT_NE(records.str().find("state resuming"), std::string::npos);
+    EXPECT_NE(records.str().find("unattended on"), std::string::npos);
+}
+
+} // namespace

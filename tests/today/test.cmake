@@ -1,0 +1,18 @@
+# The item starts the real activator, loads the real companion library and plays the
+# demo player's stand-in; the shell is this test program under the name trelin.exe.
+add_dependencies(${name} TrelinActivateToday TrelinDesktop vidora)
+target_compile_definitions(${name} PRIVATE
+  TRELIN_ACTIVATOR_PROGRAM="$<TARGET_FILE:TrelinActivateToday>"
+  TRELIN_DESKTOP_LIBRARY="$<TARGET_FILE:TrelinDesktop>"
+  TRELIN_DEMO_PROGRAM="$<TARGET_FILE:vidora>")
+# The home screen as a user runs it: trelin-today-host, which starts the real Trelin,
+# under an X server of the test's own (the shell's process helper starts the host as
+# "the program"); pictures are read back with FreeImage.
+add_dependencies(${name} home-screen Trelin trelin-screen trelin-device)
+target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/shell/process/ShellProcess.cpp)
+target_compile_definitions(${name} PRIVATE
+  TRELIN_PROGRAM="$<TARGET_FILE:trelin-today-host>"
+  TRELIN_SCREEN_PROGRAM="$<TARGET_FILE:trelin-screen>"
+  TRELIN_DEVICE_PROGRAM="$<TARGET_FILE:trelin-device>"
+  TRELIN_CONTENT_SOURCE="${PROJECT_SOURCE_DIR}/content/device")
+target_link_libraries(${name} PRIVATE FreeImage::FreeImage)
