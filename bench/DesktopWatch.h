@@ -9,6 +9,7 @@
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -101,8 +102,15 @@ public:
             return;
         std::vector<Window> windows;
         Tree(m_display, desktop, windows);
-        for (Window window : windows)
+        for (Window window : windows) {
             m_damages.push_back(XDamageCreate(m_display, window, XDamageReportNonEmpty));
+            // The page area's own window (480 x 536 under the top strip): what the
+            // engine draws, apart from the strips the desktop draws.
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(m_display, window, &attributes) && attributes.width == 480 &&
+                attributes.height == 536)
+                m_pageDamages.push_back(m_damages.back());
+        }
         XSync(m_display, False);
         m_thread = std::thread([this] { Run(); });
     }
@@ -129,6 +137,12 @@ public:
     {
         std::lock_guard lock(m_mutex);
         return m_frames.size();
+    }
+    // Frames that reached the page area's window.
+    std::size_t PageCount() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_pageFrames.size();
     }
     // Frames in [from, to).
     std::size_t Between(Clock::time_point from, Clock::time_point to) const
@@ -160,6 +174,9 @@ private:
                 std::lock_guard lock(m_mutex);
                 if (m_frames.empty() || now - m_frames.back() > kSameFrame)
                     m_frames.push_back(now);
+                if (std::find(m_pageDamages.begin(), m_pageDamages.end(), damage->damage) != m_pageDamages.end() &&
+                    (m_pageFrames.empty() || now - m_pageFrames.back() > kSameFrame))
+                    m_pageFrames.push_back(now);
             }
         }
     }
@@ -167,9 +184,11 @@ private:
     Display *m_display = nullptr;
     int m_damageEvent = 0;
     std::vector<Damage> m_damages;
+    std::vector<Damage> m_pageDamages;
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_mutex;
     std::vector<Clock::time_point> m_frames;
+    std::vector<Clock::time_point> m_pageFrames;
     std::thread m_thread;
 };
 

@@ -622,6 +622,7 @@ void BM_HomePageClock(benchmark::State &state)
             return;
         }
         const std::size_t before = frames->Count();
+        const std::size_t pageBefore = frames->PageCount();
         const benchusage::Usage usage = benchusage::Read(shell.Pid());
         auto minute = [] { return std::time(nullptr) / 60; };
         const auto first = minute();
@@ -629,7 +630,9 @@ void BM_HomePageClock(benchmark::State &state)
         while (Clock::now() < end)
             Wait(std::chrono::milliseconds(200));
         const benchusage::Usage delta = benchusage::Since(usage, benchusage::Read(shell.Pid()));
+        // All frames include the top strip's own clock, drawn by the desktop.
         state.counters["frames"] = double(frames->Count() - before);
+        state.counters["page_frames"] = double(frames->PageCount() - pageBefore);
         state.counters["minute_changes"] = double(minute() - first);
         state.counters["ui_wakeups"] = double(delta.MainWakeUps());
         state.counters["wakeups"] = double(delta.WakeUps());
