@@ -22,6 +22,7 @@
 #include "shell/PageGroup.h"
 #include "shell/ShellMain.h"
 #include "shell/MainWindow.h"
+#include "bench/InProcessShell.h"
 #include "tests/shell/process/FixtureContent.h"
 #include "tests/shell/process/ShellProcess.h"
 
@@ -199,74 +200,6 @@ void BM_StillPagePollingReference(benchmark::State &state)
 }
 BENCHMARK(BM_StillPagePollingReference)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
-// The shell in this process on the bundled content, on its own window.
-class InProcessShell {
-public:
-    InProcessShell()
-    {
-        char pattern[] = "/tmp/trelin-bench-XXXXXX";
-        m_base = mkdtemp(pattern) ? pattern : "";
-        std::filesystem::create_directories(m_base + "/run");
-        std::filesystem::permissions(m_base + "/run", std::filesystem::perms::owner_all);
-        const char *source = std::getenv("TRELIN_SOURCE_DIR");
-        std::filesystem::copy(source ? std::string(source) + "/content/device" : std::string(TRELIN_CONTENT_SOURCE),
-                              m_base + "/device", std::filesystem::copy_options::recursive);
-        shelltest::WriteFixtureContent(m_base + "/device");
-        platform::fs::SetDeviceRoot(m_base + "/device");
-        platform::process::SetRuntimeFolder(m_base + "/run");
-        if (Trelin::ShellMain::InitInstance(platform::window::SW_SHOW) != Trelin::ShellMain::StartResult::Started)
-            return;
-        application = Trelin::Application::Instance();
-        try {
-            application->Launch();
-        } catch (const std::exception &error) {
-            m_error = error.what();
-            application = nullptr;
-            return;
-        }
-        application->SetVisible(true);
-        if (application->GetNavigation())
-            application->GetNavigation()->NavigateHome();
-        Settle();
-    }
-    ~InProcessShell()
-    {
-        Trelin::Application::DestroyInstance();
-        if (Trelin::MainWindow::GetState().window)
-            platform::window::DestroyWindow(Trelin::MainWindow::GetState().window);
-        Trelin::MainWindow::GetState() = {};
-        platform::window::UnregisterClass(Trelin::ShellMain::kClassName);
-        platform::fs::SetDeviceRoot({});
-        platform::process::SetRuntimeFolder({});
-        std::error_code ignored;
-        std::filesystem::remove_all(m_base, ignored);
-    }
-
-    // Runs messages and frames until nothing more is wanted.
-    void Settle()
-    {
-        for (int round = 0; round < 1000; ++round) {
-            platform::window::Message message;
-            bool any = false;
-            while (platform::window::PeekMessage(message, nullptr, 0, 0, platform::window::PM_REMOVE)) {
-                any = true;
-                platform::window::DispatchMessage(message);
-            }
-            platform::clock::AdvanceFake(34'000'000);
-            const bool more = application->RenderFrame(true);
-            if (!any && !more)
-                return;
-        }
-    }
-
-    Trelin::Application *application = nullptr;
-    const std::string &Error() const { return m_error; }
-
-private:
-    std::string m_base;
-    std::string m_error;
-};
-
 std::vector<lodrin::URL> PageUrls(Trelin::Application &application)
 {
     std::vector<lodrin::URL> urls;
@@ -284,7 +217,7 @@ void BM_PageTransitionFrame(benchmark::State &state)
 {
     platform::clock::SetFake(true);
     {
-        InProcessShell shell;
+        InProcessShell shell([](const std::string &device) { shelltest::WriteFixtureContent(device); });
         if (!shell.application) {
             state.SkipWithError(("the shell did not start: " + shell.Error()).c_str());
             platform::clock::SetFake(false);
@@ -321,7 +254,7 @@ void BM_StillPageFrame(benchmark::State &state)
 {
     platform::clock::SetFake(true);
     {
-        InProcessShell shell;
+        InProcessShell shell([](const std::string &device) { shelltest::WriteFixtureContent(device); });
         if (!shell.application) {
             state.SkipWithError(("the shell did not start: " + shell.Error()).c_str());
             platform::clock::SetFake(false);

@@ -249,14 +249,31 @@ bool Application::RenderFrame(bool force)
 {
     if (!m_movie)
         return false;
-    if (!GetVisibility() && !m_topMost && !force)
+    const bool waiting = IsWaitingForFirstPage();
+    if (!GetVisibility() && !m_topMost && !force && !waiting)
         return false;
-    const bool more = m_movie->UpdateAndRender(&m_stage, &m_renderContext);
+    bool more = m_movie->UpdateAndRender(&m_stage, &m_renderContext);
+    if (waiting && (m_firstPageIn || !more)) {
+        const int command = m_firstPageShowCommand;
+        m_firstPageShowCommand = -1;
+        if (m_window)
+            window::ShowWindow(m_window, command);
+        // What was drawn while the window was hidden is not kept: the first frame
+        // in sight comes at once.
+        m_movie->UpdateReset();
+        more = true;
+    }
     if (!more && m_compactionPending) {
         fast_compact();
         m_compactionPending = false;
     }
     return more;
+}
+
+void Application::ShowOnFirstPage(int showCommand)
+{
+    m_firstPageShowCommand = std::max(showCommand, 0);
+    m_firstPageIn = false;
 }
 
 bool Application::SendKey(int type, unsigned int key, bool flag)
@@ -280,6 +297,9 @@ bool Application::ProcessKey(int type, unsigned int key, bool flag)
 
 void Application::AllowInputProcessing(bool allow)
 {
+    // A page that has come in takes input again.
+    if (allow && !m_inputAllowed && IsWaitingForFirstPage())
+        m_firstPageIn = true;
     m_inputAllowed = allow;
     if (m_navigation)
         m_navigation->Log(0, BString(allow ? u"Enabling input" : u"Disabling input"));

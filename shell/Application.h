@@ -66,6 +66,12 @@ public:
     bool CreateMovie(const lodrin::URL &url, bool noScenes, boost::intrusive_ptr<tavra::Movie> &movie) override;
     // True while the movie wants more frames.
     bool RenderFrame(bool force);
+    // The main window was made hidden: it is shown with this command once the
+    // first page has come in and been drawn (or the movie has nothing more to
+    // draw without one), so that the page is the first picture anybody sees.
+    // Frames are drawn meanwhile, as if the window were visible.
+    void ShowOnFirstPage(int showCommand);
+    bool IsWaitingForFirstPage() const noexcept { return m_firstPageShowCommand >= 0; }
     // Types 1 down, 2 up; true when the root movie handled the key.
     bool SendKey(int type, unsigned int key, bool flag);
     bool ProcessKey(int type, unsigned int key, bool flag);
@@ -214,6 +220,8 @@ private:
     bool m_compactionPending = false;
     bool m_display3D = false;
     bool m_topMost = false;
+    int m_firstPageShowCommand = -1; // -1: not waiting
+    bool m_firstPageIn = false;
     Bstrlib::BString m_broadcastText;
     std::uint32_t m_broadcastDispatchId = 0;
     std::vector<std::unique_ptr<PreloadImage>> m_preloadImages;

@@ -58,16 +58,25 @@ MainWindow::State &MainWindow::GetState()
     return state;
 }
 
+void MainWindow::WaitForInput(std::uint32_t milliseconds)
+{
+    window::WaitMessage(milliseconds);
+}
+
 int MainWindow::RunMessageLoop()
 {
     Application *application = Application::Instance();
+    // Between frames the thread sleeps until the next one is due, or until input
+    // comes, in one wait.
+    if (tavra::Movie *movie = application->GetMovie())
+        movie->SetIdleWait(&MainWindow::WaitForInput);
     window::Message message;
     for (;;) {
         if (window::GetMessage(message) == 0)
             return int(message.wParam);
         const bool forced = (message.wParam & 3) != 0;
-        if (message.message != WMRenderRequest ||
-            (!forced && !application->GetVisibility() && !application->GetTopMost())) {
+        if (message.message != WMRenderRequest || (!forced && !application->GetVisibility() &&
+                                                   !application->GetTopMost() && !application->IsWaitingForFirstPage())) {
             window::TranslateMessage(message);
             window::DispatchMessage(message);
             continue;
@@ -88,6 +97,9 @@ int MainWindow::RunMessageLoop()
                 } else if (next.message == WMRenderRequest) {
                     force |= next.wParam;
                 } else if (next.message == window::WM_MOUSEMOVE) {
+                    // Only the latest position counts: moves queued right behind this
+                    // one are taken with it, so frames never fall behind the pointer.
+                    TakeLaterMoves(next);
                     tavra::Movie *movie = application->GetMovie();
                     if (movie && application->IsInputAllowed())
                         movie->ProcessMouseEvent(tavra::MouseEvent::Move, window::PointParamX(next.lParam),
@@ -109,6 +121,14 @@ int MainWindow::RunMessageLoop()
                 break;
         }
     }
+}
+
+void MainWindow::TakeLaterMoves(window::Message &move)
+{
+    window::Message later;
+    while (window::PeekMessage(later, nullptr, 0, 0, window::PM_NOREMOVE) && later.message == window::WM_MOUSEMOVE &&
+           later.hwnd == move.hwnd)
+        window::PeekMessage(move, nullptr, 0, 0, window::PM_REMOVE);
 }
 
 bool MainWindow::CheckPowerNotifications()

@@ -63,6 +63,13 @@ public:
     // without a menu bar.
     static void SetSoftkeyLabel(int index, const Bstrlib::BString &text);
 
+    // How the movie waits between frames: on the thread's queue, so that input
+    // ends the wait.
+    static void WaitForInput(std::uint32_t milliseconds);
+    // Replaces a mouse move taken from the queue by the last of the moves of the
+    // same window that directly follow it, taking them all.
+    static void TakeLaterMoves(platform::window::Message &move);
+
 private:
     static void OnHomeKey(platform::window::HWND window);
 };

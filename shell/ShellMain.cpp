@@ -273,6 +273,8 @@ ShellMain::StartResult ShellMain::InitInstance(int showCommand)
     options.width = 480;
     options.height = 536;
     options.onDesktop = true;
+    // Shown once its first page is drawn, so that the page is the first picture.
+    options.hidden = true;
     if (application->GetOrientation() == 1) {
         options.width = 640;
         options.height = 376;
@@ -299,7 +301,7 @@ ShellMain::StartResult ShellMain::InitInstance(int showCommand)
         state.crashDumps = true;
     CrashDump::Enable(state.crashDumps);
 
-    window::ShowWindow(handle, showCommand);
+    application->ShowOnFirstPage(showCommand);
     return StartResult::Started;
 }
 

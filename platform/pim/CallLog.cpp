@@ -2,6 +2,7 @@
 
 #include "platform/fs/DeviceRoot.h"
 #include "platform/pim/CallLogSeed.h"
+#include "platform/pim/ChangeWatch.h"
 #include "platform/text/Utf.h"
 
 #include <sqlite3.h>
@@ -91,10 +92,20 @@ int UserVersion(sqlite3 *db)
     return s.stmt && sqlite3_step(s.stmt) == SQLITE_ROW ? sqlite3_column_int(s.stmt, 0) : -1;
 }
 
+std::string Path() { return fs::DeviceRoot() + "/calllog.db"; }
+
+// A committed change wakes the log's watchers.
+bool Announced(bool changed)
+{
+    if (changed)
+        ChangeWatch::Announce(Path());
+    return changed;
+}
+
 Connection Open()
 {
     const std::string root = fs::DeviceRoot();
-    const std::string path = root + "/calllog.db";
+    const std::string path = Path();
     // Created by us so that the file (and the -wal and -shm files that copy its
     // mode) is private to the user.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -230,19 +241,24 @@ bool DeleteCallLogRecord(std::uint64_t startTime, std::uint64_t endTime)
         return false;
     sqlite3_bind_int64(s.stmt, 1, std::int64_t(startTime));
     sqlite3_bind_int64(s.stmt, 2, std::int64_t(endTime));
-    return sqlite3_step(s.stmt) == SQLITE_DONE && sqlite3_changes(db.get()) == 1;
+    return Announced(sqlite3_step(s.stmt) == SQLITE_DONE && sqlite3_changes(db.get()) == 1);
 }
 
 bool DeleteAllCallLogRecords()
 {
     Connection db = Open();
-    return db && sqlite3_exec(db.get(), "DELETE FROM calls", nullptr, nullptr, nullptr) == SQLITE_OK;
+    return db && Announced(sqlite3_exec(db.get(), "DELETE FROM calls", nullptr, nullptr, nullptr) == SQLITE_OK);
 }
 
 bool AddCallLogRecord(const CallLogRecord &record)
 {
     Connection db = Open();
-    return db && Insert(db.get(), record);
+    return db && Announced(Insert(db.get(), record));
+}
+
+std::string CallLogFile()
+{
+    return Open() ? Path() : std::string();
 }
 
 } // namespace platform::pim

@@ -57,4 +57,8 @@ bool DeleteAllCallLogRecords();
 // How the phone adds a finished call; true when stored.
 bool AddCallLogRecord(const CallLogRecord &record);
 
+// The call log's file in the current device root, made (and seeded) when
+// missing; empty when it cannot be. CallLogWatch follows it.
+std::string CallLogFile();
+
 } // namespace platform::pim

@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -119,13 +118,7 @@ ContactStore::ContactStore(std::string path) : m_path(std::move(path)) {}
 
 ContactStore::~ContactStore()
 {
-    {
-        std::lock_guard lock(m_watchMutex);
-        m_stop = true;
-    }
-    m_watchWake.notify_all();
-    if (m_watcher.joinable())
-        m_watcher.join();
+    m_watch.reset();
     sqlite3_close(m_db);
 }
 
@@ -149,13 +142,18 @@ bool ContactStore::Initialise(std::string &error)
     }
     if (fresh)
         Seed(fs::DeviceRoot() + "/contacts.txt");
+    m_watch = std::make_unique<ChangeWatch>(m_path, "contact-watch", [this](sqlite3 *db) { ReadChanges(db); });
+    if (!m_watch->IsReady()) {
+        error = "cannot watch the contact store for changes";
+        return false;
+    }
     {
-        // Taken before the thread starts, so that no change made meanwhile is missed.
+        // Taken once the file is watched, so that no change made meanwhile is missed.
         Statement s(m_db, "SELECT coalesce(max(seq), 0) FROM changes");
         if (s && s.Step() == SQLITE_ROW)
             m_lastSeen = sqlite3_column_int64(s.get(), 0);
     }
-    m_watcher = std::thread([this] { Watch(); });
+    m_watch->Start();
     return true;
 }
 
@@ -194,12 +192,10 @@ std::uint64_t ContactStore::Generation() const { return m_generation.load(); }
 
 void ContactStore::Touch()
 {
+    // Queries see the change at once; listeners, here and in other processes,
+    // hear of it from their watches.
     ++m_generation;
-    {
-        std::lock_guard lock(m_watchMutex);
-        m_poke = true;
-    }
-    m_watchWake.notify_all();
+    ChangeWatch::Announce(m_path);
 }
 
 bool ContactStore::Exists(std::int32_t oid)
@@ -451,51 +447,30 @@ void ContactStore::Deliver(ChangeKind kind, std::int32_t oid)
         listener(kind, oid);
 }
 
-void ContactStore::Watch()
+void ContactStore::ReadChanges(sqlite3 *db)
 {
-    // Its own connection: it sees what this process and every other one commit.
-    sqlite3 *db = nullptr;
-    if (OpenDb(m_path, &db) != SQLITE_OK) {
-        sqlite3_close(db);
-        return;
-    }
-    std::int64_t last = m_lastSeen;
-    std::int64_t version = -1;
+    // Read in batches, so a burst of changes never needs one large buffer.
+    constexpr int kBatch = 1000;
     for (;;) {
-        {
-            std::unique_lock lock(m_watchMutex);
-            m_watchWake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_stop || m_poke; });
-            if (m_stop)
-                break;
-            m_poke = false;
-        }
-        {
-            Statement v(db, "PRAGMA data_version");
-            if (v && v.Step() == SQLITE_ROW) {
-                const std::int64_t now = sqlite3_column_int64(v.get(), 0);
-                if (now == version)
-                    continue;
-                version = now;
-            }
-        }
         std::vector<std::pair<ChangeKind, std::int32_t>> changes;
         {
-            Statement s(db, "SELECT seq, kind, oid FROM changes WHERE seq > ? ORDER BY seq LIMIT 1000");
-            s.Bind(1, last);
+            Statement s(db, "SELECT seq, kind, oid FROM changes WHERE seq > ? ORDER BY seq LIMIT " +
+                                std::to_string(kBatch));
+            s.Bind(1, m_lastSeen);
             while (s && s.Step() == SQLITE_ROW) {
-                last = sqlite3_column_int64(s.get(), 0);
-                changes.emplace_back(ChangeKind(sqlite3_column_int(s.get(), 1)), std::int32_t(sqlite3_column_int64(s.get(), 2)));
+                m_lastSeen = sqlite3_column_int64(s.get(), 0);
+                changes.emplace_back(ChangeKind(sqlite3_column_int(s.get(), 1)),
+                                     std::int32_t(sqlite3_column_int64(s.get(), 2)));
             }
         }
         if (changes.empty())
-            continue;
-        if (changes.size() == 1000)
-            version = -1;  // more to read
+            return;
         ++m_generation;
         for (const auto &[kind, oid] : changes)
             Deliver(kind, oid);
+        if (changes.size() < std::size_t(kBatch))
+            return;
     }
-    sqlite3_close(db);
 }
 
 ContactQuery::ContactQuery(std::shared_ptr<ContactStore> store, SqlCondition where, std::string orderBy)

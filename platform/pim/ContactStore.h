@@ -3,9 +3,9 @@
 // ("contacts.db", private to the user), seeded from "contacts.txt" there when
 // it is first made. Every value is a bound parameter. Changes, whether made
 // here or by another process, reach the listeners on the store's own
-// notification thread, with the kind and the object id.
+// notification thread, with the kind and the object id; that thread sleeps
+// while nothing changes (ChangeWatch).
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,10 +13,10 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/pim/ChangeWatch.h"
 #include "platform/pim/PropertyValue.h"
 #include "platform/pim/Restriction.h"
 
@@ -69,7 +69,8 @@ private:
     explicit ContactStore(std::string path);
     bool Initialise(std::string &error);
     void Seed(const std::string &seedPath);
-    void Watch();
+    // On the notification thread: the changes logged since the last look.
+    void ReadChanges(sqlite3 *db);
     void Deliver(ChangeKind kind, std::int32_t oid);
     void Touch();
     bool LoadOids(const SqlCondition &where, const std::string &orderBy, std::vector<std::int32_t> &oids);
@@ -83,12 +84,8 @@ private:
     std::map<int, Listener> m_listeners;
     int m_nextListener = 1;
 
-    std::mutex m_watchMutex;
-    std::condition_variable m_watchWake;
-    bool m_stop = false;
-    bool m_poke = false;
-    std::int64_t m_lastSeen = 0;
-    std::thread m_watcher;
+    std::int64_t m_lastSeen = 0; // the notification thread's, once it runs
+    std::unique_ptr<ChangeWatch> m_watch;
 };
 
 // The contacts matching a restriction, in sort order, as the store holds them now.

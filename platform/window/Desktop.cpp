@@ -188,7 +188,7 @@ unsigned long Desktop::InputWindow() const
     return m_inputWindow;
 }
 
-bool Desktop::Create(const std::u16string &title)
+bool Desktop::Create(const std::u16string &title, bool shown)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -199,7 +199,7 @@ bool Desktop::Create(const std::u16string &title)
     }
     SdlVideo::NativeWindow native;
     if (!SdlVideo::Instance().CreateWindow(title.empty() ? u"Trelin" : title, SDL_WINDOWPOS_UNDEFINED,
-                                           SDL_WINDOWPOS_UNDEFINED, kDesktopWidth, kDesktopHeight, native))
+                                           SDL_WINDOWPOS_UNDEFINED, kDesktopWidth, kDesktopHeight, native, shown))
         return false;
     const unsigned long input = SdlVideo::Instance().CreateInputWindow(native.x11Window, kDesktopWidth, kDesktopHeight);
     if (!input) {
@@ -216,6 +216,18 @@ bool Desktop::Create(const std::u16string &title)
     }
     platform::shell::AttachToDesktop();
     return true;
+}
+
+void Desktop::Show()
+{
+    void *window;
+    {
+        std::lock_guard lock(m_mutex);
+        window = m_sdlWindow;
+    }
+    // Nothing when it is shown already.
+    if (window)
+        SDL_ShowWindow(static_cast<SDL_Window *>(window));
 }
 
 int Desktop::AddInputFilter(InputFilter filter)

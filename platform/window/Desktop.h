@@ -78,8 +78,10 @@ public:
     bool ReadPixel(int x, int y, uint32_t &xrgb) const;
 
     // The window layer's side. Makes the desktop on the video thread the first time
-    // (false when there is no display or the calling thread does not own the video).
-    bool Create(const std::u16string &title);
+    // (false when there is no display or the calling thread does not own the video),
+    // shown or not yet; Show shows it (video thread).
+    bool Create(const std::u16string &title, bool shown = true);
+    void Show();
     unsigned long NativeWindow() const;
     // The input-only window over the desktop (0 before Create).
     unsigned long InputWindow() const;

@@ -357,6 +357,35 @@ int MessageQueue::Get(Message &out, HWND filter, UINT first, UINT last)
     }
 }
 
+bool MessageQueue::WaitForMessage(uint32_t timeoutMs)
+{
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        RunSentMessages();
+        RunPump();
+        std::unique_lock lock(m_mutex);
+        if (!m_sent.empty())
+            continue;
+        Message next;
+        if (TakeLocked(next, nullptr, 0, 0, false))
+            return true;
+        if (m_pending) {
+            auto pending = m_pending;
+            lock.unlock();
+            const bool waiting = pending();
+            lock.lock();
+            if (waiting || !m_sent.empty() || !m_posted.empty() || m_quit)
+                continue;
+        }
+        if (Clock::now() >= until)
+            return false;
+        Clock::time_point wake = until;
+        for (const Timer &timer : m_timers)
+            wake = std::min(wake, timer.due);
+        Wait(lock, wake);
+    }
+}
+
 bool MessageQueue::Peek(Message &out, HWND filter, UINT first, UINT last, bool remove)
 {
     RunSentMessages();

@@ -51,6 +51,9 @@ public:
     // Owning thread only. Get blocks and answers 0 for the quit message, else 1.
     int Get(Message &out, HWND filter, UINT first, UINT last);
     bool Peek(Message &out, HWND filter, UINT first, UINT last, bool remove);
+    // Owning thread only. Waits until a message can be taken or the time-out
+    // passes, without taking it; true when one can.
+    bool WaitForMessage(uint32_t timeoutMs);
 
     // Owning thread only. A timer makes one WM_TIMER when due and nothing is
     // posted; unretrieved ticks do not pile up.

@@ -67,11 +67,13 @@ bool SdlVideo::InputPending()
     return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
 }
 
-bool SdlVideo::CreateWindow(const std::u16string &title, int x, int y, int width, int height, NativeWindow &out)
+bool SdlVideo::CreateWindow(const std::u16string &title, int x, int y, int width, int height, NativeWindow &out,
+                            bool shown)
 {
     if (!Start())
         return false;
-    SDL_Window *window = SDL_CreateWindow(platform::text::ToUtf8(title).c_str(), x, y, width, height, SDL_WINDOW_SHOWN);
+    SDL_Window *window = SDL_CreateWindow(platform::text::ToUtf8(title).c_str(), x, y, width, height,
+                                          shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     if (!window)
         return false;
     SDL_SysWMinfo info;
@@ -97,19 +99,24 @@ void SdlVideo::DestroyWindow(void *sdlWindow)
         SDL_DestroyWindow(static_cast<SDL_Window *>(sdlWindow));
 }
 
-unsigned long SdlVideo::CreateChild(unsigned long parent, int x, int y, int width, int height)
+unsigned long SdlVideo::CreateChild(unsigned long parent, int x, int y, int width, int height, bool mapped)
 {
     auto *display = static_cast<Display *>(NativeDisplay());
     if (!display || !parent || width < 1 || height < 1)
         return 0;
-    const Window child = XCreateSimpleWindow(display, parent, x, y, static_cast<unsigned>(width),
-                                             static_cast<unsigned>(height), 0, 0, 0);
+    // No background: a black one would show before the owner's first picture.
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = None;
+    const Window child = XCreateWindow(display, parent, x, y, static_cast<unsigned>(width),
+                                       static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                       CWBackPixmap, &attributes);
     if (!child)
         return 0;
     // Only exposure: keys go on to the desktop window, and the pointer is taken by the
     // input window above.
     XSelectInput(display, child, ExposureMask);
-    XMapWindow(display, child);
+    if (mapped)
+        XMapWindow(display, child);
     KeepInputOnTop(display);
     XFlush(display);
     return child;
@@ -167,6 +174,8 @@ void SdlVideo::ShowNative(HWND window, bool show, bool raise)
         } else if (auto *display = static_cast<Display *>(SdlVideo::Instance().NativeDisplay())) {
             if (show) {
                 XMapWindow(display, record.nativeWindow);
+                // The desktop appears with the first window shown on it.
+                Desktop::Instance().Show();
                 if (raise) {
                     XRaiseWindow(display, record.nativeWindow);
                     SdlVideo::Instance().KeepInputOnTop(display);

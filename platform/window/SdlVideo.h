@@ -32,11 +32,13 @@ public:
     // no display, or when another thread owns the video.
     bool Start();
 
-    bool CreateWindow(const std::u16string &title, int x, int y, int width, int height, NativeWindow &out);
+    bool CreateWindow(const std::u16string &title, int x, int y, int width, int height, NativeWindow &out,
+                      bool shown = true);
     void DestroyWindow(void *sdlWindow);
-    // A native child window of the given native window (mapped, drawn black until
-    // painted); 0 on failure. Video thread only.
-    unsigned long CreateChild(unsigned long parent, int x, int y, int width, int height);
+    // A native child window of the given native window, mapped or not yet; the X
+    // server paints nothing into it (no background), its owner does. 0 on failure.
+    // Video thread only.
+    unsigned long CreateChild(unsigned long parent, int x, int y, int width, int height, bool mapped = true);
     void DestroyChild(unsigned long child);
     // An input-only window over the whole of the given native window, above its
     // children (kept there as children come and rise), that takes pointer presses,

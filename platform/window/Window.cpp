@@ -81,17 +81,17 @@ HWND CreateWindow(std::u16string_view className, const WindowOptions &options)
         window.owner = options.owner;
     }
     if (options.onDesktop) {
-        if (!Desktop::Instance().Create(window.title))
+        if (!Desktop::Instance().Create(window.title, !options.hidden))
             return nullptr;
-        const unsigned long child = SdlVideo::Instance().CreateChild(Desktop::Instance().NativeWindow(), options.x,
-                                                                     options.y, options.width, options.height);
+        const unsigned long child = SdlVideo::Instance().CreateChild(
+            Desktop::Instance().NativeWindow(), options.x, options.y, options.width, options.height, !options.hidden);
         if (!child)
             return nullptr;
         window.onDesktop = true;
         window.x = options.x;
         window.y = options.y;
         window.nativeWindow = child;
-        window.visible = true;
+        window.visible = !options.hidden;
     } else if (options.onScreen) {
         SdlVideo::NativeWindow native;
         if (!SdlVideo::Instance().CreateWindow(window.title, options.x, options.y, options.width, options.height, native))
@@ -268,6 +268,11 @@ bool PeekMessage(Message &out, HWND filter, UINT first, UINT last, UINT remove)
     if (filter && Table().QueueOf(filter) != queue)
         return false;
     return queue->Peek(out, filter, first, last, (remove & PM_REMOVE) != 0);
+}
+
+bool WaitMessage(uint32_t timeoutMs)
+{
+    return MessageQueue::Current()->WaitForMessage(timeoutMs);
 }
 
 bool TranslateMessage(const Message &message)

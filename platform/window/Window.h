@@ -23,6 +23,9 @@ struct WindowOptions {
     // its own coordinates. Implies onScreen. The shell's page area is such a window
     // at (0, 52), 480 x 536, between the two 52-pixel strips.
     bool onDesktop = false;
+    // Made without being shown: ShowWindow shows it (and the desktop, for the first
+    // window shown on it), so nothing of it appears before its owner has drawn it.
+    bool hidden = false;
     // The owner: an owned window goes to the foreground with its owner and is found
     // on its owner chain (GetParent). Must be a window of this process.
     HWND owner = nullptr;
@@ -75,6 +78,10 @@ inline constexpr uint32_t kDefaultSendTimeout = 10000;
 int GetMessage(Message &out, HWND window = nullptr, UINT first = 0, UINT last = 0);
 // Like GetMessage without waiting; PM_REMOVE takes the message, PM_NOREMOVE leaves it.
 bool PeekMessage(Message &out, HWND window, UINT first, UINT last, UINT remove);
+// Waits until the calling thread has a message to take (posted, a due timer, or
+// input from the display) or the time-out (ms) passes, in one wait; true when
+// there is one. Messages sent from other threads run meanwhile, as in GetMessage.
+bool WaitMessage(uint32_t timeoutMs);
 // Input characters arrive as their own messages already; kept for the loop's shape.
 bool TranslateMessage(const Message &message);
 // Calls the procedure of the message's window, or the timer procedure of a timer

@@ -8,11 +8,14 @@
 #include "tavra/include/CharacterReference.h"
 #include "tavra/include/ComponentClipCharacter.h"
 #include "tavra/include/IItemHost.h"
+#include "tavra/include/INamespace.h"
 #include "tavra/include/ListClip.h"
 #include "tavra/include/Node.h"
 #include "tavra/include/TavraExport.h"
 #include "tavra/include/Vector3F.h"
 #include "tavra/include/Vector3Property.h"
+
+#include <vector>
 
 namespace tavra {
 
@@ -101,6 +104,9 @@ private:
     void RecordGeneratorHandle();
     void RecordLayoutHandle();
     int LayoutHitTest(float x, float y);
+    // A name space for an item being hosted: one that no hosted item holds any
+    // more, else a new one, kept for the items to come.
+    NamespacePtr ItemNamespace();
 
     Vector3Property m_viewport;
     bool m_allowScrollToEnd = false;
@@ -111,6 +117,9 @@ private:
     lodrin::SwigScriptObject m_generatorHandle;
     lodrin::SwigScriptObject m_layoutHandle;
     Node *m_focusedChild = nullptr;
+    // Every name space made for items; an item hosted again takes one back
+    // instead of making its own, names included.
+    std::vector<NamespacePtr> m_itemNamespaces;
     ListClip m_clip;
 };
 

@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -81,7 +82,14 @@ public:
     bool Load(const char16_t *path, const char16_t *localeCode, bool noScenes = false);
 
     // One pass of the fixed-step loop; true while the host should call again.
+    // A pass that is not due waits until the next update is due, in one wait.
     bool UpdateAndRender(Stage *stage, RenderContext *context);
+    // How a pass that is not due waits (milliseconds until the next update). By
+    // default it sleeps; a host that must also hear of input meanwhile waits on
+    // its queue and returns as soon as something arrives (the pass then
+    // returns true without an update). An empty one restores the sleep.
+    using IdleWait = std::function<void(uint32_t milliseconds)>;
+    void SetIdleWait(IdleWait wait);
     void Render(Stage *stage, RenderContext *context);
     // The next pass updates and renders at once, whatever the elapsed time.
     void UpdateReset();
@@ -179,6 +187,11 @@ private:
     std::atomic<int32_t> m_pendingRequests{0};
     ListenerWalk *m_walks = nullptr;
     bool m_forceUpdate = false;
+    // Something asked for a frame since the last update (RequestUpdate, or a node
+    // during it). Unlike the pending-update flag it is not set by a pass that
+    // was not due.
+    bool m_frameWanted = true;
+    IdleWait m_idleWait;
     boost::intrusive_ptr<LibraryManager> m_libraryManager;
 };
 

@@ -1,6 +1,9 @@
 #pragma once
 // Instance names compared exactly (case-sensitive, unit by unit); the first
-// asset to register a name keeps it.
+// asset to register a name keeps it. A name let go keeps its entry for the next
+// asset that registers it (up to kKeptNames of them), so that a name space
+// whose parts come and go under the same names (a list item hosted again and
+// again) takes no memory after the first time.
 #include "foundation/BString.h"
 #include "tavra/include/INamespace.h"
 
@@ -17,7 +20,10 @@ public:
     bool FindName(const char16_t *name, Asset **out) override;
     lodrin::SwigScriptObject FindName(const char16_t *name) override;
 
-    size_t GetCount() const noexcept { return m_names.size(); }
+    // Names registered now.
+    size_t GetCount() const noexcept { return m_live; }
+
+    static constexpr size_t kKeptNames = 64;
 
 protected:
     // RegisterName's work: the stored name, or null when the name is null or taken.
@@ -56,8 +62,13 @@ private:
     {
         return {text, std::hash<std::u16string_view>{}(text)};
     }
+    struct Entry {
+        Asset *asset = nullptr;
+        bool live = false; // false: a name let go, kept for its next owner
+    };
 
-    std::unordered_map<Key, Asset *, Hash, Equal> m_names;
+    std::unordered_map<Key, Entry, Hash, Equal> m_names;
+    size_t m_live = 0;
 };
 
 } // namespace tavra

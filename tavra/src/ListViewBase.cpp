@@ -83,9 +83,29 @@ void ListViewBase<G, L>::HostItem(Node *node)
     // Instance names inside one item must not clash with other items' or the movie's.
     ObjectContext context = GetContext();
     context.parent = this;
-    context.nameSpace = NamespacePtr(new (std::nothrow) ObjectNamespace);
+    context.nameSpace = ItemNamespace();
     node->OnAttached(context);
     OnChildAttached(node);
+}
+
+template <class G, class L>
+NamespacePtr ListViewBase<G, L>::ItemNamespace()
+{
+    for (auto at = m_itemNamespaces.begin(); at != m_itemNamespaces.end(); ++at) {
+        if ((*at)->GetRefCount() != 1)
+            continue; // an item holds it
+        // A name left registered by an item that has gone would hide the same
+        // name of the next one: such a space is not used again.
+        if (static_cast<ObjectNamespace &>(**at).GetCount() != 0) {
+            m_itemNamespaces.erase(at);
+            return ItemNamespace();
+        }
+        return *at;
+    }
+    NamespacePtr made(new (std::nothrow) ObjectNamespace);
+    if (made)
+        m_itemNamespaces.push_back(made);
+    return made;
 }
 
 template <class G, class L>

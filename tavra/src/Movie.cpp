@@ -165,16 +165,24 @@ bool Movie::Load(const char16_t *path, const char16_t *localeCode, bool noScenes
 
 bool Movie::UpdateAndRender(Stage *stage, RenderContext *context)
 {
+    bool ranRequests = false;
     if (m_ownsDispatcher && m_dispatcher) {
         // Only what was posted before this pass: later posts wait for the next one.
-        for (int32_t n = m_pendingRequests.exchange(0, std::memory_order_relaxed); n > 0; --n)
+        for (int32_t n = m_pendingRequests.exchange(0, std::memory_order_relaxed); n > 0; --n) {
             m_dispatcher->ProcessOne();
+            ranRequests = true;
+        }
     }
 
     m_inUpdate = true;
     m_accumulator += lodrin::fixed::FromFloat(m_clock.GetElapsedTime());
     const bool due = m_accumulator >= m_updateInterval;
-    if (due || m_forceUpdate) {
+    if (due && !m_forceUpdate && !m_frameWanted && ranRequests) {
+        // Only the movie's own requests kept the loop going (a list's clean-up
+        // waiting for the list to rest): nothing asked for a frame, and the last
+        // one still stands, so none is drawn.
+        m_accumulator -= m_updateInterval;
+    } else if (due || m_forceUpdate) {
         m_forceUpdate = false;
         m_mouseListeners.clear();
         m_swipeListeners.clear();
@@ -185,16 +193,32 @@ bool Movie::UpdateAndRender(Stage *stage, RenderContext *context)
             m_activeScene->Update(m_updateContext);
             Render(stage, context);
         }
+        m_frameWanted = m_updateContext.UpdateRequested;
         // A forced frame that was not due yet does not borrow the next interval's
         // time: the frame after it comes one interval later, not two.
         m_accumulator = due ? m_accumulator - m_updateInterval : lodrin::fixed();
     } else {
-        platform::clock::Sleep(1);
-        m_updateContext.UpdateRequested = true;
+        // Until the interval is complete, in one wait: a wait of 1 ms at a time
+        // woke the thread a thousand times a second while animating.
+        const int64_t left = int64_t(m_updateInterval.Raw()) - int64_t(m_accumulator.Raw());
+        const auto milliseconds = uint32_t((left * 1000 + 65535) / 65536);
+        if (m_idleWait)
+            m_idleWait(milliseconds);
+        else
+            platform::clock::Sleep(milliseconds);
+        // A pass kept going only by the movie's own requests owes no frame: once
+        // they are done the loop ends without drawing one.
+        if (m_frameWanted || !ranRequests)
+            m_updateContext.UpdateRequested = true;
     }
     m_inUpdate = false;
 
     return m_updateContext.UpdateRequested || m_pendingRequests.load(std::memory_order_relaxed) != 0;
+}
+
+void Movie::SetIdleWait(IdleWait wait)
+{
+    m_idleWait = std::move(wait);
 }
 
 void Movie::Render(Stage *stage, RenderContext *context)
@@ -215,6 +239,7 @@ void Movie::UpdateReset()
 
 void Movie::RequestUpdate()
 {
+    m_frameWanted = true;
     if (m_updateContext.UpdateRequested)
         return;
     m_updateContext.UpdateRequested = true;

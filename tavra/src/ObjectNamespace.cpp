@@ -14,9 +14,17 @@ const Bstrlib::BString *ObjectNamespace::Insert(const char16_t *name, Asset *ass
     if (!name)
         return nullptr;
     const Probe probe = MakeProbe(name);
-    if (m_names.find(probe) != m_names.end())
-        return nullptr;
-    return &m_names.emplace(Key{Bstrlib::BString(probe.text), probe.hash}, asset).first->first.name;
+    const auto found = m_names.find(probe);
+    if (found != m_names.end()) {
+        if (found->second.live)
+            return nullptr;
+        found->second = Entry{asset, true};
+        ++m_live;
+        return &found->first.name;
+    }
+    const auto added = m_names.emplace(Key{Bstrlib::BString(probe.text), probe.hash}, Entry{asset, true}).first;
+    ++m_live;
+    return &added->first.name;
 }
 
 bool ObjectNamespace::UnregisterName(const char16_t *name, Asset *asset)
@@ -24,9 +32,13 @@ bool ObjectNamespace::UnregisterName(const char16_t *name, Asset *asset)
     if (!name)
         return false;
     const auto found = m_names.find(MakeProbe(name));
-    if (found == m_names.end() || found->second != asset)
+    if (found == m_names.end() || !found->second.live || found->second.asset != asset)
         return false;
-    m_names.erase(found);
+    --m_live;
+    if (m_names.size() - m_live > kKeptNames)
+        m_names.erase(found);
+    else
+        found->second = Entry{};
     return true;
 }
 
@@ -35,9 +47,9 @@ bool ObjectNamespace::FindName(const char16_t *name, Asset **out)
     if (!name || !out)
         return false;
     const auto found = m_names.find(MakeProbe(name));
-    if (found == m_names.end())
+    if (found == m_names.end() || !found->second.live)
         return false;
-    *out = found->second;
+    *out = found->second.asset;
     return true;
 }
 

@@ -23,6 +23,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <string>
+#include <functional>
 #include <vector>
 
 using testsupport::MovieDocumentFolder;
@@ -349,34 +350,67 @@ TEST_F(MovieTest, LoadFailures)
     }
 }
 
-TEST_F(MovieTest, LoopUpdatesOncePerIntervalAndSleepsWhenNotDue)
+TEST_F(MovieTest, LoopUpdatesOncePerIntervalAndSleepsOnceUntilDue)
 {
     LoadStopped();
 
-    // No time has passed: not due, so the pass sleeps 1 ms and asks to be called again.
-    EXPECT_EQ(Slept([&] { EXPECT_TRUE(Pass()); }), 1'000'000);
+    // No time has passed: not due, so the pass sleeps, in one sleep, until the
+    // update is due (1/30 s, whole milliseconds up) and asks to be called again.
+    EXPECT_EQ(Slept([&] { EXPECT_TRUE(Pass()); }), 34'000'000);
     EXPECT_EQ(updates, 0);
     EXPECT_EQ(stage.begins, 0);
 
-    platform::clock::AdvanceFake(kStepNs);
+    // That sleep was enough: the next pass updates at once.
     EXPECT_EQ(Slept([&] { EXPECT_FALSE(Pass()) << "a stopped scene asks for no further frame"; }), 0);
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(stage.begins, 1);
     EXPECT_EQ(stage.ends, 1);
 
-    EXPECT_EQ(Slept([&] { EXPECT_TRUE(Pass()); }), 1'000'000);
+    // The time left of the interval, no more: the sleep overshot by under 1 ms.
+    const int64_t rest = Slept([&] { EXPECT_TRUE(Pass()); });
+    EXPECT_GT(rest, 32'000'000);
+    EXPECT_LT(rest, 34'000'000);
     EXPECT_EQ(updates, 1) << "one update per interval";
     EXPECT_EQ(stage.begins, 1) << "no render without an update";
+    EXPECT_EQ(Slept([&] { Pass(); }), 0);
+    EXPECT_EQ(updates, 2);
 
     // Three intervals at once: the surplus stays, one update per pass, no sleeping.
     platform::clock::AdvanceFake(3 * kStepNs);
-    for (int i = 2; i <= 4; ++i) {
+    for (int i = 3; i <= 5; ++i) {
         EXPECT_EQ(Slept([&] { Pass(); }), 0);
         EXPECT_EQ(updates, i);
         EXPECT_EQ(stage.begins, i);
     }
-    EXPECT_EQ(Slept([&] { EXPECT_TRUE(Pass()); }), 1'000'000);
-    EXPECT_EQ(updates, 4);
+    EXPECT_GT(Slept([&] { EXPECT_TRUE(Pass()); }), 0);
+    EXPECT_EQ(updates, 5);
+}
+
+TEST_F(MovieTest, AHostsIdleWaitReplacesTheSleepAndMayEndEarly)
+{
+    LoadStopped();
+    std::vector<uint32_t> waits;
+    // A host whose wait ends at once, as when input arrives.
+    movie->SetIdleWait([&](uint32_t milliseconds) { waits.push_back(milliseconds); });
+    EXPECT_EQ(Slept([&] { EXPECT_TRUE(Pass()); }), 0) << "the host waits, the movie does not sleep";
+    EXPECT_EQ(Slept([&] { EXPECT_TRUE(Pass()); }), 0);
+    ASSERT_EQ(waits.size(), 2u);
+    EXPECT_EQ(waits[0], 34u) << "asked to wait until the update is due";
+    EXPECT_EQ(updates, 0) << "a wait cut short updates nothing";
+
+    // A host whose wait lasts until the update is due.
+    movie->SetIdleWait([&](uint32_t milliseconds) {
+        waits.push_back(milliseconds);
+        platform::clock::AdvanceFake(int64_t(milliseconds) * 1'000'000);
+    });
+    EXPECT_TRUE(Pass());
+    EXPECT_FALSE(Pass());
+    EXPECT_EQ(updates, 1) << "the pass after a full wait is due";
+    EXPECT_EQ(waits.size(), 3u);
+
+    movie->SetIdleWait(nullptr);
+    EXPECT_GT(Slept([&] { EXPECT_TRUE(Pass()); }), 0) << "without a host's wait the movie sleeps again";
+    EXPECT_EQ(waits.size(), 3u);
 }
 
 TEST_F(MovieTest, UpdateResetUpdatesAtOnceAndTheNextFrameComesOneIntervalLater)
@@ -473,6 +507,79 @@ TEST_F(MovieTest, DispatcherEntriesPostedDuringAPassWaitForTheNext)
     movie->UpdateReset();
     EXPECT_FALSE(Pass());
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(MovieTest, PassesThatOnlyRunTheMoviesOwnRequestsDrawNothingUnlessAFrameIsWanted)
+{
+    LoadStopped();
+    ASSERT_TRUE(movie->Initialize(nullptr));
+    CThreadDispatcher *dispatcher = movie->GetDispatcher();
+    movie->UpdateReset();
+    EXPECT_FALSE(Pass());
+    ASSERT_EQ(updates, 1);
+
+    // Work that puts itself back, as a clean-up waiting for a list to rest does.
+    int rounds = 0;
+    const uint32_t id = dispatcher->NewDispatchId();
+    std::function<void()> again = [&] {
+        if (++rounds < 5)
+            dispatcher->Post(id, again);
+    };
+    dispatcher->Post(id, again);
+    for (int pass = 0; pass < 5; ++pass) {
+        platform::clock::AdvanceFake(kStepNs);
+        EXPECT_EQ(Pass(), pass < 4) << "pass " << pass;
+    }
+    EXPECT_EQ(rounds, 5);
+    EXPECT_EQ(updates, 1) << "nobody asked for a frame: the last one still stands";
+    EXPECT_EQ(stage.begins, 1);
+
+    // A frame asked for meanwhile is drawn.
+    dispatcher->Post(id, [&] { movie->RequestUpdate(); });
+    platform::clock::AdvanceFake(kStepNs);
+    EXPECT_FALSE(Pass());
+    EXPECT_EQ(updates, 2);
+    EXPECT_EQ(stage.begins, 2);
+
+    // Passes with nothing of the movie's own to run update as the interval comes.
+    platform::clock::AdvanceFake(kStepNs);
+    Pass();
+    EXPECT_EQ(updates, 3);
+
+    // Work that ends before the interval is due: the pass waits out the interval
+    // but owes no frame, so the loop ends without one.
+    dispatcher->Post(id, [] {});
+    EXPECT_FALSE(Pass());
+    EXPECT_EQ(updates, 3);
+    EXPECT_FALSE(movie->IsUpdatePending()) << "a later request must still post a render request";
+    EXPECT_EQ(stage.begins, 3);
+}
+
+TEST_F(MovieTest, AFrameAskedForWhileTheMoviesOwnRequestsRunIsDrawnWhenDue)
+{
+    LoadStopped();
+    ASSERT_TRUE(movie->Initialize(nullptr));
+    CThreadDispatcher *dispatcher = movie->GetDispatcher();
+    movie->UpdateReset();
+    EXPECT_FALSE(Pass());
+    ASSERT_EQ(updates, 1);
+
+    // A host whose wait is cut short by input, so no time passes in it.
+    movie->SetIdleWait([](uint32_t) {});
+
+    // A request that is not yet due, then input asks for a frame (as a drag on a
+    // list does between passes): the frame comes when the interval is complete.
+    const uint32_t id = dispatcher->NewDispatchId();
+    dispatcher->Post(id, [] {});
+    EXPECT_FALSE(Pass()) << "nothing asked for a frame yet";
+    dispatcher->Post(id, [] {});
+    movie->RequestUpdate();
+    EXPECT_TRUE(Pass());
+    EXPECT_EQ(updates, 1) << "not due";
+    platform::clock::AdvanceFake(kStepNs);
+    EXPECT_FALSE(Pass());
+    EXPECT_EQ(updates, 2);
+    EXPECT_EQ(stage.begins, 2);
 }
 
 TEST_F(MovieTest, HostDispatcherIsNeitherRunNorDeleted)

@@ -192,6 +192,16 @@ TEST(ObjectNamespaceTest, NamesHoldThroughGrowth)
         EXPECT_EQ(space.FindName(name(i).c_str(), &found), i % 2 == 1) << i;
         EXPECT_EQ(found, i % 2 == 1 ? &assets[i] : nullptr) << i;
     }
+    // Names let go, whether the space kept their entries or not, serve new owners.
+    for (int i = 0; i < kNames; i += 2)
+        ASSERT_TRUE(space.RegisterName(name(i).c_str(), &assets[(i + 1) % kNames])) << i;
+    EXPECT_EQ(space.GetCount(), size_t(kNames));
+    for (int i = 0; i < kNames; i += 2) {
+        Asset *found = nullptr;
+        EXPECT_TRUE(space.FindName(name(i).c_str(), &found)) << i;
+        EXPECT_EQ(found, &assets[(i + 1) % kNames]) << i;
+        EXPECT_FALSE(space.UnregisterName(name(i).c_str(), &assets[i])) << "the former owner has no say, " << i;
+    }
 }
 
 TEST(ObjectNamespaceTest, NullArgumentsAnswerFalse)

@@ -6,4 +6,4 @@ target_compile_definitions(${name} PRIVATE
   TRELIN_SCREEN_PROGRAM="$<TARGET_FILE:trelin-screen>"
   TRELIN_DEVICE_PROGRAM="$<TARGET_FILE:trelin-device>"
   TRELIN_CONTENT_SOURCE="${PROJECT_SOURCE_DIR}/content/device")
-target_link_libraries(${name} PRIVATE FreeImage::FreeImage)
+target_link_libraries(${name} PRIVATE FreeImage::FreeImage X11::X11)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 using namespace liststest;
@@ -99,6 +101,38 @@ TEST_F(ListViewTest, ItemsComeFromTheLibraryEachInItsOwnNameSpace)
     EXPECT_EQ(first->GetPosition().GetRef(), Units(0, 0));
     EXPECT_EQ(second->GetPosition().GetRef(), Units(160, 0));
     EXPECT_EQ(list->GetIndexAtPoint(170.0f, -10.0f), 1);
+}
+
+TEST_F(ListViewTest, ItemsHostedAgainTakeBackTheNameSpacesOfItemsThatLeft)
+{
+    Assemble(300);
+    layout->DisableMomentum();
+    generator->SetForceImmediateCleanup(true);
+    Pass();
+    std::set<tavra::INamespace *> made;
+    for (int position : Realized())
+        made.insert(generator->GetItem(position)->GetNode()->GetNamespace());
+    ASSERT_EQ(made.size(), Realized().size());
+
+    for (float offset : {5000.0f, 12000.0f, 0.0f, 7000.0f}) {
+        list->SetVerticalScrollOffset(offset);
+        Pass();
+        std::set<tavra::INamespace *> used;
+        for (int position : Realized()) {
+            tavra::Node *item = generator->GetItem(position)->GetNode();
+            tavra::INamespace *space = item->GetNamespace();
+            EXPECT_EQ(made.count(space), 1u) << "a new name space at " << offset;
+            used.insert(space);
+            // The item's part answers to its name in its item's space, and nowhere else.
+            tavra::Asset *label = nullptr;
+            ASSERT_TRUE(space->FindName(u"label", &label)) << position;
+            tavra::Asset *up = label;
+            while (up && up != item)
+                up = up->GetParent();
+            EXPECT_EQ(up, item) << "the label of another item at " << position;
+        }
+        EXPECT_EQ(used.size(), Realized().size()) << "items shown together share no name space";
+    }
 }
 
 TEST_F(ListViewTest, ScrolledAwayItemsAreCleanedUpInSlicesOnTheMoviesDispatcher)

@@ -1,0 +1,87 @@
+#pragma once
+// The shell in a benchmark's own process, on a copy of the bundled content that
+// `prepare` may change first, with its own window and a private device root and
+// runtime folder. Settle runs messages and frames (a frame each 34 ms of the fake
+// clock, which the caller turns on) until nothing more is wanted.
+#include "platform/clock/Clock.h"
+#include "platform/fs/DeviceRoot.h"
+#include "platform/process/RuntimeFolder.h"
+#include "platform/window/Window.h"
+#include "shell/Application.h"
+#include "shell/MainWindow.h"
+#include "shell/Navigation.h"
+#include "shell/ShellMain.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+class InProcessShell {
+public:
+    explicit InProcessShell(const std::function<void(const std::string &device)> &prepare = {})
+    {
+        char pattern[] = "/tmp/trelin-bench-XXXXXX";
+        m_base = mkdtemp(pattern) ? pattern : "";
+        std::filesystem::create_directories(m_base + "/run");
+        std::filesystem::permissions(m_base + "/run", std::filesystem::perms::owner_all);
+        const char *source = std::getenv("TRELIN_SOURCE_DIR");
+        std::filesystem::copy(source ? std::string(source) + "/content/device" : std::string(TRELIN_CONTENT_SOURCE),
+                              m_base + "/device", std::filesystem::copy_options::recursive);
+        if (prepare)
+            prepare(m_base + "/device");
+        platform::fs::SetDeviceRoot(m_base + "/device");
+        platform::process::SetRuntimeFolder(m_base + "/run");
+        if (Trelin::ShellMain::InitInstance(platform::window::SW_SHOW) != Trelin::ShellMain::StartResult::Started)
+            return;
+        application = Trelin::Application::Instance();
+        try {
+            application->Launch();
+        } catch (const std::exception &error) {
+            m_error = error.what();
+            application = nullptr;
+            return;
+        }
+        application->SetVisible(true);
+        if (application->GetNavigation())
+            application->GetNavigation()->NavigateHome();
+        Settle();
+    }
+    ~InProcessShell()
+    {
+        Trelin::Application::DestroyInstance();
+        if (Trelin::MainWindow::GetState().window)
+            platform::window::DestroyWindow(Trelin::MainWindow::GetState().window);
+        Trelin::MainWindow::GetState() = {};
+        platform::window::UnregisterClass(Trelin::ShellMain::kClassName);
+        platform::fs::SetDeviceRoot({});
+        platform::process::SetRuntimeFolder({});
+        std::error_code ignored;
+        std::filesystem::remove_all(m_base, ignored);
+    }
+    InProcessShell(const InProcessShell &) = delete;
+    InProcessShell &operator=(const InProcessShell &) = delete;
+
+    void Settle()
+    {
+        for (int round = 0; round < 1000; ++round) {
+            platform::window::Message message;
+            bool any = false;
+            while (platform::window::PeekMessage(message, nullptr, 0, 0, platform::window::PM_REMOVE)) {
+                any = true;
+                platform::window::DispatchMessage(message);
+            }
+            platform::clock::AdvanceFake(34'000'000);
+            const bool more = application->RenderFrame(true);
+            if (!any && !more)
+                return;
+        }
+    }
+
+    Trelin::Application *application = nullptr;
+    const std::string &Error() const { return m_error; }
+
+private:
+    std::string m_base;
+    std::string m_error;
+};

@@ -1,0 +1,647 @@
+// The shell side by side with a peer made with a mainstream toolkit (Qt Quick's
+// qmlscene, tools/peer/*.qml), one after the other on one X server (Xvfb, Mesa's
+// software GL for both), showing the same home page and the calls page over a
+// call history of 10,000 entries. tools/peer/compare installs the peer and runs
+// this; without qmlscene the comparisons skip and the shell's own figures remain.
+//
+// - Start: spawn to the home page shown, and how many other pictures the window
+//   showed first (goal: shell <= 0.7 of the peer's time, and none).
+// - Still home page: frames and wake-ups of every thread over 10 s (goal: none).
+// - Drag on the calls list: CPU per frame and frames per second while a finger
+//   drags, and how long frames go on after it stopped (goal: CPU at most the
+//   peer's, and no frame more than one frame interval late).
+// - Fling: wake-ups of the UI thread per frame while the list moves by itself,
+//   and during a page transition (goal: at most two).
+// - Clock: the shell's home page over two minutes: frames against minute changes
+//   (goal: one frame per change, nothing in between).
+//
+// The shell's list page is the bundled calls page, addressed by URL; its device
+// root gets the 10,000 entries from code and, where the page cuts the history
+// short, the cut is lifted in that root's copy of the page script.
+#include <benchmark/benchmark.h>
+
+// After the benchmark library: Xlib's macros (None, Bool) would clash with it.
+#include "bench/CallHistory.h"
+#include "bench/DesktopWatch.h"
+#include "bench/ProcessUsage.h"
+#include "tests/shell/process/ShellProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using benchscreen::Clock;
+using benchscreen::FrameCounter;
+using benchscreen::Picture;
+using benchscreen::Pointer;
+using Ms = std::chrono::duration<double, std::milli>;
+
+constexpr int kTop = 52; // the page area's top in the desktop window
+constexpr auto kFrameInterval = std::chrono::microseconds(33325);
+constexpr std::uint32_t kScreenColour = 0xFF00FF;
+
+enum class Page { Home, Calls };
+
+void Wait(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
+
+std::string PeerDir()
+{
+    if (const char *dir = std::getenv("TRELIN_PEER_DIR"))
+        return dir;
+    return TRELIN_PEER_SOURCE;
+}
+
+std::string Qmlscene()
+{
+    for (const char *path : {"/usr/bin/qmlscene", "/usr/lib/qt5/bin/qmlscene"})
+        if (std::filesystem::exists(path))
+            return path;
+    return {};
+}
+
+
+// One program on the run's X server showing one page.
+class Subject {
+public:
+    virtual ~Subject() = default;
+    virtual const char *Name() const = 0;
+    virtual bool Start(Page page) = 0;
+    virtual void Stop() = 0;
+    virtual pid_t Pid() const = 0;
+    virtual bool Running() = 0;
+    // After the page is shown: true once the program has stopped changing things.
+    virtual bool Settle(FrameCounter &frames) = 0;
+    // Whether the program says the page has come in (a program that says nothing
+    // answers true: its pictures tell).
+    virtual bool Arrived(Page page) = 0;
+};
+
+class ShellSubject : public Subject {
+public:
+    explicit ShellSubject(shelltest::ShellProcess &shell) : m_shell(shell) {}
+    const char *Name() const override { return "shell"; }
+    bool Start(Page page) override
+    {
+        std::vector<std::string> arguments;
+        if (page == Page::Calls)
+            arguments = {"--switchtopage", "Trelin://calls.page?filter=all"};
+        m_logFrom = m_shell.LogSize();
+        return m_shell.Start(arguments);
+    }
+    void Stop() override
+    {
+        if (m_shell.Running()) {
+            m_shell.Kill(SIGKILL);
+            m_shell.Wait(std::chrono::seconds(10));
+        }
+    }
+    pid_t Pid() const override { return m_shell.Pid(); }
+    bool Running() override { return m_shell.Running(); }
+    bool Settle(FrameCounter &frames) override
+    {
+        // Its log and its frames both quiet for a while.
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        std::size_t size = m_shell.LogSize(), count = frames.Count();
+        auto quietSince = Clock::now();
+        while (Clock::now() - quietSince < std::chrono::milliseconds(1500)) {
+            if (Clock::now() > deadline || !m_shell.Running())
+                return false;
+            Wait(std::chrono::milliseconds(50));
+            if (m_shell.LogSize() != size || frames.Count() != count) {
+                size = m_shell.LogSize();
+                count = frames.Count();
+                quietSince = Clock::now();
+            }
+        }
+        return true;
+    }
+    std::string LogSince() const { return m_shell.Log().substr(std::min(m_logFrom, m_shell.Log().size())); }
+    bool Arrived(Page page) override
+    {
+        // The first page to come in is the start page, whatever its name.
+        return LogSince().find(page == Page::Home ? "Navigate in complete: "
+                                                  : "Navigate in complete: Trelin://calls.page") != std::string::npos;
+    }
+
+private:
+    shelltest::ShellProcess &m_shell;
+    std::size_t m_logFrom = 0;
+};
+
+class PeerSubject : public Subject {
+public:
+    PeerSubject(std::string display, std::string folder) : m_display(std::move(display)), m_folder(std::move(folder)) {}
+    ~PeerSubject() override { Stop(); }
+    const char *Name() const override { return "peer"; }
+    bool Start(Page page) override
+    {
+        const std::string program = Qmlscene();
+        if (program.empty())
+            return false;
+        std::vector<std::string> arguments = {program, m_folder + (page == Page::Home ? "/home.qml" : "/list.qml")};
+        std::vector<std::string> environment;
+        for (char **e = environ; *e; ++e)
+            if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "QT_", 3) != 0)
+                environment.emplace_back(*e);
+        environment.push_back("DISPLAY=" + m_display);
+        environment.push_back("QT_QPA_PLATFORM=xcb");
+        std::vector<char *> argv, envp;
+        for (std::string &a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (std::string &e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, (m_folder + "/peer.log").c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        const bool started = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        return started;
+    }
+    void Stop() override
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = 0;
+        }
+    }
+    pid_t Pid() const override { return m_pid; }
+    bool Arrived(Page) override { return true; }
+    bool Running() override
+    {
+        if (m_pid <= 0)
+            return false;
+        if (waitpid(m_pid, nullptr, WNOHANG) == 0)
+            return true;
+        m_pid = 0;
+        return false;
+    }
+    bool Settle(FrameCounter &frames) override
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        std::size_t count = frames.Count();
+        auto quietSince = Clock::now();
+        while (Clock::now() - quietSince < std::chrono::milliseconds(1500)) {
+            if (Clock::now() > deadline || !Running())
+                return false;
+            Wait(std::chrono::milliseconds(50));
+            if (frames.Count() != count) {
+                count = frames.Count();
+                quietSince = Clock::now();
+            }
+        }
+        return true;
+    }
+
+private:
+    std::string m_display;
+    std::string m_folder;
+    pid_t m_pid = 0;
+};
+
+// The run: one X server, the shell's device root, the peer's folder.
+class Run {
+public:
+    Run()
+    {
+        if (!shell.DisplayReady())
+            return;
+        shell.PrepareDevice();
+        benchcalls::WriteCallHistory(shell.DevicePath(""));
+        historyCutLifted = benchcalls::LiftHistoryCut(shell.DevicePath(""));
+        peerFolder = shell.Base() + "/peer";
+        std::filesystem::create_directories(peerFolder);
+        for (const char *file : {"Desktop.qml", "home.qml", "list.qml"})
+            std::filesystem::copy_file(PeerDir() + "/" + file, peerFolder + "/" + file);
+        std::filesystem::copy_file(shell.DevicePath("Windows/Trelin/images/home.png"), peerFolder + "/home.png");
+        benchscreen::TolerateVanishingWindows();
+        display = XOpenDisplay(shell.DisplayName().c_str());
+        if (display) {
+            // The screen's own colour: what shows where a window has drawn nothing.
+            XSetWindowBackground(display, DefaultRootWindow(display), kScreenColour);
+            XClearWindow(display, DefaultRootWindow(display));
+            XSync(display, False);
+        }
+    }
+    ~Run()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+    bool Ready() const { return display != nullptr; }
+
+    // Waits until the subject's window shows the page, settled: the program says
+    // it has come in and the window's picture has not changed for a while. Its
+    // time since `start` is when the window first showed that picture (negative
+    // when it never settled); the other pictures are those it showed before.
+    double ShowPage(Subject &subject, Page page, Clock::time_point start, int &otherPictures, Window &desktop)
+    {
+        otherPictures = 0;
+        std::vector<std::pair<Clock::time_point, Picture>> seen;
+        const auto deadline = start + std::chrono::seconds(90);
+        auto changed = Clock::now();
+        while (Clock::now() < deadline && subject.Running()) {
+            desktop = benchscreen::FindDesktop(display);
+            Picture picture = benchscreen::Shoot(display, desktop);
+            if (!picture.pixels.empty() && (seen.empty() || !(picture == seen.back().second))) {
+                seen.emplace_back(Clock::now(), std::move(picture));
+                changed = Clock::now();
+            }
+            if (!seen.empty() && subject.Arrived(page) && Clock::now() - changed > std::chrono::milliseconds(1500))
+                break;
+            Wait(std::chrono::milliseconds(1));
+        }
+        if (seen.empty() || !subject.Running() || Clock::now() >= deadline)
+            return -1.0;
+        const Picture &final = seen.back().second;
+        for (const auto &[at, picture] : seen) {
+            if (Share(picture, final) < 0.02)
+                return Ms(at - start).count();
+            ++otherPictures;
+        }
+        return -1.0;
+    }
+
+    // The share of the pixels drawn in `earlier` (not the screen's own colour
+    // showing through) that `final` does not show; a clock may have moved on.
+    static double Share(const Picture &earlier, const Picture &final)
+    {
+        std::size_t foreign = 0;
+        for (std::size_t i = 0; i < earlier.pixels.size(); ++i)
+            foreign += earlier.pixels[i] != kScreenColour && !benchscreen::Near(earlier.pixels[i], final.pixels[i]);
+        return earlier.pixels.empty() ? 0.0 : double(foreign) / double(earlier.pixels.size());
+    }
+
+    // Starts the subject on the page and waits until it shows it and settles.
+    std::unique_ptr<FrameCounter> Open(Subject &subject, Page page, Window &desktop)
+    {
+        if (!subject.Start(page))
+            return nullptr;
+        int others = 0;
+        if (ShowPage(subject, page, Clock::now(), others, desktop) < 0)
+            return nullptr;
+        auto frames = std::make_unique<FrameCounter>(shell.DisplayName(), desktop);
+        if (!frames->Ready() || !subject.Settle(*frames))
+            return nullptr;
+        return frames;
+    }
+
+    // The desktop window's origin on the screen.
+    void Origin(Window desktop, int &x, int &y)
+    {
+        Window child = 0;
+        XTranslateCoordinates(display, desktop, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    }
+
+    shelltest::ShellProcess shell;
+    std::string peerFolder;
+    bool historyCutLifted = false;
+    Display *display = nullptr;
+};
+
+Run &TheRun()
+{
+    static Run run;
+    return run;
+}
+
+void Report(benchmark::State &state, const std::string &name, double shellValue, double peerValue, bool havePeer)
+{
+    state.counters["shell_" + name] = shellValue;
+    if (havePeer) {
+        state.counters["peer_" + name] = peerValue;
+        state.counters["ratio_" + name] = peerValue > 0.0 ? shellValue / peerValue : 0.0;
+    }
+}
+
+std::vector<double> Sorted(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+void BM_StartToHomePage(benchmark::State &state)
+{
+    Run &run = TheRun();
+    if (!run.Ready()) {
+        state.SkipWithError("no X server");
+        return;
+    }
+    ShellSubject shell(run.shell);
+    PeerSubject peer(run.shell.DisplayName(), run.peerFolder);
+    const bool havePeer = !Qmlscene().empty();
+    for (auto _ : state) {
+        std::vector<double> times[2];
+        int pictures[2] = {0, 0};
+        for (int round = 0; round < 5; ++round) {
+            Subject *subjects[2] = {&shell, &peer};
+            for (int which = 0; which < (havePeer ? 2 : 1); ++which) {
+                Subject &subject = *subjects[which];
+                const auto start = Clock::now();
+                if (!subject.Start(Page::Home)) {
+                    state.SkipWithError((std::string(subject.Name()) + " did not start").c_str());
+                    return;
+                }
+                int others = 0;
+                Window desktop = 0;
+                const double ms = run.ShowPage(subject, Page::Home, start, others, desktop);
+                subject.Stop();
+                if (ms < 0) {
+                    state.SkipWithError((std::string(subject.Name()) + " never showed the home page").c_str());
+                    return;
+                }
+                times[which].push_back(ms);
+                pictures[which] = std::max(pictures[which], others);
+            }
+        }
+        const double shellMs = Sorted(times[0])[2];
+        const double peerMs = havePeer ? Sorted(times[1])[2] : 0.0;
+        Report(state, "start_ms", shellMs, peerMs, havePeer);
+        Report(state, "pictures_before_home", pictures[0], pictures[1], havePeer);
+        state.SetIterationTime(shellMs / 1000.0);
+    }
+}
+BENCHMARK(BM_StartToHomePage)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_StillHomePage(benchmark::State &state)
+{
+    Run &run = TheRun();
+    if (!run.Ready()) {
+        state.SkipWithError("no X server");
+        return;
+    }
+    ShellSubject shell(run.shell);
+    PeerSubject peer(run.shell.DisplayName(), run.peerFolder);
+    const bool havePeer = !Qmlscene().empty();
+    constexpr auto kStill = std::chrono::seconds(10);
+    for (auto _ : state) {
+        Subject *subjects[2] = {&shell, &peer};
+        const char *names[2] = {"shell", "peer"};
+        for (int which = 0; which < (havePeer ? 2 : 1); ++which) {
+            Subject &subject = *subjects[which];
+            Window desktop = 0;
+            std::unique_ptr<FrameCounter> frames = run.Open(subject, Page::Home, desktop);
+            if (!frames) {
+                state.SkipWithError((std::string(subject.Name()) + " did not settle on the home page").c_str());
+                subject.Stop();
+                return;
+            }
+            const std::size_t framesBefore = frames->Count();
+            const benchusage::Usage before = benchusage::Read(subject.Pid());
+            Wait(kStill);
+            const benchusage::Usage delta = benchusage::Since(before, benchusage::Read(subject.Pid()));
+            long resident = 0, anonymous = 0;
+            benchusage::Memory(subject.Pid(), resident, anonymous);
+            const std::string prefix = names[which];
+            state.counters[prefix + "_frames"] = double(frames->Count() - framesBefore);
+            state.counters[prefix + "_wakeups"] = double(delta.WakeUps());
+            state.counters[prefix + "_cpu_ms"] = delta.CpuMs();
+            state.counters[prefix + "_resident_kib"] = double(resident);
+            state.counters[prefix + "_anonymous_kib"] = double(anonymous);
+            std::printf("still home page, %s: threads that woke in %lld s: %s\n", names[which],
+                        (long long)kStill.count(), benchusage::Wakers(delta).c_str());
+            subject.Stop();
+        }
+        state.SetIterationTime(double(kStill.count()));
+    }
+}
+BENCHMARK(BM_StillHomePage)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// A finger on the list: down, up the list in even steps at 60 a second, still
+// for a quarter of a second, up.
+struct DragResult {
+    double cpuMsPerFrame = 0;
+    double framesPerSecond = 0;
+    double lastFrameAfterStopMs = 0; // the last frame after the finger stopped moving, before it lifted
+    double framesAfterStop = 0;
+    bool moved = false;
+};
+
+DragResult Drag(Run &run, Subject &subject, Window desktop, FrameCounter &frames, int steps)
+{
+    DragResult result;
+    int originX = 0, originY = 0;
+    run.Origin(desktop, originX, originY);
+    const Picture before = benchscreen::Shoot(run.display, desktop);
+    Pointer pointer(run.display);
+    const int x = originX + 240;
+    int y = originY + kTop + 480;
+    pointer.Jump(x, y);
+    Wait(std::chrono::milliseconds(100));
+    pointer.Press();
+    Wait(std::chrono::milliseconds(50));
+    const auto start = Clock::now();
+    const benchusage::Usage usageBefore = benchusage::Read(subject.Pid());
+    auto next = start;
+    for (int step = 0; step < steps; ++step) {
+        y -= 8;
+        pointer.Jump(x, y);
+        next += std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(next);
+    }
+    const auto stopped = Clock::now();
+    const benchusage::Usage moving = benchusage::Since(usageBefore, benchusage::Read(subject.Pid()));
+    Wait(std::chrono::milliseconds(250));
+    const auto released = Clock::now();
+    pointer.Release();
+    Wait(std::chrono::milliseconds(750));
+    const std::size_t during = frames.Between(start, stopped);
+    result.cpuMsPerFrame = during ? moving.CpuMs() / double(during) : 0.0;
+    result.framesPerSecond = double(during) / std::chrono::duration<double>(stopped - start).count();
+    // While the finger rests on the list, before it lifts (the lift is input of
+    // its own, which a page may answer with a frame).
+    for (Clock::time_point at : frames.Frames())
+        if (at >= stopped && at < released) {
+            result.framesAfterStop += 1;
+            result.lastFrameAfterStopMs = std::max(result.lastFrameAfterStopMs, Ms(at - stopped).count());
+        }
+    result.moved = !(benchscreen::Shoot(run.display, desktop) == before);
+    return result;
+}
+
+void BM_DragOnTheCallsList(benchmark::State &state)
+{
+    Run &run = TheRun();
+    if (!run.Ready()) {
+        state.SkipWithError("no X server");
+        return;
+    }
+    ShellSubject shell(run.shell);
+    PeerSubject peer(run.shell.DisplayName(), run.peerFolder);
+    const bool havePeer = !Qmlscene().empty();
+    for (auto _ : state) {
+        DragResult results[2];
+        Subject *subjects[2] = {&shell, &peer};
+        for (int which = 0; which < (havePeer ? 2 : 1); ++which) {
+            Subject &subject = *subjects[which];
+            Window desktop = 0;
+            std::unique_ptr<FrameCounter> frames = run.Open(subject, Page::Calls, desktop);
+            if (!frames) {
+                state.SkipWithError((std::string(subject.Name()) + " did not settle on the calls page").c_str());
+                subject.Stop();
+                return;
+            }
+            // Twice: the first drag brings in rows not seen before.
+            Drag(run, subject, desktop, *frames, 30);
+            subject.Settle(*frames);
+            results[which] = Drag(run, subject, desktop, *frames, 45);
+            subject.Stop();
+        }
+        Report(state, "cpu_ms_per_frame", results[0].cpuMsPerFrame, results[1].cpuMsPerFrame, havePeer);
+        Report(state, "frames_per_s", results[0].framesPerSecond, results[1].framesPerSecond, havePeer);
+        Report(state, "last_frame_after_stop_ms", results[0].lastFrameAfterStopMs, results[1].lastFrameAfterStopMs,
+               havePeer);
+        Report(state, "frames_after_stop", results[0].framesAfterStop, results[1].framesAfterStop, havePeer);
+        Report(state, "list_moved", results[0].moved, results[1].moved, havePeer);
+        state.counters["frame_interval_ms"] = Ms(kFrameInterval).count();
+        state.counters["history_cut_lifted"] = run.historyCutLifted;
+        state.SetIterationTime(results[0].cpuMsPerFrame / 1000.0);
+    }
+}
+BENCHMARK(BM_DragOnTheCallsList)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Wake-ups of the UI thread per frame while the screen changes without input.
+double WakeUpsPerFrame(Subject &subject, FrameCounter &frames, const std::function<void()> &start)
+{
+    const std::size_t before = frames.Count();
+    const benchusage::Usage usage = benchusage::Read(subject.Pid());
+    start();
+    // Until the frames stop for half a second.
+    std::size_t count = frames.Count();
+    auto quietSince = Clock::now();
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() - quietSince < std::chrono::milliseconds(500) && Clock::now() < deadline) {
+        Wait(std::chrono::milliseconds(20));
+        if (frames.Count() != count) {
+            count = frames.Count();
+            quietSince = Clock::now();
+        }
+    }
+    const benchusage::Usage delta = benchusage::Since(usage, benchusage::Read(subject.Pid()));
+    const std::size_t drawn = frames.Count() - before;
+    std::printf("%s: %zu frames, UI thread woke %ld times; threads that woke: %s\n", subject.Name(), drawn,
+                delta.MainWakeUps(), benchusage::Wakers(delta).c_str());
+    return drawn ? double(delta.MainWakeUps()) / double(drawn) : 0.0;
+}
+
+void BM_WakeUpsWhileAnimating(benchmark::State &state)
+{
+    Run &run = TheRun();
+    if (!run.Ready()) {
+        state.SkipWithError("no X server");
+        return;
+    }
+    ShellSubject shell(run.shell);
+    PeerSubject peer(run.shell.DisplayName(), run.peerFolder);
+    const bool havePeer = !Qmlscene().empty();
+    for (auto _ : state) {
+        double fling[2] = {0, 0};
+        Subject *subjects[2] = {&shell, &peer};
+        for (int which = 0; which < (havePeer ? 2 : 1); ++which) {
+            Subject &subject = *subjects[which];
+            Window desktop = 0;
+            std::unique_ptr<FrameCounter> frames = run.Open(subject, Page::Calls, desktop);
+            if (!frames) {
+                state.SkipWithError((std::string(subject.Name()) + " did not settle on the calls page").c_str());
+                subject.Stop();
+                return;
+            }
+            int originX = 0, originY = 0;
+            run.Origin(desktop, originX, originY);
+            Pointer pointer(run.display);
+            // A flick: fast moves and the finger lifts while moving.
+            fling[which] = WakeUpsPerFrame(subject, *frames, [&] {
+                int y = originY + kTop + 480;
+                pointer.Jump(originX + 240, y);
+                pointer.Press();
+                for (int step = 0; step < 12; ++step) {
+                    y -= 25;
+                    pointer.Jump(originX + 240, y);
+                    Wait(std::chrono::milliseconds(16));
+                }
+                pointer.Release();
+            });
+            if (&subject == &shell) {
+                // A page transition: home, then the calls page again, by command line.
+                const double transition = WakeUpsPerFrame(subject, *frames, [&] {
+                    run.shell.RunInstance({"--home"});
+                    run.shell.RunInstance({"--switchtopage", "Trelin://calls.page?filter=all"});
+                });
+                state.counters["shell_transition_ui_wakeups_per_frame"] = transition;
+            }
+            subject.Stop();
+        }
+        Report(state, "fling_ui_wakeups_per_frame", fling[0], fling[1], havePeer);
+        state.SetIterationTime(1.0);
+    }
+}
+BENCHMARK(BM_WakeUpsWhileAnimating)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// The shell's home page for two minutes of real time: frames against the times
+// the shown minute changed.
+void BM_HomePageClock(benchmark::State &state)
+{
+    Run &run = TheRun();
+    if (!run.Ready()) {
+        state.SkipWithError("no X server");
+        return;
+    }
+    ShellSubject shell(run.shell);
+    constexpr auto kRun = std::chrono::seconds(120);
+    for (auto _ : state) {
+        Window desktop = 0;
+        std::unique_ptr<FrameCounter> frames = run.Open(shell, Page::Home, desktop);
+        if (!frames) {
+            state.SkipWithError("the shell did not settle on the home page");
+            shell.Stop();
+            return;
+        }
+        const std::size_t before = frames->Count();
+        const std::size_t pageBefore = frames->PageCount();
+        const benchusage::Usage usage = benchusage::Read(shell.Pid());
+        auto minute = [] { return std::time(nullptr) / 60; };
+        const auto first = minute();
+        const auto end = Clock::now() + kRun;
+        while (Clock::now() < end)
+            Wait(std::chrono::milliseconds(200));
+        const benchusage::Usage delta = benchusage::Since(usage, benchusage::Read(shell.Pid()));
+        // All frames include the top strip's own clock, drawn by the desktop.
+        state.counters["frames"] = double(frames->Count() - before);
+        state.counters["page_frames"] = double(frames->PageCount() - pageBefore);
+        state.counters["minute_changes"] = double(minute() - first);
+        state.counters["ui_wakeups"] = double(delta.MainWakeUps());
+        state.counters["wakeups"] = double(delta.WakeUps());
+        std::printf("home page for %lld s: threads that woke: %s\n", (long long)kRun.count(),
+                    benchusage::Wakers(delta).c_str());
+        shell.Stop();
+        state.SetIterationTime(double(kRun.count()));
+    }
+}
+BENCHMARK(BM_HomePageClock)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace

@@ -1,0 +1,150 @@
+#include "platform/pim/ChangeWatch.h"
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform::pim {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+// Looks after a write that did not show a commit yet: 1, 2, 4 ... 256 ms later.
+constexpr int kFirstSettleMs = 1;
+constexpr int kLastSettleMs = 256;
+
+} // namespace
+
+ChangeWatch::ChangeWatch(std::string databasePath, std::string threadName, Callback onChange)
+    : m_logPath(databasePath + "-wal"), m_threadName(std::move(threadName)), m_onChange(std::move(onChange))
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(databasePath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return;
+    }
+    m_stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_stopFd < 0) {
+        sqlite3_close(db);
+        return;
+    }
+    m_db = db;
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    m_inotifyFd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    WatchLog();
+    // Read after the log is watched: a commit from here on wakes the thread.
+    m_version = DataVersion();
+}
+
+ChangeWatch::~ChangeWatch()
+{
+    if (m_thread.joinable()) {
+        const std::uint64_t one = 1;
+        while (::write(m_stopFd, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+        m_thread.join();
+    }
+    for (int fd : {m_stopFd, m_inotifyFd})
+        if (fd >= 0)
+            ::close(fd);
+    sqlite3_close(m_db);
+}
+
+void ChangeWatch::Announce(const std::string &databasePath)
+{
+    // Its time stamps only: SQLite reads neither, watchers see the change.
+    ::utimensat(AT_FDCWD, (databasePath + "-wal").c_str(), nullptr, 0);
+}
+
+void ChangeWatch::Start()
+{
+    if (!m_db || m_thread.joinable())
+        return;
+    m_thread = std::thread([this] { Run(); });
+    pthread_setname_np(m_thread.native_handle(), m_threadName.substr(0, 15).c_str());
+}
+
+bool ChangeWatch::WatchLog()
+{
+    if (m_inotifyFd < 0)
+        return false;
+    // A read opens (and so makes) the log of a file in WAL mode.
+    sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    m_logWatch = ::inotify_add_watch(m_inotifyFd, m_logPath.c_str(), IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF);
+    return m_logWatch >= 0;
+}
+
+std::int64_t ChangeWatch::DataVersion()
+{
+    sqlite3_stmt *statement = nullptr;
+    std::int64_t version = -1;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA data_version", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        version = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return version;
+}
+
+ChangeWatch::Wake ChangeWatch::Wait(int timeoutMs)
+{
+    pollfd fds[2] = {{m_stopFd, POLLIN, 0}, {m_inotifyFd, POLLIN, 0}};
+    const nfds_t count = m_inotifyFd >= 0 ? 2 : 1;
+    const int ready = ::poll(fds, count, timeoutMs);
+    if (ready < 0 && errno != EINTR)
+        return Wake::Stop;
+    if (fds[0].revents & POLLIN)
+        return Wake::Stop;
+    if (count < 2 || !(fds[1].revents & POLLIN))
+        return Wake::Timeout;
+    bool lost = false;
+    alignas(inotify_event) char events[4096];
+    for (;;) {
+        const ssize_t n = ::read(m_inotifyFd, events, sizeof events);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            break;
+        }
+        for (ssize_t at = 0; at < n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+            lost = lost || (event->mask & IN_IGNORED) != 0;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    // The log was removed or replaced: watch the one the next read makes, else
+    // look from time to time.
+    if (lost)
+        WatchLog();
+    return Wake::Log;
+}
+
+void ChangeWatch::Run()
+{
+    int settle = 0; // the next look after writes that showed no commit; 0: none due
+    for (;;) {
+        const int timeout = settle ? settle : m_logWatch >= 0 ? -1 : kFallbackPollMs;
+        const Wake wake = Wait(timeout);
+        if (wake == Wake::Stop)
+            return;
+        const std::int64_t version = DataVersion();
+        if (version != m_version) {
+            m_version = version;
+            settle = 0;
+            m_onChange(m_db);
+        } else if (wake == Wake::Log) {
+            settle = kFirstSettleMs;
+        } else if (settle) {
+            settle = settle < kLastSettleMs ? settle * 2 : 0;
+        }
+    }
+}
+
+} // namespace platform::pim
