@@ -44,19 +44,26 @@ inline void ReadNode(tavra::IDeserializerNode &node, uint32_t texturePath)
     benchmark::DoNotOptimize(path);
 }
 
-inline void Walk(tavra::IDeserializer &document, uint32_t texturePath)
+// The number of nodes read (kNodes for the benchmarks' movie; 0 without a movie).
+inline int Walk(tavra::IDeserializer &document, uint32_t texturePath)
 {
     tavra::IDeserializerNode::Ptr movie;
-    document.GetChild(NameHash(u"Movie"), movie);
+    if (!document.GetChild(NameHash(u"Movie"), movie) || !movie)
+        return 0;
+    int read = 1;
     tavra::IDeserializerNode::List scenes;
     movie->GetChildren(NameHash(u"Scene"), scenes);
     for (auto &scene : scenes) {
         ReadNode(*scene, texturePath);
+        ++read;
         tavra::IDeserializerNode::List sprites;
         scene->GetChildren(NameHash(u"Sprite"), sprites);
-        for (auto &sprite : sprites)
+        for (auto &sprite : sprites) {
             ReadNode(*sprite, texturePath);
+            ++read;
+        }
     }
+    return read;
 }
 
 } // namespace benchdocs

@@ -14,6 +14,7 @@
 #include "tavra/include/Size.h"
 #include "tavra/include/Vector3.h"
 #include "tavra/src/BinaryDeserializer.h"
+#include "tests/support/TestDeviceRoot.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,32 +105,31 @@ void BM_LoadFromMemory(benchmark::State &state)
     const Bytes &bytes = Movie();
     for (auto _ : state) {
         tavra::BinaryDeserializer document;
-        benchmark::DoNotOptimize(document.LoadFromMemory(bytes.data(), bytes.size(), u"\\m\\movie.tavra"));
+        if (!document.LoadFromMemory(bytes.data(), bytes.size(), u"\\m\\movie.tavra"))
+            state.SkipWithError("the document did not load");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
     PerNode(state);
 }
 BENCHMARK(BM_LoadFromMemory);
 
+// The movie as a file of the program's private device root (the tests' own
+// helper makes one for the process), opened by its device path as the engine
+// opens every file.
 class TempFile {
 public:
     TempFile()
     {
-        char name[] = "/tmp/tavra-bench-XXXXXX";
-        const int fd = mkstemp(name);
-        m_host = name;
-        const Bytes &bytes = Movie();
-        if (fd < 0 || write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
-            std::abort();
-        close(fd);
-        m_engine.assign(m_host.begin(), m_host.end());
+        const std::string host = testsupport::TestDeviceRoot::Path() + "/bench-movie.tavra";
+        std::ofstream(host, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char *>(Movie().data()),
+                                                                       std::streamsize(Movie().size()));
+        m_host = host;
     }
     ~TempFile() { std::remove(m_host.c_str()); }
-    const char16_t *Path() const { return m_engine.c_str(); }
+    const char16_t *Path() const { return u"\\bench-movie.tavra"; }
 
 private:
     std::string m_host;
-    std::u16string m_engine;
 };
 
 void BM_LoadFromFile(benchmark::State &state)
@@ -137,7 +137,8 @@ void BM_LoadFromFile(benchmark::State &state)
     TempFile file;
     for (auto _ : state) {
         tavra::BinaryDeserializer document;
-        benchmark::DoNotOptimize(document.Load(file.Path()));
+        if (!document.Load(file.Path()))
+            state.SkipWithError("the document did not load");
     }
     PerNode(state);
 }
@@ -148,8 +149,8 @@ void BM_LoadFromFileAndReadEveryNode(benchmark::State &state)
     TempFile file;
     for (auto _ : state) {
         tavra::BinaryDeserializer document;
-        document.Load(file.Path());
-        Walk(document, NameHash(u"Texture Path"));
+        if (!document.Load(file.Path()) || Walk(document, NameHash(u"Texture Path")) != kNodes)
+            state.SkipWithError("the document did not load whole");
     }
     PerNode(state);
 }
@@ -160,7 +161,9 @@ void BM_ReadEveryNode(benchmark::State &state)
 {
     tavra::BinaryDeserializer document;
     const Bytes &bytes = Movie();
-    document.LoadFromMemory(bytes.data(), bytes.size(), u"\\m\\movie.tavra");
+    if (!document.LoadFromMemory(bytes.data(), bytes.size(), u"\\m\\movie.tavra") ||
+        Walk(document, NameHash(u"Texture Path")) != kNodes)
+        state.SkipWithError("the document did not load whole");
     for (auto _ : state)
         Walk(document, NameHash(u"Texture Path"));
     PerNode(state);
@@ -173,11 +176,13 @@ void BM_TextValue(benchmark::State &state)
     const bool copy = state.range(0) != 0;
     tavra::BinaryDeserializer document;
     const Bytes &bytes = Movie();
-    document.LoadFromMemory(bytes.data(), bytes.size(), u"\\m\\movie.tavra");
     tavra::IDeserializerNode::Ptr movie, scene, sprite;
-    document.GetChild(NameHash(u"Movie"), movie);
-    movie->GetChild(NameHash(u"Scene"), scene);
-    scene->GetChild(NameHash(u"Sprite"), sprite);
+    if (!document.LoadFromMemory(bytes.data(), bytes.size(), u"\\m\\movie.tavra") ||
+        !document.GetChild(NameHash(u"Movie"), movie) || !movie->GetChild(NameHash(u"Scene"), scene) ||
+        !scene->GetChild(NameHash(u"Sprite"), sprite)) {
+        state.SkipWithError("the document did not load whole");
+        return;
+    }
     for (auto _ : state) {
         if (copy) {
             Bstrlib::BString text;

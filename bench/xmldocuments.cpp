@@ -8,13 +8,14 @@
 #include "tavra/include/Size.h"
 #include "tavra/include/Vector3.h"
 #include "tavra/src/XmlDeserializer.h"
+#include "tests/support/TestDeviceRoot.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -69,25 +70,23 @@ void BM_XmlLoadFromMemory(benchmark::State &state)
 }
 BENCHMARK(BM_XmlLoadFromMemory);
 
+// The movie as a file of the program's private device root (the tests' own
+// helper makes one for the process), opened by its device path as the engine
+// opens every file.
 class TempFile {
 public:
     TempFile()
     {
-        char name[] = "/tmp/tavra-bench-XXXXXX";
-        const int fd = mkstemp(name);
-        m_host = name;
-        const std::string &bytes = Movie();
-        if (fd < 0 || write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
-            std::abort();
-        close(fd);
-        m_engine.assign(m_host.begin(), m_host.end());
+        const std::string host = testsupport::TestDeviceRoot::Path() + "/bench-movie.tvx";
+        std::ofstream(host, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char *>(Movie().data()),
+                                                                       std::streamsize(Movie().size()));
+        m_host = host;
     }
     ~TempFile() { std::remove(m_host.c_str()); }
-    const char16_t *Path() const { return m_engine.c_str(); }
+    const char16_t *Path() const { return u"\\bench-movie.tvx"; }
 
 private:
     std::string m_host;
-    std::u16string m_engine;
 };
 
 void BM_XmlLoadFromFile(benchmark::State &state)
@@ -107,8 +106,8 @@ void BM_XmlLoadFromFileAndReadEveryNode(benchmark::State &state)
     TempFile file;
     for (auto _ : state) {
         tavra::XmlDeserializer document;
-        document.Load(file.Path());
-        Walk(document, NameHash(u"Texture_Path"));
+        if (!document.Load(file.Path()) || Walk(document, NameHash(u"Texture_Path")) != kNodes)
+            state.SkipWithError("the document did not load whole");
     }
     PerNode(state);
 }
@@ -119,7 +118,9 @@ void BM_XmlReadEveryNode(benchmark::State &state)
 {
     tavra::XmlDeserializer document;
     const std::string &bytes = Movie();
-    document.LoadFromMemory(bytes.data(), bytes.size(), u"\\m\\movie.tvx");
+    if (!document.LoadFromMemory(bytes.data(), bytes.size(), u"\\m\\movie.tvx") ||
+        Walk(document, NameHash(u"Texture_Path")) != kNodes)
+        state.SkipWithError("the document did not load whole");
     for (auto _ : state)
         Walk(document, NameHash(u"Texture_Path"));
     PerNode(state);

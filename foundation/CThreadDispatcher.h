@@ -4,40 +4,38 @@
 // cancel whatever it posted before it dies. The dispatcher never decides when
 // entries run: it fires its wake signal after each post, and its owner connects
 // that to whatever wakes the running thread.
-#include "foundation/DispatchEntryPool.h"
-
-#include <boost/multi_index/hashed_index.hpp>
-#include <boost/multi_index/member.hpp>
-#include <boost/multi_index/sequenced_index.hpp>
-#include <boost/multi_index_container.hpp>
-#include <boost/signals2/signal.hpp>
-
+//
+// The queue and the signal live in the source file: this header is included by
+// most of the tree, and their library headers cost every includer seconds.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
-
-struct DispatchEntry {
-    DispatchEntry(uint32_t id, std::function<void()> &&call)
-        : dispatchId(id), callable(std::move(call)) {}
-
-    uint32_t dispatchId;
-    // Cleared by CancelAll while the entry sits in the (const-element) container.
-    mutable bool active = true;
-    mutable std::function<void()> callable;
-};
 
 class CThreadDispatcher {
 public:
-    // Slots are held as std::function, which copes with any callable, including
-    // capture-less lambdas that boost::function trips the compiler's warnings on.
-    using WakeSignal = boost::signals2::signal<void(), boost::signals2::optional_last_value<void>, int,
-                                               std::less<int>, std::function<void()>>;
+    // Fired on the posting thread after every post. Slots are connected for the
+    // dispatcher's life and run in connection order.
+    class WakeSignal {
+    public:
+        WakeSignal();
+        ~WakeSignal();
+        WakeSignal(const WakeSignal &) = delete;
+        WakeSignal &operator=(const WakeSignal &) = delete;
 
-    CThreadDispatcher() = default;
+        void connect(std::function<void()> slot);
+        void operator()();
+
+    private:
+        struct Slots;
+        std::unique_ptr<Slots> m_slots;
+    };
+
+    CThreadDispatcher();
     // Entries still queued are destroyed without running.
-    virtual ~CThreadDispatcher() = default;
+    virtual ~CThreadDispatcher();
     CThreadDispatcher(const CThreadDispatcher &) = delete;
     CThreadDispatcher &operator=(const CThreadDispatcher &) = delete;
 
@@ -72,26 +70,16 @@ protected:
     // Taken by CWorkerThread to wait for work or a stop without missing either.
     std::mutex m_queueMutex;
     std::condition_variable m_condition;
-    bool HasEntriesLocked() const { return !m_entries.empty(); }
+    bool HasEntriesLocked() const;
 
 private:
-    struct ById {};
-    using EntryContainer = boost::multi_index_container<
-        DispatchEntry,
-        boost::multi_index::indexed_by<
-            boost::multi_index::sequenced<>,
-            boost::multi_index::hashed_non_unique<
-                boost::multi_index::tag<ById>,
-                boost::multi_index::member<DispatchEntry, uint32_t, &DispatchEntry::dispatchId>>>,
-        DispatchEntryAllocator<DispatchEntry>>;
+    struct Queue;
 
     // Removes the oldest entry, handing out its callable and active flag; false
     // when the queue was empty.
     bool TakeOldest(std::function<void()> &callable, bool &active);
 
     WakeSignal m_wake;
-    // Before the queue: it outlives the nodes the queue gives back on destruction.
-    DispatchEntryPool m_entryPool;
-    EntryContainer m_entries{EntryContainer::ctor_args_list(), DispatchEntryAllocator<DispatchEntry>(&m_entryPool)};
+    std::unique_ptr<Queue> m_queue;
     std::atomic<uint32_t> m_nextDispatchId{0};
 };

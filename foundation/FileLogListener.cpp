@@ -2,12 +2,16 @@
 
 #include "foundation/LogLineFormat.h"
 
+#include <utility>
+
 namespace Trelin::Log {
 
 FileLogListener::FileLogListener(const Bstrlib::BString &path)
 {
     m_file.Open(path.view(), platform::fs::File::Mode::Create);
 }
+
+FileLogListener::FileLogListener(platform::fs::File file) : m_file(std::move(file)) {}
 
 FileLogListener::~FileLogListener() = default;
 

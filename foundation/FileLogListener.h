@@ -11,6 +11,8 @@ class FileLogListener final : public ILogListener {
 public:
     // A device path ("\QxvLog\trace.txt").
     explicit FileLogListener(const Bstrlib::BString &path);
+    // A file its owner has opened already (closed: the listener stays silent).
+    explicit FileLogListener(platform::fs::File file);
     ~FileLogListener() override;
     FileLogListener(const FileLogListener &) = delete;
     FileLogListener &operator=(const FileLogListener &) = delete;

@@ -1,5 +1,7 @@
 #include "foundation/ProtectedCall.h"
 
+#include "platform/script/Script.h"
+
 #include <new>
 
 namespace lodrin {
@@ -16,7 +18,7 @@ int ProtectedCall(const LuaStateRecord &record, int arguments, int results)
         lua_pushcfunction(L, record.errorHandler);
         lua_insert(L, handlerIndex);
     }
-    const int status = lua_pcall(L, arguments, results, handlerIndex);
+    const int status = platform::script::PCall(L, arguments, results, handlerIndex);
     if (handlerIndex)
         lua_remove(L, handlerIndex);
 

@@ -392,9 +392,7 @@ void Application::ReplaceListener(std::unique_ptr<Log::ILogListener> &slot, std:
 
 void Application::SetTraceFile(const BString &path)
 {
-    const BString file = TraceTargets::TraceFilePath(path);
-    TraceTargets::MakeLogFolder();
-    ReplaceListener(m_traceFileListener, std::make_unique<Log::FileLogListener>(file));
+    ReplaceListener(m_traceFileListener, std::make_unique<Log::FileLogListener>(TraceTargets::OpenTraceFile(path)));
 }
 
 void Application::SetTraceSocket(const BString &addressAndPort)

@@ -8,8 +8,12 @@ namespace Trelin {
 
 class ConfigurationLoader {
 public:
-    // False for a missing file, one without a byte-order mark, one that does not
-    // parse, or one without a root element.
+    // A real configuration is a few kilobytes; anything beyond this is not one,
+    // and is refused before it is read.
+    static constexpr int kMaxBytes = 4 << 20;
+
+    // False for a missing file, one larger than kMaxBytes, one without a byte-order
+    // mark, one that does not parse, or one without a root element.
     bool Load(const lodrin::URL &location);
     // Binds a deserializer to the root element and lets root accept it; throws
     // "deserialization error" (std::runtime_error) for a missing required attribute.

@@ -16,6 +16,8 @@
 #include "shell/Navigation.h"
 #include "shell/SharedKeys.h"
 
+#include <cstring>
+
 namespace Trelin {
 
 using Bstrlib::BString;

@@ -1,6 +1,7 @@
 #include "shell/Request.h"
 
 #include "platform/clock/Clock.h"
+#include "platform/script/Script.h"
 #include "shell/ComponentReference.h"
 #include "shell/DialogManager.h"
 #include "shell/Navigation.h"
@@ -159,7 +160,7 @@ void Request::RunPageScript()
     const int top = lua_gettop(state);
     const Bstrlib::BString path = m_externalScriptPath.ToString();
     if (tavra::LuaLoadFile(state, path)) {
-        if (lua_pcall(state, 0, 0, 0) != 0)
+        if (platform::script::PCall(state, 0, 0, 0) != 0)
             tavra::LuaError(state);
     }
     lua_settop(state, top);

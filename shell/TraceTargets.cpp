@@ -1,11 +1,8 @@
 #include "shell/TraceTargets.h"
 
-#include "platform/fs/CePath.h"
-
-#include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <system_error>
+#include <string_view>
 #include <vector>
 
 namespace Trelin {
@@ -68,10 +65,15 @@ BString TraceTargets::TraceFilePath(const BString &path)
     return BString(result);
 }
 
-void TraceTargets::MakeLogFolder()
+platform::fs::File TraceTargets::OpenTraceFile(const BString &path)
 {
-    std::error_code ignored;
-    std::filesystem::create_directories(platform::fs::HostPath(kLogFolder), ignored);
+    const BString file = TraceFilePath(path);
+    // TraceFilePath answers "\<log folder>\<the rest>".
+    const std::u16string_view text(file, size_t(file.length()));
+    const std::u16string_view below = text.substr(std::char_traits<char16_t>::length(kLogFolder) + 1);
+    platform::fs::File opened;
+    opened.CreateBelow(kLogFolder, below);
+    return opened;
 }
 
 bool TraceTargets::IsLoopback(std::u16string_view address)

@@ -3,6 +3,7 @@
 // trace socket only to this machine (loopback), so that a forwarded command line
 // can neither write files elsewhere nor send the trace off the device.
 #include "foundation/BString.h"
+#include "platform/fs/File.h"
 
 namespace Trelin {
 
@@ -13,8 +14,11 @@ public:
     // The device path of a trace file: a relative path lies in the log folder, an
     // absolute one must lie in it. Throws std::runtime_error otherwise.
     static Bstrlib::BString TraceFilePath(const Bstrlib::BString &path);
-    // Creates the log folder when missing.
-    static void MakeLogFolder();
+    // The trace file of a path TraceFilePath accepts, created or emptied inside the
+    // log folder (made when missing) as crash dumps are made there: no link is
+    // followed and no file replaced that is not the user's own. Closed when it
+    // cannot be made; throws as TraceFilePath.
+    static platform::fs::File OpenTraceFile(const Bstrlib::BString &path);
     // "address:port": the address before the first ":" must be a loopback address
     // ("localhost" or 127.x.x.x) and the port a number from 1 to 65535. Throws
     // std::runtime_error otherwise.

@@ -1,5 +1,8 @@
 #include "platform/fs/File.h"
 
+#include "platform/debug/DumpFile.h"
+#include "platform/fs/CePath.h"
+#include "platform/fs/FileKind.h"
 #include "platform/fs/OpenPath.h"
 
 #include <cerrno>
@@ -41,16 +44,18 @@ bool File::Open(std::u16string_view cePath, Mode mode)
 bool File::OpenHost(const std::string &hostPath, Mode mode)
 {
     Close();
-    int flags = O_CLOEXEC;
+    OpenOptions options;
     switch (mode) {
-    case Mode::Read: flags |= O_RDONLY; break;
-    case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-    case Mode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+    case Mode::Read: break;
+    case Mode::Create: options = {OpenAccess::ReadWrite, true, true, false}; break;
+    case Mode::Append: options = {OpenAccess::Write, true, false, true}; break;
     }
-    int fd;
-    do
-        fd = ::open(hostPath.c_str(), flags, 0644);
-    while (fd < 0 && errno == EINTR);
+    return Adopt(OpenRegularFile(hostPath, options));
+}
+
+bool File::Adopt(int fd)
+{
+    Close();
     if (fd < 0)
         return false;
     struct stat info;
@@ -61,7 +66,82 @@ bool File::OpenHost(const std::string &hostPath, Mode mode)
     }
     m_fd = fd;
     m_size = int(info.st_size);
-    m_position = mode == Mode::Append ? m_size : 0;
+    m_position = (::fcntl(fd, F_GETFL) & O_APPEND) ? m_size : 0;
+    return true;
+}
+
+namespace {
+
+// The file `name` in the folder, created or emptied; -1 when it is anything but a
+// regular file of ours with one name.
+int CreateOrEmpty(int folder, const char *name)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        int fd = ::openat(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat info;
+            if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+                info.st_nlink != 1 || ::ftruncate(fd, 0) != 0) {
+                ::close(fd);
+                return -1;
+            }
+            ::fcntl(fd, F_SETFL, 0);
+            return fd;
+        }
+        if (errno != ENOENT)
+            return -1;
+        fd = ::openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST) // else made meanwhile: look again
+            return -1;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool File::CreateBelow(std::u16string_view ceFolder, std::u16string_view relativePath)
+{
+    Close();
+    const std::string folder = HostPath(ceFolder);
+    std::u16string full(ceFolder);
+    full += u'\\';
+    full += relativePath;
+    // Resolved as every device path is (without regard to case); only the part
+    // below the folder is walked, one name at a time.
+    const std::string target = HostPath(full);
+    if (target.size() <= folder.size() + 1 || target.compare(0, folder.size(), folder) != 0 ||
+        target[folder.size()] != '/')
+        return false;
+    int dir = platform::debug::dumpfile::OpenPrivateFolder(folder.c_str());
+    std::size_t start = folder.size() + 1;
+    while (dir >= 0) {
+        const std::size_t slash = target.find('/', start);
+        const std::string name = target.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (slash == std::string::npos) {
+            const int fd = CreateOrEmpty(dir, name.c_str());
+            ::close(dir);
+            return Adopt(fd);
+        }
+        const int next = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(dir);
+        dir = next;
+        start = slash + 1;
+    }
+    return false;
+}
+
+bool File::ReadAll(const std::string &hostPath, std::string &bytes)
+{
+    File file;
+    if (!file.OpenHost(hostPath, Mode::Read))
+        return false;
+    bytes.resize(std::size_t(file.Size()));
+    const int read = file.Read(bytes.data(), file.Size());
+    if (read < 0)
+        return false;
+    bytes.resize(std::size_t(read));
     return true;
 }
 

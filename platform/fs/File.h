@@ -30,7 +30,17 @@ public:
     bool Open(std::u16string_view cePath, Mode mode);
     // The same for a host path (UTF-8) that is already resolved.
     bool OpenHost(const std::string &hostPath, Mode mode);
+    // Creates, or empties, a file below a folder of the device (a log): the folder
+    // is made when missing and kept private to the user; from it down no link is
+    // followed, and an existing file is emptied only when it is a regular file of
+    // this user with no other name, so nothing outside the folder is ever written.
+    // relativePath's folders must exist. Opened as Mode::Create.
+    bool CreateBelow(std::u16string_view ceFolder, std::u16string_view relativePath);
     void Close() noexcept;
+
+    // The whole of a regular file at a host path; false when there is none (or it
+    // cannot be read), without waiting on anything that is not a file.
+    static bool ReadAll(const std::string &hostPath, std::string &bytes);
     bool IsOpen() const noexcept { return m_fd >= 0; }
 
     // The size when opened, grown by writes past it.
@@ -46,6 +56,9 @@ public:
     int Seek(int offset, Origin origin);
 
 private:
+    // Takes over a descriptor (closed when it is not a regular file of 32-bit size).
+    bool Adopt(int fd);
+
     int m_fd = -1;
     int m_size = 0;
     int m_position = 0;

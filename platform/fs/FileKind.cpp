@@ -3,7 +3,9 @@
 #include "platform/fs/CePath.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::fs {
 
@@ -11,6 +13,34 @@ bool IsRegularFile(const std::string &hostPath)
 {
     struct stat info;
     return ::stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+int OpenRegularFile(const std::string &hostPath, const OpenOptions &options)
+{
+    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    switch (options.access) {
+    case OpenAccess::Read: flags |= O_RDONLY; break;
+    case OpenAccess::ReadWrite: flags |= O_RDWR; break;
+    case OpenAccess::Write: flags |= O_WRONLY; break;
+    }
+    if (options.create)
+        flags |= O_CREAT;
+    if (options.append)
+        flags |= O_APPEND;
+    int fd;
+    do
+        fd = ::open(hostPath.c_str(), flags, 0644);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (options.empty && ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    // Regular files ignore the flag; it goes so that nothing later sees it.
+    ::fcntl(fd, F_SETFL, options.append ? O_APPEND : 0);
+    return fd;
 }
 
 FolderResult CreateFolder(std::u16string_view cePath)

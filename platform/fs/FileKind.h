@@ -8,6 +8,21 @@ namespace platform::fs {
 // True when the host path (UTF-8) names a regular file, following links.
 bool IsRegularFile(const std::string &hostPath);
 
+enum class OpenAccess { Read, ReadWrite, Write };
+
+// A descriptor (close-on-exec) of the host path when it names a regular file, else
+// -1. Nothing else is opened in a way that can wait: a FIFO or a device put where a
+// file belongs must never hang its reader. `create` makes a missing file (mode
+// 0644 before the umask), `empty` empties the file once it is known to be regular,
+// `append` writes at its end.
+struct OpenOptions {
+    OpenAccess access = OpenAccess::Read;
+    bool create = false;
+    bool empty = false;
+    bool append = false;
+};
+int OpenRegularFile(const std::string &hostPath, const OpenOptions &options);
+
 enum class FolderResult { Created, Existed, Failed };
 
 // Creates the one folder a device path names (its parent must exist). The

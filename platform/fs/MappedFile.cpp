@@ -1,9 +1,8 @@
 #include "platform/fs/MappedFile.h"
 
+#include "platform/fs/FileKind.h"
 #include "platform/fs/OpenPath.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,11 +11,7 @@ namespace platform::fs {
 
 MappedFile::MappedFile(std::u16string_view cePath)
 {
-    const std::string host = OpenPath(cePath);
-    int fd;
-    do
-        fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
+    const int fd = OpenRegularFile(OpenPath(cePath), OpenOptions{});
     if (fd < 0)
         return;
     struct stat info {};

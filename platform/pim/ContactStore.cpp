@@ -350,6 +350,23 @@ std::int32_t ContactStore::Save(std::int32_t &oid, const std::vector<std::pair<i
     return S_OK_;
 }
 
+bool ContactStore::SetNextOid(std::int32_t oid)
+{
+    if (oid < 1)
+        return false;
+    std::lock_guard lock(m_dbMutex);
+    // The store's own id counter: the table's AUTOINCREMENT sequence.
+    Statement raise(m_db, "UPDATE sqlite_sequence SET seq = MAX(seq, ?) WHERE name = 'contacts'");
+    raise.Bind(1, std::int64_t(oid) - 1);
+    if (!raise || !raise.Run())
+        return false;
+    if (sqlite3_changes(m_db) > 0)
+        return true;
+    Statement first(m_db, "INSERT INTO sqlite_sequence (name, seq) VALUES ('contacts', ?)");
+    first.Bind(1, std::int64_t(oid) - 1);
+    return first && first.Run();
+}
+
 std::int32_t ContactStore::Delete(std::int32_t oid)
 {
     std::lock_guard lock(m_dbMutex);

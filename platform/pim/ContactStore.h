@@ -56,6 +56,9 @@ public:
     std::int32_t Delete(std::int32_t oid);
     // The first contact one of whose numbers ends like the given one; 0 for none.
     std::int32_t FindByNumber(std::u16string_view number);
+    // The next contact made gets at least this object id, as on a device whose
+    // store has handed out that many; false when the store refuses.
+    bool SetNextOid(std::int32_t oid);
 
     // A live query; null with a message when the restriction or sort is refused.
     std::shared_ptr<ContactQuery> Query(std::u16string_view restriction, std::u16string_view sort, bool descending,

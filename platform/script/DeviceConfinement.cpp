@@ -4,12 +4,9 @@
 #include "platform/script/Script.h"
 
 #include "platform/fs/CePath.h"
+#include "platform/fs/File.h"
 #include "platform/text/Utf.h"
 
-#include <sys/stat.h>
-
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,16 +30,11 @@ int RefuseBinary(lua_State *L)
 // The file at a device path as a chunk (0) or an error message (non-zero), on the stack.
 int LoadDeviceFile(lua_State *L, const char *devicePath)
 {
-    const std::string hostPath = fs::HostPath(text::FromUtf8(devicePath));
-    struct stat st;
-    std::ifstream file;
-    if (stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        file.open(hostPath, std::ios::binary);
-    if (!file.is_open()) {
+    std::string bytes;
+    if (!fs::File::ReadAll(fs::HostPath(text::FromUtf8(devicePath)), bytes)) {
         lua_pushfstring(L, "cannot open %s", devicePath);
         return LUA_ERRFILE;
     }
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     // Named by the device path: the host's own paths never reach a script.
     lua_pushfstring(L, "@%s", devicePath);
     const std::string chunkName = lua_tostring(L, -1);

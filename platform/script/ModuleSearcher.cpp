@@ -2,25 +2,16 @@
 // resolve inside the device root, component by component without regard to case.
 #include "platform/script/Script.h"
 
+#include "platform/fs/File.h"
 #include "platform/fs/OpenPath.h"
 #include "platform/text/Utf.h"
 
-#include <sys/stat.h>
-
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace platform::script {
 
 namespace {
-
-bool IsRegularFile(const std::string &path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 std::string Replace(std::string text, const std::string &from, const std::string &to)
 {
@@ -47,13 +38,11 @@ int SearchDevice(lua_State *L)
         const std::string devicePath = Replace(all.substr(start, end - start), "?", moduleName);
         if (devicePath.empty())
             continue;
-        const std::string hostPath = fs::OpenPath(text::FromUtf8(devicePath));
-        if (!IsRegularFile(hostPath)) {
+        std::string bytes;
+        if (!fs::File::ReadAll(fs::OpenPath(text::FromUtf8(devicePath)), bytes)) {
             tried += "\n\tno file '" + devicePath + "'";
             continue;
         }
-        std::ifstream file(hostPath, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         const std::string chunkName = "@" + devicePath;
         if (LoadBuffer(L, bytes.data(), bytes.size(), chunkName.c_str()) != 0)
             return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", name.c_str(), devicePath.c_str(),

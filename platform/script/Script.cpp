@@ -2,6 +2,7 @@
 
 #include "platform/text/Utf.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,10 +11,24 @@ namespace platform::script {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // Held by the allocator's user data, which every coroutine of a state shares.
 struct StateData {
     void *awesome = nullptr;
+    // The outermost native call into the state's scripts: how deep, since when,
+    // and whether it has run out of time.
+    int callDepth = 0;
+    Clock::time_point callStart;
+    bool callExpired = false;
 };
+
+// Instructions between two looks at the clock: a look costs tens of nanoseconds,
+// so this keeps the check far below a per cent while a runaway loop is still
+// caught within a millisecond of the limit.
+constexpr int kInstructionsPerCheck = 10000;
+
+std::atomic<std::int64_t> g_callLimitMs{5000};
 
 void *FastAlloc(void *, void *p, size_t, size_t bytes)
 {
@@ -53,6 +68,28 @@ int32_t Saturate(double value)
 
 constexpr unsigned char kWideSignature[8] = {0x1b, 0, 'L', 0, 'u', 0, 'a', 0};
 
+void CallClockHook(lua_State *L, lua_Debug *)
+{
+    StateData *data = DataOf(L);
+    if (!data || data->callDepth == 0)
+        return;
+    if (!data->callExpired) {
+        // A coroutine left checking every instruction by an earlier runaway call.
+        if (lua_gethookcount(L) != kInstructionsPerCheck)
+            lua_sethook(L, &CallClockHook, LUA_MASKCOUNT, kInstructionsPerCheck);
+        if (Clock::now() - data->callStart < std::chrono::milliseconds(g_callLimitMs.load(std::memory_order_relaxed)))
+            return;
+        data->callExpired = true;
+    }
+    // From now on every instruction of this thread fails, until the call returns.
+    lua_sethook(L, &CallClockHook, LUA_MASKCOUNT, 1);
+    luaL_where(L, 0); // the running script and line
+    lua_pushfstring(L, "the script ran for more than %d ms and was stopped",
+                    int(g_callLimitMs.load(std::memory_order_relaxed)));
+    lua_concat(L, 2);
+    lua_error(L);
+}
+
 } // namespace
 
 lua_Alloc Allocator() { return &FastAlloc; }
@@ -79,7 +116,45 @@ lua_State *NewState()
     }
     InstallModuleSearcher(L);
     ConfineToDevice(L);
+    // Coroutines inherit the hook from the thread that makes them.
+    lua_sethook(L, &CallClockHook, LUA_MASKCOUNT, kInstructionsPerCheck);
     return L;
+}
+
+int PCall(lua_State *L, int arguments, int results, int handler)
+{
+    StateData *data = DataOf(L);
+    if (!data)
+        return lua_pcall(L, arguments, results, handler);
+    struct Outermost {
+        lua_State *L;
+        StateData *data;
+        Outermost(lua_State *state, StateData *d) : L(state), data(d)
+        {
+            if (data->callDepth++ == 0) {
+                data->callStart = Clock::now();
+                data->callExpired = false;
+            }
+        }
+        ~Outermost()
+        {
+            if (--data->callDepth == 0 && data->callExpired) {
+                data->callExpired = false;
+                lua_sethook(L, &CallClockHook, LUA_MASKCOUNT, kInstructionsPerCheck);
+            }
+        }
+    } call(L, data);
+    return lua_pcall(L, arguments, results, handler);
+}
+
+void SetCallTimeLimit(std::chrono::milliseconds limit)
+{
+    g_callLimitMs.store(limit.count(), std::memory_order_relaxed);
+}
+
+std::chrono::milliseconds CallTimeLimit()
+{
+    return std::chrono::milliseconds(g_callLimitMs.load(std::memory_order_relaxed));
 }
 
 void Close(lua_State *L)

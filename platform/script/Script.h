@@ -2,6 +2,7 @@
 // The script runtime as the system's code sees it: Lua 5.1 (C++ build, so a script
 // error unwinds C++ frames as an exception) with 16.16 numbers and UTF-16 strings
 // at the boundary, and every allocation on the fast allocator.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,6 +17,18 @@ namespace platform::script {
 lua_State *NewState();
 // Closes a state from NewState (or any other state).
 void Close(lua_State *L);
+
+// lua_pcall for a call from native code into a script of a NewState state. A call
+// that runs longer than the call time limit (its outermost call, in the state and
+// every coroutine of it) is stopped: the script gets the error "<script>:<line>:
+// the script ran for more than <n> ms and was stopped", raised again at each of its
+// instructions until the call has returned, so no pcall of its own keeps it going.
+// A native function the script called is not interrupted.
+int PCall(lua_State *L, int arguments, int results, int handler);
+
+// 5 seconds unless set (tests shorten it); process-wide.
+void SetCallTimeLimit(std::chrono::milliseconds limit);
+std::chrono::milliseconds CallTimeLimit();
 
 // 16.16 raw value: 0x18000 arrives in the script as 1.5.
 inline void PushFixed(lua_State *L, int32_t raw) { lua_pushnumber(L, raw / 65536.0); }

@@ -22,8 +22,6 @@
 namespace platform::window {
 namespace {
 
-// A hostile or stuck peer ties up at most this many threads.
-constexpr int kMaxConnections = 32;
 // A connection that sends nothing for this long is dropped, so idle peers cannot hold
 // the threads.
 constexpr uint32_t kIdleTimeout = 30000;
@@ -122,24 +120,28 @@ void WindowServer::AcceptLoop(int listenFd)
                 continue;
             break;
         }
-        if (!SameUser(fd, 0) || m_connections.load() >= kMaxConnections) {
+        std::uint64_t slot = 0;
+        if (!SameUser(fd, 0) || !m_slots.Take(fd, slot)) {
             close(fd);
             continue;
         }
-        ++m_connections;
-        std::thread([this, fd] {
-            Serve(fd);
+        std::thread([this, fd, slot] {
+            Serve(fd, slot);
+            m_slots.Release(slot);
             close(fd);
-            --m_connections;
         }).detach();
     }
     close(listenFd);
 }
 
-void WindowServer::Serve(int fd)
+void WindowServer::Serve(int fd, std::uint64_t slot)
 {
     WireMessage request;
-    while (request.Read(fd, kIdleTimeout)) {
+    for (;;) {
+        m_slots.SetIdle(slot);
+        if (!request.Read(fd, kIdleTimeout))
+            return;
+        m_slots.SetBusy(slot);
         WireMessage reply(WireMessage::Reply);
         Handle(request, reply);
         if (!reply.Write(fd))

@@ -3,6 +3,7 @@
 // windows listens on "windows/<pid>.sock" in the runtime folder, and answers finds,
 // sends, posts and activation requests for its windows. Only peers of the same user
 // are served or trusted (kernel-checked peer credentials on both ends).
+#include "platform/window/PeerSlots.h"
 #include "platform/window/WireMessage.h"
 
 #include <atomic>
@@ -31,13 +32,14 @@ public:
 private:
     WindowServer() = default;
     void AcceptLoop(int listenFd);
-    static void Serve(int fd);
+    void Serve(int fd, std::uint64_t slot);
 
     std::mutex m_mutex;
     unsigned m_generation = 0;
     int m_listenFd = -1;
     std::string m_path;
-    std::atomic<int> m_connections{0};
+    // Peers tie up at most this many threads; beyond it the longest idle one is dropped.
+    PeerSlots m_slots{32};
 };
 
 } // namespace platform::window

@@ -2,7 +2,7 @@
 
 #include "foundation/SwigRuntime.h"
 #include "platform/clock/Clock.h"
-#include "platform/fs/CePath.h"
+#include "platform/fs/File.h"
 #include "platform/phone/Calls.h"
 #include "platform/phone/Recorder.h"
 #include "platform/pim/ContactSchema.h"
@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 
 namespace Trelin::services::contacts {
 
@@ -50,7 +49,7 @@ std::u16string Hex(std::uint32_t value)
 }
 
 constexpr int kPictureSide = 256;
-constexpr std::streamoff kMaxPictureFile = 16 << 20;
+constexpr int kMaxPictureFile = 16 << 20;
 
 } // namespace
 
@@ -424,19 +423,17 @@ int PoomContact::SetPictureByPath(const Bstrlib::BString &path)
     if (!m_hasItem || m_item.oid == 0)
         return SetPropertyFailed;
     // Read through the device root; the decoder checks the declared size first.
-    std::ifstream in(platform::fs::HostPath(path.view()), std::ios::binary);
+    platform::fs::File in;
     std::vector<unsigned char> file;
-    if (in) {
-        in.seekg(0, std::ios::end);
-        const std::streamoff length = in.tellg();
-        if (length <= 0 || length > kMaxPictureFile)
+    if (in.Open(path.view(), platform::fs::File::Mode::Read)) {
+        if (in.Size() <= 0 || in.Size() > kMaxPictureFile)
             return SetPropertyFailed;
-        file.resize(size_t(length));
-        in.seekg(0);
-        in.read(reinterpret_cast<char *>(file.data()), length);
+        file.resize(size_t(in.Size()));
+        if (in.Read(file.data(), in.Size()) != in.Size())
+            file.clear();
     }
     tavra::Image image;
-    if (file.empty() || !in || !image.LoadMemory(file.data(), file.size()))
+    if (file.empty() || !image.LoadMemory(file.data(), file.size()))
         return SetPropertyFailed;
     const int w = image.GetWidth(), h = image.GetHeight();
     if (w <= 0 || h <= 0)

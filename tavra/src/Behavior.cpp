@@ -2,6 +2,7 @@
 
 #include "tavra/include/LuaBind.h"
 #include "tavra/include/NameHash.h"
+#include "platform/script/Script.h"
 
 namespace tavra {
 
@@ -29,7 +30,7 @@ void Behavior::OnLoad()
         if (!LuaLoadFile(L, file))
             return;
         // Without a message handler: the error is reported once the call is over.
-        if (lua_pcall(L, 0, 0, 0) != 0) {
+        if (platform::script::PCall(L, 0, 0, 0) != 0) {
             LuaError(L);
             return;
         }

@@ -13,6 +13,9 @@
 #include "tavra/include/Vector3Property.h"
 #include "tavra/swig/tavraluabindings.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace {
 
 using namespace lodrin::swig;
@@ -36,6 +39,54 @@ int SetViewport(lua_State *L)
         return 0;
     });
 }
+
+// The scroll offsets exist only where the layout scrolls to an absolute offset
+// (not the sequential layout) and has been set up; anywhere else the engine would
+// assert and answer 0, so the script gets an error that says why instead.
+template <class View>
+View *AbsoluteScroller(lua_State *L, const char *method)
+{
+    View *self = SelfArg<View>(L);
+    auto *layout = self->GetLayoutObject();
+    if (!layout || !layout->IsInitialized() || !layout->SupportsAbsoluteScrolling())
+        throw std::runtime_error(std::string(method) + ": the list's layout has no absolute scroll offset");
+    return self;
+}
+
+template <class View, float (View::*Get)(), const char *Name>
+int GetScrollOffset(lua_State *L)
+{
+    return Guard(L, [L]() -> int {
+        ValueConvert<float>::Push(L, (AbsoluteScroller<View>(L, Name)->*Get)());
+        return 1;
+    });
+}
+
+template <class View, void (View::*Set)(float), const char *Name>
+int SetScrollOffset(lua_State *L)
+{
+    return Guard(L, [L]() -> int {
+        View *self = AbsoluteScroller<View>(L, Name);
+        (self->*Set)(ValueConvert<float>::Get(L, 2));
+        return 0;
+    });
+}
+
+constexpr char kGetVertical[] = "GetVerticalScrollOffset";
+constexpr char kSetVertical[] = "SetVerticalScrollOffset";
+constexpr char kGetHorizontal[] = "GetHorizontalScrollOffset";
+constexpr char kSetHorizontal[] = "SetHorizontalScrollOffset";
+
+template <class View>
+constexpr lua_CFunction kGetVerticalScroll = GetScrollOffset<View, &View::GetVerticalScrollOffset, kGetVertical>;
+template <class View>
+constexpr lua_CFunction kSetVerticalScroll = SetScrollOffset<View, &View::SetVerticalScrollOffset, kSetVertical>;
+template <class View>
+constexpr lua_CFunction kGetHorizontalScroll =
+    GetScrollOffset<View, &View::GetHorizontalScrollOffset, kGetHorizontal>;
+template <class View>
+constexpr lua_CFunction kSetHorizontalScroll =
+    SetScrollOffset<View, &View::SetHorizontalScrollOffset, kSetHorizontal>;
 
 // One table for both instances; the table's lists must live through the
 // binding's constructor, so it is built in place.
@@ -67,18 +118,18 @@ struct ViewClass {
             {"JumpToFirstVisible", Method<&View::JumpToFirstVisible>},
             {"GetIndexAtPoint", Method<&View::GetIndexAtPoint>},
             {"GetIndexAtMousePoint", Method<&View::GetIndexAtMousePoint>},
-            {"GetVerticalScrollOffset", Method<&View::GetVerticalScrollOffset>},
-            {"SetVerticalScrollOffset", Method<&View::SetVerticalScrollOffset>},
-            {"GetHorizontalScrollOffset", Method<&View::GetHorizontalScrollOffset>},
-            {"SetHorizontalScrollOffset", Method<&View::SetHorizontalScrollOffset>},
+            {"GetVerticalScrollOffset", kGetVerticalScroll<View>},
+            {"SetVerticalScrollOffset", kSetVerticalScroll<View>},
+            {"GetHorizontalScrollOffset", kGetHorizontalScroll<View>},
+            {"SetHorizontalScrollOffset", kSetHorizontalScroll<View>},
             {"GetAllowScrollToEnd", Method<&View::GetAllowScrollToEnd>},
             {"SetAllowScrollToEnd", Method<&View::SetAllowScrollToEnd>},
             {"GetComponentLibraryName", Method<&View::GetComponentLibraryName>},
             {"GetComponentLibraryID", Method<&View::GetComponentLibraryID>},
         },
         .attributes = {
-            {"VerticalScroll", Method<&View::GetVerticalScrollOffset>, Method<&View::SetVerticalScrollOffset>},
-            {"HorizontalScroll", Method<&View::GetHorizontalScrollOffset>, Method<&View::SetHorizontalScrollOffset>},
+            {"VerticalScroll", kGetVerticalScroll<View>, kSetVerticalScroll<View>},
+            {"HorizontalScroll", kGetHorizontalScroll<View>, kSetHorizontalScroll<View>},
             {"AllowScrollToEnd", Method<&View::GetAllowScrollToEnd>, Method<&View::SetAllowScrollToEnd>},
             {"ComponentLibraryName", Method<&View::GetComponentLibraryName>, nullptr},
             {"ComponentLibraryID", Method<&View::GetComponentLibraryID>, nullptr},

@@ -7,6 +7,7 @@
 #include "tavra/include/IListItem.h"
 #include "tavra/include/Node.h"
 #include "tavra/include/RectFProperty.h"
+#include "tavra/include/SequentialItemEvents.h"
 #include "tavra/include/Vector3.h"
 #include "tavra/include/Vector3F.h"
 #include "tavra/swig/tavraluabindings.h"

@@ -23,7 +23,7 @@ struct Created {
 template <class Generator>
 void Start(Generator &generator, liststest::FakeHost &host)
 {
-    generator.Initialize(&host, reinterpret_cast<tavra::Platform *>(&host), reinterpret_cast<tavra::Library *>(&host));
+    generator.Initialize(&host, host.GetPlatform(), host.GetLibrary());
 }
 
 TEST(GeneratorInstanceTest, RingtoneItemsCarryTheStoredRecords)

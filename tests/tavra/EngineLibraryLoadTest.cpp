@@ -95,4 +95,31 @@ TEST(EngineLibraryLoadDeathTest, UnloadingRemovesTheFontFilesStillRegistered)
     ::testing::FLAGS_gtest_death_test_style = style;
 }
 
+// Functions the public headers' templates call must be in the library's interface:
+// a host that instantiates such a template links against nothing else.
+void FindTemplateHelpersAndExit()
+{
+    void *handle = dlopen(EngineLibraryFile().c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        std::_Exit(2);
+    const char *const helpers[] = {
+        "_ZN5tavra18PushScriptVector3FEP9lua_StateRKNS_8Vector3FE", // SequentialItemEvents.h
+    };
+    for (const char *helper : helpers) {
+        if (!dlsym(handle, helper)) {
+            std::fprintf(stderr, "missing %s\n", helper);
+            std::_Exit(3);
+        }
+    }
+    std::fprintf(stderr, "every helper found\n");
+    std::_Exit(0);
+}
+
+TEST(EngineLibraryLoadDeathTest, TheLibraryExportsWhatItsHeadersTemplatesCall)
+{
+    if (!fs::exists(EngineLibraryFile()))
+        GTEST_SKIP() << EngineLibraryFile() << " is not built";
+    EXPECT_EXIT(FindTemplateHelpersAndExit(), ::testing::ExitedWithCode(0), "every helper found");
+}
+
 } // namespace

@@ -294,6 +294,37 @@ TEST_F(ImageBadInput, CorruptDataOfAKnownFormatFailsAfterClearing)
     }
 }
 
+// An icon's declared size is read from the bytes there are: a cut file (a contact
+// picture cut short) declares nothing and loads nothing, however short it is.
+TEST_F(ImageBadInput, AnIconCutAnywhereIsRefused)
+{
+    const std::vector<unsigned char> icon = Encode(Quadrants(16, 16).get(), FIF_ICO);
+    ASSERT_GT(icon.size(), 40u);
+    int width = 0, height = 0;
+    FIMEMORY *whole = FreeImage_OpenMemory(const_cast<BYTE *>(icon.data()), DWORD(icon.size()));
+    ASSERT_TRUE(tavra::ReadDeclaredSize(FIF_ICO, whole, width, height));
+    FreeImage_CloseMemory(whole);
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(height, 16);
+
+    for (std::size_t length = 1; length < icon.size(); ++length) {
+        SCOPED_TRACE(length);
+        // Exactly the cut bytes, so that a read past them is a read past a block.
+        std::vector<unsigned char> cut(icon.begin(), icon.begin() + std::ptrdiff_t(length));
+        FIMEMORY *memory = FreeImage_OpenMemory(cut.data(), DWORD(cut.size()));
+        EXPECT_FALSE(tavra::ReadDeclaredSize(FIF_ICO, memory, width, height));
+        FreeImage_CloseMemory(memory);
+        EXPECT_FALSE(m_image->LoadMemory(cut.data(), cut.size()));
+        if (length % 97 == 31) {
+            WriteFile(m_folder.HostPath("cut.ico"), cut);
+            EXPECT_FALSE(m_image->LoadFile(Bstrlib::BString(m_folder.EnginePath(u"cut.ico"))));
+        }
+    }
+    WriteFile(m_folder.HostPath("whole.ico"), icon);
+    EXPECT_TRUE(m_image->LoadFile(Bstrlib::BString(m_folder.EnginePath(u"whole.ico"))));
+    EXPECT_EQ(m_image->GetWidth(), 16);
+}
+
 TEST(ImageRawPixels, CopiesRowsBottomRowFirst)
 {
     // 3 x 2, 24 bits: rows padded to 12 bytes.

@@ -76,6 +76,19 @@ TEST_F(ContactStoreTest, FileIsPrivateAndValuesComeBack)
     EXPECT_EQ(store->GetProps(oid + 100, {FieldIndex(u"FileAs")}, values), E_INVALIDARG_);
 }
 
+TEST_F(ContactStoreTest, TheNextObjectIdCanOnlyMoveOn)
+{
+    const std::int32_t first = Add(u"First");
+    // Never backwards: an id once handed out is not handed out again.
+    EXPECT_TRUE(store->SetNextOid(1));
+    EXPECT_EQ(Add(u"Second"), first + 1);
+    EXPECT_TRUE(store->SetNextOid(65541));
+    EXPECT_EQ(Add(u"Far"), 65541);
+    EXPECT_EQ(Add(u"Farther"), 65542);
+    EXPECT_FALSE(store->SetNextOid(0));
+    EXPECT_EQ(Add(u"Next"), 65543);
+}
+
 TEST_F(ContactStoreTest, UnknownFieldsAndOversizedPicturesStoreNothing)
 {
     std::int32_t oid = 0;

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <string>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 
 #include "platform/registry/Registry.h"
 #include "TempDeviceRoot.h"
+#include "tests/support/ThreadState.h"
 
 using namespace platform::registry;
 using namespace std::chrono_literals;
@@ -269,12 +271,14 @@ TEST_F(WatchTest, CloseWaitsForARunningCallback)
         std::unique_lock lock(m);
         ASSERT_TRUE(cv.wait_for(lock, kPatience, [&] { return entered; }));
     }
+    std::promise<int> closerThread;
     std::thread closer([&] {
+        closerThread.set_value(testsupport::CurrentThreadKernelId());
         EXPECT_EQ(reg.CloseNotification(watch), ERROR_SUCCESS);
         closeReturned = true;
     });
-    // Give the closer time to block; the callback then checks that it has not returned.
-    std::this_thread::sleep_for(50ms);
+    // Once the closer waits, the callback checks that it has not returned.
+    EXPECT_TRUE(testsupport::WaitUntilBlocked(closerThread.get_future().get()));
     {
         std::lock_guard lock(m);
         release = true;
@@ -286,27 +290,9 @@ TEST_F(WatchTest, CloseWaitsForARunningCallback)
     EXPECT_FALSE(closedWhileRunning);
 }
 
-// Context switches of this process's registry notification threads so far.
-long NotificationThreadSwitches(int &threads)
-{
-    threads = 0;
-    long switches = 0;
-    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::string name;
-        std::getline(std::ifstream(task.path() / "comm"), name);
-        if (name != "registry-watch")
-            continue;
-        ++threads;
-        std::ifstream status(task.path() / "status");
-        for (std::string line; std::getline(status, line);)
-            if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:"))
-                switches += std::stol(line.substr(line.find(':') + 1));
-    }
-    return switches;
-}
-
 // A shell always watches a value; with nothing written its notification
-// thread must sleep rather than look at the registry every few milliseconds.
+// thread must sleep until a write wakes it, rather than look at the registry
+// every few milliseconds.
 TEST_F(WatchTest, IdleWatchLeavesItsThreadAsleep)
 {
     Notification watch = 0;
@@ -314,13 +300,11 @@ TEST_F(WatchTest, IdleWatchLeavesItsThreadAsleep)
     ASSERT_EQ(reg.SetDWORD(HKEY_CURRENT_USER, u"Test", u"V", 1), ERROR_SUCCESS);
     ASSERT_TRUE(recorder.WaitFor(watch, 1));
 
-    int threads = 0;
-    const long before = NotificationThreadSwitches(threads);
-    ASSERT_EQ(threads, 1);
-    std::this_thread::sleep_for(1s);
-    const long idle = NotificationThreadSwitches(threads) - before;
-    // Polling every 20 ms would be about 50.
-    EXPECT_LE(idle, 3);
+    const std::vector<int> threads = testsupport::ThreadsNamed("registry-watch");
+    ASSERT_EQ(threads.size(), 1u);
+    testsupport::BlockedCall call;
+    ASSERT_TRUE(testsupport::WaitUntilBlockedIn(threads[0], call));
+    EXPECT_TRUE(testsupport::IsPollWithoutTimeout(call)) << "blocked in system call " << call.number;
 
     ASSERT_EQ(reg.SetDWORD(HKEY_CURRENT_USER, u"Test", u"V", 2), ERROR_SUCCESS);
     ASSERT_TRUE(recorder.WaitFor(watch, 2));

@@ -1,4 +1,5 @@
 #include "WindowTestSupport.h"
+#include "platform/window/MessageQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +67,15 @@ TEST_F(MessageQueueTest, GetWaitsUntilSomethingIsPosted)
         return std::make_pair(result, message);
     });
     const uint32_t thread = ready.get_future().get();
-    // Let the waiter reach its wait; the result does not depend on it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The post comes while the waiter waits (the count rises as it starts to wait).
+    const auto waiting = [thread] {
+        const auto queue = platform::window::MessageQueue::ForThread(thread);
+        return queue && queue->BlockingWaits() > 0;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!waiting() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(waiting());
     ASSERT_TRUE(PostThreadMessage(thread, WM_USER + 5, 11, -12));
     const auto [result, message] = waiter.get();
     EXPECT_EQ(result, 1);

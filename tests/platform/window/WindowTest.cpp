@@ -1,4 +1,5 @@
 #include "WindowTestSupport.h"
+#include "tests/support/ThreadState.h"
 
 #include <gtest/gtest.h>
 
@@ -108,8 +109,13 @@ TEST(WindowTest, SendToAThreadThatEndsWithoutAnsweringReturnsZero)
         release.get_future().wait(); // never takes a message
     });
     HWND window = made.get_future().get();
-    auto sender = std::async(std::launch::async, [window] { return SendMessage(window, WM_USER + 1, 3, 0); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::promise<int> senderThread;
+    auto sender = std::async(std::launch::async, [window, &senderThread] {
+        senderThread.set_value(testsupport::CurrentThreadKernelId());
+        return SendMessage(window, WM_USER + 1, 3, 0);
+    });
+    // The owner ends while the send waits for it.
+    ASSERT_TRUE(testsupport::WaitUntilBlocked(senderThread.get_future().get()));
     release.set_value();
     owner.join();
     EXPECT_EQ(sender.get(), 0);

@@ -3,7 +3,7 @@
 
 #include "ContactFixture.h"
 
-#include <sqlite3.h>
+#include "platform/pim/ContactStore.h"
 #include "platform/script/Script.h"
 #include "shell/ScriptStates.h"
 #include "swig/contacts_databaseluabindings.h"
@@ -116,15 +116,10 @@ TEST_F(ContactsModuleTest, NumbersAreTruncatedTo16Bits)
 TEST_F(ContactsModuleTest, ADeletedIdReachesScriptsWithItsLow16Bits)
 {
     // The next contact gets object id 65,541 (65,536 + 5).
-    Store();
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open((root.Path() + "/contacts.db").c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "UPDATE sqlite_sequence SET seq = 65540 WHERE name = 'contacts';"
-                               "INSERT INTO sqlite_sequence(name, seq) SELECT 'contacts', 65540"
-                               " WHERE changes() = 0;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    std::string error;
+    const auto store = platform::pim::ContactStore::Open(error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_TRUE(store->SetNextOid(65541));
     auto contact = Add(u"Far");
     ASSERT_EQ(contact->GetOid(), 65541);
 

@@ -3,5 +3,3 @@ add_dependencies(${name} trelin-device)
 target_compile_definitions(${name} PRIVATE
   TRELIN_DEVICE_TOOL="$<TARGET_FILE:trelin-device>"
   TRELIN_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-# A test sets the store's next object id directly.
-target_link_libraries(${name} PRIVATE SQLite::SQLite3)

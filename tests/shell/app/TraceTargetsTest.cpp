@@ -1,9 +1,12 @@
 // Where a command line may send the trace: files inside the log folder only, the
 // socket to this machine only.
 #include "shell/TraceTargets.h"
+#include "tests/shell/app/TempDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 using Bstrlib::BString;
@@ -45,6 +48,27 @@ TEST(TraceTargetsTest, TraceFilesStayInsideTheLogFolder)
             }
         }
     }
+}
+
+TEST(TraceTargetsTest, TheTraceFileIsMadeInTheLogFolderAndNowhereElse)
+{
+    namespace fs = std::filesystem;
+    shelltest::TempDevice device;
+    platform::fs::File file = TraceTargets::OpenTraceFile(BString(u"trace.txt"));
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_EQ(file.Write("x", 1), 1);
+    EXPECT_EQ(fs::file_size(device.Root() + "/QxvLog/trace.txt"), 1u);
+    file.Close();
+
+    // The log folder turned into a link to somewhere else: nothing is made there.
+    const std::string elsewhere = device.Root() + "/../elsewhere";
+    fs::create_directories(elsewhere);
+    fs::remove_all(device.Root() + "/QxvLog");
+    fs::create_directory_symlink(elsewhere, device.Root() + "/QxvLog");
+    EXPECT_FALSE(TraceTargets::OpenTraceFile(BString(u"trace.txt")).IsOpen());
+    EXPECT_FALSE(TraceTargets::OpenTraceFile(BString(u"\\QxvLog\\other.txt")).IsOpen());
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_THROW(TraceTargets::OpenTraceFile(BString(u"..\\x.txt")), std::runtime_error);
 }
 
 TEST(TraceTargetsTest, TheTraceSocketConnectsToLoopbackOnly)

@@ -21,19 +21,14 @@ constexpr int kTop = 52;
 // The square a tile's picture fills; it keeps this colour when there is none.
 constexpr Rgb kNoPicture{150, 140, 190};
 
-class PeoplePagesTest : public ::testing::Test {
+class CallHistoryPageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
         shell.PrepareDevice();
         ASSERT_TRUE(shell.Start());
-        if (!shell.WaitForLog("home: page script ran")) {
-            // Engine file opens through the device root are still being brought in.
-            if (shell.Log().find("could not create Trelin.tvx movie") != std::string::npos)
-                GTEST_SKIP() << "the shell cannot open the bundled start movie in this tree";
-            FAIL() << shell.Log();
-        }
+        ASSERT_TRUE(shell.WaitForLog("home: page script ran")) << shell.Log();
         ASSERT_TRUE(Shown("Trelin://home.page", 0));
     }
 
@@ -56,7 +51,7 @@ protected:
     ShellProcess shell;
 };
 
-TEST_F(PeoplePagesTest, AMissedCallFromANewContactReachesTheCallsPageAndTheFavourites)
+TEST_F(CallHistoryPageTest, AMissedCallFromANewContactReachesTheCallsPageAndTheFavourites)
 {
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://calls.page"}), 0);
@@ -102,7 +97,7 @@ TEST_F(PeoplePagesTest, AMissedCallFromANewContactReachesTheCallsPageAndTheFavou
     EXPECT_TRUE(Logs("favourites: tile Quinn Test (no picture)", from)) << "the tiles are made again";
 }
 
-TEST_F(PeoplePagesTest, AFavouritesTileOpensTheContactWhoseCallButtonCalls)
+TEST_F(CallHistoryPageTest, AFavouritesTileOpensTheContactWhoseCallButtonCalls)
 {
     // The People tile of the home page.
     std::size_t from = shell.LogSize();
@@ -144,7 +139,7 @@ TEST_F(PeoplePagesTest, AFavouritesTileOpensTheContactWhoseCallButtonCalls)
     EXPECT_TRUE(Logs("favourites: navigate in from", from));
 }
 
-TEST_F(PeoplePagesTest, AContactPageListsEveryNumberAndCallsTheOneTapped)
+TEST_F(CallHistoryPageTest, AContactPageListsEveryNumberAndCallsTheOneTapped)
 {
     ASSERT_EQ(shell.RunDevice({"contact", "add", "FirstName=Rowan", "LastName=Numbers", "PagerNumber=555 0170",
                                "HomeTelephoneNumber=020 7946 0171", "CarTelephoneNumber=555 0172"}),

@@ -7,3 +7,6 @@ target_compile_definitions(${name} PRIVATE
   TRELIN_DEVICE_PROGRAM="$<TARGET_FILE:trelin-device>"
   TRELIN_CONTENT_SOURCE="${PROJECT_SOURCE_DIR}/content/device")
 target_link_libraries(${name} PRIVATE FreeImage::FreeImage X11::X11)
+# Each test starts an X server and the shell: the longest program by far, run in
+# shares side by side.
+set(shards 4)

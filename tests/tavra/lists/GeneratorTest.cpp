@@ -87,8 +87,7 @@ protected:
         platform::clock::SetFake(true);
         numbers = Numbers(100);
         generator = std::make_unique<NumberGenerator>(numbers.get());
-        generator->Initialize(&host, reinterpret_cast<tavra::Platform *>(&host),
-                              reinterpret_cast<tavra::Library *>(&host));
+        generator->Initialize(&host, host.GetPlatform(), host.GetLibrary());
         generator->ItemCreated.Connect(this, [](GeneratorTest *t, const int *element, IListItem *item) {
             t->created.push_back({element ? *element : -1, item});
         });
@@ -173,7 +172,7 @@ TEST_F(GeneratorTest, CleanUpWaitsForTheIdleDelayAndRunsInTwentyMillisecondSlice
 {
     generator.reset();
     generator = std::make_unique<SlowGenerator>(numbers.get());
-    generator->Initialize(&host, reinterpret_cast<tavra::Platform *>(&host), reinterpret_cast<tavra::Library *>(&host));
+    generator->Initialize(&host, host.GetPlatform(), host.GetLibrary());
     generator->SetMaximumItemsPendingCleanup(100);
     generator->RealizeItems(0, 30);
     for (int i = 0; i < 30; ++i)
@@ -275,7 +274,7 @@ TEST_F(GeneratorTest, HeadAndTailItemsTakeTheEndPositions)
     NumberGenerator framed(empty.get());
     framed.head = true;
     framed.tail = true;
-    framed.Initialize(&host, reinterpret_cast<tavra::Platform *>(&host), reinterpret_cast<tavra::Library *>(&host));
+    framed.Initialize(&host, host.GetPlatform(), host.GetLibrary());
     EXPECT_EQ(framed.GetCount(), 2);
     framed.head = true;
     framed.tail = false;
@@ -436,8 +435,7 @@ TEST_F(GeneratorTest, MisuseIsTracedUnderTheListExpressionsAndSurvived)
     const std::vector<Case> cases = {
         {"initialised twice",
          [&] {
-             generator->Initialize(&host, reinterpret_cast<tavra::Platform *>(&host),
-                                   reinterpret_cast<tavra::Library *>(&host));
+             generator->Initialize(&host, host.GetPlatform(), host.GetLibrary());
          },
          u"!m_Initialized"},
         {"no host", [&] { generator->Initialize(nullptr, nullptr, nullptr); }, u"pHost != NULL"},

@@ -10,6 +10,8 @@
 #include "tavra/include/IItemHost.h"
 #include "tavra/include/ISequentialItemGenerator.h"
 #include "tavra/include/ItemGeneratorBase.h"
+#include "tavra/include/Library.h"
+#include "tavra/include/Platform.h"
 #include "tavra/include/VectorNotify.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -93,10 +95,17 @@ public:
         return std::find(children.begin(), children.end(), node) != children.end();
     }
 
+    // What a generator is initialised with besides its host: real objects, so that
+    // whatever a generator reaches of them behaves as it would in a movie.
+    tavra::Platform *GetPlatform() { return &m_platform; }
+    tavra::Library *GetLibrary() { return m_library.get(); }
+
     Vector3F viewport{480.0f, 300.0f, 0.0f};
     int updateRequests = 0;
 
 private:
+    tavra::Platform m_platform;
+    boost::intrusive_ptr<tavra::Library> m_library{new tavra::Library};
     tavra::Group m_object;
     CThreadDispatcher m_dispatcher;
     int m_posted = 0;

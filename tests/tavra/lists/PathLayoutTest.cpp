@@ -22,8 +22,7 @@ protected:
     {
         numbers = Numbers(30);
         generator = std::make_unique<NumberGenerator>(numbers.get());
-        generator->Initialize(&host, reinterpret_cast<tavra::Platform *>(&host),
-                              reinterpret_cast<tavra::Library *>(&host));
+        generator->Initialize(&host, host.GetPlatform(), host.GetLibrary());
         layout.SetItemSize({160.0f, 100.0f, 0.0f});
         layout.DisableMomentum();
         layout.Initialize(generator.get(), &host);

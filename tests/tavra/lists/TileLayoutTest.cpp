@@ -42,8 +42,7 @@ protected:
         generator.reset();
         numbers = Numbers(count);
         generator = std::make_unique<NumberGenerator>(numbers.get());
-        generator->Initialize(&host, reinterpret_cast<tavra::Platform *>(&host),
-                              reinterpret_cast<tavra::Library *>(&host));
+        generator->Initialize(&host, host.GetPlatform(), host.GetLibrary());
         layout.Initialize(generator.get(), &host);
     }
 

@@ -2,6 +2,7 @@
 // mouse input on the fake clock until it comes to rest, then read back pixel by
 // pixel: each row must show its own entry where the list says it is, and hit
 // testing must agree with what is drawn.
+#include "foundation/SwigScriptObject.h"
 #include "platform/clock/Clock.h"
 #include "platform/window/Window.h"
 #include "tavra/include/Debug.h"
@@ -157,6 +158,40 @@ TEST_F(ListPagePlayTest, TheFirstFrameShowsTheFirstGroupAndTheFirstTiles)
         EXPECT_TRUE(Near(stage.Pixel(x, y), black)) << x << "," << y << ": " << stage.Pixel(x, y);
     EXPECT_EQ(tiles->GetIndexAtMousePoint(300, 150), 3);
     EXPECT_EQ(tiles->GetIndexAtMousePoint(100, 250), 4);
+
+    for (const std::u16string &trace : g_traces)
+        ADD_FAILURE() << Narrow(trace);
+}
+
+// A script asking a list for its scroll offset gets a value where the layout has
+// one, and a script error where it has none (the sequential rows), never an
+// assertion of the engine.
+TEST_F(ListPagePlayTest, ScrollOffsetsAreAValueOrAScriptError)
+{
+    movie->UpdateReset();
+    Pass();
+    lua_State *L = movie->GetActiveScene()->GetLuaState();
+    lodrin::SwigScriptObject{tavra::SequentialListView::s_pvSwigType, rows, 0}.SetGlobal(L, u"rows");
+    lodrin::SwigScriptObject{tavra::ListView::s_pvSwigType, tiles, 0}.SetGlobal(L, u"tiles");
+    for (const char *call : {"rows:GetVerticalScrollOffset()", "rows.VerticalScroll", "rows:GetHorizontalScrollOffset()",
+                             "rows.HorizontalScroll"}) {
+        SCOPED_TRACE(call);
+        const std::string text = testsupport::EvalChunk(L, call);
+        EXPECT_NE(text.find("the list's layout has no absolute scroll offset"), std::string::npos) << text;
+    }
+    for (const char *call : {"rows:SetVerticalScrollOffset(5)", "rows.VerticalScroll = 5",
+                             "rows:SetHorizontalScrollOffset(5)", "rows.HorizontalScroll = 5"}) {
+        SCOPED_TRACE(call);
+        const std::string error = testsupport::RunChunk(L, call);
+        EXPECT_NE(error.find("the list's layout has no absolute scroll offset"), std::string::npos) << error;
+    }
+
+    ASSERT_EQ(testsupport::RunChunk(L, "ShowList('tiles')"), "");
+    Pass();
+    EXPECT_EQ(testsupport::EvalChunk(L, "tiles:GetVerticalScrollOffset()"), "0");
+    ASSERT_EQ(testsupport::RunChunk(L, "tiles.VerticalScroll = 100"), "");
+    EXPECT_EQ(testsupport::EvalChunk(L, "tiles.VerticalScroll"), "100");
+    EXPECT_EQ(tiles->GetVerticalScrollOffset(), 100.0f);
 
     for (const std::u16string &trace : g_traces)
         ADD_FAILURE() << Narrow(trace);
