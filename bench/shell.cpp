@@ -17,11 +17,13 @@
 #include "platform/process/RuntimeFolder.h"
 #include "platform/window/Window.h"
 #include "shell/Application.h"
+#include "shell/MainWindow.h"
 #include "shell/Navigation.h"
 #include "shell/Page.h"
 #include "shell/PageGroup.h"
+#include "shell/ScriptStates.h"
 #include "shell/ShellMain.h"
-#include "shell/MainWindow.h"
+#include "swig/ShellScriptModules.h"
 #include "tests/shell/process/FixtureContent.h"
 #include "tests/shell/process/ShellProcess.h"
 
@@ -214,9 +216,12 @@ public:
         shelltest::WriteFixtureContent(m_base + "/device");
         platform::fs::SetDeviceRoot(m_base + "/device");
         platform::process::SetRuntimeFolder(m_base + "/run");
-        if (Trelin::ShellMain::InitInstance(platform::window::SW_SHOW) != Trelin::ShellMain::StartResult::Started)
+        // The pages' scripts get the modules the program's entry hands the shell.
+        Trelin::ScriptStates::Use(Trelin::swig::ShellScriptModules());
+        if (Trelin::ShellMain::InitInstance(platform::window::SW_SHOW, m_window) !=
+            Trelin::ShellMain::StartResult::Started)
             return;
-        application = Trelin::Application::Instance();
+        application = &m_window->GetApplication();
         try {
             application->Launch();
         } catch (const std::exception &error) {
@@ -231,10 +236,11 @@ public:
     }
     ~InProcessShell()
     {
+        const platform::window::HWND handle = m_window ? m_window->GetState().window : nullptr;
+        m_window.reset();
         Trelin::Application::DestroyInstance();
-        if (Trelin::MainWindow::GetState().window)
-            platform::window::DestroyWindow(Trelin::MainWindow::GetState().window);
-        Trelin::MainWindow::GetState() = {};
+        if (handle)
+            platform::window::DestroyWindow(handle);
         platform::window::UnregisterClass(Trelin::ShellMain::kClassName);
         platform::fs::SetDeviceRoot({});
         platform::process::SetRuntimeFolder({});
@@ -264,6 +270,7 @@ public:
 
 private:
     std::string m_base;
+    std::unique_ptr<Trelin::MainWindow> m_window;
     std::string m_error;
 };
 

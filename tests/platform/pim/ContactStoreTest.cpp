@@ -53,7 +53,7 @@ protected:
         return oid;
     }
 
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     std::shared_ptr<ContactStore> store;
     int listener = 0;
     std::mutex mutex;
@@ -184,7 +184,7 @@ TEST_F(ContactStoreTest, ChangesByAnotherWriterAreSeen)
 
 TEST(ContactSeedTest, BundledContactsAreSeeded)
 {
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     std::string error;
     auto store = ContactStore::Open(error);
     ASSERT_TRUE(store) << error;
