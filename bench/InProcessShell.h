@@ -10,11 +10,14 @@
 #include "shell/Application.h"
 #include "shell/MainWindow.h"
 #include "shell/Navigation.h"
+#include "shell/ScriptStates.h"
 #include "shell/ShellMain.h"
+#include "swig/ShellScriptModules.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 class InProcessShell {
@@ -32,9 +35,12 @@ public:
             prepare(m_base + "/device");
         platform::fs::SetDeviceRoot(m_base + "/device");
         platform::process::SetRuntimeFolder(m_base + "/run");
-        if (Trelin::ShellMain::InitInstance(platform::window::SW_SHOW) != Trelin::ShellMain::StartResult::Started)
+        // The pages' scripts get the modules the program's entry hands the shell.
+        Trelin::ScriptStates::Use(Trelin::swig::ShellScriptModules());
+        if (Trelin::ShellMain::InitInstance(platform::window::SW_SHOW, m_window) !=
+            Trelin::ShellMain::StartResult::Started)
             return;
-        application = Trelin::Application::Instance();
+        application = &m_window->GetApplication();
         try {
             application->Launch();
         } catch (const std::exception &error) {
@@ -49,10 +55,11 @@ public:
     }
     ~InProcessShell()
     {
+        const platform::window::HWND handle = m_window ? m_window->GetState().window : nullptr;
+        m_window.reset();
         Trelin::Application::DestroyInstance();
-        if (Trelin::MainWindow::GetState().window)
-            platform::window::DestroyWindow(Trelin::MainWindow::GetState().window);
-        Trelin::MainWindow::GetState() = {};
+        if (handle)
+            platform::window::DestroyWindow(handle);
         platform::window::UnregisterClass(Trelin::ShellMain::kClassName);
         platform::fs::SetDeviceRoot({});
         platform::process::SetRuntimeFolder({});
@@ -83,5 +90,6 @@ public:
 
 private:
     std::string m_base;
+    std::unique_ptr<Trelin::MainWindow> m_window;
     std::string m_error;
 };

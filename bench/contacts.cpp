@@ -33,7 +33,7 @@ struct Filled {
         }
     }
     ~Filled() { PoomDatabase::DestroyInstance(); }
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     TestUiDispatcher ui;
     std::shared_ptr<platform::pim::ContactStore> store;
 };

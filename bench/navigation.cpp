@@ -6,7 +6,7 @@
 #include "shell/Navigation.h"
 #include "shell/Page.h"
 #include "shell/PageGroup.h"
-#include "swig/trelinluabindings.h"
+#include "swig/core/trelinluabindings.h"
 #include "tavra/swig/tavraluabindings.h"
 
 #include <benchmark/benchmark.h>

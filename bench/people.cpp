@@ -87,7 +87,7 @@ struct People {
     }
     ~People() { PoomDatabase::DestroyInstance(); }
 
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     TestUiDispatcher ui;
     std::shared_ptr<platform::pim::ContactStore> store;
     std::vector<std::int32_t> oids;

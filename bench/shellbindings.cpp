@@ -3,7 +3,7 @@
 // that the script calls the same way (the price of the binding itself).
 #include "platform/script/Script.h"
 #include "shell/Request.h"
-#include "swig/trelinluabindings.h"
+#include "swig/core/trelinluabindings.h"
 #include "tavra/swig/tavraluabindings.h"
 
 #include <benchmark/benchmark.h>

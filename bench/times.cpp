@@ -1,7 +1,7 @@
 // Dates and times as list items show them: a call log or message list formats one
 // date and one time per item as it comes into view. Reference: the C library's
 // strftime of the same moment in the same locale.
-#include "shell/Time.h"
+#include "services/common/Time.h"
 
 #include <benchmark/benchmark.h>
 

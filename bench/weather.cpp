@@ -36,9 +36,9 @@ TestUiDispatcher &Ui()
     return *ui;
 }
 
-TestDeviceRoot &Root()
+ContentDeviceRoot &Root()
 {
-    static TestDeviceRoot *const root = new TestDeviceRoot();
+    static ContentDeviceRoot *const root = new ContentDeviceRoot();
     return *root;
 }
 

@@ -1,34 +1,51 @@
-# The shell program's code (the shell, its services, list sources and script modules)
-# is one static library, so that tests link it; the program Trelin holds main alone.
-# It is compiled against the engine's headers but links no engine itself: the program
-# links the engine library, tests link the engine's objects, and so each process has
-# exactly one copy of the engine's singletons.
-set(trelin_app_dirs shell services listsources caps operators swig)
-set(trelin_app_sources)
-foreach(dir ${trelin_app_dirs})
-  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
-  list(APPEND trelin_app_sources ${found})
-endforeach()
-list(FILTER trelin_app_sources EXCLUDE REGEX "/shell/main\\.cpp$")
-set(trelin_app_dir ${CMAKE_BINARY_DIR}/trelinapp)
-if(NOT trelin_app_sources)
-  file(WRITE ${trelin_app_dir}/empty.cpp "// no sources yet\n")
-  set(trelin_app_sources ${trelin_app_dir}/empty.cpp)
-endif()
-add_library(trelinapp STATIC ${trelin_app_sources})
-# The shell's command line is parsed by Boost's option library.
+# The shell program's code is three static libraries, one per layer, so that tests
+# link only the layer they test and nothing can call upward:
+#   trelinservices  services/ and listsources/: the device services and their records
+#   trelinshell     shell/ without main.cpp: the application, window, pages, navigation
+#   trelinscript    swig/: the script modules that bind shell and service classes
+# The program Trelin holds main alone, which hands the shell the script modules'
+# table. The layering test (cmake/CheckLayering.cmake) keeps the includes one way.
+# The libraries are compiled against the engine's headers but link no engine: the
+# program links the engine library, tests link the engine's objects, and so each
+# process has exactly one copy of the engine's singletons.
 find_package(Boost 1.74 REQUIRED COMPONENTS program_options)
-target_link_libraries(trelinapp PUBLIC lodrin trelinplatform Boost::boost Boost::program_options ZLIB::ZLIB)
-target_include_directories(trelinapp PUBLIC
-  $<TARGET_PROPERTY:tavra_objects,INTERFACE_INCLUDE_DIRECTORIES>)
-target_include_directories(trelinapp SYSTEM PUBLIC
-  $<TARGET_PROPERTY:PkgConfig::EGL,INTERFACE_INCLUDE_DIRECTORIES>
-  $<TARGET_PROPERTY:PkgConfig::GLES1,INTERFACE_INCLUDE_DIRECTORIES>
-  ${FREEIMAGE_INCLUDE_DIR})
+
+function(trelin_layer_library name)
+  set(sources)
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  list(FILTER sources EXCLUDE REGEX "/shell/main\\.cpp$")
+  if(NOT sources)
+    set(empty ${CMAKE_BINARY_DIR}/${name}/empty.cpp)
+    file(WRITE ${empty} "// no sources yet\n")
+    set(sources ${empty})
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC
+    $<TARGET_PROPERTY:tavra_objects,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_include_directories(${name} SYSTEM PUBLIC
+    $<TARGET_PROPERTY:PkgConfig::EGL,INTERFACE_INCLUDE_DIRECTORIES>
+    $<TARGET_PROPERTY:PkgConfig::GLES1,INTERFACE_INCLUDE_DIRECTORIES>
+    ${FREEIMAGE_INCLUDE_DIR})
+endfunction()
+
+trelin_layer_library(trelinservices services listsources caps operators)
+target_link_libraries(trelinservices PUBLIC lodrin trelinplatform Boost::boost ZLIB::ZLIB)
+trelin_layer_library(trelinshell shell)
+# The shell's command line is parsed by Boost's option library.
+target_link_libraries(trelinshell PUBLIC trelinservices Boost::program_options)
+trelin_layer_library(trelinscript swig)
+target_link_libraries(trelinscript PUBLIC trelinshell)
+
+# All three, for programs that need the whole shell (benchmarks, fuzz targets).
+add_library(trelinapp INTERFACE)
+target_link_libraries(trelinapp INTERFACE trelinscript)
 
 if(EXISTS ${PROJECT_SOURCE_DIR}/shell/main.cpp)
   add_executable(Trelin ${PROJECT_SOURCE_DIR}/shell/main.cpp)
-  target_link_libraries(Trelin PRIVATE trelinapp tavra)
+  target_link_libraries(Trelin PRIVATE trelinscript tavra)
 endif()
 
 # trelin-screen: a picture of the desktop window on the X display, and taps and keys

@@ -11,6 +11,8 @@
 #include "platform/script/Script.h"
 #include "platform/text/Utf.h"
 #include "platform/window/Window.h"
+#include "services/common/LogLine.h"
+#include "services/contacts/ContactsLog.h"
 #include "services/contacts/PoomDatabase.h"
 #include "services/contacts/PoomWhereCondition.h"
 #include "services/database/Exception.h"
@@ -19,8 +21,6 @@
 #include "shell/ConfigurationDeserializer.h"
 #include "shell/ConfigurationLoader.h"
 #include "shell/DialogManager.h"
-#include "shell/LogLine.h"
-#include "shell/MainWindow.h"
 #include "shell/Navigation.h"
 #include "shell/Page.h"
 #include "shell/PageGroup.h"
@@ -123,10 +123,12 @@ Application::Application()
 
     *m_renderContext.GetSurfaceRect() = tavra::Rect(0, 0, 480, 640);
     ShellHost::Set(this);
+    services::contacts::ContactsLog::Attach(this, [this] { return GetScopedLog(BString(u"Contacts")); });
 }
 
 Application::~Application()
 {
+    services::contacts::ContactsLog::Detach(this);
     if (ShellHost::Get() == this)
         ShellHost::Set(nullptr);
     NotifyDisplayDriver(false);
@@ -337,9 +339,15 @@ void Application::SetTopMost(bool on)
     m_topMost = on;
 }
 
+bool Application::IsLandscapeEnabled()
+{
+    return m_store->GetStringValue(Services::Store::kPersistentProvider, BString(u"EnableLandscape")) ==
+           BString(u"true");
+}
+
 int Application::GetOrientation()
 {
-    if (!(m_store->GetStringValue(Services::Store::kPersistentProvider, BString(u"EnableLandscape")) == BString(u"true")))
+    if (!IsLandscapeEnabled())
         return 0;
     const int degrees = platform::display::GetOrientation();
     return degrees == 90 || degrees == 270 ? 1 : 0;
@@ -416,7 +424,7 @@ boost::intrusive_ptr<Log::IScopedLog> Application::GetScopedLog(const BString &c
 void Application::SetSoftkey(int index, const Softkey &binding)
 {
     (index == 0 ? m_leftSoftkey : m_rightSoftkey) = binding;
-    MainWindow::SetSoftkeyLabel(index, binding.GetText());
+    OnSoftkeyChanged.invoke(index, binding.GetText());
 }
 
 void Application::SetRightSoftkey(const Softkey &binding) { SetSoftkey(1, binding); }

@@ -174,8 +174,13 @@ public:
     bool GetCloseRequested() const noexcept { return m_closeRequested; }
     void SetCloseRequested(bool close) noexcept { m_closeRequested = close; }
 
+    // Whether the persistent setting "EnableLandscape" is "true".
+    bool IsLandscapeEnabled();
+
     lodrin::event<void()> OnVisibilityChanged;
     lodrin::event<void()> OnOrientationChanged;
+    // A softkey's label changed (index 0 left, 1 right): the window shows it.
+    lodrin::event<void(int, Bstrlib::BString)> OnSoftkeyChanged;
     lodrin::event<void()> OnBroadcastMessageChanged;
 
     static void *s_pvSwigType;

@@ -4,8 +4,8 @@
 #include "platform/process/Program.h"
 #include "platform/registry/RegistryApi.h"
 #include "platform/text/Utf.h"
+#include "services/common/LogLine.h"
 #include "shell/Application.h"
-#include "shell/LogLine.h"
 #include "shell/Navigation.h"
 
 #include <boost/program_options.hpp>

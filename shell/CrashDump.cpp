@@ -5,8 +5,8 @@
 #include "platform/debug/ModuleList.h"
 #include "platform/fs/CePath.h"
 #include "platform/text/Utf.h"
+#include "services/common/LogLine.h"
 #include "shell/Application.h"
-#include "shell/LogLine.h"
 #include "tavra/include/ResourceCache.h"
 
 #include <EGL/egl.h>

@@ -9,10 +9,10 @@
 #include "platform/shell/NavigationDevice.h"
 #include "platform/shell/TaskBar.h"
 #include "platform/window/Window.h"
+#include "services/common/LogLine.h"
 #include "shell/Application.h"
 #include "shell/CommandLine.h"
 #include "shell/KeyboardDriver.h"
-#include "shell/LogLine.h"
 #include "shell/Navigation.h"
 #include "shell/SharedKeys.h"
 
@@ -32,12 +32,6 @@ namespace {
 
 constexpr UINT kSetButtonInfo = platform::shell::TB_SETBUTTONINFO;
 
-boost::intrusive_ptr<Log::IScopedLog> MainLog(const char16_t *category = u"trelinmain")
-{
-    Application *application = Application::Existing();
-    return application ? application->GetScopedLog(BString(category)) : nullptr;
-}
-
 bool IsNavigationKey(WPARAM key) { return key == 13 || key == 32 || (key >= 37 && key <= 40); }
 
 void PostToTaskBar()
@@ -46,18 +40,39 @@ void PostToTaskBar()
         window::PostMessage(taskBar, MainWindow::WMTaskBarActivate, 0, 0);
 }
 
-bool LandscapeEnabled(Application &application)
-{
-    return application.GetStore()->GetStringValue(Services::Store::kPersistentProvider, BString(u"EnableLandscape")) ==
-           BString(u"true");
-}
-
 } // namespace
 
-MainWindow::State &MainWindow::GetState()
+MainWindow::MainWindow(Application &application) : m_application(application)
 {
-    static State state;
-    return state;
+    m_application.OnSoftkeyChanged.Connect(this, &MainWindow::SetSoftkeyLabel);
+    m_application.OnVisibilityChanged.Connect(this, &MainWindow::OnApplicationVisibilityChanged);
+}
+
+MainWindow::~MainWindow()
+{
+    m_application.OnSoftkeyChanged.Disconnect(this, &MainWindow::SetSoftkeyLabel);
+    m_application.OnVisibilityChanged.Disconnect(this, &MainWindow::OnApplicationVisibilityChanged);
+    // Messages that still reach the window find no object and get the default.
+    if (m_state.window && Of(m_state.window) == this)
+        window::SetWindowUserData(m_state.window, 0);
+}
+
+void MainWindow::Attach(HWND handle)
+{
+    m_state.window = handle;
+    window::SetWindowUserData(handle, reinterpret_cast<intptr_t>(this));
+    m_state.menuBar =
+        platform::shell::CreateMenuBar(handle, {{kLeftSoftkeyCommand, u"OK"}, {kRightSoftkeyCommand, u"HELP"}});
+}
+
+MainWindow *MainWindow::Of(HWND handle)
+{
+    return handle ? reinterpret_cast<MainWindow *>(window::GetWindowUserData(handle)) : nullptr;
+}
+
+boost::intrusive_ptr<Log::IScopedLog> MainWindow::WindowLog(const char16_t *category)
+{
+    return m_application.GetScopedLog(BString(category));
 }
 
 void MainWindow::WaitForInput(std::uint32_t milliseconds)
@@ -67,7 +82,7 @@ void MainWindow::WaitForInput(std::uint32_t milliseconds)
 
 int MainWindow::RunMessageLoop()
 {
-    Application *application = Application::Instance();
+    Application *application = &m_application;
     // Between frames the thread sleeps until the next one is due, or until input
     // comes, in one wait.
     if (tavra::Movie *movie = application->GetMovie())
@@ -135,7 +150,7 @@ void MainWindow::TakeLaterMoves(window::Message &move)
 
 bool MainWindow::CheckPowerNotifications()
 {
-    State &state = GetState();
+    State &state = m_state;
     if (!state.powerQueue)
         return false;
     std::uint8_t buffer[kPowerMessageSize];
@@ -143,7 +158,7 @@ bool MainWindow::CheckPowerNotifications()
     using Status = platform::power::PowerQueue::ReadStatus;
     const Status status = state.powerQueue->Read(buffer, sizeof buffer, read, 0);
     if (status == Status::Message) {
-        LogLine::Write(MainLog(u"power"), 0, u"XYZZY");
+        LogLine::Write(WindowLog(u"power"), 0, u"XYZZY");
         std::uint32_t kind = 0;
         if (read >= sizeof kind)
             std::memcpy(&kind, buffer, sizeof kind);
@@ -153,7 +168,7 @@ bool MainWindow::CheckPowerNotifications()
                    device >= platform::power::D2;
         };
         if (kind == platform::power::PBT_TRANSITION && backlightOff()) {
-            LogLine::Write(MainLog(u"power"), 1,
+            LogLine::Write(WindowLog(u"power"), 1,
                            LogLine::Stamp(u"Power") + u"Backlight is off -- suspending render loop.");
             for (;;) {
                 // Nothing else runs meanwhile: the thread sleeps in this read.
@@ -161,27 +176,23 @@ bool MainWindow::CheckPowerNotifications()
                     Status::Message)
                     return false;
                 if (!backlightOff()) {
-                    LogLine::Write(MainLog(u"power"), 1,
+                    LogLine::Write(WindowLog(u"power"), 1,
                                    LogLine::Stamp(u"Power") + u"Backlight is back on -- resuming render loop.");
                     return true;
                 }
             }
         }
     } else if (status == Status::Failed) {
-        LogLine::Write(MainLog(u"power"), 3, u"ReadMsgQueue failing with unexpected reason");
+        LogLine::Write(WindowLog(u"power"), 3, u"ReadMsgQueue failing with unexpected reason");
     }
     return false;
 }
 
 bool MainWindow::PreHandleShellMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    State &state = GetState();
-    Application *application = Application::Existing();
+    State &state = m_state;
+    Application *application = &m_application;
     switch (message) {
-    case window::WM_CREATE:
-        state.menuBar = platform::shell::CreateMenuBar(
-            handle, {{kLeftSoftkeyCommand, u"OK"}, {kRightSoftkeyCommand, u"HELP"}});
-        return true;
     case window::WM_DESTROY:
         if (state.menuBar) {
             window::DestroyWindow(state.menuBar);
@@ -195,7 +206,7 @@ bool MainWindow::PreHandleShellMessage(HWND handle, UINT message, WPARAM wParam,
         if (application) {
             application->SetVisible(state.windowActive);
             if (state.windowActive) {
-                if (!LandscapeEnabled(*application))
+                if (!application->IsLandscapeEnabled())
                     platform::display::SetOrientation(0, 0);
                 PostToTaskBar();
             }
@@ -209,7 +220,7 @@ bool MainWindow::PreHandleShellMessage(HWND handle, UINT message, WPARAM wParam,
             if (degrees == 90 || degrees == 270)
                 platform::display::SetOrientation(0, platform::display::CDS_RESET);
         }
-        if (application && wParam == platform::display::SETTINGCHANGE_RESET && LandscapeEnabled(*application)) {
+        if (application && wParam == platform::display::SETTINGCHANGE_RESET && application->IsLandscapeEnabled()) {
             application->SetViewportSize();
             application->OnOrientationChanged.invoke();
         }
@@ -233,13 +244,20 @@ bool MainWindow::PreHandleShellMessage(HWND handle, UINT message, WPARAM wParam,
 
 LRESULT MainWindow::MainWndProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (MainWindow *object = Of(handle))
+        return object->HandleMessage(handle, message, wParam, lParam);
+    return window::DefWindowProc(handle, message, wParam, lParam);
+}
+
+LRESULT MainWindow::HandleMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (PreHandleShellMessage(handle, message, wParam, lParam))
         return 0;
-    State &state = GetState();
+    State &state = m_state;
     if (state.pingMessage && message == state.pingMessage)
         return LRESULT(std::uint32_t(lParam) ^ SharedKeys::PingKey());
 
-    Application *application = Application::Existing();
+    Application *application = &m_application;
     enum class Ending { Default, Handled, Quit } ending = Ending::Default;
     LRESULT result = 0;
     auto movieTook = [&](bool took) { ending = took ? Ending::Handled : Ending::Default; };
@@ -251,7 +269,7 @@ LRESULT MainWindow::MainWndProc(HWND handle, UINT message, WPARAM wParam, LPARAM
         ending = Ending::Quit;
         break;
     case window::WM_MOVE:
-        LogLine::Write(MainLog(), 0,
+        LogLine::Write(WindowLog(), 0,
                        u"Got a WM_MOVE message to " + LogLine::Number(window::PointParamX(lParam)) + u"x" +
                            LogLine::Number(window::PointParamY(lParam)) + u"\n");
         if (application)
@@ -261,11 +279,11 @@ LRESULT MainWindow::MainWndProc(HWND handle, UINT message, WPARAM wParam, LPARAM
         int width = 0;
         int height = 0;
         platform::display::ClientSize(handle, width, height);
-        LogLine::Write(MainLog(), 0,
+        LogLine::Write(WindowLog(), 0,
                        u"Got a WM_SIZE( " + LogLine::Number(static_cast<long long>(wParam)) + u", " +
                            LogLine::Number(std::uint32_t(lParam) & 0xFFFFu) + u"x" +
                            LogLine::Number((std::uint32_t(lParam) >> 16) & 0xFFFFu) + u")\n");
-        LogLine::Write(MainLog(), 0,
+        LogLine::Write(WindowLog(), 0,
                        u"Current size is " + LogLine::Number(width) + u"x" + LogLine::Number(height) + u"\n");
         if (wParam == 2) {
             window::SendMessage(handle, window::WM_SIZE, 0, lParam);
@@ -276,7 +294,7 @@ LRESULT MainWindow::MainWndProc(HWND handle, UINT message, WPARAM wParam, LPARAM
         break;
     }
     case window::WM_PAINT:
-        LogLine::Write(MainLog(), 0, u"Got WM_PAINT message!");
+        LogLine::Write(WindowLog(), 0, u"Got WM_PAINT message!");
         window::PostMessage(handle, WMRenderRequest, 1, 0);
         ending = Ending::Handled;
         break;
@@ -395,7 +413,7 @@ LRESULT MainWindow::MainWndProc(HWND handle, UINT message, WPARAM wParam, LPARAM
         const auto key = unsigned(lParam);
         const bool took = application && application->GetNavigator()->OnWMButton(wParam, key);
         if (!took && (key == 114 || key == 115)) {
-            LogLine::Write(MainLog(), 0,
+            LogLine::Write(WindowLog(), 0,
                            key == 114 ? u"Sending talk key to windows mobile." : u"Sending end key to windows mobile.");
             KeyboardDriver::SendKey(key, wParam == 1);
         }
@@ -456,9 +474,8 @@ void MainWindow::OnHomeKey(HWND handle)
         }
     }
     window::PostMessage(handle, WMHomeKeyDone, 0, 0);
-    if (Application *application = Application::Existing())
-        if (Navigation *navigation = application->GetNavigation())
-            navigation->NavigateHome();
+    if (Navigation *navigation = m_application.GetNavigation())
+        navigation->NavigateHome();
 }
 
 void MainWindow::ForwardKeyToDesktop(WPARAM code, LPARAM lParam)
@@ -469,16 +486,15 @@ void MainWindow::ForwardKeyToDesktop(WPARAM code, LPARAM lParam)
         return;
     if (HWND desktop = window::FindWindow(u"DesktopExplorerWindow")) {
         window::PostMessage(desktop, window::WM_CHAR, code, lParam);
-        GetState().keysForwarded = true;
+        m_state.keysForwarded = true;
     }
 }
 
 void MainWindow::OnApplicationVisibilityChanged()
 {
-    Application *application = Application::Existing();
-    if (!application || !application->GetVisibility())
+    if (!m_application.GetVisibility())
         return;
-    State &state = GetState();
+    State &state = m_state;
     if (state.keysForwarded) {
         if (HWND desktop = window::FindWindow(u"DesktopExplorerWindow"))
             window::SetForegroundWindow(desktop);
@@ -494,16 +510,15 @@ void MainWindow::CheckSimLock()
     // manager), and a failed initialisation ends the check.
 }
 
-void MainWindow::PostDispatcherWake()
+void MainWindow::PostDispatcherWake(HWND handle)
 {
-    if (Application *application = Application::Existing())
-        if (HWND handle = application->GetHWND())
-            window::PostMessage(handle, WMDispatcherWake, 0, 0);
+    if (handle)
+        window::PostMessage(handle, WMDispatcherWake, 0, 0);
 }
 
-void MainWindow::SetSoftkeyLabel(int index, const BString &text)
+void MainWindow::SetSoftkeyLabel(int index, BString text)
 {
-    const HWND menuBar = GetState().menuBar;
+    const HWND menuBar = m_state.menuBar;
     if (!menuBar)
         return;
     platform::shell::TBBUTTONINFO info;

@@ -1,15 +1,21 @@
 #pragma once
 // The shell's one window, of class "Trelin", and the UI thread's message loop:
 // render bursts on the engine's render requests, suspension while the backlight
-// is off, and the window procedure with its whole message vocabulary.
+// is off, and the window procedure with its whole message vocabulary. The process
+// entry owns it, beside the application it is handed.
 #include "foundation/BString.h"
+#include "foundation/IScopedLog.h"
 #include "platform/power/PowerQueue.h"
 #include "platform/window/WindowTypes.h"
+
+#include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
 #include <memory>
 
 namespace Trelin {
+
+class Application;
 
 class MainWindow {
 public:
@@ -34,7 +40,7 @@ public:
 
     static constexpr int kPowerMessageSize = 276;
 
-    // Module-wide state of the shell's UI thread.
+    // The state of the shell's UI thread.
     struct State {
         platform::window::HWND window = nullptr;
         platform::window::HWND menuBar = nullptr;
@@ -45,23 +51,45 @@ public:
         std::unique_ptr<platform::power::PowerQueue> powerQueue;
         bool keysForwarded = false;
     };
-    static State &GetState();
 
-    static int RunMessageLoop();
+    // Listens to the application (softkey labels, visibility) until it is
+    // destroyed; the application must outlive it.
+    explicit MainWindow(Application &application);
+    ~MainWindow();
+    MainWindow(const MainWindow &) = delete;
+    MainWindow &operator=(const MainWindow &) = delete;
+
+    // Makes the window this object's: its procedure finds the object through the
+    // window's user data from now on, and the menu bar with the two softkeys is
+    // put under it.
+    void Attach(platform::window::HWND window);
+    // The object of a window, null for a window without one.
+    static MainWindow *Of(platform::window::HWND window);
+
+    Application &GetApplication() { return m_application; }
+    State &GetState() { return m_state; }
+
+    int RunMessageLoop();
     // True exactly when the backlight had gone off, the loop waited, and it is back.
-    static bool CheckPowerNotifications();
+    bool CheckPowerNotifications();
+    // The procedure of the window class: the window's object handles the message; a
+    // window without one (not attached yet, or its object gone) gets the default.
     static platform::window::LRESULT MainWndProc(platform::window::HWND window, platform::window::UINT message,
                                                  platform::window::WPARAM wParam, platform::window::LPARAM lParam);
-    static bool PreHandleShellMessage(platform::window::HWND window, platform::window::UINT message,
-                                      platform::window::WPARAM wParam, platform::window::LPARAM lParam);
-    static void OnApplicationVisibilityChanged();
-    static void ForwardKeyToDesktop(platform::window::WPARAM code, platform::window::LPARAM lParam);
+    platform::window::LRESULT HandleMessage(platform::window::HWND window, platform::window::UINT message,
+                                            platform::window::WPARAM wParam, platform::window::LPARAM lParam);
+    bool PreHandleShellMessage(platform::window::HWND window, platform::window::UINT message,
+                               platform::window::WPARAM wParam, platform::window::LPARAM lParam);
+    void OnApplicationVisibilityChanged();
+    void ForwardKeyToDesktop(platform::window::WPARAM code, platform::window::LPARAM lParam);
     static void CheckSimLock();
-    static void PostDispatcherWake();
+    // Called from any thread when the dispatcher has work for the UI thread: wakes
+    // the window's loop (nothing once the window is gone).
+    static void PostDispatcherWake(platform::window::HWND window);
 
     // The label of a softkey on the menu bar (index 0 left, 1 right); nothing
     // without a menu bar.
-    static void SetSoftkeyLabel(int index, const Bstrlib::BString &text);
+    void SetSoftkeyLabel(int index, Bstrlib::BString text);
 
     // How the movie waits between frames: on the thread's queue, so that input
     // ends the wait.
@@ -71,7 +99,11 @@ public:
     static void TakeLaterMoves(platform::window::Message &move);
 
 private:
-    static void OnHomeKey(platform::window::HWND window);
+    void OnHomeKey(platform::window::HWND window);
+    boost::intrusive_ptr<Log::IScopedLog> WindowLog(const char16_t *category = u"trelinmain");
+
+    Application &m_application;
+    State m_state;
 };
 
 } // namespace Trelin

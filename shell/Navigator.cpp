@@ -1,7 +1,7 @@
 #include "shell/Navigator.h"
 
 #include "platform/shell/NavigationDevice.h"
-#include "shell/LogLine.h"
+#include "services/common/LogLine.h"
 
 #include <string>
 

@@ -1,45 +1,24 @@
 #include "shell/ScriptStates.h"
 
 #include "shell/Application.h"
-#include "swig/call_log_databaseluabindings.h"
-#include "swig/contacts_databaseluabindings.h"
-#include "swig/machine_statusluabindings.h"
-#include "swig/trelinluabindings.h"
 #include "tavra/include/Movie.h"
 #include "tavra/swig/tavraluabindings.h"
-
-#include <iterator>
 
 namespace Trelin {
 
 namespace {
 
-// Each service module joins this table with its service.
-const ScriptStates::ServiceModule kServiceModules[] = {
-    {"io_svc", nullptr},
-    {"machine_status_svc", &swig::OpenMachineStatusModule},
-    {"messaging_svc", nullptr},
-    {"weather_svc", nullptr},
-    {"contacts_database_svc", &Trelin::swig::OpenContactsDatabaseModule},
-    {"call_log_database_svc", &swig::OpenCallLogDatabaseModule},
-    {"audio_manager_svc", nullptr},
-    {"camera_album_svc", nullptr},
-    {"ambrel_svc", nullptr},
-    {"Pentara_manager_svc", nullptr},
-    {"favorites_svc", nullptr},
-    {"launcher_svc", nullptr},
-    {"RSSReader_svc", nullptr},
-    {"cril_svc", nullptr},
-    {"dravik_bootstrap_svc", nullptr},
-};
+ScriptModules &Installed()
+{
+    static ScriptModules modules;
+    return modules;
+}
 
 } // namespace
 
-const ScriptStates::ServiceModule *ScriptStates::ServiceModules(int &count)
-{
-    count = int(std::size(kServiceModules));
-    return kServiceModules;
-}
+void ScriptStates::Use(const ScriptModules &modules) { Installed() = modules; }
+
+const ScriptModules &ScriptStates::Modules() { return Installed(); }
 
 void ScriptStates::Connect(tavra::Movie &movie)
 {
@@ -49,8 +28,10 @@ void ScriptStates::Connect(tavra::Movie &movie)
 
 void ScriptStates::OnLuaStateCreated(lua_State *state)
 {
-    OpenCoreScriptModule(state);
-    for (const ServiceModule &module : kServiceModules)
+    const ScriptModules &modules = Installed();
+    if (modules.openCore)
+        modules.openCore(state);
+    for (const ServiceModule &module : modules.services)
         if (module.opener)
             RegisterPreloadModule(state, module.name, module.opener);
 }

@@ -2,6 +2,8 @@
 // Prepares every script state a movie of the shell creates: the core module
 // opened directly, the service modules registered in package.preload (each once
 // its service exists), and the global "_application".
+#include "shell/ScriptModules.h"
+
 #include <lua.hpp>
 
 namespace tavra {
@@ -12,14 +14,9 @@ namespace Trelin {
 
 class ScriptStates {
 public:
-    struct ServiceModule {
-        const char *name;
-        // Null while the service is not part of the program.
-        lua_CFunction opener;
-    };
-
-    // The service modules, in the order they are registered.
-    static const ServiceModule *ServiceModules(int &count);
+    // The modules the program hands in at its start (none until then).
+    static void Use(const ScriptModules &modules);
+    static const ScriptModules &Modules();
 
     // Connects OnLuaStateCreated and then SetApplicationGlobal to the movie's
     // external-bindings signal.

@@ -7,11 +7,11 @@
 #include "platform/shell/BackgroundPrograms.h"
 #include "platform/shell/PicturePicker.h"
 #include "platform/shell/TaskBar.h"
-#include "platform/text/WideString.h"
 #include "platform/text/Utf.h"
+#include "platform/text/WideString.h"
 #include "platform/window/Window.h"
+#include "services/common/LogLine.h"
 #include "shell/Application.h"
-#include "shell/LogLine.h"
 
 #include <array>
 

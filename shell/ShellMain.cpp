@@ -1,5 +1,7 @@
 #include "shell/ShellMain.h"
 
+#include "shell/ScriptStates.h"
+
 #include "foundation/LogEntry.h"
 #include "foundation/RegistryKey.h"
 #include "platform/debug/DebugOutput.h"
@@ -10,11 +12,11 @@
 #include "platform/shell/NavigationDevice.h"
 #include "platform/text/Utf.h"
 #include "platform/window/Window.h"
+#include "services/common/LogLine.h"
 #include "shell/Application.h"
 #include "shell/CommandLine.h"
 #include "shell/ConfiguredPages.h"
 #include "shell/CrashDump.h"
-#include "shell/LogLine.h"
 #include "shell/MainWindow.h"
 #include "shell/Navigation.h"
 #include "tavra/include/HashPaths.h"
@@ -66,17 +68,19 @@ void Tell(const CommandLine::Review &review, const std::u16string &refused)
 
 } // namespace
 
-int ShellMain::ProcessEntry(int argc, char **argv)
+int ShellMain::ProcessEntry(int argc, char **argv, const ScriptModules &modules)
 {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (std::find(arguments.begin(), arguments.end(), "--help") != arguments.end()) {
         std::fputs(CommandLine::Usage().c_str(), stdout);
         return 0;
     }
+    ScriptStates::Use(modules);
     int code = 0;
+    std::unique_ptr<MainWindow> mainWindow;
     CrashDump::Install();
     try {
-        code = WinMain(JoinArguments(arguments), window::SW_SHOW);
+        code = WinMain(JoinArguments(arguments), window::SW_SHOW, mainWindow);
     } catch (const std::bad_alloc &) {
         platform::debug::CrashGuard::WriteNow(platform::debug::kCppException);
         platform::debug::Write(u"BadAlloc");
@@ -95,6 +99,7 @@ int ShellMain::ProcessEntry(int argc, char **argv)
         if (EGLDisplay display = eglGetCurrentDisplay(); display != EGL_NO_DISPLAY)
             eglTerminate(display);
     }
+    mainWindow.reset();
     Application::DestroyInstance();
     return code;
 }
@@ -131,7 +136,13 @@ BString ShellMain::JoinArguments(const std::vector<std::string> &arguments)
     return BString(line);
 }
 
-int ShellMain::WinMain(const BString &commandLineIn, int showCommand)
+int ShellMain::WinMain(const BString &commandLine, int showCommand)
+{
+    std::unique_ptr<MainWindow> mainWindow;
+    return WinMain(commandLine, showCommand, mainWindow);
+}
+
+int ShellMain::WinMain(const BString &commandLineIn, int showCommand, std::unique_ptr<MainWindow> &mainWindow)
 {
     // Every channel between the shell's processes lives in the runtime folder: one
     // that cannot carry them ends the start here, saying why, instead of leaving a
@@ -157,7 +168,6 @@ int ShellMain::WinMain(const BString &commandLineIn, int showCommand)
         return kExitFailedStart;
     }
     BString commandLine = commandLineIn;
-    MainWindow::State &state = MainWindow::GetState();
     Application *application = nullptr;
 
     if (existed && commandLine.length() > 0) {
@@ -174,13 +184,12 @@ int ShellMain::WinMain(const BString &commandLineIn, int showCommand)
     }
 
     if (!existed) {
-        const StartResult started = InitInstance(showCommand);
+        const StartResult started = InitInstance(showCommand, mainWindow);
         if (started != StartResult::Started)
             return started == StartResult::HandedOver ? 0 : kExitFailedStart;
-        application = Application::Instance();
+        application = &mainWindow->GetApplication();
         application->Launch();
-        application->OnVisibilityChanged.Connect(&MainWindow::OnApplicationVisibilityChanged);
-        state.powerQueue = platform::power::PowerQueue::Open(MainWindow::kPowerMessageSize);
+        mainWindow->GetState().powerQueue = platform::power::PowerQueue::Open(MainWindow::kPowerMessageSize);
 
         // A refused line would leave the shell without a page: it is dropped, and
         // the shell starts on its home page.
@@ -196,10 +205,7 @@ int ShellMain::WinMain(const BString &commandLineIn, int showCommand)
             review = CommandLine::Review();
         }
 
-        const bool landscape = application->GetStore()->GetStringValue(Services::Store::kPersistentProvider,
-                                                                       BString(u"EnableLandscape")) ==
-                                   BString(u"true") &&
-                               application->GetOrientation() == 1;
+        const bool landscape = application->IsLandscapeEnabled() && application->GetOrientation() == 1;
         // The home option given by the user is the one that runs: a second would
         // make the parser refuse the whole line.
         if (!landscape && !review.switchToPage && !review.home)
@@ -224,9 +230,9 @@ int ShellMain::WinMain(const BString &commandLineIn, int showCommand)
     if (existed)
         return 0;
 
-    application->GetDispatcher()->GetWakeSignal().connect(&MainWindow::PostDispatcherWake);
+    const window::HWND main = mainWindow->GetState().window;
+    application->GetDispatcher()->GetWakeSignal().connect([main] { MainWindow::PostDispatcherWake(main); });
     platform::registry::Notification watch = 0;
-    const window::HWND main = state.window;
     platform::registry::NotifyCallback(
         platform::registry::HKEY_CURRENT_USER, u"Software\\Qxv", u"TrelinTestCommandLine",
         [main](platform::registry::Notification, std::uintptr_t, const std::uint8_t *, std::uint32_t) {
@@ -235,18 +241,17 @@ int ShellMain::WinMain(const BString &commandLineIn, int showCommand)
         0, watch);
     if (target)
         window::SendMessage(target, MainWindow::WMCheckSimLock, 0, 0);
-    const int code = MainWindow::RunMessageLoop();
+    const int code = mainWindow->RunMessageLoop();
     if (watch)
         platform::registry::CloseNotification(watch);
-    state.powerQueue.reset();
+    mainWindow->GetState().powerQueue.reset();
     return code;
 }
 
-ShellMain::StartResult ShellMain::InitInstance(int showCommand)
+ShellMain::StartResult ShellMain::InitInstance(int showCommand, std::unique_ptr<MainWindow> &mainWindow)
 {
-    MainWindow::State &state = MainWindow::GetState();
-    state.appNotifyMessage = window::RegisterWindowMessage(u"SHWMAppNotify");
-    state.pingMessage = window::RegisterWindowMessage(u"WMTrelinAppPing");
+    const window::UINT appNotifyMessage = window::RegisterWindowMessage(u"SHWMAppNotify");
+    const window::UINT pingMessage = window::RegisterWindowMessage(u"WMTrelinAppPing");
 
     std::uint32_t hashPaths = 0;
     if (platform::registry::GetDWORD(platform::registry::HKEY_LOCAL_MACHINE, u"Software\\Qxv\\Trelin", u"HashPaths",
@@ -265,6 +270,10 @@ ShellMain::StartResult ShellMain::InitInstance(int showCommand)
         return StartResult::Failed;
     }
     Application *application = Application::Instance();
+    mainWindow = std::make_unique<MainWindow>(*application);
+    MainWindow::State &state = mainWindow->GetState();
+    state.appNotifyMessage = appNotifyMessage;
+    state.pingMessage = pingMessage;
 
     window::WindowOptions options;
     options.title = kWindowTitle;
@@ -284,8 +293,8 @@ ShellMain::StartResult ShellMain::InitInstance(int showCommand)
         platform::debug::Write(u"Trelin: the main window could not be created (is there a display?)\n");
         return StartResult::Failed;
     }
+    mainWindow->Attach(handle);
     application->SetHWND(handle);
-    state.window = handle;
     application->SetViewportSize();
     RegisterHomeKey(kClassName);
 

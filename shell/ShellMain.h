@@ -3,11 +3,15 @@
 // its command line to the running window and ends), the main window, the start
 // of the Application, the loop, and the order of the tear-down.
 #include "foundation/BString.h"
+#include "shell/ScriptModules.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Trelin {
+
+class MainWindow;
 
 class ShellMain {
 public:
@@ -20,15 +24,20 @@ public:
 
     // The process entry: "--help" prints the usage and ends with 0; otherwise runs
     // WinMain inside the crash guard (an exception that nothing caught is reported
-    // and ends the process with kExitUncaught), then deletes the Application.
-    static int ProcessEntry(int argc, char **argv);
+    // and ends the process with kExitUncaught), then deletes the Application. Every
+    // script state of the shell gets the given modules.
+    static int ProcessEntry(int argc, char **argv, const ScriptModules &modules);
 
     // 0 for a second instance that forwarded its command line; the loop's exit
     // code for the first; non-zero when the start failed. A first instance drops a
     // command line it would refuse (saying so) and starts on its home page; a later
     // one checks its line first and hands over nothing it would refuse.
+    // A first instance leaves its main window in `window` (it outlives the loop, and
+    // goes before the application); the form without keeps it until it returns.
+    static int WinMain(const Bstrlib::BString &commandLine, int showCommand, std::unique_ptr<MainWindow> &window);
     static int WinMain(const Bstrlib::BString &commandLine, int showCommand);
-    static StartResult InitInstance(int showCommand);
+    // Started: the application exists and `window` is its main window, shown.
+    static StartResult InitInstance(int showCommand, std::unique_ptr<MainWindow> &window);
     static void RegisterHomeKey(const char16_t *className);
 
     // One command line from the program's arguments, quoted so that the platform's

@@ -1,4 +1,8 @@
 #include "platform/sanitizer/LibrariesStayLoaded.h"
 #include "shell/ShellMain.h"
+#include "swig/ShellScriptModules.h"
 
-int main(int argc, char **argv) { return Trelin::ShellMain::ProcessEntry(argc, argv); }
+int main(int argc, char **argv)
+{
+    return Trelin::ShellMain::ProcessEntry(argc, argv, Trelin::swig::ShellScriptModules());
+}

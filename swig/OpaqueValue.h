@@ -5,6 +5,7 @@
 // gets a metatable with nothing but a collector. Indexing it fails as for any
 // userdata without members.
 #include "foundation/SwigRuntime.h"
+#include "swig/CountedValue.h"
 
 #include <new>
 #include <type_traits>
@@ -28,6 +29,19 @@ void PushOpaqueCopy(lua_State *L, T &&value, lodrin::swig::TypeInfo *type)
     using D = std::remove_cvref_t<T>;
     D *copy = new (std::nothrow) D(std::forward<T>(value));
     PushOpaque(L, copy, type, &DeleteOpaque<D>, copy);
+}
+
+// An owned value holding a reference of its own of a counted object; nil for null.
+template <class T>
+void PushOpaqueCounted(lua_State *L, T *object)
+{
+    if (!object) {
+        lua_pushnil(L);
+        return;
+    }
+    const RefCounted *counted = object;
+    AddReference(counted);
+    PushOpaque(L, object, lodrin::swig::Type<T>::descriptor, &ReleaseCounted<RefCounted>, const_cast<RefCounted *>(counted));
 }
 
 } // namespace Trelin::swig

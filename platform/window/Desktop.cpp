@@ -1,6 +1,5 @@
 #include "platform/window/Desktop.h"
 
-#include "platform/shell/DesktopShell.h"
 #include "platform/text/Utf.h"
 #include "platform/window/Foreground.h"
 #include "platform/window/InputTranslator.h"
@@ -14,10 +13,14 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace platform::window {
 namespace {
+
+// Set while libraries load, before any desktop is made.
+constinit std::atomic<Desktop::CreatedHook> g_createdHook{nullptr};
 
 // SDL's key for a virtual-key code, for injected keys; SDLK_UNKNOWN when none.
 SDL_Keycode SdlKey(WPARAM virtualKey)
@@ -214,7 +217,8 @@ bool Desktop::Create(const std::u16string &title, bool shown)
         m_inputWindow = input;
         m_pixels.assign(size_t(kDesktopWidth) * kDesktopHeight, 0);
     }
-    platform::shell::AttachToDesktop();
+    if (CreatedHook hook = g_createdHook.load())
+        hook();
     return true;
 }
 
@@ -229,6 +233,8 @@ void Desktop::Show()
     if (window)
         SDL_ShowWindow(static_cast<SDL_Window *>(window));
 }
+
+void Desktop::SetCreatedHook(CreatedHook hook) { g_createdHook.store(hook); }
 
 int Desktop::AddInputFilter(InputFilter filter)
 {

@@ -49,6 +49,12 @@ struct DesktopInput {
 
 class Desktop {
 public:
+    // Called on the desktop's thread once a desktop is made, so that what the shell
+    // library draws on it (strips, task bar, hardware keys) can attach without the
+    // window layer knowing it. One hook; a later call replaces it.
+    using CreatedHook = void (*)();
+    static void SetCreatedHook(CreatedHook hook);
+
     static Desktop &Instance();
 
     // The desktop's display window exists (made by the first onDesktop window).

@@ -6,8 +6,8 @@
 #include "foundation/BString.h"
 #include "foundation/Optional.h"
 #include "platform/pim/CallLog.h"
+#include "services/common/Time.h"
 #include "services/contacts/PoomContact.h"
-#include "shell/Time.h"
 
 namespace Trelin::database {
 

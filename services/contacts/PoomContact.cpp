@@ -8,9 +8,9 @@
 #include "platform/pim/ContactSchema.h"
 #include "platform/pim/ContactStore.h"
 #include "platform/text/Utf.h"
+#include "services/common/LogLine.h"
 #include "services/contacts/ContactsLog.h"
 #include "services/contacts/PoomDatabase.h"
-#include "shell/LogLine.h"
 #include "tavra/include/Image.h"
 
 #include <algorithm>

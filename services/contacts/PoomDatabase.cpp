@@ -2,14 +2,14 @@
 
 #include "foundation/CThreadDispatcher.h"
 #include "platform/clock/Clock.h"
-#include "platform/pim/ContactStore.h"
 #include "platform/phone/Recorder.h"
+#include "platform/pim/ContactStore.h"
 #include "platform/text/Utf.h"
+#include "services/common/LogLine.h"
 #include "services/contacts/ContactsLog.h"
 #include "services/contacts/PoomSortBy.h"
 #include "services/contacts/PoomWhereCondition.h"
 #include "services/database/Exception.h"
-#include "shell/LogLine.h"
 
 #include <exception>
 

@@ -7,7 +7,7 @@
 #include "foundation/CThreadDispatcher.h"
 #include "foundation/DebugPrint.h"
 #include "platform/net/Internet.h"
-#include "shell/LogLine.h"
+#include "services/common/LogLine.h"
 
 namespace Trelin::Services::HTTP {
 namespace {

@@ -15,6 +15,7 @@
 #include "foundation/BString.h"
 #include "foundation/BinaryRegistryData.h"
 #include "foundation/RegistryKey.h"
+#include "services/common/Time.h"
 #include "services/machine_status/BluetoothConnectionStatus.h"
 #include "services/machine_status/BusyStatus.h"
 #include "services/machine_status/NetworkType.h"
@@ -22,7 +23,6 @@
 #include "services/machine_status/RingModeType.h"
 #include "services/machine_status/VolumeLevel.h"
 #include "services/machine_status/registryvalue/RegistryValue.h"
-#include "shell/Time.h"
 #include "tavra/include/Color.h"
 
 namespace Trelin::Services {

@@ -5,9 +5,9 @@
 
 #include "foundation/BString.h"
 #include "foundation/BinaryRegistryData.h"
+#include "services/common/Time.h"
 #include "services/machine_status/BusyStatus.h"
 #include "services/machine_status/NetworkType.h"
-#include "shell/Time.h"
 #include "tavra/include/Color.h"
 
 namespace Trelin::Services {

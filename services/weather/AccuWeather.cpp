@@ -6,8 +6,8 @@
 #include "foundation/ProtectedCall.h"
 #include "foundation/RegistryKey.h"
 #include "platform/net/DataLink.h"
+#include "services/common/LogLine.h"
 #include "services/weather/AccuWeatherDownloadThread.h"
-#include "shell/LogLine.h"
 
 namespace Trelin::Services::Weather {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "platform/net/Internet.h"
 #include "platform/text/Utf.h"
+#include "services/common/LogLine.h"
 #include "services/weather/ForecastParser.h"
-#include "shell/LogLine.h"
 
 namespace Trelin::Services::Weather {
 namespace {

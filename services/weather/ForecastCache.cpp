@@ -5,11 +5,11 @@
 #include "platform/clock/Clock.h"
 #include "platform/fs/ReplacementFile.h"
 #include "platform/text/Utf.h"
+#include "services/common/LogLine.h"
 #include "services/weather/sqlite3x/command.h"
 #include "services/weather/sqlite3x/database_error.h"
 #include "services/weather/sqlite3x/reader.h"
 #include "services/weather/sqlite3x/transaction.h"
-#include "shell/LogLine.h"
 #include "tavra/include/Path.h"
 
 namespace Trelin::Services::Weather {

@@ -2,10 +2,10 @@
 // A city's forecast: when it was downloaded, the city, the current conditions and
 // the forecast periods. Shared by the download coordinator, the cache and scripts.
 #include "foundation/RefCounted.h"
+#include "services/common/Time.h"
 #include "services/weather/City.h"
 #include "services/weather/CurrentConditions.h"
 #include "services/weather/ForecastPoint.h"
-#include "shell/Time.h"
 
 namespace Trelin::Services::Weather {
 

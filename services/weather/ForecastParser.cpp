@@ -10,8 +10,8 @@
 #include <string>
 
 #include "foundation/XmlNesting.h"
+#include "services/common/LogLine.h"
 #include "services/weather/ForecastTypes.h"
-#include "shell/LogLine.h"
 
 namespace Trelin::Services::Weather {
 namespace {

@@ -1,4 +1,5 @@
 #include "foundation/BString.h"
+#include "tests/support/Narrow.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,8 @@
 #include <string>
 
 namespace {
+
+using testsupport::Narrow;
 
 using Bstrlib::BString;
 using Bstrlib::BStringException;
@@ -20,14 +23,6 @@ std::string ThrownText(const std::function<void()> &action)
         return "<other exception>";
     }
     return "<nothing thrown>";
-}
-
-std::string Narrow(std::u16string_view s)
-{
-    std::string out;
-    for (char16_t c : s)
-        out += c < 0x80 ? char(c) : '?';
-    return out;
 }
 
 TEST(BStringSearchTest, TextAndUnitSearches)

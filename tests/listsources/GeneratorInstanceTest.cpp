@@ -55,7 +55,7 @@ TEST(GeneratorInstanceTest, RingtoneItemsCarryTheStoredRecords)
 
 TEST(GeneratorInstanceTest, SettingsItemsFollowTheirCollection)
 {
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     TestUiDispatcher ui;
     SettingsItemManager manager;
     auto items = manager.GetAllSettingsItems();

@@ -1,9 +1,11 @@
 #pragma once
 // A script state as the shell makes them (the engine's module first, then the
-// shell's core module), with helpers to put native objects into its globals and
-// to read an expression back as text.
+// shell's core module), with helpers to require a service module of the program,
+// to put native objects into its globals and to read an expression back as text.
 #include "platform/script/Script.h"
-#include "swig/trelinluabindings.h"
+#include "shell/ScriptStates.h"
+#include "swig/ShellScriptModules.h"
+#include "swig/core/trelinluabindings.h"
 #include "tavra/swig/tavraluabindings.h"
 #include "tests/support/ScriptRun.h"
 
@@ -21,6 +23,16 @@ struct CoreScriptState {
     ~CoreScriptState() { platform::script::Close(L); }
     CoreScriptState(const CoreScriptState &) = delete;
     CoreScriptState &operator=(const CoreScriptState &) = delete;
+
+    // Registers the program's opener of the service module and requires it; "" when
+    // that went well, else the error.
+    std::string Require(const char *module)
+    {
+        for (const Trelin::ServiceModule &service : Trelin::swig::ShellScriptModules().services)
+            if (std::string(service.name) == module && service.opener)
+                Trelin::ScriptStates::RegisterPreloadModule(L, service.name, service.opener);
+        return Run(std::string("require '") + module + "'");
+    }
 
     // globals[name] = a value of the object that the script does not own.
     void Set(const char *name, void *object, void *type)

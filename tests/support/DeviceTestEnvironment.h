@@ -72,9 +72,11 @@ private:
     std::size_t m_wakes = 0;
 };
 
-class TestDeviceRoot {
+// A device root of its own for one test, made from the bundled content and removed
+// afterwards (every program's own empty root is testsupport::TestDeviceRoot).
+class ContentDeviceRoot {
 public:
-    TestDeviceRoot()
+    ContentDeviceRoot()
     {
         const std::filesystem::path base =
             std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
@@ -86,14 +88,14 @@ public:
         std::filesystem::copy(content, m_path, std::filesystem::copy_options::recursive);
         platform::fs::SetDeviceRoot(m_path);
     }
-    ~TestDeviceRoot()
+    ~ContentDeviceRoot()
     {
         platform::fs::SetDeviceRoot({});
         std::error_code ignored;
         std::filesystem::remove_all(m_path, ignored);
     }
-    TestDeviceRoot(const TestDeviceRoot &) = delete;
-    TestDeviceRoot &operator=(const TestDeviceRoot &) = delete;
+    ContentDeviceRoot(const ContentDeviceRoot &) = delete;
+    ContentDeviceRoot &operator=(const ContentDeviceRoot &) = delete;
 
     const std::string &Path() const { return m_path; }
 

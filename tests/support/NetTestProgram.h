@@ -18,7 +18,7 @@ public:
     void SetUp() override
     {
         Ui();
-        m_root = std::make_unique<TestDeviceRoot>();
+        m_root = std::make_unique<ContentDeviceRoot>();
     }
     void TearDown() override { m_root.reset(); }
 
@@ -39,7 +39,7 @@ public:
     }
 
 private:
-    std::unique_ptr<TestDeviceRoot> m_root;
+    std::unique_ptr<ContentDeviceRoot> m_root;
 };
 
 } // namespace testsupport

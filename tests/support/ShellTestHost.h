@@ -7,7 +7,7 @@
 #include "foundation/Event.h"
 #include "shell/ScriptStates.h"
 #include "shell/ShellHost.h"
-#include "swig/trelinluabindings.h"
+#include "swig/core/trelinluabindings.h"
 #include "tavra/include/Movie.h"
 
 #include <boost/intrusive_ptr.hpp>

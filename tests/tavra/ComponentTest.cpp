@@ -19,9 +19,10 @@
 #include "tavra/include/UpdateContext.h"
 #include "tavra/src/BinaryDeserializer.h"
 #include "tavra/swig/tavraluabindings.h"
+#include "tests/support/MovieDocumentBuilders.h"
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/MovieDocumentWriter.h"
-#include "tests/support/MovieDocumentBuilders.h"
+#include "tests/support/Narrow.h"
 #include "tests/support/ScriptChunk.h"
 #include "tests/support/TraceCollector.h"
 
@@ -34,6 +35,8 @@
 #include <vector>
 
 namespace {
+
+using testsupport::Narrow;
 
 using testsupport::CompileChunk;
 using testsupport::Property;
@@ -57,9 +60,6 @@ using testsupport::MovieDocumentNode;
 using testsupport::MovieDocumentValue;
 using testsupport::MovieDocumentWriter;
 
-
-
-
 void FillScriptTypes()
 {
     static const bool filled = [] {
@@ -69,11 +69,6 @@ void FillScriptTypes()
         return true;
     }();
     (void)filled;
-}
-
-std::string Text(const Bstrlib::BString &text)
-{
-    return std::string(text.view().begin(), text.view().end());
 }
 
 std::string Eval(lua_State *L, const std::string &expression)
@@ -95,12 +90,9 @@ std::vector<std::string> Names(const tavra::DisplayList &list)
 {
     std::vector<std::string> names;
     for (Node *node : list)
-        names.push_back(Text(node->GetInstanceName()));
+        names.push_back(Narrow(node->GetInstanceName()));
     return names;
 }
-
-
-
 
 // A component character whose content clip holds the given objects.
 MovieDocumentNode Character(int id, const std::u16string &name, std::vector<MovieDocumentNode> content,
@@ -146,7 +138,7 @@ public:
     }
 
 private:
-    void Note(const std::string &what) { m_log->push_back(what + " " + Text(GetInstanceName())); }
+    void Note(const std::string &what) { m_log->push_back(what + " " + Narrow(GetInstanceName())); }
 
     std::vector<std::string> *m_log;
 };
@@ -238,7 +230,7 @@ TEST_F(ComponentTest, ACharacterKeepsItsContentAndMakesUnattachedClipsFromIt)
 {
     ComponentClipCharacter *card = CharacterAt(0);
     EXPECT_TRUE(card->TypeOf(u"ComponentClipCharacter"));
-    EXPECT_EQ(Text(card->GetName()), "Card");
+    EXPECT_EQ(Narrow(card->GetName()), "Card");
     EXPECT_EQ(card->GetMovie(), movie.get());
     ASSERT_TRUE(card->GetObjectNode());
 
@@ -252,7 +244,7 @@ TEST_F(ComponentTest, ACharacterKeepsItsContentAndMakesUnattachedClipsFromIt)
     EXPECT_EQ(clip->GetCharacterMovie(), movie.get());
     EXPECT_EQ(clip->GetParent(), nullptr);
     ASSERT_EQ(clip->GetNodes().size(), 1u);
-    EXPECT_EQ(Text(clip->GetNodes()[0]->GetInstanceName()), "face");
+    EXPECT_EQ(Narrow(clip->GetNodes()[0]->GetInstanceName()), "face");
     EXPECT_EQ(clip->GetInitialPlayState(), 0);
 
     // A second clip is a separate copy of the content.
@@ -388,12 +380,12 @@ TEST_F(ComponentTest, RebindingReplacesTheClipAndAMissKeepsTheCharacter)
     EXPECT_TRUE(component->SetComponentClipCharacter(Bstrlib::BString(u"Badge")));
     EXPECT_EQ(component->GetCharacter(), CharacterAt(1));
     ASSERT_NE(component->PeekComponentClip(), nullptr);
-    EXPECT_EQ(Text(component->PeekComponentClip()->GetNodes()[0]->GetInstanceName()), "dot");
+    EXPECT_EQ(Narrow(component->PeekComponentClip()->GetNodes()[0]->GetInstanceName()), "dot");
     const int before = CharacterAt(0)->GetRefCount();
     EXPECT_TRUE(component->SetComponentClipCharacter(CharacterAt(0)));
     EXPECT_EQ(component->GetCharacter(), CharacterAt(0));
     EXPECT_EQ(CharacterAt(0)->GetRefCount(), before + 1);
-    EXPECT_EQ(Text(component->PeekComponentClip()->GetNodes()[0]->GetInstanceName()), "face");
+    EXPECT_EQ(Narrow(component->PeekComponentClip()->GetNodes()[0]->GetInstanceName()), "face");
     // A failed lookup keeps even a character given directly; an empty name unbinds.
     EXPECT_TRUE(component->SetComponentClipCharacter(Bstrlib::BString(u"Nothing")));
     EXPECT_EQ(component->GetCharacter(), CharacterAt(0));
@@ -503,7 +495,7 @@ TEST_F(ComponentTest, ScriptStatesAndNameSpacesFollowTheFlags)
                                                 +[](std::vector<lua_State *> *seen, lua_State *L) { seen->push_back(L); });
     lua_State *pageState = scene->GetLuaState();
     for (const Case &c : cases) {
-        SCOPED_TRACE(Text(c.name));
+        SCOPED_TRACE(Narrow(c.name));
         announced.clear();
         luaL_dostring(pageState, "card_script = nil");
         Component *component = Attached(c.name, 1, c.smart, c.independent);
@@ -566,7 +558,7 @@ TEST_F(ComponentTest, LoadsFromDocumentNodes)
     ASSERT_TRUE(loaded.Load(holders[0], movie.get()));
     EXPECT_EQ(loaded.GetCharacter(), CharacterAt(1));
     EXPECT_TRUE(loaded.GetSmartComponent());
-    EXPECT_EQ(Text(loaded.GetInstanceName()), "loaded");
+    EXPECT_EQ(Narrow(loaded.GetInstanceName()), "loaded");
     EXPECT_EQ(loaded.PeekComponentClip(), nullptr) << "made at attachment";
     Component bare;
     EXPECT_FALSE(bare.Load(holders[1], movie.get()));

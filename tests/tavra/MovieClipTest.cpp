@@ -14,8 +14,9 @@
 #include "tavra/include/UpdateContext.h"
 #include "tavra/src/BinaryDeserializer.h"
 #include "tavra/swig/tavraluabindings.h"
-#include "tests/support/MovieDocumentWriter.h"
 #include "tests/support/MovieDocumentBuilders.h"
+#include "tests/support/MovieDocumentWriter.h"
+#include "tests/support/Narrow.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@
 #include <vector>
 
 namespace {
+
+using testsupport::Narrow;
 
 using testsupport::Property;
 using testsupport::Object;
@@ -41,16 +44,11 @@ using tavra::Vector3;
 using testsupport::MovieDocumentNode;
 using testsupport::MovieDocumentWriter;
 
-std::string Text(const Bstrlib::BString &text)
-{
-    return std::string(text.view().begin(), text.view().end());
-}
-
 std::vector<std::string> Names(const tavra::DisplayList &list)
 {
     std::vector<std::string> names;
     for (Node *node : list)
-        names.push_back(Text(node->GetInstanceName()));
+        names.push_back(Narrow(node->GetInstanceName()));
     return names;
 }
 
@@ -83,7 +81,7 @@ public:
     }
 
 private:
-    void Note(const std::string &what) { m_log->push_back(what + " " + Text(GetInstanceName())); }
+    void Note(const std::string &what) { m_log->push_back(what + " " + Narrow(GetInstanceName())); }
 
     std::vector<std::string> *m_log;
 };
@@ -472,9 +470,6 @@ TEST_F(MovieClipTest, EveryNameLeavesBeforeTheClipClosesItsState)
     EXPECT_EQ(g_unregistrations, 2) << "the behaviour and the node";
     EXPECT_EQ(g_lateUnregistrations, 0);
 }
-
-
-
 
 MovieDocumentNode Keyframed(const std::u16string &name, std::vector<std::pair<int, Vector3>> keys)
 {

@@ -8,12 +8,15 @@
 #include "tavra/include/UpdateContext.h"
 #include "tavra/src/BinaryDeserializer.h"
 #include "tests/support/MovieDocumentWriter.h"
+#include "tests/support/Narrow.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
+
+using testsupport::Narrow;
 
 using tavra::Group;
 using tavra::IDeserializerNode;
@@ -46,11 +49,6 @@ void LoadInto(Group &group, const MovieDocumentNode &asset)
     ASSERT_TRUE(document.LoadFromMemory(bytes.data(), bytes.size(), u"\\Movies\\m.tavra"));
     ASSERT_TRUE(document.GetChild(NameHash(u"Asset"), node));
     ASSERT_TRUE(group.GetPropertyList()->Load(*node));
-}
-
-std::string Narrow(const Bstrlib::BString &text)
-{
-    return std::string(text.view().begin(), text.view().end());
 }
 
 TEST(NodeExtrasTest, EveryRareNameFindsOnePropertyThatTheAccessorsShare)

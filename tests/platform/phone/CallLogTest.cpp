@@ -38,7 +38,7 @@ std::vector<pim::CallLogRecord> ReadAll()
 
 TEST(CallLogTest, SeededHistoryIsMostRecentFirstAndPrivate)
 {
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     const std::vector<pim::CallLogRecord> records = ReadAll();
     ASSERT_EQ(records.size(), 30u);
     for (size_t i = 1; i < records.size(); ++i)
@@ -59,7 +59,7 @@ TEST(CallLogTest, SeededHistoryIsMostRecentFirstAndPrivate)
 
 TEST(CallLogTest, HostileSeedLinesAreSkipped)
 {
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     std::ofstream(root.Path() + "/calllog.txt", std::ios::trunc)
         << "2026-01-01 10:00:00\t5\toutgoing\t123\tGood\n"
         << "2026-01-01 10:00:00\t5\tsideways\t123\tBad direction\n"
@@ -76,7 +76,7 @@ TEST(CallLogTest, HostileSeedLinesAreSkipped)
 
 TEST(CallLogTest, SeekFromTheEndAndEmptyLog)
 {
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     pim::HCALLLOG log = nullptr;
     ASSERT_EQ(pim::PhoneOpenCallLog(&log), pim::S_OK);
     std::uint32_t index = 0;
@@ -98,7 +98,7 @@ TEST(CallLogTest, SeekFromTheEndAndEmptyLog)
 
 TEST(CallLogTest, DeleteRemovesTheFirstRecordWithBothTimes)
 {
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     ASSERT_TRUE(pim::DeleteAllCallLogRecords());
     pim::CallLogRecord a;
     a.startTime = 1000, a.endTime = 2000, a.name = u"first";
@@ -117,7 +117,7 @@ TEST(CallLogTest, DeleteRemovesTheFirstRecordWithBothTimes)
 
 TEST(CallLogTest, FinishedCallsJoinTheHistory)
 {
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     platform::phone::ClearRecordedCalls();
     const std::uint32_t missedBefore = platform::phone::ReadDword(platform::registry::Key::CurrentUser,
                                                                  u"System\\State\\Phone", u"Missed Call Count");
@@ -146,7 +146,7 @@ TEST(CallLogTest, FinishedCallsJoinTheHistory)
 // that hears of the drop reads the history with the call in it.
 TEST(CallLogTest, ACallHoldsItsRequestUntilItIsInTheHistory)
 {
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     struct Change {
         std::uint32_t status;
         std::size_t calls;

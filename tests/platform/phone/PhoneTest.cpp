@@ -17,7 +17,7 @@ class PhoneTest : public ::testing::Test {
 protected:
     PhoneTest() { phone::ResetSubstitutes(); }
     ~PhoneTest() override { phone::ResetSubstitutes(); }
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
 };
 
 TEST_F(PhoneTest, FlightModeRemembersWhichRadiosWereOn)

@@ -53,7 +53,7 @@ protected:
         return oid;
     }
 
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     std::shared_ptr<ContactStore> store;
     int listener = 0;
     std::mutex mutex;
@@ -197,7 +197,7 @@ TEST_F(ContactStoreTest, ChangesByAnotherWriterAreSeen)
 
 TEST(ContactSeedTest, BundledContactsAreSeeded)
 {
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     std::string error;
     auto store = ContactStore::Open(error);
     ASSERT_TRUE(store) << error;

@@ -111,7 +111,7 @@ TEST(ContactSeedTest, ContactsAreHandedOverOneAtATime)
 
 TEST(ContactSeedTest, PicturesStayInsideTheDeviceRoot)
 {
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     std::filesystem::create_directories(root.Path() + "/pictures/sub");
     std::ofstream(root.Path() + "/pictures/a.png", std::ios::binary) << "PNGBYTES";
     std::ofstream(root.Path() + "/pictures/big.png", std::ios::binary) << std::string(kMaxPictureBytes + 1, 'x');
@@ -143,7 +143,7 @@ TEST(ContactSeedTest, PicturesStayInsideTheDeviceRoot)
 
 TEST(ContactSeedTest, AHostileSeedStillOpensTheStore)
 {
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     std::ofstream(root.Path() + "/contacts.txt", std::ios::trunc)
         << "[contact]\nFileAs=Kept\nQxvFavorite=not a number\nBirthday=9999999999-99-99\n"
         << "Picture=../../../../dev/zero\n[contact]\nFileAs=Second\nQxvFavorite=1\n";

@@ -143,7 +143,7 @@ std::shared_ptr<void> WatchCalls(Calls &calls)
 
 class StoreWatchTest : public ::testing::TestWithParam<Store> {
 protected:
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     Calls calls;
 };
 
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, StoreWatchTest,
 
 TEST(CallLogWatchTest, ChangesInThisProcessAreReportedAndNothingAfterTheWatchEnds)
 {
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     Calls calls;
     auto watch = std::make_unique<CallLogWatch>([&calls] { calls.Add(); });
     ASSERT_TRUE(watch->IsRunning());
@@ -199,7 +199,7 @@ TEST(CallLogWatchTest, ChangesInThisProcessAreReportedAndNothingAfterTheWatchEnd
 
 TEST(CallLogWatchTest, ALogThatCannotBeOpenedGivesNoWatch)
 {
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     // A folder where the file should be: the log cannot be made.
     std::filesystem::create_directory(root.Path() + "/calllog.db");
     CallLogWatch watch([] {});

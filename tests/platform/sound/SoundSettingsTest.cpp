@@ -28,7 +28,7 @@ snd::SoundFileInfo Record(std::uint32_t type, const char16_t *path = u"")
 
 class SoundSettingsTest : public ::testing::Test {
 protected:
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
 };
 
 TEST_F(SoundSettingsTest, AllSoundsOffOrOnVibrateRewriteTheRingTone)

@@ -2,6 +2,7 @@
 // activated; registered names agree; strangers and hostile frames are refused.
 #include "platform/process/RuntimeFolder.h"
 #include "platform/window/Window.h"
+#include "tests/support/Narrow.h"
 #include "tests/support/PeerProcess.h"
 
 #include <gtest/gtest.h>
@@ -18,18 +19,12 @@ using testsupport::PeerProcess;
 
 namespace {
 
+using testsupport::Narrow;
+
 constexpr UINT kDouble = WM_USER + 1;
 constexpr UINT kNote = WM_USER + 2;
 constexpr UINT kBlock = WM_USER + 3;
 constexpr char16_t kPeerClass[] = u"CrossPeerWindow";
-
-std::string Utf8(std::u16string_view text)
-{
-    std::string out;
-    for (char16_t unit : text)
-        out += unit < 0x80 ? static_cast<char>(unit) : '?';
-    return out;
-}
 
 // The peer: one window that reports what reaches it, one line each.
 LRESULT PeerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -48,7 +43,7 @@ LRESULT PeerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         const auto *copy = reinterpret_cast<const COPYDATASTRUCT *>(lParam);
         const std::u16string text(static_cast<const char16_t *>(copy->lpData), copy->cbData / 2);
         testsupport::PeerSay("copy " + std::to_string(copy->dwData) + " " + std::to_string(copy->cbData) + " " +
-                             Utf8(text));
+                             Narrow(text));
         return static_cast<LRESULT>(copy->cbData);
     }
     case WM_ACTIVATE:
@@ -117,7 +112,7 @@ TEST_F(CrossProcessTest, CopyDataCarriesUtf16TextWithoutTerminator)
     const std::u16string text = u" --switchtopage Trelin://Home";
     COPYDATASTRUCT copy{1, static_cast<uint32_t>(text.size() * 2), text.data()};
     EXPECT_EQ(SendMessage(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)), LRESULT(text.size() * 2));
-    EXPECT_EQ(peer.ReadLine(), "copy 1 58 " + Utf8(text));
+    EXPECT_EQ(peer.ReadLine(), "copy 1 58 " + Narrow(text));
 
     COPYDATASTRUCT empty{1, 0, nullptr};
     EXPECT_EQ(SendMessage(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&empty)), 0);

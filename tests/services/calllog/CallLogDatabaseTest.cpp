@@ -19,7 +19,7 @@ namespace {
 using namespace Trelin::database;
 
 // The contact store follows the test's device root.
-struct CallLogRoot : TestDeviceRoot {
+struct CallLogRoot : ContentDeviceRoot {
     CallLogRoot() { Trelin::services::contacts::PoomDatabase::DestroyInstance(); }
     ~CallLogRoot() { Trelin::services::contacts::PoomDatabase::DestroyInstance(); }
 };

@@ -40,6 +40,6 @@ protected:
         return contact;
     }
 
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     TestUiDispatcher ui;
 };

@@ -1,5 +1,5 @@
-// What the contact store and the contact records write to the application's
-// log "Contacts": traces of their work and warnings about what went wrong.
+// What the contact store and the contact records write to the log "Contacts"
+// its owner hands in: traces of their work and warnings about what went wrong.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -7,22 +7,17 @@
 #include "ContactFixture.h"
 #include "foundation/LogManager.h"
 #include "platform/pim/ContactStore.h"
+#include "services/contacts/ContactsLog.h"
 #include "services/contacts/PoomWhereCondition.h"
-#include "shell/Application.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/LogCollector.h"
+#include "tests/support/Narrow.h"
 
 using namespace Trelin::services::contacts;
 
 namespace {
 
-std::string Utf8(const std::u16string &text)
-{
-    std::string out;
-    for (char16_t unit : text)
-        out.push_back(unit < 0x80 ? char(unit) : '?');
-    return out;
-}
+using testsupport::Narrow;
 
 // A 24-bit bottom-up BMP of a plain colour.
 std::vector<std::uint8_t> Bitmap(int width, int height)
@@ -44,15 +39,16 @@ std::vector<std::uint8_t> Bitmap(int width, int height)
 
 class ContactsLogTest : public ContactFixture {
 protected:
-    ContactsLogTest() : application(Trelin::Application::Instance())
+    ContactsLogTest()
     {
-        application->GetLogManager().AddListener(&log, 0, Bstrlib::BString());
+        logs.AddListener(&log, 0, Bstrlib::BString());
+        ContactsLog::Attach(this, [this] { return logs.CreateLog(Bstrlib::BString(u"Contacts")); });
     }
     ~ContactsLogTest() override
     {
-        application->GetLogManager().RemoveListener(&log);
+        ContactsLog::Detach(this);
+        logs.RemoveListener(&log);
         PoomDatabase::DestroyInstance();
-        Trelin::Application::DestroyInstance();
     }
 
     std::vector<std::u16string> Contacts(int level) const { return log.Texts(u"Contacts", level); }
@@ -69,8 +65,8 @@ protected:
         return Store().GetContactByID(contact->GetOid());
     }
 
+    Trelin::Log::LogManager logs;
     testsupport::LogCollector log;
-    Trelin::Application *application;
 };
 
 TEST_F(ContactsLogTest, TheStoreTracesItsNamedPropertiesAndEveryQuery)
@@ -78,9 +74,9 @@ TEST_F(ContactsLogTest, TheStoreTracesItsNamedPropertiesAndEveryQuery)
     Store();
     const std::vector<std::u16string> created = Contacts(0);
     ASSERT_EQ(created.size(), 2u);
-    EXPECT_EQ(Utf8(created[0]),
+    EXPECT_EQ(Narrow(created[0]),
               "Created an ID for QxvFavorite (" + std::to_string(GetContactPropertyEntry(QxvFavorite).propertyId) + ")\n");
-    EXPECT_EQ(Utf8(created[1]), "Created an ID for QxvFavoriteNumber (" +
+    EXPECT_EQ(Narrow(created[1]), "Created an ID for QxvFavoriteNumber (" +
                                     std::to_string(GetContactPropertyEntry(DefaultContactMethodID).propertyId) + ")\n");
 
     log.Clear();
@@ -96,7 +92,7 @@ TEST_F(ContactsLogTest, TheStoreTracesItsNamedPropertiesAndEveryQuery)
     const std::vector<std::u16string> traces = Contacts(0);
     ASSERT_EQ(traces.size(), 4u);
     for (const std::u16string &trace : traces)
-        EXPECT_TRUE(std::regex_match(Utf8(trace), std::regex("Select took [0-9]+ to process\n"))) << Utf8(trace);
+        EXPECT_TRUE(std::regex_match(Narrow(trace), std::regex("Select took [0-9]+ to process\n"))) << Narrow(trace);
     const std::vector<std::u16string> errors = Contacts(3);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(u"Select refused"), std::u16string::npos);
@@ -143,9 +139,9 @@ TEST_F(ContactsLogTest, PicturesReportTheirSizeAndWarnWhenLarge)
         EXPECT_TRUE(contact->GetPicture().has_value());
         const std::vector<std::u16string> traces = Contacts(0);
         ASSERT_EQ(traces.size(), 2u);
-        EXPECT_EQ(Utf8(traces[0]), "Picture is " + std::to_string(bytes.size()) + " bytes large\n");
-        EXPECT_TRUE(std::regex_match(Utf8(traces[1]), std::regex("Retrieved contact picture in [0-9]+\n")))
-            << Utf8(traces[1]);
+        EXPECT_EQ(Narrow(traces[0]), "Picture is " + std::to_string(bytes.size()) + " bytes large\n");
+        EXPECT_TRUE(std::regex_match(Narrow(traces[1]), std::regex("Retrieved contact picture in [0-9]+\n")))
+            << Narrow(traces[1]);
         if (c.warned) {
             EXPECT_EQ(Contacts(3), (std::vector<std::u16string>{u"!!! Picture may be too large to sync !!!\n",
                                                                  u"\tIf you are using an older build try re-saving the picture\n"}));
@@ -162,7 +158,23 @@ TEST_F(ContactsLogTest, PicturesReportTheirSizeAndWarnWhenLarge)
     log.Clear();
     EXPECT_FALSE(plain->GetPicture().has_value());
     ASSERT_EQ(Contacts(0).size(), 1u);
-    EXPECT_EQ(Utf8(Contacts(0)[0]).rfind("Retrieved contact picture in ", 0), 0u);
+    EXPECT_EQ(Narrow(Contacts(0)[0]).rfind("Retrieved contact picture in ", 0), 0u);
+}
+
+// Two owners overlap when a new application replaces the one before it: the one
+// that leaves must not take the newcomer's log with it, and without any owner
+// nothing is written.
+TEST_F(ContactsLogTest, OnlyTheOwnerOfTheSourceDetachesIt)
+{
+    const int stale = 0;
+    ContactsLog::Detach(&stale);
+    ContactsLog::Write(3, u"still attached\n");
+    ASSERT_EQ(Contacts(3).size(), 1u);
+
+    ContactsLog::Detach(this);
+    EXPECT_FALSE(ContactsLog::At(3));
+    ContactsLog::Write(3, u"nobody listens\n");
+    EXPECT_EQ(Contacts(3).size(), 1u);
 }
 
 } // namespace

@@ -26,7 +26,7 @@ struct Sentinel {
 
 class CommunicationsSettingsTest : public ::testing::Test {
 protected:
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     TestUiDispatcher ui;
 };
 

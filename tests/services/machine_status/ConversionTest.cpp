@@ -82,7 +82,7 @@ protected:
         info.type = type;
         ASSERT_EQ(snd::SndSetSound(snd::SND_EVENT_ALL, &info, false), snd::S_OK);
     }
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     TestUiDispatcher ui;
 };
 

@@ -28,7 +28,7 @@ struct Fired {
 
 class MachineStatusTest : public ::testing::Test {
 protected:
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     TestUiDispatcher ui;
     MachineStatus status;
 };

@@ -48,7 +48,7 @@ protected:
         return text;
     }
 
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     TestUiDispatcher ui;
     MachineStatus status;
 };
@@ -125,7 +125,7 @@ class OperationsTest : public ::testing::Test {
 protected:
     OperationsTest() { phone::ResetSubstitutes(); }
     ~OperationsTest() override { phone::ResetSubstitutes(); }
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     TestUiDispatcher ui;
 };
 

@@ -68,7 +68,7 @@ struct Fired {
 
 class RegistryValueTest : public ::testing::Test {
 protected:
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     TestUiDispatcher ui;
 };
 
@@ -275,7 +275,7 @@ TEST_F(RegistryValueTest, ValuesMadeOnTwoThreadsAtOnceTakeDistinctIds)
 
 TEST(RegistryValueWithoutDispatcher, ConstructionThrows)
 {
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     ASSERT_EQ(CThreadDispatcher::Find(), nullptr);
     EXPECT_THROW(RegistryValue<std::uint32_t>(Key(u"Test"), u"X", &RawDword), std::exception);
 }

@@ -40,7 +40,7 @@ protected:
     }
     ~RingToneTest() override { media::SetPlaybackHeld(false); }
 
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     TestUiDispatcher ui;
     Trelin::Log::LogManager logs;
     Lines lines;

@@ -63,7 +63,7 @@ protected:
     SettersTest() { phone::ResetSubstitutes(); }
     ~SettersTest() override { phone::ResetSubstitutes(); }
 
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     TestUiDispatcher ui;
     MachineStatus status;
 };

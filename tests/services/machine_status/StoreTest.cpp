@@ -24,7 +24,7 @@ struct Fired {
 
 class StoreTest : public ::testing::Test {
 protected:
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     TestUiDispatcher ui;
     Store store;
 };

@@ -41,7 +41,7 @@ struct Fired {
 
 class WatchedMachineStatusTest : public ::testing::Test {
 protected:
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     TestUiDispatcher ui;
 };
 

@@ -5,13 +5,14 @@
 #include "foundation/ILogListener.h"
 #include "foundation/LuaObjectRef.h"
 #include "foundation/LuaStateRecord.h"
+#include "platform/registry/RegistryApi.h"
 #include "platform/window/Window.h"
 #include "shell/ScriptStates.h"
 #include "shell/SharedKeys.h"
 #include "shell/UserLocale.h"
-#include "platform/registry/RegistryApi.h"
 #include "tests/shell/app/TempDevice.h"
 #include "tests/support/MovieDocumentWriter.h"
+#include "tests/support/Narrow.h"
 #include "tests/support/ScriptRun.h"
 
 #include <gtest/gtest.h>
@@ -27,20 +28,14 @@ using Trelin::Softkey;
 
 namespace {
 
-std::string Utf8(const BString &text)
-{
-    std::string out;
-    for (int i = 0; i < text.length(); ++i)
-        out.push_back(char(static_cast<const char16_t *>(text)[i]));
-    return out;
-}
+using testsupport::Narrow;
 
 // Keeps every log line as "category: text".
 class LineCollector final : public Trelin::Log::ILogListener {
 public:
     void Write(boost::posix_time::ptime, std::int32_t level, BString category, BString text) override
     {
-        lines.push_back(Utf8(category) + ":" + std::to_string(level) + ": " + Utf8(text));
+        lines.push_back(Narrow(category) + ":" + std::to_string(level) + ": " + Narrow(text));
     }
     bool Has(const std::string &line) const
     {
@@ -230,12 +225,6 @@ TEST_F(ApplicationTest, ScriptStatesGetPreloadsOnlyIntoTables)
     testsupport::RunChunk(script.L, "package = 'none'");
     Trelin::ScriptStates::RegisterPreloadModule(script.L, "weather_svc", +[](lua_State *) { return 0; });
     EXPECT_EQ(lua_gettop(script.L), top);
-
-    int count = 0;
-    const auto *modules = Trelin::ScriptStates::ServiceModules(count);
-    ASSERT_EQ(count, 15);
-    EXPECT_STREQ(modules[0].name, "io_svc");
-    EXPECT_STREQ(modules[14].name, "dravik_bootstrap_svc");
 }
 
 testsupport::Blob BinaryMovie()

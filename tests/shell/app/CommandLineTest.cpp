@@ -6,10 +6,11 @@
 #include "platform/fs/CePath.h"
 #include "platform/process/Program.h"
 #include "platform/registry/RegistryApi.h"
+#include "services/common/LogLine.h"
 #include "shell/Application.h"
-#include "shell/LogLine.h"
 #include "shell/ShellMain.h"
 #include "tests/shell/app/TempDevice.h"
+#include "tests/support/Narrow.h"
 
 #include <gtest/gtest.h>
 
@@ -24,19 +25,13 @@ using Trelin::Services::Store;
 
 namespace {
 
-std::string Utf8(const BString &text)
-{
-    std::string out;
-    for (int i = 0; i < text.length(); ++i)
-        out.push_back(char(static_cast<const char16_t *>(text)[i]));
-    return out;
-}
+using testsupport::Narrow;
 
 class LineCollector final : public Trelin::Log::ILogListener {
 public:
     void Write(boost::posix_time::ptime, std::int32_t level, BString category, BString text) override
     {
-        lines.push_back(Utf8(category) + ":" + std::to_string(level) + ": " + Utf8(text));
+        lines.push_back(Narrow(category) + ":" + std::to_string(level) + ": " + Narrow(text));
     }
     bool HasPrefix(const std::string &prefix) const
     {
@@ -198,7 +193,7 @@ TEST(ShellMainTest, ArgumentsSurviveJoiningAndSplitting)
         std::vector<std::string> back;
         for (const std::u16string &part : split)
             back.push_back(std::string(part.begin(), part.end()));
-        EXPECT_EQ(back, arguments) << Utf8(line);
+        EXPECT_EQ(back, arguments) << Narrow(line);
     }
 }
 
@@ -237,8 +232,8 @@ TEST(CommandLineCheckTest, RefusalsWarningsAndNavigation)
     };
     for (const Case &c : cases) {
         const CommandLine::Review review = CommandLine::Check(BString(c.line), pages);
-        const std::string line = Utf8(BString(c.line));
-        const std::string refusal = Utf8(BString(review.refusal));
+        const std::string line = Narrow(BString(c.line));
+        const std::string refusal = Narrow(BString(review.refusal));
         if (*c.refusal) {
             EXPECT_NE(refusal.find(c.refusal), std::string::npos) << line << ": " << refusal;
             EXPECT_EQ(review.syntax, c.syntax) << line;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using Bstrlib::BString;
 using Trelin::Application;
 using Trelin::MainWindow;
@@ -27,15 +29,16 @@ protected:
         application = Application::Instance();
         handle = window::CreateWindow(u"MainWindowTest");
         ASSERT_NE(handle, nullptr);
+        mainWindow = std::make_unique<MainWindow>(*application);
+        mainWindow->Attach(handle);
         application->SetHWND(handle);
-        MainWindow::GetState().window = handle;
-        MainWindow::GetState().pingMessage = window::RegisterWindowMessage(u"WMTrelinAppPing");
+        mainWindow->GetState().pingMessage = window::RegisterWindowMessage(u"WMTrelinAppPing");
     }
     void TearDown() override
     {
         if (window::IsWindow(handle))
             window::DestroyWindow(handle);
-        MainWindow::GetState() = {};
+        mainWindow.reset();
         Application::DestroyInstance();
         // Whatever the window posted to this thread goes with the test.
         window::Message message;
@@ -48,6 +51,7 @@ protected:
 
     shelltest::TempDevice device;
     Application *application = nullptr;
+    std::unique_ptr<MainWindow> mainWindow;
     window::HWND handle = nullptr;
 };
 
@@ -69,7 +73,7 @@ TEST_F(MainWindowTest, CloseNeedsTheGuardPair)
 
 TEST_F(MainWindowTest, PingAnswersWithTheKey)
 {
-    const window::UINT ping = MainWindow::GetState().pingMessage;
+    const window::UINT ping = mainWindow->GetState().pingMessage;
     EXPECT_EQ(std::uint32_t(window::SendMessage(handle, ping, 0, 0)), SharedKeys::kDefaultPingKey);
     EXPECT_EQ(std::uint32_t(window::SendMessage(handle, ping, 0, 0x12345678)), SharedKeys::kDefaultPingKey ^ 0x12345678u);
 }
@@ -118,7 +122,7 @@ TEST_F(MainWindowTest, RenderRequestsAreLeftToTheLoopAndPaintingForcesOne)
 
 TEST_F(MainWindowTest, TheDispatcherWakesOncePerPost)
 {
-    application->GetDispatcher()->GetWakeSignal().connect(&MainWindow::PostDispatcherWake);
+    application->GetDispatcher()->GetWakeSignal().connect([this] { MainWindow::PostDispatcherWake(handle); });
     int ran = 0;
     const std::uint32_t id = application->GetDispatcher()->NewDispatchId();
     application->GetDispatcher()->Post(id, [&ran] { ++ran; });

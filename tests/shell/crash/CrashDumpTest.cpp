@@ -133,7 +133,7 @@ protected:
         EXPECT_EQ(lines.back(), memory[0]) << "memory comes last";
     }
 
-    TestDeviceRoot m_root;
+    ContentDeviceRoot m_root;
 };
 
 TEST_F(CrashDumpTest, ANullWriteLeavesADumpOfTheCrash)

@@ -6,6 +6,7 @@
 #include "shell/Navigation.h"
 #include "tavra/include/Component.h"
 #include "tavra/include/MovieClip.h"
+#include "tests/support/Narrow.h"
 #include "tests/support/ScriptRun.h"
 #include "tests/support/ShellScene.h"
 
@@ -17,11 +18,11 @@
 
 namespace {
 
+using testsupport::Narrow;
+
 using Bstrlib::BString;
 using Trelin::DialogRequest;
 using testsupport::ShellContent;
-
-std::string Text(const BString &text) { return std::string(text.view().begin(), text.view().end()); }
 
 lodrin::URL Url(const char16_t *text) { return lodrin::URL(BString(text)); }
 
@@ -30,11 +31,11 @@ struct Journal {
     std::vector<std::string> lines;
     void TopIn() { lines.push_back("top in"); }
     void TopOut() { lines.push_back("top out"); }
-    void In(DialogRequest *r) { lines.push_back("in " + Text(r->GetURL().ToString())); }
-    void Out(DialogRequest *r) { lines.push_back("out " + Text(r->GetURL().ToString())); }
+    void In(DialogRequest *r) { lines.push_back("in " + Narrow(r->GetURL().ToString())); }
+    void Out(DialogRequest *r) { lines.push_back("out " + Narrow(r->GetURL().ToString())); }
     void Exit(DialogRequest *r)
     {
-        lines.push_back("exit " + Text(r->GetURL().ToString()) + " " + std::to_string(r->GetResult().GetExitType()));
+        lines.push_back("exit " + Narrow(r->GetURL().ToString()) + " " + std::to_string(r->GetResult().GetExitType()));
     }
 };
 
@@ -111,7 +112,7 @@ TEST_F(DialogTest, AShownDialogComesInAndLeavesOnExit)
     EXPECT_EQ(DockChildren().back(), request->GetRootComponent());
     EXPECT_FALSE(shell.host.inputAllowed);
     EXPECT_EQ(shell.host.softkeyDepth, 1);
-    EXPECT_EQ(Text(request->GetURL().ToString()), "confirm.dialog?answer=yes");
+    EXPECT_EQ(Narrow(request->GetURL().ToString()), "confirm.dialog?answer=yes");
     lua_State *L = request->GetRootComponent()->GetComponentClip()->GetLUAState();
     EXPECT_EQ(testsupport::RunChunk(L, "assert(swig_type(_dialog) == 'Trelin::DialogRequest *')"), "");
 
@@ -131,7 +132,7 @@ TEST_F(DialogTest, AShownDialogComesInAndLeavesOnExit)
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"top in", "top out", "exit confirm.dialog?answer=yes 2"}));
     EXPECT_FALSE(dialogs->CurrentlyShowingDialog());
     EXPECT_EQ(shell.host.softkeyDepth, 0);
-    EXPECT_EQ(Text(request->GetResult().GetUserValue()), "chosen");
+    EXPECT_EQ(Narrow(request->GetResult().GetUserValue()), "chosen");
     EXPECT_EQ(DockChildren().size(), 2u) << "removed at the following frame";
     shell.Frame();
     EXPECT_TRUE(DockChildren().empty());

@@ -9,6 +9,7 @@
 #include "tavra/include/Component.h"
 #include "tavra/include/LibraryManager.h"
 #include "tavra/include/MovieClip.h"
+#include "tests/support/Narrow.h"
 #include "tests/support/ScriptRun.h"
 #include "tests/support/ShellScene.h"
 
@@ -20,10 +21,10 @@
 
 namespace {
 
+using testsupport::Narrow;
+
 using Bstrlib::BString;
 using testsupport::ShellContent;
-
-std::string Text(const BString &text) { return std::string(text.view().begin(), text.view().end()); }
 
 lodrin::URL Url(const char16_t *text) { return lodrin::URL(BString(text)); }
 
@@ -75,7 +76,7 @@ protected:
     {
         std::vector<std::string> out;
         for (const lodrin::URL &url : navigation->GetHistory())
-            out.push_back(Text(url.ToString()));
+            out.push_back(Narrow(url.ToString()));
         return out;
     }
 
@@ -119,7 +120,7 @@ TEST_F(NavigationTest, FirstNavigationAttachesThePageAndComesIn)
     ASSERT_TRUE(navigation->Navigate(Url(u"Trelin://home.page")));
     EXPECT_EQ(navigated, std::vector<int>{0});
     EXPECT_TRUE(History().empty()) << "the first navigation of a run pushes nothing";
-    EXPECT_EQ(Text(navigation->GetCurrentURL().ToString()), "Trelin://home.page");
+    EXPECT_EQ(Narrow(navigation->GetCurrentURL().ToString()), "Trelin://home.page");
     Trelin::Request *request = navigation->GetCurrentRequest();
     ASSERT_NE(request, nullptr);
     EXPECT_FALSE(request->GetHasPreviousRequest());
@@ -127,7 +128,7 @@ TEST_F(NavigationTest, FirstNavigationAttachesThePageAndComesIn)
     ASSERT_NE(component, nullptr) << "with no previous page, the page attaches at once";
     EXPECT_EQ(component->GetParent(), dock);
     EXPECT_EQ(component->GetOpacity().Get(), lodrin::fixed());
-    EXPECT_EQ(Text(navigation->GetTitle()), "Home");
+    EXPECT_EQ(Narrow(navigation->GetTitle()), "Home");
     EXPECT_EQ(shell.host.renderRequests, std::vector<std::uintptr_t>{2});
     EXPECT_FALSE(shell.host.inputAllowed);
     EXPECT_EQ(shell.host.softkeyClears, 1);
@@ -157,12 +158,12 @@ TEST_F(NavigationTest, TheNextPageWaitsForThePreviousToGoOut)
     EXPECT_TRUE(first->IsNavigatingOut());
     EXPECT_EQ(second->GetRootComponent(), nullptr) << "attached once the previous page is out";
     EXPECT_EQ(History(), std::vector<std::string>{"Trelin://home.page"});
-    EXPECT_EQ(Text(navigation->GetTitle()), "Mail");
+    EXPECT_EQ(Narrow(navigation->GetTitle()), "Mail");
 
     shell.Frame();
     ASSERT_NE(second->GetRootComponent(), nullptr);
     // The page's default parameters join the URL; its broken script stops nothing.
-    EXPECT_EQ(Text(second->GetURL().ToString()), "Trelin://mail.page?folder=inbox&view=list");
+    EXPECT_EQ(Narrow(second->GetURL().ToString()), "Trelin://mail.page?folder=inbox&view=list");
     EXPECT_EQ(DockChildren().size(), 2u);
     shell.Settle();
     EXPECT_FALSE(second->GetHasPreviousRequest()) << "the previous request is cleaned up once this one is in";
@@ -283,16 +284,16 @@ TEST_F(NavigationTest, LookupWalksGroupsAndRefusesWhatItCannotShow)
     EXPECT_NE(shell.log.lines[0].find("] Navigating to Trelin://home.page"), std::string::npos) << shell.log.lines[0];
     for (const Case &c : cases) {
         const std::vector<std::string> history = History();
-        const std::string current = Text(navigation->GetCurrentURL().ToString());
-        EXPECT_EQ(navigation->Navigate(Url(c.url)), c.navigates) << Text(BString(c.url));
+        const std::string current = Narrow(navigation->GetCurrentURL().ToString());
+        EXPECT_EQ(navigation->Navigate(Url(c.url)), c.navigates) << Narrow(BString(c.url));
         if (c.navigates) {
-            EXPECT_EQ(Text(navigation->GetCurrentRequest()->GetPage()->GetPath().ToString()), c.page);
+            EXPECT_EQ(Narrow(navigation->GetCurrentRequest()->GetPage()->GetPath().ToString()), c.page);
         } else {
             if (std::u16string_view(c.url) != u"Trelin://bare.page") {
-                EXPECT_TRUE(shell.log.Has("3 Unable to find page to navigate to: " + Text(BString(c.url))));
+                EXPECT_TRUE(shell.log.Has("3 Unable to find page to navigate to: " + Narrow(BString(c.url))));
             }
             EXPECT_EQ(History(), history);
-            EXPECT_EQ(Text(navigation->GetCurrentURL().ToString()), current);
+            EXPECT_EQ(Narrow(navigation->GetCurrentURL().ToString()), current);
         }
         shell.Settle();
     }
@@ -315,7 +316,7 @@ TEST_F(NavigationTest, BackAndHome)
     EXPECT_EQ(History(), std::vector<std::string>{"Trelin://home.page"});
     EXPECT_TRUE(navigation->NavigateBack());
     EXPECT_TRUE(History().empty());
-    EXPECT_EQ(Text(navigation->GetCurrentURL().ToString()), "Trelin://home.page");
+    EXPECT_EQ(Narrow(navigation->GetCurrentURL().ToString()), "Trelin://home.page");
     shell.Settle();
 
     // Home is the first visible page in order, reached with a fade and no history.
@@ -324,8 +325,8 @@ TEST_F(NavigationTest, BackAndHome)
     shell.Settle();
     navigation->NavigateHome();
     EXPECT_TRUE(History().empty());
-    EXPECT_EQ(Text(navigation->GetCurrentURL().ToString()), "Trelin://mail.page");
-    EXPECT_EQ(Text(navigation->GetCurrentRequest()->GetPreviousRequest()->GetPage()->GetPath().ToString()),
+    EXPECT_EQ(Narrow(navigation->GetCurrentURL().ToString()), "Trelin://mail.page");
+    EXPECT_EQ(Narrow(navigation->GetCurrentRequest()->GetPreviousRequest()->GetPage()->GetPath().ToString()),
               "Trelin://more\\about.page");
     EXPECT_EQ(navigation->GetCurrentRequest()->GetPreviousRequest()->GetRootComponent()->GetOpacity().Get(),
               lodrin::fixed());
@@ -368,7 +369,7 @@ TEST_F(NavigationTest, ShellCommandsStartProgramsAndSayWhetherTheyStarted)
     std::vector<Start> starts;
     bool startWorks = true;
     navigation->SetProgramStarter([&](const BString &program, const BString &commandLine) {
-        starts.push_back({Text(program), Text(commandLine)});
+        starts.push_back({Narrow(program), Narrow(commandLine)});
         return startWorks;
     });
 
@@ -387,7 +388,7 @@ TEST_F(NavigationTest, ShellCommandsStartProgramsAndSayWhetherTheyStarted)
     EXPECT_EQ(starts[1].program, "ctlpnl.exe");
     EXPECT_EQ(starts[1].commandLine, "");
     EXPECT_TRUE(History().empty());
-    EXPECT_EQ(Text(navigation->GetCurrentURL().ToString()), "Trelin://home.page");
+    EXPECT_EQ(Narrow(navigation->GetCurrentURL().ToString()), "Trelin://home.page");
 }
 
 TEST_F(NavigationTest, ShellCommandsGoThroughThePlatformsProgramStarts)
@@ -500,7 +501,7 @@ TEST_F(NavigationTest, ObjectsCrossInURLParameters)
     Counter sent;
     sent.value = 513;
     Trelin::Navigation::SerializeToURLParameter(url, BString(u"message"), sent);
-    EXPECT_EQ(Text(url.ToString()), "Trelin://mail.page?message=store_0");
+    EXPECT_EQ(Narrow(url.ToString()), "Trelin://mail.page?message=store_0");
     Counter received;
     EXPECT_TRUE(Trelin::Navigation::DeserializeFromURLParameter(url, BString(u"message"), received));
     EXPECT_EQ(received.value, 513);

@@ -10,6 +10,7 @@
 #include "tavra/include/Debug.h"
 #include "tavra/include/MovieClip.h"
 #include "tests/support/GlTestContext.h"
+#include "tests/support/Narrow.h"
 #include "tests/support/ScriptRun.h"
 #include "tests/support/ShellScene.h"
 
@@ -24,6 +25,8 @@
 #include <vector>
 
 namespace {
+
+using testsupport::Narrow;
 
 using Bstrlib::BString;
 
@@ -42,8 +45,6 @@ bool Traced(const std::string &text)
     return std::any_of(g_traces.begin(), g_traces.end(),
                        [&](const std::string &line) { return line.find(text) != std::string::npos; });
 }
-
-std::string Text(const BString &text) { return std::string(text.view().begin(), text.view().end()); }
 
 class BundledContentTest : public ::testing::Test {
 protected:
@@ -81,14 +82,14 @@ protected:
 TEST_F(BundledContentTest, PagesShowRunTheirScriptsAndComeToRest)
 {
     Start();
-    EXPECT_EQ(Text(shell.root.startMovie.ToString()), "trelin.tvx");
+    EXPECT_EQ(Narrow(shell.root.startMovie.ToString()), "trelin.tvx");
     Trelin::Navigation &navigation = shell.Navigation();
     Trelin::PageGroup *root = navigation.GetTopLevelPageGroup();
     ASSERT_NE(root, nullptr);
     EXPECT_FALSE(root->FindPage(BString(u"music.page"))->GetVisibility()) << "hidden by its setting";
 
     navigation.NavigateHome();
-    EXPECT_EQ(Text(navigation.GetCurrentURL().ToString()), "Trelin://home.page");
+    EXPECT_EQ(Narrow(navigation.GetCurrentURL().ToString()), "Trelin://home.page");
     shell.Settle();
     EXPECT_TRUE(Traced("home: page script ran for Trelin://home.page"));
     EXPECT_TRUE(Traced("home: navigate in from 0"));
@@ -96,7 +97,7 @@ TEST_F(BundledContentTest, PagesShowRunTheirScriptsAndComeToRest)
     EXPECT_FALSE(shell.movie->IsUpdatePending()) << "a still page asks for no frames";
 
     ASSERT_TRUE(navigation.Navigate(lodrin::URL(BString(u"Trelin://calls.page"))));
-    EXPECT_EQ(Text(navigation.GetTitle()), "Calls") << "from the start movie's locale file";
+    EXPECT_EQ(Narrow(navigation.GetTitle()), "Calls") << "from the start movie's locale file";
     shell.Settle(60);
     EXPECT_TRUE(Traced("home: navigate out to 0"));
     EXPECT_TRUE(Traced("calls: navigate in from 0 with Trelin://calls.page?filter=missed&view=list"));
@@ -105,7 +106,7 @@ TEST_F(BundledContentTest, PagesShowRunTheirScriptsAndComeToRest)
 
     EXPECT_FALSE(navigation.Navigate(lodrin::URL(BString(u"Trelin://music.page"))));
     ASSERT_TRUE(navigation.Navigate(lodrin::URL(BString(u"Trelin://settings"))));
-    EXPECT_EQ(Text(navigation.GetCurrentRequest()->GetPage()->GetPath().ToString()), "Trelin://settings\\display.page");
+    EXPECT_EQ(Narrow(navigation.GetCurrentRequest()->GetPage()->GetPath().ToString()), "Trelin://settings\\display.page");
     shell.Settle();
     // The display page lists the themes of its XML file.
     EXPECT_TRUE(Traced("display: 3 themes"));
@@ -113,7 +114,7 @@ TEST_F(BundledContentTest, PagesShowRunTheirScriptsAndComeToRest)
     EXPECT_TRUE(Traced("display: lists Meadow"));
     EXPECT_TRUE(navigation.NavigateBack());
     shell.Settle();
-    EXPECT_EQ(Text(navigation.GetCurrentURL().ToString()), "Trelin://calls.page");
+    EXPECT_EQ(Narrow(navigation.GetCurrentURL().ToString()), "Trelin://calls.page");
     EXPECT_FALSE(Traced("Lua Error"));
 }
 
@@ -136,16 +137,16 @@ TEST_F(BundledContentTest, PeoplePagesRunTheirScriptsWithoutError)
     };
     for (const Case &c : cases) {
         g_traces.clear();
-        ASSERT_TRUE(navigation.Navigate(lodrin::URL(BString(c.url)))) << Text(BString(c.url));
+        ASSERT_TRUE(navigation.Navigate(lodrin::URL(BString(c.url)))) << Narrow(BString(c.url));
         shell.Settle(60);
         EXPECT_TRUE(Traced(c.traced)) << c.traced;
-        EXPECT_FALSE(Traced("Lua Error")) << Text(BString(c.url)) << ": " << (g_traces.empty() ? "" : g_traces.back());
-        EXPECT_FALSE(shell.movie->IsUpdatePending()) << Text(BString(c.url)) << " stands still";
+        EXPECT_FALSE(Traced("Lua Error")) << Narrow(BString(c.url)) << ": " << (g_traces.empty() ? "" : g_traces.back());
+        EXPECT_FALSE(shell.movie->IsUpdatePending()) << Narrow(BString(c.url)) << " stands still";
     }
-    EXPECT_EQ(Text(navigation.GetTitle()), "Calls");
+    EXPECT_EQ(Narrow(navigation.GetTitle()), "Calls");
     ASSERT_TRUE(navigation.NavigateBack());
     shell.Settle(60);
-    EXPECT_EQ(Text(navigation.GetCurrentURL().ToString()), "Trelin://contact.page");
+    EXPECT_EQ(Narrow(navigation.GetCurrentURL().ToString()), "Trelin://contact.page");
 }
 
 TEST_F(BundledContentTest, DialogsShowAndAnswer)
@@ -155,7 +156,7 @@ TEST_F(BundledContentTest, DialogsShowAndAnswer)
     shell.Settle();
     Trelin::DialogRequest *confirm = shell.Dialogs().GetDialog(lodrin::URL(BString(u"confirm.dialog")));
     confirm->Show();
-    EXPECT_EQ(Text(confirm->GetURL().ToString()), "confirm.dialog?question=leave");
+    EXPECT_EQ(Narrow(confirm->GetURL().ToString()), "confirm.dialog?question=leave");
     shell.Frame();
     EXPECT_TRUE(Traced("dialog: shown for confirm.dialog?question=leave"));
     confirm->Exit(static_cast<int>(Trelin::DialogExitType::Cancel));

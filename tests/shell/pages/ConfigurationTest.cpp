@@ -14,6 +14,7 @@
 #include "shell/PageGroup.h"
 #include "shell/PreloadImage.h"
 #include "shell/SimpleDialog.h"
+#include "tests/support/Narrow.h"
 #include "tests/support/ShellContent.h"
 #include "tests/support/ShellTestHost.h"
 
@@ -26,11 +27,11 @@
 
 namespace {
 
+using testsupport::Narrow;
+
 using Bstrlib::BString;
 using Trelin::ConfigurationType;
 using testsupport::ShellContent;
-
-std::string Text(const BString &text) { return std::string(text.view().begin(), text.view().end()); }
 
 // The document's root as the application reads it: the start movie, then the
 // children it keeps, with every registration noted.
@@ -38,7 +39,7 @@ class Root : public Trelin::IConfigurable {
 public:
     void Register(ConfigurationType type, const BString &name, IConfigurable *child) override
     {
-        registered.push_back({type, Text(name)});
+        registered.push_back({type, Narrow(name)});
         std::unique_ptr<IConfigurable> owned(child);
         if (type == ConfigurationType::Navigation)
             navigation.reset(static_cast<Trelin::Navigation *>(owned.release()));
@@ -114,58 +115,58 @@ TEST_F(ConfigurationTest, ReadsTheObjectModel)
               "");
 
     // The application makes the start movie absolute itself.
-    EXPECT_EQ(Text(root.startMovie.ToString()), "trelin.tvx");
+    EXPECT_EQ(Narrow(root.startMovie.ToString()), "trelin.tvx");
     // Children arrive type by type: navigation (3), dialog manager (5), preload images (10).
     ASSERT_EQ(root.registered.size(), 3u);
     EXPECT_EQ(root.registered[0].type, ConfigurationType::Navigation);
     EXPECT_EQ(root.registered[1].type, ConfigurationType::DialogManager);
     EXPECT_EQ(root.registered[2].type, ConfigurationType::PreloadImage);
-    EXPECT_EQ(Text(root.preloads[0]->GetPath().ToString()), Text(BString(content.Path(u"images\\back.png"))));
+    EXPECT_EQ(Narrow(root.preloads[0]->GetPath().ToString()), Narrow(BString(content.Path(u"images\\back.png"))));
 
     Trelin::PageGroup *group = root.navigation->GetTopLevelPageGroup();
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->GetLevel(), 0);
     Trelin::Page *home = group->FindPage(BString(u"home.page"));
     ASSERT_NE(home, nullptr);
-    EXPECT_EQ(Text(home->GetPath().ToString()), "Trelin://home.page");
+    EXPECT_EQ(Narrow(home->GetPath().ToString()), "Trelin://home.page");
     EXPECT_EQ(home->GetOrder(), 1u);
     EXPECT_TRUE(home->IsDefault());
-    EXPECT_EQ(Text(home->GetPackageName()), "home");
-    EXPECT_EQ(Text(home->GetTitle()), "<home]]>");
-    EXPECT_EQ(Text(home->GetExternalScriptPath().ToString()), Text(BString(content.Path(u"scripts\\home.lua"))));
+    EXPECT_EQ(Narrow(home->GetPackageName()), "home");
+    EXPECT_EQ(Narrow(home->GetTitle()), "<home]]>");
+    EXPECT_EQ(Narrow(home->GetExternalScriptPath().ToString()), Narrow(BString(content.Path(u"scripts\\home.lua"))));
     Trelin::ComponentReference *page = home->GetComponentReference(BString(u"page"));
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(Text(page->GetPath().ToString()), Text(BString(content.Path(u"pages\\home.tvx?mode=full"))));
-    EXPECT_EQ(Text(page->GetComponentName()), "Home");
+    EXPECT_EQ(Narrow(page->GetPath().ToString()), Narrow(BString(content.Path(u"pages\\home.tvx?mode=full"))));
+    EXPECT_EQ(Narrow(page->GetComponentName()), "Home");
     EXPECT_TRUE(page->GetSmartComponent());
     EXPECT_FALSE(group->FindPage(BString(u"mail.page"))->IsDefault());
-    EXPECT_EQ(Text(group->FindPage(BString(u"mail.page"))->GetExternalScriptPath().ToString()), "");
+    EXPECT_EQ(Narrow(group->FindPage(BString(u"mail.page"))->GetExternalScriptPath().ToString()), "");
 
     Trelin::PageGroup *more = group->FindGroup(BString(u"more"));
     ASSERT_NE(more, nullptr);
     EXPECT_EQ(more->GetLevel(), 1);
-    EXPECT_EQ(Text(more->GetPath().ToString()), "Trelin://more");
-    EXPECT_EQ(Text(more->FindPage(BString(u"settings.page"))->GetPath().ToString()), "Trelin://more\\settings.page");
+    EXPECT_EQ(Narrow(more->GetPath().ToString()), "Trelin://more");
+    EXPECT_EQ(Narrow(more->FindPage(BString(u"settings.page"))->GetPath().ToString()), "Trelin://more\\settings.page");
 
     Trelin::DialogGroup *dialogs = root.dialogs->GetRootGroup();
     ASSERT_NE(dialogs, nullptr);
     Trelin::Dialog *confirm = dialogs->FindDialog(BString(u"confirm.dialog"));
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->GetType(), Trelin::DialogType::Custom);
-    EXPECT_EQ(Text(confirm->GetPath().ToString()), "confirm.dialog");
+    EXPECT_EQ(Narrow(confirm->GetPath().ToString()), "confirm.dialog");
     EXPECT_NE(confirm->GetComponentReference(BString(u"dialogItem")), nullptr);
     Trelin::Dialog *pick = dialogs->FindGroup(BString(u"common"))->FindDialog(BString(u"pick.dialog"));
     ASSERT_NE(pick, nullptr);
     EXPECT_EQ(pick->GetType(), Trelin::DialogType::Simple);
-    EXPECT_EQ(Text(pick->GetPath().ToString()), "common\\pick.dialog");
+    EXPECT_EQ(Narrow(pick->GetPath().ToString()), "common\\pick.dialog");
     Trelin::DialogItem *tree = root.dialogs->GetDialogTree(pick);
     ASSERT_NE(tree, nullptr);
-    EXPECT_EQ(Text(tree->GetTitle()), "root");
+    EXPECT_EQ(Narrow(tree->GetTitle()), "root");
     ASSERT_TRUE(tree->GetHasChildren());
     ASSERT_EQ(tree->GetChildren()->GetCount(), 2);
     const Trelin::DialogItem *a = tree->GetChildren()->GetItem(0);
-    EXPECT_EQ(Text(a->GetName()), "a");
-    EXPECT_EQ(Text(a->GetTitle()), "A");
+    EXPECT_EQ(Narrow(a->GetName()), "a");
+    EXPECT_EQ(Narrow(a->GetTitle()), "A");
     EXPECT_TRUE(a->GetHasChildren());
     const Trelin::DialogItem *b = tree->GetChildren()->GetItem(1);
     EXPECT_FALSE(b->GetHasChildren());
@@ -258,7 +259,7 @@ TEST_F(ConfigurationTest, AttributeValuesFollowTheirTypes)
     Trelin::Page &b = *root.pages[1];
     EXPECT_TRUE(b.GetVisibility());
     EXPECT_TRUE(b.IsDefault());
-    EXPECT_EQ(Text(b.GetPackageName()), "");
+    EXPECT_EQ(Narrow(b.GetPackageName()), "");
     // Attribute names are exact: "name" is not "Name".
     EXPECT_EQ(root.registered[1].name, "b");
 }
@@ -277,7 +278,7 @@ TEST_F(ConfigurationTest, ChildrenArriveTypeByTypeInDocumentOrder)
     };
     EXPECT_EQ(root.registered, expected);
     // An absolute location stays as written.
-    EXPECT_EQ(Text(root.preloads[0]->GetPath().ToString()), "\\img.png");
+    EXPECT_EQ(Narrow(root.preloads[0]->GetPath().ToString()), "\\img.png");
 }
 
 TEST_F(ConfigurationTest, NamesAreKeptOncePerParent)
@@ -295,12 +296,12 @@ TEST_F(ConfigurationTest, NamesAreKeptOncePerParent)
     ASSERT_NE(group, nullptr);
     // The second group of the navigation is its root.
     ASSERT_NE(group->FindPage(BString(u"same")), nullptr);
-    EXPECT_EQ(Text(group->FindPage(BString(u"same"))->GetPackageName()), "kept");
+    EXPECT_EQ(Narrow(group->FindPage(BString(u"same"))->GetPackageName()), "kept");
     // The discarded page entered neither index.
     EXPECT_EQ(group->GetPagesByOrder().count(5), 0u);
     // Both pages of one order stay reachable by name; the order index holds the later.
     EXPECT_NE(group->FindPage(BString(u"x")), nullptr);
-    EXPECT_EQ(Text(group->GetPagesByOrder().at(2)->GetPackageName()), "late");
+    EXPECT_EQ(Narrow(group->GetPagesByOrder().at(2)->GetPackageName()), "late");
     ASSERT_NE(group->FindGroup(BString(u"g")), nullptr);
     EXPECT_NE(group->FindGroup(BString(u"g"))->FindPage(BString(u"one")), nullptr);
 }

@@ -13,6 +13,7 @@
 #include "tavra/include/Movie.h"
 #include "tavra/include/MovieClip.h"
 #include "tavra/include/Scene.h"
+#include "tests/support/Narrow.h"
 #include "tests/support/ScriptRun.h"
 #include "tests/support/ShellContent.h"
 #include "tests/support/ShellTestHost.h"
@@ -26,10 +27,10 @@
 
 namespace {
 
+using testsupport::Narrow;
+
 using Bstrlib::BString;
 using testsupport::ShellContent;
-
-std::string Text(const BString &text) { return std::string(text.view().begin(), text.view().end()); }
 
 class PageTest : public ::testing::Test {
 protected:
@@ -130,7 +131,7 @@ TEST_F(PageTest, OrderedPagesWalkByAscendingOrder)
     std::vector<int> keys;
     while (pages->Next()) {
         keys.push_back(*pages->GetKey());
-        names.push_back(Text(pages->GetValue()->GetPath().ToString()));
+        names.push_back(Narrow(pages->GetValue()->GetPath().ToString()));
     }
     EXPECT_EQ(keys, (std::vector<int>{10, 20, 30}));
     EXPECT_EQ(names, (std::vector<std::string>{"Trelin://a.page", "Trelin://b.page", "Trelin://c.page"}));

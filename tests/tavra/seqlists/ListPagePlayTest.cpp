@@ -14,6 +14,7 @@
 #include "tavra/include/Scene.h"
 #include "tavra/include/SequentialListView.h"
 #include "tests/support/MovieDocumentFolder.h"
+#include "tests/support/Narrow.h"
 #include "tests/support/ScriptRun.h"
 #include "tests/support/TraceCollector.h"
 #include "tests/tavra/OnScreenMovie.h"
@@ -31,6 +32,8 @@
 
 namespace {
 
+using testsupport::Narrow;
+
 using namespace listpage;
 
 using playtest::Near;
@@ -40,8 +43,6 @@ using testsupport::g_traces;
 
 constexpr unsigned int kUp = 38;
 constexpr unsigned int kDown = 40;
-
-std::string Narrow(const std::u16string &text) { return std::string(text.begin(), text.end()); }
 
 class ListPagePlayTest : public playtest::OnScreenMovie<> {
 protected:

@@ -1,0 +1,155 @@
+#include "services/common/Time.h"
+
+#include "platform/clock/LocaleFormat.h"
+
+#include <boost/date_time/gregorian/gregorian.hpp>
+
+#include <cstring>
+
+namespace Trelin::Services {
+
+namespace clk = platform::clock;
+
+namespace {
+
+constexpr size_t kMaxFormatted = 127;
+constexpr std::int64_t kTicksPerMinute = 600000000LL;
+
+Bstrlib::BString Limited(const std::u16string &text)
+{
+    return Bstrlib::BString(std::u16string_view(text).substr(0, kMaxFormatted));
+}
+
+std::u16string Picture(const Bstrlib::BString &picture)
+{
+    return std::u16string(picture.view());
+}
+
+boost::gregorian::date DateOf(const clk::SystemTime &t)
+{
+    return boost::gregorian::date(t.year, t.month, t.day);
+}
+
+} // namespace
+
+Time Time::GetNow()
+{
+    return Time(clk::GetLocalTime());
+}
+
+Time Time::FromFileTime(std::uint64_t fileTime)
+{
+    Time result;
+    if (fileTime != 0 && !clk::FileTimeToSystemTime(fileTime, result.m_time))
+        result = Time();
+    return result;
+}
+
+bool Time::IsTwentyFourHour()
+{
+    const std::u16string setting = clk::TimeFormatSetting();
+    return setting.empty() || setting[0] != u'0';
+}
+
+std::int64_t Time::GetMinutesBetweenTheseTwoTimes(const Time &first, const Time &second)
+{
+    const std::int64_t from = static_cast<std::int64_t>(first.ToFileTime());
+    const std::int64_t to = static_cast<std::int64_t>(second.ToFileTime());
+    return (to - from) / kTicksPerMinute;
+}
+
+bool Time::IsValid() const
+{
+    return m_time.year || m_time.month || m_time.day || m_time.hour || m_time.minute;
+}
+
+Time Time::ToLocal() const
+{
+    std::uint64_t universal = 0, local = 0;
+    if (!IsValid() || !clk::SystemTimeToFileTime(m_time, universal) || !clk::FileTimeToLocalFileTime(universal, local))
+        return Time();
+    return FromFileTime(local);
+}
+
+Time Time::ToUTC() const
+{
+    std::uint64_t universal = 0, local = 0;
+    if (!IsValid() || !clk::SystemTimeToFileTime(m_time, local) || !clk::LocalFileTimeToFileTime(local, universal))
+        return Time();
+    return FromFileTime(universal);
+}
+
+std::uint64_t Time::ToFileTime() const
+{
+    std::uint64_t fileTime = 0;
+    if (!IsValid() || !clk::SystemTimeToFileTime(m_time, fileTime))
+        return 0;
+    return fileTime;
+}
+
+Bstrlib::BString Time::GetTimeString(TimeFormatOptions options) const
+{
+    const unsigned flags = options == TimeFormatOptions::ExcludeTimeMarker ? clk::kTimeNoSeconds | clk::kTimeNoTimeMarker
+                                                                            : clk::kTimeNoSeconds;
+    return Limited(clk::FormatTime(m_time, flags, nullptr));
+}
+
+Bstrlib::BString Time::GetTimeString(const Bstrlib::BString &picture) const
+{
+    const std::u16string text = Picture(picture);
+    return Limited(clk::FormatTime(m_time, 0, &text));
+}
+
+Bstrlib::BString Time::GetDateString(DateFormatOptions options) const
+{
+    switch (options) {
+    case DateFormatOptions::UseLongDate:
+        return Limited(clk::FormatDate(m_time, clk::kDateLongDate, nullptr));
+    case DateFormatOptions::UseYearMonth:
+        return Limited(clk::FormatDate(m_time, clk::kDateYearMonth, nullptr));
+    case DateFormatOptions::UseDayOfWeek: {
+        const std::u16string weekday = u"dddd";
+        return Limited(clk::FormatDate(m_time, 0, &weekday));
+    }
+    default:
+        return Limited(clk::FormatDate(m_time, 0, nullptr));
+    }
+}
+
+Bstrlib::BString Time::GetDateString(const Bstrlib::BString &picture) const
+{
+    const std::u16string text = Picture(picture);
+    return Limited(clk::FormatDate(m_time, 0, &text));
+}
+
+bool Time::IsSameDay(const Time &other, int years, int months, int days) const
+{
+    if (!IsValid() || !other.IsValid())
+        return false;
+    const boost::gregorian::date mine = DateOf(m_time);
+    boost::gregorian::date moved = DateOf(other.m_time);
+    if (years != 0)
+        moved += boost::gregorian::months(years * 12);
+    if (months != 0)
+        moved += boost::gregorian::months(months);
+    if (days != 0)
+        moved += boost::gregorian::days(days);
+    return moved == mine;
+}
+
+bool Time::IsWithinLastWeek() const
+{
+    // A time that is not valid has no date to compare.
+    if (!IsValid())
+        return false;
+    const boost::gregorian::date today = DateOf(GetNow().m_time);
+    const long difference = (today - DateOf(m_time)).days();
+    return difference >= 0 && difference <= 6;
+}
+
+bool Time::operator==(const Time &other) const
+{
+    return std::memcmp(&m_time, &other.m_time, sizeof(m_time)) == 0;
+}
+
+} // namespace Trelin::Services

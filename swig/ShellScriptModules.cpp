@@ -1,0 +1,39 @@
+#include "swig/ShellScriptModules.h"
+
+#include "swig/call_log_database/call_log_databaseluabindings.h"
+#include "swig/contacts_database/contacts_databaseluabindings.h"
+#include "swig/core/trelinluabindings.h"
+#include "swig/machine_status/machine_statusluabindings.h"
+
+namespace Trelin::swig {
+
+namespace {
+
+// Each service module joins this table with its service.
+const ServiceModule kServiceModules[] = {
+    {"io_svc", nullptr},
+    {"machine_status_svc", &OpenMachineStatusModule},
+    {"messaging_svc", nullptr},
+    {"weather_svc", nullptr},
+    {"contacts_database_svc", &OpenContactsDatabaseModule},
+    {"call_log_database_svc", &OpenCallLogDatabaseModule},
+    {"audio_manager_svc", nullptr},
+    {"camera_album_svc", nullptr},
+    {"ambrel_svc", nullptr},
+    {"Pentara_manager_svc", nullptr},
+    {"favorites_svc", nullptr},
+    {"launcher_svc", nullptr},
+    {"RSSReader_svc", nullptr},
+    {"cril_svc", nullptr},
+    {"dravik_bootstrap_svc", nullptr},
+};
+
+} // namespace
+
+const ScriptModules &ShellScriptModules()
+{
+    static const ScriptModules modules{&OpenCoreScriptModule, kServiceModules};
+    return modules;
+}
+
+} // namespace Trelin::swig

@@ -1,0 +1,2 @@
+#include "shell/ShellMain.h"
+#include "swig/ShellScriptModules.h"

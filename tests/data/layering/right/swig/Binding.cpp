@@ -1,0 +1,3 @@
+#include "services/contacts/Store.h"
+#include "shell/Pages.h"
+#include "swig/core/trelinluabindings.h"

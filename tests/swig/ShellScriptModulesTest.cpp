@@ -1,0 +1,45 @@
+// The table of script modules the program hands to the shell: what every script
+// state of a page gets from it.
+#include "platform/script/Script.h"
+#include "shell/ScriptStates.h"
+#include "swig/ShellScriptModules.h"
+#include "tavra/swig/tavraluabindings.h"
+#include "tests/support/ScriptRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(ShellScriptModulesTest, AStateGetsTheCoreModuleAndThePreloadOfEveryBuiltService)
+{
+    const Trelin::ScriptModules &modules = Trelin::swig::ShellScriptModules();
+    ASSERT_EQ(modules.services.size(), 15u);
+    EXPECT_STREQ(modules.services.front().name, "io_svc");
+    EXPECT_STREQ(modules.services.back().name, "dravik_bootstrap_svc");
+
+    const Trelin::ScriptModules before = Trelin::ScriptStates::Modules();
+    Trelin::ScriptStates::Use(modules);
+    lua_State *L = platform::script::NewState();
+    luaopen_tavra(L);
+    Trelin::ScriptStates::OnLuaStateCreated(L);
+    EXPECT_EQ(testsupport::EvalChunk(L, "DialogExitType_Cancel"), "1");
+    struct Case {
+        const char *module, *type;
+    } cases[] = {
+        {"machine_status_svc", "function"},
+        {"contacts_database_svc", "function"},
+        {"call_log_database_svc", "function"},
+        // Services not in the program have no module to require.
+        {"io_svc", "nil"},
+        {"weather_svc", "nil"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(testsupport::EvalChunk(L, std::string("type(package.preload.") + c.module + ")"), c.type)
+            << c.module;
+    platform::script::Close(L);
+    Trelin::ScriptStates::Use(before);
+}
+
+} // namespace
