@@ -210,7 +210,7 @@ std::int64_t FolderOf(sqlite3 *db, std::int64_t store, FolderRole role)
     return s.Row() ? s.Int(0) : 0;
 }
 
-void DeliverDueSends(sqlite3 *db)
+bool DeliverDueSends(sqlite3 *db)
 {
     const std::int64_t now = std::int64_t(clock::GetSystemTimeAsFileTime());
     std::vector<std::pair<std::int64_t, std::int64_t>> due; // message, store
@@ -221,7 +221,7 @@ void DeliverDueSends(sqlite3 *db)
             due.emplace_back(s.Int(0), s.Int(1));
     }
     if (due.empty())
-        return;
+        return false;
     Write write(db);
     bool ok = write.Begun();
     for (const auto &[message, store] : due) {
@@ -233,12 +233,12 @@ void DeliverDueSends(sqlite3 *db)
             continue; // another process sent it meanwhile
         const std::int64_t from = current.Int(0);
         const std::int64_t sent = FolderOf(db, store, FolderRole::Sent);
-        Statement move(db, "UPDATE messages SET folder = ?, due = NULL, flags = (flags & ~8), delivery = ? WHERE id = ?");
+        Statement move(db, "UPDATE messages SET folder = ?, due = NULL, flags = ((flags & ~8) | 1), delivery = ? WHERE id = ?");
         ok = move.Bind(1, sent).Bind(2, now).Bind(3, message).Run();
         write.LogChange(fnevObjectMoved, store, message, sent, message, from);
         write.LogEvent("sent", std::to_string(message));
     }
-    write.Commit(ok);
+    return write.Commit(ok);
 }
 
 void PublishUnread(sqlite3 *db)

@@ -67,8 +67,8 @@ private:
     bool m_done = false;
 };
 
-// Sends past their time move from outgoing to sent items.
-void DeliverDueSends(sqlite3 *db);
+// Sends past their time move from outgoing to sent items; true when any moved.
+bool DeliverDueSends(sqlite3 *db);
 // Publishes the unread counts to the device status.
 void PublishUnread(sqlite3 *db);
 // Raised by every local commit, so that watchers of this process look at once.

@@ -110,7 +110,8 @@ private:
         std::string sql = "SELECT id FROM messages WHERE folder = ? AND queued = 0 ORDER BY ";
         if (column) {
             sql += column;
-            sql += descending ? " DESC, id DESC" : " ASC, id ASC";
+            // Equal keys stay in table order.
+            sql += descending ? " DESC, id ASC" : " ASC, id ASC";
         } else {
             sql += "id";
         }
@@ -177,7 +178,9 @@ void MessageSession::Impl::Watcher(std::int64_t last)
         if (WaitForCommit(seen, 50, stopping))
             break;
         seen = LocalCommits();
-        DeliverDueSends(own);
+        // The data version tells of other connections' commits only.
+        if (DeliverDueSends(own))
+            version = -1;
         {
             Statement v(own, "PRAGMA data_version");
             if (v.Row()) {

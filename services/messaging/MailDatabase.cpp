@@ -121,21 +121,29 @@ boost::intrusive_ptr<MailQueryResult> MailDatabase::SelectMail(MailWhereConditio
     result->AttachStore(m_store, m_sink);
     const MessageID inbox = OpenReceiveFolder(kSelect, 138, 141);
     result->AddFolder(inbox);
-    ReadMessagesFromFolder(inbox, where, sort, true, *result);
+    // Messages the rows cannot decide are loaded and placed in one later call.
+    std::vector<std::shared_ptr<MailMessage>> deferred;
+    ReadMessagesFromFolder(inbox, where, sort, true, *result, deferred);
+    const int fromInbox = result->GetCount();
     if (where && where->GetIncludeSentItems()) {
         const MessageID sent = OpenStoreFolder(pim::PR_IPM_SENTMAIL_ENTRYID, kSelect, 155, 158);
         result->AddFolder(sent);
-        ReadMessagesFromFolder(sent, where, sort, false, *result);
+        ReadMessagesFromFolder(sent, where, sort, false, *result, deferred);
     }
     if (where)
         result->SetCondition(where->Clone());
-    if (sort)
+    if (sort) {
         result->SetSortOrder(sort->Clone());
+        // Two folders listed one after the other are not in one order.
+        result->SetOrdered(sort->IsOrderedByStore() && (fromInbox == 0 || fromInbox == result->GetCount()));
+    }
+    result->QueueMessages(std::move(deferred));
     return result;
 }
 
 void MailDatabase::ReadMessagesFromFolder(const MessageID &folder, const MailWhereCondition *where,
-                                          const MailSortBy *sort, bool inReceiveFolder, MailQueryResult &result)
+                                          const MailSortBy *sort, bool inReceiveFolder, MailQueryResult &result,
+                                          std::vector<std::shared_ptr<MailMessage>> &deferred)
 {
     std::unique_ptr<pim::ContentsTable> table;
     Check(m_store->session->GetContentsTable(folder.Bytes(), table), kRead, 174);
@@ -161,7 +169,7 @@ void MailDatabase::ReadMessagesFromFolder(const MessageID &folder, const MailWhe
             if (answer == Match)
                 result.AppendDirect(std::move(message));
             else
-                result.QueueMessage(message);
+                deferred.push_back(std::move(message));
         }
     }
 }

@@ -43,7 +43,8 @@ public:
 
 private:
     void ReadMessagesFromFolder(const MessageID &folder, const MailWhereCondition *where, const MailSortBy *sort,
-                                bool inReceiveFolder, MailQueryResult &result);
+                                bool inReceiveFolder, MailQueryResult &result,
+                                std::vector<std::shared_ptr<MailMessage>> &deferred);
     MessageID OpenReceiveFolder(const char *where, int getLine, int openLine);
     MessageID OpenStoreFolder(std::uint32_t tag, const char *where, int getLine, int openLine);
     void RequireOpen(const char *where, int line) const;

@@ -1,6 +1,8 @@
 #include "services/messaging/MailQueryResult.h"
 
 #include "foundation/CThreadDispatcher.h"
+
+#include <algorithm>
 #include "services/database/Exception.h"
 #include "services/messaging/MailLog.h"
 
@@ -79,6 +81,19 @@ void MailQueryResult::QueueMessage(const std::shared_ptr<MailMessage> &message)
     });
 }
 
+void MailQueryResult::QueueMessages(std::vector<std::shared_ptr<MailMessage>> messages)
+{
+    if (messages.empty())
+        return;
+    boost::intrusive_ptr<MailQueryResult> self(this);
+    CThreadDispatcher::Current()->Post(m_dispatchId, [self, messages = std::move(messages)] {
+        for (const auto &message : messages) {
+            message->Load(false);
+            self->InsertMessage(message);
+        }
+    });
+}
+
 void MailQueryResult::InsertMessage(const std::shared_ptr<MailMessage> &message)
 {
     if (m_condition && m_condition->IsMatch(*message) != Match)
@@ -86,11 +101,13 @@ void MailQueryResult::InsertMessage(const std::shared_ptr<MailMessage> &message)
     std::size_t position = m_items.size();
     if (m_sort && !m_items.empty()) {
         const MailSortBy::Pass pass(*m_sort);
-        for (std::size_t i = 0; i < m_items.size(); ++i) {
-            if (m_sort->Compare(*message, *m_items[i])) {
-                position = i;
-                break;
-            }
+        const auto before = [&](const std::shared_ptr<MailMessage> &item) { return !m_sort->Compare(*message, *item); };
+        if (m_ordered) {
+            // The list is in the order the comparison follows: the first item the
+            // new message goes before is found by halving.
+            position = std::size_t(std::partition_point(m_items.begin(), m_items.end(), before) - m_items.begin());
+        } else {
+            position = std::size_t(std::find_if_not(m_items.begin(), m_items.end(), before) - m_items.begin());
         }
     }
     m_items.insert(m_items.begin() + std::ptrdiff_t(position), message);

@@ -36,11 +36,16 @@ public:
     void AddFolder(const MessageID &folder);
     // Loads and places the message on the UI thread.
     void QueueMessage(const std::shared_ptr<MailMessage> &message);
+    // The same for many, in one call on the UI thread, in this order.
+    void QueueMessages(std::vector<std::shared_ptr<MailMessage>> messages);
 
     // Filled by the database while it reads the folders.
     void AppendDirect(std::shared_ptr<MailMessage> message) { m_items.push_back(std::move(message)); }
     void SetCondition(std::shared_ptr<MailWhereCondition> condition) { m_condition = std::move(condition); }
     void SetSortOrder(std::shared_ptr<MailSortBy> sort) { m_sort = std::move(sort); }
+    // The items are in the sort order's own order (one folder read sorted by the
+    // store on a key it compares the same way): placement may halve the list.
+    void SetOrdered(bool ordered) { m_ordered = ordered; }
 
     lodrin::event<void(const MessageID &)> MessageCreated;
     lodrin::event<void(const MessageID &)> MessageDeleted;
@@ -70,6 +75,7 @@ private:
     lodrin::timer m_timer;
     std::shared_ptr<MailWhereCondition> m_condition;
     std::shared_ptr<MailSortBy> m_sort;
+    bool m_ordered = false;
     std::unique_ptr<platform::pim::MessageSession> m_session;
     std::shared_ptr<MailStore> m_store;
     boost::intrusive_ptr<MailAdviseSink> m_sink;

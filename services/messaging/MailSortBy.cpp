@@ -37,6 +37,12 @@ bool MailSortBy::Compare(MailMessage &newMessage, MailMessage &listed) const
     return GetDirection() == Descending ? !before : before;
 }
 
+bool MailSortBy::IsOrderedByStore() const
+{
+    return GetSortText().caselessEqual(Bstrlib::BString(u"DeliveryTime")) ||
+           GetSortText().caselessEqual(Bstrlib::BString(u"Size"));
+}
+
 std::shared_ptr<MailSortBy> MailSortBy::Clone() const
 {
     auto copy = std::make_shared<MailSortBy>();

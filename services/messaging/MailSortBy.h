@@ -16,6 +16,9 @@ public:
     // True when the new message belongs before the listed one.
     bool Compare(MailMessage &newMessage, MailMessage &listed) const;
     std::shared_ptr<MailSortBy> Clone() const;
+    // Whether the store sorts a folder exactly as Compare orders it (delivery
+    // time, size), so that a listed result is in Compare's order.
+    bool IsOrderedByStore() const;
 
     // While one lives, body texts read for comparisons are kept.
     class Pass {
