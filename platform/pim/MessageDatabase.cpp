@@ -128,6 +128,8 @@ std::string Statement::Blob(int c) const
 
 bool Exec(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
+bool CreateSchema(sqlite3 *db) { return Exec(db, kSchema); }
+
 sqlite3 *Open(std::string &error)
 {
     const std::string path = fs::DeviceRoot() + "/messages.db";
@@ -149,14 +151,14 @@ sqlite3 *Open(std::string &error)
     }
     sqlite3_busy_timeout(db, 5000);
     Exec(db, "PRAGMA journal_mode=WAL;");
-    if (!Exec(db, kSchema)) {
+    if (!CreateSchema(db)) {
         error = std::string("cannot prepare the message store: ") + sqlite3_errmsg(db);
         sqlite3_close(db);
         return nullptr;
     }
     if (fresh) {
         std::ifstream in(fs::DeviceRoot() + "/messages.txt", std::ios::binary);
-        SeedMessageStore(db, in);
+        SeedMessageStore(db, in, fs::DeviceRoot());
         // Seeding is not a change anyone watches.
         Exec(db, "DELETE FROM changes;");
         PublishUnread(db);
@@ -241,16 +243,27 @@ bool DeliverDueSends(sqlite3 *db)
     return write.Commit(ok);
 }
 
-void PublishUnread(sqlite3 *db)
+bool CountUnread(sqlite3 *db, std::uint32_t &sms, std::uint32_t &email)
 {
     Statement s(db, "SELECT coalesce(sum(CASE WHEN st.name = 'SMS' THEN 1 ELSE 0 END), 0),"
                     " coalesce(sum(CASE WHEN st.name = 'SMS' THEN 0 ELSE 1 END), 0)"
                     " FROM messages m JOIN folders f ON f.id = m.folder JOIN stores st ON st.id = m.store"
                     " WHERE f.role = 1 AND (m.flags & 1) = 0 AND m.queued = 0");
     if (!s.Row())
+        return false;
+    sms = std::uint32_t(s.Int(0));
+    email = std::uint32_t(s.Int(1));
+    return true;
+}
+
+void PublishUnread(sqlite3 *db)
+{
+    std::uint32_t sms = 0;
+    std::uint32_t email = 0;
+    if (!CountUnread(db, sms, email))
         return;
-    phone::SetUnread(phone::MessageKind::Sms, std::uint32_t(s.Int(0)));
-    phone::SetUnread(phone::MessageKind::Email, std::uint32_t(s.Int(1)));
+    phone::SetUnread(phone::MessageKind::Sms, sms);
+    phone::SetUnread(phone::MessageKind::Email, email);
 }
 
 std::uint64_t LocalCommits()

@@ -48,6 +48,8 @@ private:
 };
 
 bool Exec(sqlite3 *db, const char *sql);
+// The store's tables, made when missing.
+bool CreateSchema(sqlite3 *db);
 
 // A write in one transaction, logged as changes and announced to watchers.
 class Write {
@@ -69,6 +71,8 @@ private:
 
 // Sends past their time move from outgoing to sent items; true when any moved.
 bool DeliverDueSends(sqlite3 *db);
+// Unread messages in the receive folders: the SMS store's, and every other store's.
+bool CountUnread(sqlite3 *db, std::uint32_t &sms, std::uint32_t &email);
 // Publishes the unread counts to the device status.
 void PublishUnread(sqlite3 *db);
 // Raised by every local commit, so that watchers of this process look at once.

@@ -183,18 +183,7 @@ bool CountUnread(std::uint32_t &sms, std::uint32_t &email)
     sqlite3 *db = Open(error);
     if (!db)
         return false;
-    bool ok;
-    {
-        Statement s(db, "SELECT coalesce(sum(CASE WHEN st.name = 'SMS' THEN 1 ELSE 0 END), 0),"
-                        " coalesce(sum(CASE WHEN st.name = 'SMS' THEN 0 ELSE 1 END), 0)"
-                        " FROM messages m JOIN folders f ON f.id = m.folder JOIN stores st ON st.id = m.store"
-                        " WHERE f.role = 1 AND (m.flags & 1) = 0 AND m.queued = 0");
-        ok = s.Row();
-        if (ok) {
-            sms = std::uint32_t(s.Int(0));
-            email = std::uint32_t(s.Int(1));
-        }
-    }
+    const bool ok = messagedb::CountUnread(db, sms, email);
     sqlite3_close(db);
     return ok;
 }

@@ -1,14 +1,14 @@
 #include "platform/pim/MessageSeed.h"
 
 #include "platform/clock/LocalTime.h"
-#include "platform/fs/DeviceRoot.h"
 #include "platform/pim/MessageDatabase.h"
 #include "platform/pim/SeedLines.h"
 #include "platform/text/Utf.h"
 
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace platform::pim {
@@ -40,8 +40,7 @@ std::int64_t AddStore(sqlite3 *db, const std::u16string &name, const std::string
         s.Bind(2, text::FromUtf8(provider));
     if (!s.Run())
         return 0;
-    Statement last(db, "SELECT max(id) FROM stores");
-    const std::int64_t store = last.Row() ? last.Int(0) : 0;
+    const std::int64_t store = sqlite3_last_insert_rowid(db);
     for (int role = 1; role <= 4; ++role)
         Statement(db, "INSERT INTO folders (store, role) VALUES (?, ?)").Bind(1, store).Bind(2, role).Run();
     return store;
@@ -62,17 +61,20 @@ bool ParseTime(const std::string &text, std::uint64_t &fileTime)
     return clock::SystemTimeToFileTime(t, fileTime);
 }
 
-bool ReadBodyFile(const std::string &relative, std::string &bytes)
+bool ReadBodyFile(const std::string &root, const std::string &relative, std::string &bytes)
 {
-    if (relative.empty() || relative.find("..") != std::string::npos || relative[0] == '/')
+    if (root.empty() || relative.empty() || relative.find("..") != std::string::npos || relative[0] == '/')
         return false;
-    std::ifstream in(fs::DeviceRoot() + "/" + relative, std::ios::binary);
+    std::ifstream in(root + "/" + relative, std::ios::binary);
     if (!in)
         return false;
-    std::ostringstream out;
-    out << in.rdbuf();
-    bytes = out.str();
-    return bytes.size() <= kMaxMessageBodyBytes;
+    in.seekg(0, std::ios::end);
+    const auto size = in.tellg();
+    if (size < 0 || std::uint64_t(size) > kMaxMessageBodyBytes)
+        return false;
+    in.seekg(0);
+    bytes.assign(std::size_t(size), '\0');
+    return bool(in.read(bytes.data(), size));
 }
 
 std::string Unescape(const std::string &text)
@@ -89,7 +91,7 @@ std::string Unescape(const std::string &text)
     return out;
 }
 
-void AddMessage(sqlite3 *db, const std::vector<std::string> &f)
+void AddMessage(sqlite3 *db, const std::vector<std::string> &f, const std::string &root)
 {
     if (f.size() != 11)
         return;
@@ -123,11 +125,11 @@ void AddMessage(sqlite3 *db, const std::vector<std::string> &f)
         m.body = Unescape(spec.substr(6));
     } else if (spec.rfind("mime:", 0) == 0) {
         m.bodyKind = MSGSTATUS_HAS_MIME;
-        if (!ReadBodyFile(spec.substr(5), m.body))
+        if (!ReadBodyFile(root, spec.substr(5), m.body))
             return;
     } else if (spec.rfind("html:", 0) == 0) {
         m.bodyKind = MSGSTATUS_HAS_HTML;
-        if (!ReadBodyFile(spec.substr(5), m.body))
+        if (!ReadBodyFile(root, spec.substr(5), m.body))
             return;
     } else if (!spec.empty()) {
         return;
@@ -142,7 +144,7 @@ void AddMessage(sqlite3 *db, const std::vector<std::string> &f)
 
 } // namespace
 
-void SeedMessageStore(sqlite3 *db, std::istream &in)
+void SeedMessageStore(sqlite3 *db, std::istream &in, const std::string &root)
 {
     Exec(db, "BEGIN;");
     std::vector<std::vector<std::string>> messages;
@@ -165,8 +167,26 @@ void SeedMessageStore(sqlite3 *db, std::istream &in)
         AddStore(db, u"Mail", "SMTP");
     }
     for (const auto &f : messages)
-        AddMessage(db, f);
+        AddMessage(db, f, root);
     Exec(db, "COMMIT;");
+}
+
+int CountSeededMessages(std::istream &in)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK || !CreateSchema(db)) {
+        sqlite3_close(db);
+        return -1;
+    }
+    SeedMessageStore(db, in, {});
+    int count = -1;
+    {
+        Statement s(db, "SELECT count(*) FROM messages");
+        if (s.Row())
+            count = int(s.Int(0));
+    }
+    sqlite3_close(db);
+    return count;
 }
 
 } // namespace platform::pim

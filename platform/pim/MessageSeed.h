@@ -8,11 +8,16 @@
 // "html:PATH" naming a file of the device root. Without store lines the store
 // gets "SMS", "ActiveSync" and "Mail". Lines that do not fit are skipped.
 #include <istream>
+#include <string>
 
 struct sqlite3;
 
 namespace platform::pim {
 
-void SeedMessageStore(sqlite3 *db, std::istream &in);
+// Files named by messages are read below root (none when it is empty).
+void SeedMessageStore(sqlite3 *db, std::istream &in, const std::string &root);
+// Seeds a store in memory: the number of messages it would hold, -1 when the
+// store cannot be made. For checking seed texts.
+int CountSeededMessages(std::istream &in);
 
 } // namespace platform::pim

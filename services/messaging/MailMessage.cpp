@@ -2,7 +2,6 @@
 
 #include "platform/debug/DebugOutput.h"
 #include "platform/text/CodePage.h"
-#include "platform/text/Format.h"
 #include "platform/text/Utf.h"
 #include "services/messaging/CodePageFromCharset.h"
 #include "services/messaging/HtmlTextConverter.h"
