@@ -1,0 +1,291 @@
+#include "platform/pim/MessageDatabase.h"
+
+#include "platform/clock/LocalTime.h"
+#include "platform/fs/DeviceRoot.h"
+#include "platform/phone/DeviceStatus.h"
+#include "platform/pim/MessageSeed.h"
+#include "platform/text/Utf.h"
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+
+namespace platform::pim::messagedb {
+
+namespace {
+
+constexpr char kSchema[] =
+    "CREATE TABLE IF NOT EXISTS stores (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, provider TEXT);"
+    "CREATE TABLE IF NOT EXISTS folders (id INTEGER PRIMARY KEY AUTOINCREMENT, store INTEGER NOT NULL, role INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS messages (id INTEGER PRIMARY KEY AUTOINCREMENT, store INTEGER NOT NULL,"
+    " folder INTEGER, class TEXT, sender TEXT, sender_address TEXT, subject TEXT, delivery INTEGER, size INTEGER,"
+    " flags INTEGER NOT NULL DEFAULT 0, status INTEGER NOT NULL DEFAULT 0, mime BLOB, body BLOB, html BLOB,"
+    " due INTEGER, queued INTEGER NOT NULL DEFAULT 0);"
+    "CREATE INDEX IF NOT EXISTS messages_folder ON messages(folder);"
+    "CREATE TABLE IF NOT EXISTS recipients (message INTEGER NOT NULL, type INTEGER, name TEXT, addrtype TEXT, address TEXT);"
+    "CREATE INDEX IF NOT EXISTS recipients_message ON recipients(message);"
+    "CREATE TABLE IF NOT EXISTS changes (seq INTEGER PRIMARY KEY AUTOINCREMENT, type INTEGER, store INTEGER,"
+    " entry INTEGER, parent INTEGER, old_entry INTEGER, old_parent INTEGER);"
+    "CREATE TABLE IF NOT EXISTS events (seq INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT, detail TEXT);";
+
+std::mutex g_commitMutex;
+std::condition_variable g_commitWake;
+std::uint64_t g_commits = 0;
+std::mutex g_createMutex;
+
+void Announce()
+{
+    {
+        std::lock_guard lock(g_commitMutex);
+        ++g_commits;
+    }
+    g_commitWake.notify_all();
+}
+
+} // namespace
+
+EntryId MakeId(Kind kind, std::int64_t row)
+{
+    EntryId id{'T', 'R', std::uint8_t(kind), 0};
+    for (int i = 0; i < 8; ++i)
+        id.push_back(std::uint8_t(std::uint64_t(row) >> (8 * i)));
+    return id;
+}
+
+std::int64_t ParseId(const EntryId &id, Kind kind)
+{
+    if (id.size() != 12 || id[0] != 'T' || id[1] != 'R' || id[2] != std::uint8_t(kind) || id[3] != 0)
+        return 0;
+    std::uint64_t row = 0;
+    for (int i = 0; i < 8; ++i)
+        row |= std::uint64_t(id[4 + std::size_t(i)]) << (8 * i);
+    return std::int64_t(row) > 0 ? std::int64_t(row) : 0;
+}
+
+Statement::Statement(sqlite3 *db, std::string_view sql)
+{
+    if (sqlite3_prepare_v2(db, sql.data(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
+        m_stmt = nullptr;
+}
+
+Statement::~Statement() { sqlite3_finalize(m_stmt); }
+
+Statement &Statement::Bind(int i, std::int64_t v)
+{
+    sqlite3_bind_int64(m_stmt, i, v);
+    return *this;
+}
+
+Statement &Statement::Bind(int i, std::u16string_view v)
+{
+    sqlite3_bind_text16(m_stmt, i, v.data(), int(v.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement &Statement::BindBlob(int i, std::string_view v)
+{
+    sqlite3_bind_blob(m_stmt, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement &Statement::BindNull(int i)
+{
+    sqlite3_bind_null(m_stmt, i);
+    return *this;
+}
+
+bool Statement::Row() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW; }
+
+bool Statement::Run()
+{
+    if (!m_stmt)
+        return false;
+    const int rc = sqlite3_step(m_stmt);
+    return rc == SQLITE_DONE || rc == SQLITE_ROW;
+}
+
+std::int64_t Statement::Int(int c) const { return sqlite3_column_int64(m_stmt, c); }
+bool Statement::IsNull(int c) const { return sqlite3_column_type(m_stmt, c) == SQLITE_NULL; }
+
+std::u16string Statement::Text(int c) const
+{
+    const auto *t = static_cast<const char16_t *>(sqlite3_column_text16(m_stmt, c));
+    return std::u16string(t ? t : u"", std::size_t(sqlite3_column_bytes16(m_stmt, c)) / 2);
+}
+
+std::string Statement::Blob(int c) const
+{
+    const auto *b = static_cast<const char *>(sqlite3_column_blob(m_stmt, c));
+    return std::string(b ? b : "", b ? std::size_t(sqlite3_column_bytes(m_stmt, c)) : 0);
+}
+
+bool Exec(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+bool CreateSchema(sqlite3 *db) { return Exec(db, kSchema); }
+
+sqlite3 *Open(std::string &error)
+{
+    const std::string path = fs::DeviceRoot() + "/messages.db";
+    std::lock_guard create(g_createMutex);
+    bool fresh = false;
+    // Made private before SQLite first writes to it.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        fresh = true;
+        ::close(fd);
+    }
+    ::chmod(path.c_str(), 0600);
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
+        SQLITE_OK) {
+        error = "cannot open the message store: " + std::string(db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    Exec(db, "PRAGMA journal_mode=WAL;");
+    if (!CreateSchema(db)) {
+        error = std::string("cannot prepare the message store: ") + sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    if (fresh) {
+        std::ifstream in(fs::DeviceRoot() + "/messages.txt", std::ios::binary);
+        SeedMessageStore(db, in, fs::DeviceRoot());
+        // Seeding is not a change anyone watches.
+        Exec(db, "DELETE FROM changes;");
+        PublishUnread(db);
+    }
+    return db;
+}
+
+Write::Write(sqlite3 *db) : m_db(db) { m_begun = Exec(db, "BEGIN IMMEDIATE;"); }
+
+Write::~Write()
+{
+    if (m_begun && !m_done)
+        Exec(m_db, "ROLLBACK;");
+}
+
+void Write::LogChange(std::uint32_t type, std::int64_t store, std::int64_t entry, std::int64_t parent,
+                      std::int64_t oldEntry, std::int64_t oldParent)
+{
+    Statement s(m_db, "INSERT INTO changes (type, store, entry, parent, old_entry, old_parent) VALUES (?, ?, ?, ?, ?, ?)");
+    s.Bind(1, std::int64_t(type)).Bind(2, store).Bind(3, entry).Bind(4, parent).Bind(5, oldEntry).Bind(6, oldParent).Run();
+    // The log stays bounded; watchers read it within a fraction of a second.
+    const std::int64_t seq = sqlite3_last_insert_rowid(m_db);
+    if (seq % 1024 == 0)
+        Statement(m_db, "DELETE FROM changes WHERE seq <= ?").Bind(1, seq - 4096).Run();
+}
+
+void Write::LogEvent(std::string_view kind, std::string_view detail)
+{
+    Statement s(m_db, "INSERT INTO events (kind, detail) VALUES (?, ?)");
+    s.Bind(1, text::FromUtf8(kind)).Bind(2, text::FromUtf8(detail)).Run();
+}
+
+bool Write::Commit(bool ok)
+{
+    m_done = true;
+    if (!m_begun)
+        return false;
+    if (!ok || !Exec(m_db, "COMMIT;")) {
+        Exec(m_db, "ROLLBACK;");
+        return false;
+    }
+    PublishUnread(m_db);
+    Announce();
+    return true;
+}
+
+std::int64_t FolderOf(sqlite3 *db, std::int64_t store, FolderRole role)
+{
+    Statement s(db, "SELECT id FROM folders WHERE store = ? AND role = ? ORDER BY id LIMIT 1");
+    s.Bind(1, store).Bind(2, std::int64_t(role));
+    return s.Row() ? s.Int(0) : 0;
+}
+
+bool DeliverDueSends(sqlite3 *db)
+{
+    const std::int64_t now = std::int64_t(clock::GetSystemTimeAsFileTime());
+    std::vector<std::pair<std::int64_t, std::int64_t>> due; // message, store
+    {
+        Statement s(db, "SELECT id, store FROM messages WHERE due IS NOT NULL AND due <= ? LIMIT 100");
+        s.Bind(1, now);
+        while (s.Row())
+            due.emplace_back(s.Int(0), s.Int(1));
+    }
+    if (due.empty())
+        return false;
+    Write write(db);
+    bool ok = write.Begun();
+    for (const auto &[message, store] : due) {
+        if (!ok)
+            break;
+        Statement current(db, "SELECT folder FROM messages WHERE id = ? AND due IS NOT NULL");
+        current.Bind(1, message);
+        if (!current.Row())
+            continue; // another process sent it meanwhile
+        const std::int64_t from = current.Int(0);
+        const std::int64_t sent = FolderOf(db, store, FolderRole::Sent);
+        Statement move(db, "UPDATE messages SET folder = ?, due = NULL, flags = ((flags & ~8) | 1), delivery = ? WHERE id = ?");
+        ok = move.Bind(1, sent).Bind(2, now).Bind(3, message).Run();
+        write.LogChange(fnevObjectMoved, store, message, sent, message, from);
+        write.LogEvent("sent", std::to_string(message));
+    }
+    return write.Commit(ok);
+}
+
+bool CountUnread(sqlite3 *db, std::uint32_t &sms, std::uint32_t &email)
+{
+    Statement s(db, "SELECT coalesce(sum(CASE WHEN st.name = 'SMS' THEN 1 ELSE 0 END), 0),"
+                    " coalesce(sum(CASE WHEN st.name = 'SMS' THEN 0 ELSE 1 END), 0)"
+                    " FROM messages m JOIN folders f ON f.id = m.folder JOIN stores st ON st.id = m.store"
+                    " WHERE f.role = 1 AND (m.flags & 1) = 0 AND m.queued = 0");
+    if (!s.Row())
+        return false;
+    sms = std::uint32_t(s.Int(0));
+    email = std::uint32_t(s.Int(1));
+    return true;
+}
+
+void PublishUnread(sqlite3 *db)
+{
+    std::uint32_t sms = 0;
+    std::uint32_t email = 0;
+    if (!CountUnread(db, sms, email))
+        return;
+    phone::SetUnread(phone::MessageKind::Sms, sms);
+    phone::SetUnread(phone::MessageKind::Email, email);
+}
+
+std::uint64_t LocalCommits()
+{
+    std::lock_guard lock(g_commitMutex);
+    return g_commits;
+}
+
+bool WaitForCommit(std::uint64_t seen, int milliseconds, const bool &stop)
+{
+    std::unique_lock lock(g_commitMutex);
+    g_commitWake.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return stop || g_commits != seen; });
+    return stop;
+}
+
+void Stop(bool &stop)
+{
+    {
+        std::lock_guard lock(g_commitMutex);
+        stop = true;
+    }
+    g_commitWake.notify_all();
+}
+
+} // namespace platform::pim::messagedb

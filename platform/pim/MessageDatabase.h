@@ -1,0 +1,93 @@
+#pragma once
+// The SQLite file behind the message store: opening (made private, with its
+// schema and seed), entry identifiers, the change log that notifications are
+// read from, and the emulated network's due sends. Internal to the store.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/pim/MessageDevice.h"
+#include "platform/pim/MessageTypes.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform::pim::messagedb {
+
+enum class Kind : std::uint8_t { Store = 'S', Folder = 'F', Message = 'M' };
+enum class FolderRole : int { Inbox = 1, Sent = 2, Outgoing = 3, Drafts = 4 };
+
+EntryId MakeId(Kind kind, std::int64_t row);
+// The row of an identifier of that kind; 0 when it is not one.
+std::int64_t ParseId(const EntryId &id, Kind kind);
+
+// A connection to the current device root's store; null with a message.
+sqlite3 *Open(std::string &error);
+
+// A prepared statement finalised on scope exit.
+class Statement {
+public:
+    Statement(sqlite3 *db, std::string_view sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    explicit operator bool() const { return m_stmt != nullptr; }
+    Statement &Bind(int i, std::int64_t v);
+    Statement &Bind(int i, std::u16string_view v);
+    Statement &BindBlob(int i, std::string_view v);
+    Statement &BindNull(int i);
+    bool Row();
+    bool Run();
+    std::int64_t Int(int c) const;
+    bool IsNull(int c) const;
+    std::u16string Text(int c) const;
+    std::string Blob(int c) const;
+
+private:
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+bool Exec(sqlite3 *db, const char *sql);
+// The store's tables, made when missing.
+bool CreateSchema(sqlite3 *db);
+
+// A write in one transaction, logged as changes and announced to watchers.
+class Write {
+public:
+    explicit Write(sqlite3 *db);
+    ~Write();
+    bool Begun() const { return m_begun; }
+    void LogChange(std::uint32_t type, std::int64_t store, std::int64_t entry, std::int64_t parent,
+                   std::int64_t oldEntry = 0, std::int64_t oldParent = 0);
+    void LogEvent(std::string_view kind, std::string_view detail);
+    // False (and rolled back) when any step failed.
+    bool Commit(bool ok);
+
+private:
+    sqlite3 *m_db;
+    bool m_begun = false;
+    bool m_done = false;
+};
+
+// Sends past their time move from outgoing to sent items; true when any moved.
+bool DeliverDueSends(sqlite3 *db);
+// Unread messages in the receive folders: the SMS store's, and every other store's.
+bool CountUnread(sqlite3 *db, std::uint32_t &sms, std::uint32_t &email);
+// Publishes the unread counts to the device status.
+void PublishUnread(sqlite3 *db);
+// Raised by every local commit, so that watchers of this process look at once.
+std::uint64_t LocalCommits();
+// Waits until a local commit after seen, the time passes or stop is set (under
+// the same lock, through Stop).
+// Answers whether stop is set.
+bool WaitForCommit(std::uint64_t seen, int milliseconds, const bool &stop);
+void Stop(bool &stop);
+
+// Stores a new message (no change is logged); its row, 0 when refused.
+std::int64_t InsertMessage(sqlite3 *db, const IncomingMessage &message, std::int64_t store, std::int64_t folder,
+                           bool queued);
+std::int64_t StoreByName(sqlite3 *db, std::u16string_view name);
+
+std::int64_t FolderOf(sqlite3 *db, std::int64_t store, FolderRole role);
+
+} // namespace platform::pim::messagedb

@@ -1,0 +1,636 @@
+#include "platform/pim/MessageStore.h"
+
+#include "platform/clock/LocalTime.h"
+#include "platform/pim/MessageDatabase.h"
+#include "platform/text/Utf.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace platform::pim {
+
+using namespace messagedb;
+
+namespace {
+
+constexpr std::int64_t kSendDelay = 300 * 10000; // file-time units: 300 ms
+
+PropValue Missing(std::uint32_t tag) { return {ErrorTag(tag), {}}; }
+PropValue Text(std::uint32_t tag, std::u16string text) { return {tag, PropertyValue::Text(std::move(text))}; }
+PropValue Integer(std::uint32_t tag, std::int64_t v) { return {tag, PropertyValue::Integer(v)}; }
+PropValue Bytes(std::uint32_t tag, const EntryId &id) { return {tag, PropertyValue::Bytes(id)}; }
+
+// The column a contents table sorts by for a tag, or null.
+const char *SortColumn(std::uint32_t tag)
+{
+    switch (tag) {
+    case PR_MESSAGE_DELIVERY_TIME: return "delivery";
+    case PR_SENDER_NAME_W: return "sender";
+    case PR_SUBJECT_W: return "subject";
+    case PR_CONTENT_LENGTH: return "size";
+    default: return nullptr;
+    }
+}
+
+bool ReadMessageProps(sqlite3 *db, std::int64_t row, const std::vector<std::uint32_t> &tags, PropRow &out)
+{
+    Statement s(db, "SELECT class, sender, sender_address, subject, delivery, size, flags, status FROM messages WHERE id = ?");
+    s.Bind(1, row);
+    if (!s.Row())
+        return false;
+    out.clear();
+    for (const std::uint32_t tag : tags) {
+        auto text = [&](int c) { return s.IsNull(c) ? Missing(tag) : Text(tag, s.Text(c)); };
+        auto number = [&](int c) { return s.IsNull(c) ? Missing(tag) : Integer(tag, s.Int(c)); };
+        switch (tag) {
+        case PR_ENTRYID: out.push_back(Bytes(tag, MakeId(Kind::Message, row))); break;
+        case PR_MESSAGE_CLASS_W: out.push_back(text(0)); break;
+        case PR_SENDER_NAME_W: out.push_back(text(1)); break;
+        case PR_SENDER_EMAIL_ADDRESS_W: out.push_back(text(2)); break;
+        case PR_SUBJECT_W: out.push_back(text(3)); break;
+        case PR_MESSAGE_DELIVERY_TIME: out.push_back(number(4)); break;
+        case PR_CONTENT_LENGTH: out.push_back(number(5)); break;
+        case PR_MESSAGE_FLAGS: out.push_back(number(6)); break;
+        case PR_MSG_STATUS: out.push_back(number(7)); break;
+        default: out.push_back(Missing(tag)); break;
+        }
+    }
+    return true;
+}
+
+class FolderContents final : public ContentsTable {
+public:
+    FolderContents(sqlite3 *db, std::mutex &mutex, std::int64_t folder) : m_db(db), m_mutex(mutex), m_folder(folder)
+    {
+        Load(nullptr, false);
+    }
+
+    std::int32_t SortTable(std::uint32_t tag, bool descending) override
+    {
+        Load(SortColumn(tag), descending);
+        return S_OK_;
+    }
+    std::int32_t SetColumns(const std::vector<std::uint32_t> &tags) override
+    {
+        m_columns = tags;
+        return S_OK_;
+    }
+    std::int32_t GetRowCount(std::uint32_t &count) override
+    {
+        count = std::uint32_t(m_rows.size() - m_next);
+        return S_OK_;
+    }
+    std::int32_t QueryRows(std::uint32_t count, std::vector<PropRow> &rows) override
+    {
+        rows.clear();
+        if (count > kMaxRowsPerQuery)
+            count = kMaxRowsPerQuery;
+        std::lock_guard lock(m_mutex);
+        while (rows.size() < count && m_next < m_rows.size()) {
+            const std::int64_t row = m_rows[m_next++];
+            PropRow values;
+            if (!ReadMessageProps(m_db, row, m_columns, values)) {
+                // Deleted since the snapshot: the identifier alone.
+                values.clear();
+                for (const std::uint32_t tag : m_columns)
+                    values.push_back(tag == PR_ENTRYID ? Bytes(tag, MakeId(Kind::Message, row)) : Missing(tag));
+            }
+            rows.push_back(std::move(values));
+        }
+        return S_OK_;
+    }
+
+private:
+    void Load(const char *column, bool descending)
+    {
+        std::string sql = "SELECT id FROM messages WHERE folder = ? AND queued = 0 ORDER BY ";
+        if (column) {
+            sql += column;
+            // Equal keys stay in table order.
+            sql += descending ? " DESC, id ASC" : " ASC, id ASC";
+        } else {
+            sql += "id";
+        }
+        std::lock_guard lock(m_mutex);
+        Statement s(m_db, sql);
+        s.Bind(1, m_folder);
+        m_rows.clear();
+        while (s.Row())
+            m_rows.push_back(s.Int(0));
+        m_next = 0;
+    }
+
+    sqlite3 *m_db;
+    std::mutex &m_mutex;
+    std::int64_t m_folder;
+    std::vector<std::int64_t> m_rows;
+    std::size_t m_next = 0;
+    std::vector<std::uint32_t> m_columns{PR_ENTRYID};
+};
+
+} // namespace
+
+struct MessageSession::Impl {
+    struct Watch {
+        std::int64_t store;
+        std::uint32_t mask;
+        AdviseCallback callback;
+    };
+
+    ~Impl()
+    {
+        StopWatcher();
+        sqlite3_close(db);
+    }
+
+    void StopWatcher()
+    {
+        if (!watcher.joinable())
+            return;
+        Stop(stopping);
+        watcher.join();
+    }
+
+    void Watcher(std::int64_t from);
+
+    sqlite3 *db = nullptr;
+    std::mutex dbMutex;
+    std::recursive_mutex watchMutex;
+    std::map<std::uint32_t, Watch> watches;
+    std::uint32_t nextConnection = 1;
+    std::thread watcher;
+    bool stopping = false;
+};
+
+void MessageSession::Impl::Watcher(std::int64_t last)
+{
+    std::string error;
+    sqlite3 *own = Open(error);
+    if (!own)
+        return;
+    std::uint64_t seen = LocalCommits();
+    std::int64_t version = -1;
+    for (;;) {
+        if (WaitForCommit(seen, 50, stopping))
+            break;
+        seen = LocalCommits();
+        // The data version tells of other connections' commits only.
+        if (DeliverDueSends(own))
+            version = -1;
+        {
+            Statement v(own, "PRAGMA data_version");
+            if (v.Row()) {
+                if (v.Int(0) == version)
+                    continue;
+                version = v.Int(0);
+            }
+        }
+        std::vector<std::pair<std::int64_t, StoreNotification>> changes;
+        {
+            Statement s(own, "SELECT seq, type, store, entry, parent, old_entry, old_parent FROM changes WHERE seq > ?"
+                             " ORDER BY seq LIMIT 1000");
+            s.Bind(1, last);
+            while (s.Row()) {
+                last = s.Int(0);
+                StoreNotification n;
+                n.type = std::uint32_t(s.Int(1));
+                n.entry = MakeId(Kind::Message, s.Int(3));
+                if (s.Int(4))
+                    n.parent = MakeId(Kind::Folder, s.Int(4));
+                if (s.Int(5))
+                    n.oldEntry = MakeId(Kind::Message, s.Int(5));
+                if (s.Int(6))
+                    n.oldParent = MakeId(Kind::Folder, s.Int(6));
+                changes.emplace_back(s.Int(2), std::move(n));
+            }
+        }
+        if (changes.size() == 1000)
+            version = -1; // more to read
+        if (changes.empty())
+            continue;
+        std::lock_guard lock(watchMutex);
+        for (auto &[id, watch] : watches) {
+            std::vector<StoreNotification> batch;
+            for (const auto &[store, n] : changes)
+                if (store == watch.store && (n.type & watch.mask))
+                    batch.push_back(n);
+            if (!batch.empty())
+                watch.callback(batch);
+        }
+    }
+    sqlite3_close(own);
+}
+
+MessageSession::MessageSession(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
+MessageSession::~MessageSession() = default;
+
+std::unique_ptr<MessageSession> MessageSession::Logon(std::string &error)
+{
+    sqlite3 *db = Open(error);
+    if (!db)
+        return nullptr;
+    DeliverDueSends(db);
+    auto impl = std::make_unique<Impl>();
+    impl->db = db;
+    return std::unique_ptr<MessageSession>(new MessageSession(std::move(impl)));
+}
+
+std::int32_t MessageSession::GetStoresTable(const std::vector<std::uint32_t> &columns, std::vector<PropRow> &rows)
+{
+    std::lock_guard lock(m_impl->dbMutex);
+    Statement s(m_impl->db, "SELECT id, name, provider FROM stores ORDER BY id");
+    if (!s)
+        return MAPI_E_CALL_FAILED;
+    rows.clear();
+    while (s.Row()) {
+        PropRow row;
+        for (const std::uint32_t tag : columns) {
+            if (tag == PR_DISPLAY_NAME_W)
+                row.push_back(Text(tag, s.Text(1)));
+            else if (tag == PR_ENTRYID)
+                row.push_back(Bytes(tag, MakeId(Kind::Store, s.Int(0))));
+            else if (tag == PR_TRANSPORT_PROVIDER_W && !s.IsNull(2))
+                row.push_back(Text(tag, s.Text(2)));
+            else
+                row.push_back(Missing(tag));
+        }
+        rows.push_back(std::move(row));
+    }
+    return S_OK_;
+}
+
+std::int32_t MessageSession::CompareEntryIDs(const EntryId &first, const EntryId &second, std::uint32_t &result)
+{
+    if (first.empty() || second.empty())
+        return MAPI_E_INVALID_ENTRYID;
+    result = first == second ? 1 : 0;
+    return S_OK_;
+}
+
+namespace {
+
+bool RowExists(sqlite3 *db, const char *sql, std::int64_t row)
+{
+    Statement s(db, sql);
+    s.Bind(1, row);
+    return s.Row();
+}
+
+} // namespace
+
+std::int32_t MessageSession::OpenStore(const EntryId &store)
+{
+    const std::int64_t row = ParseId(store, Kind::Store);
+    std::lock_guard lock(m_impl->dbMutex);
+    if (!row)
+        return MAPI_E_INVALID_ENTRYID;
+    return RowExists(m_impl->db, "SELECT 1 FROM stores WHERE id = ?", row) ? S_OK_ : MAPI_E_NOT_FOUND;
+}
+
+std::int32_t MessageSession::GetReceiveFolder(const EntryId &store, EntryId &folder)
+{
+    const std::int64_t row = ParseId(store, Kind::Store);
+    std::lock_guard lock(m_impl->dbMutex);
+    const std::int64_t inbox = row ? FolderOf(m_impl->db, row, FolderRole::Inbox) : 0;
+    if (!inbox)
+        return MAPI_E_NOT_FOUND;
+    folder = MakeId(Kind::Folder, inbox);
+    return S_OK_;
+}
+
+std::int32_t MessageSession::GetStoreProps(const EntryId &store, const std::vector<std::uint32_t> &tags, PropRow &out)
+{
+    const std::int64_t row = ParseId(store, Kind::Store);
+    std::lock_guard lock(m_impl->dbMutex);
+    Statement s(m_impl->db, "SELECT name FROM stores WHERE id = ?");
+    s.Bind(1, row);
+    if (!row || !s.Row())
+        return MAPI_E_NOT_FOUND;
+    out.clear();
+    for (const std::uint32_t tag : tags) {
+        std::int64_t folder = 0;
+        if (tag == PR_DISPLAY_NAME_W) {
+            out.push_back(Text(tag, s.Text(0)));
+            continue;
+        }
+        if (tag == PR_IPM_SENTMAIL_ENTRYID)
+            folder = FolderOf(m_impl->db, row, FolderRole::Sent);
+        else if (tag == PR_OUTGOING_FOLDER_ENTRYID)
+            folder = FolderOf(m_impl->db, row, FolderRole::Outgoing);
+        out.push_back(folder ? Bytes(tag, MakeId(Kind::Folder, folder)) : Missing(tag));
+    }
+    return S_OK_;
+}
+
+std::int32_t MessageSession::OpenFolder(const EntryId &folder)
+{
+    const std::int64_t row = ParseId(folder, Kind::Folder);
+    std::lock_guard lock(m_impl->dbMutex);
+    if (!row)
+        return MAPI_E_INVALID_ENTRYID;
+    return RowExists(m_impl->db, "SELECT 1 FROM folders WHERE id = ?", row) ? S_OK_ : MAPI_E_NOT_FOUND;
+}
+
+std::int32_t MessageSession::GetFolderProps(const EntryId &folder, const std::vector<std::uint32_t> &tags, PropRow &out)
+{
+    const std::int64_t row = ParseId(folder, Kind::Folder);
+    std::lock_guard lock(m_impl->dbMutex);
+    if (!row || !RowExists(m_impl->db, "SELECT 1 FROM folders WHERE id = ?", row))
+        return MAPI_E_NOT_FOUND;
+    out.clear();
+    for (const std::uint32_t tag : tags) {
+        if (tag == PR_ENTRYID) {
+            out.push_back(Bytes(tag, folder));
+        } else if (tag == PR_CONTENT_UNREAD) {
+            Statement s(m_impl->db, "SELECT count(*) FROM messages WHERE folder = ? AND (flags & 1) = 0 AND queued = 0");
+            s.Bind(1, row);
+            out.push_back(s.Row() ? Integer(tag, s.Int(0)) : Missing(tag));
+        } else {
+            out.push_back(Missing(tag));
+        }
+    }
+    return S_OK_;
+}
+
+std::int32_t MessageSession::GetContentsTable(const EntryId &folder, std::unique_ptr<ContentsTable> &table)
+{
+    const std::int64_t row = ParseId(folder, Kind::Folder);
+    if (!row)
+        return MAPI_E_INVALID_ENTRYID;
+    table = std::make_unique<FolderContents>(m_impl->db, m_impl->dbMutex, row);
+    return S_OK_;
+}
+
+std::int32_t MessageSession::OpenMessage(const EntryId &message)
+{
+    const std::int64_t row = ParseId(message, Kind::Message);
+    std::lock_guard lock(m_impl->dbMutex);
+    if (!row)
+        return MAPI_E_INVALID_ENTRYID;
+    return RowExists(m_impl->db, "SELECT 1 FROM messages WHERE id = ?", row) ? S_OK_ : MAPI_E_NOT_FOUND;
+}
+
+std::int32_t MessageSession::GetMessageProps(const EntryId &message, const std::vector<std::uint32_t> &tags, PropRow &out)
+{
+    const std::int64_t row = ParseId(message, Kind::Message);
+    std::lock_guard lock(m_impl->dbMutex);
+    if (!row)
+        return MAPI_E_INVALID_ENTRYID;
+    return ReadMessageProps(m_impl->db, row, tags, out) ? S_OK_ : MAPI_E_NOT_FOUND;
+}
+
+std::int32_t MessageSession::GetRecipients(const EntryId &message, std::vector<PropRow> &rows)
+{
+    const std::int64_t row = ParseId(message, Kind::Message);
+    std::lock_guard lock(m_impl->dbMutex);
+    if (!row || !RowExists(m_impl->db, "SELECT 1 FROM messages WHERE id = ?", row))
+        return MAPI_E_NOT_FOUND;
+    Statement s(m_impl->db, "SELECT type, name, addrtype, address FROM recipients WHERE message = ? ORDER BY rowid");
+    s.Bind(1, row);
+    rows.clear();
+    while (s.Row()) {
+        PropRow r;
+        r.push_back(s.IsNull(0) ? Missing(PR_RECIPIENT_TYPE) : Integer(PR_RECIPIENT_TYPE, s.Int(0)));
+        r.push_back(s.IsNull(1) ? Missing(PR_DISPLAY_NAME_W) : Text(PR_DISPLAY_NAME_W, s.Text(1)));
+        r.push_back(s.IsNull(2) ? Missing(PR_ADDRTYPE_W) : Text(PR_ADDRTYPE_W, s.Text(2)));
+        r.push_back(s.IsNull(3) ? Missing(PR_EMAIL_ADDRESS_W) : Text(PR_EMAIL_ADDRESS_W, s.Text(3)));
+        rows.push_back(std::move(r));
+    }
+    return rows.empty() ? MAPI_E_NO_RECIPIENTS : S_OK_;
+}
+
+std::int32_t MessageSession::ReadBody(const EntryId &message, std::uint32_t tag, std::string &bytes)
+{
+    const char *column = tag == PR_MIME_TEXT ? "mime" : tag == PR_BODY_A ? "body" : tag == PR_BODY_HTML_A ? "html" : nullptr;
+    const std::int64_t row = ParseId(message, Kind::Message);
+    if (!column || !row)
+        return E_INVALIDARG_;
+    std::lock_guard lock(m_impl->dbMutex);
+    Statement s(m_impl->db, std::string("SELECT ") + column + " FROM messages WHERE id = ?");
+    s.Bind(1, row);
+    if (!s.Row() || s.IsNull(0))
+        return MAPI_E_NOT_FOUND;
+    bytes = s.Blob(0);
+    return S_OK_;
+}
+
+std::int32_t MessageSession::SetMessageProps(const EntryId &message, const PropRow &values)
+{
+    const std::int64_t row = ParseId(message, Kind::Message);
+    if (!row)
+        return MAPI_E_INVALID_ENTRYID;
+    std::lock_guard lock(m_impl->dbMutex);
+    sqlite3 *db = m_impl->db;
+    Write write(db);
+    Statement where(db, "SELECT store, folder FROM messages WHERE id = ?");
+    where.Bind(1, row);
+    if (!write.Begun() || !where.Row())
+        return MAPI_E_NOT_FOUND;
+    bool ok = true;
+    for (const PropValue &v : values) {
+        const char *column = v.tag == PR_MESSAGE_FLAGS ? "flags" : v.tag == PR_MSG_STATUS ? "status"
+                             : v.tag == PR_SUBJECT_W   ? "subject" : nullptr;
+        if (!column)
+            return E_INVALIDARG_;
+        Statement update(db, std::string("UPDATE messages SET ") + column + " = ? WHERE id = ?");
+        if (v.value.kind == PropertyValue::Kind::Text)
+            update.Bind(1, std::u16string_view(v.value.text));
+        else
+            update.Bind(1, v.value.integer);
+        ok = ok && update.Bind(2, row).Run();
+    }
+    write.LogChange(fnevObjectModified, where.Int(0), row, where.Int(1));
+    return write.Commit(ok) ? S_OK_ : MAPI_E_CALL_FAILED;
+}
+
+std::int32_t MessageSession::DeleteMessage(const EntryId &folder, const EntryId &message)
+{
+    const std::int64_t folderRow = ParseId(folder, Kind::Folder);
+    const std::int64_t row = ParseId(message, Kind::Message);
+    if (!folderRow)
+        return MAPI_E_INVALID_ENTRYID;
+    std::lock_guard lock(m_impl->dbMutex);
+    sqlite3 *db = m_impl->db;
+    Write write(db);
+    Statement where(db, "SELECT store FROM messages WHERE id = ? AND folder = ? AND queued = 0");
+    where.Bind(1, row).Bind(2, folderRow);
+    if (!write.Begun())
+        return MAPI_E_CALL_FAILED;
+    if (!row || !where.Row())
+        return MAPI_W_PARTIAL_COMPLETION;
+    const bool ok = Statement(db, "DELETE FROM messages WHERE id = ?").Bind(1, row).Run() &&
+                    Statement(db, "DELETE FROM recipients WHERE message = ?").Bind(1, row).Run();
+    write.LogChange(fnevObjectDeleted, where.Int(0), row, folderRow);
+    return write.Commit(ok) ? S_OK_ : MAPI_E_CALL_FAILED;
+}
+
+std::int32_t MessageSession::CreateMessage(const EntryId &folder, EntryId &message)
+{
+    const std::int64_t folderRow = ParseId(folder, Kind::Folder);
+    std::lock_guard lock(m_impl->dbMutex);
+    sqlite3 *db = m_impl->db;
+    Statement where(db, "SELECT store FROM folders WHERE id = ?");
+    where.Bind(1, folderRow);
+    if (!folderRow || !where.Row())
+        return MAPI_E_NOT_FOUND;
+    Write write(db);
+    // Not yet a message anyone lists: it joins the folder when submitted.
+    Statement insert(db, "INSERT INTO messages (store, folder, class, sender, sender_address, subject, delivery, size,"
+                         " flags, status, queued) VALUES (?, ?, 'IPM.Note', '', '', '', ?, 0, 0, 0, 2)");
+    insert.Bind(1, where.Int(0)).Bind(2, folderRow).Bind(3, std::int64_t(clock::GetSystemTimeAsFileTime()));
+    const bool ok = write.Begun() && insert.Run();
+    const std::int64_t row = ok ? sqlite3_last_insert_rowid(db) : 0;
+    if (!write.Commit(ok))
+        return MAPI_E_CALL_FAILED;
+    message = MakeId(Kind::Message, row);
+    return S_OK_;
+}
+
+std::int32_t MessageSession::AddRecipients(const EntryId &message, const std::vector<PropRow> &rows)
+{
+    const std::int64_t row = ParseId(message, Kind::Message);
+    std::lock_guard lock(m_impl->dbMutex);
+    sqlite3 *db = m_impl->db;
+    if (!row || !RowExists(db, "SELECT 1 FROM messages WHERE id = ?", row))
+        return MAPI_E_NOT_FOUND;
+    Write write(db);
+    bool ok = write.Begun();
+    for (const PropRow &r : rows) {
+        Statement insert(db, "INSERT INTO recipients (message, type, name, addrtype, address) VALUES (?, ?, ?, ?, ?)");
+        insert.Bind(1, row);
+        for (int i = 2; i <= 5; ++i)
+            insert.BindNull(i);
+        for (const PropValue &v : r) {
+            if (v.tag == PR_RECIPIENT_TYPE)
+                insert.Bind(2, v.value.integer);
+            else if (v.tag == PR_DISPLAY_NAME_W)
+                insert.Bind(3, std::u16string_view(v.value.text));
+            else if (v.tag == PR_ADDRTYPE_W)
+                insert.Bind(4, std::u16string_view(v.value.text));
+            else if (v.tag == PR_EMAIL_ADDRESS_W)
+                insert.Bind(5, std::u16string_view(v.value.text));
+        }
+        ok = ok && insert.Run();
+    }
+    // A recipient without a display name is shown by its address.
+    ok = ok && Statement(db, "UPDATE recipients SET name = address WHERE message = ? AND name IS NULL").Bind(1, row).Run();
+    return write.Commit(ok) ? S_OK_ : MAPI_E_CALL_FAILED;
+}
+
+std::int32_t MessageSession::SubmitMessage(const EntryId &message)
+{
+    const std::int64_t row = ParseId(message, Kind::Message);
+    std::lock_guard lock(m_impl->dbMutex);
+    sqlite3 *db = m_impl->db;
+    Statement where(db, "SELECT store FROM messages WHERE id = ? AND queued = 2");
+    where.Bind(1, row);
+    if (!row || !where.Row())
+        return MAPI_E_NOT_FOUND;
+    const std::int64_t store = where.Int(0);
+    const std::int64_t outgoing = FolderOf(db, store, FolderRole::Outgoing);
+    const std::int64_t now = std::int64_t(clock::GetSystemTimeAsFileTime());
+    Write write(db);
+    Statement update(db, "UPDATE messages SET folder = ?, queued = 0, due = ?, delivery = ?,"
+                         " size = length(CAST(subject AS BLOB)), flags = flags | 8 WHERE id = ?");
+    const bool ok = write.Begun() && update.Bind(1, outgoing).Bind(2, now + kSendDelay).Bind(3, now).Bind(4, row).Run();
+    write.LogChange(fnevObjectCreated, store, row, outgoing);
+    write.LogEvent("submitted", std::to_string(row));
+    return write.Commit(ok) ? S_OK_ : MAPI_E_CALL_FAILED;
+}
+
+std::int32_t MessageSession::DeleteStore(const EntryId &store)
+{
+    const std::int64_t row = ParseId(store, Kind::Store);
+    std::lock_guard lock(m_impl->dbMutex);
+    sqlite3 *db = m_impl->db;
+    if (!row || !RowExists(db, "SELECT 1 FROM stores WHERE id = ?", row))
+        return MAPI_E_NOT_FOUND;
+    Write write(db);
+    const bool ok = write.Begun() &&
+                    Statement(db, "DELETE FROM recipients WHERE message IN (SELECT id FROM messages WHERE store = ?)")
+                        .Bind(1, row)
+                        .Run() &&
+                    Statement(db, "DELETE FROM messages WHERE store = ?").Bind(1, row).Run() &&
+                    Statement(db, "DELETE FROM folders WHERE store = ?").Bind(1, row).Run() &&
+                    Statement(db, "DELETE FROM stores WHERE id = ?").Bind(1, row).Run();
+    write.LogEvent("delete-store", std::to_string(row));
+    return write.Commit(ok) ? S_OK_ : MAPI_E_CALL_FAILED;
+}
+
+std::uint32_t MessageSession::Advise(const EntryId &store, std::uint32_t eventMask, AdviseCallback callback)
+{
+    const std::int64_t row = ParseId(store, Kind::Store);
+    if (!row || !callback)
+        return 0;
+    std::lock_guard lock(m_impl->watchMutex);
+    const std::uint32_t connection = m_impl->nextConnection++;
+    m_impl->watches[connection] = {row, eventMask, std::move(callback)};
+    if (!m_impl->watcher.joinable()) {
+        std::int64_t from = 0;
+        {
+            std::lock_guard dbLock(m_impl->dbMutex);
+            Statement s(m_impl->db, "SELECT coalesce(max(seq), 0) FROM changes");
+            if (s.Row())
+                from = s.Int(0);
+        }
+        m_impl->watcher = std::thread([impl = m_impl.get(), from] { impl->Watcher(from); });
+    }
+    return connection;
+}
+
+void MessageSession::Unadvise(std::uint32_t connection)
+{
+    std::lock_guard lock(m_impl->watchMutex);
+    m_impl->watches.erase(connection);
+}
+
+std::int32_t MailSyncMessages(std::u16string_view account, std::uint32_t flags)
+{
+    std::string error;
+    sqlite3 *db = Open(error);
+    if (!db)
+        return MAPI_E_CALL_FAILED;
+    bool ok;
+    {
+        Write write(db);
+        write.LogEvent("sync", text::ToUtf8(account) + " " + std::to_string(flags));
+        const std::int64_t store = StoreByName(db, account);
+        std::vector<std::pair<std::int64_t, std::int64_t>> queued;
+        Statement s(db, "SELECT id, folder FROM messages WHERE store = ? AND queued = 1 ORDER BY id");
+        s.Bind(1, store);
+        while (s.Row())
+            queued.emplace_back(s.Int(0), s.Int(1));
+        ok = write.Begun();
+        for (const auto &[message, folder] : queued) {
+            ok = ok && Statement(db, "UPDATE messages SET queued = 0 WHERE id = ?").Bind(1, message).Run();
+            write.LogChange(fnevObjectCreated, store, message, folder);
+        }
+        ok = write.Commit(ok);
+    }
+    sqlite3_close(db);
+    return ok ? S_OK_ : MAPI_E_CALL_FAILED;
+}
+
+std::int32_t MailDisplayMessage(const EntryId &message, std::u16string_view account)
+{
+    std::string error;
+    sqlite3 *db = Open(error);
+    if (!db)
+        return MAPI_E_CALL_FAILED;
+    bool ok;
+    {
+        Write write(db);
+        const std::int64_t row = ParseId(message, Kind::Message);
+        write.LogEvent("display", std::to_string(row) + " " + text::ToUtf8(account));
+        ok = write.Commit(row != 0);
+    }
+    sqlite3_close(db);
+    return ok ? S_OK_ : E_INVALIDARG_;
+}
+
+} // namespace platform::pim

@@ -1,0 +1,58 @@
+#pragma once
+// One message store, picked by its display name: live queries of its received
+// (and on request sent) messages, sending, deleting, unread counts and
+// synchronisation. Owns the store's notification sink, which keeps every query
+// result of the store current. UI thread only.
+#include <cstdint>
+#include <memory>
+
+#include <boost/intrusive_ptr.hpp>
+
+#include "foundation/IScopedLog.h"
+#include "services/database/IDatabase.h"
+#include "services/messaging/MailAdviseSink.h"
+#include "services/messaging/MailMessage.h"
+#include "services/messaging/MailQueryResult.h"
+
+namespace Trelin::database {
+
+class MailDatabase : public IDatabase<MailMessage> {
+public:
+    // Throws Trelin::Exception when the store cannot be opened.
+    MailDatabase(const Bstrlib::BString &storeName, const boost::intrusive_ptr<Log::IScopedLog> &log);
+    virtual ~MailDatabase();
+    MailDatabase(const MailDatabase &) = delete;
+    MailDatabase &operator=(const MailDatabase &) = delete;
+
+    // Either argument may be null; a non-null one must be a mail condition or order.
+    boost::intrusive_ptr<IQueryResult<MailMessage>> Select(IWhereCondition *where, ISortBy *sort) override;
+    boost::intrusive_ptr<MailQueryResult> SelectMail(MailWhereCondition *where, MailSortBy *sort);
+    // Sends a new message to the given message's receiver with its body as text.
+    DatabaseOperationResult Insert(MailMessage *message) override;
+    DatabaseOperationResult Delete(MailMessage *message) override;
+    DatabaseOperationResult Update(MailMessage *message) override;
+
+    std::int32_t GetUnreadMessageCount();
+    bool CompareIDs(const MessageID &first, const MessageID &second);
+    void Synchronize();
+    void DeleteStore();
+
+    const Bstrlib::BString &GetStoreName() const noexcept { return m_storeName; }
+
+    static void *s_pvSwigType;
+
+private:
+    void ReadMessagesFromFolder(const MessageID &folder, const MailWhereCondition *where, const MailSortBy *sort,
+                                bool inReceiveFolder, MailQueryResult &result,
+                                std::vector<std::shared_ptr<MailMessage>> &deferred);
+    MessageID OpenReceiveFolder(const char *where, int getLine, int openLine);
+    MessageID OpenStoreFolder(std::uint32_t tag, const char *where, int getLine, int openLine);
+    void RequireOpen(const char *where, int line) const;
+
+    Bstrlib::BString m_storeName;
+    std::shared_ptr<MailStore> m_store;
+    boost::intrusive_ptr<MailAdviseSink> m_sink;
+    boost::intrusive_ptr<Log::IScopedLog> m_log;
+};
+
+} // namespace Trelin::database

@@ -1,0 +1,243 @@
+#include "services/messaging/MailQueryResult.h"
+
+#include "foundation/CThreadDispatcher.h"
+
+#include <algorithm>
+#include "services/database/Exception.h"
+#include "services/messaging/MailLog.h"
+
+namespace Trelin::database {
+
+void *MailQueryResult::s_pvSwigType = nullptr;
+
+MailQueryResult::MailQueryResult(const boost::intrusive_ptr<Log::IScopedLog> &log)
+    : m_timer(lodrin::fixed::FromRaw(kPlacementIntervalRaw)), m_log(log)
+{
+    m_timer.Stop();
+    std::string error;
+    m_session = platform::pim::MessageSession::Logon(error);
+    if (!m_session)
+        throw Exception(platform::pim::MAPI_E_CALL_FAILED, "Trelin::database::MailQueryResult::MailQueryResult", 20);
+    m_dispatchId = CThreadDispatcher::Current()->NewDispatchId();
+    m_timer.Connect(this, &MailQueryResult::ProcessPending);
+}
+
+MailQueryResult::~MailQueryResult()
+{
+    m_timer.Stop();
+    if (CThreadDispatcher *ui = CThreadDispatcher::Find())
+        ui->CancelAll(m_dispatchId);
+    Disconnect();
+    m_timer.Disconnect(this, &MailQueryResult::ProcessPending);
+}
+
+void MailQueryResult::Disconnect()
+{
+    if (!m_sink)
+        return;
+    m_sink->ObjectCreated.Disconnect(this, &MailQueryResult::OnObjectCreated);
+    m_sink->ObjectDeleted.Disconnect(this, &MailQueryResult::OnObjectDeleted);
+    m_sink->ObjectModified.Disconnect(this, &MailQueryResult::OnObjectModified);
+    m_sink->ObjectMoved.Disconnect(this, &MailQueryResult::OnObjectMoved);
+}
+
+MailMessage *MailQueryResult::GetMessage(int index)
+{
+    if (index < 0 || std::size_t(index) >= m_items.size())
+        return nullptr;
+    MailMessage *message = m_items[std::size_t(index)].get();
+    message->Load(false);
+    return message;
+}
+
+std::shared_ptr<MailMessage> MailQueryResult::GetShared(int index)
+{
+    if (!GetMessage(index))
+        return nullptr;
+    return m_items[std::size_t(index)];
+}
+
+void MailQueryResult::AttachStore(std::shared_ptr<MailStore> store, const boost::intrusive_ptr<MailAdviseSink> &sink)
+{
+    Disconnect();
+    m_store = std::move(store);
+    m_sink = sink;
+    if (!m_sink)
+        return;
+    m_sink->ObjectCreated.Connect(this, &MailQueryResult::OnObjectCreated);
+    m_sink->ObjectDeleted.Connect(this, &MailQueryResult::OnObjectDeleted);
+    m_sink->ObjectModified.Connect(this, &MailQueryResult::OnObjectModified);
+    m_sink->ObjectMoved.Connect(this, &MailQueryResult::OnObjectMoved);
+}
+
+void MailQueryResult::AddFolder(const MessageID &folder) { m_folders.push_back(folder); }
+
+void MailQueryResult::QueueMessage(const std::shared_ptr<MailMessage> &message)
+{
+    boost::intrusive_ptr<MailQueryResult> self(this);
+    CThreadDispatcher::Current()->Post(m_dispatchId, [self, message] {
+        message->Load(false);
+        self->InsertMessage(message);
+    });
+}
+
+void MailQueryResult::QueueMessages(std::vector<std::shared_ptr<MailMessage>> messages)
+{
+    if (messages.empty())
+        return;
+    boost::intrusive_ptr<MailQueryResult> self(this);
+    CThreadDispatcher::Current()->Post(m_dispatchId, [self, messages = std::move(messages)] {
+        for (const auto &message : messages) {
+            message->Load(false);
+            self->InsertMessage(message);
+        }
+    });
+}
+
+void MailQueryResult::InsertMessage(const std::shared_ptr<MailMessage> &message)
+{
+    if (m_condition && m_condition->IsMatch(*message) != Match)
+        return;
+    std::size_t position = m_items.size();
+    if (m_sort && !m_items.empty()) {
+        const MailSortBy::Pass pass(*m_sort);
+        const auto before = [&](const std::shared_ptr<MailMessage> &item) { return !m_sort->Compare(*message, *item); };
+        if (m_ordered) {
+            // The list is in the order the comparison follows: the first item the
+            // new message goes before is found by halving.
+            position = std::size_t(std::partition_point(m_items.begin(), m_items.end(), before) - m_items.begin());
+        } else {
+            position = std::size_t(std::find_if_not(m_items.begin(), m_items.end(), before) - m_items.begin());
+        }
+    }
+    m_items.insert(m_items.begin() + std::ptrdiff_t(position), message);
+    ItemsAdded.invoke(int(position), 1);
+}
+
+void MailQueryResult::ProcessPending(lodrin::timer *, lodrin::LuaObjectRef)
+{
+    while (!m_pending.empty()) {
+        std::shared_ptr<MailMessage> message = m_pending.front();
+        if (message->Load(false)) {
+            QueueMessage(message);
+            m_pending.pop_front();
+            m_retries = 0;
+            continue;
+        }
+        if (++m_retries <= 4)
+            continue;
+        QueueMessage(message);
+        m_pending.pop_front();
+        m_retries = 0;
+    }
+    m_timer.Stop();
+}
+
+bool MailQueryResult::Same(const MessageID &a, const MessageID &b) const
+{
+    std::uint32_t result = 0;
+    return m_session && m_session->CompareEntryIDs(a.Bytes(), b.Bytes(), result) == platform::pim::S_OK_ && result == 1;
+}
+
+int MailQueryResult::Find(const MessageID &id) const
+{
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        if (Same(m_items[i]->GetID(), id))
+            return int(i);
+    return -1;
+}
+
+void MailQueryResult::AddPending(const MessageID &id)
+{
+    auto message = std::make_shared<MailMessage>();
+    message->Attach(id, m_store);
+    m_pending.push_back(std::move(message));
+    m_timer.Start();
+}
+
+void MailQueryResult::OnObjectCreated(const MessageID &id, const MessageID &parent)
+{
+    WriteLog(m_log, 1, u"Notification received: message created on the backend.");
+    for (const MessageID &folder : m_folders) {
+        if (Same(folder, parent)) {
+            AddPending(id);
+            MessageCreated.invoke(id);
+        }
+    }
+}
+
+void MailQueryResult::OnObjectDeleted(const MessageID &id)
+{
+    WriteLog(m_log, 1, u"Notification received: message deleted on the backend.");
+    const int index = Find(id);
+    if (index < 0)
+        return;
+    WriteLog(m_log, 1, u"Found deleted message.");
+    MessageDeleted.invoke(id);
+    m_items.erase(m_items.begin() + index);
+    ItemsRemoved.invoke(index, 1);
+}
+
+void MailQueryResult::OnObjectModified(const MessageID &id)
+{
+    WriteLog(m_log, 1, u"Notification received: message changed on the backend.");
+    const int index = Find(id);
+    if (index < 0)
+        return;
+    WriteLog(m_log, 0, u"Notifying listview of change.");
+    m_items[std::size_t(index)]->Load(true);
+    WriteLog(m_log, 0, u"Fetched data.");
+    ItemsReplaced.invoke(index, 1);
+    WriteLog(m_log, 0, u"Made items replaced call.");
+    MessageChanged.invoke(id);
+}
+
+void MailQueryResult::OnObjectMoved(const MessageID &id, const MessageID &parent, const MessageID &oldId,
+                                    const MessageID &oldParent)
+{
+    WriteLog(m_log, 1, u"Notification received: message moved on the backend.");
+    if (!m_folders.empty()) {
+        bool oldFound = false;
+        bool newFound = false;
+        for (const MessageID &folder : m_folders) {
+            if (!oldFound && !oldParent.IsEmpty() && Same(folder, oldParent)) {
+                oldFound = true;
+                WriteLog(m_log, 0, u"Previous folder is part of selected query.");
+            }
+            if (!newFound && !parent.IsEmpty() && Same(folder, parent)) {
+                newFound = true;
+                WriteLog(m_log, 0, u"New folder is part of selected query.");
+            }
+            if (oldFound && newFound)
+                break;
+        }
+        if (newFound && !oldFound) {
+            WriteLog(m_log, 0, u"Adding moved message to the query.");
+            AddPending(id);
+            MessageMoved.invoke(id);
+            return;
+        }
+        if (oldFound && !newFound) {
+            const int index = Find(oldId);
+            if (index < 0)
+                return;
+            WriteLog(m_log, 1, u"Found moved message. Removing message from the query");
+            MessageMoved.invoke(id);
+            m_items.erase(m_items.begin() + index);
+            ItemsRemoved.invoke(index, 1);
+            return;
+        }
+    }
+    if (Same(id, oldId))
+        return;
+    const int index = Find(oldId);
+    if (index < 0)
+        return;
+    WriteLog(m_log, 1, u"Found moved message. Updating ID to new ID");
+    m_items[std::size_t(index)]->Attach(id, m_store);
+    ItemsReplaced.invoke(index, 1);
+    WriteLog(m_log, 0, u"Made items replaced call.");
+    MessageMoved.invoke(id);
+}
+
+} // namespace Trelin::database

@@ -1,0 +1,54 @@
+#pragma once
+// The conversation with one address: every SMS received from it or sent to it,
+// newest first (equal times in the order they arrived), kept current as
+// messages arrive or are deleted. Reading any item costs the same.
+#include <memory>
+#include <vector>
+
+#include <boost/intrusive_ptr.hpp>
+
+#include "foundation/ICollection.h"
+#include "foundation/IScopedLog.h"
+#include "services/messaging/MailDatabase.h"
+#include "services/messaging/ThreadedMailMessage.h"
+
+namespace Trelin::database {
+
+class MessageThreader : public ICollection<IThreadedMessage> {
+public:
+    // Opens the SMS store; its exceptions pass to the caller.
+    MessageThreader(const Bstrlib::BString &name, const Bstrlib::BString &address,
+                    const boost::intrusive_ptr<Log::IScopedLog> &log);
+    ~MessageThreader() override;
+
+    int GetCount() override { return int(m_byTime.size()); }
+    // 0 is the newest; null outside the range.
+    const IThreadedMessage *GetItem(int index) override { return GetThreaded(index); }
+    IThreadedMessage *GetThreaded(int index);
+    // Deletes every message of the thread from the store.
+    virtual void DeleteThread();
+    virtual void Delete(IThreadedMessage *message);
+    MailDatabase *GetMailDatabase() { return m_database.get(); }
+
+    static void *s_pvSwigType;
+
+private:
+    void Rebuild();
+    void Disconnect();
+    void AddMessage(const std::shared_ptr<MailMessage> &message);
+    void OnItemsAdded(int start, int count);
+    void OnItemsRemoved(int, int) {}
+    void OnCollectionReset();
+    void OnMessageDeleted(const MessageID &id);
+
+    Bstrlib::BString m_name;
+    Bstrlib::BString m_address;
+    std::unique_ptr<MailDatabase> m_database;
+    boost::intrusive_ptr<MailQueryResult> m_result;
+    // Arrival order owns; the time order indexes.
+    std::vector<std::unique_ptr<ThreadedMailMessage>> m_arrived;
+    std::vector<ThreadedMailMessage *> m_byTime;
+    boost::intrusive_ptr<Log::IScopedLog> m_log;
+};
+
+} // namespace Trelin::database

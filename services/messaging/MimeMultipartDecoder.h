@@ -1,0 +1,36 @@
+#pragma once
+// Splits a multipart body at its delimiter lines; each part gets an entity and an
+// entity parser of its own, finished when the next delimiter or the end comes.
+#include <memory>
+#include <string>
+
+#include "services/messaging/IMimeByteParser.h"
+
+namespace Trelin::messaging {
+
+class IMimeHandler;
+class MimeEntityParser;
+struct MimeEntity;
+
+class MimeMultipartDecoder final : public IMimeByteParser {
+public:
+    MimeMultipartDecoder(IMimeHandler &handler, MimeEntity &entity, std::string delimiter);
+    ~MimeMultipartDecoder() override;
+
+    std::int32_t Feed(unsigned char byte) override;
+    void Finish() override;
+
+private:
+    void EndPart();
+
+    IMimeHandler &m_handler;
+    MimeEntity &m_entity;
+    int m_state = 0;
+    std::unique_ptr<MimeEntity> m_partEntity;
+    std::unique_ptr<MimeEntityParser> m_partParser;
+    std::string m_delimiter;
+    std::string m_held;
+    std::size_t m_match = 0;
+};
+
+} // namespace Trelin::messaging

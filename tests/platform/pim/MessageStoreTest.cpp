@@ -1,0 +1,174 @@
+// The message store as the mail services call it: the stores table, contents
+// tables read ten rows at a time, identifiers that are only ever compared and
+// parsed, refused identifiers from outside, and the file's privacy.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+
+#include "platform/pim/MessageDevice.h"
+#include "platform/pim/MessageStore.h"
+#include "tests/support/DeviceTestEnvironment.h"
+
+using namespace platform::pim;
+
+namespace {
+
+class MessageStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::ofstream(root.Path() + "/messages.txt", std::ios::binary | std::ios::trunc)
+            << "store\tSMS\t-\nstore\tMail\tSMTP\n";
+        std::string error;
+        session = MessageSession::Logon(error);
+        ASSERT_TRUE(session) << error;
+        std::vector<PropRow> stores;
+        ASSERT_EQ(session->GetStoresTable({PR_DISPLAY_NAME_W, PR_ENTRYID, PR_TRANSPORT_PROVIDER_W}, stores), S_OK_);
+        ASSERT_EQ(stores.size(), 2u);
+        sms = stores[0][1].value.bytes;
+        EXPECT_EQ(stores[0][0].value.text, u"SMS");
+        EXPECT_EQ(stores[0][2].tag, ErrorTag(PR_TRANSPORT_PROVIDER_W)) << "a missing value carries the error type";
+        EXPECT_EQ(stores[1][2].value.text, u"SMTP");
+        ASSERT_EQ(session->GetReceiveFolder(sms, inbox), S_OK_);
+    }
+
+    void Deliver(int minute)
+    {
+        IncomingMessage m;
+        m.store = u"SMS";
+        m.messageClass = u"IPM.SMStext";
+        m.sender = m.senderAddress = u"+1";
+        m.subject = u"m" + std::u16string(1, char16_t(u'A' + minute));
+        m.deliveryTime = 134000000000000000ull + std::uint64_t((minute * 7) % 25) * 600000000ull;
+        std::string error;
+        ASSERT_TRUE(DeliverMessage(m, false, error)) << error;
+    }
+
+    TestDeviceRoot root;
+    std::unique_ptr<MessageSession> session;
+    EntryId sms;
+    EntryId inbox;
+};
+
+TEST_F(MessageStoreTest, ContentsTablesHandOutAtMostTenRowsInTheirSortOrder)
+{
+    for (int i = 0; i < 25; ++i)
+        Deliver(i);
+    std::unique_ptr<ContentsTable> table;
+    ASSERT_EQ(session->GetContentsTable(inbox, table), S_OK_);
+    ASSERT_EQ(table->SortTable(PR_MESSAGE_DELIVERY_TIME, true), S_OK_);
+    ASSERT_EQ(table->SetColumns({PR_ENTRYID, PR_MESSAGE_DELIVERY_TIME, PR_SUBJECT_W, PR_BODY_A}), S_OK_);
+    std::uint32_t count = 0;
+    ASSERT_EQ(table->GetRowCount(count), S_OK_);
+    EXPECT_EQ(count, 25u);
+    std::vector<PropRow> rows;
+    std::vector<std::int64_t> times;
+    std::vector<std::size_t> batches;
+    while (table->QueryRows(100, rows) == S_OK_ && !rows.empty()) {
+        batches.push_back(rows.size());
+        for (const PropRow &row : rows) {
+            times.push_back(row[1].value.integer);
+            EXPECT_EQ(row[3].tag, ErrorTag(PR_BODY_A)) << "a body is no column";
+        }
+    }
+    EXPECT_EQ(batches, (std::vector<std::size_t>{10, 10, 5}));
+    ASSERT_EQ(times.size(), 25u);
+    EXPECT_TRUE(std::is_sorted(times.rbegin(), times.rend()));
+
+    // A tag without a column keeps table order.
+    ASSERT_EQ(session->GetContentsTable(inbox, table), S_OK_);
+    table->SortTable(PR_EMAIL_ADDRESS_W, false);
+    table->SetColumns({PR_SUBJECT_W});
+    ASSERT_EQ(table->QueryRows(3, rows), S_OK_);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][0].value.text, u"mA");
+    EXPECT_EQ(rows[2][0].value.text, u"mC");
+}
+
+TEST_F(MessageStoreTest, RefusesIdentifiersThatAreNotItsOwn)
+{
+    Deliver(0);
+    std::unique_ptr<ContentsTable> table;
+    ASSERT_EQ(session->GetContentsTable(inbox, table), S_OK_);
+    table->SetColumns({PR_ENTRYID});
+    std::vector<PropRow> rows;
+    ASSERT_EQ(table->QueryRows(1, rows), S_OK_);
+    const EntryId message = rows.at(0).at(0).value.bytes;
+
+    const EntryId hostile[] = {{}, {1, 2, 3}, EntryId(12, 0xFF), EntryId(4096, 'T'), inbox, sms};
+    PropRow props;
+    std::string bytes;
+    for (const EntryId &id : hostile) {
+        EXPECT_NE(session->OpenMessage(id), S_OK_);
+        EXPECT_NE(session->GetMessageProps(id, {PR_SUBJECT_W}, props), S_OK_);
+        EXPECT_NE(session->ReadBody(id, PR_BODY_A, bytes), S_OK_);
+        EXPECT_NE(session->SetMessageProps(id, {{PR_MESSAGE_FLAGS, PropertyValue::Integer(1)}}), S_OK_);
+        EXPECT_NE(session->DeleteMessage(inbox, id), S_OK_);
+    }
+    std::uint32_t same = 9;
+    EXPECT_EQ(session->CompareEntryIDs(message, message, same), S_OK_);
+    EXPECT_EQ(same, 1u);
+    EXPECT_EQ(session->CompareEntryIDs(message, inbox, same), S_OK_);
+    EXPECT_EQ(same, 0u);
+    EXPECT_EQ(session->CompareEntryIDs({}, inbox, same), MAPI_E_INVALID_ENTRYID);
+
+    EXPECT_EQ(session->ReadBody(message, PR_BODY_HTML_A, bytes), MAPI_E_NOT_FOUND);
+    std::vector<PropRow> recipients;
+    EXPECT_EQ(session->GetRecipients(message, recipients), MAPI_E_NO_RECIPIENTS);
+    PropRow sent;
+    ASSERT_EQ(session->GetStoreProps(sms, {PR_IPM_SENTMAIL_ENTRYID}, sent), S_OK_);
+    EXPECT_EQ(session->DeleteMessage(sent[0].value.bytes, message), MAPI_W_PARTIAL_COMPLETION)
+        << "the message is not in that folder";
+    EXPECT_EQ(session->DeleteMessage(inbox, message), S_OK_);
+    EXPECT_EQ(session->DeleteMessage(inbox, message), MAPI_W_PARTIAL_COMPLETION);
+
+    struct stat info {};
+    ASSERT_EQ(::stat((root.Path() + "/messages.db").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(MessageStoreTest, AdviseSinksHearOfChangesUntilUnadvised)
+{
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<StoreNotification> seen;
+    const std::uint32_t connection = session->Advise(sms, fnevObjectCreated | fnevObjectDeleted, [&](const auto &batch) {
+        std::lock_guard lock(mutex);
+        seen.insert(seen.end(), batch.begin(), batch.end());
+        arrived.notify_all();
+    });
+    ASSERT_NE(connection, 0u);
+    Deliver(1);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(10), [&] { return !seen.empty(); }));
+        EXPECT_EQ(seen[0].type, fnevObjectCreated);
+        EXPECT_EQ(seen[0].parent, inbox);
+    }
+    session->Unadvise(connection);
+    const std::size_t before = seen.size();
+    Deliver(2);
+    // A second session's sink hears of the same change: the first's is gone by then.
+    std::string error;
+    auto other = MessageSession::Logon(error);
+    bool heard = false;
+    std::mutex otherMutex;
+    std::condition_variable otherArrived;
+    other->Advise(sms, fnevObjectCreated, [&](const auto &) {
+        std::lock_guard lock(otherMutex);
+        heard = true;
+        otherArrived.notify_all();
+    });
+    Deliver(3);
+    std::unique_lock lock(otherMutex);
+    ASSERT_TRUE(otherArrived.wait_for(lock, std::chrono::seconds(10), [&] { return heard; }));
+    std::lock_guard seenLock(mutex);
+    EXPECT_EQ(seen.size(), before) << "no callback after Unadvise";
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+// Messages made to arrive from outside the shell, by another process.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/registry/Registry.h"
+#include "platform/text/Utf.h"
+#include "services/messaging/MailDatabase.h"
+#include "tests/services/messaging/MailTestStore.h"
+#include "tests/support/DeviceTool.h"
+
+namespace {
+
+using namespace Trelin::database;
+using mailtest::HeldTimers;
+
+std::string Utf8(const Bstrlib::BString &s) { return platform::text::ToUtf8(s.view()); }
+
+std::uint32_t UnreadSms()
+{
+    std::uint32_t count = 0;
+    platform::registry::Registry::Process()->GetDWORD(platform::registry::HKEY_CURRENT_USER,
+                                                      u"System\\State\\Messages\\SMS\\Unread", u"Count", count);
+    return count;
+}
+
+class DeviceMessagesTest : public mailtest::MailStoreTest {};
+
+TEST_F(DeviceMessagesTest, AnSmsFromAnotherProcessJoinsTheListAndTheUnreadCount)
+{
+    MailDatabase db(u"SMS", log);
+    MailSortBy sort;
+    sort.SORTBY(u"DeliveryTime", Descending);
+    auto result = db.SelectMail(nullptr, &sort);
+    ASSERT_EQ(result->GetCount(), 0);
+    const std::uint32_t before = UnreadSms();
+
+    ASSERT_EQ(RunDeviceTool(root.Path(), {"sms", "receive", "+15551234", "Lunch at one?"}), 0);
+    ASSERT_TRUE(ui.RunUntil([&] { return HeldTimers::Live() == 1; })) << "the store's change reaches this process";
+    HeldTimers::Tick();
+    ASSERT_TRUE(ui.RunUntil([&] { return result->GetCount() == 1; }));
+    MailMessage *sms = result->GetMessage(0);
+    EXPECT_EQ(Utf8(sms->GetSubject()), "Lunch at one?");
+    EXPECT_EQ(Utf8(sms->GetBody()), "Lunch at one?");
+    EXPECT_EQ(Utf8(sms->GetSenderAddress()), "+15551234");
+    EXPECT_EQ(sms->GetMessageType(), SMS);
+    EXPECT_TRUE(sms->GetUnread());
+    EXPECT_EQ(UnreadSms(), before + 1);
+
+    sms->SetUnread(false);
+    ASSERT_TRUE(ui.RunUntil([&] { return !result->GetMessage(0)->GetUnread(); }));
+    EXPECT_EQ(UnreadSms(), before);
+}
+
+TEST_F(DeviceMessagesTest, MailArrivesAtOnceOrAtTheNextSync)
+{
+    const std::string eml = root.Path() + "/arriving.eml";
+    std::ofstream(eml, std::ios::binary) << "From: \"Bob B.\" <bob@example.org>\r\nSubject: Report\r\n"
+                                            "Content-Type: text/plain\r\n\r\nThe numbers.\r\n";
+    MailDatabase db(u"Mail", log);
+    auto result = db.SelectMail(nullptr, nullptr);
+
+    ASSERT_EQ(RunDeviceTool(root.Path(), {"mail", "queue", eml}), 0);
+    ASSERT_EQ(RunDeviceTool(root.Path(), {"mail", "receive", eml}), 0);
+    ASSERT_TRUE(ui.RunUntil([&] { return HeldTimers::Live() == 1; }));
+    HeldTimers::Tick();
+    ASSERT_TRUE(ui.RunUntil([&] { return result->GetCount() == 1; }));
+    EXPECT_EQ(Utf8(result->GetMessage(0)->GetSender()), "Bob B.");
+    EXPECT_EQ(Utf8(result->GetMessage(0)->GetSenderAddress()), "bob@example.org");
+    EXPECT_EQ(Utf8(result->GetMessage(0)->GetBody()), "The numbers.\r\n");
+
+    db.Synchronize();
+    ASSERT_TRUE(ui.RunUntil([&] { return HeldTimers::Live() == 1; })) << "the queued mail arrives with the sync";
+    HeldTimers::Tick();
+    ASSERT_TRUE(ui.RunUntil([&] { return result->GetCount() == 2; }));
+    EXPECT_EQ(platform::pim::ReadStoreEvents().back().kind, "sync");
+    EXPECT_EQ(platform::pim::ReadStoreEvents().back().detail, "Mail 9");
+
+    EXPECT_NE(RunDeviceTool(root.Path(), {"mail", "receive", root.Path() + "/missing.eml"}), 0);
+    std::ofstream(root.Path() + "/headers.eml", std::ios::binary) << "From: x\r\nSubject: no body line";
+    EXPECT_NE(RunDeviceTool(root.Path(), {"mail", "receive", root.Path() + "/headers.eml"}), 0);
+    EXPECT_NE(RunDeviceTool(root.Path(), {"sms", "receive", "+1"}), 0);
+}
+
+} // namespace

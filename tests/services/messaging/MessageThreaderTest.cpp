@@ -1,0 +1,215 @@
+#include "services/messaging/MessageThreader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/registry/Registry.h"
+#include "platform/text/Utf.h"
+#include "services/messaging/MailAccountDatabase.h"
+#include "tests/services/messaging/MailTestStore.h"
+
+namespace {
+
+using namespace Trelin::database;
+using mailtest::At;
+using mailtest::HeldTimers;
+
+std::string Utf8(const Bstrlib::BString &s) { return platform::text::ToUtf8(s.view()); }
+
+struct ThreadRecorder {
+    explicit ThreadRecorder(MessageThreader &thread) : thread(thread)
+    {
+        thread.ItemsAdded.Connect(this, &ThreadRecorder::Added);
+        thread.ItemsRemoved.Connect(this, &ThreadRecorder::Removed);
+    }
+    ~ThreadRecorder()
+    {
+        thread.ItemsAdded.Disconnect(this, &ThreadRecorder::Added);
+        thread.ItemsRemoved.Disconnect(this, &ThreadRecorder::Removed);
+    }
+    void Added(int at, int) { seen.push_back("added " + std::to_string(at)); }
+    void Removed(int at, int) { seen.push_back("removed " + std::to_string(at)); }
+    MessageThreader &thread;
+    std::vector<std::string> seen;
+};
+
+std::vector<std::string> Bodies(MessageThreader &thread)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < thread.GetCount(); ++i)
+        out.push_back(Utf8(thread.GetThreaded(i)->GetMessageBody()));
+    return out;
+}
+
+class MessageThreaderTest : public mailtest::MailStoreTest {
+protected:
+    boost::intrusive_ptr<MessageThreader> Thread(const char16_t *address)
+    {
+        return boost::intrusive_ptr<MessageThreader>(new MessageThreader(u"thread", address, log));
+    }
+};
+
+TEST_F(MessageThreaderTest, HoldsTheConversationNewestFirstOnceThePlacementsRan)
+{
+    Sms(u"+1111", u"monday", At(7, 9, 0));
+    Sms(u"+2222", u"other person", At(8, 9, 0));
+    Sms(u"Ann <+1111>", u"wednesday", At(9, 9, 0));
+    Sms(u"+1111", u"tuesday", At(8, 9, 0));
+    Sms(u"+1111", u"tuesday too", At(8, 9, 0));
+
+    auto thread = Thread(u"+1111");
+    ThreadRecorder recorder(*thread);
+    EXPECT_EQ(thread->GetCount(), 0) << "rows of the thread are decided on the loaded messages";
+    ASSERT_TRUE(ui.RunUntil([&] { return thread->GetCount() == 4; }));
+    EXPECT_EQ(Bodies(*thread), (std::vector<std::string>{"wednesday", "tuesday", "tuesday too", "monday"}))
+        << "an equal time goes after the messages that reached the thread before";
+    EXPECT_EQ(recorder.seen, (std::vector<std::string>{"added 0", "added 1", "added 2", "added 3"}))
+        << "the store hands them over newest first";
+    EXPECT_EQ(Utf8(thread->GetThreaded(0)->GetMessageType()), "SMS");
+    EXPECT_EQ(Utf8(thread->GetThreaded(0)->GetSender()), "Ann <+1111>");
+    EXPECT_EQ(thread->GetThreaded(4), nullptr);
+
+    // A new message of the conversation joins at its place.
+    recorder.seen.clear();
+    Sms(u"+1111", u"thursday", At(10, 9, 0));
+    ASSERT_TRUE(ui.RunUntil([&] { return HeldTimers::Live() == 1; }));
+    HeldTimers::Tick();
+    ASSERT_TRUE(ui.RunUntil([&] { return thread->GetCount() == 5; }));
+    EXPECT_EQ(recorder.seen, std::vector<std::string>{"added 0"});
+}
+
+TEST_F(MessageThreaderTest, FollowsDeletionsAndDeletesAWholeThread)
+{
+    Sms(u"+1111", u"a", At(1, 9, 0));
+    Sms(u"+1111", u"b", At(2, 9, 0));
+    Sms(u"+1111", u"c", At(3, 9, 0));
+    Sms(u"+2222", u"not ours", At(4, 9, 0));
+    auto thread = Thread(u"+1111");
+    auto other = Thread(u"+2222");
+    ASSERT_TRUE(ui.RunUntil([&] { return thread->GetCount() == 3 && other->GetCount() == 1; }));
+    ThreadRecorder recorder(*thread);
+
+    thread->Delete(thread->GetThreaded(1));
+    ASSERT_TRUE(ui.RunUntil([&] { return !recorder.seen.empty(); }));
+    EXPECT_EQ(recorder.seen, std::vector<std::string>{"removed 1"});
+    EXPECT_EQ(Bodies(*thread), (std::vector<std::string>{"c", "a"}));
+
+    recorder.seen.clear();
+    other->Delete(other->GetThreaded(0));
+    ASSERT_TRUE(ui.RunUntil([&] { return other->GetCount() == 0; }));
+    ui.Get().ProcessAll();
+    EXPECT_TRUE(recorder.seen.empty()) << "a deletion outside the thread changes nothing";
+
+    thread->DeleteThread();
+    ASSERT_TRUE(ui.RunUntil([&] { return thread->GetCount() == 0; }));
+    EXPECT_EQ(recorder.seen, (std::vector<std::string>{"removed 0", "removed 0"}));
+    std::uint32_t sms = 99, email = 99;
+    ASSERT_TRUE(platform::pim::CountUnread(sms, email));
+    EXPECT_EQ(sms, 0u);
+}
+
+TEST_F(MessageThreaderTest, IncludesWhatWasSentToTheAddress)
+{
+    Sms(u"+1111", u"question", At(1, 9, 0));
+    {
+        MailDatabase db(u"SMS", log);
+        auto all = db.SelectMail(nullptr, nullptr);
+        ASSERT_EQ(all->GetCount(), 1);
+        // The reply: sent to the message's receiver, which here is the other party.
+        platform::pim::IncomingMessage m;
+        m.store = u"SMS";
+        m.messageClass = u"IPM.SMStext";
+        m.sender = m.senderAddress = u"+15550000";
+        m.to = u"+1111";
+        m.subject = u"answer";
+        m.bodyKind = platform::pim::MSGSTATUS_HAS_PLAIN;
+        m.body = "answer";
+        m.deliveryTime = At(2, 9, 0);
+        Deliver(m);
+        ASSERT_TRUE(ui.RunUntil([&] { return HeldTimers::Live() == 1; }));
+        HeldTimers::Tick();
+        ASSERT_TRUE(ui.RunUntil([&] { return all->GetCount() == 2; }));
+        EXPECT_EQ(db.Insert(all->GetMessage(1)), Success);
+        ASSERT_TRUE(ui.RunUntil([&] {
+            for (const auto &e : platform::pim::ReadStoreEvents())
+                if (e.kind == "sent")
+                    return true;
+            return false;
+        }));
+    }
+    auto thread = Thread(u"+1111");
+    ASSERT_TRUE(ui.RunUntil([&] { return thread->GetCount() == 3; }));
+    EXPECT_EQ(Utf8(thread->GetThreaded(0)->GetMessageBody()), "answer") << "the sent copy is the newest";
+}
+
+TEST_F(MessageThreaderTest, ListsTheAccountsThatCarryMail)
+{
+    auto registry = platform::registry::Registry::Process();
+    ASSERT_TRUE(registry && registry->IsOpen());
+    MailAccountDatabase accounts(log);
+    auto names = [&] {
+        std::vector<std::string> out;
+        auto result = accounts.Select(nullptr, nullptr);
+        for (int i = 0; i < result->GetCount(); ++i) {
+            out.push_back(Utf8(result->GetItem(i)->GetAccountName()));
+            EXPECT_EQ(result->GetItem(i)->GetUnreadMessages(), -1);
+        }
+        return out;
+    };
+    EXPECT_EQ(names(), std::vector<std::string>{"Mail"}) << "neither the SMS store nor an ActiveSync store without mail";
+
+    using platform::registry::HKEY_CURRENT_USER;
+    using platform::registry::HKEY_LOCAL_MACHINE;
+    const std::u16string provider = u"{C6D47067-6E92-480E-B0FC-4BA82182FAC7}";
+    registry->SetDWORD(HKEY_LOCAL_MACHINE, u"System\\ActiveSync\\Engines\\E1\\Providers\\" + provider, u"Enabled", 1);
+    registry->SetDWORD(HKEY_CURRENT_USER, u"Software\\Microsoft\\ActiveSync\\Partners\\P1\\" + provider, u"Enabled", 0);
+    EXPECT_EQ(names(), std::vector<std::string>{"Mail"}) << "a partner that does not sync mail";
+    registry->SetDWORD(HKEY_CURRENT_USER, u"Software\\Microsoft\\ActiveSync\\Partners\\P2\\{c6d47067-6e92-480e-b0fc-4ba82182fac7}",
+                       u"Enabled", 1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"ActiveSync", "Mail"}));
+    EXPECT_EQ(accounts.Insert(nullptr), InvalidOperation);
+    EXPECT_EQ(accounts.Delete(nullptr), InvalidOperation);
+    EXPECT_EQ(accounts.Update(nullptr), InvalidOperation);
+}
+
+} // namespace
+
+namespace {
+
+// The bundled device's store, as a new phone starts with it.
+class BundledMessagesTest : public ::testing::Test {
+protected:
+    TestUiDispatcher ui;
+    TestDeviceRoot root;
+    Trelin::Log::LogManager logs;
+    boost::intrusive_ptr<Trelin::Log::IScopedLog> log = logs.CreateLog(u"Messaging");
+};
+
+TEST_F(BundledMessagesTest, HoldsConversationsMailADraftAndAnOutgoingMessage)
+{
+    Trelin::database::MailDatabase sms(u"SMS", log);
+    Trelin::database::MailWhereCondition sentToo;
+    sentToo.SetIncludeSentItems(true);
+    auto everything = sms.SelectMail(&sentToo, nullptr);
+    EXPECT_EQ(everything->GetCount(), 40);
+    EXPECT_EQ(sms.GetUnreadMessageCount(), 4);
+
+    Trelin::database::MailDatabase mail(u"Mail", log);
+    auto inbox = mail.SelectMail(nullptr, nullptr);
+    ASSERT_EQ(inbox->GetCount(), 15);
+    std::vector<std::string> bodies;
+    for (int i = 0; i < inbox->GetCount(); ++i) {
+        const std::string body = platform::text::ToUtf8(inbox->GetMessage(i)->GetBody().view());
+        EXPECT_FALSE(body.empty()) << platform::text::ToUtf8(inbox->GetMessage(i)->GetSubject().view());
+        bodies.push_back(body);
+    }
+    EXPECT_EQ(bodies[1], "La séance de jeudi est déplacée à 14 h. À bientôt !\r\n");
+    EXPECT_EQ(bodies[2], "Привет! Как дела? Встречаемся в пятницу.");
+    EXPECT_EQ(bodies[4], "Three things happened this month.\r\n") << "the plain part of an alternative";
+    EXPECT_EQ(bodies[6], "Flight \"TR 101\" > Lisbon\nDep 09:40 \nArr 11:05 \nBring your passport & tickets.");
+    EXPECT_EQ(mail.GetUnreadMessageCount(), 10);
+}
+
+} // namespace

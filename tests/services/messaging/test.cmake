@@ -1,0 +1,5 @@
+# The messaging tests run on private device roots made from the bundled content;
+# messages arrive from another process through trelin-device.
+target_compile_definitions(${name} PRIVATE TRELIN_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+add_dependencies(${name} trelin-device)
+target_compile_definitions(${name} PRIVATE TRELIN_DEVICE_TOOL="$<TARGET_FILE:trelin-device>")
