@@ -49,7 +49,7 @@ protected:
         ASSERT_TRUE(DeliverMessage(m, false, error)) << error;
     }
 
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     std::unique_ptr<MessageSession> session;
     EntryId sms;
     EntryId inbox;

@@ -128,7 +128,7 @@ protected:
     }
 
     TestUiDispatcher ui;
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     Trelin::Log::LogManager logs;
     boost::intrusive_ptr<Trelin::Log::IScopedLog> log = logs.CreateLog(u"Messaging");
     lodrin::timer::PlatformTimers previousTimers{};

@@ -182,7 +182,7 @@ namespace {
 class BundledMessagesTest : public ::testing::Test {
 protected:
     TestUiDispatcher ui;
-    TestDeviceRoot root;
+    ContentDeviceRoot root;
     Trelin::Log::LogManager logs;
     boost::intrusive_ptr<Trelin::Log::IScopedLog> log = logs.CreateLog(u"Messaging");
 };
