@@ -10,12 +10,14 @@
 #include "platform/today/TodayTypes.h"
 #include "platform/window/Window.h"
 #include "tests/support/DebugCapture.h"
+#include "tests/support/DeviceTestEnvironment.h"
 #include "tests/support/DeviceTool.h"
 #include "tests/support/HomeScreenDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 
 namespace today = platform::today;
 namespace registry = platform::registry;
@@ -38,12 +40,16 @@ class TodayHostTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A device of its own: a test switches items off and names other libraries.
+        m_device = std::make_unique<ContentDeviceRoot>();
         ASSERT_TRUE(testsupport::PrepareHomeScreenDevice({{u"\\Windows\\libTrelinToday.so", TRELIN_PLUGIN_LIBRARY},
                                                           {u"\\Windows\\libTrelinDesktop.so", TRELIN_DESKTOP_LIBRARY}}));
         // Nothing here is about starting the shell: the item does not start it by itself.
         registry::SetDWORD(registry::HKEY_CURRENT_USER, u"Software\\Qxv\\Trelin", u"AutoLaunchToday", 0);
         registry::SetDWORD(registry::HKEY_LOCAL_MACHINE, u"Software\\Qxv\\Vidora", u"ColdBootDemoPlayed", 1);
     }
+    void TearDown() override { m_device.reset(); }
+    std::unique_ptr<ContentDeviceRoot> m_device;
     // The device is not up: the item waits.
     today::HostOptions Waiting()
     {
