@@ -328,9 +328,13 @@ TEST_F(TodayItemTest, TheColdBootDemoPlaysOnceBeforeTheFirstLaunch)
     EXPECT_EQ(order[1], u"\\windows\\vidora.exe");
     EXPECT_EQ(process::StartLog()[1].arguments, std::vector<std::string>{"/Demo"});
     EXPECT_EQ(order[2], u"\\windows\\trelin.exe");
+    // The player writes from its own process; this one hears of it through the
+    // registry's watch.
     uint32_t played = 0;
-    registry::GetDWORD(registry::HKEY_LOCAL_MACHINE, u"Software\\Qxv\\Vidora", u"ColdBootDemoPlayed", played);
-    EXPECT_EQ(played, 1u) << "the player says so";
+    EXPECT_TRUE(RunUntil([&] {
+        registry::GetDWORD(registry::HKEY_LOCAL_MACHINE, u"Software\\Qxv\\Vidora", u"ColdBootDemoPlayed", played);
+        return played == 1u;
+    })) << "the player says so";
 }
 
 TEST_F(TodayItemTest, WhileThePhoneProgramIsInFrontBeforeTheRadioIsReadyTheItemWaits)

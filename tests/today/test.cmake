@@ -16,3 +16,14 @@ target_compile_definitions(${name} PRIVATE
   TRELIN_DEVICE_PROGRAM="$<TARGET_FILE:trelin-device>"
   TRELIN_CONTENT_SOURCE="${PROJECT_SOURCE_DIR}/content/device")
 target_link_libraries(${name} PRIVATE FreeImage::FreeImage)
+# Each test runs in a process of its own: the item is one per process, as on the
+# phone, and its tests drive it through launches, closes and unloads that the next
+# test must not inherit.
+set(alone "")
+foreach(source ${sources})
+  file(STRINGS ${source} declarations REGEX "^TEST(_F)?\\(")
+  foreach(declaration ${declarations})
+    string(REGEX REPLACE "^TEST(_F)?\\(([A-Za-z0-9_]+), *([A-Za-z0-9_]+)\\).*" "\\2.\\3" test "${declaration}")
+    list(APPEND alone ${test})
+  endforeach()
+endforeach()
