@@ -2,6 +2,8 @@
 
 #include "foundation/RegistryKey.h"
 
+#include <boost/intrusive_ptr.hpp>
+
 namespace Trelin::Services {
 
 ConnectionImpl::ConnectionImpl(std::uint32_t id, bool proxyOverride, bool ignoreProxy)
@@ -65,6 +67,9 @@ void ConnectionImpl::OnStatus(ConnectionStatus::Value status, std::uint32_t id)
 {
     if (id != m_id)
         return;
+    // A handler may let go of the last reference to this connection (a transfer
+    // that fails with it): it lives until the report has been given in full.
+    const boost::intrusive_ptr<ConnectionImpl> keep(this);
     {
         std::lock_guard lock(m_mutex);
         m_status = status;
