@@ -63,7 +63,6 @@ void SchedulerWatch::Loop()
     bool failed = false;
     for (;;) {
         int wait = -1;
-        ++m_passes;
         std::u16string power;
         // Asleep, nothing runs; waking, the wake-up itself starts what is due.
         const bool asleep = platform::power::GetSystemPowerState(power) &&
@@ -83,6 +82,9 @@ void SchedulerWatch::Loop()
             wait = next <= now ? 1000 : int(std::min<uint64_t>((next - now) / 10000 + 1, INT_MAX));
             failed = false;
         }
+        // A pass counts once it has looked at the power state and the schedule, so
+        // that whoever waits for it knows what it saw came after.
+        ++m_passes;
         pollfd fds[2] = {{m_watchFd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
         if (poll(fds, 2, wait) < 0 && errno != EINTR)
             return;
