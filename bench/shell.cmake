@@ -2,6 +2,7 @@
 # and also run its application object in this process.
 add_dependencies(bench_shell Trelin trelin-screen trelin-device)
 target_sources(bench_shell PRIVATE ${PROJECT_SOURCE_DIR}/tests/shell/process/ShellProcess.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/PrivateXServer.cpp
   ${PROJECT_SOURCE_DIR}/tests/shell/process/FixtureContent.cpp)
 target_link_libraries(bench_shell PRIVATE trelinapp FreeImage::FreeImage X11::X11)
 target_compile_definitions(bench_shell PRIVATE

@@ -2,7 +2,8 @@
 # the device root, and Trelin started by hand for the reference (through the tests'
 # process helper, which also gives each run an X server of its own).
 add_dependencies(bench_today home-screen Trelin trelin-screen trelin-device)
-target_sources(bench_today PRIVATE ${PROJECT_SOURCE_DIR}/tests/shell/process/ShellProcess.cpp)
+target_sources(bench_today PRIVATE ${PROJECT_SOURCE_DIR}/tests/shell/process/ShellProcess.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/PrivateXServer.cpp)
 target_link_libraries(bench_today PRIVATE FreeImage::FreeImage X11::X11)
 target_compile_definitions(bench_today PRIVATE
   TRELIN_PROGRAM="$<TARGET_FILE:Trelin>"

@@ -116,33 +116,11 @@ ShellProcess::ShellProcess()
     std::filesystem::permissions(m_base + "/run", std::filesystem::perms::owner_all);
 
     // An X server of our own: nothing of other tests can cover the desktop.
-    int ready[2];
-    if (pipe(ready) != 0) {
-        m_error = "pipe failed";
+    if (!m_xserver.Ready()) {
+        m_error = m_xserver.Error();
         return;
     }
-    m_xserver = fork();
-    if (m_xserver == 0) {
-        close(ready[0]);
-        const int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-        const std::string fd = std::to_string(ready[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x700x24", "-nolisten", "tcp", "-noreset",
-               static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(ready[1]);
-    std::string number;
-    char c = 0;
-    while (read(ready[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(ready[0]);
-    if (number.empty()) {
-        m_error = "Xvfb did not start";
-        return;
-    }
-    m_display = ":" + number;
+    m_display = m_xserver.Name();
     FreeImage_Initialise(FALSE);
 }
 
@@ -152,11 +130,6 @@ ShellProcess::~ShellProcess()
         Kill(SIGKILL);
     if (m_shell > 0 && !m_shellEnded)
         Wait(std::chrono::seconds(10));
-    if (m_xserver > 0) {
-        kill(m_xserver, SIGTERM);
-        int status = 0;
-        Reap(m_xserver, status, true);
-    }
     if (!std::getenv("TRELIN_KEEP_TEST_FILES")) {
         std::error_code ignored;
         std::filesystem::remove_all(m_base, ignored);

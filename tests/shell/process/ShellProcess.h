@@ -2,6 +2,8 @@
 // Trelin as a user runs it: its own X server (Xvfb), a private device root made
 // from the bundled content and a private runtime folder; the shell's standard
 // error (where its log goes) is kept in a file that tests read.
+#include "tests/support/PrivateXServer.h"
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -38,7 +40,7 @@ public:
     ShellProcess(const ShellProcess &) = delete;
     ShellProcess &operator=(const ShellProcess &) = delete;
 
-    bool DisplayReady() const { return m_xserver > 0 && !m_display.empty(); }
+    bool DisplayReady() const { return m_xserver.Ready(); }
     // The X display of this shell (":N").
     const std::string &DisplayName() const { return m_display; }
     const std::string &Error() const { return m_error; }
@@ -88,10 +90,11 @@ private:
     pid_t Spawn(const std::string &program, const std::vector<std::string> &arguments, const std::string &output,
                 const std::vector<std::string> &changes = {});
 
+    // Goes last, after the shell that drew on it.
+    testsupport::PrivateXServer m_xserver;
     std::string m_base;
     std::string m_display;
     std::string m_error;
-    pid_t m_xserver = -1;
     pid_t m_shell = -1;
     int m_shellStatus = 0;
     bool m_shellEnded = false;
