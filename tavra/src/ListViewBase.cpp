@@ -445,10 +445,8 @@ bool ListViewBase<G, L>::InternalOnDetached()
     if (m_generator && m_generator->IsInitialized())
         m_generator->Finalize();
     m_focusedChild = nullptr;
-    // The view stands twice in its clip's display list (before and after its items);
-    // the node's own detachment removes one entry.
-    if (MovieClip *clip = GetMovieClip())
-        clip->GetDisplayList()->Remove(this);
+    // The view stands twice in its clip's display list (before and after its
+    // items); the node's own detachment takes both entries out.
     m_clip.Begin();
     return Node::InternalOnDetached();
 }
