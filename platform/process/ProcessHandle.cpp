@@ -108,7 +108,13 @@ bool ProcessHandle::Terminate(uint32_t exitCode)
 
 std::u16string ProcessHandle::ProgramPath() const
 {
-    const std::string first = FirstArgument(m_pid);
+    std::string first = FirstArgument(m_pid);
+    // A process just started may still be inside exec: its new program is in place (and
+    // names the link's target) before its arguments are. Give it a moment to get there.
+    for (int wait = 0; first.empty() && wait < 200 && !Executable(m_pid).empty(); ++wait) {
+        usleep(1000);
+        first = FirstArgument(m_pid);
+    }
     if (!first.empty() && first.front() == '/') {
         if (std::u16string inside = InsideDeviceRoot(first); !inside.empty())
             return inside;
