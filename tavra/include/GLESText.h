@@ -78,6 +78,8 @@ public:
     const std::shared_ptr<FontResource> &GetFont() const noexcept { return m_font; }
     const GLfixed *GetPositions() const noexcept { return m_positions; }
     const GLfixed *GetTexCoords() const noexcept { return m_texCoords; }
+    // Whether the last picture made has no ink: such a text draws nothing.
+    bool IsBlank() const noexcept { return m_blank; }
     // The text colour, 16.16 per channel.
     const GLfixed *GetTextColor() const noexcept { return m_textColor; }
 
@@ -102,6 +104,8 @@ private:
 
     void ComputeTextColor();
     void PrepareTexture();
+    // Puts the drawn quad over the part [left, right) x [top, bottom) of the picture.
+    void PlaceQuad(int left, int top, int right, int bottom, int wholeWidth, int wholeHeight);
     bool Rasterize();
     void DeleteTexture();
 
@@ -132,6 +136,7 @@ private:
     GLfixed m_textColor[3] = {};
     bool m_sizeChanged = true;
     bool m_pictureChanged = true;
+    bool m_blank = true; // the last picture made has no ink
     bool m_fontChanged = true;
     bool m_handlersConnected = false;
 };

@@ -280,8 +280,18 @@ void GLESSprite2D::Render(RenderContext *context)
         glEnable(GL_CULL_FACE);
         glCullFace(GLenum(cull));
     }
-    glEnable(GL_BLEND);
-    glBlendFunc(GLenum(m_sourceBlend.GetRef()), GLenum(m_destBlend.GetRef()));
+    // A plain colour at full opacity covers what is under it whatever the usual blend
+    // says: writing it without reading the target back is the same picture for less.
+    const GLenum source = GLenum(m_sourceBlend.GetRef()), target = GLenum(m_destBlend.GetRef());
+    const bool covers = !m_texture && m_stages.empty() && opacity == fixed::One() &&
+                        ((source == GL_SRC_ALPHA && target == GL_ONE_MINUS_SRC_ALPHA) ||
+                         (source == GL_ONE && target == GL_ZERO));
+    if (covers) {
+        glDisable(GL_BLEND);
+    } else {
+        glEnable(GL_BLEND);
+        glBlendFunc(source, target);
+    }
 
     if (m_texture) {
         glEnable(GL_BLEND);

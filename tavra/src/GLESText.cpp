@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <vector>
 
 namespace tavra {
 
@@ -200,22 +201,17 @@ void GLESText::PrepareTexture()
     DeleteTexture();
 
     const Size &size = m_size.GetRef();
-    const GLfixed w = size.width.Raw(), h = size.height.Raw();
-    const GLfixed positions[12] = {0, 0, 0, 0, -h, 0, w, 0, 0, w, -h, 0};
-    std::copy(std::begin(positions), std::end(positions), m_positions);
-
     const int wholeWidth = std::max(0, size.width.ToInt());
     const int wholeHeight = std::max(0, size.height.ToInt());
     m_textureWidth = TextureExtent(wholeWidth);
     m_textureHeight = TextureExtent(wholeHeight);
-    const GLfixed u = m_textureWidth ? GLfixed((int64_t(wholeWidth) << 16) / m_textureWidth) : 0;
-    const GLfixed v = m_textureHeight ? GLfixed((int64_t(wholeHeight) << 16) / m_textureHeight) : 0;
-    const GLfixed coords[8] = {0, 0, 0, v, u, 0, u, v};
-    std::copy(std::begin(coords), std::end(coords), m_texCoords);
+    PlaceQuad(0, 0, wholeWidth, wholeHeight, wholeWidth, wholeHeight);
 
     glGenTextures(1, &m_textureName);
     glBindTexture(GL_TEXTURE_2D, m_textureName);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, m_textureWidth, m_textureHeight, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5,
+    // Only the glyphs' coverage is kept: the colour comes with the draw, so a text is one
+    // blended draw of an alpha texture.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, m_textureWidth, m_textureHeight, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
                  nullptr);
     TAVRA_ASSERT(glGetError() == GL_NO_ERROR);
     glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -225,6 +221,27 @@ void GLESText::PrepareTexture()
 
     m_pictureChanged = true;
     m_sizeChanged = false;
+}
+
+void GLESText::PlaceQuad(int left, int top, int right, int bottom, int wholeWidth, int wholeHeight)
+{
+    // Texel (x, y) of the picture lies at x / wholeWidth of the box's width, so a part of
+    // the box keeps the same texels where they were.
+    const Size &size = m_size.GetRef();
+    const auto along = [](GLfixed extent, int at, int whole) {
+        return whole > 0 ? GLfixed(int64_t(extent) * at / whole) : 0;
+    };
+    const GLfixed x0 = along(size.width.Raw(), left, wholeWidth), x1 = along(size.width.Raw(), right, wholeWidth);
+    const GLfixed y0 = along(size.height.Raw(), top, wholeHeight);
+    const GLfixed y1 = along(size.height.Raw(), bottom, wholeHeight);
+    const GLfixed positions[12] = {x0, -y0, 0, x0, -y1, 0, x1, -y0, 0, x1, -y1, 0};
+    std::copy(std::begin(positions), std::end(positions), m_positions);
+
+    const auto texel = [](int at, int extent) { return extent ? GLfixed((int64_t(at) << 16) / extent) : 0; };
+    const GLfixed u0 = texel(left, m_textureWidth), u1 = texel(right, m_textureWidth);
+    const GLfixed v0 = texel(top, m_textureHeight), v1 = texel(bottom, m_textureHeight);
+    const GLfixed coords[8] = {u0, v0, u0, v1, u1, v0, u1, v1};
+    std::copy(std::begin(coords), std::end(coords), m_texCoords);
 }
 
 bool GLESText::Rasterize()
@@ -254,6 +271,7 @@ bool GLESText::Rasterize()
     // An empty box has no picture to make (the platform would refuse the bitmap).
     if (m_bitmapWidth <= 0 || m_bitmapHeight <= 0) {
         m_pictureChanged = false;
+        m_blank = true;
         return true;
     }
 
@@ -292,9 +310,42 @@ bool GLESText::Rasterize()
     }
     gdi::DrawText(bitmap.get(), font, text.view(), box, format, gdi::RGB(255, 255, 255));
 
+    // Drawn white on black, every channel holds the coverage; green has the most bits.
+    thread_local std::vector<uint8_t> coverage;
+    coverage.resize(size_t(m_bitmapWidth) * size_t(m_bitmapHeight));
+    const uint16_t *pixels = bitmap->Pixels();
+    const size_t stride = size_t(bitmap->Stride());
+    // The box shown is the text's size; where ink falls inside it is all that needs drawing.
+    int inkLeft = wholeWidth, inkTop = wholeHeight, inkRight = 0, inkBottom = 0;
+    uint8_t *out = coverage.data();
+    for (int y = 0; y < m_bitmapHeight; ++y) {
+        const uint16_t *row = pixels + size_t(y) * stride;
+        uint8_t rowInk = 0;
+        for (int x = 0; x < m_bitmapWidth; ++x) {
+            const unsigned green = (row[x] >> 5) & 0x3F;
+            const uint8_t value = uint8_t((green << 2) | (green >> 4));
+            if (value != 0 && x < wholeWidth) {
+                inkLeft = std::min(inkLeft, x);
+                inkRight = std::max(inkRight, x + 1);
+            }
+            rowInk |= value;
+            *out++ = value;
+        }
+        if (rowInk != 0 && y < wholeHeight) {
+            inkTop = std::min(inkTop, y);
+            inkBottom = std::max(inkBottom, y + 1);
+        }
+    }
+    m_blank = inkLeft >= inkRight || inkTop >= inkBottom;
+    if (!m_blank)
+        PlaceQuad(std::max(inkLeft - 1, 0), std::max(inkTop - 1, 0), std::min(inkRight + 1, wholeWidth),
+                  std::min(inkBottom + 1, wholeHeight), wholeWidth, wholeHeight);
+
     glBindTexture(GL_TEXTURE_2D, m_textureName);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_bitmapWidth, m_bitmapHeight, GL_RGB, GL_UNSIGNED_SHORT_5_6_5,
-                    bitmap->Pixels());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_bitmapWidth, m_bitmapHeight, GL_ALPHA, GL_UNSIGNED_BYTE,
+                    coverage.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     TAVRA_ASSERT(glGetError() == GL_NO_ERROR);
 
     ++m_rasterizeCount;
@@ -315,7 +366,8 @@ void GLESText::Render(RenderContext *)
     glVertexPointer(3, GL_FIXED, 0, m_positions);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisable(GL_DEPTH_TEST);
-    if (m_textureName == 0)
+    // A text with no ink (an empty string, only spaces) draws nothing.
+    if (m_textureName == 0 || m_blank)
         return;
 
     glEnable(GL_BLEND);
@@ -325,13 +377,10 @@ void GLESText::Render(RenderContext *)
     glTexCoordPointer(2, GL_FIXED, 0, m_texCoords);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
 
+    // The text's colour where its glyphs cover the box, weighted by coverage and opacity.
     const GLfixed o = opacity.Raw();
-    glColor4x(o, o, o, fixed::One().Raw());
-    glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-
     glColor4x(m_textColor[0], m_textColor[1], m_textColor[2], o);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 

@@ -180,12 +180,38 @@ TEST_F(TextRender, TextureAndBitmapSizesFollowTheBox)
         EXPECT_EQ(text->GetTextureHeight(), c.textureH) << c.h;
         EXPECT_EQ(text->GetBitmapWidth(), c.bitmapW) << c.w;
         EXPECT_EQ(text->GetBitmapHeight(), c.bitmapH) << c.h;
+        // The quad drawn is the part of the box with ink, and each of its corners shows the
+        // texel that lies there when the whole picture spans the box.
         const int wholeW = int(c.w), wholeH = int(c.h);
+        const double boxW = c.w, boxH = c.h;
         const GLfixed *uv = text->GetTexCoords();
-        EXPECT_EQ(uv[4], GLfixed((int64_t(wholeW) << 16) / c.textureW));
-        EXPECT_EQ(uv[3], GLfixed((int64_t(wholeH) << 16) / c.textureH));
-        EXPECT_EQ(text->GetPositions()[4], -fixed::FromRaw(int32_t(c.h * 65536)).Raw());
+        const GLfixed *xyz = text->GetPositions();
+        for (int corner = 0; corner < 4; ++corner) {
+            const double x = xyz[3 * corner] / 65536.0, y = -xyz[3 * corner + 1] / 65536.0;
+            EXPECT_GE(x, 0) << c.w;
+            EXPECT_LE(x, boxW) << c.w;
+            EXPECT_GE(y, 0) << c.h;
+            EXPECT_LE(y, boxH) << c.h;
+            EXPECT_NEAR(uv[2 * corner] / 65536.0, x / boxW * wholeW / c.textureW, 1e-3) << c.w;
+            EXPECT_NEAR(uv[2 * corner + 1] / 65536.0, y / boxH * wholeH / c.textureH, 1e-3) << c.h;
+        }
+        EXPECT_LT(xyz[0], xyz[6]) << "a quad with width";
+        EXPECT_GT(xyz[1], xyz[4]) << "a quad with height";
     }
+}
+
+TEST_F(TextRender, OnlyThePartOfTheBoxWithInkIsDrawnAndABlankTextDrawsNothing)
+{
+    Scene scene;
+    GLESText *word = MakeText(u"Hi", 200, 50);
+    GLESText *blank = MakeText(u"   ", 200, 50);
+    Build(scene, {word, blank});
+    Frame(scene);
+    const GLfixed *xyz = word->GetPositions();
+    EXPECT_LT(xyz[6] - xyz[0], 200 << 16) << "two letters are narrower than the box";
+    EXPECT_GT(xyz[6] - xyz[0], 0);
+    EXPECT_TRUE(blank->IsBlank());
+    EXPECT_FALSE(word->IsBlank());
 }
 
 TEST_F(TextRender, DrawsTheStringInItsColourInsideItsBox)
