@@ -1,6 +1,5 @@
 #include "foundation/FileStream.h"
-#include "platform/fs/DeviceRoot.h"
-#include "tests/platform/registry/TempDeviceRoot.h"
+#include "tests/support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +13,9 @@ using lodrin::FileStream;
 
 class FileStreamTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::fs::SetDeviceRoot(root.Path());
-        root.WriteFile("Data.bin", "0123456789");
-    }
-    void TearDown() override { platform::fs::SetDeviceRoot({}); }
+    void SetUp() override { root.WriteFile("Data.bin", "0123456789"); }
 
-    TempDeviceRoot root;
+    testsupport::TempDeviceRoot root;
 };
 
 TEST_F(FileStreamTest, OpensReadOnlyAndReadsWithPositions)

@@ -5,11 +5,11 @@
 #include "foundation/LogEntry.h"
 #include "foundation/LogManager.h"
 #include "foundation/RegistryKey.h"
-#include "platform/debug/DebugOutput.h"
-#include "platform/fs/DeviceRoot.h"
 #include "platform/text/Utf.h"
-#include "tests/platform/registry/TempDeviceRoot.h"
+#include "tests/support/DebugCapture.h"
+#include "tests/support/LogCollector.h"
 #include "tests/support/LoopbackListener.h"
+#include "tests/support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -25,21 +25,16 @@ namespace {
 using Bstrlib::BString;
 using namespace Trelin::Log;
 
-struct Received {
-    int level;
-    std::u16string category;
-    std::u16string text;
-};
+using testsupport::LogCollector;
 
-class RecordingListener : public ILogListener {
-public:
-    void Write(boost::posix_time::ptime stamp, std::int32_t level, BString category, BString text) override
-    {
-        EXPECT_FALSE(stamp.is_special());
-        entries.push_back({level, std::u16string(category.view()), std::u16string(text.view())});
-    }
-    std::vector<Received> entries;
-};
+// What the listener received; every entry carries the time it was made.
+std::vector<LogCollector::Entry> Received(const LogCollector &listener)
+{
+    std::vector<LogCollector::Entry> entries = listener.Entries();
+    for (const LogCollector::Entry &entry : entries)
+        EXPECT_FALSE(entry.stamp.is_special());
+    return entries;
+}
 
 void Log(IScopedLog &log, int level, const char16_t *text)
 {
@@ -57,7 +52,7 @@ TEST(LogManagerTest, NothingIsEnabledWithoutListenersAndEntriesGoNowhere)
         EXPECT_FALSE(log->IsEnabled(level)) << level;
     Log(*log, 3, u"dropped");  // must not crash
 
-    RecordingListener listener;
+    LogCollector listener;
     log->AddListener(nullptr);
     EXPECT_FALSE(log->IsEnabled(3));
     log->AddListener(&listener);
@@ -76,17 +71,17 @@ TEST(LogManagerTest, MinimumLevelAndCategoryFilterSelectListeners)
         {u"Navigation", 2, false}, {u"na", 2, false},        {u"power", 2, false},
     };
     LogManager manager;
-    RecordingListener listener;
+    LogCollector listener;
     manager.AddListener(&listener, 2, BString(u"nav"));
     for (const Case &c : cases) {
-        listener.entries.clear();
+        listener.Clear();
         auto log = manager.CreateLog(BString(c.category));
         EXPECT_EQ(log->IsEnabled(c.level), c.delivered) << std::string(c.category, c.category + 1);
         Log(*log, c.level, u"x");
-        ASSERT_EQ(listener.entries.size(), c.delivered ? 1u : 0u);
+        ASSERT_EQ(Received(listener).size(), c.delivered ? 1u : 0u);
         if (c.delivered) {
-            EXPECT_EQ(listener.entries[0].level, c.level);
-            EXPECT_EQ(listener.entries[0].category, c.category);
+            EXPECT_EQ(Received(listener)[0].level, c.level);
+            EXPECT_EQ(Received(listener)[0].category, c.category);
         }
     }
 }
@@ -95,68 +90,68 @@ TEST(LogManagerTest, AddListenerOverloadsOfALogDefaultLevelAndFilter)
 {
     LogManager manager;
     auto log = manager.CreateLog(BString(u"Shell"));
-    RecordingListener a, b, c, d;
+    LogCollector a, b, c, d;
     log->AddListener(&a);                        // level 0, every category
     log->AddListener(&b, 2);                     // level 2, every category
     log->AddListener(&c, BString(u"Sh"));        // level 0, "Sh"
     log->AddListener(&d, 1, BString(u"Glide"));  // level 1, "Glide"
     Log(*log, 1, u"one");
-    EXPECT_EQ(a.entries.size(), 1u);
-    EXPECT_EQ(b.entries.size(), 0u);
-    EXPECT_EQ(c.entries.size(), 1u);
-    EXPECT_EQ(d.entries.size(), 0u);
+    EXPECT_EQ(Received(a).size(), 1u);
+    EXPECT_EQ(Received(b).size(), 0u);
+    EXPECT_EQ(Received(c).size(), 1u);
+    EXPECT_EQ(Received(d).size(), 0u);
     // Another log of the same manager shares the list.
     auto glide = log->GetLog(BString(u"Glidex"));
     Log(*glide, 2, u"two");
-    EXPECT_EQ(a.entries.size(), 2u);
-    EXPECT_EQ(b.entries.size(), 1u);
-    EXPECT_EQ(c.entries.size(), 1u);
-    ASSERT_EQ(d.entries.size(), 1u);
-    EXPECT_EQ(d.entries[0].category, u"Glidex");
+    EXPECT_EQ(Received(a).size(), 2u);
+    EXPECT_EQ(Received(b).size(), 1u);
+    EXPECT_EQ(Received(c).size(), 1u);
+    ASSERT_EQ(Received(d).size(), 1u);
+    EXPECT_EQ(Received(d)[0].category, u"Glidex");
 }
 
 TEST(LogManagerTest, DuplicateRecordsDeliverTwiceAndRemoveTakesAll)
 {
     LogManager manager;
     auto log = manager.CreateLog(BString(u"application"));
-    RecordingListener listener, other;
+    LogCollector listener, other;
     log->AddListener(&listener);
     log->AddListener(&other);
     log->AddListener(&listener);
     Log(*log, 0, u"twice");
-    EXPECT_EQ(listener.entries.size(), 2u);
+    EXPECT_EQ(Received(listener).size(), 2u);
     log->RemoveListener(&listener);
     Log(*log, 0, u"once");
-    EXPECT_EQ(listener.entries.size(), 2u);
-    EXPECT_EQ(other.entries.size(), 2u);
+    EXPECT_EQ(Received(listener).size(), 2u);
+    EXPECT_EQ(Received(other).size(), 2u);
 }
 
 TEST(LogManagerTest, EntryTextIsDeliveredOnceWhenTheLastReferenceGoes)
 {
     LogManager manager;
     auto log = manager.CreateLog(BString(u"trelinmain"));
-    RecordingListener listener;
+    LogCollector listener;
     log->AddListener(&listener);
     {
         auto entry = log->CreateEntry(1);
         entry->GetStream() << BString(u"count ") << 42 << L' ' << BString(u"\u00e9t\u00e9");
         auto second = entry;
         entry.reset();
-        EXPECT_TRUE(listener.entries.empty());
+        EXPECT_TRUE(Received(listener).empty());
         // The same thread may hold a second entry while the first is open.
         Log(*log, 1, u"inner");
-        ASSERT_EQ(listener.entries.size(), 1u);
+        ASSERT_EQ(Received(listener).size(), 1u);
     }
-    ASSERT_EQ(listener.entries.size(), 2u);
-    EXPECT_EQ(listener.entries[1].text, u"count 42 \u00e9t\u00e9");
-    EXPECT_EQ(listener.entries[1].level, 1);
+    ASSERT_EQ(Received(listener).size(), 2u);
+    EXPECT_EQ(Received(listener)[1].text, u"count 42 \u00e9t\u00e9");
+    EXPECT_EQ(Received(listener)[1].level, 1);
 }
 
 TEST(LogManagerTest, EntryTextStopsAtTheBufferLimit)
 {
     LogManager manager;
     auto log = manager.CreateLog(BString(u"big"));
-    RecordingListener listener;
+    LogCollector listener;
     log->AddListener(&listener);
     {
         auto entry = log->CreateEntry(0);
@@ -168,16 +163,16 @@ TEST(LogManagerTest, EntryTextStopsAtTheBufferLimit)
         stream << L"bcd";
         EXPECT_FALSE(stream.good());
     }
-    ASSERT_EQ(listener.entries.size(), 1u);
-    EXPECT_EQ(listener.entries[0].text.size(), LogEntryBuffer::kMaximumCapacity);
-    EXPECT_EQ(listener.entries[0].text.back(), u'a');
+    ASSERT_EQ(Received(listener).size(), 1u);
+    EXPECT_EQ(Received(listener)[0].text.size(), LogEntryBuffer::kMaximumCapacity);
+    EXPECT_EQ(Received(listener)[0].text.back(), u'a');
 }
 
 TEST(LogManagerTest, EntriesOfThreadsAreDeliveredOneAtATime)
 {
     // Each entry is written in two pieces; an interleaving would mix the pieces.
     LogManager manager;
-    RecordingListener listener;
+    LogCollector listener;
     manager.AddListener(&listener, 0, BString());
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
@@ -192,8 +187,9 @@ TEST(LogManagerTest, EntriesOfThreadsAreDeliveredOneAtATime)
         });
     for (auto &thread : threads)
         thread.join();
-    ASSERT_EQ(listener.entries.size(), 800u);
-    for (const Received &r : listener.entries) {
+    EXPECT_FALSE(listener.Overlapped());
+    ASSERT_EQ(Received(listener).size(), 800u);
+    for (const LogCollector::Entry &r : Received(listener)) {
         ASSERT_EQ(r.text.size(), 2u);
         EXPECT_EQ(r.text[0], r.text[1]);
     }
@@ -201,21 +197,16 @@ TEST(LogManagerTest, EntriesOfThreadsAreDeliveredOneAtATime)
 
 TEST(DebugOutputLogListenerTest, WritesCategoryDashTextWithOneNewline)
 {
-    std::u16string captured;
-    platform::debug::SetCapture([&](std::u16string_view text) { captured.append(text); });
+    testsupport::DebugCapture captured;
     DebugOutputLogListener listener;
     listener.Write({}, 0, BString(u"tavra"), BString(u"frame"));
     listener.Write({}, 3, BString(u"power"), BString(u"resumed\n"));
     listener.Write({}, 3, BString(), BString());
-    platform::debug::SetCapture({});
-    EXPECT_EQ(captured, u"tavra - frame\npower - resumed\n - \n");
+    EXPECT_EQ(captured.Text(), u"tavra - frame\npower - resumed\n - \n");
 }
 
 class FileLogListenerTest : public ::testing::Test {
 protected:
-    void SetUp() override { platform::fs::SetDeviceRoot(root.Path()); }
-    void TearDown() override { platform::fs::SetDeviceRoot({}); }
-
     std::string Contents(const std::string &name) const
     {
         std::ifstream in(root.Path() + "/" + name, std::ios::binary);
@@ -231,7 +222,7 @@ protected:
         return bytes;
     }
 
-    TempDeviceRoot root;
+    testsupport::TempDeviceRoot root;
 };
 
 TEST_F(FileLogListenerTest, WritesUtf16LinesWithoutByteOrderMarkIntoANewFile)

@@ -7,9 +7,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/fs/DeviceRoot.h"
 #include "platform/registry/RegistryApi.h"
-#include "tests/platform/registry/TempDeviceRoot.h"
+#include "tests/support/TempDeviceRoot.h"
 
 namespace reg = platform::registry;
 using Bstrlib::BString;
@@ -18,9 +17,6 @@ namespace {
 
 class RegistryKeyTest : public ::testing::Test {
 protected:
-    void SetUp() override { platform::fs::SetDeviceRoot(root.Path()); }
-    void TearDown() override { platform::fs::SetDeviceRoot({}); }
-
     static bool KeyExists(const char16_t *path)
     {
         reg::Key key = reg::Key::Null;
@@ -39,7 +35,7 @@ protected:
         reg::CloseKey(key);
     }
 
-    TempDeviceRoot root;
+    testsupport::TempDeviceRoot root;
 };
 
 TEST_F(RegistryKeyTest, ReadsOfAMissingKeyFailWithoutCreatingItAndAWriteCreatesIt)
@@ -157,13 +153,9 @@ TEST_F(RegistryKeyTest, GetBinaryLeavesTheOutputAloneUnlessItReadsABinaryValue)
 TEST(RegistryKeyRace, GetBinaryThatFailsLateLeavesTheOutputAlone)
 {
     // Many durable writes: in memory where possible.
-    const bool inMemory = std::filesystem::is_directory("/dev/shm");
-    TempDeviceRoot root(inMemory ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path());
-    platform::fs::SetDeviceRoot(root.Path());
-    struct Restore {
-        ~Restore() { platform::fs::SetDeviceRoot({}); }
-    } restore;
-    const int writes = inMemory ? 4000 : 400;
+    testsupport::TempDeviceRoot root(testsupport::TempDeviceRoot::Use::DeviceRoot,
+                                     testsupport::TempDeviceRoot::Storage::Memory);
+    const int writes = root.InMemory() ? 4000 : 400;
     const std::uint8_t small[4] = {1, 1, 1, 1};
     const std::uint8_t large[8] = {2, 2, 2, 2, 2, 2, 2, 2};
     {

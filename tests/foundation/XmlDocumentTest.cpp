@@ -1,7 +1,6 @@
 #include "foundation/XmlDocument.h"
-#include "platform/fs/DeviceRoot.h"
 #include "platform/script/Script.h"
-#include "tests/platform/registry/TempDeviceRoot.h"
+#include "tests/support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +28,10 @@ std::string Utf16Le(std::u16string_view text, bool mark = true)
 
 class XmlDocumentTest : public ::testing::Test {
 protected:
-    void SetUp() override { platform::fs::SetDeviceRoot(root.Path()); }
     void TearDown() override
     {
         if (L)
             platform::script::Close(L);
-        platform::fs::SetDeviceRoot({});
     }
 
     void Write(const std::string &name, std::u16string_view text) { root.WriteFile(name, Utf16Le(text)); }
@@ -61,7 +58,7 @@ protected:
         return value;
     }
 
-    TempDeviceRoot root;
+    testsupport::TempDeviceRoot root;
     lua_State *L = nullptr;
 };
 

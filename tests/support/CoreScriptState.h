@@ -20,7 +20,7 @@ struct CoreScriptState {
         luaopen_tavra(L);
         Trelin::OpenCoreScriptModule(L);
     }
-    ~CoreScriptState() { platform::script::Close(L); }
+    ~CoreScriptState() { Close(); }
     CoreScriptState(const CoreScriptState &) = delete;
     CoreScriptState &operator=(const CoreScriptState &) = delete;
 
@@ -47,6 +47,15 @@ struct CoreScriptState {
     }
     std::string Run(const std::string &code) { return RunChunk(L, code); }
     void Collect() { lua_gc(L, LUA_GCCOLLECT, 0); }
+
+    // Closes the state before the object goes, for a test that must release what
+    // the script's objects hold (the contact store) after them and in its own order.
+    void Close()
+    {
+        if (L)
+            platform::script::Close(L);
+        L = nullptr;
+    }
 
     lua_State *L;
 };

@@ -27,6 +27,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_text;
     }
+    void Clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_text.clear();
+    }
     bool Contains(std::u16string_view part) const { return Count(part) > 0; }
     size_t Count(std::u16string_view part) const
     {

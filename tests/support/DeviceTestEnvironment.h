@@ -13,7 +13,7 @@
 #include <string>
 
 #include "foundation/CThreadDispatcher.h"
-#include "platform/fs/DeviceRoot.h"
+#include "tests/support/TempDeviceRoot.h"
 
 class TestUiDispatcher {
 public:
@@ -72,32 +72,20 @@ private:
     std::size_t m_wakes = 0;
 };
 
-// A device root of its own for one test, made from the bundled content and removed
-// afterwards (every program's own empty root is testsupport::TestDeviceRoot).
+// A device root of its own for one test, made from the bundled content, the
+// process's device root while it lives and removed afterwards (an empty one is
+// testsupport::TempDeviceRoot, every program's own testsupport::TestDeviceRoot).
 class ContentDeviceRoot {
 public:
     ContentDeviceRoot()
     {
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "trelin-device-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_path = pattern;
         const std::filesystem::path content = std::filesystem::path(SourceDir()) / "content" / "device";
-        std::filesystem::copy(content, m_path, std::filesystem::copy_options::recursive);
-        platform::fs::SetDeviceRoot(m_path);
-    }
-    ~ContentDeviceRoot()
-    {
-        platform::fs::SetDeviceRoot({});
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
+        std::filesystem::copy(content, m_root.Path(), std::filesystem::copy_options::recursive);
     }
     ContentDeviceRoot(const ContentDeviceRoot &) = delete;
     ContentDeviceRoot &operator=(const ContentDeviceRoot &) = delete;
 
-    const std::string &Path() const { return m_path; }
+    const std::string &Path() const { return m_root.Path(); }
 
 private:
     static std::string SourceDir()
@@ -111,5 +99,6 @@ private:
 #endif
     }
 
-    std::string m_path;
+    testsupport::TempDeviceRoot m_root{testsupport::TempDeviceRoot::Use::DeviceRoot,
+                                       testsupport::TempDeviceRoot::Storage::Memory};
 };

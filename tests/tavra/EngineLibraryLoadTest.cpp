@@ -2,6 +2,7 @@
 #include "tavra/include/FileStream.h"
 #include "tavra/include/FontResource.h"
 #include "tests/support/MovieDocumentFolder.h"
+#include "tests/support/TraceCollector.h"
 
 #include "platform/gdi/PrivateFonts.h"
 
@@ -18,21 +19,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::u16string> g_traces;
-
-void Keep(const char16_t *text) { g_traces.emplace_back(text); }
-
 // Runs in a process of its own under ctest, so no engine call has happened yet.
 TEST(EngineLibraryLoad, AHandlerConnectedFirstReceivesTheFirstTraces)
 {
-    g_traces.clear();
-    tavra::Debug::OnTrace.Connect(&Keep);
+    testsupport::TraceCollector traces;
     tavra::FileStream closed;
     char byte;
     EXPECT_EQ(closed.Read(&byte, 1), -1);
-    tavra::Debug::OnTrace.Disconnect(&Keep);
-    ASSERT_EQ(g_traces.size(), 1u);
-    EXPECT_TRUE(g_traces[0].starts_with(u"ASSERT FAIL! [DISABLE ASSERTS BEFORE SHIP] - false in "));
+    const std::vector<std::u16string> received = traces.Traces();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_TRUE(received[0].starts_with(u"ASSERT FAIL! [DISABLE ASSERTS BEFORE SHIP] - false in "));
 }
 
 // The engine library as the host loads it, beside this program in the build tree.

@@ -1,8 +1,8 @@
 #include "tavra/include/FileStream.h"
 
-#include "tavra/include/Debug.h"
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/MovieDocumentWriter.h"
+#include "tests/support/TraceCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -10,25 +10,17 @@ using tavra::FileStream;
 
 namespace {
 
-int g_asserts = 0;
-
-void CountAsserts(const char16_t *text)
-{
-    if (std::u16string_view(text).starts_with(u"ASSERT FAIL!"))
-        ++g_asserts;
-}
-
 class FileStreamTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_asserts = 0;
-        tavra::Debug::OnTrace.Connect(&CountAsserts);
         testsupport::MovieDocumentWriter::WriteFile(folder.HostPath("data.bin"), {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'});
         path = folder.EnginePath(u"data.bin");
     }
-    void TearDown() override { tavra::Debug::OnTrace.Disconnect(&CountAsserts); }
 
+    int Asserts() const { return traces.Count(u"ASSERT FAIL!"); }
+
+    testsupport::TraceCollector traces;
     testsupport::MovieDocumentFolder folder;
     std::u16string path;
 };
@@ -57,7 +49,7 @@ TEST_F(FileStreamTest, ReadsSeeksAndReadsAt)
     EXPECT_EQ(stream.ReadAt(out, 6, 3), 3);
     EXPECT_EQ(std::string(out, 3), "678");
     EXPECT_EQ(stream.GetPosition(), 9);
-    EXPECT_EQ(g_asserts, 0);
+    EXPECT_EQ(Asserts(), 0);
 }
 
 TEST_F(FileStreamTest, OpenFailsForMissingFilesAndFolders)
@@ -77,16 +69,16 @@ TEST_F(FileStreamTest, BadCallsAssertAndFail)
     EXPECT_EQ(stream.Read(out, 1), -1);
     EXPECT_EQ(stream.Seek(1, 0), 0);
     EXPECT_EQ(stream.ReadAt(out, 0, 1), -1);
-    EXPECT_EQ(g_asserts, 3);
+    EXPECT_EQ(Asserts(), 3);
 
     ASSERT_TRUE(stream.Open(path.c_str(), 3));
-    g_asserts = 0;
+    traces.Clear();
     EXPECT_EQ(stream.Read(nullptr, 1), -1);
     EXPECT_EQ(stream.Read(out, -1), -1);
     EXPECT_EQ(stream.ReadAt(out, -1, 1), -1);
     EXPECT_EQ(stream.Write(out, 1), -1) << "files are opened read-only";
     EXPECT_FALSE(stream.Write(int32_t(5)));
-    EXPECT_EQ(g_asserts, 5);
+    EXPECT_EQ(Asserts(), 5);
 
     stream.Close();
     EXPECT_EQ(stream.GetSize(), 0);

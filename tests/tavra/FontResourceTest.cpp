@@ -1,12 +1,12 @@
 // Private fonts: the family name read from TrueType files, registration once per
 // file, the font-link registry value, and the fonts made from them.
-#include "platform/fs/DeviceRoot.h"
 #include "platform/gdi/Font.h"
 #include "platform/gdi/PrivateFonts.h"
 #include "platform/registry/RegistryApi.h"
 #include "tavra/include/FontResource.h"
 #include "tavra/include/FontResourceCache.h"
 #include "tavra/include/PrivateFont.h"
+#include "tests/support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -131,33 +131,20 @@ std::u16string FamilyOf(const std::vector<uint8_t> &file)
     return std::u16string(name.view());
 }
 
-// A device root (for the registry) and a folder with font files, both removed afterwards.
+// A device root (for the registry) with a folder of font files, removed afterwards.
 class PrivateFontTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "trelin-fonts-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        folder = pattern;
-        fs::create_directories(folder / "device");
         fs::create_directories(folder / "Fonts");
-        platform::fs::SetDeviceRoot(folder.string());
         ASSERT_TRUE(fs::exists(kFontFile)) << "fonts-dejavu-core is needed";
         fs::copy_file(kFontFile, folder / "Fonts" / "face.ttf");
-    }
-    void TearDown() override
-    {
-        platform::fs::SetDeviceRoot("");
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
 
     // The device path of a file below the folder, which is the device root.
     static Bstrlib::BString Path(const std::string &relative)
     {
-        std::u16string path = u"\\" + std::u16string(relative.begin(), relative.end());
-        std::replace(path.begin(), path.end(), u'/', u'\\');
-        return Bstrlib::BString(path);
+        return Bstrlib::BString(testsupport::TempDeviceRoot::DevicePath(relative));
     }
 
     void Write(const std::string &relative, const std::vector<uint8_t> &bytes) const
@@ -182,7 +169,8 @@ protected:
         return buffer;
     }
 
-    fs::path folder;
+    testsupport::TempDeviceRoot device;
+    const fs::path folder = device.Path();
 };
 
 } // namespace

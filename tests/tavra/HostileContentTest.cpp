@@ -15,6 +15,7 @@
 #include "tests/support/GlTestContext.h"
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/MovieDocumentWriter.h"
+#include "tests/support/TraceCollector.h"
 
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
@@ -34,13 +35,6 @@ using testsupport::Blob;
 using testsupport::MovieDocumentFolder;
 using testsupport::MovieDocumentNode;
 using testsupport::MovieDocumentWriter;
-
-std::vector<std::u16string> g_traces;
-
-void CollectTrace(const char16_t *text)
-{
-    g_traces.emplace_back(text);
-}
 
 std::string Repeat(const std::string &part, int times)
 {
@@ -126,21 +120,6 @@ int TreeDepth(const tavra::Scene *scene)
 
 class HostileContentTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        g_traces.clear();
-        tavra::Debug::OnTrace.Connect(&CollectTrace);
-    }
-    void TearDown() override { tavra::Debug::OnTrace.Disconnect(&CollectTrace); }
-
-    bool Traced(std::u16string_view part) const
-    {
-        for (const std::u16string &trace : g_traces)
-            if (trace.find(part) != std::u16string::npos)
-                return true;
-        return false;
-    }
-
     std::u16string WriteFile(const std::string &name, const std::string &bytes)
     {
         std::ofstream(folder.HostPath(name), std::ios::binary) << bytes;
@@ -154,6 +133,7 @@ protected:
     }
 
     MovieDocumentFolder folder;
+    testsupport::TraceCollector traces;
 };
 
 // Nesting hidden behind declarations, which the parser skips, deep enough to
@@ -172,11 +152,11 @@ TEST_F(HostileContentTest, XmlMoviesNestedBehindDeclarationsAreRefused)
 {
     for (const auto &[what, text] : HiddenNesting("<Movie>", "</Movie>")) {
         SCOPED_TRACE(what);
-        g_traces.clear();
+        traces.Clear();
         const std::string bytes = Utf16Document(text);
         tavra::XmlDeserializer document;
         EXPECT_FALSE(document.LoadFromMemory(bytes.data(), bytes.size(), u"\\hostile.tvx"));
-        EXPECT_TRUE(Traced(u"nest deeper than 1024 levels"));
+        EXPECT_TRUE(traces.Contains(u"nest deeper than 1024 levels"));
 
         boost::intrusive_ptr<tavra::Movie> movie(new tavra::Movie);
         EXPECT_FALSE(movie->Load(WriteFile("hostile.tvx", bytes).c_str(), u"en-US"));
@@ -187,10 +167,10 @@ TEST_F(HostileContentTest, LanguageFilesNestedBehindDeclarationsAreRefused)
 {
     for (const auto &[what, text] : HiddenNesting("<xliff>", "</xliff>")) {
         SCOPED_TRACE(what);
-        g_traces.clear();
+        traces.Clear();
         tavra::Language language;
         EXPECT_FALSE(language.Load(WriteFile("hostile.xml", Utf16Document(text)).c_str()));
-        EXPECT_TRUE(Traced(u"nest deeper than 1024 levels"));
+        EXPECT_TRUE(traces.Contains(u"nest deeper than 1024 levels"));
     }
 }
 
@@ -205,7 +185,7 @@ TEST_F(HostileContentTest, BinaryObjectsNestedTooDeepAreRefusedNamingTheFile)
     boost::intrusive_ptr<tavra::Movie> player(new tavra::Movie);
     // A scene that fails to load is still shown; the deep tree is not in it.
     ASSERT_TRUE(player->Load(path.c_str(), u"en-US"));
-    EXPECT_TRUE(Traced(path + u" nest deeper than 512 levels; not loaded"));
+    EXPECT_TRUE(traces.Contains(path + u" nest deeper than 512 levels; not loaded"));
     tavra::Scene *scene = player->GetActiveScene();
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(TreeDepth(scene), 0);
@@ -217,7 +197,7 @@ TEST_F(HostileContentTest, ObjectsUpToTheLimitLoadAndUpdate)
 {
     for (const int depth : {tavra::Asset::kMaxLoadDepth, tavra::Asset::kMaxLoadDepth + 1}) {
         SCOPED_TRACE(depth);
-        g_traces.clear();
+        traces.Clear();
         MovieDocumentNode movie = MovieNode();
         movie.Child(std::move(MovieDocumentNode(u"Scene").Raw(1, NameHash(u"Children"), ObjectChain(depth, u"Group"))));
         boost::intrusive_ptr<tavra::Movie> player(new tavra::Movie);
@@ -226,7 +206,7 @@ TEST_F(HostileContentTest, ObjectsUpToTheLimitLoadAndUpdate)
         ASSERT_NE(scene, nullptr);
         const bool within = depth <= tavra::Asset::kMaxLoadDepth;
         EXPECT_EQ(TreeDepth(scene), within ? depth : 0);
-        EXPECT_EQ(Traced(u"nest deeper than"), !within);
+        EXPECT_EQ(traces.Contains(u"nest deeper than"), !within);
         tavra::UpdateContext context;
         scene->Update(context);
     }
@@ -245,7 +225,7 @@ TEST_F(HostileContentTest, AbsurdSceneCountsAreRefusedNamingTheFile)
     const std::u16string path = WriteMovie("scenes.tavra", movie);
     player = new tavra::Movie;
     EXPECT_FALSE(player->Load(path.c_str(), u"en-US"));
-    EXPECT_TRUE(Traced(path + u" has 257 scenes, more than 256; not loaded"));
+    EXPECT_TRUE(traces.Contains(path + u" has 257 scenes, more than 256; not loaded"));
     EXPECT_TRUE(player->GetScenes()->IsEmpty());
 }
 
@@ -259,11 +239,11 @@ TEST_F(HostileContentTest, LanguageKeyExpansionIsBoundedInLength)
     locale.AddString(u"c", u"[[b]][[b]]");
     for (const char16_t *text : {u"[[a]]", u"[[b]]"}) {
         SCOPED_TRACE(std::string(text, text + 5));
-        g_traces.clear();
+        traces.Clear();
         const Bstrlib::BString expanded = locale.ProcessString(text);
         EXPECT_LE(expanded.length(), tavra::Locale::kMaxExpandedLength);
         EXPECT_GT(expanded.length(), tavra::Locale::kMaxExpandedLength / 4) << "expanded as far as allowed";
-        EXPECT_TRUE(Traced(u"expand past 65536 units; stopped"));
+        EXPECT_TRUE(traces.Contains(u"expand past 65536 units; stopped"));
     }
 }
 
@@ -336,17 +316,17 @@ TEST_F(HostileContentTest, ImagesDeclaringHugeSizesAreRefusedBeforeDecoding)
     ASSERT_LT(images[0].bytes.size(), 100u);
     for (const Case &c : images) {
         SCOPED_TRACE(c.what);
-        g_traces.clear();
+        traces.Clear();
         tavra::Image fromMemory;
         std::vector<unsigned char> data(c.bytes.begin(), c.bytes.end());
         EXPECT_FALSE(fromMemory.LoadMemory(data.data(), data.size()));
-        EXPECT_TRUE(Traced(c.trace));
+        EXPECT_TRUE(traces.Contains(c.trace));
 
-        g_traces.clear();
+        traces.Clear();
         tavra::Image fromFile;
         const std::string name = std::string("huge.") + (c.bytes[0] == 'G' ? "gif" : "png");
         EXPECT_FALSE(fromFile.LoadFile(Bstrlib::BString(WriteFile(name, c.bytes))));
-        EXPECT_TRUE(Traced(c.trace));
+        EXPECT_TRUE(traces.Contains(c.trace));
     }
 }
 
@@ -354,11 +334,11 @@ TEST_F(HostileContentTest, ImagesWithinTheLimitStillLoad)
 {
     // The same header with a small size decodes as the library can.
     for (const std::string &bytes : {GifDeclaring(4, 4), GifDeclaring(4096, 2)}) {
-        g_traces.clear();
+        traces.Clear();
         tavra::Image image;
         std::vector<unsigned char> data(bytes.begin(), bytes.end());
         image.LoadMemory(data.data(), data.size());
-        EXPECT_FALSE(Traced(u"more than 4096")) << bytes.size();
+        EXPECT_FALSE(traces.Contains(u"more than 4096")) << bytes.size();
     }
     EXPECT_EQ(tavra::Image::MaxImageSide(), tavra::Image::kMaxImageSide) << "no GL context is current";
 }

@@ -2,9 +2,9 @@
 // then the listeners registered in the last update are offered the input.
 #include "tavra/include/Movie.h"
 
-#include "tavra/include/Debug.h"
 #include "tavra/include/Node.h"
 #include "tavra/include/SceneGraphObject.h"
+#include "tests/support/TraceCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -204,20 +204,13 @@ TEST_F(MovieInputTest, RemovingKeepsTheOrderOfTheOthers)
 
 TEST_F(MovieInputTest, NullListenerIsReportedAndLeftOut)
 {
-    std::vector<std::u16string> traces;
-    struct Sink {
-        std::vector<std::u16string> *out;
-        void Trace(const char16_t *text) { out->push_back(text); }
-    } sink{&traces};
-    tavra::Debug::OnTrace.Connect(&sink, &Sink::Trace);
+    testsupport::TraceCollector traces;
     movie->AddMouseListener(nullptr);
     movie->AddSwipeListener(nullptr);
     movie->RemoveMouseListener(nullptr);
-    tavra::Debug::OnTrace.Disconnect(&sink, &Sink::Trace);
 
-    ASSERT_EQ(traces.size(), 3u);
-    for (const std::u16string &trace : traces)
-        EXPECT_NE(trace.find(u"pNode != NULL"), std::u16string::npos);
+    ASSERT_EQ(traces.Traces().size(), 3u);
+    EXPECT_EQ(traces.Count(u"pNode != NULL"), 3) << traces.Text();
     EXPECT_TRUE(movie->GetMouseListeners().empty());
     EXPECT_FALSE(movie->ProcessMouseEvent(MouseEvent::Down, 0, 0)) << "input still flows";
 }

@@ -1,6 +1,7 @@
 #include "platform/fs/CePath.h"
 
 #include "platform/fs/DeviceRoot.h"
+#include "tests/support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -17,24 +18,15 @@ class CePathTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (stdfs::temp_directory_path() / "trelin-cepath-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        platform::fs::SetDeviceRoot(root);
         stdfs::create_directories(root + "/Windows/Qxv/Scripts");
         stdfs::create_directories(root + "/Storage Card/Música");
         std::ofstream(root + "/Windows/trelin.xml") << "x";
         std::ofstream(root + "/Windows/Qxv/Scripts/Main.lua") << "x";
         std::ofstream(root + "/Storage Card/Música/Ölfarbe.mp3") << "x";
     }
-    void TearDown() override
-    {
-        platform::fs::SetDeviceRoot({});
-        std::error_code ignored;
-        stdfs::remove_all(root, ignored);
-    }
 
-    std::string root;
+    testsupport::TempDeviceRoot device;
+    const std::string root = device.Path();
 };
 
 TEST_F(CePathTest, ComponentsMatchWithoutRegardToCase)

@@ -2,8 +2,8 @@
 // A private device root with sound files written by code, on SDL's dummy audio
 // driver. Playback is held by default, so a sound stays "playing" however slowly
 // the test runs; every sound is stopped again when the fixture goes.
-#include "platform/fs/DeviceRoot.h"
 #include "platform/media/Snd.h"
+#include "tests/support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -56,10 +56,6 @@ protected:
     void SetUp() override
     {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::string pattern = (std::filesystem::temp_directory_path() / "trelin-sound-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        platform::fs::SetDeviceRoot(m_root);
         std::filesystem::create_directories(m_root + "/Sounds");
         platform::media::SetPlaybackHeld(true);
     }
@@ -68,9 +64,6 @@ protected:
     {
         platform::media::SndStop(platform::media::SND_SCOPE_PROCESS, nullptr);
         platform::media::SetPlaybackHeld(false);
-        platform::fs::SetDeviceRoot({});
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
     }
 
     // Writes "\Sounds\<name>" (a tenth of a second by default) and returns its device path.
@@ -82,7 +75,8 @@ protected:
 
     std::string HostFile(const std::string &relative) const { return m_root + "/" + relative; }
 
-    std::string m_root;
+    testsupport::TempDeviceRoot m_device;
+    const std::string m_root = m_device.Path();
 };
 
 } // namespace soundtest

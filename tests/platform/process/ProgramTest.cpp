@@ -1,12 +1,12 @@
 // Program starts: phone names through the table to executables in the device root,
 // an argument vector and no shell, a clear failure, and a log of every start.
 #include "platform/fs/CePath.h"
-#include "platform/fs/DeviceRoot.h"
 #include "platform/process/Program.h"
 #include "platform/process/ProgramTable.h"
 #include "platform/process/RuntimeFolder.h"
 #include "platform/text/Utf.h"
 #include "tests/support/PeerProcess.h"
+#include "tests/support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -47,12 +47,8 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "trelin-program-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         fs::create_directories(root / "Windows");
         fs::create_symlink(fs::read_symlink("/proc/self/exe"), root / "Windows" / "tmail.exe");
-        platform::fs::SetDeviceRoot(root.string());
         out = (root / "arguments.txt").string();
         setenv("TRELIN_TEST_OUT", out.c_str(), 1);
         setenv("TRELIN_TEST_PEER", "arguments", 1); // what the started copy does
@@ -62,8 +58,6 @@ protected:
     {
         unsetenv("TRELIN_TEST_PEER");
         unsetenv("TRELIN_TEST_OUT");
-        platform::fs::SetDeviceRoot({});
-        fs::remove_all(root);
     }
     std::vector<std::string> Arguments()
     {
@@ -74,7 +68,8 @@ protected:
         return lines;
     }
 
-    fs::path root;
+    testsupport::TempDeviceRoot device;
+    const fs::path root = device.Path();
     std::string out;
 };
 

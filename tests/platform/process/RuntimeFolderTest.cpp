@@ -1,7 +1,7 @@
 #include "platform/process/RuntimeFolder.h"
 
-#include "platform/debug/DebugOutput.h"
 #include "platform/text/Utf.h"
+#include "tests/support/DebugCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -108,23 +108,21 @@ TEST_F(RuntimeFolderTest, ASessionFolderThatIsGoneFallsBackWithAWarning)
         {"", fallback, ""},
     };
     ScopedVariable ownFolder("TRELIN_RUNTIME_DIR", nullptr);
-    std::u16string written;
-    platform::debug::SetCapture([&](std::u16string_view text) { written += text; });
+    testsupport::DebugCapture written;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.xdg);
-        written.clear();
+        written.Clear();
         ScopedVariable session("XDG_RUNTIME_DIR", c.xdg.c_str());
         EXPECT_EQ(process::ChosenRuntimeFolder(), c.chosen);
-        const std::string text = platform::text::ToUtf8(written);
+        const std::string text = platform::text::ToUtf8(written.Text());
         if (c.warning.empty())
             EXPECT_EQ(text, "");
         else
             EXPECT_NE(text.find(c.warning), std::string::npos) << text;
-        written.clear();
+        written.Clear();
         process::ChosenRuntimeFolder();
-        EXPECT_EQ(written, u"") << "warned once";
+        EXPECT_EQ(written.Text(), u"") << "warned once";
     }
-    platform::debug::SetCapture({});
 }
 
 TEST_F(RuntimeFolderTest, AFolderTooLongForItsSocketsIsRefused)

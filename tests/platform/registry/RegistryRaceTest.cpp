@@ -24,11 +24,12 @@
 #include <vector>
 
 #include "platform/fs/DeviceRoot.h"
-#include "TempDeviceRoot.h"
+#include "tests/support/TempDeviceRoot.h"
 
 extern char **environ;
 
 using namespace platform::registry;
+using testsupport::TempDeviceRoot;
 
 namespace {
 
@@ -150,7 +151,7 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-    TempDeviceRoot m_root;
+    TempDeviceRoot m_root{TempDeviceRoot::Use::Folder};
     int m_go[2] = {-1, -1};
     int m_ready[2] = {-1, -1};
 };

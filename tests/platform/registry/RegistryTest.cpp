@@ -8,9 +8,10 @@
 
 #include "platform/fs/DeviceRoot.h"
 #include "platform/registry/RegistryApi.h"
-#include "TempDeviceRoot.h"
+#include "tests/support/TempDeviceRoot.h"
 
 using namespace platform::registry;
+using testsupport::TempDeviceRoot;
 
 namespace {
 
@@ -47,7 +48,7 @@ Stored Read(Registry &reg, Key key, std::u16string_view name)
 
 class RegistryTest : public ::testing::Test {
 protected:
-    TempDeviceRoot root;
+    TempDeviceRoot root{TempDeviceRoot::Use::Folder};
 };
 
 TEST_F(RegistryTest, ValuesOfEveryTypeSurviveReopening)
@@ -221,7 +222,7 @@ TEST_F(RegistryTest, UnreadableFolderGivesAClosedRegistry)
 
 TEST_F(RegistryTest, ProcessRegistryFollowsTheDeviceRoot)
 {
-    TempDeviceRoot second;
+    TempDeviceRoot second{TempDeviceRoot::Use::Folder};
     platform::fs::SetDeviceRoot(root.Path());
     ASSERT_EQ(SetDWORD(HKEY_CURRENT_USER, u"Software", u"Which", 1), ERROR_SUCCESS);
     platform::fs::SetDeviceRoot(second.Path());

@@ -9,9 +9,10 @@
 #include "platform/fs/DeviceRoot.h"
 #include "platform/registry/Database.h"
 #include "platform/registry/Registry.h"
-#include "TempDeviceRoot.h"
+#include "tests/support/TempDeviceRoot.h"
 
 using namespace platform::registry;
+using testsupport::TempDeviceRoot;
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST(SeedFile, ReportsAndSkipsBadLines)
 
 TEST(SeedFile, NewRegistryIsSeededOnce)
 {
-    TempDeviceRoot root;
+    TempDeviceRoot root{TempDeviceRoot::Use::Folder};
     root.WriteFile("registry.txt", "[HKLM\\Software\\Qxv\\Trelin]\nHashPaths = dword:1\n"
                                    "[HKCU\\Empty\\Key]\n");
     {
@@ -105,7 +106,7 @@ TEST(SeedFile, NewRegistryIsSeededOnce)
 
 TEST(SeedFile, NoSeedMeansAnEmptyRegistry)
 {
-    TempDeviceRoot root;
+    TempDeviceRoot root{TempDeviceRoot::Use::Folder};
     Registry reg(root.Path());
     ASSERT_TRUE(reg.IsOpen());
     std::u16string name;
@@ -115,7 +116,7 @@ TEST(SeedFile, NoSeedMeansAnEmptyRegistry)
 
 TEST(DeviceRoot, ComesFromTheEnvironmentUnlessOverridden)
 {
-    TempDeviceRoot temp;
+    TempDeviceRoot temp{TempDeviceRoot::Use::Folder};
     // The test program's own root stands in the environment: put it back afterwards.
     const char *before = std::getenv("TRELIN_DEVICE_ROOT");
     const std::string previous = before ? before : "";

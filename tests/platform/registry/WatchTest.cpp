@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "platform/registry/Registry.h"
-#include "TempDeviceRoot.h"
+#include "tests/support/TempDeviceRoot.h"
 #include "tests/support/ThreadState.h"
 
 using namespace platform::registry;
+using testsupport::TempDeviceRoot;
 using namespace std::chrono_literals;
 
 namespace {
@@ -111,7 +112,7 @@ protected:
         ASSERT_TRUE(recorder.WaitFor(sentinel, before + 1));
     }
 
-    TempDeviceRoot root;
+    TempDeviceRoot root{TempDeviceRoot::Use::Folder};
     Registry reg{root.Path()};
     Recorder recorder;
     std::uint32_t m_sentinel = 0;
@@ -175,7 +176,7 @@ TEST_F(WatchTest, ValueNotYetCreatedFiresWhenCreatedAndDeleted)
 // child must not inherit SQLite's state for a file it then opens itself.
 TEST(RegistryAcrossProcesses, WriteByAnotherProcessIsSeen)
 {
-    TempDeviceRoot root;
+    TempDeviceRoot root{TempDeviceRoot::Use::Folder};
     int go[2];
     ASSERT_EQ(pipe(go), 0);
     const pid_t child = fork();
@@ -344,7 +345,7 @@ TEST(RegistryWatchBacklog, PrunedChangesAreReportedByValue)
     // Thousands of durable writes: only affordable in memory.
     if (!std::filesystem::is_directory("/dev/shm"))
         GTEST_SKIP() << "no /dev/shm";
-    TempDeviceRoot root("/dev/shm");
+    TempDeviceRoot root(TempDeviceRoot::Use::Folder, TempDeviceRoot::Storage::Memory);
     Registry reg(root.Path());
     Registry writer(root.Path());
     Recorder recorder;

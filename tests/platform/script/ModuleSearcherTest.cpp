@@ -1,5 +1,5 @@
-#include "platform/fs/DeviceRoot.h"
 #include "platform/script/Script.h"
+#include "tests/support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +17,12 @@ class ModuleSearcherTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/trelin-script-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_base = pattern;
-        m_root = m_base + "/device";
-        stdfs::create_directories(m_root);
-        platform::fs::SetDeviceRoot(m_root);
         L = NewState();
     }
 
     void TearDown() override
     {
         Close(L);
-        platform::fs::SetDeviceRoot("");
-        stdfs::remove_all(m_base);
     }
 
     void Write(const std::string &relative, const std::string &bytes)
@@ -62,8 +54,8 @@ protected:
         return result;
     }
 
-    std::string m_base;
-    std::string m_root;
+    testsupport::TempDeviceRoot m_device;
+    const std::string m_root = m_device.Path();
     lua_State *L = nullptr;
 };
 
@@ -96,7 +88,7 @@ TEST_F(ModuleSearcherTest, PrecompiledFilesComeFirstWhenThePathSaysSo)
 TEST_F(ModuleSearcherTest, MissingModulesListWhatWasTriedAndNothingLeavesTheRoot)
 {
     // Beside the device root, not in it.
-    std::ofstream(stdfs::path(m_base) / "secret.lua") << "return 'outside'";
+    std::ofstream(m_device.Beside("secret.lua")) << "return 'outside'";
     Write("Windows/Scripts/broken.lua", "return (");
     ASSERT_EQ(Run("package.path = '\\\\Windows\\\\Scripts\\\\?.lua;\\\\Windows\\\\..\\\\..\\\\?.lua'"), "");
     const std::string missing = Run("require('nothing')");

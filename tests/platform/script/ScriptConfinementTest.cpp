@@ -1,7 +1,7 @@
 // A movie's script reaches files only inside the device root, loads source text
 // only, and cannot load native code.
-#include "platform/fs/DeviceRoot.h"
 #include "platform/script/Script.h"
+#include "tests/support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -20,22 +20,14 @@ class ScriptConfinementTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/trelin-confine-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_base = pattern;
-        m_root = m_base + "/device";
-        stdfs::create_directories(m_root);
-        platform::fs::SetDeviceRoot(m_root);
         L = NewState();
         // Beside the device root: a script must never see this text.
-        std::ofstream(stdfs::path(m_base) / "secret.lua") << "return 'outside' SECRET-TEXT (";
+        std::ofstream(m_device.Beside("secret.lua")) << "return 'outside' SECRET-TEXT (";
     }
 
     void TearDown() override
     {
         Close(L);
-        platform::fs::SetDeviceRoot("");
-        stdfs::remove_all(m_base);
     }
 
     void Write(const std::string &relative, const std::string &bytes)
@@ -70,8 +62,8 @@ protected:
         return chunk;
     }
 
-    std::string m_base;
-    std::string m_root;
+    testsupport::TempDeviceRoot m_device;
+    const std::string m_root = m_device.Path();
     lua_State *L = nullptr;
 };
 
@@ -86,7 +78,7 @@ TEST_F(ScriptConfinementTest, FilesResolveInsideTheDeviceRoot)
 
 TEST_F(ScriptConfinementTest, PathsOutsideTheRootStayInsideIt)
 {
-    const std::string outside = (stdfs::path(m_base) / "secret.lua").string();
+    const std::string outside = m_device.Beside("secret.lua");
     const std::vector<std::string> paths = {
         outside, "../secret.lua", "\\\\..\\\\..\\\\secret.lua", "/Windows/../../secret.lua", "/etc/passwd",
     };

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/display/Display.h"
-#include "platform/fs/DeviceRoot.h"
 #include "platform/process/RuntimeFolder.h"
 #include "platform/registry/RegistryApi.h"
 #include "platform/shell/KeyboardDevice.h"
@@ -17,6 +16,7 @@
 #include "platform/window/Desktop.h"
 #include "platform/window/Window.h"
 #include "tavra/include/GLESStage.h"
+#include "tests/support/TempDeviceRoot.h"
 
 #include <GLES/gl.h>
 #include <X11/Xlib.h>
@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 namespace window = platform::window;
@@ -55,10 +56,8 @@ class DesktopShellTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "trelin-desktop-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        platform::fs::SetDeviceRoot(root);
+        device.emplace();
+        root = device->Path();
         window::RegisterClass(u"DesktopPage", PageProc);
         page = window::CreateWindow(u"DesktopPage",
                                     {.title = u"Trelin", .x = 0, .y = 52, .width = 480, .height = 536, .onDesktop = true});
@@ -71,8 +70,7 @@ protected:
     {
         if (page)
             window::DestroyWindow(page);
-        platform::fs::SetDeviceRoot({});
-        std::filesystem::remove_all(root);
+        device.reset();
     }
     void SetUp() override
     {
@@ -119,6 +117,7 @@ protected:
         return input;
     }
 
+    static inline std::optional<testsupport::TempDeviceRoot> device;
     static inline std::string root;
     static inline HWND page = nullptr;
     static inline HWND bar = nullptr;

@@ -6,12 +6,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/debug/DebugOutput.h"
 #include "platform/registry/RegistryApi.h"
 #include "services/machine_status/registryvalue/PlainConversions.h"
 #include "services/machine_status/registryvalue/RegistryValue.h"
-#include "tavra/include/Debug.h"
+#include "tests/support/DebugCapture.h"
 #include "tests/support/DeviceTestEnvironment.h"
+#include "tests/support/TraceCollector.h"
 
 using namespace Trelin::Services;
 namespace reg = platform::registry;
@@ -28,38 +28,6 @@ void CountingSetter(const std::uint32_t &)
 {
     ++g_setterCalls;
 }
-
-// Collects what the engine traces and the platform debug output prints.
-class TraceCapture {
-public:
-    TraceCapture()
-    {
-        tavra::Debug::OnTrace.Connect(this, &TraceCapture::OnTrace);
-        platform::debug::SetCapture([this](std::u16string_view text) {
-            std::lock_guard lock(m_mutex);
-            m_text += text;
-        });
-    }
-    ~TraceCapture()
-    {
-        platform::debug::SetCapture({});
-        tavra::Debug::OnTrace.Disconnect(this, &TraceCapture::OnTrace);
-    }
-    std::u16string Text()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_text;
-    }
-
-private:
-    void OnTrace(const char16_t *text)
-    {
-        std::lock_guard lock(m_mutex);
-        m_text += text;
-    }
-    std::mutex m_mutex;
-    std::u16string m_text;
-};
 
 struct Fired {
     int count = 0;
@@ -185,20 +153,20 @@ TEST_F(RegistryValueTest, ASetterWithoutUnconverterWritesNothing)
 
 TEST_F(RegistryValueTest, AReadOnlyValueTracesTheMissingWriterAndChangesNothing)
 {
-    TraceCapture trace;
+    testsupport::TraceCollector trace;
     RegistryValue<std::uint32_t, bool> value(Key(u"Test"), u"ReadOnly", &NonZeroFromRaw);
     value.SetValue(true);
     EXPECT_FALSE(value.GetExists());
-    const std::u16string text = trace.Text();
-    EXPECT_NE(text.find(u"ASSERT FAIL! [DISABLE ASSERTS BEFORE SHIP] - _unconverter != NULL || _setter != NULL"),
-              std::u16string::npos)
-        << std::string(text.begin(), text.end());
+    EXPECT_TRUE(trace.Contains(u"ASSERT FAIL! [DISABLE ASSERTS BEFORE SHIP] - _unconverter != NULL || _setter != NULL"))
+        << trace.Text();
 
     // The plain number stays silent.
-    TraceCapture quiet;
+    testsupport::TraceCollector quiet;
+    testsupport::DebugCapture debug;
     RegistryValue<std::uint32_t> plain(Key(u"Test"), u"Plain", &RawDword);
     plain.SetValue(3);
-    EXPECT_EQ(quiet.Text().find(u"ASSERT FAIL"), std::u16string::npos);
+    EXPECT_FALSE(quiet.Contains(u"ASSERT FAIL"));
+    EXPECT_FALSE(debug.Contains(u"ASSERT FAIL"));
     EXPECT_FALSE(plain.GetExists());
 }
 
@@ -214,12 +182,12 @@ BinaryRegistryData SameBinary(const BinaryRegistryData &raw)
 
 TEST_F(RegistryValueTest, ABinaryValueIsNotCreatedAndTheFailedWriteIsLogged)
 {
-    TraceCapture trace;
+    testsupport::DebugCapture debug;
     RegistryValue<BinaryRegistryData> value(Key(u"Test"), u"Blob", &SameBinary, &CopyBinary);
     const std::uint8_t bytes[2] = {1, 2};
     value.SetValue(BinaryRegistryData(bytes, 2));
     EXPECT_FALSE(value.GetExists());
-    EXPECT_NE(trace.Text().find(u"RegistryValue::SetValue could not write \"Blob\""), std::u16string::npos);
+    EXPECT_TRUE(debug.Contains(u"RegistryValue::SetValue could not write \"Blob\""));
 }
 
 TEST_F(RegistryValueTest, AChangeWithoutUiDispatcherIsDroppedQuietly)

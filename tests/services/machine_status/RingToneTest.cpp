@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "foundation/ILogListener.h"
 #include "foundation/IScopedLog.h"
 #include "foundation/LogManager.h"
 #include "platform/media/Snd.h"
@@ -11,24 +10,13 @@
 #include "services/machine_status/MachineStatus.h"
 #include "services/machine_status/RingToneManager.h"
 #include "tests/support/DeviceTestEnvironment.h"
+#include "tests/support/LogCollector.h"
 
 using namespace Trelin::Services::Ringtones;
 namespace snd = platform::sound;
 namespace media = platform::media;
 
 namespace {
-
-class Lines : public Trelin::Log::ILogListener {
-public:
-    void Write(boost::posix_time::ptime, std::int32_t, Bstrlib::BString, Bstrlib::BString text) override
-    {
-        m_lines.emplace_back(text.view());
-    }
-    std::vector<std::u16string> Take() { return std::exchange(m_lines, {}); }
-
-private:
-    std::vector<std::u16string> m_lines;
-};
 
 class RingToneTest : public ::testing::Test {
 protected:
@@ -43,7 +31,7 @@ protected:
     ContentDeviceRoot root;
     TestUiDispatcher ui;
     Trelin::Log::LogManager logs;
-    Lines lines;
+    testsupport::LogCollector lines;
     boost::intrusive_ptr<Trelin::Log::IScopedLog> log;
 };
 
@@ -78,7 +66,7 @@ TEST_F(RingToneTest, CurrentRingtoneReadsAndWritesTheRingTone)
     EXPECT_TRUE(manager.SetCurrentRingtone(RingTone{u"ignored", u"\\Windows\\Rings\\Pulse.wav"}));
     EXPECT_EQ(manager.GetCurrentRingtone().DisplayName, u"Pulse");
     EXPECT_EQ(status.CurrentRingtonePath.GetValue(), u"\\Windows\\Rings\\Pulse.wav");
-    EXPECT_EQ(lines.Take(), (std::vector<std::u16string>{u"Ringtones: GetCurrentRingtone\n",
+    EXPECT_EQ(lines.TakeTexts(), (std::vector<std::u16string>{u"Ringtones: GetCurrentRingtone\n",
                                                           u"Ringtones: SetCurrentRingtone\n",
                                                           u"Ringtones: GetCurrentRingtone\n"}));
 }
@@ -102,12 +90,12 @@ TEST_F(RingToneTest, PlayingASecondRingtoneStopsTheFirst)
     manager.PlayRingtone(RingTone{u"Chime", u"\\Windows\\Rings\\Chime.wav"});
     EXPECT_TRUE(manager.IsPreviewing());
     EXPECT_EQ(media::PlayingSounds(), (std::vector<std::u16string>{u"\\Windows\\Rings\\Chime.wav"}));
-    lines.Take();
+    lines.TakeTexts();
 
     manager.PlayRingtone(RingTone{u"Pulse", u"\\Windows\\Rings\\Pulse.wav"});
     EXPECT_EQ(media::PlayingSounds(), (std::vector<std::u16string>{u"\\Windows\\Rings\\Pulse.wav"}));
     EXPECT_EQ(media::OpenSoundCount(), 1u);
-    EXPECT_EQ(lines.Take(), (std::vector<std::u16string>{
+    EXPECT_EQ(lines.TakeTexts(), (std::vector<std::u16string>{
                                 u"Ringtones: Playing \\Windows\\Rings\\Pulse.wav\n", u"Ringtones: SndClose\n",
                                 u"Ringtones: SndStop\n", u"Ringtones: Done StopPlayingRingtone\n",
                                 u"Ringtones: SndOpen\n", u"Ringtones: SndPlayAsync\n",
@@ -123,7 +111,7 @@ TEST_F(RingToneTest, StoppingWhenNothingPlaysOnlySaysDone)
 {
     RingToneManager manager(log);
     manager.StopPlayingRingtone();
-    EXPECT_EQ(lines.Take(), (std::vector<std::u16string>{u"Ringtones: Done StopPlayingRingtone\n"}));
+    EXPECT_EQ(lines.TakeTexts(), (std::vector<std::u16string>{u"Ringtones: Done StopPlayingRingtone\n"}));
 }
 
 TEST_F(RingToneTest, DestroyingAPreviewingManagerStopsAndReleasesTheDecoder)

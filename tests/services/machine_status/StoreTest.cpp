@@ -2,9 +2,9 @@
 
 #include <thread>
 
-#include "platform/debug/DebugOutput.h"
 #include "platform/registry/RegistryApi.h"
 #include "services/machine_status/Store.h"
+#include "tests/support/DebugCapture.h"
 #include "tests/support/DeviceTestEnvironment.h"
 
 using namespace Trelin::Services;
@@ -64,13 +64,11 @@ TEST_F(StoreTest, MemoryEventsFireOnEverySetOnceAsked)
 
 TEST_F(StoreTest, MemoryIntegerAccessIsTraced)
 {
-    std::u16string out;
-    platform::debug::SetCapture([&](std::u16string_view text) { out += text; });
+    testsupport::DebugCapture out;
     store.SetIntValue(0, u"count", 12);
     store.GetIntValue(0, u"count");
-    platform::debug::SetCapture({});
-    EXPECT_NE(out.find(u"MemoryStorageProvider::SetIntValue: count 12\n"), std::u16string::npos);
-    EXPECT_NE(out.find(u"MemoryStorageProvider::GetIntValue: count\n"), std::u16string::npos);
+    EXPECT_TRUE(out.Contains(u"MemoryStorageProvider::SetIntValue: count 12\n"));
+    EXPECT_TRUE(out.Contains(u"MemoryStorageProvider::GetIntValue: count\n"));
 }
 
 TEST_F(StoreTest, PersistentValuesLiveUnderTheProductKey)

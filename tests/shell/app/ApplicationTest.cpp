@@ -2,7 +2,6 @@
 // to the movie, visibility, settings handed to pages, cell broadcasts.
 #include "shell/Application.h"
 
-#include "foundation/ILogListener.h"
 #include "foundation/LuaObjectRef.h"
 #include "foundation/LuaStateRecord.h"
 #include "platform/registry/RegistryApi.h"
@@ -10,10 +9,10 @@
 #include "shell/ScriptStates.h"
 #include "shell/SharedKeys.h"
 #include "shell/UserLocale.h"
-#include "tests/shell/app/TempDevice.h"
+#include "tests/support/LogCollector.h"
 #include "tests/support/MovieDocumentWriter.h"
-#include "tests/support/Narrow.h"
 #include "tests/support/ScriptRun.h"
+#include "tests/support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -27,25 +26,6 @@ using Trelin::Application;
 using Trelin::Softkey;
 
 namespace {
-
-using testsupport::Narrow;
-
-// Keeps every log line as "category: text".
-class LineCollector final : public Trelin::Log::ILogListener {
-public:
-    void Write(boost::posix_time::ptime, std::int32_t level, BString category, BString text) override
-    {
-        lines.push_back(Narrow(category) + ":" + std::to_string(level) + ": " + Narrow(text));
-    }
-    bool Has(const std::string &line) const
-    {
-        for (const std::string &l : lines)
-            if (l == line)
-                return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-};
 
 // A script state as the engine prepares one, enough for softkey callbacks.
 class ScriptState {
@@ -90,8 +70,8 @@ protected:
         Application::DestroyInstance();
     }
 
-    shelltest::TempDevice device;
-    LineCollector log;
+    testsupport::TempDeviceRoot device{testsupport::TempDeviceRoot::Use::Device};
+    testsupport::LogCollector log;
     Application *application = nullptr;
 };
 
@@ -128,8 +108,8 @@ TEST_F(ApplicationTest, SoftkeysSaveAndRestoreEachSideOnItsOwn)
     EXPECT_EQ(application->GetSoftkeyStackDepth(0), 0u);
     EXPECT_EQ(application->GetSoftkeyStackDepth(1), 0u);
     application->RestoreSoftkeySate();
-    EXPECT_TRUE(log.Has("application:0: Attempted to restore a LSK that isn't in the stack!"));
-    EXPECT_TRUE(log.Has("application:0: Attempted to restore a RSK that isn't in the stack!"));
+    EXPECT_TRUE(log.HasLine("application:0: Attempted to restore a LSK that isn't in the stack!"));
+    EXPECT_TRUE(log.HasLine("application:0: Attempted to restore a RSK that isn't in the stack!"));
     EXPECT_EQ(application->GetSoftkey(0).GetText(), BString(u"Menu"));
 }
 
@@ -164,7 +144,7 @@ TEST_F(ApplicationTest, VisibilityChangesFireOnceAndAskForCompaction)
     EXPECT_EQ(fired, 1);
     EXPECT_TRUE(application->GetVisibility());
     bool logged = false;
-    for (const std::string &line : log.lines)
+    for (const std::string &line : log.Lines())
         logged |= line.find("] Window visibility status changed: true") != std::string::npos &&
                   line.rfind("application:0: [Trelin][Application][", 0) == 0;
     EXPECT_TRUE(logged);
@@ -245,7 +225,7 @@ TEST_F(ApplicationTest, TheBinaryFallbackAsksForAFrameOnlyWhenStamped)
     const window::HWND handle = window::CreateWindow(u"ApplicationTestHost");
     application->SetHWND(handle);
     auto write = [&](const char *name, const testsupport::Blob &bytes) {
-        testsupport::MovieDocumentWriter::WriteFile(device.Root() + "/" + name, bytes);
+        testsupport::MovieDocumentWriter::WriteFile(device.Path() + "/" + name, bytes);
     };
     auto renderRequests = [] {
         int count = 0;

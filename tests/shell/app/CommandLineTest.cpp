@@ -2,15 +2,15 @@
 // trace targets a command line may choose, and the test command line.
 #include "shell/CommandLine.h"
 
-#include "foundation/ILogListener.h"
 #include "platform/fs/CePath.h"
 #include "platform/process/Program.h"
 #include "platform/registry/RegistryApi.h"
 #include "services/common/LogLine.h"
 #include "shell/Application.h"
 #include "shell/ShellMain.h"
-#include "tests/shell/app/TempDevice.h"
+#include "tests/support/LogCollector.h"
 #include "tests/support/Narrow.h"
+#include "tests/support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -27,22 +27,6 @@ namespace {
 
 using testsupport::Narrow;
 
-class LineCollector final : public Trelin::Log::ILogListener {
-public:
-    void Write(boost::posix_time::ptime, std::int32_t level, BString category, BString text) override
-    {
-        lines.push_back(Narrow(category) + ":" + std::to_string(level) + ": " + Narrow(text));
-    }
-    bool HasPrefix(const std::string &prefix) const
-    {
-        for (const std::string &l : lines)
-            if (l.rfind(prefix, 0) == 0)
-                return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-};
-
 class CommandLineTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -58,8 +42,8 @@ protected:
     void Run(const char16_t *line) { CommandLine::ProcessCommandLine(*application, BString(line)); }
     BString Memory(const char16_t *name) { return application->GetStore()->GetStringValue(Store::kMemoryProvider, BString(name)); }
 
-    shelltest::TempDevice device;
-    LineCollector log;
+    testsupport::TempDeviceRoot device{testsupport::TempDeviceRoot::Use::Device};
+    testsupport::LogCollector log;
     Application *application = nullptr;
 };
 
@@ -100,9 +84,9 @@ TEST_F(CommandLineTest, RefusedCommandLinesAreLoggedAndChangeNothing)
         u"--set a=1",                    // ambiguous abbreviation
     };
     for (const char16_t *line : refused) {
-        log.lines.clear();
+        log.Clear();
         EXPECT_NO_THROW(Run(line));
-        EXPECT_TRUE(log.HasPrefix("trelinmain:3: ProcessCommandLine refused the command line: "));
+        EXPECT_TRUE(log.HasLineStartingWith("trelinmain:3: ProcessCommandLine refused the command line: "));
         EXPECT_EQ(Memory(u"a"), BString());
     }
 }
@@ -128,10 +112,10 @@ TEST_F(CommandLineTest, TraceFilesGoIntoTheLogFolderOnly)
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_GT(std::filesystem::file_size(file), 0u) << "the trace reaches the file";
 
-    log.lines.clear();
+    log.Clear();
     Run(u"--settracefile \\Windows\\trelin.xml --setting after=yes");
     EXPECT_FALSE(std::filesystem::exists(platform::fs::HostPath(u"\\Windows\\trelin.xml")));
-    EXPECT_TRUE(log.HasPrefix("trelinmain:3: Application::SetTraceFile the trace file must lie inside \\QxvLog"));
+    EXPECT_TRUE(log.HasLineStartingWith("trelinmain:3: Application::SetTraceFile the trace file must lie inside \\QxvLog"));
     EXPECT_EQ(Memory(u"after"), BString(u"yes")) << "the rest of the line still runs";
 
     Run(u"--settracefile ..\\Windows\\x.txt");
@@ -141,10 +125,10 @@ TEST_F(CommandLineTest, TraceFilesGoIntoTheLogFolderOnly)
 TEST_F(CommandLineTest, TheTraceSocketIsRefusedOffThisMachine)
 {
     Run(u"--settracesocket 192.168.1.5:9000");
-    EXPECT_TRUE(log.HasPrefix("trelinmain:3: Application::SetTraceSocket only a loopback address is accepted"));
-    log.lines.clear();
+    EXPECT_TRUE(log.HasLineStartingWith("trelinmain:3: Application::SetTraceSocket only a loopback address is accepted"));
+    log.Clear();
     Run(u"--settracesocket 127.0.0.1:9000");
-    EXPECT_FALSE(log.HasPrefix("trelinmain:3:"));
+    EXPECT_FALSE(log.HasLineStartingWith("trelinmain:3:"));
 }
 
 TEST_F(CommandLineTest, TheTestCommandLineRunsOncePerNewText)
@@ -171,12 +155,12 @@ TEST_F(CommandLineTest, TheTestCommandLineIsIgnoredWhenOthersMayWriteTheRegistry
 {
     platform::registry::SetString(platform::registry::HKEY_CURRENT_USER, u"Software\\Qxv", u"TrelinTestCommandLine",
                                   u"--uimode Fullscreen");
-    std::filesystem::permissions(device.Root() + "/registry.db", std::filesystem::perms::group_write |
+    std::filesystem::permissions(device.Path() + "/registry.db", std::filesystem::perms::group_write |
                                                                        std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::add);
     CommandLine::OnTestCommandLineChanged(*application);
     EXPECT_EQ(application->GetUIMode(), Application::Normal);
-    EXPECT_TRUE(log.HasPrefix("trelinmain:3: The test command line is ignored"));
+    EXPECT_TRUE(log.HasLineStartingWith("trelinmain:3: The test command line is ignored"));
 }
 
 TEST(ShellMainTest, ArgumentsSurviveJoiningAndSplitting)

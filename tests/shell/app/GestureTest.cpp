@@ -7,7 +7,7 @@
 #include "platform/shell/NavigationDevice.h"
 #include "platform/window/Window.h"
 #include "shell/KeyboardDriver.h"
-#include "tests/shell/app/TempDevice.h"
+#include "tests/support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +170,7 @@ window::LRESULT Quiet(window::HWND w, window::UINT m, window::WPARAM wp, window:
 
 TEST(GestureTest, ModesMapToHardwareBitsAndRefusedOnesChangeNothing)
 {
-    shelltest::TempDevice device;
+    testsupport::TempDeviceRoot device{testsupport::TempDeviceRoot::Use::Device};
     window::RegisterClass(u"GestureTestWindow", &Quiet);
     const window::HWND handle = window::CreateWindow(u"GestureTestWindow");
     ASSERT_NE(handle, nullptr);

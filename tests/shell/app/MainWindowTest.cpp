@@ -6,7 +6,7 @@
 #include "platform/window/Window.h"
 #include "shell/Application.h"
 #include "shell/SharedKeys.h"
-#include "tests/shell/app/TempDevice.h"
+#include "tests/support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ protected:
     // The next message posted to this thread, if any.
     bool Next(window::Message &message) { return window::PeekMessage(message, nullptr, 0, 0, window::PM_REMOVE); }
 
-    shelltest::TempDevice device;
+    testsupport::TempDeviceRoot device{testsupport::TempDeviceRoot::Use::Device};
     Application *application = nullptr;
     std::unique_ptr<MainWindow> mainWindow;
     window::HWND handle = nullptr;

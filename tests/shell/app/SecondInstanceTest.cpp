@@ -4,11 +4,11 @@
 // non-zero exit code.
 #include "shell/ShellMain.h"
 
-#include "platform/debug/DebugOutput.h"
 #include "platform/process/NamedMutex.h"
 #include "platform/text/Utf.h"
 #include "platform/window/Window.h"
-#include "tests/shell/app/TempDevice.h"
+#include "tests/support/DebugCapture.h"
+#include "tests/support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ protected:
         ASSERT_FALSE(existed);
     }
 
-    shelltest::TempDevice device;
+    testsupport::TempDeviceRoot device{testsupport::TempDeviceRoot::Use::Device};
     std::unique_ptr<platform::process::NamedMutex> running;
 };
 
@@ -102,9 +102,8 @@ TEST_F(SecondInstanceTest, ALineTheShellWouldRefuseIsNotHandedOver)
     ASSERT_TRUE(window::RegisterClass(ShellMain::kClassName, &RunningShell));
     const window::HWND shell = window::CreateWindow(ShellMain::kClassName);
     ASSERT_NE(shell, nullptr);
-    WriteConfiguration(device.Root());
-    std::u16string said;
-    platform::debug::SetCapture([&](std::u16string_view text) { said += text; });
+    WriteConfiguration(device.Path());
+    testsupport::DebugCapture said;
 
     struct Case {
         std::vector<std::string> arguments;
@@ -116,22 +115,21 @@ TEST_F(SecondInstanceTest, ALineTheShellWouldRefuseIsNotHandedOver)
         {{"--switchtopage", "Trelin://nosuch.page"}, "Trelin: --switchtopage: there is no page 'Trelin://nosuch.page'"},
     };
     for (const Case &c : refused) {
-        said.clear();
+        said.Clear();
         EXPECT_EQ(ShellMain::WinMain(ShellMain::JoinArguments(c.arguments), window::SW_SHOW),
                   ShellMain::kExitNotForwarded);
-        EXPECT_NE(platform::text::ToUtf8(said).find(c.said), std::string::npos) << platform::text::ToUtf8(said);
+        EXPECT_NE(platform::text::ToUtf8(said.Text()).find(c.said), std::string::npos) << platform::text::ToUtf8(said.Text());
     }
     EXPECT_EQ(g_received.count, 0);
 
     // Values taken as something else are said, and the line goes all the same.
-    said.clear();
+    said.Clear();
     EXPECT_EQ(ShellMain::WinMain(ShellMain::JoinArguments({"--uimode", "Weird", "--switchtopage", "Trelin://home.page"}),
                                  window::SW_SHOW),
               0);
     EXPECT_EQ(g_received.count, 1);
-    EXPECT_NE(platform::text::ToUtf8(said).find("Trelin: --uimode 'Weird' is none of"), std::string::npos);
+    EXPECT_NE(platform::text::ToUtf8(said.Text()).find("Trelin: --uimode 'Weird' is none of"), std::string::npos);
 
-    platform::debug::SetCapture({});
     window::DestroyWindow(shell);
     window::UnregisterClass(ShellMain::kClassName);
 }

@@ -3,8 +3,8 @@
 #include "shell/StartMovieStamp.h"
 
 #include "tavra/include/Movie.h"
-#include "tests/shell/app/TempDevice.h"
 #include "tests/support/MovieDocumentWriter.h"
+#include "tests/support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +19,15 @@ using Trelin::StartMovieStamp;
 namespace {
 
 // Files live in the device root; the shell names them by device path.
-BString Path(const shelltest::TempDevice &device, const char16_t *name)
+BString Path(const testsupport::TempDeviceRoot &device, const char16_t *name)
 {
     const std::u16string text(name);
     return BString(device.DevicePath(std::string(text.begin(), text.end())));
 }
 
-std::string HostFile(const shelltest::TempDevice &device, const std::u16string &name)
+std::string HostFile(const testsupport::TempDeviceRoot &device, const std::u16string &name)
 {
-    return device.Root() + "/" + std::string(name.begin(), name.end());
+    return device.Path() + "/" + std::string(name.begin(), name.end());
 }
 
 Blob Stamped(std::size_t body, const std::array<std::uint8_t, 32> &key)
@@ -39,7 +39,7 @@ Blob Stamped(std::size_t body, const std::array<std::uint8_t, 32> &key)
 
 TEST(StartMovieStampTest, FilesPassByTheirSizeAndLastTwoBlocks)
 {
-    shelltest::TempDevice folder;
+    testsupport::TempDeviceRoot folder{testsupport::TempDeviceRoot::Use::Device};
     const auto key = SharedKeys::kDefaultStampKey;
     auto otherKey = key;
     otherKey[31] ^= 1;
@@ -80,7 +80,7 @@ TEST(StartMovieStampTest, TheKeyIsASettingWithAFixedDefault)
 
 TEST(StartMovieStampTest, AStampedMovieStillLoads)
 {
-    shelltest::TempDevice folder;
+    testsupport::TempDeviceRoot folder{testsupport::TempDeviceRoot::Use::Device};
     testsupport::MovieDocumentNode movie(u"Movie");
     movie.Child(testsupport::MovieDocumentNode(u"LibraryManager"));
     movie.Child(std::move(testsupport::MovieDocumentNode(u"Property")

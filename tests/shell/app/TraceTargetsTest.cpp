@@ -1,7 +1,7 @@
 // Where a command line may send the trace: files inside the log folder only, the
 // socket to this machine only.
 #include "shell/TraceTargets.h"
-#include "tests/shell/app/TempDevice.h"
+#include "tests/support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -53,18 +53,18 @@ TEST(TraceTargetsTest, TraceFilesStayInsideTheLogFolder)
 TEST(TraceTargetsTest, TheTraceFileIsMadeInTheLogFolderAndNowhereElse)
 {
     namespace fs = std::filesystem;
-    shelltest::TempDevice device;
+    testsupport::TempDeviceRoot device{testsupport::TempDeviceRoot::Use::Device};
     platform::fs::File file = TraceTargets::OpenTraceFile(BString(u"trace.txt"));
     ASSERT_TRUE(file.IsOpen());
     EXPECT_EQ(file.Write("x", 1), 1);
-    EXPECT_EQ(fs::file_size(device.Root() + "/QxvLog/trace.txt"), 1u);
+    EXPECT_EQ(fs::file_size(device.Path() + "/QxvLog/trace.txt"), 1u);
     file.Close();
 
     // The log folder turned into a link to somewhere else: nothing is made there.
-    const std::string elsewhere = device.Root() + "/../elsewhere";
+    const std::string elsewhere = device.Beside("elsewhere");
     fs::create_directories(elsewhere);
-    fs::remove_all(device.Root() + "/QxvLog");
-    fs::create_directory_symlink(elsewhere, device.Root() + "/QxvLog");
+    fs::remove_all(device.Path() + "/QxvLog");
+    fs::create_directory_symlink(elsewhere, device.Path() + "/QxvLog");
     EXPECT_FALSE(TraceTargets::OpenTraceFile(BString(u"trace.txt")).IsOpen());
     EXPECT_FALSE(TraceTargets::OpenTraceFile(BString(u"\\QxvLog\\other.txt")).IsOpen());
     EXPECT_TRUE(fs::is_empty(elsewhere));

@@ -7,12 +7,12 @@
 #include "shell/PageGroup.h"
 #include "shell/Request.h"
 #include "tavra/include/Component.h"
-#include "tavra/include/Debug.h"
 #include "tavra/include/MovieClip.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/Narrow.h"
 #include "tests/support/ScriptRun.h"
 #include "tests/support/ShellScene.h"
+#include "tests/support/TraceCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -30,22 +30,6 @@ using testsupport::Narrow;
 
 using Bstrlib::BString;
 
-std::vector<std::string> g_traces;
-
-void Collect(const char16_t *text)
-{
-    std::string line;
-    for (const char16_t *p = text; *p; ++p)
-        line += char(*p < 128 ? *p : '?');
-    g_traces.push_back(line);
-}
-
-bool Traced(const std::string &text)
-{
-    return std::any_of(g_traces.begin(), g_traces.end(),
-                       [&](const std::string &line) { return line.find(text) != std::string::npos; });
-}
-
 class BundledContentTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -57,12 +41,10 @@ protected:
         // The program lies in the shell's folder: the content's relative paths resolve there.
         std::filesystem::copy(std::string(source) + "/content/device/Windows", shell.content.HostPath(""),
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        g_traces.clear();
-        tavra::Debug::OnTrace.Connect(&Collect);
+        traces.Clear();
         // As the registry seed has it.
         shell.host.SetPersistent(BString(u"Trelin://music.page.hidden"), 1);
     }
-    void TearDown() override { tavra::Debug::OnTrace.Disconnect(&Collect); }
 
     void Start()
     {
@@ -77,6 +59,7 @@ protected:
 
     testsupport::GlTestContext gl{480, 536};
     testsupport::ShellScene shell;
+    testsupport::TraceCollector traces;
 };
 
 TEST_F(BundledContentTest, PagesShowRunTheirScriptsAndComeToRest)
@@ -91,16 +74,16 @@ TEST_F(BundledContentTest, PagesShowRunTheirScriptsAndComeToRest)
     navigation.NavigateHome();
     EXPECT_EQ(Narrow(navigation.GetCurrentURL().ToString()), "Trelin://home.page");
     shell.Settle();
-    EXPECT_TRUE(Traced("home: page script ran for Trelin://home.page"));
-    EXPECT_TRUE(Traced("home: navigate in from 0"));
-    EXPECT_FALSE(Traced("Lua Error"));
+    EXPECT_TRUE(traces.Contains("home: page script ran for Trelin://home.page"));
+    EXPECT_TRUE(traces.Contains("home: navigate in from 0"));
+    EXPECT_FALSE(traces.Contains("Lua Error"));
     EXPECT_FALSE(shell.movie->IsUpdatePending()) << "a still page asks for no frames";
 
     ASSERT_TRUE(navigation.Navigate(lodrin::URL(BString(u"Trelin://calls.page"))));
     EXPECT_EQ(Narrow(navigation.GetTitle()), "Calls") << "from the start movie's locale file";
     shell.Settle(60);
-    EXPECT_TRUE(Traced("home: navigate out to 0"));
-    EXPECT_TRUE(Traced("calls: navigate in from 0 with Trelin://calls.page?filter=missed&view=list"));
+    EXPECT_TRUE(traces.Contains("home: navigate out to 0"));
+    EXPECT_TRUE(traces.Contains("calls: navigate in from 0 with Trelin://calls.page?filter=missed&view=list"));
     EXPECT_FALSE(navigation.GetCurrentRequest()->GetHasPreviousRequest());
     EXPECT_FALSE(shell.movie->IsUpdatePending()) << "the fade ends and the page stands still";
 
@@ -109,13 +92,13 @@ TEST_F(BundledContentTest, PagesShowRunTheirScriptsAndComeToRest)
     EXPECT_EQ(Narrow(navigation.GetCurrentRequest()->GetPage()->GetPath().ToString()), "Trelin://settings\\display.page");
     shell.Settle();
     // The display page lists the themes of its XML file.
-    EXPECT_TRUE(Traced("display: 3 themes"));
-    EXPECT_TRUE(Traced("display: lists Ocean"));
-    EXPECT_TRUE(Traced("display: lists Meadow"));
+    EXPECT_TRUE(traces.Contains("display: 3 themes"));
+    EXPECT_TRUE(traces.Contains("display: lists Ocean"));
+    EXPECT_TRUE(traces.Contains("display: lists Meadow"));
     EXPECT_TRUE(navigation.NavigateBack());
     shell.Settle();
     EXPECT_EQ(Narrow(navigation.GetCurrentURL().ToString()), "Trelin://calls.page");
-    EXPECT_FALSE(Traced("Lua Error"));
+    EXPECT_FALSE(traces.Contains("Lua Error"));
 }
 
 // The people pages run their scripts to the end and come to rest, also where
@@ -136,11 +119,11 @@ TEST_F(BundledContentTest, PeoplePagesRunTheirScriptsWithoutError)
         {u"Trelin://calls.page?filter=incoming", "calls: navigate in from 0 with Trelin://calls.page?filter=incoming"},
     };
     for (const Case &c : cases) {
-        g_traces.clear();
+        traces.Clear();
         ASSERT_TRUE(navigation.Navigate(lodrin::URL(BString(c.url)))) << Narrow(BString(c.url));
         shell.Settle(60);
-        EXPECT_TRUE(Traced(c.traced)) << c.traced;
-        EXPECT_FALSE(Traced("Lua Error")) << Narrow(BString(c.url)) << ": " << (g_traces.empty() ? "" : g_traces.back());
+        EXPECT_TRUE(traces.Contains(c.traced)) << c.traced;
+        EXPECT_FALSE(traces.Contains("Lua Error")) << Narrow(BString(c.url)) << ": " << traces.Text();
         EXPECT_FALSE(shell.movie->IsUpdatePending()) << Narrow(BString(c.url)) << " stands still";
     }
     EXPECT_EQ(Narrow(navigation.GetTitle()), "Calls");
@@ -158,7 +141,7 @@ TEST_F(BundledContentTest, DialogsShowAndAnswer)
     confirm->Show();
     EXPECT_EQ(Narrow(confirm->GetURL().ToString()), "confirm.dialog?question=leave");
     shell.Frame();
-    EXPECT_TRUE(Traced("dialog: shown for confirm.dialog?question=leave"));
+    EXPECT_TRUE(traces.Contains("dialog: shown for confirm.dialog?question=leave"));
     confirm->Exit(static_cast<int>(Trelin::DialogExitType::Cancel));
     shell.Settle();
     EXPECT_FALSE(shell.Dialogs().CurrentlyShowingDialog());
@@ -173,10 +156,10 @@ TEST_F(BundledContentTest, DialogsShowAndAnswer)
     shell.Frame();
     // Its list fills from the dialog tree through the application, which this
     // scene has not: the list's script runs and leaves it empty, without error.
-    EXPECT_TRUE(Traced("choose: list for common\\choose.dialog"));
+    EXPECT_TRUE(traces.Contains("choose: list for common\\choose.dialog"));
     choose->Exit(static_cast<int>(Trelin::DialogExitType::OK));
     shell.Settle();
-    EXPECT_FALSE(Traced("Lua Error"));
+    EXPECT_FALSE(traces.Contains("Lua Error"));
 }
 
 } // namespace

@@ -3,15 +3,16 @@
 // shell's folder filled from content/device (with the phone's registry, call
 // history, sample contacts and pictures, plus any contacts a test adds), the
 // start movie started and the home
-// page shown; the engine's traces kept as UTF-8 lines; the pointer and keys
+// page shown; the engine's traces kept; the pointer and keys
 // offered to the movie as the main window offers them.
 #include "services/contacts/PoomDatabase.h"
 #include "shell/Request.h"
 #include "tavra/include/Component.h"
-#include "tavra/include/Debug.h"
 #include "tavra/include/MovieClip.h"
+#include "tests/support/Narrow.h"
 #include "tests/support/ScriptRun.h"
 #include "tests/support/ShellScene.h"
+#include "tests/support/TraceCollector.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,53 +24,6 @@
 #include <vector>
 
 namespace pagetest {
-
-inline std::vector<std::string> g_lines;
-
-inline void CollectLine(const char16_t *text)
-{
-    std::string line;
-    for (const char16_t *p = text; *p; ++p) {
-        const char32_t c = *p;
-        if (c < 0x80) {
-            line += char(c);
-        } else if (c < 0x800) {
-            line += char(0xC0 | (c >> 6));
-            line += char(0x80 | (c & 0x3F));
-        } else {
-            line += char(0xE0 | (c >> 12));
-            line += char(0x80 | ((c >> 6) & 0x3F));
-            line += char(0x80 | (c & 0x3F));
-        }
-    }
-    g_lines.push_back(line);
-}
-
-// Lines that contain the text.
-inline int Traced(const std::string &text)
-{
-    return int(std::count_if(g_lines.begin(), g_lines.end(),
-                             [&](const std::string &line) { return line.find(text) != std::string::npos; }));
-}
-
-// The script errors traced, each with the line that follows it, for a failure's message.
-inline std::string Errors()
-{
-    std::string text;
-    for (size_t i = 0; i < g_lines.size(); ++i)
-        if (g_lines[i].find("Lua Error") != std::string::npos)
-            text += g_lines[i] + (i + 1 < g_lines.size() ? "\n" + g_lines[i + 1] : "") + "\n";
-    return text;
-}
-
-// Every line traced, for a failure's message.
-inline std::string AllLines()
-{
-    std::string text;
-    for (const std::string &line : g_lines)
-        text += line + "\n";
-    return text;
-}
 
 class BundledShell {
 public:
@@ -95,8 +49,6 @@ public:
             std::filesystem::copy_file(device + "/" + seed, shell.content.HostPath(seed));
         if (!extraContacts.empty())
             std::ofstream(shell.content.HostPath("contacts.txt"), std::ios::app) << "\n" << extraContacts;
-        g_lines.clear();
-        tavra::Debug::OnTrace.Connect(&CollectLine);
         shell.host.serviceModules = true;
         // As the registry seed has it.
         shell.host.SetPersistent(Bstrlib::BString(u"Trelin://music.page.hidden"), 1);
@@ -112,7 +64,6 @@ public:
     }
     ~BundledShell()
     {
-        tavra::Debug::OnTrace.Disconnect(&CollectLine);
         Trelin::services::contacts::PoomDatabase::DestroyInstance();
     }
     BundledShell(const BundledShell &) = delete;
@@ -171,7 +122,20 @@ public:
         shell.movie->ProcessKeyEvent(tavra::KeyboardEvent::Up, code, false);
     }
 
+    // The script errors traced, each with the line that follows it, for a failure's message.
+    std::string Errors() const
+    {
+        const std::vector<std::u16string> lines = traces.Traces();
+        std::string text;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(u"Lua Error") != std::u16string::npos)
+                text += testsupport::Narrow(lines[i]) + (i + 1 < lines.size() ? "\n" + testsupport::Narrow(lines[i + 1]) : "") + "\n";
+        return text;
+    }
+
     testsupport::ShellScene shell;
+    // The engine's traces from the start movie on.
+    testsupport::TraceCollector traces;
 };
 
 } // namespace pagetest

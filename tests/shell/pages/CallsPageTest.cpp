@@ -17,7 +17,6 @@
 namespace {
 
 namespace phone = platform::phone;
-using pagetest::Traced;
 
 class CallsPageTest : public ::testing::Test {
 protected:
@@ -32,9 +31,9 @@ protected:
     // Waits for a line the page traces.
     ::testing::AssertionResult Shows(const std::string &line)
     {
-        if (ui.RunUntil([&] { return Traced(line) > 0; }))
+        if (ui.RunUntil([&] { return page->traces.Count(line) > 0; }))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no \"" << line << "\" after " << pagetest::g_lines.back();
+        return ::testing::AssertionFailure() << "no \"" << line << "\" in\n" << page->traces.Text();
     }
 
     TestUiDispatcher ui;
@@ -60,11 +59,11 @@ TEST_F(CallsPageTest, TheFilterAppliesBeforeTheCut)
         {u"Trelin://calls.page?filter=all", "calls: history all 30, latest +49 30 1234 9,", "30"},
     };
     for (const Case &c : cases) {
-        pagetest::g_lines.clear();
+        page->traces.Clear();
         ASSERT_TRUE(page->Show(c.url));
-        EXPECT_EQ(Traced(c.history), 1) << (pagetest::g_lines.empty() ? "" : pagetest::g_lines.front());
+        EXPECT_EQ(page->traces.Count(c.history), 1) << page->traces.Text();
         EXPECT_EQ(page->Eval("CallsList:GetGenerator():GetCount()"), c.rows);
-        EXPECT_EQ(Traced("Lua Error"), 0) << pagetest::Errors();
+        EXPECT_EQ(page->traces.Count("Lua Error"), 0) << page->Errors();
     }
 }
 
@@ -72,12 +71,12 @@ TEST_F(CallsPageTest, RowsShowTimeNumberAndDurationAndOfferACallBack)
 {
     ASSERT_TRUE(page->Show(u"Trelin://calls.page?filter=all"));
     // A contact's row names the contact and shows the number; an answered call lasted.
-    EXPECT_EQ(Traced("calls: row incoming Ana Moreira | +351 912 345 678 | "), 1);
-    EXPECT_EQ(Traced(" | 5:12"), 1);
-    EXPECT_EQ(Traced("calls: row missed Unknown caller | No number | "), 1);
-    EXPECT_GT(Traced(" | Missed"), 0);
+    EXPECT_EQ(page->traces.Count("calls: row incoming Ana Moreira | +351 912 345 678 | "), 1);
+    EXPECT_EQ(page->traces.Count(" | 5:12"), 1);
+    EXPECT_EQ(page->traces.Count("calls: row missed Unknown caller | No number | "), 1);
+    EXPECT_GT(page->traces.Count(" | Missed"), 0);
     // Every row has a time.
-    EXPECT_EQ(Traced(" |  | "), 0);
+    EXPECT_EQ(page->traces.Count(" |  | "), 0);
 
     // The rows of callers that are not contacts offer a call back, the others not.
     const std::string visible = page->Eval(
@@ -100,13 +99,13 @@ TEST_F(CallsPageTest, RowsShowTimeNumberAndDurationAndOfferACallBack)
 TEST_F(CallsPageTest, ACallShowsAtOnceAndACallBackCalls)
 {
     ASSERT_TRUE(page->Show(u"Trelin://calls.page?filter=all"));
-    ASSERT_EQ(Traced("calls: history all 30, latest +351912345678 (contact)"), 1);
+    ASSERT_EQ(page->traces.Count("calls: history all 30, latest +351912345678 (contact)"), 1);
 
     ASSERT_TRUE(phone::ReceiveCall(u"+34 600 100 200", u"", phone::IncomingCall::Answered, 61));
     EXPECT_TRUE(Shows("calls: history all 30, latest +34 600 100 200,"));
     page->shell.Settle();
     EXPECT_TRUE(Shows("calls: row incoming +34 600 100 200 | Not in contacts | "));
-    EXPECT_EQ(Traced(" | 1:01"), 1);
+    EXPECT_EQ(page->traces.Count(" | 1:01"), 1);
 
     ASSERT_TRUE(phone::PlaceCall(u"+34 600 100 201", u"", 2));
     EXPECT_TRUE(Shows("calls: history all 30, latest +34 600 100 201,"));
@@ -116,13 +115,13 @@ TEST_F(CallsPageTest, ACallShowsAtOnceAndACallBackCalls)
     // the row's right.
     ASSERT_EQ(page->Eval("CallsList:GetIndexAtPoint(100, -30)"), "0");
     page->Tap(24 + 186 + 45, 80 + 30);
-    EXPECT_EQ(Traced("calls: call back +34 600 100 201"), 1);
+    EXPECT_EQ(page->traces.Count("calls: call back +34 600 100 201"), 1);
     EXPECT_EQ(page->Eval("CallsStatus:GetString()"), "Calling +34 600 100 201\xE2\x80\xA6");
     const auto made = phone::MadeCalls();
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0].destination, u"+34 600 100 201");
     EXPECT_TRUE(Shows("calls: history all 30, latest +34 600 100 201, missed count"));
-    EXPECT_EQ(Traced("Lua Error"), 0) << pagetest::Errors();
+    EXPECT_EQ(page->traces.Count("Lua Error"), 0) << page->Errors();
 }
 
 } // namespace

@@ -5,9 +5,9 @@
 #include "platform/process/ProgramTable.h"
 #include "platform/text/Utf.h"
 #include "shell/Shell.h"
-#include "tavra/include/Debug.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/ShellScene.h"
+#include "tests/support/TraceCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -23,19 +23,6 @@ namespace {
 
 using Bstrlib::BString;
 
-std::vector<std::string> g_traces;
-
-void Collect(const char16_t *text)
-{
-    g_traces.push_back(platform::text::ToUtf8(text));
-}
-
-int Traced(const std::string &text)
-{
-    return static_cast<int>(std::count_if(g_traces.begin(), g_traces.end(),
-                                          [&](const std::string &line) { return line.find(text) != std::string::npos; }));
-}
-
 class ClockPageTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -46,8 +33,7 @@ protected:
         ASSERT_NE(source, nullptr);
         std::filesystem::copy(std::string(source) + "/content/device/Windows", shell.content.HostPath(""),
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        g_traces.clear();
-        tavra::Debug::OnTrace.Connect(&Collect);
+        traces.Clear();
         setenv("LC_ALL", "C", 1);
         platform::clock::SystemTime afternoon;
         afternoon.year = 2009;
@@ -69,7 +55,6 @@ protected:
     }
     void TearDown() override
     {
-        tavra::Debug::OnTrace.Disconnect(&Collect);
         platform::process::ProgramTable::Instance().Unmap(u"ctlpnl.exe");
         platform::clock::SetFakeLocalTime(std::nullopt);
         unsetenv("LC_ALL");
@@ -77,6 +62,7 @@ protected:
 
     testsupport::GlTestContext gl{480, 536};
     testsupport::ShellScene shell;
+    testsupport::TraceCollector traces;
 };
 
 TEST_F(ClockPageTest, ShowsTheDateAndPausesWhileADestinationIsInFront)
@@ -86,10 +72,10 @@ TEST_F(ClockPageTest, ShowsTheDateAndPausesWhileADestinationIsInFront)
     shell.Settle();
     ASSERT_TRUE(navigation.Navigate(lodrin::URL(BString(u"Trelin://settings"))));
     shell.Settle();
-    EXPECT_EQ(Traced("clock: Tuesday, March 03, 2009 13:05"), 1);
+    EXPECT_EQ(traces.Count("clock: Tuesday, March 03, 2009 13:05"), 1);
 
     Trelin::Services::Shell::NavigateTo(Trelin::Services::ShellLocation::Clock, BString());
-    EXPECT_EQ(Traced("clock: away to 1"), 1);
+    EXPECT_EQ(traces.Count("clock: away to 1"), 1);
     const auto starts = platform::process::StartLog();
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(platform::text::ToUtf8(starts[0].program), "ctlpnl.exe");
@@ -98,8 +84,8 @@ TEST_F(ClockPageTest, ShowsTheDateAndPausesWhileADestinationIsInFront)
     ASSERT_TRUE(navigation.NavigateBack());
     shell.Settle();
     Trelin::Services::Shell::NavigateTo(Trelin::Services::ShellLocation::Alarm, BString());
-    EXPECT_EQ(Traced("clock: away to"), 1);
-    EXPECT_EQ(Traced("Lua Error"), 0);
+    EXPECT_EQ(traces.Count("clock: away to"), 1);
+    EXPECT_EQ(traces.Count("Lua Error"), 0);
 }
 
 } // namespace

@@ -14,7 +14,6 @@
 
 namespace {
 
-using pagetest::Traced;
 
 class ContactAndDisplayPagesTest : public ::testing::Test {
 protected:
@@ -43,28 +42,28 @@ protected:
 TEST_F(ContactAndDisplayPagesTest, TheCallButtonIsThereOnlyForANumberAndACallSaysSo)
 {
     ASSERT_TRUE(page->Show(ContactPage("Nora")));
-    EXPECT_EQ(Traced("contact: Nora Mailonly with 0 numbers"), 1);
+    EXPECT_EQ(page->traces.Count("contact: Nora Mailonly with 0 numbers"), 1);
     EXPECT_EQ(page->Eval("CallButton:GetVisible()"), "false");
     EXPECT_EQ(page->Eval("CallButtonLabel:GetVisible()"), "false");
     EXPECT_EQ(page->Eval("PersonStatus:GetString()"), "No number to call");
     // Where the button would be, a tap calls nobody.
     page->Tap(240, 486);
-    EXPECT_EQ(Traced("contact: calling"), 0);
-    EXPECT_EQ(Traced("contact: could not call"), 0);
+    EXPECT_EQ(page->traces.Count("contact: calling"), 0);
+    EXPECT_EQ(page->traces.Count("contact: could not call"), 0);
 
     ASSERT_TRUE(page->Show(ContactPage("Ana")));
     EXPECT_EQ(page->Eval("CallButton:GetVisible()"), "true");
     EXPECT_EQ(page->Eval("PersonStatus:GetString()"), "");
     page->Tap(240, 486);
-    EXPECT_EQ(Traced("contact: calling +351 912 345 678"), 1);
+    EXPECT_EQ(page->traces.Count("contact: calling +351 912 345 678"), 1);
     EXPECT_EQ(page->Eval("PersonStatus:GetString()"), "Calling Mobile +351 912 345 678\xE2\x80\xA6");
-    EXPECT_EQ(Traced("Lua Error"), 0) << pagetest::Errors();
+    EXPECT_EQ(page->traces.Count("Lua Error"), 0) << page->Errors();
 }
 
 TEST_F(ContactAndDisplayPagesTest, TheDisplayPageNamesItsThemesAndShowsTheDate)
 {
     ASSERT_TRUE(page->Show(u"Trelin://settings\\display.page"));
-    EXPECT_EQ(Traced("display: 3 themes"), 1);
+    EXPECT_EQ(page->traces.Count("display: 3 themes"), 1);
     const std::string rows = page->Eval(
         "(function()"
         " local function find(node, name)"
@@ -82,7 +81,7 @@ TEST_F(ContactAndDisplayPagesTest, TheDisplayPageNamesItsThemesAndShowsTheDate)
     EXPECT_EQ(page->Eval("DisplayDate:GetString()"), now);
     EXPECT_EQ(page->Eval("DisplayTime:GetString()"),
               page->Eval("Time_GetNow():GetTimeString(TimeFormatOptions_Default)"));
-    EXPECT_EQ(Traced("Lua Error"), 0) << pagetest::Errors();
+    EXPECT_EQ(page->traces.Count("Lua Error"), 0) << page->Errors();
 }
 
 TEST_F(ContactAndDisplayPagesTest, TheConfirmDialogShowsItsQuestion)
@@ -91,13 +90,13 @@ TEST_F(ContactAndDisplayPagesTest, TheConfirmDialogShowsItsQuestion)
     ASSERT_NE(confirm, nullptr);
     confirm->Show();
     page->shell.Settle();
-    EXPECT_EQ(Traced("dialog: asks Leave Trelin?"), 1);
+    EXPECT_EQ(page->traces.Count("dialog: asks Leave Trelin?"), 1);
     // Its OK button answers.
     page->Tap(80 + 75, 314 + 26);
-    EXPECT_EQ(Traced("dialog: ok"), 1);
+    EXPECT_EQ(page->traces.Count("dialog: ok"), 1);
     page->shell.Settle();
     EXPECT_FALSE(page->shell.Dialogs().CurrentlyShowingDialog());
-    EXPECT_EQ(Traced("Lua Error"), 0) << pagetest::Errors();
+    EXPECT_EQ(page->traces.Count("Lua Error"), 0) << page->Errors();
 }
 
 } // namespace

@@ -19,7 +19,6 @@
 namespace {
 
 namespace phone = platform::phone;
-using pagetest::Traced;
 
 // The shell's script timers, held here: what they were set to, fired by hand.
 struct HeldTimers {
@@ -80,8 +79,8 @@ protected:
 
 TEST_F(HomePageTest, ShowsTheDeviceAsItChanges)
 {
-    ASSERT_EQ(Traced("home: page script ran for Trelin://home.page"), 1);
-    ASSERT_EQ(Traced("Lua Error"), 0) << pagetest::Errors();
+    ASSERT_EQ(page->traces.Count("home: page script ran for Trelin://home.page"), 1);
+    ASSERT_EQ(page->traces.Count("Lua Error"), 0) << page->Errors();
     // As the registry seed has the phone.
     EXPECT_EQ(Shown("HomeBattery"), "75%");
     EXPECT_EQ(Shown("HomeOperator"), "Trelin Mobile");
@@ -118,7 +117,7 @@ TEST_F(HomePageTest, ShowsTheDeviceAsItChanges)
         ASSERT_TRUE(c.make());
         EXPECT_TRUE(ui.RunUntil([&] { return page->Eval(c.expression) == c.shows; })) << page->Eval(c.expression);
     }
-    EXPECT_EQ(Traced("Lua Error"), 0) << pagetest::Errors();
+    EXPECT_EQ(page->traces.Count("Lua Error"), 0) << page->Errors();
 }
 
 TEST_F(HomePageTest, TheClockRedrawsWhenTheMinuteChangesAndNotInBetween)
@@ -126,7 +125,7 @@ TEST_F(HomePageTest, TheClockRedrawsWhenTheMinuteChangesAndNotInBetween)
     const std::string now = page->Eval("Time_GetNow():GetTimeString(TimeFormatOptions_Default)");
     EXPECT_EQ(Shown("HomeTime"), now);
     EXPECT_EQ(Shown("HomeDate"), "Tuesday, March 03, 2009");
-    EXPECT_EQ(Traced("home: clock"), 1);
+    EXPECT_EQ(page->traces.Count("home: clock"), 1);
     // The page's one timer is due at the next minute boundary, 20 s away.
     ASSERT_EQ(HeldTimers::sets.size(), 1u);
     EXPECT_EQ(HeldTimers::sets.back().second, 20050u);
@@ -135,16 +134,16 @@ TEST_F(HomePageTest, TheClockRedrawsWhenTheMinuteChangesAndNotInBetween)
     // A tick just short of the minute redraws nothing and waits for the rest.
     platform::clock::SetFakeLocalTime(At(13, 5, 59));
     HeldTimers::proc(nullptr, 0, id, 0);
-    EXPECT_EQ(Traced("home: clock"), 1);
+    EXPECT_EQ(page->traces.Count("home: clock"), 1);
     EXPECT_EQ(HeldTimers::sets.back().second, 1050u);
 
     // The minute turns: one redraw, and the next tick a minute on.
     platform::clock::SetFakeLocalTime(At(13, 6, 0));
     HeldTimers::proc(nullptr, 0, HeldTimers::sets.back().first, 0);
-    EXPECT_EQ(Traced("home: clock"), 2);
+    EXPECT_EQ(page->traces.Count("home: clock"), 2);
     EXPECT_NE(Shown("HomeTime"), now);
     EXPECT_EQ(HeldTimers::sets.back().second, 60050u);
-    EXPECT_EQ(Traced("Lua Error"), 0) << pagetest::Errors();
+    EXPECT_EQ(page->traces.Count("Lua Error"), 0) << page->Errors();
 }
 
 } // namespace

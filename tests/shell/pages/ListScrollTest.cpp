@@ -15,7 +15,6 @@
 
 namespace {
 
-using pagetest::Traced;
 
 // Enough favourites for five rows of tiles, and a contact with more numbers than
 // its list shows.
@@ -83,7 +82,7 @@ TEST_F(ListScrollTest, AListFollowsTheFingerAndSpringsBackPastItsEnds)
     for (const ListCase &c : Lists(*page)) {
         SCOPED_TRACE(c.list);
         ASSERT_TRUE(page->Show(c.url));
-        ASSERT_EQ(Traced("Lua Error"), 0) << pagetest::Errors();
+        ASSERT_EQ(page->traces.Count("Lua Error"), 0) << page->Errors();
         ASSERT_EQ(Offset(c.list), 0);
         const double last = Last(c.list);
 
@@ -165,24 +164,24 @@ TEST_F(ListScrollTest, TheEndOfADragOrATouchThatStopsTheListIsNoTap)
     }
     page->shell.movie->ProcessMouseEvent(tavra::MouseEvent::Up, x, y);
     Rest();
-    EXPECT_EQ(Traced("scroll: NumberBar not tapped: the finger dragged"), 1);
-    EXPECT_EQ(Traced("contact: calling"), 0);
+    EXPECT_EQ(page->traces.Count("scroll: NumberBar not tapped: the finger dragged"), 1);
+    EXPECT_EQ(page->traces.Count("contact: calling"), 0);
 
     // Flung, then touched while it moves.
     page->Drag(x, y + 150, y, 3);
     page->shell.Frame();
     ASSERT_EQ(page->Eval("PersonNumbers:IsScrolling()"), "true");
-    const int untapped = Traced("scroll: NumberBar not tapped: the finger dragged");
+    const int untapped = page->traces.Count("scroll: NumberBar not tapped: the finger dragged");
     page->Tap(x, y + 56);
-    EXPECT_EQ(Traced("scroll: NumberBar not tapped: the finger dragged"), untapped + 1);
-    EXPECT_EQ(Traced("contact: calling"), 0);
+    EXPECT_EQ(page->traces.Count("scroll: NumberBar not tapped: the finger dragged"), untapped + 1);
+    EXPECT_EQ(page->traces.Count("contact: calling"), 0);
 
     // A tap on a row at rest calls its number.
     ASSERT_EQ(page->Run("PersonNumbers:SetVerticalScrollOffset(0)"), "");
     Rest();
     page->Tap(x, y);
-    EXPECT_EQ(Traced("contact: calling 555 0101"), 1);
-    EXPECT_EQ(Traced("Lua Error"), 0) << pagetest::Errors();
+    EXPECT_EQ(page->traces.Count("contact: calling 555 0101"), 1);
+    EXPECT_EQ(page->traces.Count("Lua Error"), 0) << page->Errors();
 }
 
 } // namespace

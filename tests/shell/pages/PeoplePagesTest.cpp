@@ -19,7 +19,6 @@
 namespace {
 
 using Bstrlib::BString;
-using pagetest::Traced;
 using Trelin::services::contacts::PoomDatabase;
 
 class PeoplePagesTest : public ::testing::Test {
@@ -35,7 +34,7 @@ protected:
     void Show(const std::u16string &url)
     {
         ASSERT_TRUE(page->Show(url));
-        ASSERT_EQ(Traced("Lua Error"), 0) << pagetest::Errors();
+        ASSERT_EQ(page->traces.Count("Lua Error"), 0) << page->Errors();
     }
 
     TestUiDispatcher ui;
@@ -46,7 +45,7 @@ protected:
 TEST_F(PeoplePagesTest, FavouritesAreTilesWithTheirPictures)
 {
     Show(u"Trelin://favourites.page");
-    EXPECT_EQ(Traced("favourites: 6 contacts"), 1);
+    EXPECT_EQ(page->traces.Count("favourites: 6 contacts"), 1);
     struct Case {
         const char *tile;
         bool picture;
@@ -59,7 +58,7 @@ TEST_F(PeoplePagesTest, FavouritesAreTilesWithTheirPictures)
         {"Sam [Work] Lee", false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(Traced(std::string("favourites: tile ") + c.tile + (c.picture ? " (picture)" : " (no picture)")), 1)
+        EXPECT_EQ(page->traces.Count(std::string("favourites: tile ") + c.tile + (c.picture ? " (picture)" : " (no picture)")), 1)
             << c.tile;
 }
 
@@ -70,8 +69,8 @@ TEST_F(PeoplePagesTest, AContactPageKeepsItsNumbersAndItsCallButtonCalls)
     ASSERT_TRUE(ana);
     const BString id = ana->GetIDForLua();
     Show(u"Trelin://contact.page?id=" + std::u16string(id.view()));
-    EXPECT_EQ(Traced("contact: Ana Moreira with 1 numbers"), 1);
-    EXPECT_EQ(Traced("contact: number Mobile +351 912 345 678"), 1);
+    EXPECT_EQ(page->traces.Count("contact: Ana Moreira with 1 numbers"), 1);
+    EXPECT_EQ(page->traces.Count("contact: number Mobile +351 912 345 678"), 1);
 
     // The list reads its properties again when its rows are made anew: after
     // the script's garbage is collected, they must still be the page's.
@@ -81,11 +80,11 @@ TEST_F(PeoplePagesTest, AContactPageKeepsItsNumbersAndItsCallButtonCalls)
               "");
     for (int i = 0; i < 5; ++i)
         page->shell.Frame();
-    EXPECT_EQ(Traced("contact: number Mobile +351 912 345 678"), 2);
+    EXPECT_EQ(page->traces.Count("contact: number Mobile +351 912 345 678"), 2);
 
     // The Call button, along the bottom of the page.
     page->Tap(240, 486);
-    EXPECT_EQ(Traced("contact: calling +351 912 345 678"), 1);
+    EXPECT_EQ(page->traces.Count("contact: calling +351 912 345 678"), 1);
     const std::vector<std::string> calls = platform::phone::RecordedCalls();
     EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string &call) {
         return call.rfind("make-call +351 912 345 678", 0) == 0;

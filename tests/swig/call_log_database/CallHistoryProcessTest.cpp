@@ -1,12 +1,7 @@
 // A call that another process adds to the history reaches a page script: the
 // missed-call count's change event fires, and the script's new query sees the call.
-#include "platform/script/Script.h"
 #include "services/contacts/PoomDatabase.h"
-#include "shell/ScriptStates.h"
-#include "swig/call_log_database/call_log_databaseluabindings.h"
-#include "swig/core/trelinluabindings.h"
-#include "swig/machine_status/machine_statusluabindings.h"
-#include "tavra/swig/tavraluabindings.h"
+#include "tests/support/CoreScriptState.h"
 #include "tests/support/DeviceTestEnvironment.h"
 #include "tests/support/DeviceTool.h"
 #include "tests/support/ScriptRun.h"
@@ -25,14 +20,18 @@ TEST(CallHistoryProcessTest, MissedCallFromAnotherProcessFiresTheScriptEvent)
     ContentDeviceRoot root;
     TestUiDispatcher ui;
     Trelin::services::contacts::PoomDatabase::DestroyInstance();
-    lua_State *L = platform::script::NewState();
-    luaopen_tavra(L);
-    Trelin::OpenCoreScriptModule(L);
-    Trelin::ScriptStates::RegisterPreloadModule(L, "machine_status_svc", &Trelin::swig::OpenMachineStatusModule);
-    Trelin::ScriptStates::RegisterPreloadModule(L, "call_log_database_svc", &Trelin::swig::OpenCallLogDatabaseModule);
+    // The script's entries reach the contact store: the state goes before it.
+    struct State : testsupport::CoreScriptState {
+        ~State()
+        {
+            Close();
+            Trelin::services::contacts::PoomDatabase::DestroyInstance();
+        }
+    } script;
+    lua_State *L = script.L;
+    ASSERT_EQ(script.Require("machine_status_svc"), "");
+    ASSERT_EQ(script.Require("call_log_database_svc"), "");
     ASSERT_EQ(RunChunk(L, R"(
-        require 'machine_status_svc'
-        require 'call_log_database_svc'
         status = MachineStatus()
         calls = CallLogDatabase()
         missed = CallLogWhereCondition()
@@ -55,8 +54,6 @@ TEST(CallHistoryProcessTest, MissedCallFromAnotherProcessFiresTheScriptEvent)
     }));
     EXPECT_EQ(heard, "+48601234567 true");  // a sample contact's number, written differently
     EXPECT_EQ(RunChunk(L, "assert(calls:Select(missed):GetCount() == before + 1)"), "");
-    platform::script::Close(L);
-    Trelin::services::contacts::PoomDatabase::DestroyInstance();
 }
 
 } // namespace

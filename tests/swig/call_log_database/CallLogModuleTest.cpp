@@ -10,9 +10,8 @@
 #include "shell/ScriptStates.h"
 #include "swig/ServiceBindings.h"
 #include "swig/call_log_database/call_log_databaseluabindings.h"
-#include "swig/core/trelinluabindings.h"
 #include "swig/machine_status/machine_statusluabindings.h"
-#include "tavra/swig/tavraluabindings.h"
+#include "tests/support/CoreScriptState.h"
 #include "tests/support/DeviceTestEnvironment.h"
 #include "tests/support/ScriptRun.h"
 
@@ -33,16 +32,12 @@ struct CallLogState {
     {
         Trelin::services::contacts::PoomDatabase::DestroyInstance();
         ResetLog();
-        L = platform::script::NewState();
-        luaopen_tavra(L);
-        Trelin::OpenCoreScriptModule(L);
-        Trelin::ScriptStates::RegisterPreloadModule(L, "call_log_database_svc",
-                                                    &Trelin::swig::OpenCallLogDatabaseModule);
-        EXPECT_EQ(RunChunk(L, "require 'call_log_database_svc'"), "");
+        EXPECT_EQ(script.Require("call_log_database_svc"), "");
     }
     ~CallLogState()
     {
-        platform::script::Close(L);
+        // The script's entries reach the contact store: they go first.
+        script.Close();
         Trelin::services::contacts::PoomDatabase::DestroyInstance();
     }
 
@@ -63,13 +58,10 @@ struct CallLogState {
         }
     }
 
-    std::string Eval(const std::string &expression)
-    {
-        return testsupport::EvalChunk(L, expression);
-    }
+    std::string Eval(const std::string &expression) { return script.Eval(expression); }
 
     ContentDeviceRoot root;
-    lua_State *L = nullptr;
+    testsupport::CoreScriptState script;
 };
 
 TEST(CallLogModuleTest, ConstantsAndGlobals)
@@ -87,7 +79,7 @@ TEST(CallLogModuleTest, ConstantsAndGlobals)
 TEST(CallLogModuleTest, ResultCountIsTheIntegerPartTruncatedTo16Bits)
 {
     CallLogState s;
-    ASSERT_EQ(RunChunk(s.L, "db = CallLogDatabase()"), "");
+    ASSERT_EQ(RunChunk(s.script.L, "db = CallLogDatabase()"), "");
     EXPECT_EQ(s.Eval("db.LastNumberOfCalls"), "0");
     EXPECT_EQ(s.Eval("(function() db:SetLastNumberOfCalls(10.9) return db:GetLastNumberOfCalls() end)()"), "10");
     // The count is kept whole; only its way back to the script keeps 16 bits.
@@ -101,14 +93,14 @@ TEST(CallLogModuleTest, ResultCountIsTheIntegerPartTruncatedTo16Bits)
 TEST(CallLogModuleTest, FilteredSelectAndEntries)
 {
     CallLogState s;
-    ASSERT_EQ(RunChunk(s.L, "db = CallLogDatabase() where = CallLogWhereCondition()"
+    ASSERT_EQ(RunChunk(s.script.L, "db = CallLogDatabase() where = CallLogWhereCondition()"
                             " where:SetCondition('Filter', 0, CallLogWhereCondition_Missed)"
                             " missed = db:Select(where, nil)"),
               "");
     EXPECT_EQ(s.Eval("missed:GetCount()"), "4");
     EXPECT_EQ(s.Eval("swig_type(missed)"),
               "Trelin::database::IQueryResult<Trelin::database::CallLogContact > *");
-    ASSERT_EQ(RunChunk(s.L, "e = missed:GetItem(0)"), "");
+    ASSERT_EQ(RunChunk(s.script.L, "e = missed:GetItem(0)"), "");
     EXPECT_EQ(s.Eval("tostring(e:IOMMissedCall()) .. tostring(e:IOMIncomingCall()) .. tostring(e:IOMOutgoingCall())"),
               "truefalsefalse");
     EXPECT_EQ(s.Eval("tostring(e:GetEnded()) .. tostring(e:GetConnected())"), "truefalse");
@@ -126,7 +118,7 @@ TEST(CallLogModuleTest, FilteredSelectAndEntries)
 TEST(CallLogModuleTest, ErrorsReachTheScript)
 {
     CallLogState s;
-    ASSERT_EQ(RunChunk(s.L, "db = CallLogDatabase() where = CallLogWhereCondition() r = db:Select()"), "");
+    ASSERT_EQ(RunChunk(s.script.L, "db = CallLogDatabase() where = CallLogWhereCondition() r = db:Select()"), "");
     const struct {
         const char *code;
         const char *error;
@@ -145,7 +137,7 @@ TEST(CallLogModuleTest, ErrorsReachTheScript)
         {"LibraryGeneratorCallLogContact(db, nil, 'lib', 1)", "Invalid argument 1"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(RunChunk(s.L, c.code), std::string(c.error)) << c.code;
+        EXPECT_EQ(RunChunk(s.script.L, c.code), std::string(c.error)) << c.code;
     EXPECT_EQ(s.Eval("db:Insert(r:GetItem(0))"), "5");
     EXPECT_EQ(s.Eval("db:Update(r:GetItem(0))"), "5");
 }
@@ -153,18 +145,18 @@ TEST(CallLogModuleTest, ErrorsReachTheScript)
 TEST(CallLogModuleTest, EntriesKeepTheirResultAlive)
 {
     CallLogState s;
-    ASSERT_EQ(RunChunk(s.L, "local r = CallLogDatabase():Select() e = r:GetItem(2) r = nil collectgarbage()"
+    ASSERT_EQ(RunChunk(s.script.L, "local r = CallLogDatabase():Select() e = r:GetItem(2) r = nil collectgarbage()"
                             " collectgarbage()"),
               "");
     EXPECT_EQ(s.Eval("e:IOMOutgoingCall()"), "true");
     EXPECT_EQ(s.Eval("e:GetNumber():GetValue()"), "+49 555 2");
-    ASSERT_EQ(RunChunk(s.L, "e = nil collectgarbage() collectgarbage()"), "");
+    ASSERT_EQ(RunChunk(s.script.L, "e = nil collectgarbage() collectgarbage()"), "");
 }
 
 TEST(CallLogModuleTest, DeleteFromScript)
 {
     CallLogState s;
-    ASSERT_EQ(RunChunk(s.L, "db = CallLogDatabase() r = db:Select()"), "");
+    ASSERT_EQ(RunChunk(s.script.L, "db = CallLogDatabase() r = db:Select()"), "");
     EXPECT_EQ(s.Eval("db:Delete(r:GetItem(0))"), "0");
     EXPECT_EQ(s.Eval("db:Delete(r:GetItem(0))"), "6");  // already gone
     EXPECT_EQ(s.Eval("db:Select():GetCount()"), "9");
@@ -178,13 +170,13 @@ TEST(CallLogModuleTest, MatchedContactOutlivesEntryAndResult)
     r.startTime = 140000000000000000ull;  // the most recent call, from a sample contact
     r.number = u"+351 912 345 678";
     ASSERT_TRUE(platform::pim::AddCallLogRecord(r));
-    ASSERT_EQ(RunChunk(s.L, "local box = CallLogDatabase():Select():GetItem(0):GetPoomContact()"
+    ASSERT_EQ(RunChunk(s.script.L, "local box = CallLogDatabase():Select():GetItem(0):GetPoomContact()"
                             " has = box:HasValue() contact = box:GetValue() box = nil"
                             " collectgarbage() collectgarbage()"),
               "");
     EXPECT_EQ(s.Eval("has"), "true");
     EXPECT_EQ(s.Eval("swig_type(contact)"), "Trelin::services::contacts::PoomContact *");
-    ASSERT_EQ(RunChunk(s.L, "contact = nil collectgarbage() collectgarbage()"), "");
+    ASSERT_EQ(RunChunk(s.script.L, "contact = nil collectgarbage() collectgarbage()"), "");
 }
 
 // The bundled calls page's script: its history under the page's filter, read
@@ -194,8 +186,8 @@ TEST(CallLogModuleTest, BundledCallsPageTracesItsHistory)
     CallLogState s;
     TestUiDispatcher ui;
     platform::pim::DeleteAllCallLogRecords();
-    Trelin::ScriptStates::RegisterPreloadModule(s.L, "machine_status_svc", &Trelin::swig::OpenMachineStatusModule);
-    ASSERT_EQ(RunChunk(s.L, R"(
+    Trelin::ScriptStates::RegisterPreloadModule(s.script.L, "machine_status_svc", &Trelin::swig::OpenMachineStatusModule);
+    ASSERT_EQ(RunChunk(s.script.L, R"(
         lines = {}
         function trace(text) lines[#lines + 1] = text end
         local function event() return {connect = function() end} end
@@ -207,8 +199,8 @@ TEST(CallLogModuleTest, BundledCallsPageTracesItsHistory)
                        std::ios::binary);
     const std::string script((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(script.empty());
-    ASSERT_EQ(platform::script::LoadBuffer(s.L, script.data(), script.size(), "calls.lua"), 0) << lua_tostring(s.L, -1);
-    ASSERT_EQ(lua_pcall(s.L, 0, 0, 0), 0) << lua_tostring(s.L, -1);
+    ASSERT_EQ(platform::script::LoadBuffer(s.script.L, script.data(), script.size(), "calls.lua"), 0) << lua_tostring(s.script.L, -1);
+    ASSERT_EQ(lua_pcall(s.script.L, 0, 0, 0), 0) << lua_tostring(s.script.L, -1);
     EXPECT_EQ(s.Eval("lines[#lines]"), "calls: history missed 0, latest none, missed count 0");
     ASSERT_TRUE(platform::phone::ReceiveCall(u"+351 912 345 678", u"", platform::phone::IncomingCall::Missed));
     EXPECT_TRUE(ui.RunUntil([&] { return s.Eval("#lines") == "2"; }));
@@ -222,9 +214,9 @@ struct ListState : CallLogState {
     {
         Trelin::database::CallLogDatabase db;
         auto *result = static_cast<CallLogQueryResult *>(db.Select(nullptr, nullptr).detach());
-        lodrin::swig::PushReleased(L, result, lodrin::swig::Type<CallLogQueryResult>::descriptor,
+        lodrin::swig::PushReleased(script.L, result, lodrin::swig::Type<CallLogQueryResult>::descriptor,
                                    &Trelin::swig::ReleaseCounted<CallLogQueryResult>, result);
-        lua_setglobal(L, "list");
+        lua_setglobal(script.L, "list");
     }
 };
 
@@ -238,10 +230,10 @@ TEST(CallLogModuleTest, ListIndexesAndEnds)
     EXPECT_EQ(s.Eval("list:__getitem(9.9):GetNumber():GetValue()"), "+49 555 9");
     EXPECT_EQ(s.Eval("list:back():GetNumber():GetValue()"), "+49 555 9");
     EXPECT_EQ(s.Eval("swig_equals(list:front(), list:GetItem(0))"), "true");
-    EXPECT_EQ(RunChunk(s.L, "list:__getitem(-1)"), "SWIG_IndexError:in vector::__getitem__()");
-    EXPECT_EQ(RunChunk(s.L, "list:__getitem(10)"), "SWIG_IndexError:in vector::__getitem__()");
-    EXPECT_EQ(RunChunk(s.L, "list:__setitem(10, list:front())"), "SWIG_IndexError:in vector::__setitem__()");
-    EXPECT_EQ(RunChunk(s.L, "list:__setitem(0, nil)"), "Invalid argument 3");
+    EXPECT_EQ(RunChunk(s.script.L, "list:__getitem(-1)"), "SWIG_IndexError:in vector::__getitem__()");
+    EXPECT_EQ(RunChunk(s.script.L, "list:__getitem(10)"), "SWIG_IndexError:in vector::__getitem__()");
+    EXPECT_EQ(RunChunk(s.script.L, "list:__setitem(10, list:front())"), "SWIG_IndexError:in vector::__setitem__()");
+    EXPECT_EQ(RunChunk(s.script.L, "list:__setitem(0, nil)"), "Invalid argument 3");
     EXPECT_EQ(s.Eval("list:GetItem(-1)"), "nil");
     EXPECT_EQ(s.Eval("list:GetCount()"), "10");
 }
@@ -249,11 +241,11 @@ TEST(CallLogModuleTest, ListIndexesAndEnds)
 TEST(CallLogModuleTest, EmptyListGivesNilAndChangesNothing)
 {
     ListState s;
-    ASSERT_EQ(RunChunk(s.L, "keep = list:front() list:clear()"), "");
+    ASSERT_EQ(RunChunk(s.script.L, "keep = list:front() list:clear()"), "");
     EXPECT_EQ(s.Eval("list:empty()"), "true");
     EXPECT_EQ(s.Eval("list:front()"), "nil");
     EXPECT_EQ(s.Eval("list:back()"), "nil");
-    EXPECT_EQ(RunChunk(s.L, "list:pop_back() list:pop_back()"), "");
+    EXPECT_EQ(RunChunk(s.script.L, "list:pop_back() list:pop_back()"), "");
     EXPECT_EQ(s.Eval("list:size()"), "0");
     // An entry taken out of the list stays with its result.
     EXPECT_EQ(s.Eval("keep:IOMMissedCall()"), "true");
@@ -262,7 +254,7 @@ TEST(CallLogModuleTest, EmptyListGivesNilAndChangesNothing)
 TEST(CallLogModuleTest, EntriesAddedByScriptsAreCopiedIn)
 {
     ListState s;
-    ASSERT_EQ(RunChunk(s.L, "local other = CallLogDatabase():Select(nil, nil)"
+    ASSERT_EQ(RunChunk(s.script.L, "local other = CallLogDatabase():Select(nil, nil)"
                             " list:AddItem(other:GetItem(1)) list:push_back(other:GetItem(2))"
                             " list:__setitem(0, other:GetItem(3)) other = nil collectgarbage() collectgarbage()"),
               "");
@@ -270,8 +262,8 @@ TEST(CallLogModuleTest, EntriesAddedByScriptsAreCopiedIn)
     EXPECT_EQ(s.Eval("list:__getitem(10):GetNumber():GetValue()"), "+49 555 1");
     EXPECT_EQ(s.Eval("list:__getitem(11):GetNumber():GetValue()"), "+49 555 2");
     EXPECT_EQ(s.Eval("list:__getitem(0):GetNumber():GetValue()"), "+49 555 3");
-    EXPECT_EQ(RunChunk(s.L, "list:AddItem(nil)"), "Invalid argument 2");
-    EXPECT_EQ(RunChunk(s.L, "list = nil collectgarbage() collectgarbage()"), "");
+    EXPECT_EQ(RunChunk(s.script.L, "list:AddItem(nil)"), "Invalid argument 2");
+    EXPECT_EQ(RunChunk(s.script.L, "list = nil collectgarbage() collectgarbage()"), "");
 }
 
 } // namespace

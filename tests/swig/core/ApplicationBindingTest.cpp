@@ -1,10 +1,10 @@
 // Scripts reaching the application: its services, soft keys, gestures, the
 // navigator's wheel records, logs and the phone's call start.
-#include "foundation/ILogListener.h"
 #include "platform/phone/MakeCall.h"
 #include "shell/Application.h"
 #include "shell/ScriptStates.h"
 #include "tests/support/CoreScriptState.h"
+#include "tests/support/LogCollector.h"
 #include "tests/support/ShellContent.h"
 
 #include <gtest/gtest.h>
@@ -30,22 +30,6 @@ protected:
     testsupport::ShellContent device;
     CoreScriptState state;
     Application *application = nullptr;
-};
-
-// Keeps "<category> <level> <text>" of every entry.
-class Entries : public Trelin::Log::ILogListener {
-public:
-    void Write(boost::posix_time::ptime, std::int32_t level, Bstrlib::BString category, Bstrlib::BString text) override
-    {
-        std::string line;
-        for (char16_t unit : category.view())
-            line += char(unit);
-        line += " " + std::to_string(level) + " ";
-        for (char16_t unit : text.view())
-            line += char(unit);
-        lines.push_back(line);
-    }
-    std::vector<std::string> lines;
 };
 
 TEST_F(ApplicationBindingTest, TheServicesAreTheApplicationsOwn)
@@ -86,11 +70,11 @@ TEST_F(ApplicationBindingTest, EachStoreValueHoldsAReference)
 
 TEST_F(ApplicationBindingTest, TheInputPanelRequestIsOnlyLogged)
 {
-    Entries entries;
+    testsupport::LogCollector entries;
     application->GetLogManager().AddListener(&entries, 0, BString());
     EXPECT_EQ(state.Run("_application:ShowInputPanel(InputPanel_Keyboard)\n_application:HideInputPanel()"), "");
     application->GetLogManager().RemoveListener(&entries);
-    EXPECT_EQ(entries.lines, std::vector<std::string>{"Application 1 SIP is currently disabled in Trelin, so not displaying it."});
+    EXPECT_EQ(entries.Lines(), std::vector<std::string>{"Application:1: SIP is currently disabled in Trelin, so not displaying it."});
 }
 
 TEST_F(ApplicationBindingTest, KeysPassOnlyWhileInputIsAllowed)

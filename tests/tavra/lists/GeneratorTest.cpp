@@ -2,7 +2,7 @@
 // recycling, time-sliced clean-up, selection and collection changes.
 #include "tests/tavra/lists/ListFixtures.h"
 
-#include "tavra/include/Debug.h"
+#include "tests/support/TraceCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -418,15 +418,9 @@ TEST_F(GeneratorTest, AnOrderFunctionReportsChangesInItsOwnOrder)
 
 namespace {
 
-std::vector<std::u16string> g_traces;
-void CollectTrace(const char16_t *text)
-{
-    g_traces.emplace_back(text);
-}
-
 TEST_F(GeneratorTest, MisuseIsTracedUnderTheListExpressionsAndSurvived)
 {
-    tavra::Debug::OnTrace.Connect(&CollectTrace);
+    testsupport::TraceCollector traces;
     struct Case {
         const char *name;
         std::function<void()> misuse;
@@ -446,14 +440,10 @@ TEST_F(GeneratorTest, MisuseIsTracedUnderTheListExpressionsAndSurvived)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        g_traces.clear();
+        traces.Clear();
         c.misuse();
-        bool found = false;
-        for (const std::u16string &trace : g_traces)
-            found = found || trace.find(u"- " + c.expression + u" in") != std::u16string::npos;
-        EXPECT_TRUE(found);
+        EXPECT_TRUE(traces.Asserted(c.expression)) << traces.Text();
     }
-    tavra::Debug::OnTrace.Disconnect(&CollectTrace);
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "foundation/CThreadDispatcher.h"
 #include "platform/clock/Clock.h"
 #include "tavra/include/ComponentListItem.h"
-#include "tavra/include/Debug.h"
 #include "tavra/include/Group.h"
 #include "tavra/include/IItemHost.h"
 #include "tavra/include/ISequentialItemGenerator.h"
@@ -26,25 +25,6 @@ namespace liststest {
 using tavra::IListItem;
 using tavra::Node;
 using tavra::Vector3F;
-
-// Keeps the engine's traces while it lives.
-class TraceRecorder {
-public:
-    TraceRecorder() { tavra::Debug::OnTrace.Connect(this, &TraceRecorder::Collect); }
-    ~TraceRecorder() { tavra::Debug::OnTrace.Disconnect(this, &TraceRecorder::Collect); }
-    // An assertion report of exactly this expression.
-    bool Asserted(const std::u16string &expression) const
-    {
-        for (const std::u16string &trace : traces)
-            if (trace.find(u"- " + expression + u" in") != std::u16string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::u16string> traces;
-
-private:
-    static void Collect(TraceRecorder *recorder, const char16_t *text) { recorder->traces.emplace_back(text); }
-};
 
 // Runs whatever was posted before the call, as a movie pass does.
 inline int RunPosted(CThreadDispatcher &dispatcher, int queued)

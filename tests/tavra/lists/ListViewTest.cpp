@@ -66,9 +66,9 @@ TEST_F(ListViewTest, ThePlatformMakesBothViewsFromTheDocument)
     EXPECT_FALSE(loose.HasComponent());
     loose.RequestUpdate();  // belongs to no movie: nothing happens
     EXPECT_EQ(loose.GetComponentLibraryID(), -1);
-    EXPECT_TRUE(Traced(u"HasComponent()"));
+    EXPECT_TRUE(traces.Contains(u"HasComponent()"));
     EXPECT_EQ(loose.GetIndexAtMousePoint(10.0f, 10.0f), -1);
-    EXPECT_TRUE(Traced(u"m_Camera != NULL")) << "a screen hit test needs an update first";
+    EXPECT_TRUE(traces.Contains(u"m_Camera != NULL")) << "a screen hit test needs an update first";
 }
 
 TEST_F(ListViewTest, WithoutALayoutNothingIsHostedAndScrollingIsRefused)
@@ -77,9 +77,9 @@ TEST_F(ListViewTest, WithoutALayoutNothingIsHostedAndScrollingIsRefused)
     list->SetGenerator(new LibraryGenerator<int>(numbers.get(), movie.get(), Bstrlib::BString(u"lists"), 1));
     Pass();
     EXPECT_TRUE(list->GetChildren().empty());
-    traces.clear();
+    traces.Clear();
     list->ApplyScrollDelta({0.0f, 10.0f, 0.0f});
-    EXPECT_TRUE(Traced(u"false"));
+    EXPECT_TRUE(traces.Contains(u"false"));
     EXPECT_EQ(list->GetIndexAtPoint(10.0f, -10.0f), -1);
     EXPECT_FALSE(list->IsScrolling());
     EXPECT_EQ(list->GetMomentum(), Vector3F());

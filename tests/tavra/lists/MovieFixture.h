@@ -3,7 +3,6 @@
 // of each kind, played pass by pass with a stopped clock.
 #include "platform/clock/Clock.h"
 #include "tavra/include/ComponentClipCharacter.h"
-#include "tavra/include/Debug.h"
 #include "tavra/include/ListView.h"
 #include "tavra/include/Movie.h"
 #include "tavra/include/Scene.h"
@@ -11,6 +10,7 @@
 #include "tests/support/MovieDocumentBuilders.h"
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/MovieDocumentWriter.h"
+#include "tests/support/TraceCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +58,6 @@ protected:
     void SetUp() override
     {
         platform::clock::SetFake(true);
-        traces.clear();
-        tavra::Debug::OnTrace.Connect(this, &ListMovieTest::Collect);
 
         // "Row": a focusable label; both lists name their row component.
         MovieDocumentNode label = Object(u"Group", u"label");
@@ -99,7 +97,6 @@ protected:
     void TearDown() override
     {
         movie.reset();
-        tavra::Debug::OnTrace.Disconnect(this, &ListMovieTest::Collect);
         platform::clock::SetFake(false);
     }
 
@@ -110,22 +107,12 @@ protected:
         movie->UpdateAndRender(nullptr, nullptr);
     }
 
-    static void Collect(ListMovieTest *test, const char16_t *text) { test->traces.emplace_back(text); }
-
-    bool Traced(std::u16string_view expression) const
-    {
-        for (const std::u16string &trace : traces)
-            if (trace.find(expression) != std::u16string::npos)
-                return true;
-        return false;
-    }
-
     testsupport::MovieDocumentFolder folder;
     boost::intrusive_ptr<tavra::Movie> movie;
     tavra::Scene *scene_ = nullptr;
     tavra::ListView *list = nullptr;
     tavra::SequentialListView *sequential = nullptr;
-    std::vector<std::u16string> traces;
+    testsupport::TraceCollector traces;
 };
 
 } // namespace liststest

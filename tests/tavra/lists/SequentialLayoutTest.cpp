@@ -2,6 +2,7 @@
 // window follows the viewport, items stack downwards, clamping, springy ends
 // that settle exactly, jumps, hit tests and bringing the selection into view.
 #include "tests/tavra/lists/ListFixtures.h"
+#include "tests/support/TraceCollector.h"
 
 #include "tavra/include/SequentialLayout.h"
 
@@ -274,15 +275,15 @@ TEST_F(SequentialLayoutTest, CollectionResetsRebuildFromTheFirstEntry)
 
 TEST_F(SequentialLayoutTest, MisuseIsTracedAndSurvived)
 {
-    TraceRecorder recorder;
+    testsupport::TraceCollector traces;
     SequentialLayout loose;
     loose.Finalize();
-    EXPECT_TRUE(recorder.Asserted(u"m_Initialized"));
+    EXPECT_TRUE(traces.Asserted(u"m_Initialized"));
     loose.Initialize(generator.get(), nullptr);
-    EXPECT_TRUE(recorder.Asserted(u"pHost != NULL"));
+    EXPECT_TRUE(traces.Asserted(u"pHost != NULL"));
     loose.Finalize();
     loose.Initialize(nullptr, &host);
-    EXPECT_TRUE(recorder.Asserted(u"pGenerator != NULL"));
+    EXPECT_TRUE(traces.Asserted(u"pGenerator != NULL"));
     EXPECT_FALSE(loose.Update());
     EXPECT_EQ(loose.GetRealizedIndexAtPoint(0.0f, -10.0f), -1);
     EXPECT_FALSE(loose.AcceptsFocus());

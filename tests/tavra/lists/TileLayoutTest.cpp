@@ -2,8 +2,8 @@
 // moves, clamping, momentum and elastic ends, jumps, the selection node and
 // hit tests that agree with where items are drawn.
 #include "tests/tavra/lists/ListFixtures.h"
+#include "tests/support/TraceCollector.h"
 
-#include "tavra/include/Debug.h"
 #include "tavra/include/TileLayout.h"
 
 #include <gtest/gtest.h>
@@ -339,17 +339,17 @@ TEST_F(TileLayoutTest, CollectionChangesWhileScrolledPlaceTheRightItems)
 
 TEST_F(TileLayoutTest, MisuseIsTracedAndSurvived)
 {
-    TraceRecorder recorder;
+    testsupport::TraceCollector traces;
     TileLayout loose;
     loose.Finalize();
-    EXPECT_TRUE(recorder.Asserted(u"m_Initialized"));
+    EXPECT_TRUE(traces.Asserted(u"m_Initialized"));
     loose.Initialize(nullptr, &host);
-    EXPECT_TRUE(recorder.Asserted(u"pGenerator != NULL"));
+    EXPECT_TRUE(traces.Asserted(u"pGenerator != NULL"));
     EXPECT_FALSE(loose.Update());
     EXPECT_EQ(loose.GetIndexAtPoint(10.0f, -10.0f), -1);
     EXPECT_FALSE(loose.AcceptFocus(tavra::FocusMovedDirection::None));
     loose.Initialize(generator.get(), &host);
-    EXPECT_TRUE(recorder.Asserted(u"!m_Initialized"));
+    EXPECT_TRUE(traces.Asserted(u"!m_Initialized"));
     loose.Finalize();
 }
 

@@ -6,18 +6,19 @@
 #include "foundation/OutParam.h"
 #include "platform/clock/Clock.h"
 #include "tavra/include/ComponentListItem.h"
-#include "tavra/include/Debug.h"
 #include "tavra/include/IItemHost.h"
 #include "tavra/include/Library.h"
 #include "tavra/include/ListSequentialGenerator.h"
 #include "tavra/include/Node.h"
 #include "tavra/include/Platform.h"
 #include "tavra/include/VectorNotify.h"
+#include "tests/support/TraceCollector.h"
 
 #include <boost/intrusive_ptr.hpp>
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,6 @@ struct Log {
     int sizeCalls = 0;
     bool headers = true;
     bool failCreation = false;
-    std::vector<std::u16string> asserts;
 };
 
 using Generator = tavra::SequentialItemGeneratorBase<int>;
@@ -106,7 +106,6 @@ inline void OnCreated(Log *log, const int &, tavra::IListItem *) { ++log->create
 inline void OnDestroyed(Log *log, tavra::IListItem *) { ++log->destroyed; }
 inline void OnHeaderCreated(Log *log, const int &, tavra::IListItem *) { ++log->headerCreated; }
 inline void OnHeaderDestroyed(Log *log, tavra::IListItem *) { ++log->headerDestroyed; }
-inline void OnAssert(Log *log, const char16_t *text) { log->asserts.push_back(text); }
 
 class SeqListFixture {
 public:
@@ -116,7 +115,6 @@ public:
         if (generator && generator->IsInitialized())
             generator->Finalize();
         generator.reset();
-        tavra::Debug::OnTrace.Disconnect(&log, &OnAssert);
         platform::clock::SetFake(false);
     }
 
@@ -150,14 +148,8 @@ public:
         }
     }
 
-    void CatchAsserts() { tavra::Debug::OnTrace.Connect(&log, &OnAssert); }
-    bool Asserted(const std::u16string &expression) const
-    {
-        for (const std::u16string &text : log.asserts)
-            if (text.find(expression) != std::u16string::npos)
-                return true;
-        return false;
-    }
+    void CatchAsserts() { traces.emplace(); }
+    bool Asserted(const std::u16string &expression) const { return traces && traces->Contains(expression); }
 
     // "H<data>" for a header, "I<data>" for an item, in realised order; entries
     // outside the window carry "~", entries with an item "+".
@@ -213,6 +205,8 @@ public:
     tavra::Platform platformObject;
     boost::intrusive_ptr<tavra::Library> library;
     std::unique_ptr<Generator> generator;
+    // The engine's traces once the test catches them.
+    std::optional<testsupport::TraceCollector> traces;
 };
 
 } // namespace seqtest
