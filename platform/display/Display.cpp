@@ -5,6 +5,7 @@
 #include "platform/window/WindowTable.h"
 
 #include <atomic>
+#include <cstdlib>
 
 namespace platform::display {
 
@@ -12,6 +13,12 @@ using platform::window::WindowTable;
 
 void *NativeDisplay()
 {
+    // GL here is Mesa's software rasteriser standing in for the phone's graphics chip.
+    // Our frames are small: rasterised on the thread that draws them they cost less than
+    // handing each one to a pool of threads and waiting for it, and the thread wakes once
+    // a frame. Read when the GL display is first opened; a value the user set is kept.
+    static const bool rasteriserThreads = setenv("LP_NUM_THREADS", "0", 0) == 0;
+    (void)rasteriserThreads;
     return platform::window::SdlVideo::Instance().NativeDisplay();
 }
 
