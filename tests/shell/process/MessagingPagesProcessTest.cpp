@@ -45,8 +45,9 @@ protected:
         std::ofstream(shell.DevicePath("Windows/programs.txt")) << "tmail.exe\t" << TRELIN_COMPOSER_PROGRAM << "\n";
         ASSERT_TRUE(shell.Start());
         ASSERT_TRUE(Logs("home: page script ran", 0));
+        ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", 0));
         std::size_t from = shell.LogSize();
-        ASSERT_EQ(Tap(kMessagesCardX, kMessagesCardY), 0);
+        ASSERT_EQ(Tap(kMessagesCardX, kMessagesCardY), 0) << shell.InstanceLog();
         ASSERT_TRUE(Logs("Navigate in complete: Trelin://messaging.page", from));
         ASSERT_TRUE(Logs("messaging: sms unread 4", from));
         ASSERT_TRUE(Logs("messaging: account Mail 10 unread", from));
