@@ -77,11 +77,12 @@ protected:
     }
     int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
 
+    // What the store recorded, as trelin-device lists it (its output goes to tools.log).
     std::string StoreEvents()
     {
-        const std::size_t before = shell.InstanceLog().size();
         EXPECT_EQ(shell.RunDevice({"mail", "events"}), 0);
-        return shell.InstanceLog().substr(before);
+        std::ifstream output(shell.Base() + "/tools.log");
+        return std::string((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
     }
 
     ShellProcess shell;
@@ -125,16 +126,16 @@ TEST_F(MessagingPagesProcessTest, AMessageSentFromTheComposePageGoesToSentItems)
     EXPECT_TRUE(Logs("compose: status Sent to ", from));
 
     // Out through the outgoing folder into sent items, where the conversation finds it.
+    from = shell.LogSize();
+    ASSERT_EQ(shell.RunScreen({"click", "60", std::to_string(kSoftkeyY)}), 0); // Back
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://conversation.page", from));
+    EXPECT_TRUE(Logs("conversation: 21 messages, newest On my way 5", from));
     std::string events;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (events.find("\nsent ") == std::string::npos && std::chrono::steady_clock::now() < deadline)
         events = "\n" + StoreEvents();
     EXPECT_NE(events.find("\nsubmitted "), std::string::npos) << events;
     EXPECT_NE(events.find("\nsent "), std::string::npos) << events;
-    from = shell.LogSize();
-    ASSERT_EQ(shell.RunScreen({"click", "60", std::to_string(kSoftkeyY)}), 0); // Back
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://conversation.page", from));
-    EXPECT_TRUE(Logs("conversation: 21 messages, newest On my way 5", from));
 }
 
 } // namespace
