@@ -30,9 +30,12 @@ target_link_libraries(trelin-today-host PRIVATE trelinplatform)
 add_library(TrelinDesktop SHARED ${PROJECT_SOURCE_DIR}/platform/today/standins/TrelinDesktop.cpp)
 add_executable(vidora ${PROJECT_SOURCE_DIR}/platform/today/standins/vidora.cpp)
 target_link_libraries(vidora PRIVATE trelinplatform)
+# The phone's message composer: sends at once what the shell hands it.
+add_executable(tmail ${PROJECT_SOURCE_DIR}/platform/pim/standins/tmail.cpp)
+target_link_libraries(tmail PRIVATE trelinplatform)
 
 # What the host links into the device root, built together.
-add_custom_target(home-screen DEPENDS trelin-today-host TrelinToday TrelinActivateToday TrelinDesktop vidora)
+add_custom_target(home-screen DEPENDS trelin-today-host TrelinToday TrelinActivateToday TrelinDesktop vidora tmail)
 if(TARGET Trelin)
   add_dependencies(home-screen Trelin)
 endif()

@@ -4,6 +4,7 @@
 #include "swig/contacts_database/contacts_databaseluabindings.h"
 #include "swig/core/trelinluabindings.h"
 #include "swig/machine_status/machine_statusluabindings.h"
+#include "swig/messaging/messagingluabindings.h"
 
 namespace Trelin::swig {
 
@@ -13,7 +14,7 @@ namespace {
 const ServiceModule kServiceModules[] = {
     {"io_svc", nullptr},
     {"machine_status_svc", &OpenMachineStatusModule},
-    {"messaging_svc", nullptr},
+    {"messaging_svc", &OpenMessagingModule},
     {"weather_svc", nullptr},
     {"contacts_database_svc", &OpenContactsDatabaseModule},
     {"call_log_database_svc", &OpenCallLogDatabaseModule},

@@ -17,6 +17,7 @@ const std::vector<Deliverable> &Deliverables()
         {u"libTrelinToday.so", "libTrelinToday.so"},
         {u"libTrelinDesktop.so", "libTrelinDesktop.so"},
         {u"vidora.exe", "vidora"},
+        {u"tmail.exe", "tmail"},
     };
     return list;
 }

@@ -29,6 +29,7 @@ void OpenCoreScriptModule(lua_State *state)
     swig::LinkTimerBinding();
     swig::LinkXmlBinding();
     swig::LinkQueryConditionBinding();
+    swig::LinkMailConditionBinding();
     swig::CoreModule().Open(state);
 }
 

@@ -1,10 +1,11 @@
 # The shell is started as a process with the programs next to it; pictures are
 # read back with FreeImage.
-add_dependencies(${name} Trelin trelin-screen trelin-device)
+add_dependencies(${name} Trelin trelin-screen trelin-device tmail)
 target_compile_definitions(${name} PRIVATE
   TRELIN_PROGRAM="$<TARGET_FILE:Trelin>"
   TRELIN_SCREEN_PROGRAM="$<TARGET_FILE:trelin-screen>"
   TRELIN_DEVICE_PROGRAM="$<TARGET_FILE:trelin-device>"
+  TRELIN_COMPOSER_PROGRAM="$<TARGET_FILE:tmail>"
   TRELIN_CONTENT_SOURCE="${PROJECT_SOURCE_DIR}/content/device")
 target_link_libraries(${name} PRIVATE FreeImage::FreeImage X11::X11)
 # Each test starts an X server and the shell: the longest program by far, run in

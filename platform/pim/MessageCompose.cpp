@@ -1,0 +1,66 @@
+#include "platform/pim/MessageCompose.h"
+
+#include "platform/pim/MessageStore.h"
+#include "platform/pim/MessageTypes.h"
+#include "platform/text/Utf.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace platform::pim {
+
+namespace {
+
+// Texts longer than this are cut: a composer's field holds no more.
+constexpr std::size_t kMaxText = 64 * 1024;
+
+bool Failed(std::string &error, std::string text)
+{
+    error = std::move(text);
+    return false;
+}
+
+} // namespace
+
+bool SendComposedMessage(const ComposedMessage &message, std::string &error)
+{
+    if (message.to.empty())
+        return Failed(error, "no address to send to");
+    std::unique_ptr<MessageSession> session = MessageSession::Logon(error);
+    if (!session)
+        return false;
+    std::vector<PropRow> stores;
+    if (session->GetStoresTable({PR_DISPLAY_NAME_W, PR_ENTRYID}, stores) != S_OK_)
+        return Failed(error, "the message stores cannot be read");
+    EntryId store;
+    for (const PropRow &row : stores)
+        if (row.size() == 2 && row[0].tag == PR_DISPLAY_NAME_W && row[0].value.text == message.store)
+            store = row[1].value.bytes;
+    if (store.empty())
+        return Failed(error, "no message store named " + text::ToUtf8(message.store));
+    PropRow props;
+    if (session->OpenStore(store) != S_OK_ || session->GetStoreProps(store, {PR_OUTGOING_FOLDER_ENTRYID}, props) != S_OK_ ||
+        props.empty() || props[0].tag != PR_OUTGOING_FOLDER_ENTRYID)
+        return Failed(error, "the store has no outgoing folder");
+    EntryId created;
+    if (session->CreateMessage(props[0].value.bytes, created) != S_OK_)
+        return Failed(error, "the store refused a new message");
+    const bool sms = message.store == u"SMS";
+    const PropRow recipient{{PR_RECIPIENT_TYPE, PropertyValue::Integer(MAPI_TO)},
+                            {PR_ADDRTYPE_W, PropertyValue::Text(sms ? u"SMS" : u"Mail")},
+                            {PR_EMAIL_ADDRESS_W, PropertyValue::Text(message.to.substr(0, kMaxText))}};
+    // A text message has no subject: its text is the subject, as the store keeps SMS.
+    std::u16string subject = sms || message.subject.empty() ? message.text : message.subject;
+    subject.resize(std::min(subject.size(), kMaxText));
+    PropRow values{{PR_SUBJECT_W, PropertyValue::Text(subject)},
+                   {PR_MESSAGE_FLAGS, PropertyValue::Integer(MSGFLAG_UNSENT | MSGFLAG_FROMME)},
+                   {PR_MSG_STATUS, PropertyValue::Integer(sms ? 0x40000 : 0x20000)}};
+    if (session->AddRecipients(created, {recipient}) != S_OK_ || session->SetMessageProps(created, values) != S_OK_)
+        return Failed(error, "the store refused the message's recipient or text");
+    if (session->SubmitMessage(created) != S_OK_)
+        return Failed(error, "the store refused to send the message");
+    return true;
+}
+
+} // namespace platform::pim
