@@ -1,0 +1,122 @@
+// Icons from ICO files and their drawing into 32-bit sections: the size a file
+// offers nearest the one asked for, transparency from the mask or the alpha, and
+// damaged files refused with a reason.
+#include "platform/gdi/DrawIcon.h"
+#include "platform/gdi/Icon.h"
+#include "tests/support/IcoWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::gdi::BitmapSection;
+using platform::gdi::Icon;
+using testsupport::MakeIco;
+using testsupport::SolidIcoImage;
+
+std::unique_ptr<Icon> Decode(const std::vector<std::uint8_t> &bytes, int wanted, std::string *error = nullptr)
+{
+    return Icon::FromIcoData(bytes.data(), bytes.size(), wanted, error);
+}
+
+TEST(IconTest, TakesTheSizeAskedForElseTheNearestLargerElseTheLargest)
+{
+    const auto file = MakeIco({SolidIcoImage(16, 0xFF0000), SolidIcoImage(32, 0x00FF00), SolidIcoImage(48, 0x0000FF)});
+    struct Case {
+        int wanted;
+        int side;
+        std::uint32_t colour;
+    } cases[] = {{32, 32, 0x00FF00}, {16, 16, 0xFF0000}, {40, 48, 0x0000FF}, {24, 32, 0x00FF00}, {64, 48, 0x0000FF}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.wanted);
+        const auto icon = Decode(file, c.wanted);
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->Width(), c.side);
+        EXPECT_EQ(icon->Height(), c.side);
+        EXPECT_EQ(icon->Colour(c.side / 2, c.side / 2), c.colour);
+        EXPECT_FALSE(icon->Transparent(c.side / 2, c.side / 2));
+    }
+}
+
+TEST(IconTest, TransparencyComesFromTheMaskOrTheAlpha)
+{
+    for (int bits : {24, 32}) {
+        SCOPED_TRACE(bits);
+        const auto icon = Decode(MakeIco({SolidIcoImage(32, 0x123456, 4, bits)}), 32);
+        ASSERT_TRUE(icon);
+        EXPECT_TRUE(icon->Transparent(0, 0));
+        EXPECT_TRUE(icon->Transparent(31, 3));
+        EXPECT_EQ(icon->Colour(0, 0), 0u);
+        EXPECT_FALSE(icon->Transparent(4, 4));
+        EXPECT_EQ(icon->Colour(4, 4), 0x123456u);
+        // Rows are top first: the top-left corner is where the picture's is.
+        EXPECT_FALSE(icon->Transparent(27, 27));
+        EXPECT_TRUE(icon->Transparent(28, 27));
+    }
+}
+
+TEST(IconTest, DamagedFilesAreRefusedWithAReason)
+{
+    const auto good = MakeIco({SolidIcoImage(32, 0x00FF00)});
+    auto patched = [&good](std::size_t at, std::vector<std::uint8_t> bytes) {
+        auto copy = good;
+        std::memcpy(copy.data() + at, bytes.data(), bytes.size());
+        return copy;
+    };
+    struct Case {
+        const char *what;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"cut in the header", std::vector<std::uint8_t>(good.begin(), good.begin() + 5)},
+        {"cut in the directory", std::vector<std::uint8_t>(good.begin(), good.begin() + 12)},
+        {"cut in the image", std::vector<std::uint8_t>(good.begin(), good.end() - 100)},
+        {"a cursor, not an icon", patched(2, {2, 0})},
+        {"no images", patched(4, {0, 0})},
+        {"image past the end", patched(6 + 12, {0xFF, 0xFF, 0xFF, 0x7F})},
+        {"image size past the end", patched(6 + 8, {0xFF, 0xFF, 0xFF, 0xFF})},
+        {"entry size differs from the image", patched(6, {200})},
+        {"unknown depth", patched(22 + 14, {7, 0})},
+        {"not a bitmap header", patched(22, {12, 0, 0, 0})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_FALSE(Icon::FromIcoData(c.bytes.data(), c.bytes.size(), 32, &error));
+        EXPECT_FALSE(error.empty());
+    }
+    std::vector<std::uint8_t> huge(Icon::kMaxFileBytes + 1, 0);
+    EXPECT_FALSE(Icon::FromIcoData(huge.data(), huge.size(), 32));
+}
+
+TEST(IconTest, MaskDrawsWhiteWhereTransparentAndNormalKeepsTheDestinationThere)
+{
+    const auto icon = Decode(MakeIco({SolidIcoImage(16, 0x2040F0, 4)}), 16);
+    ASSERT_TRUE(icon);
+    auto mask = BitmapSection::Create(32, 32);
+    ASSERT_TRUE(platform::gdi::DrawIconEx(*mask, 0, 0, icon.get(), 32, 32, platform::gdi::DI_MASK));
+    // Stretched twice: the 4-pixel frame becomes 8 pixels.
+    EXPECT_EQ(mask->At(7, 7), 0xFFFFFFu);
+    EXPECT_EQ(mask->At(8, 8), 0u);
+    EXPECT_EQ(mask->At(23, 23), 0u);
+    EXPECT_EQ(mask->At(24, 23), 0xFFFFFFu);
+
+    auto colour = BitmapSection::Create(32, 32);
+    std::fill_n(colour->Bits(), 32 * 32, 0x00ABCDEFu);
+    ASSERT_TRUE(platform::gdi::DrawIconEx(*colour, 0, 0, icon.get(), 32, 32, platform::gdi::DI_NORMAL));
+    EXPECT_EQ(colour->At(0, 0), 0x00ABCDEFu);
+    EXPECT_EQ(colour->At(16, 16), 0x2040F0u);
+    // Bottom-up: the first row in memory is the bottom row.
+    EXPECT_EQ(colour->Bits()[0], colour->At(0, 31));
+
+    EXPECT_FALSE(platform::gdi::DrawIconEx(*colour, 0, 0, nullptr, 32, 32, platform::gdi::DI_NORMAL));
+    EXPECT_FALSE(platform::gdi::DrawIconEx(*colour, 0, 0, icon.get(), 0, 32, platform::gdi::DI_NORMAL));
+    EXPECT_EQ(platform::gdi::GetSystemMetrics(platform::gdi::SM_CXICON), 32);
+    EXPECT_EQ(platform::gdi::GetSystemMetrics(platform::gdi::SM_CYICON), 32);
+}
+
+} // namespace
