@@ -49,7 +49,13 @@ bool ReadDirectory(const std::uint8_t *data, std::size_t size, std::vector<Entry
             return Fail(error, "icon image of an unknown kind");
         const int width = e[0] ? e[0] : 256;
         const int height = e[1] ? e[1] : 256;
-        if (!png) {
+        if (png) {
+            // The decoder allocates what the PNG header claims: it must be the entry's size.
+            auto be32 = [](const std::uint8_t *p) { return std::uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; };
+            if (std::memcmp(image + 12, "IHDR", 4) != 0 || be32(image + 16) != std::uint32_t(width) ||
+                be32(image + 20) != std::uint32_t(height))
+                return Fail(error, "icon image of another size than its entry");
+        } else {
             const std::int32_t dibWidth = std::int32_t(U32(image + 4));
             const std::int32_t dibHeight = std::int32_t(U32(image + 8));
             const int dibBits = U16(image + 14);
