@@ -45,6 +45,31 @@ constexpr Encoder kEncoders[] = {
     {ImageType::Png, u"image/png", u"PNG"},
 };
 
+// The GIF reader has no header-only pass: the sides of the screen and of the first
+// frame are read here instead, since the decoder allocates what they claim.
+bool GifSidesWithin(const std::uint8_t *data, std::size_t size, std::uint32_t limit)
+{
+    auto u16 = [data](std::size_t at) { return std::uint32_t(data[at] | (data[at + 1] << 8)); };
+    if (size < 13)
+        return true; // too short to decode at all
+    if (u16(6) > limit || u16(8) > limit)
+        return false;
+    std::size_t at = 13;
+    if (data[10] & 0x80)
+        at += 3u << ((data[10] & 7) + 1);
+    while (at < size) {
+        if (data[at] == 0x2C)
+            return at + 9 > size || (u16(at + 5) <= limit && u16(at + 7) <= limit);
+        if (data[at] != 0x21 || at + 2 >= size)
+            return true; // the trailer, or damage the decoder refuses
+        at += 2;
+        while (at < size && data[at] != 0)
+            at += std::size_t(data[at]) + 1;
+        ++at;
+    }
+    return true;
+}
+
 bool Installed(ImageType type)
 {
     for (const Encoder &encoder : kEncoders) {
@@ -84,7 +109,9 @@ HRESULT ImagingFactory::CreateImageFromBuffer(const void *data, std::size_t size
         result = E_INVALIDARG;
         FreeImage_SeekMemory(memory, 0, SEEK_SET);
         bool sizeOk = false;
-        if (FIBITMAP *header = FreeImage_LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS)) {
+        if (format == FIF_GIF && !GifSidesWithin(static_cast<const std::uint8_t *>(data), size, kMaxSide)) {
+            // refused below
+        } else if (FIBITMAP *header = FreeImage_LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS)) {
             sizeOk = FreeImage_GetWidth(header) > 0 && FreeImage_GetHeight(header) > 0 &&
                      FreeImage_GetWidth(header) <= kMaxSide && FreeImage_GetHeight(header) <= kMaxSide;
             FreeImage_Unload(header);

@@ -77,7 +77,13 @@ TEST(ImagingFactoryTest, APictureDeclaringHugeSidesIsRefusedBeforeDecoding)
     std::copy(std::begin(huge), std::end(huge), bytes.begin() + 16);
     const imaging::ImagingFactory factory;
     imaging::ImagePtr image;
-    EXPECT_LT(factory.CreateImageFromBuffer(bytes.data(), bytes.size(), image), 0);
+    EXPECT_EQ(factory.CreateImageFromBuffer(bytes.data(), bytes.size(), image), imaging::E_INVALIDARG);
+    EXPECT_FALSE(image);
+    // A GIF's reader has no header-only pass: its first frame claims 60,000 pixels a
+    // side inside a screen of ten.
+    const std::uint8_t gif[] = {'G', 'I', 'F', '8', '9', 'a', 10, 0, 10, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0,
+                                0x60, 0xEA, 0x60, 0xEA, 0, 2, 2, 0x44, 1, 0, 0x3B};
+    EXPECT_EQ(factory.CreateImageFromBuffer(gif, sizeof gif, image), imaging::E_INVALIDARG);
     EXPECT_FALSE(image);
 }
 
