@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -162,11 +163,21 @@ void BM_StartMenu200PerGetLaunchItems(benchmark::State &state)
 }
 BENCHMARK(BM_StartMenu200PerGetLaunchItems)->Unit(benchmark::kMillisecond);
 
-// The UI thread's part: every delivery it runs is timed.
+double ThreadCpuMicros()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
+}
+
+// The UI thread's part: every delivery it runs is timed, in the thread's own processor
+// time (what the delivery costs it) and in wall time (which includes being preempted
+// by the 50 decoding threads and everything else on the machine).
 void BM_Photos50OnTaskThreads(benchmark::State &state)
 {
     Device();
-    double deliveryMicros = 0, worstMicros = 0;
+    Ui();
+    double deliveryMicros = 0, worstMicros = 0, cpuMicros = 0, worstCpuMicros = 0;
     int deliveries = 0;
     for (auto _ : state) {
         std::vector<boost::intrusive_ptr<Trelin::IO::AsyncImageLoader>> loaders;
@@ -182,12 +193,16 @@ void BM_Photos50OnTaskThreads(benchmark::State &state)
         CThreadDispatcher &dispatcher = Ui().Get();
         while (done.count < 50) {
             const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = ThreadCpuMicros();
             const int before = done.count;
             dispatcher.ProcessOne();
+            const double cpu = ThreadCpuMicros() - cpuStart;
             const double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
             if (done.count > before) {
                 deliveryMicros += micros;
                 worstMicros = std::max(worstMicros, micros);
+                cpuMicros += cpu;
+                worstCpuMicros = std::max(worstCpuMicros, cpu);
                 ++deliveries;
             } else {
                 std::this_thread::yield();
@@ -196,8 +211,10 @@ void BM_Photos50OnTaskThreads(benchmark::State &state)
         for (auto &loader : loaders)
             loader->OnComplete.Disconnect(&done, &Done::OnComplete);
     }
-    state.counters["ui_us_per_delivery"] = deliveries ? deliveryMicros / deliveries : 0;
-    state.counters["ui_us_worst_delivery"] = worstMicros;
+    state.counters["ui_cpu_us_per_delivery"] = deliveries ? cpuMicros / deliveries : 0;
+    state.counters["ui_cpu_us_worst_delivery"] = worstCpuMicros;
+    state.counters["ui_wall_us_per_delivery"] = deliveries ? deliveryMicros / deliveries : 0;
+    state.counters["ui_wall_us_worst_delivery"] = worstMicros;
     state.SetItemsProcessed(state.iterations() * 50);
 }
 BENCHMARK(BM_Photos50OnTaskThreads)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -85,8 +85,10 @@ void AsyncTask::ThreadProc(AsyncTask *task, TaskPriority::Value priority)
 void AsyncTask::OnTaskDone(int result)
 {
     if (TaskThread *thread = m_hTaskThread.exchange(nullptr)) {
+        // The run has posted its last word and only returns now: waiting for that
+        // would hold the UI thread for as long as the scheduler keeps it waiting.
         if (thread->thread.joinable())
-            thread->thread.join();
+            thread->thread.detach();
         delete thread;
         // Only the run holds the task: its owner let go, and nobody is told.
         if (GetRefCount() > 1)
