@@ -44,7 +44,9 @@ bool ReadDirectory(const std::uint8_t *data, std::size_t size, std::vector<Entry
             return Fail(error, "icon image outside the file");
         // A PNG image states its own size; a bitmap one repeats it in its header.
         const std::uint8_t *image = data + offset;
-        const bool png = std::memcmp(image, "\x89PNG", 4) == 0;
+        // The decoder takes an image as PNG only by the whole signature; anything
+        // else it reads as a bitmap header, whatever its first bytes.
+        const bool png = std::memcmp(image, "\x89PNG\r\n\x1a\n", 8) == 0;
         if (!png && U32(image) != 40)
             return Fail(error, "icon image of an unknown kind");
         const int width = e[0] ? e[0] : 256;

@@ -105,6 +105,11 @@ TEST(IconTest, APngImageMustDeclareTheSizeOfItsEntry)
     std::string error;
     EXPECT_FALSE(Decode(file, 32, &error));
     EXPECT_EQ(error, "icon image of another size than its entry");
+    // A PNG signature cut short is no PNG: the decoder would read it as a bitmap header.
+    file[22 + 16 + 1] = 0;
+    file[22 + 6] = 0;
+    EXPECT_FALSE(Decode(file, 32, &error));
+    EXPECT_EQ(error, "icon image of an unknown kind");
 }
 
 TEST(IconTest, MaskDrawsWhiteWhereTransparentAndNormalKeepsTheDestinationThere)
