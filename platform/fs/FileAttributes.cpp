@@ -1,0 +1,85 @@
+#include "platform/fs/FileAttributes.h"
+
+#include "platform/fs/CePath.h"
+#include "platform/text/Utf.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+namespace platform::fs {
+namespace {
+
+std::uint32_t AttributesOf(const struct stat &info, std::string_view name, bool link)
+{
+    std::uint32_t attributes = 0;
+    if (S_ISDIR(info.st_mode) && !link)
+        attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    if (!(info.st_mode & S_IWUSR))
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    if (!name.empty() && name.front() == '.')
+        attributes |= FILE_ATTRIBUTE_HIDDEN;
+    return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+std::string_view LastComponent(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+}
+
+} // namespace
+
+std::uint32_t GetFileAttributes(std::u16string_view cePath)
+{
+    const std::string host = HostPath(cePath);
+    struct stat info;
+    if (stat(host.c_str(), &info) != 0)
+        return INVALID_FILE_ATTRIBUTES;
+    return AttributesOf(info, LastComponent(host), false);
+}
+
+bool SetFileAttributes(std::u16string_view cePath, std::uint32_t attributes)
+{
+    const std::string host = HostPath(cePath);
+    struct stat info;
+    if (stat(host.c_str(), &info) != 0)
+        return false;
+    mode_t mode = info.st_mode & 07777;
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
+    else
+        mode |= S_IWUSR;
+    return chmod(host.c_str(), mode) == 0;
+}
+
+bool ListFolder(std::u16string_view ceFolder, std::vector<FolderEntry> &entries)
+{
+    entries.clear();
+    const std::string host = HostPath(ceFolder);
+    std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(host.c_str()), closedir);
+    if (!dir)
+        return false;
+    while (const dirent *entry = readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        if (entries.size() >= kMaxFolderEntries)
+            break;
+        struct stat info;
+        const std::string path = host + "/" + name;
+        if (lstat(path.c_str(), &info) != 0)
+            continue;
+        const bool link = S_ISLNK(info.st_mode);
+        if (link) {
+            struct stat target;
+            if (stat(path.c_str(), &target) == 0)
+                info.st_mode = target.st_mode;
+        }
+        entries.push_back({platform::text::FromUtf8(name), AttributesOf(info, name, link)});
+    }
+    return true;
+}
+
+} // namespace platform::fs

@@ -1,0 +1,70 @@
+#include "platform/fs/FileOperations.h"
+
+#include "platform/fs/FileKind.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::fs {
+
+std::uint32_t OpenForReadError(const std::string &hostPath)
+{
+    struct stat info;
+    if (stat(hostPath.c_str(), &info) != 0) {
+        if (errno == ENOENT) {
+            const size_t slash = hostPath.rfind('/');
+            struct stat folder;
+            const std::string parent = slash == std::string::npos ? std::string(".") : hostPath.substr(0, slash);
+            if (stat(parent.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode))
+                return ERROR_FILE_NOT_FOUND_CODE;
+            return ERROR_PATH_NOT_FOUND_CODE;
+        }
+        if (errno == ENOTDIR)
+            return ERROR_PATH_NOT_FOUND_CODE;
+        return ERROR_ACCESS_DENIED_CODE;
+    }
+    if (!S_ISREG(info.st_mode))
+        return ERROR_ACCESS_DENIED_CODE;
+    const int fd = OpenRegularFile(hostPath, OpenOptions{});
+    if (fd < 0)
+        return ERROR_ACCESS_DENIED_CODE;
+    close(fd);
+    return ERROR_SUCCESS_CODE;
+}
+
+bool RemoveFolder(const std::string &hostPath)
+{
+    return rmdir(hostPath.c_str()) == 0;
+}
+
+bool DeleteFile(const std::string &hostPath)
+{
+    struct stat info;
+    if (lstat(hostPath.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return false;
+    return unlink(hostPath.c_str()) == 0;
+}
+
+bool MoveFile(const std::string &from, const std::string &to)
+{
+    struct stat info;
+    if (lstat(to.c_str(), &info) == 0 || lstat(from.c_str(), &info) != 0)
+        return false;
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::int64_t FileSize(const std::string &hostPath)
+{
+    const int fd = OpenRegularFile(hostPath, OpenOptions{});
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    const std::int64_t size = fstat(fd, &info) == 0 ? std::int64_t(info.st_size) : -1;
+    close(fd);
+    return size;
+}
+
+} // namespace platform::fs

@@ -1,0 +1,187 @@
+#include "platform/imaging/ImagingFactory.h"
+
+#include "platform/fs/CePath.h"
+#include "platform/fs/File.h"
+
+#include <FreeImage.h>
+
+namespace platform::imaging {
+namespace {
+
+// Only the formats the system supports are detected; the library knows more.
+ImageType TypeOf(FREE_IMAGE_FORMAT format)
+{
+    switch (format) {
+    case FIF_BMP: return ImageType::Bmp;
+    case FIF_JPEG: return ImageType::Jpeg;
+    case FIF_GIF: return ImageType::Gif;
+    case FIF_TIFF: return ImageType::Tiff;
+    case FIF_PNG: return ImageType::Png;
+    default: return ImageType::Undefined;
+    }
+}
+
+FREE_IMAGE_FORMAT FormatOf(ImageType type)
+{
+    switch (type) {
+    case ImageType::Bmp: return FIF_BMP;
+    case ImageType::Jpeg: return FIF_JPEG;
+    case ImageType::Gif: return FIF_GIF;
+    case ImageType::Tiff: return FIF_TIFF;
+    case ImageType::Png: return FIF_PNG;
+    default: return FIF_UNKNOWN;
+    }
+}
+
+struct Encoder {
+    ImageType type;
+    const char16_t *mime;
+    const char16_t *description;
+};
+
+constexpr Encoder kEncoders[] = {
+    {ImageType::Bmp, u"image/bmp", u"BMP"},    {ImageType::Jpeg, u"image/jpeg", u"JPEG"},
+    {ImageType::Gif, u"image/gif", u"GIF"},    {ImageType::Tiff, u"image/tiff", u"TIFF"},
+    {ImageType::Png, u"image/png", u"PNG"},
+};
+
+// The GIF reader has no header-only pass: the sides of the screen and of the first
+// frame are read here instead, since the decoder allocates what they claim.
+bool GifSidesWithin(const std::uint8_t *data, std::size_t size, std::uint32_t limit)
+{
+    auto u16 = [data](std::size_t at) { return std::uint32_t(data[at] | (data[at + 1] << 8)); };
+    if (size < 13)
+        return true; // too short to decode at all
+    if (u16(6) > limit || u16(8) > limit)
+        return false;
+    std::size_t at = 13;
+    if (data[10] & 0x80)
+        at += 3u << ((data[10] & 7) + 1);
+    while (at < size) {
+        if (data[at] == 0x2C)
+            return at + 9 > size || (u16(at + 5) <= limit && u16(at + 7) <= limit);
+        if (data[at] != 0x21 || at + 2 >= size)
+            return true; // the trailer, or damage the decoder refuses
+        at += 2;
+        while (at < size && data[at] != 0)
+            at += std::size_t(data[at]) + 1;
+        ++at;
+    }
+    return true;
+}
+
+bool Installed(ImageType type)
+{
+    for (const Encoder &encoder : kEncoders) {
+        if (encoder.type == type)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+HRESULT ImagingFactory::CreateImageFromFile(std::u16string_view cePath, ImagePtr &image) const
+{
+    fs::File file;
+    if (cePath.empty() || !file.Open(cePath, fs::File::Mode::Read))
+        return E_NOTFOUND;
+    if (file.Size() <= 0 || std::size_t(file.Size()) > kMaxFileBytes)
+        return E_INVALIDARG;
+    std::vector<std::uint8_t> bytes(std::size_t(file.Size()));
+    if (file.Read(bytes.data(), int(bytes.size())) != int(bytes.size()))
+        return E_FAIL;
+    return CreateImageFromBuffer(bytes.data(), bytes.size(), image);
+}
+
+HRESULT ImagingFactory::CreateImageFromBuffer(const void *data, std::size_t size, ImagePtr &image) const
+{
+    if (!data || size == 0 || size > kMaxFileBytes)
+        return E_INVALIDARG;
+    FIMEMORY *memory = FreeImage_OpenMemory(static_cast<BYTE *>(const_cast<void *>(data)), DWORD(size));
+    if (!memory)
+        return E_OUTOFMEMORY;
+    HRESULT result = E_UNSUPPORTED;
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory, int(size));
+    const ImageType type = TypeOf(format);
+    if (type != ImageType::Undefined) {
+        // The header alone first: the decoder allocates whatever the sides claim.
+        result = E_INVALIDARG;
+        FreeImage_SeekMemory(memory, 0, SEEK_SET);
+        bool sizeOk = false;
+        if (format == FIF_GIF && !GifSidesWithin(static_cast<const std::uint8_t *>(data), size, kMaxSide)) {
+            // refused below
+        } else if (FIBITMAP *header = FreeImage_LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS)) {
+            sizeOk = FreeImage_GetWidth(header) > 0 && FreeImage_GetHeight(header) > 0 &&
+                     FreeImage_GetWidth(header) <= kMaxSide && FreeImage_GetHeight(header) <= kMaxSide;
+            FreeImage_Unload(header);
+        }
+        if (sizeOk) {
+            FreeImage_SeekMemory(memory, 0, SEEK_SET);
+            const int flags = format == FIF_JPEG ? JPEG_EXIFROTATE : 0;
+            FIBITMAP *bitmap = FreeImage_LoadFromMemory(format, memory, flags);
+            if (bitmap && FreeImage_HasPixels(bitmap) && FreeImage_GetWidth(bitmap) <= kMaxSide &&
+                FreeImage_GetHeight(bitmap) <= kMaxSide) {
+                image = std::make_shared<ImagingFactoryImage>(bitmap, type);
+                result = S_OK;
+            } else {
+                if (bitmap)
+                    FreeImage_Unload(bitmap);
+                result = E_FAIL;
+            }
+        }
+    }
+    FreeImage_CloseMemory(memory);
+    return result;
+}
+
+HRESULT ImagingFactory::CreateBitmapFromImage(const ImagingFactoryImage &image, std::uint32_t width,
+                                              std::uint32_t height, PixelFormat, InterpolationHint hint,
+                                              ImagePtr &bitmap) const
+{
+    if (!image.Bitmap() || width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
+        return E_INVALIDARG;
+    FIBITMAP *argb = FreeImage_ConvertTo32Bits(image.Bitmap());
+    if (!argb)
+        return E_OUTOFMEMORY;
+    FIBITMAP *scaled = argb;
+    if (FreeImage_GetWidth(argb) != width || FreeImage_GetHeight(argb) != height) {
+        scaled = FreeImage_Rescale(argb, int(width), int(height),
+                                   hint == InterpolationHint::Bilinear ? FILTER_BILINEAR : FILTER_BOX);
+        FreeImage_Unload(argb);
+        if (!scaled)
+            return E_OUTOFMEMORY;
+    }
+    ImageInfo info;
+    image.GetImageInfo(info);
+    bitmap = std::make_shared<ImagingFactoryImage>(scaled, info.rawDataFormat);
+    return S_OK;
+}
+
+HRESULT ImagingFactory::GetInstalledEncoders(std::vector<EncoderInfo> &encoders) const
+{
+    encoders.clear();
+    for (const Encoder &encoder : kEncoders)
+        encoders.push_back({encoder.type, encoder.mime, encoder.description});
+    return S_OK;
+}
+
+HRESULT ImagingFactory::CreateImageEncoderToFile(ImageType encoder, std::u16string_view cePath,
+                                                 EncoderPtr &result) const
+{
+    if (!Installed(encoder) || FormatOf(encoder) == FIF_UNKNOWN || cePath.empty())
+        return E_INVALIDARG;
+    result = std::make_shared<ImagingFactoryEncoder>(encoder, fs::HostPath(cePath), nullptr);
+    return S_OK;
+}
+
+HRESULT ImagingFactory::CreateImageEncoderToStream(ImageType encoder, std::vector<std::uint8_t> *stream,
+                                                   EncoderPtr &result) const
+{
+    if (!Installed(encoder) || !stream)
+        return E_INVALIDARG;
+    result = std::make_shared<ImagingFactoryEncoder>(encoder, std::string(), stream);
+    return S_OK;
+}
+
+} // namespace platform::imaging

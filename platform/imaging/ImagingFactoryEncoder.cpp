@@ -1,0 +1,101 @@
+#include "platform/imaging/ImagingFactoryEncoder.h"
+
+#include "platform/fs/FileKind.h"
+
+#include <FreeImage.h>
+
+#include <unistd.h>
+
+namespace platform::imaging {
+namespace {
+
+FREE_IMAGE_FORMAT FormatOf(ImageType type)
+{
+    switch (type) {
+    case ImageType::Bmp: return FIF_BMP;
+    case ImageType::Jpeg: return FIF_JPEG;
+    case ImageType::Gif: return FIF_GIF;
+    case ImageType::Tiff: return FIF_TIFF;
+    case ImageType::Png: return FIF_PNG;
+    default: return FIF_UNKNOWN;
+    }
+}
+
+// What the format can store: JPEG takes 24 bits, GIF a palette.
+FIBITMAP *Storable(FIBITMAP *bitmap, ImageType type)
+{
+    switch (type) {
+    case ImageType::Jpeg: return FreeImage_ConvertTo24Bits(bitmap);
+    case ImageType::Gif: {
+        FIBITMAP *rgb = FreeImage_ConvertTo24Bits(bitmap);
+        if (!rgb)
+            return nullptr;
+        FIBITMAP *palette = FreeImage_ColorQuantize(rgb, FIQ_WUQUANT);
+        FreeImage_Unload(rgb);
+        return palette;
+    }
+    default: return FreeImage_Clone(bitmap);
+    }
+}
+
+} // namespace
+
+ImagingFactoryEncoder::ImagingFactoryEncoder(ImageType type, std::string hostPath, std::vector<std::uint8_t> *stream)
+    : m_type(type), m_hostPath(std::move(hostPath)), m_stream(stream)
+{
+}
+
+HRESULT ImagingFactoryEncoder::SetQuality(long quality)
+{
+    if (m_type != ImageType::Jpeg || quality < 0 || quality > 100)
+        return E_INVALIDARG;
+    m_quality = quality;
+    return S_OK;
+}
+
+HRESULT ImagingFactoryEncoder::PushImage(const ImagingFactoryImage &image)
+{
+    const FREE_IMAGE_FORMAT format = FormatOf(m_type);
+    if (format == FIF_UNKNOWN || !image.Bitmap())
+        return E_FAIL;
+    FIBITMAP *storable = Storable(image.Bitmap(), m_type);
+    if (!storable)
+        return E_OUTOFMEMORY;
+    const int flags = m_type == ImageType::Jpeg && m_quality > 0 ? int(m_quality) : 0;
+    HRESULT result = E_FAIL;
+    if (FIMEMORY *memory = FreeImage_OpenMemory()) {
+        if (FreeImage_SaveToMemory(format, storable, memory, flags)) {
+            BYTE *bytes = nullptr;
+            DWORD size = 0;
+            FreeImage_AcquireMemory(memory, &bytes, &size);
+            if (m_stream) {
+                m_stream->insert(m_stream->end(), bytes, bytes + size);
+                result = S_OK;
+            } else {
+                fs::OpenOptions options;
+                options.access = fs::OpenAccess::Write;
+                options.create = true;
+                options.empty = true;
+                const int fd = fs::OpenRegularFile(m_hostPath, options);
+                if (fd >= 0) {
+                    DWORD written = 0;
+                    while (written < size) {
+                        const ssize_t n = write(fd, bytes + written, size - written);
+                        if (n <= 0)
+                            break;
+                        written += DWORD(n);
+                    }
+                    result = written == size ? S_OK : E_FAIL;
+                    close(fd);
+                } else {
+                    result = E_ACCESSDENIED;
+                }
+            }
+        }
+        FreeImage_CloseMemory(memory);
+    }
+    FreeImage_Unload(storable);
+    return result;
+}
+
+} // namespace platform::imaging

@@ -1,0 +1,31 @@
+#pragma once
+// An entry of the shell's own launcher list: like a program entry, plus whether
+// the programs page may change it.
+#include "services/launcher/LaunchItem.h"
+
+namespace Qxv::Services::Launcher {
+
+class CompositeItem : public LaunchItem {
+public:
+    CompositeItem() = default;
+    CompositeItem(const CompositeItem &other) = default;
+    CompositeItem &operator=(const CompositeItem &other) = default;
+
+    bool LoadIcon() override;
+    // True when the program started (or the file opened).
+    bool Launch() override;
+
+    const Bstrlib::BString &GetPath() const noexcept { return m_path; }
+    void SetPath(const Bstrlib::BString &path) { m_path = path; }
+    const Bstrlib::BString &GetIconPath() const noexcept { return m_iconPath; }
+    void SetIconPath(const Bstrlib::BString &iconPath) { m_iconPath = iconPath; }
+    bool GetReadOnly() const noexcept { return m_readOnly; }
+    void SetReadOnly(bool readOnly) noexcept { m_readOnly = readOnly; }
+
+private:
+    Bstrlib::BString m_path;
+    Bstrlib::BString m_iconPath;
+    bool m_readOnly = false;
+};
+
+} // namespace Qxv::Services::Launcher

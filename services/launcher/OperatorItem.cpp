@@ -1,0 +1,17 @@
+#include "services/launcher/OperatorItem.h"
+
+#include "services/launcher/FileLaunch.h"
+
+namespace Qxv::Services::Launcher {
+
+bool OperatorItem::LoadIcon()
+{
+    return LoadPathOrImageIcon(m_path, m_iconPath, IconRef());
+}
+
+bool OperatorItem::Launch()
+{
+    return OpenPath(m_path);
+}
+
+} // namespace Qxv::Services::Launcher

@@ -1,0 +1,14 @@
+#pragma once
+// A phone entry. The phone source lists none; the kind exists so that every list of
+// the programs page has the same shape.
+#include "services/launcher/LaunchItem.h"
+
+namespace Qxv::Services::Launcher {
+
+class PhoneItem : public LaunchItem {
+public:
+    bool LoadIcon() override { return false; }
+    bool Launch() override { return true; }
+};
+
+} // namespace Qxv::Services::Launcher

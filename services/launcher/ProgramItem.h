@@ -1,0 +1,33 @@
+#pragma once
+// A program entry of a registry source: the file it opens and an optional image
+// file shown instead of the file's own icon.
+#include "services/launcher/LaunchItem.h"
+
+namespace Qxv::Services::Launcher {
+
+class ProgramItem : public LaunchItem {
+public:
+    ProgramItem() = default;
+    ProgramItem(const ProgramItem &other) = default;
+    ProgramItem &operator=(const ProgramItem &other) = default;
+
+    bool LoadIcon() override;
+    // True when the program started (or the file opened).
+    bool Launch() override;
+
+    const Bstrlib::BString &GetPath() const noexcept { return m_path; }
+    void SetPath(const Bstrlib::BString &path) { m_path = path; }
+    const Bstrlib::BString &GetIconPath() const noexcept { return m_iconPath; }
+    void SetIconPath(const Bstrlib::BString &iconPath) { m_iconPath = iconPath; }
+
+    // Which entry the programs page marks; only scripts give it a meaning.
+    static int GetActiveIndex() noexcept { return s_activeIndex; }
+    static void SetActiveIndex(int index) noexcept { s_activeIndex = index; }
+
+private:
+    static inline int s_activeIndex = -1;
+    Bstrlib::BString m_path;
+    Bstrlib::BString m_iconPath;
+};
+
+} // namespace Qxv::Services::Launcher
