@@ -4,6 +4,7 @@
 #include "swig/contacts_database/contacts_databaseluabindings.h"
 #include "swig/core/trelinluabindings.h"
 #include "swig/machine_status/machine_statusluabindings.h"
+#include "swig/weather/weatherluabindings.h"
 
 namespace Trelin::swig {
 
@@ -14,7 +15,7 @@ const ServiceModule kServiceModules[] = {
     {"io_svc", nullptr},
     {"machine_status_svc", &OpenMachineStatusModule},
     {"messaging_svc", nullptr},
-    {"weather_svc", nullptr},
+    {"weather_svc", &OpenWeatherModule},
     {"contacts_database_svc", &OpenContactsDatabaseModule},
     {"call_log_database_svc", &OpenCallLogDatabaseModule},
     {"audio_manager_svc", nullptr},

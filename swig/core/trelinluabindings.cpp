@@ -29,6 +29,7 @@ void OpenCoreScriptModule(lua_State *state)
     swig::LinkTimerBinding();
     swig::LinkXmlBinding();
     swig::LinkQueryConditionBinding();
+    swig::LinkHttpFileDownloaderBinding();
     swig::CoreModule().Open(state);
 }
 

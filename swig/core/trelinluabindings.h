@@ -31,6 +31,7 @@ void LinkStoreBinding();
 void LinkTimerBinding();
 void LinkXmlBinding();
 void LinkQueryConditionBinding();
+void LinkHttpFileDownloaderBinding();
 
 } // namespace swig
 
