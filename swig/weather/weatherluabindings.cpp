@@ -1,7 +1,7 @@
 #include "swig/weather/weatherluabindings.h"
 
 #include "foundation/SwigBinding.h"
-#include "listsources/CityGenerators.h"
+#include "services/weather/CityGenerators.h"
 #include "services/weather/ForecastTypes.h"
 #include "swig/ServiceBindings.h"
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -112,6 +113,39 @@ TEST_F(WeatherPageProcessTest, AForecastIsFoundByTypingAndStaysWhenTheServerIsGo
     EXPECT_EQ(shell.CountInLog("weather: shows Zürich now "), 2u);
     EXPECT_TRUE(Shows(20, 456, 88, 24, kHighRed));
     EXPECT_TRUE(Shows(20, 406, 440, 22, kHighRed));
+}
+
+// tools/run serves forecasts while the shell runs and points the device's
+// setting at its server.
+TEST_F(WeatherPageProcessTest, TheRunScriptStartsTheForecastServerForTheShell)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    shell.PrepareDevice();
+    int port = 0;
+    {
+        // A port free a moment ago, for the script's server.
+        testsupport::ForecastServerProcess probe(TRELIN_FORECAST_SERVER,
+                                                 shell.DevicePath("Windows/qxv/forecast-server/climate.txt"));
+        port = probe.Port();
+    }
+    ASSERT_GT(port, 0);
+    const std::string build = std::filesystem::path(TRELIN_PROGRAM).parent_path().string();
+    const std::string source = std::filesystem::path(TRELIN_CONTENT_SOURCE).parent_path().parent_path().string();
+    const std::string picture = shell.Base() + "/first-page.png";
+    EXPECT_EQ(shell.RunProgram(source + "/tools/run", {},
+                               {"DISPLAY", "TRELIN_RUN_NO_BUILD=1", "TRELIN_BUILD_DIR=" + build,
+                                "TRELIN_SCREENSHOT=" + picture, "TRELIN_FORECAST_PORT=" + std::to_string(port)},
+                               std::chrono::seconds(90)),
+              0)
+        << shell.InstanceLog();
+    EXPECT_TRUE(std::filesystem::exists(picture));
+    const std::size_t from = shell.InstanceLog().size();
+    ASSERT_EQ(shell.RunProgram(TRELIN_DEVICE_PROGRAM, {"weather", "server"}, {}), 0);
+    EXPECT_NE(shell.InstanceLog().find("http://127.0.0.1:" + std::to_string(port) +
+                                           "/widget/qxv/forecast-data_v3.asp?locCode=%ls",
+                                       from),
+              std::string::npos)
+        << shell.InstanceLog();
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 // result it shows.
 #include <gtest/gtest.h>
 
-#include "listsources/CityGenerators.h"
+#include "services/weather/CityGenerators.h"
 #include "services/weather/CitiesDatabase.h"
-#include "tests/support/DeviceTestEnvironment.h"
+#include "tests/support/NetTestProgram.h"
 #include "tests/tavra/lists/ListFixtures.h"
 
 namespace {
@@ -15,7 +15,6 @@ using Trelin::Services::CitiesDatabase::QueryResult;
 
 TEST(CityGeneratorTest, ItemsShowTheSearchAndFollowANewOne)
 {
-    ContentDeviceRoot root;
     CitiesDatabase cities;
     if (!CitiesDatabase::IsOpen())
         cities.Open();

@@ -1,7 +1,7 @@
 #pragma once
 // The list generators of the weather pages' city and country lists: records of
 // the cities database, each shown as one library character. The whole of both
-// templates is instantiated for City in the list sources, so every member is
+// templates is instantiated for City in the weather service, so every member is
 // compiled and checked here, not only those a binding happens to call.
 #include "services/weather/City.h"
 #include "tavra/include/ItemGeneratorBase.h"
