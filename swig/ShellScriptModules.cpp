@@ -5,6 +5,7 @@
 #include "swig/core/trelinluabindings.h"
 #include "swig/machine_status/machine_statusluabindings.h"
 #include "swig/messaging/messagingluabindings.h"
+#include "swig/weather/weatherluabindings.h"
 
 namespace Trelin::swig {
 
@@ -15,7 +16,7 @@ const ServiceModule kServiceModules[] = {
     {"io_svc", nullptr},
     {"machine_status_svc", &OpenMachineStatusModule},
     {"messaging_svc", &OpenMessagingModule},
-    {"weather_svc", nullptr},
+    {"weather_svc", &OpenWeatherModule},
     {"contacts_database_svc", &OpenContactsDatabaseModule},
     {"call_log_database_svc", &OpenCallLogDatabaseModule},
     {"audio_manager_svc", nullptr},

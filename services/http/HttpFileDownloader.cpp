@@ -19,7 +19,12 @@ HttpFileDownloader::HttpFileDownloader(const lodrin::WebURL &source, const lodri
     m_request->GetWebRequest().GetRequest().onlyIfModified = false;
 }
 
-HttpFileDownloader::~HttpFileDownloader() = default;
+// A script may collect a downloader whose request still runs: the client must
+// not call back into it afterwards.
+HttpFileDownloader::~HttpFileDownloader()
+{
+    StopDownload();
+}
 
 void HttpFileDownloader::ResetFile()
 {

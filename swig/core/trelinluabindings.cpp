@@ -30,6 +30,7 @@ void OpenCoreScriptModule(lua_State *state)
     swig::LinkXmlBinding();
     swig::LinkQueryConditionBinding();
     swig::LinkMailConditionBinding();
+    swig::LinkHttpFileDownloaderBinding();
     swig::CoreModule().Open(state);
 }
 

@@ -32,6 +32,7 @@ void LinkTimerBinding();
 void LinkXmlBinding();
 void LinkQueryConditionBinding();
 void LinkMailConditionBinding();
+void LinkHttpFileDownloaderBinding();
 
 } // namespace swig
 

@@ -31,9 +31,9 @@ TEST(ShellScriptModulesTest, AStateGetsTheCoreModuleAndThePreloadOfEveryBuiltSer
         {"machine_status_svc", "function"},
         {"contacts_database_svc", "function"},
         {"call_log_database_svc", "function"},
+        {"weather_svc", "function"},
         // Services not in the program have no module to require.
         {"io_svc", "nil"},
-        {"weather_svc", "nil"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(testsupport::EvalChunk(L, std::string("type(package.preload.") + c.module + ")"), c.type)

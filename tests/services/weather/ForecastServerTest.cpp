@@ -1,12 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <string>
 #include <vector>
@@ -15,9 +8,8 @@
 #include "platform/fs/DeviceRoot.h"
 #include "services/weather/AccuWeather.h"
 #include "services/weather/ForecastTypes.h"
+#include "tests/support/ForecastServerProcess.h"
 #include "tests/support/NetTestProgram.h"
-
-extern char **environ;
 
 namespace {
 
@@ -26,59 +18,12 @@ using namespace Trelin::Services;
 using namespace Trelin::Services::Weather;
 
 // trelin-forecast-server on a free loopback port, stopped with the test.
-class ForecastServerProcess {
-public:
+struct ForecastServerProcess : testsupport::ForecastServerProcess {
     ForecastServerProcess()
+        : testsupport::ForecastServerProcess(TRELIN_FORECAST_SERVER,
+                                             platform::fs::DeviceRoot() + "/Windows/qxv/forecast-server/climate.txt")
     {
-        int out[2];
-        if (pipe2(out, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::string program = TRELIN_FORECAST_SERVER;
-        std::vector<std::string> args = {program, "--port", "0", "--climate",
-                                         platform::fs::DeviceRoot() + "/Windows/qxv/forecast-server/climate.txt"};
-        std::vector<char *> argv;
-        for (std::string &arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            m_pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        // "listening on http://127.0.0.1:PORT", waited for with a deadline.
-        std::string line;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (m_pid && line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            pollfd ready{out[0], POLLIN, 0};
-            if (poll(&ready, 1, 100) <= 0)
-                continue;
-            char buffer[128];
-            const ssize_t got = read(out[0], buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            line.append(buffer, static_cast<std::size_t>(got));
-        }
-        close(out[0]);
-        const std::size_t colon = line.rfind(':');
-        if (line.rfind("listening on http://127.0.0.1:", 0) == 0 && colon != std::string::npos)
-            m_port = std::stoi(line.substr(colon + 1));
     }
-    ~ForecastServerProcess()
-    {
-        if (m_pid) {
-            kill(m_pid, SIGTERM);
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-        }
-    }
-
-    int Port() const { return m_port; }
-
-private:
-    pid_t m_pid = 0;
-    int m_port = 0;
 };
 
 TEST(ForecastServerTest, TheServiceReadsWhatTheForecastServerAnswers)

@@ -1,0 +1,151 @@
+// The weather page as a new user finds it, through the X server: from the home
+// page's Weather entry to a country by its letter, a city by typing, and its
+// forecast from the forecast server; with the server gone, choosing the city again
+// ends in the failure after the bounded retries while its forecast stays shown.
+#include "tests/shell/process/ShellProcess.h"
+#include "tests/support/ForecastServerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using shelltest::Near;
+using shelltest::Rgb;
+using shelltest::ShellProcess;
+
+constexpr int kTop = 52;
+// Page pixels of the page's parts (tools/make-content draws them).
+constexpr int kWeatherEntryX = 390 + 38, kWeatherEntryY = 60 + 20;
+constexpr int kListTop = 172, kRowHeight = 44;
+constexpr Rgb kHighRed{214, 64, 56};
+
+// A letter of the index: two rows of thirteen.
+int LetterX(char letter) { return 20 + 34 * ((letter - 'A') % 13) + 16; }
+int LetterY(char letter) { return 106 + 32 * ((letter - 'A') / 13) + 14; }
+
+class WeatherPageProcessTest : public ::testing::Test {
+protected:
+    ::testing::AssertionResult Logs(const std::string &text, std::size_t from,
+                                    std::chrono::seconds timeout = std::chrono::seconds(30))
+    {
+        if (shell.WaitForLog(text, timeout, from))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << shell.Log().substr(from);
+    }
+    int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
+    int Key(const char *name) { return shell.RunScreen({"key", name}); }
+
+    // Whether some pixel of the page rectangle has the colour: texts are thin.
+    bool Shows(int x, int y, int width, int height, Rgb colour)
+    {
+        const shelltest::Picture picture = shell.Shot();
+        for (int j = y; j < y + height; ++j)
+            for (int i = x; i < x + width; ++i)
+                if (Near(picture.At(i, j + kTop), colour, 24))
+                    return true;
+        return false;
+    }
+
+    ShellProcess shell;
+};
+
+TEST_F(WeatherPageProcessTest, AForecastIsFoundByTypingAndStaysWhenTheServerIsGone)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    shell.PrepareDevice();
+    testsupport::ForecastServerProcess server(TRELIN_FORECAST_SERVER,
+                                              shell.DevicePath("Windows/qxv/forecast-server/climate.txt"));
+    ASSERT_GT(server.Port(), 0);
+    ASSERT_EQ(shell.RunDevice({"weather", "server", server.UrlTemplate()}), 0) << shell.InstanceLog();
+    ASSERT_TRUE(shell.Start());
+    ASSERT_TRUE(Logs("home: page script ran", 0));
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", 0));
+
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(Tap(kWeatherEntryX, kWeatherEntryY), 0);
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://weather.page", from));
+    ASSERT_TRUE(Logs("weather: list countries 16 first Austria", from));
+    // Nothing chosen yet: no forecast drawn.
+    EXPECT_FALSE(Shows(20, 456, 440, 24, kHighRed));
+
+    // S jumps to Spain; Switzerland is two rows below it.
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(LetterX('S'), LetterY('S')), 0);
+    ASSERT_TRUE(Logs("weather: letter S", from));
+    ASSERT_TRUE(Logs("weather: jumped to 10", from));
+    ASSERT_TRUE(Logs("weather: row 12 Switzerland", from));
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(240, kListTop + 2 * kRowHeight + 20), 0);
+    ASSERT_TRUE(Logs("weather: country Switzerland", from));
+    ASSERT_TRUE(Logs("weather: list cities 18 first Basel", from));
+
+    from = shell.LogSize();
+    for (const char *key : {"z", "u", "r"})
+        ASSERT_EQ(Key(key), 0);
+    ASSERT_TRUE(Logs("weather: query Zur", from));
+    ASSERT_TRUE(Logs("weather: list cities 2 first Zürich", from));
+    ASSERT_TRUE(Logs("weather: row 0 Zürich", from));
+
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(240, kListTop + 20), 0);
+    ASSERT_TRUE(Logs("weather: chose Zürich CH0001", from));
+    ASSERT_TRUE(Logs("weather: shows Zürich now ", from));
+    ASSERT_TRUE(Logs(", 5 days", from));
+    // The five days' highs are drawn in red.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Shows(20, 456, 88, 24, kHighRed) && std::chrono::steady_clock::now() < deadline) {
+    }
+    EXPECT_TRUE(Shows(20, 456, 88, 24, kHighRed));
+    EXPECT_TRUE(Shows(372, 456, 84, 24, kHighRed));
+
+    // Without the server, choosing Zürich again fails after the retries; the
+    // forecast fetched before stays on the page, and the failure is said in red.
+    server.Stop();
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(240, kListTop + 20), 0);
+    ASSERT_TRUE(Logs("weather: chose Zürich CH0001", from));
+    ASSERT_TRUE(Logs("weather: shows Zürich now ", from)); // the kept one, at once
+    ASSERT_TRUE(Logs("weather: failed Zürich, kept forecast shown", from, std::chrono::seconds(90)));
+    EXPECT_EQ(shell.CountInLog("weather: shows Zürich now "), 2u);
+    EXPECT_TRUE(Shows(20, 456, 88, 24, kHighRed));
+    EXPECT_TRUE(Shows(20, 406, 440, 22, kHighRed));
+}
+
+// tools/run serves forecasts while the shell runs and points the device's
+// setting at its server.
+TEST_F(WeatherPageProcessTest, TheRunScriptStartsTheForecastServerForTheShell)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    shell.PrepareDevice();
+    int port = 0;
+    {
+        // A port free a moment ago, for the script's server.
+        testsupport::ForecastServerProcess probe(TRELIN_FORECAST_SERVER,
+                                                 shell.DevicePath("Windows/qxv/forecast-server/climate.txt"));
+        port = probe.Port();
+    }
+    ASSERT_GT(port, 0);
+    const std::string build = std::filesystem::path(TRELIN_PROGRAM).parent_path().string();
+    const std::string source = std::filesystem::path(TRELIN_CONTENT_SOURCE).parent_path().parent_path().string();
+    const std::string picture = shell.Base() + "/first-page.png";
+    EXPECT_EQ(shell.RunProgram(source + "/tools/run", {},
+                               {"DISPLAY", "TRELIN_RUN_NO_BUILD=1", "TRELIN_BUILD_DIR=" + build,
+                                "TRELIN_SCREENSHOT=" + picture, "TRELIN_FORECAST_PORT=" + std::to_string(port)},
+                               std::chrono::seconds(90)),
+              0)
+        << shell.InstanceLog();
+    EXPECT_TRUE(std::filesystem::exists(picture));
+    const std::size_t from = shell.InstanceLog().size();
+    ASSERT_EQ(shell.RunProgram(TRELIN_DEVICE_PROGRAM, {"weather", "server"}, {}), 0);
+    EXPECT_NE(shell.InstanceLog().find("http://127.0.0.1:" + std::to_string(port) +
+                                           "/widget/qxv/forecast-data_v3.asp?locCode=%ls",
+                                       from),
+              std::string::npos)
+        << shell.InstanceLog();
+}
+
+} // namespace
