@@ -38,16 +38,6 @@ struct EventArgument<T> {
     }
 };
 
-// Real numbers: as a single-precision value, which scripts read as 16.16.
-template <class T>
-    requires std::is_floating_point_v<T>
-struct EventArgument<T> {
-    static void Push(const LuaStateRecord &record, T value)
-    {
-        lua_pushnumber(record.state, static_cast<lua_Number>(static_cast<float>(value)));
-    }
-};
-
 template <>
 struct EventArgument<bool> {
     static void Push(const LuaStateRecord &record, bool value) { lua_pushboolean(record.state, value); }

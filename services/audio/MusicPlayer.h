@@ -10,6 +10,7 @@
 
 #include "foundation/BString.h"
 #include "foundation/Event.h"
+#include "services/audio/RealEventArgument.h"
 #include "platform/registry/RegistryTypes.h"
 #include "services/audio/AcAM.h"
 #include "services/audio/MusicDatabase.h"
