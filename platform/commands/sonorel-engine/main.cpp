@@ -36,13 +36,6 @@ std::uint32_t Get(const char16_t *name, std::uint32_t fallback = 0)
     reg::GetDWORD(reg::HKEY_LOCAL_MACHINE, kKey, name, value);
     return value;
 }
-std::u16string GetText(const char16_t *name)
-{
-    char16_t buffer[261] = {};
-    reg::GetString(reg::HKEY_LOCAL_MACHINE, kKey, name, buffer, 261);
-    return buffer;
-}
-
 struct Engine {
     sonorel::EnginePlayer player;
     std::vector<sonorel::Song> library;  // every song, by path
