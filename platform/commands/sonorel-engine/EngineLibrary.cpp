@@ -1,5 +1,6 @@
 #include "EngineLibrary.h"
 
+#include <sndfile.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 #include <taglib/tpropertymap.h>
@@ -105,6 +106,27 @@ std::vector<Song> ScanFolder(const std::u16string &folder)
         }
         if (!file.isNull() && file.audioProperties())
             song.seconds = file.audioProperties()->lengthInSeconds();
+        if (song.title.empty()) {
+            // Tags TagLib does not see (a WAV file's INFO list) as the decoder reads them.
+            SF_INFO info{};
+            if (SNDFILE *sound = sf_open(it->path().c_str(), SFM_READ, &info)) {
+                auto text = [sound](int which) {
+                    const char *value = sf_get_string(sound, which);
+                    return value ? platform::text::FromUtf8(value) : std::u16string();
+                };
+                song.title = text(SF_STR_TITLE);
+                song.artist = text(SF_STR_ARTIST);
+                song.album = text(SF_STR_ALBUM);
+                song.genre = text(SF_STR_GENRE);
+                const std::u16string track = text(SF_STR_TRACKNUMBER);
+                for (char16_t c : track)
+                    if (c >= u'0' && c <= u'9' && song.track < 100000)
+                        song.track = song.track * 10 + (c - u'0');
+                if (song.seconds == 0 && info.samplerate > 0)
+                    song.seconds = static_cast<std::int32_t>(info.frames / info.samplerate);
+                sf_close(sound);
+            }
+        }
         if (song.title.empty())
             song.title = platform::text::FromUtf8(it->path().stem().string());
         // Album art: a picture beside the songs named after the album, or "cover".

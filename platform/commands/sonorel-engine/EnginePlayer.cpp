@@ -21,6 +21,9 @@ constexpr sf_count_t kMaxFrames = 48000LL * 60 * 30;
 
 EnginePlayer::EnginePlayer() : m_pcm(new Pcm())
 {
+    // The engine ends on a termination signal like any program: SDL must not
+    // turn it into an event nobody reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_InitSubSystem(SDL_INIT_AUDIO);
 }
 
