@@ -20,7 +20,8 @@ set(trelin_layers
   "services/common: platform foundation tavra/include services/common"
   "services/database: platform foundation tavra/include services/common services/database"
   "listsources: platform foundation tavra/include services/common services/database listsources"
-  "services: platform foundation tavra/include services listsources"
+  # The photo album renders through the imaging-kit session (caps/).
+  "services: platform foundation tavra/include services listsources caps"
   "caps: platform foundation tavra/include services listsources caps"
   "operators: platform foundation tavra/include services listsources operators"
   # The shell pushes its own objects through the engine's script module.

@@ -1,0 +1,299 @@
+#include "platform/cedb/CeTable.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/cedb/CeVolume.h"
+
+namespace platform::cedb {
+
+namespace {
+
+void ReadColumn(sqlite3_stmt *stmt, int ivalColumn, PropValue &value)
+{
+    const int svalColumn = ivalColumn + 1;
+    if (TypeOf(value.propId) == CEVT_LPWSTR) {
+        const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(stmt, svalColumn));
+        value.present = text != nullptr;
+        if (text)
+            value.text.assign(text, static_cast<std::size_t>(sqlite3_column_bytes16(stmt, svalColumn)) / 2);
+    } else {
+        value.present = sqlite3_column_type(stmt, ivalColumn) == SQLITE_INTEGER;
+        value.integer = static_cast<std::int32_t>(sqlite3_column_int64(stmt, ivalColumn));
+    }
+}
+
+bool Run(sqlite3 *db, const char *sql, std::int64_t a, std::int64_t b = 0)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_bind_int64(stmt, 1, a);
+    sqlite3_bind_int64(stmt, 2, b);
+    const bool ok = sqlite3_step(stmt) == SQLITE_DONE;
+    sqlite3_finalize(stmt);
+    return ok;
+}
+
+} // namespace
+
+CeTable::CeTable(sqlite3 *db, std::int64_t dbId, SortOrder order, bool sorted)
+    : m_db(db), m_dbId(dbId), m_order(std::move(order)), m_sorted(sorted)
+{
+}
+
+CeTable::~CeTable()
+{
+    sqlite3_finalize(m_readStmt);
+}
+
+bool CeTable::Load()
+{
+    m_rows.clear();
+    // The order's properties are our own numbers, never outside text.
+    std::string sql = "SELECT r.oid, p.propid, p.ival, p.sval FROM ce_records r LEFT JOIN ce_props p ON p.oid = r.oid";
+    if (m_sorted && !m_order.props.empty()) {
+        sql += " AND p.propid IN (";
+        for (std::size_t i = 0; i < m_order.props.size(); ++i)
+            sql += (i ? "," : "") + std::to_string(m_order.props[i].propId);
+        sql += ")";
+    } else {
+        sql += " AND 0";
+    }
+    sql += " WHERE r.db = ? ORDER BY r.oid";
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_bind_int64(stmt, 1, m_dbId);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto oid = static_cast<ObjectId>(sqlite3_column_int64(stmt, 0));
+        if (m_rows.empty() || m_rows.back().oid != oid) {
+            Row row{oid, {}};
+            row.key.resize(m_sorted ? m_order.props.size() : 0);
+            for (std::size_t i = 0; i < row.key.size(); ++i)
+                row.key[i].propId = m_order.props[i].propId;
+            m_rows.push_back(std::move(row));
+        }
+        if (sqlite3_column_type(stmt, 1) == SQLITE_NULL)
+            continue;
+        const auto propId = static_cast<std::uint32_t>(sqlite3_column_int64(stmt, 1));
+        for (PropValue &slot : m_rows.back().key) {
+            if (slot.propId == propId)
+                ReadColumn(stmt, 2, slot);
+        }
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        return false;
+    if (m_sorted)
+        std::stable_sort(m_rows.begin(), m_rows.end(), [this](const Row &a, const Row &b) { return KeyLess(a, b); });
+    m_cursor = m_rows.size();
+    return true;
+}
+
+int CeTable::Compare(const std::vector<PropValue> &a, const std::vector<PropValue> &b, std::size_t count) const
+{
+    for (std::size_t i = 0; i < count && i < a.size() && i < b.size(); ++i) {
+        int c = 0;
+        if (a[i].present != b[i].present) {
+            c = a[i].present ? 1 : -1; // a missing value sorts first
+        } else if (a[i].present) {
+            if (TypeOf(a[i].propId) == CEVT_LPWSTR)
+                c = a[i].text.compare(b[i].text);
+            else
+                c = a[i].integer < b[i].integer ? -1 : (a[i].integer > b[i].integer ? 1 : 0);
+        }
+        if (c != 0) {
+            c = c < 0 ? -1 : 1;
+            return (m_order.props[i].flags & CEDB_SORT_DESCENDING) ? -c : c;
+        }
+    }
+    return 0;
+}
+
+bool CeTable::KeyLess(const Row &a, const Row &b) const
+{
+    return Compare(a.key, b.key, m_order.props.size()) < 0;
+}
+
+std::size_t CeTable::InsertPosition(const Row &row) const
+{
+    if (!m_sorted)
+        return m_rows.size();
+    return static_cast<std::size_t>(
+        std::upper_bound(m_rows.begin(), m_rows.end(), row, [this](const Row &a, const Row &b) { return KeyLess(a, b); }) -
+        m_rows.begin());
+}
+
+ObjectId CeTable::Current() const
+{
+    return m_cursor < m_rows.size() ? m_rows[m_cursor].oid : 0;
+}
+
+ObjectId CeTable::Seek(cedb::Seek kind, const std::vector<PropValue> &values)
+{
+    switch (kind) {
+    case Seek::First:
+        if (m_rows.empty())
+            return 0;
+        m_cursor = 0;
+        return Current();
+    case Seek::Next:
+        if (m_cursor + 1 >= m_rows.size())
+            return 0;
+        ++m_cursor;
+        return Current();
+    case Seek::FirstEqual: {
+        if (!m_sorted || values.empty() || values.size() > m_order.props.size())
+            return 0;
+        m_seekValues.assign(values.begin(), values.end());
+        for (std::size_t i = 0; i < m_seekValues.size(); ++i) {
+            m_seekValues[i].propId = m_order.props[i].propId;
+            m_seekValues[i].present = true;
+        }
+        const std::size_t n = m_seekValues.size();
+        const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), m_seekValues,
+                                            [this, n](const Row &row, const std::vector<PropValue> &key) {
+                                                return Compare(row.key, key, n) < 0;
+                                            });
+        if (found == m_rows.end() || Compare(found->key, m_seekValues, n) != 0)
+            return 0;
+        m_cursor = static_cast<std::size_t>(found - m_rows.begin());
+        return Current();
+    }
+    case Seek::NextEqual:
+        if (m_seekValues.empty() || m_cursor + 1 >= m_rows.size() ||
+            Compare(m_rows[m_cursor + 1].key, m_seekValues, m_seekValues.size()) != 0)
+            return 0;
+        ++m_cursor;
+        return Current();
+    }
+    return 0;
+}
+
+bool CeTable::ReadRecordProps(const std::vector<std::uint32_t> &propIds, std::vector<PropValue> &values)
+{
+    const ObjectId oid = Current();
+    if (oid == 0)
+        return false;
+    values.resize(propIds.size());
+    for (std::size_t i = 0; i < propIds.size(); ++i) {
+        values[i].propId = propIds[i];
+        values[i].present = false;
+        values[i].integer = 0;
+        values[i].text.clear();
+    }
+    if (!m_readStmt &&
+        sqlite3_prepare_v2(m_db, "SELECT propid, ival, sval FROM ce_props WHERE oid = ?", -1, &m_readStmt, nullptr) !=
+            SQLITE_OK)
+        return false;
+    sqlite3_reset(m_readStmt);
+    sqlite3_bind_int64(m_readStmt, 1, oid);
+    int rc;
+    while ((rc = sqlite3_step(m_readStmt)) == SQLITE_ROW) {
+        const auto propId = static_cast<std::uint32_t>(sqlite3_column_int64(m_readStmt, 0));
+        for (PropValue &value : values) {
+            if (value.propId == propId)
+                ReadColumn(m_readStmt, 1, value);
+        }
+    }
+    sqlite3_reset(m_readStmt);
+    return rc == SQLITE_DONE;
+}
+
+ObjectId CeTable::WriteRecordProps(ObjectId oid, const std::vector<PropValue> &values)
+{
+    for (const PropValue &value : values) {
+        const auto type = TypeOf(value.propId);
+        if ((type != CEVT_I4 && type != CEVT_LPWSTR) || value.text.size() > CeVolume::kMaxTextUnits)
+            return 0;
+    }
+    std::size_t existing = m_rows.size();
+    if (oid != 0) {
+        existing = static_cast<std::size_t>(
+            std::find_if(m_rows.begin(), m_rows.end(), [oid](const Row &r) { return r.oid == oid; }) - m_rows.begin());
+        if (existing == m_rows.size())
+            return 0;
+    }
+    Row row{oid, existing < m_rows.size() ? m_rows[existing].key : std::vector<PropValue>{}};
+    if (row.key.empty() && m_sorted) {
+        row.key.resize(m_order.props.size());
+        for (std::size_t i = 0; i < row.key.size(); ++i)
+            row.key[i].propId = m_order.props[i].propId;
+    }
+    for (const PropValue &value : values) {
+        for (PropValue &slot : row.key) {
+            if (slot.propId == value.propId)
+                slot = value;
+        }
+    }
+    if (m_sorted && (m_order.keyFlags & CEDB_SORT_UNIQUE)) {
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            if (i != existing && Compare(m_rows[i].key, row.key, m_order.props.size()) == 0)
+                return 0;
+        }
+    }
+    sqlite3_exec(m_db, "SAVEPOINT ce_write", nullptr, nullptr, nullptr);
+    bool ok = true;
+    if (oid == 0) {
+        ok = Run(m_db, "INSERT INTO ce_records(db) VALUES(?)", m_dbId);
+        row.oid = static_cast<ObjectId>(sqlite3_last_insert_rowid(m_db));
+    }
+    sqlite3_stmt *stmt = nullptr;
+    ok = ok && sqlite3_prepare_v2(m_db, "INSERT OR REPLACE INTO ce_props(oid, propid, ival, sval) VALUES(?,?,?,?)", -1,
+                                  &stmt, nullptr) == SQLITE_OK;
+    for (const PropValue &value : values) {
+        if (!ok)
+            break;
+        sqlite3_reset(stmt);
+        sqlite3_bind_int64(stmt, 1, row.oid);
+        sqlite3_bind_int64(stmt, 2, value.propId);
+        if (TypeOf(value.propId) == CEVT_I4) {
+            sqlite3_bind_int64(stmt, 3, value.integer);
+            sqlite3_bind_null(stmt, 4);
+        } else {
+            sqlite3_bind_null(stmt, 3);
+            sqlite3_bind_text16(stmt, 4, value.text.data(), static_cast<int>(value.text.size() * 2), SQLITE_TRANSIENT);
+        }
+        ok = sqlite3_step(stmt) == SQLITE_DONE;
+    }
+    sqlite3_finalize(stmt);
+    if (!ok) {
+        sqlite3_exec(m_db, "ROLLBACK TO ce_write; RELEASE ce_write", nullptr, nullptr, nullptr);
+        return 0;
+    }
+    sqlite3_exec(m_db, "RELEASE ce_write", nullptr, nullptr, nullptr);
+    const ObjectId current = Current();
+    if (existing < m_rows.size())
+        m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(existing));
+    const std::size_t at = InsertPosition(row);
+    m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
+    // The cursor stays on the record it was on.
+    m_cursor = m_rows.size();
+    for (std::size_t i = 0; i < m_rows.size() && current; ++i) {
+        if (m_rows[i].oid == current)
+            m_cursor = i;
+    }
+    return m_rows[at].oid;
+}
+
+bool CeTable::DeleteRecord(ObjectId oid)
+{
+    const auto found = std::find_if(m_rows.begin(), m_rows.end(), [oid](const Row &r) { return r.oid == oid; });
+    if (found == m_rows.end())
+        return false;
+    if (!Run(m_db, "DELETE FROM ce_props WHERE oid = ?", oid) || !Run(m_db, "DELETE FROM ce_records WHERE oid = ?", oid))
+        return false;
+    const auto index = static_cast<std::size_t>(found - m_rows.begin());
+    m_rows.erase(found);
+    // As on the device the cursor moves to the record after the deleted one.
+    if (m_cursor > index || m_cursor >= m_rows.size())
+        m_cursor = m_cursor > index ? m_cursor - 1 : m_rows.size();
+    return true;
+}
+
+
+} // namespace platform::cedb

@@ -1,0 +1,191 @@
+#include "platform/cedb/CeVolume.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/cedb/CeSchema.h"
+#include "platform/cedb/CeTable.h"
+#include "platform/fs/CePath.h"
+
+namespace platform::cedb {
+
+namespace {
+
+// Every string of a volume is read within this, so a hostile file cannot make a
+// reader hold more than this per value.
+constexpr int kMaxValueBytes = static_cast<int>(CeVolume::kMaxTextUnits * 4);
+
+const char kSchema[] =
+    "CREATE TABLE IF NOT EXISTS ce_databases(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+    " props TEXT NOT NULL, sorts TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS ce_records(oid INTEGER PRIMARY KEY AUTOINCREMENT, db INTEGER NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS ce_records_db ON ce_records(db);"
+    "CREATE TABLE IF NOT EXISTS ce_props(oid INTEGER NOT NULL, propid INTEGER NOT NULL, ival INTEGER, sval TEXT,"
+    " PRIMARY KEY(oid, propid)) WITHOUT ROWID;";
+
+bool IsVolume(sqlite3 *db)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN"
+                           " ('ce_databases','ce_records','ce_props')",
+                           -1, &stmt, nullptr) != SQLITE_OK)
+        return false;
+    const bool ok = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 3;
+    sqlite3_finalize(stmt);
+    return ok;
+}
+
+} // namespace
+
+std::unique_ptr<CeVolume> CeVolume::Mount(std::u16string_view cePath, std::uint32_t &error)
+{
+    return Open(cePath, false, error);
+}
+
+std::unique_ptr<CeVolume> CeVolume::Create(std::u16string_view cePath, std::uint32_t &error)
+{
+    return Open(cePath, true, error);
+}
+
+std::unique_ptr<CeVolume> CeVolume::Open(std::u16string_view cePath, bool create, std::uint32_t &error)
+{
+    const std::string host = fs::HostPath(cePath);
+    std::error_code ec;
+    if (!create && !std::filesystem::is_regular_file(host, ec)) {
+        error = ERROR_FILE_NOT_FOUND;
+        return nullptr;
+    }
+    if (create)
+        std::filesystem::create_directories(std::filesystem::path(host).parent_path(), ec);
+    sqlite3 *db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
+    if (sqlite3_open_v2(host.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        error = create ? ERROR_INVALID_PARAMETER : ERROR_FILE_NOT_FOUND;
+        return nullptr;
+    }
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    sqlite3_busy_timeout(db, 2000);
+    std::unique_ptr<CeVolume> volume(new CeVolume(db));
+    // The engine writes while the shell reads: readers never wait for a writer.
+    volume->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+    if (create && !volume->Exec(kSchema)) {
+        error = ERROR_INVALID_DATA;
+        return nullptr;
+    }
+    if (!IsVolume(db)) {
+        error = ERROR_INVALID_DATA;
+        return nullptr;
+    }
+    error = ERROR_SUCCESS;
+    return volume;
+}
+
+CeVolume::~CeVolume()
+{
+    if (m_writeDepth > 0)
+        Exec("COMMIT");
+    sqlite3_close(m_db);
+}
+
+bool CeVolume::Exec(const char *sql)
+{
+    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void CeVolume::BeginWrites()
+{
+    if (m_writeDepth++ == 0)
+        Exec("BEGIN IMMEDIATE");
+}
+
+void CeVolume::EndWrites()
+{
+    if (m_writeDepth > 0 && --m_writeDepth == 0)
+        Exec("COMMIT");
+}
+
+std::uint32_t CeVolume::CreateDatabase(std::u16string_view name, const std::vector<std::uint32_t> &propIds,
+                                       const std::vector<SortOrder> &sortOrders)
+{
+    if (name.empty() || propIds.size() > kMaxProperties)
+        return ERROR_INVALID_PARAMETER;
+    for (const SortOrder &order : sortOrders) {
+        if (order.props.empty() || order.props.size() > CEDB_MAXSORTPROP)
+            return ERROR_INVALID_PARAMETER;
+    }
+    if (HasDatabase(name))
+        return ERROR_ALREADY_EXISTS;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, "INSERT INTO ce_databases(name, props, sorts) VALUES(?,?,?)", -1, &stmt, nullptr) !=
+        SQLITE_OK)
+        return ERROR_INVALID_DATA;
+    const std::string props = schema::FormatProps(propIds);
+    const std::string sorts = schema::FormatSorts(sortOrders);
+    sqlite3_bind_text16(stmt, 1, name.data(), static_cast<int>(name.size() * 2), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 2, props.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 3, sorts.c_str(), -1, SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    if (rc == SQLITE_CONSTRAINT)
+        return ERROR_ALREADY_EXISTS;
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : ERROR_DISK_FULL;
+}
+
+bool CeVolume::HasDatabase(std::u16string_view name)
+{
+    schema::TableInfo info;
+    return schema::FindTable(m_db, name, info);
+}
+
+std::uint32_t CeVolume::DeleteDatabase(std::u16string_view name)
+{
+    schema::TableInfo info;
+    if (!schema::FindTable(m_db, name, info))
+        return ERROR_FILE_NOT_FOUND;
+    BeginWrites();
+    sqlite3_stmt *stmt = nullptr;
+    bool ok = true;
+    for (const char *sql : {"DELETE FROM ce_props WHERE oid IN (SELECT oid FROM ce_records WHERE db=?1)",
+                            "DELETE FROM ce_records WHERE db=?1", "DELETE FROM ce_databases WHERE id=?1"}) {
+        ok = ok && sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) == SQLITE_OK;
+        if (stmt) {
+            sqlite3_bind_int64(stmt, 1, info.id);
+            ok = ok && sqlite3_step(stmt) == SQLITE_DONE;
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+        }
+    }
+    EndWrites();
+    return ok ? ERROR_SUCCESS : ERROR_INVALID_DATA;
+}
+
+std::unique_ptr<CeTable> CeVolume::OpenDatabase(std::u16string_view name, const SortOrder *sort, std::uint32_t &error)
+{
+    schema::TableInfo info;
+    if (!schema::FindTable(m_db, name, info)) {
+        error = ERROR_FILE_NOT_FOUND;
+        return nullptr;
+    }
+    SortOrder order;
+    if (sort) {
+        const SortOrder *declared = schema::FindDeclaredOrder(info.sorts, *sort);
+        if (!declared) {
+            error = ERROR_INVALID_PARAMETER;
+            return nullptr;
+        }
+        order = *declared;
+    }
+    std::unique_ptr<CeTable> table(new CeTable(m_db, info.id, std::move(order), sort != nullptr));
+    if (!table->Load()) {
+        error = ERROR_INVALID_DATA;
+        return nullptr;
+    }
+    error = ERROR_SUCCESS;
+    return table;
+}
+
+} // namespace platform::cedb

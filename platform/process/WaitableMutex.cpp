@@ -1,0 +1,89 @@
+#include "platform/process/WaitableMutex.h"
+
+#include "platform/process/RuntimeFolder.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace platform::process {
+
+namespace {
+
+std::string FileName(std::u16string_view name)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out = "sync/";
+    for (char16_t unit : name) {
+        if ((unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9') ||
+            unit == u'-' || unit == u'_') {
+            out += static_cast<char>(unit);
+        } else {
+            out += '%';
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += hex[(unit >> shift) & 0xF];
+        }
+    }
+    return out + ".lock";
+}
+
+} // namespace
+
+std::unique_ptr<WaitableMutex> WaitableMutex::Open(std::u16string_view name)
+{
+    std::string path;
+    try {
+        path = RuntimePath(FileName(name));
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        chmod(std::filesystem::path(path).parent_path().c_str(), 0700);
+    } catch (...) {
+        return nullptr;
+    }
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    return std::unique_ptr<WaitableMutex>(new WaitableMutex(fd));
+}
+
+WaitableMutex::~WaitableMutex()
+{
+    Release();
+    close(m_fd);
+}
+
+bool WaitableMutex::Wait(std::uint32_t timeoutMs)
+{
+    if (m_held)
+        return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+            m_held = true;
+            return true;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        // The lock has no wake-up across processes: look again shortly.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void WaitableMutex::Release()
+{
+    if (m_held) {
+        flock(m_fd, LOCK_UN);
+        m_held = false;
+    }
+}
+
+} // namespace platform::process

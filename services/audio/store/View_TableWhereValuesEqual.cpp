@@ -1,0 +1,17 @@
+#include "services/audio/store/View_TableWhereValuesEqual.h"
+
+#include "services/audio/store/TableAccess.h"
+
+namespace Trelin::Services::AudioManager::amdb {
+
+int View_TableWhereValuesEqual::execute(QueryRequest &request)
+{
+    TableAccess table(m_spec, m_context.volume);
+    if (table.open(m_spec.name(), m_spec.sortSpec(m_sortIndex)))
+        table.readRecordsWhereValuesEqual(request.externalFieldIds, comparisonValues(request, m_fields),
+                                          request.pointers, request.data);
+    table.close();
+    return 0;
+}
+
+} // namespace Trelin::Services::AudioManager::amdb

@@ -1,0 +1,83 @@
+#pragma once
+// The photo and video album behind the album pages: the media list the album
+// program's indexer keeps, the items' fields, thumbnails in one reused image, and
+// an event when the list changes. UI thread, but for the registry callback, which
+// only posts; posts go under the album's own dispatch id, cancelled when it goes.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <boost/intrusive_ptr.hpp>
+
+#include "foundation/BString.h"
+#include "foundation/Event.h"
+#include "platform/registry/RegistryTypes.h"
+#include "services/camera_album/CQxvAlbumModule.h"
+#include "tavra/include/Image.h"
+
+class CThreadDispatcher;
+
+namespace Trelin::Services::CameraAlbum {
+
+class QxvCameraAlbum {
+public:
+    static constexpr char16_t kAlbumKey[] = u"\\Software\\Qxv\\QxvAlbum";
+    static constexpr char16_t kAlbumWindowClass[] = u"QxvAlbumClass";
+    static constexpr char16_t kIndexerWindowClass[] = u"Pictrove";
+    static constexpr char16_t kAlbumProgram[] = u"\\windows\\QxvAlbum.exe";
+    static constexpr char16_t kIndexerProgram[] = u"\\windows\\Pictrove.exe";
+    static constexpr std::uint32_t kIndexerCloseMessage = 1126;
+
+    // On the process's UI dispatcher, or a test's.
+    explicit QxvCameraAlbum(CThreadDispatcher *dispatcher = nullptr);
+    ~QxvCameraAlbum();
+    QxvCameraAlbum(const QxvCameraAlbum &) = delete;
+    QxvCameraAlbum &operator=(const QxvCameraAlbum &) = delete;
+
+    bool Init(std::int32_t mode);
+    std::int32_t GetImageCount() const { return static_cast<std::int32_t>(m_module.Items().size()); }
+    Bstrlib::BString GetImageFilePath(std::int32_t index);
+    std::int32_t GetImageFileType(std::int32_t index) const;
+    std::int32_t GetItemPropertyAsInt(std::int32_t property, std::int32_t index) const;
+    Bstrlib::BString GetItemPropertyAsString(std::int32_t property, std::int32_t index) const;
+    bool IsItemPlayable(std::int32_t index) const;
+    std::int32_t GetEnableSlideshow() const { return m_module.SlideshowFlag(); }
+    tavra::Image *GetThumbnailImage(std::int32_t index);
+    tavra::Image *GetVideoThumbnail(const Bstrlib::BString &path);
+    tavra::Image *LoadImageFromFile(const Bstrlib::BString &path);
+    std::int32_t GetActualWidth() const { return m_actualWidth; }
+    std::int32_t GetActualHeight() const { return m_actualHeight; }
+    void CreateProcess(const Bstrlib::BString &program, const Bstrlib::BString &commandLine);
+    // Throws std::invalid_argument naming the method when high is below low.
+    std::int32_t GetRandom(std::int32_t low, std::int32_t high);
+    std::uint32_t GetTickCount() const;
+    void StartTickCount();
+    std::uint32_t TickCountDelta() const;
+    std::int32_t EnableScaladoCodec() const { return 1; }
+
+    lodrin::event<void(std::int32_t)> OnDBUpdate;
+
+    // The registry's notification thread.
+    virtual void OnRegistryChange();
+    void MainThreadDBUpdate(std::int32_t n);
+
+    CQxvAlbumModule &Module() { return m_module; }
+    std::size_t WatchCount() const { return m_watches.size(); }
+
+private:
+    bool InRange(std::int32_t index) const { return index >= 0 && index < GetImageCount(); }
+    bool LoadInto(const std::vector<std::uint8_t> &bitmapFile);
+
+    CQxvAlbumModule m_module;
+    Bstrlib::BString m_lastPath{u""};
+    std::vector<platform::registry::Notification> m_watches;
+    boost::intrusive_ptr<tavra::Image> m_image;
+    std::uint32_t m_startTick = 0;
+    std::int32_t m_actualWidth = 0;
+    std::int32_t m_actualHeight = 0;
+    std::int32_t m_mode = 0;
+    CThreadDispatcher *m_dispatcher;
+    std::uint32_t m_dispatchId = 0;
+};
+
+} // namespace Trelin::Services::CameraAlbum

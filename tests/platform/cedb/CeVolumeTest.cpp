@@ -1,0 +1,169 @@
+// The property database volume: mounting, declared sort orders, seeks and record
+// reads and writes, and refusal of files that are not volumes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/cedb/CeTable.h"
+#include "platform/cedb/CeVolume.h"
+#include "platform/fs/CePath.h"
+
+namespace {
+
+using namespace platform::cedb;
+
+constexpr std::uint32_t kName = (0u << 16) | CEVT_LPWSTR;
+constexpr std::uint32_t kRank = (1u << 16) | CEVT_I4;
+constexpr std::uint32_t kGroup = (2u << 16) | CEVT_LPWSTR;
+
+PropValue Text(std::uint32_t id, std::u16string text)
+{
+    PropValue v;
+    v.propId = id;
+    v.present = true;
+    v.text = std::move(text);
+    return v;
+}
+
+PropValue Int(std::uint32_t id, std::int32_t value)
+{
+    PropValue v;
+    v.propId = id;
+    v.present = true;
+    v.integer = value;
+    return v;
+}
+
+SortOrder Order(std::uint32_t keyFlags, std::vector<SortProperty> props)
+{
+    SortOrder order;
+    order.keyFlags = keyFlags;
+    order.props = std::move(props);
+    return order;
+}
+
+class CeVolumeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::remove(platform::fs::HostPath(kPath));
+        std::uint32_t error = 1;
+        volume = CeVolume::Create(kPath, error);
+        ASSERT_TRUE(volume) << error;
+        ASSERT_EQ(ERROR_SUCCESS,
+                  volume->CreateDatabase(u"songs", {kName, kRank, kGroup},
+                                         {Order(CEDB_SORT_UNIQUE, {{kName, 0}}),
+                                          Order(0, {{kGroup, 0}, {kRank, CEDB_SORT_DESCENDING}})}));
+        auto table = Open(nullptr);
+        for (auto [name, rank, group] : std::vector<std::tuple<std::u16string, int, std::u16string>>{
+                 {u"delta", 4, u"b"}, {u"alpha", 1, u"a"}, {u"charlie", 3, u"b"}, {u"bravo", 2, u"a"}, {u"echo", 5, u"b"}})
+            ASSERT_NE(0u, table->WriteRecordProps(0, {Text(kName, name), Int(kRank, rank), Text(kGroup, group)}));
+    }
+
+    std::unique_ptr<CeTable> Open(const SortOrder *order)
+    {
+        std::uint32_t error = 0;
+        auto table = volume->OpenDatabase(u"songs", order, error);
+        EXPECT_TRUE(table) << error;
+        return table;
+    }
+
+    static std::vector<std::u16string> Names(CeTable &table, Seek first, Seek next, const std::vector<PropValue> &values = {})
+    {
+        std::vector<std::u16string> names;
+        std::vector<PropValue> read;
+        for (ObjectId oid = table.Seek(first, values); oid; oid = table.Seek(next)) {
+            EXPECT_TRUE(table.ReadRecordProps({kName}, read));
+            names.push_back(read[0].text);
+        }
+        return names;
+    }
+
+    static constexpr char16_t kPath[] = u"\\Application Data\\test\\music.vol";
+    std::unique_ptr<CeVolume> volume;
+};
+
+TEST_F(CeVolumeTest, DeclaredOrdersSortAndSeekByEqualValues)
+{
+    const SortOrder byName = Order(0, {{kName, 0}});
+    auto table = Open(&byName);
+    EXPECT_EQ((std::vector<std::u16string>{u"alpha", u"bravo", u"charlie", u"delta", u"echo"}),
+              Names(*table, Seek::First, Seek::Next));
+
+    // Group ascending, rank descending within it; equal seeks stay inside the group.
+    const SortOrder byGroup = Order(0, {{kGroup, 0}, {kRank, CEDB_SORT_DESCENDING}});
+    auto grouped = Open(&byGroup);
+    EXPECT_EQ((std::vector<std::u16string>{u"echo", u"delta", u"charlie"}),
+              Names(*grouped, Seek::FirstEqual, Seek::NextEqual, {Text(kGroup, u"b")}));
+    EXPECT_EQ((std::vector<std::u16string>{u"charlie"}),
+              Names(*grouped, Seek::FirstEqual, Seek::NextEqual, {Text(kGroup, u"b"), Int(kRank, 3)}));
+    EXPECT_TRUE(Names(*grouped, Seek::FirstEqual, Seek::NextEqual, {Text(kGroup, u"zz")}).empty());
+}
+
+TEST_F(CeVolumeTest, OrdersNotDeclaredAndUnknownTablesAreRefused)
+{
+    std::uint32_t error = 0;
+    const SortOrder byRank = Order(0, {{kRank, 0}});
+    EXPECT_FALSE(volume->OpenDatabase(u"songs", &byRank, error));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, error);
+    EXPECT_FALSE(volume->OpenDatabase(u"nothing", nullptr, error));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, error);
+    EXPECT_EQ(ERROR_ALREADY_EXISTS, volume->CreateDatabase(u"SONGS", {kName}, {}));
+}
+
+TEST_F(CeVolumeTest, UniqueOrderRefusesADuplicateAndWritesFollowTheOpenOrder)
+{
+    const SortOrder byName = Order(CEDB_SORT_UNIQUE, {{kName, 0}});
+    auto table = Open(&byName);
+    EXPECT_EQ(0u, table->WriteRecordProps(0, {Text(kName, u"alpha")}));
+    ASSERT_NE(0u, table->WriteRecordProps(0, {Text(kName, u"beta")}));
+    EXPECT_EQ((std::vector<std::u16string>{u"alpha", u"beta", u"bravo", u"charlie", u"delta", u"echo"}),
+              Names(*table, Seek::First, Seek::Next));
+    // A record without a property reads it as absent.
+    std::vector<PropValue> read;
+    ASSERT_NE(0u, table->Seek(Seek::FirstEqual, {Text(kName, u"beta")}));
+    ASSERT_TRUE(table->ReadRecordProps({kName, kRank}, read));
+    EXPECT_TRUE(read[0].present);
+    EXPECT_FALSE(read[1].present);
+}
+
+TEST_F(CeVolumeTest, DeletingFromTheFrontEmptiesTheTableAndPersists)
+{
+    {
+        auto table = Open(nullptr);
+        for (ObjectId oid = table->Seek(Seek::First); oid; oid = table->Seek(Seek::First))
+            ASSERT_TRUE(table->DeleteRecord(oid));
+        EXPECT_EQ(0u, table->RecordCount());
+    }
+    volume.reset();
+    std::uint32_t error = 0;
+    volume = CeVolume::Mount(kPath, error);
+    ASSERT_TRUE(volume);
+    EXPECT_EQ(0u, Open(nullptr)->RecordCount());
+}
+
+TEST_F(CeVolumeTest, WritesRefuseTextsBeyondTheLimitAndWrongTypes)
+{
+    auto table = Open(nullptr);
+    EXPECT_EQ(0u, table->WriteRecordProps(0, {Text(kName, std::u16string(CeVolume::kMaxTextUnits + 1, u'x'))}));
+    PropValue odd;
+    odd.propId = (5u << 16) | 5; // a double: not a type of these tables
+    odd.present = true;
+    EXPECT_EQ(0u, table->WriteRecordProps(0, {odd}));
+    EXPECT_EQ(5u, table->RecordCount());
+}
+
+TEST(CeVolumeMount, MissingAndForeignFilesAreRefused)
+{
+    std::uint32_t error = 0;
+    EXPECT_FALSE(CeVolume::Mount(u"\\nowhere\\none.vol", error));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, error);
+
+    const std::string host = platform::fs::HostPath(u"\\garbage.vol");
+    std::ofstream(host, std::ios::binary) << "this is not a volume at all, only some text\n";
+    EXPECT_FALSE(CeVolume::Mount(u"\\garbage.vol", error));
+    EXPECT_EQ(ERROR_INVALID_DATA, error);
+}
+
+} // namespace

@@ -1,0 +1,3 @@
+# The engine runs as its own process, as the shell starts it.
+add_dependencies(${name} Sonorel_eng)
+target_compile_definitions(${name} PRIVATE TRELIN_MUSIC_ENGINE="$<TARGET_FILE:Sonorel_eng>")
