@@ -4,7 +4,10 @@
 #include "foundation/RefCounted.h"
 #include "foundation/SwigBinding.h"
 
+#include <boost/intrusive_ptr.hpp>
 #include <lua.hpp>
+
+#include <new>
 
 namespace Trelin::swig {
 
@@ -13,6 +16,21 @@ namespace Trelin::swig {
 // falsely. Both accept null.
 void AddReference(const RefCounted *object);
 void ReleaseReference(const RefCounted *object);
+
+// The reference a maker returns, taken over without ever running the pointer's
+// destructor (for PushAdopted): g++ 12 follows that destructor's inline release through
+// a collection's reference-count base and misreports it as freeing a non-heap pointer.
+template <class T, class Make>
+T *AdoptReference(Make &&make)
+{
+    union Holder {
+        Holder() {}
+        ~Holder() {}
+        boost::intrusive_ptr<T> reference;
+    } holder;
+    new (&holder.reference) boost::intrusive_ptr<T>(make());
+    return holder.reference.detach();
+}
 
 // The release of a value pushed as a T: the cast back is exact.
 template <class T>

@@ -4,6 +4,7 @@
 #include "services/calllog/CallLogDatabase.h"
 #include "services/calllog/CallLogWhereCondition.h"
 #include "services/database/ISortBy.h"
+#include "swig/CountedValue.h"
 #include "swig/ServiceBindings.h"
 #include "swig/call_log_database/call_log_databaseluabindings.h"
 
@@ -22,28 +23,13 @@ using Trelin::database::IQueryResult;
 using Trelin::database::ISortBy;
 using Trelin::database::IWhereCondition;
 
-// Takes the reference over without ever running the pointer's destructor: g++ 12
-// follows that destructor's inline release through the collection's
-// reference-count base and misreports it as freeing a non-heap pointer.
-template <class T, class Make>
-T *AdoptResult(Make &&make)
-{
-    union Holder {
-        Holder() {}
-        ~Holder() {}
-        boost::intrusive_ptr<T> reference;
-    } holder;
-    new (&holder.reference) boost::intrusive_ptr<T>(make());
-    return holder.reference.detach();
-}
-
 int Select(lua_State *L)
 {
     return Guard(L, [L]() -> int {
         auto *self = SelfArg<IDatabase<CallLogContact>>(L);
         auto *where = OptionalObjectArg<CallLogWhereCondition>(L, 2);
         auto *sort = OptionalObjectArg<ISortBy>(L, 3);
-        PushAdopted(L, AdoptResult<IQueryResult<CallLogContact>>([&] { return self->Select(where, sort); }));
+        PushAdopted(L, AdoptReference<IQueryResult<CallLogContact>>([&] { return self->Select(where, sort); }));
         return 1;
     });
 }

@@ -22,21 +22,6 @@ inline boost::intrusive_ptr<Trelin::Log::IScopedLog> LogArg(lua_State *L, int id
     return boost::intrusive_ptr<Trelin::Log::IScopedLog>(OptionalObjectArg<Trelin::Log::IScopedLog>(L, idx));
 }
 
-// Takes the reference over without ever running the pointer's destructor: g++ 12
-// follows that destructor's inline release through the collection's
-// reference-count base and misreports it as freeing a non-heap pointer.
-template <class T, class Make>
-T *AdoptReference(Make &&make)
-{
-    union Holder {
-        Holder() {}
-        ~Holder() {}
-        boost::intrusive_ptr<T> reference;
-    } holder;
-    new (&holder.reference) boost::intrusive_ptr<T>(make());
-    return holder.reference.detach();
-}
-
 // (condition, sort order): either may be nil, selecting without it.
 template <class Record>
 int Select(lua_State *L)

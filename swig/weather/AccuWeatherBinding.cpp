@@ -4,6 +4,7 @@
 #include "foundation/SwigBinding.h"
 #include "services/machine_status/Store.h"
 #include "services/weather/AccuWeather.h"
+#include "swig/CountedValue.h"
 #include "swig/ServiceBindings.h"
 #include "swig/weather/weatherluabindings.h"
 
@@ -22,21 +23,6 @@ using Bstrlib::BString;
 using Trelin::Services::Store;
 using Trelin::Services::CitiesDatabase::City;
 using Trelin::Services::Weather::AccuWeather;
-
-// Takes the reference over without ever running the pointer's destructor: g++ 12
-// follows that destructor's inline release through the collection's
-// reference-count base and misreports it as freeing a non-heap pointer.
-template <class T, class Make>
-T *AdoptResult(Make &&make)
-{
-    union Holder {
-        Holder() {}
-        ~Holder() {}
-        boost::intrusive_ptr<T> reference;
-    } holder;
-    new (&holder.reference) boost::intrusive_ptr<T>(make());
-    return holder.reference.detach();
-}
 
 int New(lua_State *L)
 {
@@ -57,7 +43,7 @@ int GetForecast(lua_State *L)
     return Guard(L, [L]() -> int {
         AccuWeather *self = SelfArg<AccuWeather>(L);
         const City &city = Arg<const City &>(L, 2);
-        PushAdopted(L, AdoptResult<Trelin::Services::Weather::ForecastInfo>([&] { return self->GetForecast(city); }));
+        PushAdopted(L, AdoptReference<Trelin::Services::Weather::ForecastInfo>([&] { return self->GetForecast(city); }));
         return 1;
     });
 }
@@ -72,7 +58,7 @@ int SearchCities(lua_State *L)
         AccuWeather *self = SelfArg<AccuWeather>(L);
         const BString text = Arg<BString>(L, 2);
         const int max = count == 3 ? Arg<int>(L, 3) : AccuWeather::kDefaultMaxResults;
-        PushAdopted(L, AdoptResult<Trelin::Services::CitiesDatabase::QueryResult>(
+        PushAdopted(L, AdoptReference<Trelin::Services::CitiesDatabase::QueryResult>(
                            [&] { return self->SearchCities(text, max); }));
         return 1;
     });
@@ -88,7 +74,7 @@ int SearchCitiesInCountry(lua_State *L)
         const BString text = Arg<BString>(L, 2);
         const BString country = Arg<BString>(L, 3);
         const int max = count == 4 ? Arg<int>(L, 4) : AccuWeather::kDefaultMaxResults;
-        PushAdopted(L, AdoptResult<Trelin::Services::CitiesDatabase::QueryResult>(
+        PushAdopted(L, AdoptReference<Trelin::Services::CitiesDatabase::QueryResult>(
                            [&] { return self->SearchCitiesInCountry(text, country, max); }));
         return 1;
     });
@@ -99,7 +85,7 @@ int Countries(lua_State *L)
 {
     return Guard(L, [L]() -> int {
         AccuWeather *self = SelfArg<AccuWeather>(L);
-        PushAdopted(L, AdoptResult<Trelin::Services::CitiesDatabase::CountryQueryResult>([&] { return Search(L, *self); }));
+        PushAdopted(L, AdoptReference<Trelin::Services::CitiesDatabase::CountryQueryResult>([&] { return Search(L, *self); }));
         return 1;
     });
 }
