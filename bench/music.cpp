@@ -35,7 +35,9 @@ std::u16string Number(const char16_t *prefix, int n)
 Database &Library(int songs)
 {
     static int made = 0;
-    static std::unique_ptr<Database> store;
+    // Kept to the end of the process: destroyed among the exit handlers it would close
+    // its registry watch after the registry is gone.
+    static std::unique_ptr<Database> &store = *new std::unique_ptr<Database>();
     if (made != songs) {
         platform::registry::SetString(platform::registry::HKEY_LOCAL_MACHINE,
                                       Trelin::Services::AudioManager::kEngineKey, u"available_storage_card", u"");
@@ -168,16 +170,19 @@ void BM_SetPlayingList(benchmark::State &state)
 }
 BENCHMARK(BM_SetPlayingList)->Unit(benchmark::kMillisecond);
 
-// The reference: the same clear and insert with every record committed alone.
+// The reference: the same clear and insert with every record committed alone. Each
+// commit waits for the disk, so only the first 50 songs are written: compare the
+// items per second.
 void BM_SetPlayingListPerRecordReference(benchmark::State &state)
 {
     Database &store = Library(5000);
     MusicDatabase database(store);
     database.Select(TID_SONG, nullptr);
     auto songs = database.GetCurMusicList();
+    const int count = std::min(songs->GetCount(), 50);
     for (auto _ : state) {
         store.clearTable(TID_NOWPLAYING);
-        for (int i = 0; i < songs->GetCount(); ++i) {
+        for (int i = 0; i < count; ++i) {
             const auto *song = songs->GetItem(i);
             RecordSlot slots[7];
             slots[0].integer = i;
@@ -195,7 +200,7 @@ void BM_SetPlayingListPerRecordReference(benchmark::State &state)
             store.insert(insert);
         }
     }
-    state.SetItemsProcessed(state.iterations() * songs->GetCount());
+    state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_SetPlayingListPerRecordReference)->Unit(benchmark::kMillisecond)->Iterations(1);
 

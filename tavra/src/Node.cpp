@@ -7,6 +7,7 @@
 #include "tavra/include/NameHash.h"
 #include "tavra/include/TransformContext.h"
 #include "tavra/include/UpdateContext.h"
+#include "tavra/src/NodeDeletionWatch.h"
 
 #include <algorithm>
 #include <iterator>
@@ -59,6 +60,7 @@ Node::Node(const Node &other)
 
 Node::~Node()
 {
+    NodeDeletionWatch::NodeDeleted(this);
     if (IsLoaded()) {
         OnUnload();
         SetLoaded(false);

@@ -3,6 +3,7 @@
 #include "tavra/include/Camera.h"
 #include "tavra/include/KeyCode.h"
 #include "tavra/include/Node.h"
+#include "tavra/src/NodeDeletionWatch.h"
 
 namespace tavra {
 
@@ -20,30 +21,35 @@ bool Node::HandlesSwipe()
 
 bool Node::ProcessMouseButton(MouseButtonEvent::Value event, MouseButton::Value, const Point &point)
 {
+    // Each handler may delete this node: after one has run, nothing of it is touched
+    // unless it is still there.
+    const NodeDeletionWatch watch(this);
     bool handled = false;
     switch (event) {
     case MouseButtonEvent::Down:
         onMouseDown.invoke(GetScriptObject());
+        if (watch.Deleted())
+            return handled;
         if (Camera *camera = GetCamera(); camera && camera->HitTest(point, this)) {
             m_pressed = true;
             onPress.invoke(GetScriptObject(), out_param<bool>(&handled));
         }
         break;
-    case MouseButtonEvent::Up:
+    case MouseButtonEvent::Up: {
         onMouseUp.invoke(GetScriptObject());
-        if (!onRelease.HasHandlers() && !onReleaseOutside.HasHandlers()) {
-            m_pressed = false;
-            break;
-        }
-        if (m_pressed) {
-            Camera *camera = GetCamera();
-            if (camera && camera->HitTest(point, this))
-                onRelease.invoke(GetScriptObject(), out_param<bool>(&handled));
-            else
-                onReleaseOutside.invoke(GetScriptObject(), out_param<bool>(&handled));
-        }
+        if (watch.Deleted())
+            return handled;
+        const bool pressed = m_pressed;
         m_pressed = false;
+        if (!pressed || (!onRelease.HasHandlers() && !onReleaseOutside.HasHandlers()))
+            break;
+        Camera *camera = GetCamera();
+        if (camera && camera->HitTest(point, this))
+            onRelease.invoke(GetScriptObject(), out_param<bool>(&handled));
+        else
+            onReleaseOutside.invoke(GetScriptObject(), out_param<bool>(&handled));
         break;
+    }
     default:
         break;
     }
@@ -52,28 +58,35 @@ bool Node::ProcessMouseButton(MouseButtonEvent::Value event, MouseButton::Value,
 
 void Node::ProcessMouseMove(MouseButton::Value, const Point &point)
 {
+    const NodeDeletionWatch watch(this);
     bool hit = false;
     if (onRollOver.HasHandlers() || onRollOut.HasHandlers()) {
         Camera *camera = GetCamera();
         hit = camera && camera->HitTest(point, this);
     }
     onMouseMove.invoke(GetScriptObject());
+    if (watch.Deleted())
+        return;
     if (hit && !m_rolledOver) {
-        onRollOver.invoke(GetScriptObject());
         m_rolledOver = true;
+        onRollOver.invoke(GetScriptObject());
     } else if (!hit && m_rolledOver) {
-        onRollOut.invoke(GetScriptObject());
         m_rolledOver = false;
+        onRollOut.invoke(GetScriptObject());
     }
 }
 
 bool Node::ProcessSwipeComplete(const Key &, const Point &)
 {
+    const NodeDeletionWatch watch(this);
     bool handled = false;
     onMouseUp.invoke(GetScriptObject());
-    if (onReleaseOutside.HasHandlers() && m_pressed)
-        onReleaseOutside.invoke(GetScriptObject(), out_param<bool>(&handled));
+    if (watch.Deleted())
+        return handled;
+    const bool pressed = m_pressed;
     m_pressed = false;
+    if (onReleaseOutside.HasHandlers() && pressed)
+        onReleaseOutside.invoke(GetScriptObject(), out_param<bool>(&handled));
     return handled;
 }
 

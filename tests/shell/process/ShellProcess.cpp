@@ -1,5 +1,6 @@
 #include "tests/shell/process/ShellProcess.h"
 
+#include <iostream>
 #include <FreeImage.h>
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -222,6 +224,13 @@ int ShellProcess::RunScreen(const std::vector<std::string> &arguments)
     const pid_t pid = Spawn(TRELIN_SCREEN_PROGRAM, arguments, m_base + "/tools.log");
     int status = 0;
     Reap(pid, status, true);
+    if (status != 0)
+        std::cerr << "trelin-screen failed with " << status << "; its output so far:\n"
+                  << ReadFile(m_base + "/tools.log") << '\n';
+    if (status != 0) {
+        const std::string log = Log();
+        std::cerr << "the shell's log ends:\n" << log.substr(log.size() > 4000 ? log.size() - 4000 : 0) << '\n';
+    }
     return status;
 }
 
