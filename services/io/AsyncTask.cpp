@@ -8,6 +8,7 @@
 
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace Trelin::IO {
 
@@ -74,9 +75,10 @@ void AsyncTask::ThreadProc(AsyncTask *task, TaskPriority::Value priority)
     const int result = task->Run();
     CThreadDispatcher *dispatcher = CThreadDispatcher::Find();
     if (task->m_hTaskThread.load() && dispatcher) {
-        // The run's reference travels with the post.
+        // The run's reference travels with the post, moved: a copy left on this thread
+        // until it returns would count as an owner when the post runs first.
         boost::intrusive_ptr<AsyncTask> keep(task, false);
-        dispatcher->Post(task->m_dispatchId, [keep, result]() { keep->OnTaskDone(result); });
+        dispatcher->Post(task->m_dispatchId, [keep = std::move(keep), result]() { keep->OnTaskDone(result); });
         return;
     }
     intrusive_ptr_release(task);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -30,6 +31,16 @@ struct Completions {
 class Loader : public AsyncImageLoader {
 public:
     ~Loader() override { ++g_destroyed; }
+    // When set, the run waits for it to open, so the test knows the run is still going.
+    std::atomic<bool> *gate = nullptr;
+
+protected:
+    int Run() override
+    {
+        while (gate && !gate->load())
+            std::this_thread::yield();
+        return AsyncImageLoader::Run();
+    }
 };
 
 class AsyncImageLoaderTest : public ::testing::Test {
@@ -132,12 +143,15 @@ TEST_F(AsyncImageLoaderTest, ACancelledRunNeverCompletes)
 TEST_F(AsyncImageLoaderTest, ATaskLetGoDuringItsRunIsDeletedAfterItWithoutItsEvent)
 {
     Completions completions;
+    std::atomic<bool> gate{false};
     {
         boost::intrusive_ptr<Loader> loader(new Loader);
+        loader->gate = &gate;
         loader->OnComplete.Connect(&completions, &Completions::OnComplete);
         ASSERT_TRUE(loader->BeginLoadFile(BString(u"\\Pictures\\small.png")));
     }
     EXPECT_EQ(g_destroyed, 0);
+    gate = true;
     ASSERT_TRUE(ui.RunUntil([] { return g_destroyed == 1; }));
     EXPECT_TRUE(completions.results.empty());
 }
