@@ -15,25 +15,6 @@
 namespace platform::process {
 namespace {
 
-// Letters, digits, '-' and '_' stay; every other unit becomes %XXXX, so that no
-// name ("SYSTEM/ShellAPIReady", "../x") can leave the folder.
-std::string SafeName(std::u16string_view name)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (char16_t unit : name) {
-        if ((unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9') ||
-            unit == u'-' || unit == u'_') {
-            out += static_cast<char>(unit);
-        } else {
-            out += '%';
-            for (int shift = 12; shift >= 0; shift -= 4)
-                out += hex[(unit >> shift) & 0xF];
-        }
-    }
-    return out;
-}
-
 int Flock(int fd, int operation)
 {
     int rc;
@@ -148,7 +129,7 @@ std::shared_ptr<NamedEvent> NamedEvent::Create(std::u16string_view name, bool ma
     auto shared = std::make_unique<Shared>();
     std::string base;
     try {
-        base = RuntimePath("events/" + SafeName(name));
+        base = RuntimePath("events/" + SafeFileName(name));
     } catch (...) {
         return nullptr;
     }
@@ -192,7 +173,7 @@ std::shared_ptr<NamedEvent> NamedEvent::Open(std::u16string_view name)
         return nullptr;
     std::string base;
     try {
-        base = RuntimePath("events/" + SafeName(name));
+        base = RuntimePath("events/" + SafeFileName(name));
     } catch (...) {
         return nullptr;
     }

@@ -9,35 +9,12 @@
 #include <cerrno>
 
 namespace platform::process {
-namespace {
-
-// Any name becomes a safe file name: letters, digits, '-' and '_' stay, every
-// other unit is written as %XXXX, so no name can leave the folder.
-std::string LockFileName(std::u16string_view name)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out = "mutex/";
-    for (char16_t unit : name) {
-        if ((unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9') ||
-            unit == u'-' || unit == u'_') {
-            out += static_cast<char>(unit);
-        } else {
-            out += '%';
-            for (int shift = 12; shift >= 0; shift -= 4)
-                out += hex[(unit >> shift) & 0xF];
-        }
-    }
-    return out + ".lock";
-}
-
-} // namespace
-
 std::unique_ptr<NamedMutex> NamedMutex::Create(std::u16string_view name, bool &alreadyExisted)
 {
     alreadyExisted = false;
     std::string path;
     try {
-        path = RuntimePath(LockFileName(name));
+        path = RuntimePath("mutex/" + SafeFileName(name) + ".lock");
     } catch (...) {
         return nullptr;
     }

@@ -104,6 +104,23 @@ void RequireSocketRoom()
                              "): set TRELIN_RUNTIME_DIR to a shorter folder");
 }
 
+std::string SafeFileName(std::u16string_view name)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char16_t unit : name) {
+        if ((unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9') ||
+            unit == u'-' || unit == u'_') {
+            out += static_cast<char>(unit);
+        } else {
+            out += '%';
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += hex[(unit >> shift) & 0xF];
+        }
+    }
+    return out;
+}
+
 std::string RuntimePath(std::string_view name)
 {
     std::string path = RuntimeFolder();

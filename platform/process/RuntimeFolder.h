@@ -18,6 +18,10 @@ std::string RuntimeFolder();
 // A path inside the folder (a subfolder is created, mode 0700, when the name has one).
 std::string RuntimePath(std::string_view name);
 
+// Any name as one file name inside the folder: letters, digits, '-' and '_' stay, every
+// other unit becomes %XXXX, so no name ("SYSTEM/ShellAPIReady", "../x") can leave it.
+std::string SafeFileName(std::u16string_view name);
+
 // The folder the override or the environment names, without making it.
 std::string ChosenRuntimeFolder();
 

@@ -15,32 +15,11 @@
 
 namespace platform::process {
 
-namespace {
-
-std::string FileName(std::u16string_view name)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out = "sync/";
-    for (char16_t unit : name) {
-        if ((unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9') ||
-            unit == u'-' || unit == u'_') {
-            out += static_cast<char>(unit);
-        } else {
-            out += '%';
-            for (int shift = 12; shift >= 0; shift -= 4)
-                out += hex[(unit >> shift) & 0xF];
-        }
-    }
-    return out + ".lock";
-}
-
-} // namespace
-
 std::unique_ptr<WaitableMutex> WaitableMutex::Open(std::u16string_view name)
 {
     std::string path;
     try {
-        path = RuntimePath(FileName(name));
+        path = RuntimePath("sync/" + SafeFileName(name) + ".lock");
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
         chmod(std::filesystem::path(path).parent_path().c_str(), 0700);
