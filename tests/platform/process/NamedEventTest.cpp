@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 using platform::process::kInfinite;
@@ -162,9 +164,20 @@ TEST(NamedEventTest, UnderTheFakeClockALimitedWaitEndsWithTheFakeTime)
     auto never = NamedEvent::Create(u"", false, false);
     auto late = NamedEvent::Create(u"", false, false);
 
-    // Ten fake minutes pass in no real time at all: the wait ends on them alone.
-    std::thread clock([] { platform::clock::AdvanceFake(600001LL * 1000000); });
+    // Fake minutes pass in next to no real time: the wait ends on them alone.
+    // The clock keeps moving until the wait is over, so it does not matter
+    // whether the waiter reads the start time before or after the first step.
+    std::atomic<bool> waited{false};
+    std::thread clock([&] {
+        while (!waited.load()) {
+            platform::clock::AdvanceFake(60000LL * 1000000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const int64_t before = platform::clock::PerformanceCounter();
     EXPECT_EQ(WaitForAny({never.get()}, 600000), kWaitTimeout);
+    EXPECT_GE(platform::clock::PerformanceCounter() - before, 600000LL * 1000000);
+    waited = true;
     clock.join();
 
     // Short of its end, the wait goes on until something comes.
