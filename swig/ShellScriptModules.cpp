@@ -3,6 +3,7 @@
 #include "swig/call_log_database/call_log_databaseluabindings.h"
 #include "swig/contacts_database/contacts_databaseluabindings.h"
 #include "swig/core/trelinluabindings.h"
+#include "swig/launcher/launcherluabindings.h"
 #include "swig/machine_status/machine_statusluabindings.h"
 #include "swig/messaging/messagingluabindings.h"
 #include "swig/weather/weatherluabindings.h"
@@ -24,7 +25,7 @@ const ServiceModule kServiceModules[] = {
     {"ambrel_svc", nullptr},
     {"Pentara_manager_svc", nullptr},
     {"favorites_svc", nullptr},
-    {"launcher_svc", nullptr},
+    {"launcher_svc", &OpenLauncherModule},
     {"RSSReader_svc", nullptr},
     {"cril_svc", nullptr},
     {"dravik_bootstrap_svc", nullptr},
