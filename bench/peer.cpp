@@ -65,6 +65,14 @@ enum class Page { Home, Calls };
 
 void Wait(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
 
+// tools/check-benchmarks only checks that each benchmark still measures: it asks
+// for brief runs, and the long watches shrink to a few seconds.
+std::chrono::seconds Watch(std::chrono::seconds full)
+{
+    const char *brief = std::getenv("TRELIN_BENCH_BRIEF");
+    return brief && *brief && *brief != '0' ? std::min(full, std::chrono::seconds(2)) : full;
+}
+
 std::string PeerDir()
 {
     if (const char *dir = std::getenv("TRELIN_PEER_DIR"))
@@ -398,7 +406,7 @@ void BM_StillHomePage(benchmark::State &state)
     ShellSubject shell(run.shell);
     PeerSubject peer(run.shell.DisplayName(), run.peerFolder);
     const bool havePeer = !Qmlscene().empty();
-    constexpr auto kStill = std::chrono::seconds(10);
+    const auto kStill = Watch(std::chrono::seconds(10));
     for (auto _ : state) {
         Subject *subjects[2] = {&shell, &peer};
         const char *names[2] = {"shell", "peer"};
@@ -612,7 +620,7 @@ void BM_HomePageClock(benchmark::State &state)
         return;
     }
     ShellSubject shell(run.shell);
-    constexpr auto kRun = std::chrono::seconds(120);
+    const auto kRun = Watch(std::chrono::seconds(120));
     for (auto _ : state) {
         Window desktop = 0;
         std::unique_ptr<FrameCounter> frames = run.Open(shell, Page::Home, desktop);
