@@ -1,39 +1,46 @@
 #include "platform/imagingkit/VideoFrame.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
-
-#include <algorithm>
-#include <memory>
-#include <string>
-
 #include "platform/fs/CePath.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <mutex>
+#include <string>
 
 namespace platform::imagingkit {
 
 namespace {
 
-struct FormatCloser {
-    void operator()(AVFormatContext *c) const { avformat_close_input(&c); }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
-};
-struct FrameCloser {
-    void operator()(AVFrame *f) const { av_frame_free(&f); }
-};
-struct PacketCloser {
-    void operator()(AVPacket *p) const { av_packet_free(&p); }
-};
+using FirstFrame = bool (*)(const char *, int, int, VideoFrame *);
 
-// A hostile file may claim any size; no thumbnail source is larger than this.
-constexpr int kMaxSide = 8192;
-// Packets read before giving up on a first frame.
-constexpr int kMaxPackets = 512;
+// The decoder lives in a module beside this library (built with it), found by
+// this library's own location, never through a search path. Loaded once, on the
+// first video, and kept.
+FirstFrame Decoder()
+{
+    static FirstFrame decoder = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Dl_info self{};
+        if (!dladdr(reinterpret_cast<void *>(&DecodeFirstVideoFrame), &self) || !self.dli_fname) {
+            std::fprintf(stderr, "[imagingkit] cannot tell where the platform library lies; no video pictures\n");
+            return;
+        }
+        std::string module = self.dli_fname;
+        const std::size_t slash = module.rfind('/');
+        module = (slash == std::string::npos ? std::string(".") : module.substr(0, slash)) + "/libtrelinvideo.so";
+        void *handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            std::fprintf(stderr, "[imagingkit] the video decoder does not load (%s); no video pictures\n", dlerror());
+            return;
+        }
+        decoder = reinterpret_cast<FirstFrame>(dlsym(handle, "trelin_video_first_frame"));
+        if (!decoder)
+            std::fprintf(stderr, "[imagingkit] %s has no decoder entry; no video pictures\n", module.c_str());
+    });
+    return decoder;
+}
 
 } // namespace
 
@@ -42,59 +49,11 @@ bool DecodeFirstVideoFrame(std::u16string_view cePath, int boxWidth, int boxHeig
     frame = VideoFrame();
     if (boxWidth <= 0 || boxHeight <= 0)
         return false;
-    av_log_set_level(AV_LOG_QUIET);
+    const FirstFrame decoder = Decoder();
+    if (!decoder)
+        return false;
     const std::string path = fs::HostPath(cePath);
-    AVFormatContext *rawFormat = nullptr;
-    if (avformat_open_input(&rawFormat, path.c_str(), nullptr, nullptr) != 0)
-        return false;
-    std::unique_ptr<AVFormatContext, FormatCloser> format(rawFormat);
-    if (avformat_find_stream_info(format.get(), nullptr) < 0)
-        return false;
-    const int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (stream < 0)
-        return false;
-    const AVCodecParameters *parameters = format->streams[stream]->codecpar;
-    const AVCodec *codec = avcodec_find_decoder(parameters->codec_id);
-    if (!codec || parameters->width <= 0 || parameters->height <= 0 || parameters->width > kMaxSide ||
-        parameters->height > kMaxSide)
-        return false;
-    std::unique_ptr<AVCodecContext, CodecCloser> decoder(avcodec_alloc_context3(codec));
-    if (!decoder || avcodec_parameters_to_context(decoder.get(), parameters) < 0 ||
-        avcodec_open2(decoder.get(), codec, nullptr) < 0)
-        return false;
-    std::unique_ptr<AVFrame, FrameCloser> picture(av_frame_alloc());
-    std::unique_ptr<AVPacket, PacketCloser> packet(av_packet_alloc());
-    bool decoded = false;
-    for (int read = 0; !decoded && read < kMaxPackets && av_read_frame(format.get(), packet.get()) >= 0; ++read) {
-        if (packet->stream_index == stream && avcodec_send_packet(decoder.get(), packet.get()) >= 0)
-            decoded = avcodec_receive_frame(decoder.get(), picture.get()) == 0;
-        av_packet_unref(packet.get());
-    }
-    if (!decoded) {
-        avcodec_send_packet(decoder.get(), nullptr);
-        decoded = avcodec_receive_frame(decoder.get(), picture.get()) == 0;
-    }
-    if (!decoded || picture->width <= 0 || picture->height <= 0 || picture->width > kMaxSide ||
-        picture->height > kMaxSide)
-        return false;
-    const double scale = std::min(static_cast<double>(boxWidth) / picture->width,
-                                  static_cast<double>(boxHeight) / picture->height);
-    frame.width = std::max(1, static_cast<int>(picture->width * scale + 0.5));
-    frame.height = std::max(1, static_cast<int>(picture->height * scale + 0.5));
-    frame.stride = (frame.width * 2 + 3) & ~3;
-    SwsContext *sws = sws_getContext(picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
-                                     frame.width, frame.height, AV_PIX_FMT_RGB565LE, SWS_BILINEAR, nullptr, nullptr,
-                                     nullptr);
-    if (!sws) {
-        frame = VideoFrame();
-        return false;
-    }
-    frame.pixels.assign(static_cast<std::size_t>(frame.stride) * frame.height, 0);
-    std::uint8_t *planes[4] = {frame.pixels.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {frame.stride, 0, 0, 0};
-    sws_scale(sws, picture->data, picture->linesize, 0, picture->height, planes, strides);
-    sws_freeContext(sws);
-    return true;
+    return decoder(path.c_str(), boxWidth, boxHeight, &frame);
 }
 
 } // namespace platform::imagingkit
