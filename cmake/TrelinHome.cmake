@@ -35,7 +35,8 @@ add_executable(tmail ${PROJECT_SOURCE_DIR}/platform/pim/standins/tmail.cpp)
 target_link_libraries(tmail PRIVATE trelinplatform)
 
 # What the host links into the device root, built together.
-add_custom_target(home-screen DEPENDS trelin-today-host TrelinToday TrelinActivateToday TrelinDesktop vidora tmail)
+add_custom_target(home-screen DEPENDS trelin-today-host TrelinToday TrelinActivateToday TrelinDesktop vidora tmail
+  Sonorel_eng Pictrove)
 if(TARGET Trelin)
   add_dependencies(home-screen Trelin)
 endif()

@@ -1,6 +1,8 @@
 #include "swig/ShellScriptModules.h"
 
+#include "swig/audio_manager/audio_managerluabindings.h"
 #include "swig/call_log_database/call_log_databaseluabindings.h"
+#include "swig/camera_album/camera_albumluabindings.h"
 #include "swig/contacts_database/contacts_databaseluabindings.h"
 #include "swig/core/trelinluabindings.h"
 #include "swig/launcher/launcherluabindings.h"
@@ -20,8 +22,8 @@ const ServiceModule kServiceModules[] = {
     {"weather_svc", &OpenWeatherModule},
     {"contacts_database_svc", &OpenContactsDatabaseModule},
     {"call_log_database_svc", &OpenCallLogDatabaseModule},
-    {"audio_manager_svc", nullptr},
-    {"camera_album_svc", nullptr},
+    {"audio_manager_svc", &OpenAudioManagerModule},
+    {"camera_album_svc", &OpenCameraAlbumModule},
     {"ambrel_svc", nullptr},
     {"Pentara_manager_svc", nullptr},
     {"favorites_svc", nullptr},

@@ -18,6 +18,8 @@ const std::vector<Deliverable> &Deliverables()
         {u"libTrelinDesktop.so", "libTrelinDesktop.so"},
         {u"vidora.exe", "vidora"},
         {u"tmail.exe", "tmail"},
+        {u"Sonorel_eng.exe", "platform/Sonorel_eng"},
+        {u"Pictrove.exe", "platform/Pictrove"},
     };
     return list;
 }

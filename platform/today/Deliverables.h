@@ -14,8 +14,8 @@ struct Deliverable {
     const char *built;         // the build's file name
 };
 
-// Trelin, TrelinActivateToday, the plug-in, its companion library and the demo
-// player's stand-in.
+// Trelin, TrelinActivateToday, the plug-in, its companion library, the demo
+// player's and the composer's stand-ins, the music engine and the album's indexer.
 const std::vector<Deliverable> &Deliverables();
 
 // Links the phone path to the host file. An existing link is replaced; anything else

@@ -8,6 +8,9 @@ namespace Trelin::database {
 
 class MusicInfo {
 public:
+    // The script type of the records list generators hand to scripts.
+    static inline void *s_pvSwigType = nullptr;
+
     MusicInfo() = default;
     MusicInfo(Bstrlib::BString artPath, Bstrlib::BString artist, Bstrlib::BString title, Bstrlib::BString album,
               Bstrlib::BString genre, Bstrlib::BString composer, Bstrlib::BString filePath, std::int32_t state)

@@ -11,6 +11,9 @@ namespace Trelin::database {
 
 class MusicTreeInfo {
 public:
+    // The script type of the records list generators hand to scripts.
+    static inline void *s_pvSwigType = nullptr;
+
     enum Fold : std::int32_t { FOLD_NONE = 0, FOLD_COLLAPSED = 1, FOLD_EXPANDED = 2 };
     enum Type : std::int32_t { TYPE_NONE = 0, TYPE_ALLSONGS = 1, TYPE_ARTIST = 2, TYPE_ALBUM = 3 };
 

@@ -6,6 +6,9 @@ namespace Trelin::database {
 
 class PlaylistInfo {
 public:
+    // The script type of the records list generators hand to scripts.
+    static inline void *s_pvSwigType = nullptr;
+
     Bstrlib::BString Name{u""};
     Bstrlib::BString PLPath{u""};
     bool IsWmp = false;

@@ -30,7 +30,7 @@ public:
 
     // On the process's UI dispatcher, or a test's.
     explicit QxvCameraAlbum(CThreadDispatcher *dispatcher = nullptr);
-    ~QxvCameraAlbum();
+    virtual ~QxvCameraAlbum();
     QxvCameraAlbum(const QxvCameraAlbum &) = delete;
     QxvCameraAlbum &operator=(const QxvCameraAlbum &) = delete;
 

@@ -32,6 +32,8 @@ TEST(ShellScriptModulesTest, AStateGetsTheCoreModuleAndThePreloadOfEveryBuiltSer
         {"contacts_database_svc", "function"},
         {"call_log_database_svc", "function"},
         {"weather_svc", "function"},
+        {"audio_manager_svc", "function"},
+        {"camera_album_svc", "function"},
         // Services not in the program have no module to require.
         {"io_svc", "nil"},
     };

@@ -1,5 +1,7 @@
 #include "EngineLibrary.h"
 
+#include "EmbeddedArt.h"
+
 #include <sndfile.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
@@ -104,6 +106,8 @@ std::vector<Song> ScanFolder(const std::u16string &folder)
             if (props.contains("COMPOSER") && !props["COMPOSER"].isEmpty())
                 song.composer = FromTag(props["COMPOSER"].front());
         }
+        if (!file.isNull())
+            song.art = KeepEmbeddedArt(file.file());
         if (!file.isNull() && file.audioProperties())
             song.seconds = file.audioProperties()->lengthInSeconds();
         if (song.title.empty()) {
@@ -129,10 +133,10 @@ std::vector<Song> ScanFolder(const std::u16string &folder)
         }
         if (song.title.empty())
             song.title = platform::text::FromUtf8(it->path().stem().string());
-        // Album art: a picture beside the songs named after the album, or "cover".
+        // Else a picture beside the song named after it, or "cover".
         for (const std::string &name : {it->path().stem().string() + ".jpg", std::string("cover.jpg")}) {
             const auto picture = it->path().parent_path() / name;
-            if (std::filesystem::is_regular_file(picture, ec)) {
+            if (song.art.empty() && std::filesystem::is_regular_file(picture, ec)) {
                 std::string art = picture.string().substr(root.size());
                 std::replace(art.begin(), art.end(), '/', '\\');
                 song.art = platform::text::FromUtf8(art);

@@ -220,10 +220,22 @@ struct Engine {
 
 Engine *g_engine = nullptr;
 
+constexpr uintptr_t kCommandTimer = 2;
+constexpr std::uint32_t kArgumentDelayMs = 60;
+
+void CommandProc(win::HWND window, win::UINT, uintptr_t, uint32_t)
+{
+    win::KillTimer(window, kCommandTimer);
+    if (g_engine)
+        g_engine->Command();
+}
+
 win::LRESULT Procedure(win::HWND window, win::UINT message, win::WPARAM wParam, win::LPARAM lParam)
 {
     if (message == kCommandMessage && g_engine) {
-        g_engine->Command();
+        // The shell writes a command's argument just after its word: read both a
+        // moment later, so that the argument is the command's own.
+        win::SetTimer(window, kCommandTimer, kArgumentDelayMs, &CommandProc);
         return 0;
     }
     if (message == kCloseMessage || message == 0x0010 /* WM_CLOSE */) {

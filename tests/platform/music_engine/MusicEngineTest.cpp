@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <signal.h>
+
 #include "platform/cedb/CeTable.h"
 #include "platform/cedb/CeVolume.h"
 #include "platform/fs/CePath.h"
@@ -24,8 +26,33 @@ namespace {
 namespace reg = platform::registry;
 constexpr char16_t kKey[] = u"\\Software\\Qxv\\Sonorel_Eng\\information";
 
-// A mono 16-bit WAV of a tone.
-void WriteTone(const std::u16string &cePath, int seconds)
+// A small PNG's bytes (only its signature matters to the engine) as the song's cover.
+const std::string kCover = std::string("\x89PNG\r\n\x1a\n", 8) + "cover bytes of our own";
+
+// An ID3v2.3 tag with one front-cover picture, as a WAV chunk.
+std::string Id3Chunk()
+{
+    const std::string body = std::string("\0image/png\0\x03" "Cover\0", 18) + kCover;
+    auto be32 = [](std::size_t n) {
+        return std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                           static_cast<char>(n)};
+    };
+    const std::string frame = "APIC" + be32(body.size()) + std::string(2, '\0') + body;
+    const std::size_t n = frame.size();
+    const std::string tag = std::string("ID3\x03\0\0", 6) +
+                            std::string{static_cast<char>((n >> 21) & 0x7F), static_cast<char>((n >> 14) & 0x7F),
+                                        static_cast<char>((n >> 7) & 0x7F), static_cast<char>(n & 0x7F)} +
+                            frame;
+    std::string chunk = "id3 " + std::string{static_cast<char>(tag.size()), static_cast<char>(tag.size() >> 8),
+                                              static_cast<char>(tag.size() >> 16), static_cast<char>(tag.size() >> 24)} +
+                        tag;
+    if (tag.size() % 2)
+        chunk += '\0';
+    return chunk;
+}
+
+// A mono 16-bit WAV of a tone, with a cover when asked.
+void WriteTone(const std::u16string &cePath, int seconds, bool cover = false)
 {
     const int rate = 8000;
     std::vector<std::int16_t> samples(static_cast<std::size_t>(rate * seconds));
@@ -37,8 +64,9 @@ void WriteTone(const std::u16string &cePath, int seconds)
     const std::string host = platform::fs::HostPath(cePath);
     std::filesystem::create_directories(std::filesystem::path(host).parent_path());
     std::ofstream o(host, std::ios::binary);
+    const std::string art = cover ? Id3Chunk() : std::string();
     o.write("RIFF", 4);
-    u32(o, 36 + data);
+    u32(o, static_cast<std::uint32_t>(36 + art.size()) + data);
     o.write("WAVEfmt ", 8);
     u32(o, 16);
     u16(o, 1);
@@ -47,6 +75,7 @@ void WriteTone(const std::u16string &cePath, int seconds)
     u32(o, rate * 2);
     u16(o, 2);
     u16(o, 16);
+    o.write(art.data(), static_cast<std::streamsize>(art.size()));
     o.write("data", 4);
     u32(o, data);
     o.write(reinterpret_cast<const char *>(samples.data()), data);
@@ -70,6 +99,20 @@ bool WaitFor(const std::function<bool()> &done, std::chrono::seconds timeout = s
     return true;
 }
 
+// Ends the engine when the test leaves early: a failed assertion must not leave it
+// running, holding the test's output open (the run would then never end).
+struct EngineGuard {
+    int pid = 0;
+    ~EngineGuard()
+    {
+        int code = 0;
+        if (pid > 0 && !platform::process::WaitForProgram(pid, 0, &code)) {
+            kill(pid, SIGKILL);
+            platform::process::WaitForProgram(pid, 5000, &code);
+        }
+    }
+};
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define TRELIN_ENGINE_UNDER_ASAN 1
@@ -83,7 +126,7 @@ TEST(MusicEngineTest, IndexesPlaysAndFollowsCommands)
     // deadlines and the run hangs: not yet understood, so it is left to the normal build.
     GTEST_SKIP() << "the engine process is not yet run under AddressSanitizer";
 #endif
-    WriteTone(u"\\My Documents\\My Music\\Tone A.wav", 4);
+    WriteTone(u"\\My Documents\\My Music\\Tone A.wav", 4, true);
     WriteTone(u"\\My Documents\\My Music\\Tone B.wav", 4);
     platform::process::ProgramTable::Instance().Map(u"\\Windows\\Sonorel_eng.exe", platform::text::FromUtf8(TRELIN_MUSIC_ENGINE));
     std::uint16_t sequence = 100;
@@ -93,6 +136,7 @@ TEST(MusicEngineTest, IndexesPlaysAndFollowsCommands)
     };
     const auto started = platform::process::StartProgram(u"\\Windows\\Sonorel_eng.exe", u"minimize");
     ASSERT_TRUE(started) << started.message;
+    EngineGuard guard{started.pid};
     ASSERT_TRUE(WaitFor([] { return platform::window::FindWindow(u"SONOREL_ENG") != nullptr; }));
     ASSERT_TRUE(WaitFor([] { return Engine(u"status") == 2; })) << Engine(u"status");
 
@@ -102,6 +146,15 @@ TEST(MusicEngineTest, IndexesPlaysAndFollowsCommands)
     auto songs = volume->OpenDatabase(u"device", nullptr, error);
     ASSERT_TRUE(songs);
     EXPECT_EQ(2u, songs->RecordCount());
+    // The embedded cover is kept as a file the library names.
+    constexpr std::uint32_t kArt = (9u << 16) | 31u;
+    std::vector<platform::cedb::PropValue> values;
+    ASSERT_NE(0u, songs->Seek(platform::cedb::Seek::First));
+    ASSERT_TRUE(songs->ReadRecordProps({kArt}, values));
+    ASSERT_FALSE(values.empty());
+    ASSERT_NE(std::u16string::npos, values[0].text.find(u"\\Sonorel_Eng\\Art\\")) << platform::text::ToUtf8(values[0].text);
+    std::ifstream kept(platform::fs::HostPath(values[0].text), std::ios::binary);
+    EXPECT_EQ(kCover, std::string(std::istreambuf_iterator<char>(kept), {}));
 
     send(2);
     ASSERT_TRUE(WaitFor([] { return Engine(u"status") == 4; }));
@@ -114,7 +167,10 @@ TEST(MusicEngineTest, IndexesPlaysAndFollowsCommands)
 
     platform::window::PostMessage(platform::window::FindWindow(u"SONOREL_ENG"), 0x0010, 0, 0);
     int code = -1;
-    EXPECT_TRUE(platform::process::WaitForProgram(started.pid, 20000, &code));
+    const bool ended = platform::process::WaitForProgram(started.pid, 20000, &code);
+    EXPECT_TRUE(ended);
+    if (ended)
+        guard.pid = 0;
     EXPECT_EQ(0, code);
     EXPECT_EQ(7u, Engine(u"status"));
 }

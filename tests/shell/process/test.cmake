@@ -14,3 +14,7 @@ set(shards 4)
 # The weather page's test runs the forecast server beside the shell.
 add_dependencies(${name} trelin-forecast-server)
 target_compile_definitions(${name} PRIVATE TRELIN_FORECAST_SERVER="$<TARGET_FILE:trelin-forecast-server>")
+# The music and photo pages' test puts the music engine and the album's indexer into
+# the device root (trelin-device install).
+add_dependencies(${name} Sonorel_eng Pictrove)
+target_compile_definitions(${name} PRIVATE TRELIN_BUILD_FOLDER="${CMAKE_BINARY_DIR}")

@@ -1,0 +1,97 @@
+#pragma once
+// The registry-value script classes ("registryvalue_unsignedint" and the rest)
+// for every module that hands them out: GetValue, SetValue, GetExists and the
+// attributes Value, Exists and OnValueChanged, with each class's conversion of
+// its value.
+#include "foundation/SwigBinding.h"
+#include "services/machine_status/registryvalue/RegistryValue.h"
+#include "swig/DependentEvent.h"
+#include "swig/ServiceBindings.h"
+
+#include <type_traits>
+
+namespace Trelin::swig {
+
+namespace registryvalue_binding {
+
+template <class U>
+void PushValue(lua_State *L, U value)
+{
+    using namespace lodrin::swig;
+    if constexpr (std::is_same_v<U, bool>)
+        lua_pushboolean(L, value);
+    else if constexpr (std::is_integral_v<U> || std::is_enum_v<U>)
+        PushInteger16(L, static_cast<std::int64_t>(value));
+    else if constexpr (std::is_same_v<U, Bstrlib::BString>)
+        ValueConvert<Bstrlib::BString>::Push(L, value);
+    else
+        PushResult(L, std::move(value));  // a copy the script owns
+}
+
+template <class U>
+U ReadValue(lua_State *L, int idx)
+{
+    using namespace lodrin::swig;
+    if constexpr (std::is_same_v<U, bool>) {
+        return lua_toboolean(L, idx) != 0;
+    } else if constexpr (std::is_integral_v<U> || std::is_enum_v<U>) {
+        return static_cast<U>(platform::script::ToInteger(L, idx));
+    } else if constexpr (std::is_same_v<U, Bstrlib::BString>) {
+        return ValueConvert<Bstrlib::BString>::Get(L, idx);
+    } else {
+        const U *value = OptionalObjectArg<U>(L, idx);
+        if (!value)
+            RaiseInvalidArgument(L, idx);
+        return *value;
+    }
+}
+
+template <class T, class U>
+int GetValue(lua_State *L)
+{
+    using namespace lodrin::swig;
+    return Guard(L, [L]() -> int {
+        PushValue<U>(L, SelfArg<Services::RegistryValue<T, U>>(L)->GetValue());
+        return 1;
+    });
+}
+
+template <class T, class U>
+int SetValue(lua_State *L)
+{
+    using namespace lodrin::swig;
+    return Guard(L, [L]() -> int {
+        auto *self = SelfArg<Services::RegistryValue<T, U>>(L);
+        self->SetValue(ReadValue<U>(L, 2));
+        return 0;
+    });
+}
+
+} // namespace registryvalue_binding
+
+template <class T, class U>
+struct RegistryValueClass {
+    using Value = Services::RegistryValue<T, U>;
+
+    RegistryValueClass(lodrin::swig::Module &module, const char *name, const char *pretty)
+        : binding(module, {
+              .name = name,
+              .pretty = pretty,
+              .destructor = lodrin::swig::DeleteObject<Value>,
+              .methods = {
+                  {"GetValue", &registryvalue_binding::GetValue<T, U>},
+                  {"SetValue", &registryvalue_binding::SetValue<T, U>},
+                  {"GetExists", lodrin::swig::Method<&Value::GetExists>},
+              },
+              .attributes = {
+                  {"Value", &registryvalue_binding::GetValue<T, U>, &registryvalue_binding::SetValue<T, U>},
+                  {"Exists", lodrin::swig::Method<&Value::GetExists>, nullptr},
+                  {"OnValueChanged", DependentEvent<&Value::OnValueChanged>, nullptr},
+              },
+          })
+    {
+    }
+    lodrin::swig::ClassBinding<Value> binding;
+};
+
+} // namespace Trelin::swig

@@ -1,0 +1,167 @@
+// The music and photo pages as a new user finds them, through the X server: from
+// the home page's Music entry an artist's songs, one of them played (the engine's
+// status and position advance), Next and Shuffle changing the song, and the home
+// page's player pausing it; a picture added to the pictures folder is indexed when
+// the Photos page opens and heads the album with its thumbnail.
+#include "tests/shell/process/ShellProcess.h"
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace {
+
+using shelltest::Near;
+using shelltest::Rgb;
+using shelltest::ShellProcess;
+
+constexpr int kTop = 52;
+// Page pixels of the parts (tools/make-content draws them): the centre of each.
+constexpr int kHomeMusicX = 14 + 38, kHomeMusicY = 60 + 20;
+constexpr int kHomePhotosX = 14 + 38, kHomePhotosY = 106 + 20;
+constexpr int kHomePlayX = 390 + 38, kHomePlayY = 106 + 20;
+constexpr int kNextX = 216 + 40, kNextY = 184 + 21;
+constexpr int kShuffleX = 302 + 39, kShuffleY = 184 + 21;
+constexpr int kRepeatX = 386 + 37, kRepeatY = 184 + 21;
+constexpr int kListX = 20 + 200, kListTop = 280, kRowHeight = 46;
+constexpr int kBarX = 136, kBarY = 146 + 3;
+constexpr Rgb kBarFill{240, 190, 80};
+// The first tile's picture.
+constexpr int kTileX = 20 + 4, kTileY = 66 + 4, kTileW = 132, kTileH = 92;
+constexpr Rgb kMagenta{230, 20, 200};
+
+class MusicPhotoPagesProcessTest : public ::testing::Test {
+protected:
+    ::testing::AssertionResult Logs(const std::string &text, std::size_t from,
+                                    std::chrono::seconds timeout = std::chrono::seconds(40))
+    {
+        if (shell.WaitForLog(text, timeout, from))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << shell.Log().substr(from);
+    }
+    int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
+
+    // The last "music: now playing" line from `from` on.
+    std::string NowPlaying(std::size_t from)
+    {
+        const std::string log = shell.Log().substr(from);
+        const std::size_t at = log.rfind("music: now playing ");
+        return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+    }
+
+    // Starts the shell with the engine and the indexer where it starts them.
+    void StartShell()
+    {
+        ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+        shell.PrepareDevice();
+        ASSERT_EQ(shell.RunDevice({"install", TRELIN_BUILD_FOLDER}), 0) << shell.InstanceLog();
+        ASSERT_TRUE(shell.Start());
+        ASSERT_TRUE(Logs("home: page script ran", 0));
+        ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", 0));
+    }
+
+    ShellProcess shell;
+};
+
+TEST_F(MusicPhotoPagesProcessTest, ASongPlaysSkipsShufflesAndPausesFromHome)
+{
+    StartShell();
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(Tap(kHomeMusicX, kHomeMusicY), 0);
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://music.page", from));
+    ASSERT_TRUE(Logs("music: page script ran", from));
+    // The engine indexes the bundled songs: six artists, by name.
+    ASSERT_TRUE(Logs("music: list Artists 6", from, std::chrono::seconds(60)));
+
+    // The second artist's songs (an album on the storage card); the first song plays.
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(kListX, kListTop + kRowHeight + kRowHeight / 2), 0);
+    ASSERT_TRUE(Logs("music: row 1 Dara Quinn", from));
+    ASSERT_TRUE(Logs("music: list Dara Quinn 3", from));
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(kListX, kListTop + kRowHeight / 2), 0);
+    ASSERT_TRUE(Logs("music: play from 0", from));
+    ASSERT_TRUE(Logs("music: status 3", from)) << "playing";
+    ASSERT_TRUE(Logs("music: now playing 0 ", from));
+    ASSERT_TRUE(Logs("with cover", from)) << "the song's embedded cover is shown";
+    // The position advances, and the bar with it.
+    ASSERT_TRUE(Logs("music: position 0:01 -", from));
+    EXPECT_TRUE(shell.WaitForPixel(kBarX + 2, kTop + kBarY, kBarFill)) << shell.Log().substr(from);
+
+    // Repeat all: the short songs keep playing one after the other.
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(kRepeatX, kRepeatY), 0);
+    ASSERT_TRUE(Logs("music: repeat 1 shuffle false", from));
+
+    // Next plays another song.
+    const std::string first = NowPlaying(0);
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(kNextX, kNextY), 0);
+    ASSERT_TRUE(Logs("music: next", from));
+    ASSERT_TRUE(Logs("music: now playing ", from));
+    EXPECT_NE(first, NowPlaying(from));
+
+    // Shuffle on, and Next again changes the song.
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(kShuffleX, kShuffleY), 0);
+    ASSERT_TRUE(Logs("music: repeat 1 shuffle true", from));
+    const std::string second = NowPlaying(0);
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(kNextX, kNextY), 0);
+    ASSERT_TRUE(Logs("music: now playing ", from));
+    EXPECT_NE(second, NowPlaying(from));
+
+    // Home: its player says what plays and pauses it.
+    from = shell.LogSize();
+    ASSERT_EQ(shell.RunScreen({"key", "F2"}), 0);
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", from));
+    ASSERT_TRUE(Logs("home: player 4 ", from));
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(kHomePlayX, kHomePlayY), 0);
+    ASSERT_TRUE(Logs("home: player play or pause", from));
+    ASSERT_TRUE(Logs("home: player 5 ", from)) << "paused";
+}
+
+// A plain picture of one colour, as a phone's camera would have left it.
+void WriteJpeg(const std::string &path, Rgb colour)
+{
+    FIBITMAP *dib = FreeImage_Allocate(320, 240, 24);
+    for (int y = 0; y < 240; ++y) {
+        BYTE *row = FreeImage_GetScanLine(dib, y);
+        for (int x = 0; x < 320; ++x) {
+            row[x * 3 + FI_RGBA_RED] = static_cast<BYTE>(colour.r);
+            row[x * 3 + FI_RGBA_GREEN] = static_cast<BYTE>(colour.g);
+            row[x * 3 + FI_RGBA_BLUE] = static_cast<BYTE>(colour.b);
+        }
+    }
+    FreeImage_Save(FIF_JPEG, dib, path.c_str(), JPEG_QUALITYSUPERB);
+    FreeImage_Unload(dib);
+}
+
+TEST_F(MusicPhotoPagesProcessTest, AnAddedPictureIsIndexedAndShownWithItsThumbnail)
+{
+    StartShell();
+    WriteJpeg(shell.DevicePath("My Documents/My Pictures/Party.jpg"), kMagenta);
+
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(Tap(kHomePhotosX, kHomePhotosY), 0);
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://photos.page", from));
+    ASSERT_TRUE(Logs("photos: page script ran", from));
+    // The indexer lists the folder again, newest first.
+    ASSERT_TRUE(Logs("photos: the album changed", from));
+    ASSERT_TRUE(Logs("photos: list 12 first \\My Documents\\My Pictures\\Party.jpg", from));
+    ASSERT_TRUE(Logs("photos: thumbnail 0 Party.jpg 320x240", from));
+
+    // The first tile shows the picture.
+    bool shown = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!shown && std::chrono::steady_clock::now() < deadline) {
+        const shelltest::Picture picture = shell.Shot();
+        shown = Near(picture.Dominant(kTileX, kTop + kTileY, kTileW, kTileH), kMagenta, 30);
+    }
+    EXPECT_TRUE(shown) << shell.Log().substr(from);
+}
+
+} // namespace
