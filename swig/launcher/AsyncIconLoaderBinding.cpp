@@ -4,6 +4,7 @@
 #include "services/launcher/AsyncIconLoader.h"
 #include "swig/CountedValue.h"
 #include "swig/DependentEvent.h"
+#include "swig/ServiceBindings.h"
 #include "swig/launcher/launcherluabindings.h"
 
 #include <new>
@@ -42,8 +43,8 @@ const ClassBinding<AsyncIconLoader> s_loader(LauncherModule(), {
         {"GetOnComplete", DependentEvent<&AsyncIconLoader::OnComplete>},
     },
     .attributes = {
-        {"Image", Dependent<&AsyncIconLoader::GetImage>, nullptr},
-        {"OnComplete", DependentEvent<&AsyncIconLoader::OnComplete>, nullptr},
+        {"Image", Dependent<&AsyncIconLoader::GetImage>, &RefuseAssignment},
+        {"OnComplete", DependentEvent<&AsyncIconLoader::OnComplete>, &RefuseAssignment},
     },
     .scriptType = &AsyncIconLoader::s_scriptType,
 });

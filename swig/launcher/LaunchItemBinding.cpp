@@ -7,6 +7,7 @@
 #include "services/launcher/ProgramFolderItem.h"
 #include "services/launcher/ProgramItem.h"
 #include "services/launcher/TrelinItem.h"
+#include "swig/ServiceBindings.h"
 #include "swig/launcher/launcherluabindings.h"
 #include "tavra/include/Image.h"
 #include "tavra/include/Node.h"
@@ -67,7 +68,7 @@ const ClassBinding<CompositeItem> s_composite(LauncherModule(), {
         {"GetReadOnly", Method<&CompositeItem::GetReadOnly>},
         {"Launch", Method<&CompositeItem::Launch>},
     },
-    .attributes = {{"ReadOnly", Method<&CompositeItem::GetReadOnly>, nullptr}},
+    .attributes = {{"ReadOnly", Method<&CompositeItem::GetReadOnly>, &RefuseAssignment}},
     .bases = {Base<CompositeItem, LaunchItem>(kItemPretty)},
     .scriptType = &CompositeItem::s_pvSwigType,
 });

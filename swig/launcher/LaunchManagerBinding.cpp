@@ -8,6 +8,7 @@
 #include "swig/DependentEvent.h"
 #include "swig/GeneratorBinding.h"
 #include "swig/launcher/LaunchRecords.h"
+#include "swig/ServiceBindings.h"
 #include "swig/launcher/launcherluabindings.h"
 
 #include <string>
@@ -32,13 +33,21 @@ int GetItem(lua_State *L)
     });
 }
 
+// Whether a generator has head and tail items: the template answers only its own
+// kind, so the question is asked through a member pointer named from a subclass.
+template <class Item>
+struct HeadAndTail : tavra::ItemGeneratorBase<Item> {
+    static bool Head(tavra::ItemGeneratorBase<Item> &g) { return (g.*&HeadAndTail::HasHeadItem)(); }
+    static bool Tail(tavra::ItemGeneratorBase<Item> &g) { return (g.*&HeadAndTail::HasTailItem)(); }
+};
+
 // The record behind a position of the generator; nil for its head and tail
 // positions and for positions it does not have.
 template <class Item>
 const Item *RecordAt(tavra::ItemGeneratorBase<Item> &generator, int position)
 {
-    const int head = generator.HasHeadItem() ? 1 : 0;
-    const int records = generator.GetCount() - head - (generator.HasTailItem() ? 1 : 0);
+    const int head = HeadAndTail<Item>::Head(generator) ? 1 : 0;
+    const int records = generator.GetCount() - head - (HeadAndTail<Item>::Tail(generator) ? 1 : 0);
     if (position < head || position - head >= records)
         return nullptr;
     return generator.GetData(position);
@@ -137,7 +146,7 @@ struct Kind {
                   {"Update", Method<&Manager::Update>},
                   {"GetOnUpdate", DependentEvent<&Manager::OnUpdate>},
               },
-              .attributes = {{"OnUpdate", DependentEvent<&Manager::OnUpdate>, nullptr}},
+              .attributes = {{"OnUpdate", DependentEvent<&Manager::OnUpdate>, &RefuseAssignment}},
           }),
           generators(LauncherModule(), {
               .base = n.generator,

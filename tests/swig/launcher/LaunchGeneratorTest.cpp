@@ -1,6 +1,7 @@
 // The six launch item generators from Lua. All kinds go through the same steps
 // on a collection of the launcher's own kind and must answer alike; the managers'
 // reads then rebuild generators and leave records that scripts hold intact.
+#include "foundation/SwigBinding.h"
 #include "services/launcher/LaunchItemGenerators.h"
 #include "services/launcher/LaunchManagers.h"
 #include "tavra/include/Group.h"
@@ -118,9 +119,10 @@ protected:
              s.Eval("gen:GetData(0):GetName()"));
 
         // With a head item, position 0 is the head: no record, and no assertion.
-        s.Run("gen:SetHeadItemComponent('listpage', 1)");
+        note(s.Run("gen:SetHeadItemComponent(movie, 'listpage', 1)"));
         note(s.Eval("gen:GetData(0)") + " " + s.Eval("gen:GetData(1):GetName()"));
         note(s.Eval("swig_equals(gen.Collection, col)"));
+        // Without a collection only the head item is left.
         s.Run("gen:SetCollectionSwig(nil)");
         note(std::to_string(generator->GetCount()) + " " + s.Eval("gen.Collection"));
 
@@ -139,7 +141,7 @@ TEST_F(LaunchGeneratorTest, AllKindsAnswerAlikeUnderTheSameCollectionEvents)
 {
     const std::string expected =
         ";typed;A:tavra::IListItem *,B:tavra::IListItem *,C:tavra::IListItem *;true;Changed;nil,nil,nil;C;"
-        "1 A D;nil D;true;0 nil;";
+        "1 A D;;nil D;true;1 nil;";
     EXPECT_EQ(Exercise<ProgramItem>("ProgramLibraryGenerator", "ProgramItem"), expected);
     EXPECT_EQ(Exercise<ProgramFolderItem>("ProgramFolderLibraryGenerator", "ProgramFolderItem"), expected);
     EXPECT_EQ(Exercise<TrelinItem>("TrelinLibraryGenerator", "TrelinItem"), expected);

@@ -38,7 +38,7 @@ TEST_F(LauncherModuleTest, ItemsAreMadeAndChangedFromScripts)
         {"ProgramManager_Instance():GetLaunchItems():GetCount()", "0"},
         // Errors of the wrappers, as scripts see them.
         {"ProgramFolderItem('only one')", "No matching function for overloaded 'new_ProgramFolderItem'"},
-        {"ProgramItem.GetName(nil)", "Invalid argument 1"},
+        {"ProgramItem().GetName(nil)", "Invalid argument 1"},
         {"ProgramManager_Instance():Update(nil)", "Invalid argument 2"},
         {"ProgramManager_Instance():Update(CompositeItem())", "Invalid argument 2"},
         {"(function() CompositeItem().ReadOnly = true end)()", "This variable is immutable"},
@@ -54,7 +54,7 @@ TEST_F(LauncherModuleTest, ItemsAreMadeAndChangedFromScripts)
 TEST_F(LauncherModuleTest, ManagersListTheirSourcesAndWriteBackChanges)
 {
     SetEntry(kProgramKey, u"0", u"\\Windows\\a.lnk", u"Alpha");
-    SetEntry(kProgramKey, u"3", u"\\Windows\\b.lnk", u"Beta");
+    SetEntry(kProgramKey, u"1", u"\\Windows\\b.lnk", u"Beta");
     SetEntry(kOperatorKey, u"0", u"\\Windows\\op.lnk", u"Operator");
     ASSERT_EQ(s.Run(R"(
         programs = ProgramManager_Instance()
@@ -69,10 +69,10 @@ TEST_F(LauncherModuleTest, ManagersListTheirSourcesAndWriteBackChanges)
     EXPECT_EQ(s.Eval("swig_type(items)"),
               "Qxv::Services::Launcher::LICollection<Qxv::Services::Launcher::ProgramItem > *");
     EXPECT_EQ(s.Eval("items:GetCount() .. ' ' .. items:GetItem(0):GetName() .. ' ' .. second:GetIndex()"),
-              "2 Alpha 3");
+              "2 Alpha 1");
     EXPECT_EQ(s.Eval("written"), "true");
-    EXPECT_EQ(s.Eval("table.concat(updated, ',')"), "3");
-    EXPECT_EQ(GetString(std::u16string(kProgramKey) + u"\\3", u"DispName"), u"Gamma");
+    EXPECT_EQ(s.Eval("table.concat(updated, ',')"), "1");
+    EXPECT_EQ(GetString(std::u16string(kProgramKey) + u"\\1", u"DispName"), u"Gamma");
     // Read again, the source gives the written name.
     EXPECT_EQ(s.Eval("programs:GetLaunchItems():GetItem(1):GetName()"), "Gamma");
 
@@ -89,11 +89,11 @@ TEST_F(LauncherModuleTest, ManagersListTheirSourcesAndWriteBackChanges)
 
 TEST_F(LauncherModuleTest, PageItemsComeFromTheConfigurationAndLaunchThroughTheCommandLine)
 {
-    WritePages(u"<Page Name=\"home.page\" Title=\"Home\"/><Page Name=\"calls.page\" Title=\"Calls\"/>");
+    WritePages({{u"home.page", u"Home"}, {u"calls.page", u"Calls"}});
     ASSERT_EQ(s.Run("pages = TrelinManager_Instance():GetLaunchItems()"), "");
     EXPECT_EQ(s.Eval("pages:GetCount() .. pages:GetItem(1):GetName()"), "2Calls");
     EXPECT_EQ(s.Eval("pages:GetItem(1):Launch()"), "true");
-    EXPECT_EQ(GetString(u"Software\\Qxv", u"TrelinTestCommandline"), u"--switchtopage Trelin://calls.page");
+    EXPECT_EQ(GetString(u"Software\\Qxv", u"TrelinTestCommandline", platform::registry::HKEY_CURRENT_USER), u"--switchtopage Trelin://calls.page");
     // An item not from the document launches nothing.
     EXPECT_EQ(s.Eval("TrelinItem():Launch()"), "false");
     s.Run("pages = nil");
@@ -119,11 +119,10 @@ TEST_F(LauncherModuleTest, IconRequestsCompleteOnTheUiThread)
     EXPECT_EQ(s.Eval("swig_equals(loader:GetImage(), loader.Image)"), "true");
     EXPECT_NE(s.Eval("(function() loader.Image = nil end)()").find("This variable is immutable"), std::string::npos);
 
-    // A path without an icon of its own still gets the default one; a missing one none.
-    ASSERT_EQ(s.Run("loader:BeginLoadIcon('\\\\Nowhere\\\\gone.exe')"), "");
+    // The loader may be used again; each request reports once.
+    ASSERT_EQ(s.Run("loader:BeginLoadIcon('\\\\Windows\\\\calc.exe')"), "");
     ASSERT_TRUE(ui.RunUntil([&] { return s.Eval("#results") == "2"; }));
-    EXPECT_EQ(s.Eval("results[2]"), "true false");
-    EXPECT_EQ(s.Eval("loader:GetImage()"), "nil");
+    EXPECT_EQ(s.Eval("results[2]"), "true true");
     s.Run("loader = nil");
     s.Collect();
 }

@@ -5,11 +5,14 @@
 #include "platform/registry/RegistryApi.h"
 #include "tests/support/CoreScriptState.h"
 #include "tests/support/DeviceTestEnvironment.h"
+#include "tests/support/ShellContent.h"
 #include "tests/support/ScratchDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace launcherscript {
 
@@ -37,19 +40,34 @@ protected:
         SetString(key + u"\\" + slot, u"Path", path);
         SetString(key + u"\\" + slot, u"DispName", name);
     }
-    static std::u16string GetString(const std::u16string &key, const std::u16string &name)
+    static std::u16string GetString(const std::u16string &key, const std::u16string &name,
+                                    platform::registry::Key root = platform::registry::HKEY_LOCAL_MACHINE)
     {
         char16_t buffer[512] = {};
-        if (platform::registry::GetString(platform::registry::HKEY_LOCAL_MACHINE, key, name, buffer, 512) != 0)
+        if (platform::registry::GetString(root, key, name, buffer, 512) != 0)
             return u"<missing>";
         return buffer;
     }
 
-    // The shell's pages, as its configuration document lists them (UTF-16 with a mark).
-    void WritePages(const std::u16string &pages)
+    void WriteUtf16(const char *relative, const std::u16string &text)
     {
-        const std::u16string text = u"\xFEFF<Trelin><Navigation><PageGroup>" + pages + u"</PageGroup></Navigation></Trelin>";
-        root.Write("Windows/trelin.xml", std::string_view(reinterpret_cast<const char *>(text.data()), text.size() * 2));
+        const std::u16string marked = u"\xFEFF" + text;
+        root.Write(relative, std::string_view(reinterpret_cast<const char *>(marked.data()), marked.size() * 2));
+    }
+
+    // The shell's pages, as its configuration document lists them, each with its
+    // preview component (named after the page) in one preview movie.
+    void WritePages(const std::vector<std::pair<std::u16string, std::u16string>> &pages)
+    {
+        std::u16string entries;
+        std::vector<testsupport::ShellContent::Character> previews;
+        for (const auto &[name, title] : pages) {
+            entries += u"<Page Name=\"" + name + u"\" Title=\"" + title + u"\"><ComponentReference Name=\"icon_selected\" "
+                       u"TavraPath=\"previews.tvx\" Component=\"" + title + u"Preview\"/></Page>";
+            previews.push_back({title + u"Preview", u""});
+        }
+        WriteUtf16("Windows/trelin.xml", u"<Trelin><Navigation><PageGroup>" + entries + u"</PageGroup></Navigation></Trelin>");
+        WriteUtf16("Windows/previews.tvx", testsupport::ShellContent::LibraryMovie(previews));
     }
 
     testsupport::ScratchDeviceRoot root;
