@@ -6,6 +6,7 @@
 #include "services/io/AsyncImageLoader.h"
 #include "swig/CountedValue.h"
 #include "swig/DependentEvent.h"
+#include "swig/ServiceBindings.h"
 #include "swig/io/ioluabindings.h"
 #include "tavra/include/Image.h"
 #include "tavra/include/RectF.h"
@@ -69,7 +70,7 @@ const ClassBinding<AsyncTask> s_task(IoModule(), {
     },
     .attributes = {
         {"Priority", Method<&AsyncTask::GetPriority>, Method<&AsyncTask::SetPriority>},
-        {"OnComplete", DependentEvent<&AsyncTask::OnComplete>, nullptr},
+        {"OnComplete", DependentEvent<&AsyncTask::OnComplete>, &RefuseAssignment},
     },
 });
 
@@ -86,8 +87,8 @@ const ClassBinding<AsyncImageLoader> s_imageLoader(IoModule(), {
         {"SetUseImagingFactory", Method<&AsyncImageLoader::SetUseImagingFactory>},
     },
     .attributes = {
-        {"Image", Method<&AsyncImageLoader::GetImage>, nullptr},
-        {"TextureCoords", Method<&AsyncImageLoader::GetTextureCoords>, nullptr},
+        {"Image", Method<&AsyncImageLoader::GetImage>, &RefuseAssignment},
+        {"TextureCoords", Method<&AsyncImageLoader::GetTextureCoords>, &RefuseAssignment},
         {"UseImagingFactory", Method<&AsyncImageLoader::GetUseImagingFactory>,
          Method<&AsyncImageLoader::SetUseImagingFactory>},
     },

@@ -68,7 +68,7 @@ TEST_F(IoModuleTest, FileOperationsWorkOnDevicePaths)
         {"files:Move('\\\\Docs\\\\note.txt', '\\\\Docs\\\\old.txt')", "true"},
         {"files:FileSize('\\\\Docs\\\\old.txt')", "1000"},
         {"files:FindFile('\\\\Docs\\\\note.txt')", "false"},
-        {"FileOperation.FindFile(nil, '\\\\Docs')", "Invalid argument 1"},
+        {"files.FindFile(nil, '\\\\Docs')", "Invalid argument 1"},
     };
     for (const Case &c : cases) {
         const std::string result = s.Eval(c.expression);
