@@ -32,8 +32,10 @@ TEST(ShellScriptModulesTest, AStateGetsTheCoreModuleAndThePreloadOfEveryBuiltSer
         {"contacts_database_svc", "function"},
         {"call_log_database_svc", "function"},
         {"weather_svc", "function"},
+        {"io_svc", "function"},
+        {"launcher_svc", "function"},
         // Services not in the program have no module to require.
-        {"io_svc", "nil"},
+        {"cril_svc", "nil"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(testsupport::EvalChunk(L, std::string("type(package.preload.") + c.module + ")"), c.type)
