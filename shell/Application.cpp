@@ -26,6 +26,8 @@
 #include "shell/PageGroup.h"
 #include "shell/PreloadImage.h"
 #include "shell/ScriptStates.h"
+#include "shell/ShellMovie.h"
+#include "shell/ShellPreviews.h"
 #include "shell/StartMovieStamp.h"
 #include "shell/TraceTargets.h"
 #include "shell/UserLocale.h"
@@ -51,12 +53,6 @@ namespace {
 std::atomic<Application *> g_instance{nullptr};
 // The process-wide "Shell" log handle, filled by the Application.
 boost::intrusive_ptr<Log::IScopedLog> g_shellLog;
-
-// The shell as a movie's owner: a movie that adds nothing but its own destructor.
-class ShellMovie final : public tavra::Movie {
-public:
-    ~ShellMovie() override = default;
-};
 
 lodrin::URL Absolute(lodrin::URL url)
 {
@@ -123,12 +119,14 @@ Application::Application()
 
     *m_renderContext.GetSurfaceRect() = tavra::Rect(0, 0, 480, 640);
     ShellHost::Set(this);
+    m_previews = std::make_unique<ShellPreviews>([this] { return m_movie.get(); });
     services::contacts::ContactsLog::Attach(this, [this] { return GetScopedLog(BString(u"Contacts")); });
 }
 
 Application::~Application()
 {
     services::contacts::ContactsLog::Detach(this);
+    m_previews.reset();
     if (ShellHost::Get() == this)
         ShellHost::Set(nullptr);
     NotifyDisplayDriver(false);

@@ -42,6 +42,7 @@ class DialogManager;
 class Navigation;
 class PageGroup;
 class PreloadImage;
+class ShellPreviews;
 
 class Application : public IConfigurable, public IScriptGlobal, public ShellHost {
 public:
@@ -209,6 +210,8 @@ private:
     boost::shared_ptr<Services::MachineStatus> m_machineStatus;
     std::unique_ptr<Navigation> m_navigation;
     std::unique_ptr<DialogManager> m_dialogManager;
+    // The page source's previews are movies of this shell.
+    std::unique_ptr<ShellPreviews> m_previews;
     lodrin::URL m_startMovie;
     Softkey m_leftSoftkey;
     Softkey m_rightSoftkey;

@@ -44,6 +44,14 @@ int Integer16Wrapper(lua_State *L)
 template <auto M>
 inline constexpr lua_CFunction Integer16 = &Integer16Wrapper<M>;
 
+// The setter of read-only attributes whose assignment raises "This variable is
+// immutable" (a null setter raises the runtime's own "Attempt to set ...").
+inline int RefuseAssignment(lua_State *L)
+{
+    lua_pushliteral(L, "This variable is immutable");
+    lodrin::swig::RaiseTop(L);
+}
+
 // "out_param_bool" (get, set, value) and "optionalstring" (HasValue, GetValue),
 // and the engine and core types the service modules hand out.
 struct CommonServiceClasses {

@@ -5,6 +5,7 @@
 #include "swig/camera_album/camera_albumluabindings.h"
 #include "swig/contacts_database/contacts_databaseluabindings.h"
 #include "swig/core/trelinluabindings.h"
+#include "swig/io/ioluabindings.h"
 #include "swig/launcher/launcherluabindings.h"
 #include "swig/machine_status/machine_statusluabindings.h"
 #include "swig/messaging/messagingluabindings.h"
@@ -16,7 +17,7 @@ namespace {
 
 // Each service module joins this table with its service.
 const ServiceModule kServiceModules[] = {
-    {"io_svc", nullptr},
+    {"io_svc", &OpenIoModule},
     {"machine_status_svc", &OpenMachineStatusModule},
     {"messaging_svc", &OpenMessagingModule},
     {"weather_svc", &OpenWeatherModule},

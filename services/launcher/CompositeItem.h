@@ -7,6 +7,9 @@ namespace Qxv::Services::Launcher {
 
 class CompositeItem : public LaunchItem {
 public:
+    // The script type of the kind, set by its binding (records reach scripts in events).
+    static inline void *s_pvSwigType = nullptr;
+
     CompositeItem() = default;
     CompositeItem(const CompositeItem &other) = default;
     CompositeItem &operator=(const CompositeItem &other) = default;

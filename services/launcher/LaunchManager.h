@@ -5,7 +5,8 @@
 //
 // The list is held through a shared pointer: whoever keeps items of an earlier
 // read (a record handed to a script) keeps that list alive, and the next read
-// starts from a copy instead of changing items under them.
+// starts from a copy instead of changing items under them. Every read fires
+// CollectionReset on each collection handed out earlier and still alive.
 #include "foundation/BString.h"
 #include "foundation/Event.h"
 #include "services/launcher/LICollection.h"
@@ -28,7 +29,7 @@ public:
     // source: the key or document the builder reads (empty for sources without
     // one); writable: Update writes to the same place.
     LaunchManager(Bstrlib::BString source, bool writable)
-        : m_items(std::make_shared<std::vector<Item>>()), m_source(std::move(source)), m_writable(writable)
+        : m_list(std::make_shared<LaunchList<Item>>()), m_source(std::move(source)), m_writable(writable)
     {
     }
     LaunchManager(const LaunchManager &) = delete;
@@ -37,18 +38,20 @@ public:
     // Reads the source and returns a new collection with one reference for the caller.
     Collection *GetLaunchItems()
     {
-        if (m_items.use_count() > 1) {
-            auto copy = std::make_shared<std::vector<Item>>(*m_items);
-            m_items = std::move(copy);
+        List &items = m_list->items;
+        if (items.use_count() > 1) {
+            auto copy = std::make_shared<std::vector<Item>>(*items);
+            items = std::move(copy);
         }
-        Read(*m_items);
-        auto *collection = new Collection(m_items);
+        Read(*items);
+        auto *collection = new Collection(m_list);
         intrusive_ptr_add_ref(collection);
+        ResetViews();
         return collection;
     }
 
     // The list as it is now (shared with whoever keeps it).
-    const List &GetList() const noexcept { return m_items; }
+    const List &GetList() const noexcept { return m_list->items; }
 
     // Writes the item to the slot of its index; fires OnUpdate with that index.
     bool Update(const Item &item)
@@ -56,7 +59,7 @@ public:
         bool written = false;
         if constexpr (kCanWrite) {
             if (m_writable) {
-                for (Item &listed : *m_items) {
+                for (Item &listed : *m_list->items) {
                     if (listed.GetIndex() == item.GetIndex()) {
                         listed.SetName(item.GetName());
                         listed.SetIndex(item.GetIndex());
@@ -92,6 +95,17 @@ private:
                                                           std::declval<std::vector<Item> &>()))>> : std::true_type {};
     static constexpr bool kCanWrite = HasWrite<Builder>::value;
 
+    // A handler may let go of a view (or take a new one) while they are told.
+    void ResetViews()
+    {
+        std::vector<boost::intrusive_ptr<Collection>> views;
+        views.reserve(m_list->views.size());
+        for (Collection *view : m_list->views)
+            views.emplace_back(view);
+        for (const auto &view : views)
+            view->CollectionReset.invoke();
+    }
+
     void Read(std::vector<Item> &items)
     {
         if constexpr (ReadsSource<Builder>::value)
@@ -100,7 +114,7 @@ private:
             Builder::Read(items);
     }
 
-    List m_items;
+    std::shared_ptr<LaunchList<Item>> m_list;
     Bstrlib::BString m_source;
     bool m_writable;
 };

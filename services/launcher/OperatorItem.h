@@ -7,6 +7,9 @@ namespace Qxv::Services::Launcher {
 
 class OperatorItem : public LaunchItem {
 public:
+    // The script type of the kind, set by its binding (records reach scripts in events).
+    static inline void *s_pvSwigType = nullptr;
+
     OperatorItem() = default;
     OperatorItem(const OperatorItem &other) = default;
     OperatorItem &operator=(const OperatorItem &other) = default;

@@ -7,6 +7,9 @@ namespace Qxv::Services::Launcher {
 
 class PhoneItem : public LaunchItem {
 public:
+    // The script type of the kind, set by its binding (records reach scripts in events).
+    static inline void *s_pvSwigType = nullptr;
+
     bool LoadIcon() override { return false; }
     bool Launch() override { return true; }
 };

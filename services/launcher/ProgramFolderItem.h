@@ -6,6 +6,9 @@ namespace Qxv::Services::Launcher {
 
 class ProgramFolderItem : public LaunchItem {
 public:
+    // The script type of the kind, set by its binding (records reach scripts in events).
+    static inline void *s_pvSwigType = nullptr;
+
     ProgramFolderItem() = default;
     ProgramFolderItem(const Bstrlib::BString &name, const Bstrlib::BString &path) : m_path(path) { SetName(name); }
     ProgramFolderItem(const ProgramFolderItem &other) = default;

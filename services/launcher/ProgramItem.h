@@ -7,6 +7,9 @@ namespace Qxv::Services::Launcher {
 
 class ProgramItem : public LaunchItem {
 public:
+    // The script type of the kind, set by its binding (records reach scripts in events).
+    static inline void *s_pvSwigType = nullptr;
+
     ProgramItem() = default;
     ProgramItem(const ProgramItem &other) = default;
     ProgramItem &operator=(const ProgramItem &other) = default;

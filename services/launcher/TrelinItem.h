@@ -11,6 +11,9 @@ namespace Qxv::Services::Launcher {
 
 class TrelinItem : public LaunchItem {
 public:
+    // The script type of the kind, set by its binding (records reach scripts in events).
+    static inline void *s_pvSwigType = nullptr;
+
     // The command line holds "--switchtopage Trelin://" and the name in 259 units.
     static constexpr int kMaxPageNameLength = 235;
     static constexpr const char16_t *kCommandPrefix = u"--switchtopage Trelin://";

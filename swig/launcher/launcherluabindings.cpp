@@ -1,5 +1,7 @@
 #include "swig/launcher/launcherluabindings.h"
 
+#include "swig/ServiceBindings.h"
+
 namespace Trelin::swig {
 
 lodrin::swig::Module &LauncherModule()
@@ -9,9 +11,18 @@ lodrin::swig::Module &LauncherModule()
     return module;
 }
 
+namespace {
+
+const CommonServiceClasses s_common(LauncherModule());
+
+} // namespace
+
 int OpenLauncherModule(lua_State *state)
 {
     LinkPlayerControllerBinding();
+    LinkLaunchItemBinding();
+    LinkLaunchManagerBinding();
+    LinkAsyncIconLoaderBinding();
     LauncherModule().Open(state);
     return 0;
 }

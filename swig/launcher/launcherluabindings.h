@@ -15,5 +15,8 @@ int OpenLauncherModule(lua_State *state);
 
 // One per binding file of the module (see OpenLauncherModule).
 void LinkPlayerControllerBinding();
+void LinkLaunchItemBinding();
+void LinkLaunchManagerBinding();
+void LinkAsyncIconLoaderBinding();
 
 } // namespace Trelin::swig

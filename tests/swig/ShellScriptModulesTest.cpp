@@ -34,8 +34,10 @@ TEST(ShellScriptModulesTest, AStateGetsTheCoreModuleAndThePreloadOfEveryBuiltSer
         {"weather_svc", "function"},
         {"audio_manager_svc", "function"},
         {"camera_album_svc", "function"},
+        {"io_svc", "function"},
+        {"launcher_svc", "function"},
         // Services not in the program have no module to require.
-        {"io_svc", "nil"},
+        {"cril_svc", "nil"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(testsupport::EvalChunk(L, std::string("type(package.preload.") + c.module + ")"), c.type)

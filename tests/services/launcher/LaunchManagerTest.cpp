@@ -158,3 +158,35 @@ TEST_F(LaunchManagerTest, ItemsKeptFromAnEarlierReadOutliveTheNextOne)
 }
 
 } // namespace
+
+namespace {
+
+// Every read tells each collection handed out before (and still held) that its
+// contents were replaced; a collection let go is told nothing.
+TEST_F(LaunchManagerTest, EachReadResetsEveryCollectionStillHeld)
+{
+    SetEntry(ProgramBuilder::kKey, u"0", u"\\a.lnk", u"A");
+    ProgramManager *manager = ProgramManager_Instance();
+    struct Counter {
+        int resets = 0;
+        void OnReset() { ++resets; }
+    } first, second, dropped;
+    auto a = Items(manager);
+    a->CollectionReset.Connect(&first, &Counter::OnReset);
+    auto b = Items(manager);
+    b->CollectionReset.Connect(&second, &Counter::OnReset);
+    {
+        auto gone = Items(manager);
+        gone->CollectionReset.Connect(&dropped, &Counter::OnReset);
+    }
+    SetEntry(ProgramBuilder::kKey, u"1", u"\\b.lnk", u"B");
+    auto c = Items(manager);
+    EXPECT_EQ(first.resets, 3);
+    EXPECT_EQ(second.resets, 2);
+    EXPECT_EQ(dropped.resets, 0);
+    EXPECT_EQ(a->GetCount(), 2);
+    a->CollectionReset.Disconnect(&first, &Counter::OnReset);
+    b->CollectionReset.Disconnect(&second, &Counter::OnReset);
+}
+
+} // namespace

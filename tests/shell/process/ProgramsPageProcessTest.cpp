@@ -1,0 +1,168 @@
+// The programs page as a new user finds it, through the X server: from the home
+// page's Programs button to the launcher's tiles with their icons; a tap starts a
+// program (seen in the process log), the missing one says it could not start; a
+// drag moves a tile and the order is still there after the shell starts again;
+// a tile of the pages strip switches the shell to that page.
+#include "tests/shell/process/ShellProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using shelltest::Near;
+using shelltest::Rgb;
+using shelltest::ShellProcess;
+
+constexpr int kTop = 52;
+// Page pixels of the page's parts (tools/make-content draws them).
+constexpr int kProgramsButtonX = 14 + 38, kProgramsButtonY = 152 + 20;
+constexpr int kGridLeft = 16, kGridTop = 216, kTile = 112;
+constexpr int kStripLeft = 16, kStripTop = 84, kStripTile = 112;
+constexpr int kStartMenuX = 248 + 108, kStartMenuY = 184 + 14;
+constexpr Rgb kIconPlaceholder{200, 208, 212}, kTileWhite{255, 255, 255}, kFailureRed{160, 40, 36};
+
+int TileX(int position) { return kGridLeft + kTile * (position % 4) + 52; }
+int TileY(int position) { return kGridTop + kTile * (position / 4) + 40; }
+
+class ProgramsPageProcessTest : public ::testing::Test {
+protected:
+    ::testing::AssertionResult Logs(const std::string &text, std::size_t from,
+                                    std::chrono::seconds timeout = std::chrono::seconds(30))
+    {
+        if (shell.WaitForLog(text, timeout, from))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << shell.Log().substr(from);
+    }
+    int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
+
+    // From a started shell's home page to the programs page.
+    void OpenPrograms()
+    {
+        ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", 0));
+        const std::size_t from = shell.LogSize();
+        ASSERT_EQ(Tap(kProgramsButtonX, kProgramsButtonY), 0);
+        ASSERT_TRUE(Logs("Navigate in complete: Trelin://programs.page", from));
+        ASSERT_TRUE(Logs("programs: launcher with 5 programs", from));
+        ASSERT_TRUE(Logs("programs: launcher order ", from));
+    }
+
+    // The icon square of the tile at a position: neither its placeholder nor the tile.
+    bool ShowsIcon(const shelltest::Picture &picture, int position)
+    {
+        const int x = kGridLeft + kTile * (position % 4) + 36, y = kGridTop + kTile * (position / 4) + 12;
+        const Rgb colour = picture.Dominant(x + 4, y + 4 + kTop, 24, 24);
+        return !Near(colour, kIconPlaceholder, 10) && !Near(colour, kTileWhite, 10);
+    }
+
+    // Whether some pixel of the page rectangle has the colour (texts are thin),
+    // waiting a little for it to be drawn.
+    bool Shows(int x, int y, int width, int height, Rgb colour)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            const shelltest::Picture picture = shell.Shot();
+            for (int j = y; j < y + height; ++j)
+                for (int i = x; i < x + width; ++i)
+                    if (Near(picture.At(i, j + kTop), colour, 24))
+                        return true;
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
+
+    std::string ProcessStarts() const
+    {
+        std::ifstream file(shell.Base() + "/run/process-starts.log");
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    ShellProcess shell;
+};
+
+TEST_F(ProgramsPageProcessTest, TilesShowIconsStartProgramsAndKeepTheirOrder)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    ASSERT_TRUE(shell.Start());
+    OpenPrograms();
+    ASSERT_TRUE(Logs("programs: launcher order Calculator, Camera Roll, Writer, Bubbles, Ghost", 0));
+    for (const char *name : {"Calculator", "Camera Roll", "Writer", "Bubbles", "Ghost"})
+        ASSERT_TRUE(Logs(std::string("programs: tile ") + name + " (icon)", 0)) << name;
+    // The tiles of the first two rows, each with its icon drawn.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    shelltest::Picture picture = shell.Shot();
+    while (!ShowsIcon(picture, 4) && std::chrono::steady_clock::now() < deadline)
+        picture = shell.Shot();
+    for (int position = 0; position < 5; ++position)
+        EXPECT_TRUE(ShowsIcon(picture, position)) << position;
+
+    // A tap starts the shortcut's program.
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(Tap(TileX(1), TileY(1)), 0);
+    ASSERT_TRUE(Logs("programs: started Camera Roll", from));
+    EXPECT_NE(ProcessStarts().find("camroll.exe"), std::string::npos) << ProcessStarts();
+
+    // The missing program says so on the page, in red.
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(TileX(4), TileY(4)), 0);
+    ASSERT_TRUE(Logs("programs: could not start Ghost", from));
+    EXPECT_TRUE(Shows(16, 500, 448, 32, kFailureRed));
+
+    // Bubbles dragged onto Camera Roll's tile takes its place.
+    from = shell.LogSize();
+    ASSERT_EQ(shell.RunScreen({"drag", std::to_string(TileX(3)), std::to_string(TileY(3) + kTop),
+                               std::to_string(TileX(1)), std::to_string(TileY(1) + kTop), "12", "16"}),
+              0);
+    ASSERT_TRUE(Logs("programs: moved Bubbles from 3 to 1", from));
+
+    // The shell starts again and shows the new order.
+    ASSERT_EQ(shell.RunInstance({"--close"}), 0);
+    ASSERT_EQ(shell.Wait(), 0);
+    from = shell.LogSize();
+    ASSERT_TRUE(shell.Start());
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", from));
+    const std::size_t again = shell.LogSize();
+    ASSERT_EQ(Tap(kProgramsButtonX, kProgramsButtonY), 0);
+    ASSERT_TRUE(Logs("programs: launcher order Calculator, Bubbles, Camera Roll, Writer, Ghost", again));
+}
+
+TEST_F(ProgramsPageProcessTest, TheStartMenuShowsEveryShortcutAndAPageTileSwitchesPages)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    ASSERT_TRUE(shell.Start());
+    OpenPrograms();
+
+    // Every shortcut of the bundled start menu but the hidden one and the debug
+    // tools, in name order, each drawn with its icon as it scrolls into view.
+    std::size_t menu = shell.LogSize();
+    ASSERT_EQ(Tap(kStartMenuX, kStartMenuY), 0);
+    ASSERT_TRUE(Logs("programs: folders order Bubbles, Calculator, Camera Roll, Chess, Converter, Documents, Ghost, "
+                     "Memo, Radio, Recorder, Services, Settings, Slides, Solitaire, Spreadsheet, Stopwatch, Torch, "
+                     "Voice Memo, Writer",
+                     menu));
+    ASSERT_TRUE(Logs("programs: tile Memo (icon)", menu));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    shelltest::Picture picture = shell.Shot();
+    while (!ShowsIcon(picture, 7) && std::chrono::steady_clock::now() < deadline)
+        picture = shell.Shot();
+    for (int position = 0; position < 8; ++position)
+        EXPECT_TRUE(ShowsIcon(picture, position)) << position;
+    for (int page = 0; page < 3; ++page)
+        ASSERT_EQ(shell.RunScreen({"key", "Next"}), 0);
+    ASSERT_TRUE(Logs("programs: tile Writer (icon)", menu));
+    EXPECT_EQ(shell.CountInLog(" (no icon)"), 0u);
+
+    ASSERT_TRUE(Logs(" shell pages", 0));
+    const std::size_t from = shell.LogSize();
+    // The second tile of the strip is the calls page.
+    ASSERT_EQ(Tap(kStripLeft + kStripTile + 52, kStripTop + 40), 0);
+    ASSERT_TRUE(Logs("programs: switching to Calls", from));
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://calls.page", from));
+}
+
+} // namespace
