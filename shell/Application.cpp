@@ -35,6 +35,7 @@
 #include "tavra/include/EngineLibrary.h"
 #include "tavra/include/Locale.h"
 #include "tavra/include/ResourceCache.h"
+#include "tavra/include/TypedKey.h"
 
 #include <algorithm>
 #include <atomic>
@@ -276,18 +277,35 @@ void Application::ShowOnFirstPage(int showCommand)
     m_firstPageIn = false;
 }
 
+namespace {
+
+// The keys the movie knows by codes of their own.
+unsigned int MovieKeyCode(unsigned int key)
+{
+    switch (key) {
+    case 0x5B: return 224;
+    case 0x5C: return 225;
+    case 0x72: return 226;
+    case 0x73: return 227;
+    default: return key;
+    }
+}
+
+} // namespace
+
 bool Application::SendKey(int type, unsigned int key, bool flag)
 {
     if (!m_movie)
         return false;
-    switch (key) {
-    case 0x5B: key = 224; break;
-    case 0x5C: key = 225; break;
-    case 0x72: key = 226; break;
-    case 0x73: key = 227; break;
-    default: break;
-    }
-    return m_movie->ProcessKeyEvent(static_cast<tavra::KeyboardEvent::Value>(type), key, flag);
+    return m_movie->ProcessKeyEvent(static_cast<tavra::KeyboardEvent::Value>(type), MovieKeyCode(key), flag);
+}
+
+bool Application::SendKey(int type, unsigned int key, bool flag, char16_t typed)
+{
+    if (!m_movie)
+        return false;
+    return tavra::ProcessTypedKeyEvent(*m_movie, static_cast<tavra::KeyboardEvent::Value>(type), MovieKeyCode(key), flag,
+                                       typed);
 }
 
 bool Application::ProcessKey(int type, unsigned int key, bool flag)

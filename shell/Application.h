@@ -75,6 +75,8 @@ public:
     bool IsWaitingForFirstPage() const noexcept { return m_firstPageShowCommand >= 0; }
     // Types 1 down, 2 up; true when the root movie handled the key.
     bool SendKey(int type, unsigned int key, bool flag);
+    // The same for a key that typed that character (the key record's Char).
+    bool SendKey(int type, unsigned int key, bool flag, char16_t typed);
     bool ProcessKey(int type, unsigned int key, bool flag);
 
     void AllowInputProcessing(bool allow) override;

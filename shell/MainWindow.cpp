@@ -335,6 +335,9 @@ LRESULT MainWindow::HandleMessage(HWND handle, UINT message, WPARAM wParam, LPAR
         break;
     }
     case window::WM_CHAR: {
+        // A letter's code is its key's (the upper-case letter), but the page is
+        // handed the character as it was typed.
+        const char16_t typed = char16_t(wParam);
         WPARAM code = wParam;
         if (code >= 'a' && code <= 'z')
             code -= 'a' - 'A';
@@ -342,8 +345,8 @@ LRESULT MainWindow::HandleMessage(HWND handle, UINT message, WPARAM wParam, LPAR
             break;
         bool took = false;
         if (application->IsInputAllowed()) {
-            application->SendKey(1, unsigned(code), false);
-            took = application->SendKey(2, unsigned(code), false);
+            application->SendKey(1, unsigned(code), false, typed);
+            took = application->SendKey(2, unsigned(code), false, typed);
         }
         if (!took)
             ForwardKeyToDesktop(code, lParam);

@@ -1,10 +1,17 @@
 #include "platform/pim/MessageCompose.h"
 
+#include "platform/fs/CePath.h"
 #include "platform/pim/MessageStore.h"
 #include "platform/pim/MessageTypes.h"
 #include "platform/text/Utf.h"
+#include "platform/today/Deliverables.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -60,6 +67,41 @@ bool SendComposedMessage(const ComposedMessage &message, std::string &error)
         return Failed(error, "the store refused the message's recipient or text");
     if (session->SubmitMessage(created) != S_OK_)
         return Failed(error, "the store refused to send the message");
+    return true;
+}
+
+namespace {
+
+constexpr char16_t kComposer[] = u"\\Windows\\tmail.exe";
+
+} // namespace
+
+std::string ComposerProgram()
+{
+    const std::string link = fs::HostPath(kComposer);
+    char target[PATH_MAX];
+    const ssize_t size = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (size <= 0)
+        return {};
+    return std::string(target, std::size_t(size));
+}
+
+bool SetComposerProgram(const std::string &program, std::string &error)
+{
+    const std::string link = fs::HostPath(kComposer);
+    struct stat info {};
+    if (::lstat(link.c_str(), &info) == 0 && !S_ISLNK(info.st_mode))
+        return Failed(error, "the device has a composer of its own at " + link + "; it is left alone");
+    if (program.empty()) {
+        if (::unlink(link.c_str()) != 0 && errno != ENOENT)
+            return Failed(error, "cannot remove " + link);
+        return true;
+    }
+    if (program.front() != '/' || ::stat(program.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::access(program.c_str(), X_OK) != 0)
+        return Failed(error, program + " is not an executable file named by its absolute path");
+    if (!today::LinkIntoDevice(kComposer, program))
+        return Failed(error, "cannot link " + link + " to " + program);
     return true;
 }
 

@@ -18,4 +18,13 @@ struct ComposedMessage {
 // store refuses the message.
 bool SendComposedMessage(const ComposedMessage &message, std::string &error);
 
+// The program that stands for the phone's composer ("\Windows\tmail.exe" of the
+// device root, a link to a program of the build): the program it leads to, empty
+// when there is none.
+std::string ComposerProgram();
+// Links the composer to that program (an absolute path to an executable file), or
+// takes the link away for an empty path. A file of the device's own at that place
+// is left alone. False with a message when refused.
+bool SetComposerProgram(const std::string &program, std::string &error);
+
 } // namespace platform::pim

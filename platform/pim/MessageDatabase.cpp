@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <vector>
 
 namespace platform::pim::messagedb {
 
@@ -130,9 +131,11 @@ bool Exec(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr, 
 
 bool CreateSchema(sqlite3 *db) { return Exec(db, kSchema); }
 
-sqlite3 *Open(std::string &error)
+sqlite3 *Open(std::string &error) { return Open(fs::DeviceRoot(), error); }
+
+sqlite3 *Open(const std::string &root, std::string &error)
 {
-    const std::string path = fs::DeviceRoot() + "/messages.db";
+    const std::string path = root + "/messages.db";
     std::lock_guard create(g_createMutex);
     bool fresh = false;
     // Made private before SQLite first writes to it.
@@ -157,12 +160,25 @@ sqlite3 *Open(std::string &error)
         return nullptr;
     }
     if (fresh) {
-        std::ifstream in(fs::DeviceRoot() + "/messages.txt", std::ios::binary);
-        SeedMessageStore(db, in, fs::DeviceRoot());
+        std::ifstream in(root + "/messages.txt", std::ios::binary);
+        SeedMessageStore(db, in, root);
         // Seeding is not a change anyone watches.
         Exec(db, "DELETE FROM changes;");
         PublishUnread(db);
     }
+    return db;
+}
+
+sqlite3 *OpenExisting(const std::string &root)
+{
+    sqlite3 *db = nullptr;
+    // Without SQLITE_OPEN_CREATE: a root that went away is not made again.
+    if (sqlite3_open_v2((root + "/messages.db").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 5000);
     return db;
 }
 
@@ -191,7 +207,7 @@ void Write::LogEvent(std::string_view kind, std::string_view detail)
     s.Bind(1, text::FromUtf8(kind)).Bind(2, text::FromUtf8(detail)).Run();
 }
 
-bool Write::Commit(bool ok)
+bool Write::Commit(bool ok, Unread unread)
 {
     m_done = true;
     if (!m_begun)
@@ -200,7 +216,8 @@ bool Write::Commit(bool ok)
         Exec(m_db, "ROLLBACK;");
         return false;
     }
-    PublishUnread(m_db);
+    if (unread == Unread::Publish)
+        PublishUnread(m_db);
     Announce();
     return true;
 }
@@ -212,35 +229,61 @@ std::int64_t FolderOf(sqlite3 *db, std::int64_t store, FolderRole role)
     return s.Row() ? s.Int(0) : 0;
 }
 
+namespace {
+
+// One send's move inside a write; false when the write failed. A send that is no
+// longer on its way (another connection delivered or deleted it) is left alone.
+bool MoveToSent(sqlite3 *db, Write &write, std::int64_t message, std::int64_t now, bool &moved)
+{
+    moved = false;
+    Statement current(db, "SELECT folder, store FROM messages WHERE id = ? AND due IS NOT NULL");
+    current.Bind(1, message);
+    if (!current.Row())
+        return true;
+    const std::int64_t from = current.Int(0);
+    const std::int64_t store = current.Int(1);
+    const std::int64_t sent = FolderOf(db, store, FolderRole::Sent);
+    Statement move(db, "UPDATE messages SET folder = ?, due = NULL, flags = ((flags & ~8) | 1), delivery = ? WHERE id = ?");
+    if (!move.Bind(1, sent).Bind(2, now).Bind(3, message).Run())
+        return false;
+    write.LogChange(fnevObjectMoved, store, message, sent, message, from);
+    write.LogEvent("sent", std::to_string(message));
+    moved = true;
+    return true;
+}
+
+} // namespace
+
 bool DeliverDueSends(sqlite3 *db)
 {
     const std::int64_t now = std::int64_t(clock::GetSystemTimeAsFileTime());
-    std::vector<std::pair<std::int64_t, std::int64_t>> due; // message, store
+    std::vector<std::int64_t> due;
     {
-        Statement s(db, "SELECT id, store FROM messages WHERE due IS NOT NULL AND due <= ? LIMIT 100");
+        Statement s(db, "SELECT id FROM messages WHERE due IS NOT NULL AND due <= ? LIMIT 100");
         s.Bind(1, now);
         while (s.Row())
-            due.emplace_back(s.Int(0), s.Int(1));
+            due.push_back(s.Int(0));
     }
     if (due.empty())
         return false;
     Write write(db);
     bool ok = write.Begun();
-    for (const auto &[message, store] : due) {
-        if (!ok)
-            break;
-        Statement current(db, "SELECT folder FROM messages WHERE id = ? AND due IS NOT NULL");
-        current.Bind(1, message);
-        if (!current.Row())
-            continue; // another process sent it meanwhile
-        const std::int64_t from = current.Int(0);
-        const std::int64_t sent = FolderOf(db, store, FolderRole::Sent);
-        Statement move(db, "UPDATE messages SET folder = ?, due = NULL, flags = ((flags & ~8) | 1), delivery = ? WHERE id = ?");
-        ok = move.Bind(1, sent).Bind(2, now).Bind(3, message).Run();
-        write.LogChange(fnevObjectMoved, store, message, sent, message, from);
-        write.LogEvent("sent", std::to_string(message));
+    bool any = false;
+    for (const std::int64_t message : due) {
+        bool moved = false;
+        ok = ok && MoveToSent(db, write, message, now, moved);
+        any = any || moved;
     }
-    return write.Commit(ok);
+    // Sent items hold no unread messages.
+    return write.Commit(ok && any, Write::Unread::Unchanged);
+}
+
+bool DeliverSend(sqlite3 *db, std::int64_t message)
+{
+    Write write(db);
+    bool moved = false;
+    const bool ok = write.Begun() && MoveToSent(db, write, message, std::int64_t(clock::GetSystemTimeAsFileTime()), moved);
+    return write.Commit(ok && moved, Write::Unread::Unchanged);
 }
 
 bool CountUnread(sqlite3 *db, std::uint32_t &sms, std::uint32_t &email)

@@ -23,6 +23,11 @@ std::int64_t ParseId(const EntryId &id, Kind kind);
 
 // A connection to the current device root's store; null with a message.
 sqlite3 *Open(std::string &error);
+// The same for the store of that device root.
+sqlite3 *Open(const std::string &root, std::string &error);
+// A connection to the store of that device root when it has one; null otherwise.
+// Nothing is made or seeded.
+sqlite3 *OpenExisting(const std::string &root);
 
 // A prepared statement finalised on scope exit.
 class Statement {
@@ -60,8 +65,10 @@ public:
     void LogChange(std::uint32_t type, std::int64_t store, std::int64_t entry, std::int64_t parent,
                    std::int64_t oldEntry = 0, std::int64_t oldParent = 0);
     void LogEvent(std::string_view kind, std::string_view detail);
-    // False (and rolled back) when any step failed.
-    bool Commit(bool ok);
+    // False (and rolled back) when any step failed. A write that cannot change
+    // what is unread leaves the device status alone.
+    enum class Unread { Publish, Unchanged };
+    bool Commit(bool ok, Unread unread = Unread::Publish);
 
 private:
     sqlite3 *m_db;
@@ -71,6 +78,9 @@ private:
 
 // Sends past their time move from outgoing to sent items; true when any moved.
 bool DeliverDueSends(sqlite3 *db);
+// That send moves from outgoing to sent items now, if it is still on its way;
+// true when it moved.
+bool DeliverSend(sqlite3 *db, std::int64_t message);
 // Unread messages in the receive folders: the SMS store's, and every other store's.
 bool CountUnread(sqlite3 *db, std::uint32_t &sms, std::uint32_t &email);
 // Publishes the unread counts to the device status.

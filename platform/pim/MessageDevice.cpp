@@ -1,6 +1,7 @@
 #include "platform/pim/MessageDevice.h"
 
 #include "platform/clock/LocalTime.h"
+#include "platform/phone/DeviceStatus.h"
 #include "platform/pim/MessageDatabase.h"
 #include "platform/text/Utf.h"
 
@@ -186,6 +187,19 @@ bool CountUnread(std::uint32_t &sms, std::uint32_t &email)
     const bool ok = messagedb::CountUnread(db, sms, email);
     sqlite3_close(db);
     return ok;
+}
+
+bool PublishUnreadCounts()
+{
+    std::string error;
+    sqlite3 *db = Open(error);
+    if (!db)
+        return false;
+    std::uint32_t sms = 0;
+    std::uint32_t email = 0;
+    const bool ok = messagedb::CountUnread(db, sms, email);
+    sqlite3_close(db);
+    return ok && phone::SetUnread(phone::MessageKind::Sms, sms) && phone::SetUnread(phone::MessageKind::Email, email);
 }
 
 } // namespace platform::pim

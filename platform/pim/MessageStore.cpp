@@ -1,7 +1,9 @@
 #include "platform/pim/MessageStore.h"
 
 #include "platform/clock/LocalTime.h"
+#include "platform/fs/DeviceRoot.h"
 #include "platform/pim/MessageDatabase.h"
+#include "platform/pim/MessageNetwork.h"
 #include "platform/text/Utf.h"
 
 #include <sqlite3.h>
@@ -17,7 +19,8 @@ using namespace messagedb;
 
 namespace {
 
-constexpr std::int64_t kSendDelay = 300 * 10000; // file-time units: 300 ms
+// In file-time units, for the sessions that deliver a send its process left behind.
+constexpr std::int64_t kSendDelay = MessageNetwork::kSendDelayNanoseconds / 100;
 
 PropValue Missing(std::uint32_t tag) { return {ErrorTag(tag), {}}; }
 PropValue Text(std::uint32_t tag, std::u16string text) { return {tag, PropertyValue::Text(std::move(text))}; }
@@ -157,6 +160,7 @@ struct MessageSession::Impl {
 
     void Watcher(std::int64_t from);
 
+    std::string root; // the device root the session's store is in
     sqlite3 *db = nullptr;
     std::mutex dbMutex;
     std::recursive_mutex watchMutex;
@@ -231,11 +235,14 @@ MessageSession::~MessageSession() = default;
 
 std::unique_ptr<MessageSession> MessageSession::Logon(std::string &error)
 {
-    sqlite3 *db = Open(error);
+    std::string root = fs::DeviceRoot();
+    sqlite3 *db = Open(root, error);
     if (!db)
         return nullptr;
+    // Sends whose process ended before they arrived.
     DeliverDueSends(db);
     auto impl = std::make_unique<Impl>();
+    impl->root = std::move(root);
     impl->db = db;
     return std::unique_ptr<MessageSession>(new MessageSession(std::move(impl)));
 }
@@ -540,7 +547,10 @@ std::int32_t MessageSession::SubmitMessage(const EntryId &message)
     const bool ok = write.Begun() && update.Bind(1, outgoing).Bind(2, now + kSendDelay).Bind(3, now).Bind(4, row).Run();
     write.LogChange(fnevObjectCreated, store, row, outgoing);
     write.LogEvent("submitted", std::to_string(row));
-    return write.Commit(ok) ? S_OK_ : MAPI_E_CALL_FAILED;
+    if (!write.Commit(ok))
+        return MAPI_E_CALL_FAILED;
+    MessageNetwork::Instance().Carry(m_impl->root, row);
+    return S_OK_;
 }
 
 std::int32_t MessageSession::DeleteStore(const EntryId &store)

@@ -56,6 +56,8 @@ bool DecodeIconv(std::u16string &out, const char *name, std::string_view bytes)
         return false;
     char *in = const_cast<char *>(bytes.data());
     size_t inLeft = bytes.size();
+    // Most code pages give at most one unit per byte: one allocation for a long text.
+    out.reserve(out.size() + bytes.size());
     char16_t chunk[512];
     while (inLeft) {
         char *dst = reinterpret_cast<char *>(chunk);
@@ -63,11 +65,13 @@ bool DecodeIconv(std::u16string &out, const char *name, std::string_view bytes)
         const size_t r = iconv(cd, &in, &inLeft, &dst, &dstLeft);
         const int error = r == size_t(-1) ? errno : 0;
         const size_t units = (sizeof chunk - dstLeft) / sizeof(char16_t);
+        const size_t at = out.size();
+        out.resize(at + units);
         for (size_t i = 0; i < units; ++i) {
             // iconv writes little-endian units; this machine is little-endian too, but
             // assemble them explicitly so the code does not depend on it.
             const auto *b = reinterpret_cast<const unsigned char *>(chunk + i);
-            out.push_back(char16_t(b[0] | (b[1] << 8)));
+            out[at + i] = char16_t(b[0] | (b[1] << 8));
         }
         if (error == EILSEQ) {
             out.push_back(u'\xFFFD');
@@ -137,11 +141,8 @@ bool AppendCodePage(std::u16string &out, unsigned codePage, std::string_view byt
     const char *name = IconvName(codePage, scratch);
     if (!name)
         return false;
-    std::u16string decoded;
-    if (!DecodeIconv(decoded, name, bytes))
-        return false;
-    out += decoded;
-    return true;
+    // Nothing is appended when the conversion cannot start.
+    return DecodeIconv(out, name, bytes);
 }
 
 int MultiByteToWide(unsigned codePage, std::string_view bytes, char16_t *out, int outCount)

@@ -1,6 +1,7 @@
 #include "services/machine_status/WatchedMachineStatus.h"
 
 #include "foundation/DebugPrint.h"
+#include "platform/pim/MessageDevice.h"
 #include "platform/sound/SoundSettings.h"
 
 namespace Trelin::Services {
@@ -33,6 +34,10 @@ void OnRingtoneSoundChanged(platform::registry::Notification, std::uintptr_t, co
 
 WatchedMachineStatus::WatchedMachineStatus()
 {
+    // The store rewrites its unread counts after every change, but a device whose
+    // store nothing has opened yet still shows the registry's first zeros.
+    if (!platform::pim::PublishUnreadCounts())
+        DebugPrint(u"WatchedMachineStatus: the message store's unread counts cannot be read\n");
     Guarded(&SyncProfileFromSoundType, u"SyncProfileFromSoundType");
     Guarded(&ApplyAutomaticProfile, u"ApplyAutomaticProfile");
     ActiveProfile.RegisterValueWatch(&OnProfileInputsChanged, 0, m_profileWatch);

@@ -1,5 +1,6 @@
 #pragma once
-// The shell's own machine status: besides the values it keeps the sound
+// The shell's own machine status: it starts with the message store's true unread
+// counts in the device status, and besides the values it keeps the sound
 // profile in step with the platform's sound type (a ring-tone change) and
 // with the calendar (the Automatic profile vibrates through busy and
 // tentative appointments), through four registry watches of its own whose

@@ -15,14 +15,19 @@ unsigned CodePageFromCharset(const Bstrlib::BString &charset)
     return platform::text::CodePageForCharset(platform::text::ToUtf8(charset.view()));
 }
 
-std::string DecodeToUtf8(std::string_view bytes, unsigned codePage)
+std::u16string DecodeToUtf16(std::string_view bytes, unsigned codePage)
 {
     if (codePage == 0)
         codePage = kDefaultMailCodePage;
     std::u16string wide;
     if (!platform::text::AppendCodePage(wide, codePage, bytes))
         platform::text::AppendCodePage(wide, kDefaultMailCodePage, bytes);
-    return platform::text::ToUtf8(wide);
+    return wide;
+}
+
+std::string DecodeToUtf8(std::string_view bytes, unsigned codePage)
+{
+    return platform::text::ToUtf8(DecodeToUtf16(bytes, codePage));
 }
 
 } // namespace Trelin::messaging

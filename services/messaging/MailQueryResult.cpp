@@ -98,6 +98,10 @@ void MailQueryResult::InsertMessage(const std::shared_ptr<MailMessage> &message)
 {
     if (m_condition && m_condition->IsMatch(*message) != Match)
         return;
+    // A message that arrived while the query read its folders is both in what it
+    // read and in a notification queued meanwhile: it is placed once.
+    if (Find(message->GetID()) >= 0)
+        return;
     std::size_t position = m_items.size();
     if (m_sort && !m_items.empty()) {
         const MailSortBy::Pass pass(*m_sort);

@@ -21,8 +21,10 @@ bool MimeBodyReader::Feed(const unsigned char *bytes, std::size_t length)
     if (length == 0)
         return true;
     MimeEntityParser parser(*this, m_message);
-    for (std::size_t i = 0; i < length; ++i)
+    m_unread = length;
+    for (std::size_t i = 0; i < length; ++i, --m_unread)
         parser.Feed(bytes[i]);
+    m_unread = 0;
     parser.Finish();
     return true;
 }
@@ -48,6 +50,10 @@ void MimeBodyReader::OnBodyBegin(MimeEntity &entity)
         return;
     m_taken = true;
     m_codePage = 0;
+    // The part is at most the rest of the message: room for it at once, instead
+    // of a copy of all of it each time a growing part outgrows its buffer.
+    if (m_body)
+        m_part.reserve(m_unread);
     const std::string charset = entity.Parameter("charset");
     if (!charset.empty()) {
         platform::debug::Write(u"[MimeBodyReader] charset " + std::u16string(charset.begin(), charset.begin() + std::ptrdiff_t(std::min<std::size_t>(charset.size(), 64))) + u"\r\n");
@@ -69,13 +75,18 @@ void MimeBodyReader::OnBodyEnd(MimeEntity &)
     m_mode = Mode::None;
     if (!m_body)
         return;
+    if (mode == Mode::Plain) {
+        // Straight to UTF-16, which the body is kept in.
+        const std::u16string text = DecodeToUtf16(m_part, m_codePage);
+        m_part.clear();
+        m_part.shrink_to_fit();
+        *m_body = Bstrlib::BString(std::u16string_view(text));
+        return;
+    }
     const std::string utf8 = DecodeToUtf8(m_part, m_codePage);
     m_part.clear();
     m_part.shrink_to_fit();
-    if (mode == Mode::Plain)
-        *m_body = Bstrlib::BString::__UTF8ToBString(utf8.data(), int(utf8.size()));
-    else
-        HtmlTextConverter(m_body).Convert(utf8.data(), utf8.size());
+    HtmlTextConverter(m_body).Convert(utf8.data(), utf8.size());
 }
 
 } // namespace Trelin::messaging

@@ -36,6 +36,7 @@ private:
     Mode m_mode = Mode::None;
     bool m_taken = false;
     unsigned m_codePage = 0;
+    std::size_t m_unread = 0; // bytes of the message not yet handed to the parser
     std::string m_part;
     MimeEntity m_message;
 };

@@ -172,10 +172,16 @@ boost::intrusive_ptr<QueryResult> CitiesDatabase::Select(const WhereCondition *w
     for (const WhereCondition *at = where; at;) {
         if (!IsField(at->GetField()))
             throw std::runtime_error("CitiesDatabase::Select: unknown field");
-        condition += at->GetField();
-        condition += u' ';
-        condition += OperatorText(at->GetOperator());
-        condition += u" ?";
+        // Names are searched with their accents ignored on both sides, as a
+        // country's cities are: "zur" finds Zürich, and so does "Zür".
+        if (at->GetOperator() == database::Like) {
+            condition += u"stripdiacritics(" + at->GetField() + u") LIKE stripdiacritics(?)";
+        } else {
+            condition += at->GetField();
+            condition += u' ';
+            condition += OperatorText(at->GetOperator());
+            condition += u" ?";
+        }
         values.push_back(at->GetValue());
         if (at->GetAndNext()) {
             condition += u" AND ";

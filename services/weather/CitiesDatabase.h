@@ -34,8 +34,9 @@ public:
     // Whether the process has its connection.
     static bool IsOpen();
 
-    // Each argument may be null. Throws for an unknown field or operator, a sort
-    // by "sortOrder", and a limit without a sort unless it is 1.
+    // Each argument may be null. Like compares with accents ignored on both sides.
+    // Throws for an unknown field or operator, a sort by "sortOrder", and a limit
+    // without a sort unless it is 1.
     virtual boost::intrusive_ptr<QueryResult> Select(const WhereCondition *where, const SortBy *sort,
                                                       const Limit *limit);
     // The database is only read.

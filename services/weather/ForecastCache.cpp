@@ -6,6 +6,7 @@
 #include "platform/fs/ReplacementFile.h"
 #include "platform/text/Utf.h"
 #include "services/common/LogLine.h"
+#include "services/weather/ForecastSeed.h"
 #include "services/weather/sqlite3x/command.h"
 #include "services/weather/sqlite3x/database_error.h"
 #include "services/weather/sqlite3x/reader.h"
@@ -34,6 +35,7 @@ ForecastCache::ForecastCache(boost::intrusive_ptr<Log::IScopedLog> log) : m_log(
 {
     // The folder of the cache file, made when missing.
     CreateDirectoryRecursive(kPath);
+    bool made = !platform::fs::PathExists(kPath);
     try {
         Open();
         Purge();
@@ -43,7 +45,26 @@ ForecastCache::ForecastCache(boost::intrusive_ptr<Log::IScopedLog> log) : m_log(
         m_db.close();
         platform::fs::RemoveFile(kPath);
         Open();
+        made = true;
         LogLine::Write(m_log, 3, u"Deleted and reinitialized cache -- everything looks okay now.");
+    }
+    if (made)
+        StoreSeed();
+}
+
+void ForecastCache::StoreSeed()
+{
+    std::string error;
+    const boost::intrusive_ptr<ForecastInfo> seed = ForecastSeed::Read(error, m_log.get());
+    if (!seed) {
+        if (!error.empty())
+            LogLine::Write(m_log, 3, u"The bundled forecast is left out: " + platform::text::FromUtf8(error));
+        return;
+    }
+    try {
+        Store(seed);
+    } catch (const sqlite3x::database_error &e) {
+        LogLine::Write(m_log, 3, u"The bundled forecast could not be stored: " + platform::text::FromUtf8(e.what()));
     }
 }
 

@@ -2,7 +2,8 @@
 // The last downloaded forecast of each city, kept in an SQLite file so the weather
 // pages can show forecasts without a connection. Entries five days old or older
 // are dropped when the cache opens; a file that cannot be opened or purged is
-// deleted and made afresh. One per process (the download coordinator's), UI thread.
+// deleted and made afresh. A cache made new starts with the device's bundled
+// forecast (ForecastSeed). One per process (the download coordinator's), UI thread.
 #include <cstdint>
 
 #include <boost/intrusive_ptr.hpp>
@@ -36,6 +37,7 @@ public:
 private:
     void Open();
     void Purge();
+    void StoreSeed();
     void Delete(std::int64_t cityId);
 
     boost::intrusive_ptr<Log::IScopedLog> m_log;

@@ -6,6 +6,7 @@
 #include "tavra/include/Node.h"
 #include "tavra/include/Point.h"
 #include "tavra/include/SceneGraphObject.h"
+#include "tavra/include/TypedKey.h"
 
 #include <algorithm>
 
@@ -132,12 +133,18 @@ bool Movie::ProcessSwipeCompleteEvent(unsigned int key, int x, int y)
 
 bool Movie::ProcessKeyEvent(KeyboardEvent::Value event, unsigned int key, bool repeat)
 {
+    return ProcessTypedKeyEvent(*this, event, key, repeat, static_cast<char16_t>(key & 0xFFFFu));
+}
+
+bool ProcessTypedKeyEvent(Movie &movie, KeyboardEvent::Value event, unsigned int key, bool repeat, char16_t typed)
+{
     Key record = MakeKey(key, repeat);
+    record.Char = Bstrlib::BString(typed);
     if (event == KeyboardEvent::Down)
-        m_keyboard.onKeyDown.invoke(record);
+        movie.GetKeyboard()->onKeyDown.invoke(record);
     else if (event == KeyboardEvent::Up)
-        m_keyboard.onKeyUp.invoke(record);
-    SceneGraphObject *focus = m_selection.GetFocus();
+        movie.GetKeyboard()->onKeyUp.invoke(record);
+    SceneGraphObject *focus = movie.GetSelection()->GetFocus();
     return focus ? focus->ProcessKey(event, record) : false;
 }
 

@@ -64,6 +64,15 @@ public:
         return m_wakes;
     }
 
+    // Waits, running nothing, until an entry is posted after `seen` wakes; false
+    // when none comes within the timeout. For tests that hold a posted entry back
+    // while they do something else first.
+    bool WaitForPostAfter(std::size_t seen, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        std::unique_lock lock(m_mutex);
+        return m_woken.wait_for(lock, timeout, [&] { return m_wakes != seen; });
+    }
+
 private:
     CThreadDispatcher m_dispatcher;
     bool m_registered = false;

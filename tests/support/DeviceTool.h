@@ -1,16 +1,20 @@
 #pragma once
-// Runs trelin-device as another process on the test's device root.
+// Runs trelin-device (or another program of the build) as another process on the
+// test's device root.
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char **environ;
 
-inline int RunDeviceTool(const std::string &deviceRoot, std::vector<std::string> args)
+// Runs a program of the build with its arguments on that device root; its exit
+// status, or -1 when it did not start or end normally.
+inline int RunOnDeviceRoot(const std::string &program, const std::string &deviceRoot, std::vector<std::string> args)
 {
-    args.insert(args.begin(), TRELIN_DEVICE_TOOL);
+    args.insert(args.begin(), program);
     std::vector<char *> argv;
     for (std::string &arg : args)
         argv.push_back(arg.data());
@@ -31,3 +35,10 @@ inline int RunDeviceTool(const std::string &deviceRoot, std::vector<std::string>
         return -1;
     return WEXITSTATUS(status);
 }
+
+#ifdef TRELIN_DEVICE_TOOL
+inline int RunDeviceTool(const std::string &deviceRoot, std::vector<std::string> args)
+{
+    return RunOnDeviceRoot(TRELIN_DEVICE_TOOL, deviceRoot, std::move(args));
+}
+#endif

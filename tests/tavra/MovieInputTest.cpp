@@ -4,6 +4,7 @@
 
 #include "tavra/include/Node.h"
 #include "tavra/include/SceneGraphObject.h"
+#include "tavra/include/TypedKey.h"
 #include "tests/support/TraceCollector.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +227,11 @@ TEST_F(MovieInputTest, KeysFireTheKeyboardAndGoToTheFocusOnly)
     EXPECT_FALSE(movie->ProcessKeyEvent(static_cast<KeyboardEvent::Value>(3), 13, false));
     EXPECT_EQ(keys, (std::vector<std::string>{"down 65601 char 65", "up 13 char 13 repeat"}))
         << "Char is the code's low 16 bits; other event values fire nothing";
+    keys.clear();
+    // A typed character keeps its case in Char; the code stays the key's.
+    EXPECT_FALSE(tavra::ProcessTypedKeyEvent(*movie, KeyboardEvent::Down, 'K', false, u'k'));
+    EXPECT_FALSE(tavra::ProcessTypedKeyEvent(*movie, KeyboardEvent::Up, 'K', false, u'K'));
+    EXPECT_EQ(keys, (std::vector<std::string>{"down 75 char 107", "up 75 char 75"}));
     EXPECT_TRUE(g_log.empty()) << "keys never go to the listener lists";
 
     KeyTarget target;

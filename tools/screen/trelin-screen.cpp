@@ -10,7 +10,8 @@
 //                                   presses at (X0, Y0), moves in STEPS (10) even steps MS (16)
 //                                   apart to (X1, Y1) and releases there
 //   trelin-screen wheel X Y N       jumps to (X, Y) and turns the wheel N notches (negative: up)
-//   trelin-screen key NAME          presses and releases a key (an X keysym name: F1, Return)
+//   trelin-screen key NAME          presses and releases a key (an X keysym name: F1, Return);
+//                                   "Shift_L+k" holds the keys before each + meanwhile
 //
 // Input goes through XTEST, so it reaches the shell as a real pointer's and keyboard's would.
 //
@@ -28,13 +29,14 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 constexpr int kWidth = 480;
 constexpr int kHeight = 640;
 constexpr const char *kUsage = "usage: trelin-screen shot FILE | wait | jump X Y | click X Y | press | release | "
-                               "drag X0 Y0 X1 Y1 [STEPS [MS]] | wheel X Y NOTCHES | key NAME";
+                               "drag X0 Y0 X1 Y1 [STEPS [MS]] | wheel X Y NOTCHES | key [HELD+...]NAME";
 
 int Fail(const std::string &text)
 {
@@ -202,17 +204,34 @@ int main(int argc, char **argv)
             Sleep(20);
         }
     } else if (command == "key" && argc == 3) {
-        const KeySym sym = XStringToKeysym(argv[2]);
-        const unsigned keycode = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
-        if (!keycode) {
-            status = Fail(std::string("unknown key ") + argv[2]);
-        } else {
+        // Keysym names hold no '+': it separates the held keys from the pressed one.
+        std::vector<unsigned> keycodes;
+        const std::string names = argv[2];
+        for (std::size_t start = 0; status == 0 && start <= names.size();) {
+            std::size_t end = names.find('+', start);
+            if (end == std::string::npos)
+                end = names.size();
+            const std::string name = names.substr(start, end - start);
+            const KeySym sym = name.empty() ? NoSymbol : XStringToKeysym(name.c_str());
+            const unsigned keycode = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+            if (!keycode)
+                status = Fail("unknown key " + name);
+            keycodes.push_back(keycode);
+            start = end + 1;
+        }
+        if (status == 0) {
             XSetInputFocus(display, desktop, RevertToParent, CurrentTime);
             XSync(display, False);
             Pause();
-            Key(display, keycode, true);
-            Pause();
-            Key(display, keycode, false);
+            for (const unsigned keycode : keycodes) {
+                Key(display, keycode, true);
+                Pause();
+            }
+            for (auto it = keycodes.rbegin(); it != keycodes.rend(); ++it) {
+                Key(display, *it, false);
+                if (it + 1 != keycodes.rend())
+                    Pause();
+            }
         }
     } else {
         status = Fail(kUsage);

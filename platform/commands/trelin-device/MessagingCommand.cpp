@@ -2,6 +2,7 @@
 #include "platform/commands/trelin-device/DeviceCommand.h"
 #include "platform/pim/ContactSchema.h"
 #include "platform/pim/ContactStore.h"
+#include "platform/pim/MessageCompose.h"
 #include "platform/pim/MessageDevice.h"
 #include "platform/pim/MessageStore.h"
 #include "platform/text/Utf.h"
@@ -69,12 +70,26 @@ std::string ReadFile(const std::string &path)
     return bytes;
 }
 
-// mail receive FILE.eml [ACCOUNT] | mail queue FILE.eml [ACCOUNT] | mail sync [ACCOUNT] | mail events
+// mail receive FILE.eml [ACCOUNT] | mail queue FILE.eml [ACCOUNT] | mail sync [ACCOUNT] | mail events |
+// mail composer [PROGRAM|none]
 int Mail(const std::vector<std::string> &args)
 {
-    const char *usage = "mail receive|queue FILE.eml [ACCOUNT] | mail sync [ACCOUNT] | mail events";
+    const char *usage = "mail receive|queue FILE.eml [ACCOUNT] | mail sync [ACCOUNT] | mail events | "
+                        "mail composer [PROGRAM|none]";
     trelin_device::ExpectCount(args, 1, 3, usage);
     const std::string &action = args[0];
+    if (action == "composer") {
+        trelin_device::ExpectCount(args, 1, 2, usage);
+        if (args.size() == 1) {
+            const std::string program = platform::pim::ComposerProgram();
+            std::cout << (program.empty() ? "none" : program) << "\n";
+            return 0;
+        }
+        std::string error;
+        if (!platform::pim::SetComposerProgram(args[1] == "none" ? std::string() : args[1], error))
+            throw std::runtime_error(error);
+        return 0;
+    }
     if (action == "events") {
         trelin_device::ExpectCount(args, 1, 1, usage);
         for (const auto &event : platform::pim::ReadStoreEvents())
@@ -104,5 +119,7 @@ int Mail(const std::vector<std::string> &args)
 } // namespace
 
 TRELIN_DEVICE_COMMAND("sms", "receive NUMBER TEXT  an SMS arrives", Sms);
-TRELIN_DEVICE_COMMAND("mail", "receive|queue FILE.eml [ACCOUNT]  a mail arrives (queue: at the next sync); sync [ACCOUNT]; events",
+TRELIN_DEVICE_COMMAND("mail",
+                      "receive|queue FILE.eml [ACCOUNT]  a mail arrives (queue: at the next sync); sync [ACCOUNT]; "
+                      "events; composer [PROGRAM|none]  the program Send hands messages to",
                       Mail);

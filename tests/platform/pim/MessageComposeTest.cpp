@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/clock/Clock.h"
+#include "platform/clock/LocalTime.h"
 #include "platform/pim/MessageCompose.h"
 #include "platform/pim/MessageDevice.h"
+#include "platform/pim/MessageNetwork.h"
 #include "platform/pim/MessageStore.h"
 #include "tests/support/DeviceTestEnvironment.h"
 
@@ -20,6 +23,16 @@ protected:
     {
         std::ofstream(root.Path() + "/messages.txt", std::ios::binary | std::ios::trunc)
             << "store\tSMS\t-\nstore\tMail\tSMTP\n";
+        // The clocks stand still, so what was sent stays in outgoing for the test
+        // to read however slowly it runs.
+        platform::clock::SetFake(true);
+        platform::clock::SetFakeLocalTime(platform::clock::SystemTime{2026, 3, 2, 10, 9, 30, 0, 0});
+    }
+    void TearDown() override
+    {
+        platform::clock::SetFakeLocalTime(std::nullopt);
+        platform::clock::SetFake(false);
+        EXPECT_TRUE(MessageNetwork::Instance().WaitUntilDelivered(std::chrono::seconds(10)));
     }
 
     // Subjects and first recipients of the store's outgoing folder.

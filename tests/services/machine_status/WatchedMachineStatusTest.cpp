@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/phone/DeviceStatus.h"
+#include "platform/pim/MessageDevice.h"
 #include "platform/registry/RegistryApi.h"
 #include "platform/sound/SoundSettings.h"
 #include "services/machine_status/WatchedMachineStatus.h"
@@ -90,6 +91,29 @@ TEST_F(WatchedMachineStatusTest, AnAppointmentFromAnotherProcessSwitchesTheAutom
     ASSERT_TRUE(ui.RunUntil([&] { return fired.count > 0 && SoundType() == snd::SND_SOUNDTYPE_VIBRATE; }));
     EXPECT_EQ(status.CurrentRingtonePath.GetValue(), u"*vibrate*");
     EXPECT_EQ(status.ActiveProfile.GetValue(), Profile::Automatic);
+}
+
+TEST_F(WatchedMachineStatusTest, StartsWithTheMessageStoresUnreadCounts)
+{
+    // A fresh device: nothing has opened the message store yet, and the registry's
+    // seed says zero. Then a store whose counts the device status lost.
+    for (const bool storeMade : {false, true}) {
+        SCOPED_TRACE(storeMade ? "store already made" : "fresh device");
+        if (storeMade) {
+            ASSERT_TRUE(platform::phone::SetUnread(platform::phone::MessageKind::Sms, 99));
+            ASSERT_TRUE(platform::phone::SetUnread(platform::phone::MessageKind::Email, 0));
+        }
+        WatchedMachineStatus status;
+        const std::uint32_t shownSms = status.SMSUnread.GetValue();
+        const std::uint32_t shownEmail = status.EmailUnread.GetValue();
+        std::uint32_t sms = 0;
+        std::uint32_t email = 0;
+        ASSERT_TRUE(platform::pim::CountUnread(sms, email));
+        EXPECT_EQ(sms, 4u) << "the bundled seed's unread text messages";
+        EXPECT_EQ(email, 10u) << "the bundled seed's unread mail";
+        EXPECT_EQ(shownSms, sms);
+        EXPECT_EQ(shownEmail, email);
+    }
 }
 
 TEST_F(WatchedMachineStatusTest, DestructionClosesTheWatchesFirst)

@@ -128,6 +128,40 @@ TEST_F(MailDatabaseTest, ANewMessageIsPlacedAtItsSortedPlaceWhenTheTimerFires)
     EXPECT_EQ(Subjects(*result), (std::vector<std::string>{"third", "second", "first"}));
 }
 
+TEST_F(MailDatabaseTest, AMessageArrivingWhileAQueryReadsItsFolderIsListedOnce)
+{
+    // The rows decide a plain query; a conversation's condition is decided on the
+    // loaded messages, which are placed in a later call.
+    for (const bool conversation : {false, true}) {
+        SCOPED_TRACE(conversation ? "a conversation" : "the whole folder");
+        const char16_t *address = conversation ? u"+2222" : u"+1111";
+        Sms(address, u"earlier", At(1, 9, 0));
+        MailDatabase db(u"SMS", log);
+        const std::size_t posted = ui.Wakes();
+        Sms(address, u"while loading", At(2, 9, 0));
+        // Its notification waits on the UI thread while the query reads the
+        // folder, which already holds the message.
+        ASSERT_TRUE(ui.WaitForPostAfter(posted));
+        MailWhereCondition where;
+        where.SetCondition(u"Receiver", Equals, Bstrlib::BString(address));
+        where.SetIncludeSentItems(true);
+        auto bySender = std::make_shared<MailWhereCondition>();
+        bySender->SetCondition(u"SenderAddress", Equals, Bstrlib::BString(address));
+        where.Join(Or, bySender);
+        auto result = SelectNewestFirst(db, conversation ? &where : nullptr);
+        Recorder recorder(*result);
+
+        ASSERT_TRUE(RunUntil([&] { return HeldTimers::Live() == 1; })) << "the notification was heard";
+        HeldTimers::Tick();
+        ui.Get().ProcessAll();
+        EXPECT_EQ(Subjects(*result), (std::vector<std::string>{"while loading", "earlier"}));
+        int added = 0;
+        for (const std::string &event : recorder.seen)
+            added += event.rfind("added", 0) == 0;
+        EXPECT_EQ(added, conversation ? 2 : 0) << "each message is announced once";
+    }
+}
+
 TEST_F(MailDatabaseTest, ANewMessageThatDoesNotMatchOnlyAnnouncesItself)
 {
     MailDatabase db(u"SMS", log);

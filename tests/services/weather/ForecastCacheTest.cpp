@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "platform/clock/LocalTime.h"
 #include "platform/fs/CePath.h"
 #include "services/weather/ForecastCache.h"
+#include "services/weather/ForecastSeed.h"
 #include "tests/support/NetTestProgram.h"
 
 namespace {
@@ -139,6 +141,71 @@ TEST_F(ForecastCacheTest, AFileThatIsNoDatabaseIsReplacedByAnEmptyCache)
     EXPECT_EQ(cache->GetDownloadTime(MakeCity(9001)), 0);
     cache->Store(MakeForecast(9006, 3, Time::GetNow()));
     EXPECT_EQ(cache->GetForecast(MakeCity(9006))->forecast.size(), 3u);
+}
+
+// The bundled device's one kept forecast (Lisboa's, written by tools/make-cities).
+constexpr std::int64_t kSeedCity = 144;
+
+TEST_F(ForecastCacheTest, ANewCacheStartsWithTheBundledForecastAsJustDownloaded)
+{
+    const std::string path = platform::fs::HostPath(ForecastCache::kPath);
+    std::filesystem::remove(path);
+    platform::clock::SetFakeLocalTime(At(20, 9, 30).Get());
+    {
+        boost::intrusive_ptr<ForecastCache> cache(new ForecastCache(nullptr));
+        const auto kept = cache->GetForecast(MakeCity(kSeedCity));
+        ASSERT_TRUE(kept) << "the bundled forecast is in a new cache";
+        EXPECT_EQ(kept->lastUpdate.ToFileTime(), At(20, 9, 30).ToFileTime())
+            << "kept as if just downloaded, so it lasts its five days";
+        EXPECT_EQ(kept->currentConditions.conditionString, u"Mostly Sunny");
+        ASSERT_EQ(kept->forecast.size(), 7u);
+        EXPECT_EQ(kept->forecast[0].highC, 22);
+        cache->DeleteForecast(kSeedCity);
+    }
+    // Only a cache made new takes it in: one the user emptied stays empty.
+    {
+        boost::intrusive_ptr<ForecastCache> reopened(new ForecastCache(nullptr));
+        EXPECT_FALSE(reopened->GetForecast(MakeCity(kSeedCity)));
+    }
+    // The program's other tests meet a device whose cache is still to be made.
+    std::filesystem::remove(path);
+}
+
+TEST(ForecastSeedTest, RefusesWhatIsNoForecastOfACity)
+{
+    const std::string days = "<forecast><day><date>1</date><name>Today</name><condition icon=\"1\">Sunny</condition>"
+                             "<winddir direction=\"N\"/><windspd kph=\"5\" mph=\"3\"/></day></forecast>";
+    struct Case {
+        std::string text;
+        std::int64_t city; // 0: refused
+        const char *error;
+    } const cases[] = {
+        {"<weather cityId=\"7\">" + days + "</weather>", 7, ""},
+        {"<weather cityId=\"123456789\">" + days + "</weather>", 123456789, ""},
+        {"<weather>" + days + "</weather>", 0, "the bundled forecast names no city"},
+        {"<weather cityId=\"0\">" + days + "</weather>", 0, "the bundled forecast names no city"},
+        {"<weather cityId=\"-3\">" + days + "</weather>", 0, "the bundled forecast names no city"},
+        {"<weather cityId=\"12a\">" + days + "</weather>", 0, "the bundled forecast names no city"},
+        {"<weather cityId=\"1234567890\">" + days + "</weather>", 0, "the bundled forecast names no city"},
+        {"<weather cityId=\"7\"></weather>", 0, "the bundled forecast is not a forecast: Could not find forecast node."},
+        {"<weather cityId=\"7\">" + days, 0, "the bundled forecast is not a forecast"},
+        {"", 0, "the bundled forecast is not a forecast: Invalid parameters passed."},
+        {"<weather cityId=\"7\">" + days + std::string(ForecastSeed::kMaxBytes, ' ') + "</weather>", 0,
+         "the bundled forecast is larger than 65536 bytes"},
+    };
+    for (const Case &c : cases) {
+        std::string error;
+        const auto info = ForecastSeed::Parse(c.text, error, nullptr);
+        SCOPED_TRACE(c.text.substr(0, 40));
+        if (c.city) {
+            ASSERT_TRUE(info) << error;
+            EXPECT_EQ(info->city.id, c.city);
+            EXPECT_EQ(info->forecast.size(), 1u);
+        } else {
+            EXPECT_FALSE(info);
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        }
+    }
 }
 
 } // namespace

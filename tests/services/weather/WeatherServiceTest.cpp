@@ -7,6 +7,7 @@
 
 #include "foundation/LogManager.h"
 #include "platform/net/DataLink.h"
+#include "platform/text/Utf.h"
 #include "services/http/HttpFileDownloader.h"
 #include "services/http/MemoryStream.h"
 #include "services/weather/AccuWeather.h"
@@ -327,15 +328,62 @@ TEST_F(WeatherServiceTest, TheServerAddressIsATemplateWithOnePlaceForTheCode)
     EXPECT_NE(coordinator.GetUrlTemplate().find(u"ac=other%20code&"), -1);
 }
 
+TEST_F(WeatherServiceTest, TheBundledForecastIsShownWithoutAskingTheServer)
+{
+    // A new device keeps one forecast, Lisboa's: the page shows it at once.
+    const City lisboa = service->GetCityFromCode(BString(u"PT0001"));
+    ASSERT_EQ(lisboa.cityName, u"Lisboa");
+    bool answered = false;
+    bool failed = true;
+    service->BeginGetForecast(lisboa, false, [&](bool f, const City &) {
+        answered = true;
+        failed = f;
+    });
+    EXPECT_TRUE(answered) << "answered at once, from the cache";
+    EXPECT_FALSE(failed);
+    const auto kept = service->GetForecast(lisboa);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->city.cityName, u"Lisboa");
+    EXPECT_EQ(kept->currentConditions.temperatureC, 19);
+    EXPECT_EQ(kept->forecast.size(), 7u);
+    ui.Get().ProcessAll();
+    EXPECT_EQ(Asked("PT0001"), 0) << "nothing was fetched";
+}
+
 TEST_F(WeatherServiceTest, AnUnknownCodeGivesACityWithoutTexts)
 {
     const City nobody = service->GetCityFromCode(BString(u"ZZ9999"));
     EXPECT_EQ(nobody.id, 0);
     EXPECT_EQ(nobody.cityName, u"");
     EXPECT_EQ(nobody.accuweatherCode, u"");
-    const auto found = service->SearchCities(BString(u"Zür"));
-    ASSERT_EQ(found->GetCount(), 2);
-    EXPECT_EQ(found->GetItem(0)->cityName, u"Zürich");
+}
+
+TEST_F(WeatherServiceTest, SearchingAllCountriesIgnoresAccents)
+{
+    struct Case {
+        const char16_t *text;
+        int max;
+        std::vector<std::u16string> expected; // in id order
+    };
+    const Case cases[] = {
+        {u"zur", 15, {u"Zürich", u"Zürichberg"}},
+        {u"Zür", 15, {u"Zürich", u"Zürichberg"}},
+        {u"ZÜR", 15, {u"Zürich", u"Zürichberg"}},
+        {u"koln", 15, {u"Köln"}},
+        {u"Ceske", 15, {u"České Budějovice"}},
+        {u"Zurich", 15, {u"Zürich", u"Zürichberg"}},
+        {u"zurichb", 15, {u"Zürichberg"}},
+        {u"zx", 15, {}},
+        {u"zur", 1, {u"Zürich"}},
+    };
+    for (const Case &c : cases) {
+        const auto found = service->SearchCities(BString(c.text), c.max);
+        std::vector<std::u16string> names;
+        for (int i = 0; i < found->GetCount(); ++i)
+            names.emplace_back(found->GetItem(i)->cityName.view());
+        EXPECT_EQ(names, c.expected) << platform::text::ToUtf8(c.text);
+    }
+    // A country's name counts too: every city of it, up to the count.
     EXPECT_EQ(service->SearchCities(BString(u"United"), 3)->GetCount(), 3);
 }
 

@@ -41,11 +41,12 @@ protected:
     {
         ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
         shell.PrepareDevice();
-        // The phone's composer is the stand-in that sends at once.
-        std::ofstream(shell.DevicePath("Windows/programs.txt")) << "tmail.exe\t" << TRELIN_COMPOSER_PROGRAM << "\n";
         ASSERT_TRUE(shell.Start());
         ASSERT_TRUE(Logs("home: page script ran", 0));
         ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", 0));
+        // The seeded store's counts, before anything has opened the store.
+        EXPECT_TRUE(Logs("home: sms 4", 0));
+        EXPECT_TRUE(Logs("home: email 10", 0));
         std::size_t from = shell.LogSize();
         ASSERT_EQ(Tap(kMessagesCardX, kMessagesCardY), 0) << shell.InstanceLog();
         ASSERT_TRUE(Logs("Navigate in complete: Trelin://messaging.page", from));
@@ -118,18 +119,26 @@ TEST_F(MessagingPagesProcessTest, AMessageSentFromTheComposePageGoesToSentItems)
     ASSERT_EQ(Tap(kSendX, kSendY), 0);
     EXPECT_TRUE(Logs("compose: status Type a message first", from)) << "nothing typed, nothing sent";
     ASSERT_EQ(Tap(kPhraseX, kPhraseY), 0); // "On my way"
-    ASSERT_EQ(shell.RunScreen({"key", "space"}), 0);
-    ASSERT_EQ(shell.RunScreen({"key", "5"}), 0);
+    for (const char *key : {"space", "5", "k", "Shift_L+k"})
+        ASSERT_EQ(shell.RunScreen({"key", key}), 0) << key;
+    // The device has no composer yet: Send says so and keeps the text.
     from = shell.LogSize();
     ASSERT_EQ(Tap(kSendX, kSendY), 0);
-    ASSERT_TRUE(Logs("compose: sent to " + address + " | On my way 5", from));
+    EXPECT_TRUE(Logs("compose: status Not sent: ", from));
+    EXPECT_EQ(shell.Log().find("compose: sent to", from), std::string::npos);
+
+    // The phone's composer: the stand-in that sends at once.
+    ASSERT_EQ(shell.RunDevice({"mail", "composer", TRELIN_COMPOSER_PROGRAM}), 0) << shell.InstanceLog();
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(kSendX, kSendY), 0);
+    ASSERT_TRUE(Logs("compose: sent to " + address + " | On my way 5kK", from));
     EXPECT_TRUE(Logs("compose: status Sent to ", from));
 
     // Out through the outgoing folder into sent items, where the conversation finds it.
     from = shell.LogSize();
     ASSERT_EQ(shell.RunScreen({"click", "60", std::to_string(kSoftkeyY)}), 0); // Back
     ASSERT_TRUE(Logs("Navigate in complete: Trelin://conversation.page", from));
-    EXPECT_TRUE(Logs("conversation: 21 messages, newest On my way 5", from));
+    EXPECT_TRUE(Logs("conversation: 21 messages, newest On my way 5kK", from));
     std::string events;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (events.find("\nsent ") == std::string::npos && std::chrono::steady_clock::now() < deadline)

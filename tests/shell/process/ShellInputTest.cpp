@@ -30,7 +30,7 @@ homeBack.onPress:connect(function(sprite, handled) trace("seen page pressed at "
 Mouse.onDown:connect(function() trace("seen down " .. at()) end)
 Mouse.onUp:connect(function() trace("seen up " .. at()) end)
 Mouse.onMove:connect(function() trace("seen move " .. at()) end)
-Keyboard.onKeyDown:connect(function(key) trace("seen key " .. key.Code) end)
+Keyboard.onKeyDown:connect(function(key) trace("seen key " .. key.Code .. " " .. (key.Char:match("^%w$") or "-")) end)
 _application.Navigator:SetMode(NavigatorMode_Wheel)
 _application.Navigator.OnWheel:connect(function(e) trace("seen wheel " .. e.direction .. " " .. e.totalMovement) end)
 _application:SetLeftSoftkey(Softkey("Left", function() trace("seen left softkey") end))
@@ -167,12 +167,13 @@ TEST_F(ShellInputTest, TheWheelAndKeysReachTheirHandlers)
     EXPECT_EQ(Traced("wheel", from), (std::vector<std::string>{"wheel 1 -1", "wheel 1 -1", "wheel 0 1"}));
 
     from = shell.LogSize();
-    ASSERT_EQ(Screen({"key", "Return"}), 0);
-    ASSERT_EQ(Screen({"key", "q"}), 0);
-    ASSERT_EQ(Screen({"key", "F2"}), 0);
+    for (const char *key : {"Return", "q", "Shift_L+k", "k", "Shift_R+a", "F2"})
+        ASSERT_EQ(Screen({"key", key}), 0) << key;
     ASSERT_TRUE(Logs("seen right softkey", from));
-    // Typed q reaches the movie as the code of Q.
-    EXPECT_EQ(Traced("key", from), (std::vector<std::string>{"key 13", "key 81"}));
+    // A letter's code is its key's, the upper-case letter's; its character is
+    // the one typed, in either case. Shift itself types nothing.
+    EXPECT_EQ(Traced("key", from),
+              (std::vector<std::string>{"key 13 -", "key 81 q", "key 75 K", "key 75 k", "key 65 A"}));
 }
 
 TEST_F(ShellInputTest, SoftkeysGoWithTheirPage)

@@ -116,8 +116,9 @@ TEST_F(WeatherPageProcessTest, AForecastIsFoundByTypingAndStaysWhenTheServerIsGo
 }
 
 // tools/run serves forecasts while the shell runs and points the device's
-// setting at its server.
-TEST_F(WeatherPageProcessTest, TheRunScriptStartsTheForecastServerForTheShell)
+// setting at its server; it also gives the device the composer that the compose
+// page's Send hands messages to.
+TEST_F(WeatherPageProcessTest, TheRunScriptStartsTheForecastServerAndLinksTheComposer)
 {
     ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
     shell.PrepareDevice();
@@ -145,6 +146,10 @@ TEST_F(WeatherPageProcessTest, TheRunScriptStartsTheForecastServerForTheShell)
                                            "/widget/qxv/forecast-data_v3.asp?locCode=%ls",
                                        from),
               std::string::npos)
+        << shell.InstanceLog();
+    const std::size_t linked = shell.InstanceLog().size();
+    ASSERT_EQ(shell.RunProgram(TRELIN_DEVICE_PROGRAM, {"mail", "composer"}, {}), 0);
+    EXPECT_NE(shell.InstanceLog().find(std::string(TRELIN_COMPOSER_PROGRAM) + "\n", linked), std::string::npos)
         << shell.InstanceLog();
 }
 

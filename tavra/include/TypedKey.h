@@ -1,0 +1,16 @@
+#pragma once
+// A key that typed a character. The host hands a letter to the movie under its
+// key's code (the upper-case letter, which scripts compare with the key codes),
+// while the key record's Char is the character as it was typed, in its case.
+#include "tavra/include/InputTypes.h"
+#include "tavra/include/TavraExport.h"
+
+namespace tavra {
+
+class Movie;
+
+// As Movie::ProcessKeyEvent, with the record's Char the typed character.
+TAVRA_API bool ProcessTypedKeyEvent(Movie &movie, KeyboardEvent::Value event, unsigned int key, bool repeat,
+                                    char16_t typed);
+
+} // namespace tavra
