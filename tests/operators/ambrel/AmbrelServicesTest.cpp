@@ -73,8 +73,8 @@ class AmbrelPhotosTest : public ambreltest::AmbrelFixture {};
 TEST_F(AmbrelPhotosTest, StatusIsTheRecordsFirstFieldWhenTheCallSucceeds)
 {
     const std::u16string photos = std::u16string(platform::phone::kEmulationKey) + u"\\AmbrelPhotos";
-    reg::SetDWORD(reg::HKEY_LOCAL_MACHINE, photos, u"\\My Documents\\a.jpg", 2);
-    reg::SetDWORD(reg::HKEY_LOCAL_MACHINE, photos, u"\\My Documents\\b.jpg", 0xFFFFFFFF);
+    reg::SetDWORD(reg::HKEY_LOCAL_MACHINE, photos, u"a.jpg", 2);
+    reg::SetDWORD(reg::HKEY_LOCAL_MACHINE, photos, u"b.jpg", 0xFFFFFFFF);
     EXPECT_EQ(AmbrelPhotos::GetStatus(u"\\My Documents\\a.jpg"), 2);
     // -1 and 0 from the library are statuses like any other.
     EXPECT_EQ(AmbrelPhotos::GetStatus(u"\\My Documents\\b.jpg"), -1);

@@ -14,3 +14,6 @@ set(shards 4)
 # The weather page's test runs the forecast server beside the shell.
 add_dependencies(${name} trelin-forecast-server)
 target_compile_definitions(${name} PRIVATE TRELIN_FORECAST_SERVER="$<TARGET_FILE:trelin-forecast-server>")
+# The operator services page loads our own builds of the operator's libraries.
+add_dependencies(${name} operator-libraries)
+target_compile_definitions(${name} PRIVATE OPERATOR_LIBRARY_FOLDER="$<TARGET_FILE_DIR:AmbrelDownloads>")
