@@ -31,11 +31,6 @@ bool SameServer(const lodrin::WebURL &a, const lodrin::WebURL &b)
            CDravikHTTPClient::PortOf(a) == CDravikHTTPClient::PortOf(b);
 }
 
-bool IsEncoding(const ResponseHeaders &headers, const char16_t *name)
-{
-    return headers.contentEncoding && headers.contentEncoding->caselessEqual(BString(name));
-}
-
 } // namespace
 
 struct CDravikHTTPClient::Record {
@@ -54,8 +49,7 @@ struct CDravikHTTPClient::Record {
     net::HINTERNET requestHandle = nullptr;
     net::InternetBuffers read;
     std::shared_ptr<std::array<char, kReadSize>> readBuffer = std::make_shared<std::array<char, kReadSize>>();
-    BodyDecoder decoder;
-    bool decoding = false;
+    DravikBodyReader reader;
     // Each request takes at most one other path after a failed connection.
     bool alternateTried = false;
 };
@@ -392,12 +386,9 @@ void CDravikHTTPClient::HandleCompletion(Record &record, const net::InternetAsyn
             if (Find(id) != &record || record.status == DravikHTTPStatus::Closed)
                 return;
         }
-        if (IsEncoding(headers, u"zlib") || IsEncoding(headers, u"gzip")) {
-            record.decoding = true;
-            if (!record.decoder.Start()) {
-                Fail(record);
-                return;
-            }
+        if (!record.reader.Start(headers.contentEncoding)) {
+            Fail(record);
+            return;
         }
         record.read.structSize = 40;
         record.read.buffer = record.readBuffer->data();
@@ -428,9 +419,7 @@ bool CDravikHTTPClient::ProcessChunk(Record &record)
     record.read.bufferLength = kReadSize;
     if (length == 0) {
         // A compressed body that stops before its end was cut.
-        const bool whole = !record.decoding || record.decoder.IsFinished();
-        if (record.decoding)
-            record.decoder.End();
+        const bool whole = record.reader.Finish();
         record.body->flush();
         if (!whole || !*record.body) {
             Fail(record);
@@ -442,9 +431,7 @@ bool CDravikHTTPClient::ProcessChunk(Record &record)
         return false;
     }
     const char *bytes = record.readBuffer->data();
-    const bool written = record.decoding ? record.decoder.Feed(bytes, length, *record.body)
-                                         : static_cast<bool>(record.body->write(bytes, length));
-    if (!written || !*record.body) {
+    if (!record.reader.Feed(bytes, length, *record.body)) {
         Fail(record);
         return false;
     }

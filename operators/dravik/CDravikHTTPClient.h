@@ -23,9 +23,9 @@
 #include <boost/signals2/connection.hpp>
 
 #include "foundation/RefCounted.h"
+#include "operators/dravik/DravikBodyReader.h"
 #include "operators/dravik/DravikHTTPStatus.h"
 #include "platform/net/InternetTypes.h"
-#include "services/http/BodyDecoder.h"
 #include "services/http/ConnectionManager.h"
 #include "services/http/HttpRequest.h"
 #include "services/http/HttpStatus.h"
