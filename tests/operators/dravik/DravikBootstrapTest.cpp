@@ -25,7 +25,8 @@ const auto *const s_program = ::testing::AddGlobalTestEnvironment(new testsuppor
 // wakes the UI thread's wait for each post.
 class Operator {
 public:
-    explicit Operator(const testsupport::TestAuthority &authority, bool selfSigned = false)
+    // kept: where /kept sends the form on with a 307 (which keeps the method and the body).
+    explicit Operator(const testsupport::TestAuthority &authority, bool selfSigned = false, std::string kept = {})
         : wake(testsupport::NetTestProgram::Ui().Get()), wakeId(wake.NewDispatchId()),
           server(selfSigned ? authority.SelfSignedCertificate() : authority.ServerCertificate(),
                  selfSigned ? authority.SelfSignedKey() : authority.ServerKey())
@@ -42,6 +43,9 @@ public:
         server.Server().Post("/moved", [this](const httplib::Request &request, httplib::Response &response) {
             Record(request);
             response.set_redirect("/welcome?code=7", 302);
+        });
+        server.Server().Post("/kept", [kept](const httplib::Request &, httplib::Response &response) {
+            response.set_redirect(kept, 307);
         });
         server.Server().Get("/welcome", [](const httplib::Request &, httplib::Response &response) {
             response.set_content("welcome", "text/plain");
@@ -192,6 +196,19 @@ TEST_F(DravikBootstrapTest, ARedirectEndsInOneCompletionWithTheAddressAsText)
     EXPECT_EQ(bootstrap->GetRedirectURL(), lodrin::WebURL().ToString());
     // The identities went to the address the page gave, once.
     EXPECT_EQ(server.Posts(), 1);
+}
+
+TEST_F(DravikBootstrapTest, TheFormNeverFollowsARedirectToAClearAddress)
+{
+    testsupport::LoopbackHttpServer plain;
+    plain.Start();
+    Operator server(Authority(), false, plain.Url("/echo"));
+    auto bootstrap = MakeBootstrap({u"A0000012345678", u"+15551234", u"user@operator.example"});
+    bootstrap->Start(server.Url("/kept"));
+    ASSERT_TRUE(RunUntil([&] { return recorder.Has(Status(DBS::Error)); }));
+    EXPECT_FALSE(recorder.Completed());
+    EXPECT_EQ(plain.Requests(), 0);
+    EXPECT_EQ(CDravikHTTPClient::Instance()->GetRequestCount(), 0u);
 }
 
 TEST_F(DravikBootstrapTest, ASelfSignedCertificateIsRefusedAndNothingIsPosted)
