@@ -1,11 +1,13 @@
 #include "swig/ShellScriptModules.h"
 
 #include "swig/audio_manager/audio_managerluabindings.h"
+#include "swig/ambrel/ambrelluabindings.h"
 #include "swig/call_log_database/call_log_databaseluabindings.h"
 #include "swig/camera_album/camera_albumluabindings.h"
 #include "swig/contacts_database/contacts_databaseluabindings.h"
 #include "swig/core/trelinluabindings.h"
 #include "swig/io/ioluabindings.h"
+#include "swig/dravik_bootstrap/dravikserviceluabindings.h"
 #include "swig/launcher/launcherluabindings.h"
 #include "swig/machine_status/machine_statusluabindings.h"
 #include "swig/messaging/messagingluabindings.h"
@@ -25,13 +27,13 @@ const ServiceModule kServiceModules[] = {
     {"call_log_database_svc", &OpenCallLogDatabaseModule},
     {"audio_manager_svc", &OpenAudioManagerModule},
     {"camera_album_svc", &OpenCameraAlbumModule},
-    {"ambrel_svc", nullptr},
+    {"ambrel_svc", &OpenAmbrelModule},
     {"Pentara_manager_svc", nullptr},
     {"favorites_svc", nullptr},
     {"launcher_svc", &OpenLauncherModule},
     {"RSSReader_svc", nullptr},
     {"cril_svc", nullptr},
-    {"dravik_bootstrap_svc", nullptr},
+    {"dravik_bootstrap_svc", &OpenDravikBootstrapModule},
 };
 
 } // namespace

@@ -36,6 +36,19 @@ File &File::operator=(File &&other) noexcept
     return *this;
 }
 
+std::uint64_t File::LastWriteTime() const noexcept
+{
+    struct stat info {};
+    if (m_fd < 0 || fstat(m_fd, &info) != 0)
+        return 0;
+    // Seconds between 1601-01-01 and 1970-01-01.
+    constexpr std::int64_t kEpochSeconds = 11644473600;
+    const std::int64_t seconds = static_cast<std::int64_t>(info.st_mtim.tv_sec) + kEpochSeconds;
+    if (seconds < 0)
+        return 0;
+    return static_cast<std::uint64_t>(seconds) * 10000000u + static_cast<std::uint64_t>(info.st_mtim.tv_nsec) / 100u;
+}
+
 bool File::Open(std::u16string_view cePath, Mode mode)
 {
     return OpenHost(OpenPath(cePath), mode);

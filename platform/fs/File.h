@@ -46,6 +46,9 @@ public:
     // The size when opened, grown by writes past it.
     int Size() const noexcept { return m_size; }
     int Position() const noexcept { return m_position; }
+    // When the file was last written, as a universal file time (100 ns units
+    // since 1601); 0 when closed or unknown.
+    std::uint64_t LastWriteTime() const noexcept;
 
     // Bytes read (0 at the end); -1 when closed, for a null buffer, a negative
     // count or an error.

@@ -226,6 +226,14 @@ bool Transfer::Redirect(const std::string &url, bool otherServer)
             m_settings.method = "GET";
         m_settings.body.clear();
     }
+    // A body that goes with the redirect (307, 308) never leaves TLS for clear text.
+    auto secure = [](const std::string &address) {
+        return address.size() >= 6 && (address[0] | 0x20) == 'h' && (address[1] | 0x20) == 't' &&
+               (address[2] | 0x20) == 't' && (address[3] | 0x20) == 'p' && (address[4] | 0x20) == 's' &&
+               address[5] == ':';
+    };
+    if (!m_settings.body.empty() && secure(m_settings.url) && !secure(url))
+        return false;
     if (otherServer) {
         m_settings.username.clear();
         m_settings.password.clear();

@@ -21,7 +21,7 @@ constexpr int kTop = 52;
 // Page pixels of the parts (tools/make-content draws them): the centre of each.
 constexpr int kHomeMusicX = 14 + 38, kHomeMusicY = 60 + 20;
 constexpr int kHomePhotosX = 14 + 38, kHomePhotosY = 106 + 20;
-constexpr int kHomePlayX = 390 + 38, kHomePlayY = 106 + 20;
+constexpr int kHomePlayX = 390 + 18, kHomePlayY = 152 + 20;
 constexpr int kNextX = 216 + 40, kNextY = 184 + 21;
 constexpr int kShuffleX = 302 + 39, kShuffleY = 184 + 21;
 constexpr int kRepeatX = 386 + 37, kRepeatY = 184 + 21;

@@ -18,3 +18,6 @@ target_compile_definitions(${name} PRIVATE TRELIN_FORECAST_SERVER="$<TARGET_FILE
 # the device root (trelin-device install).
 add_dependencies(${name} Sonorel_eng Pictrove)
 target_compile_definitions(${name} PRIVATE TRELIN_BUILD_FOLDER="${CMAKE_BINARY_DIR}")
+# The operator services page loads our own builds of the operator's libraries.
+add_dependencies(${name} operator-libraries)
+target_compile_definitions(${name} PRIVATE OPERATOR_LIBRARY_FOLDER="$<TARGET_FILE_DIR:AmbrelDownloads>")

@@ -1,0 +1,3 @@
+#include "operators/ambrel/AmbrelCategory.h"
+
+void *Trelin::Operators::Ambrel::AmbrelCategory::s_pvSwigType = nullptr;

@@ -1,0 +1,103 @@
+// The operator services page as a new user finds it, through the X server: from
+// the home page's Operator entry to the downloads categories with their
+// thumbnails, a category opened by a tap, the next thumbnails, the photo uploads'
+// state, and the downloads library failing; without the operator's libraries the
+// page says the services are not available.
+#include "tests/shell/process/ShellProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace {
+
+using shelltest::Near;
+using shelltest::Rgb;
+using shelltest::ShellProcess;
+
+constexpr int kTop = 52;
+// Page pixels of the page's parts (tools/make-content draws them).
+constexpr int kOperatorEntryX = 390 + 38, kOperatorEntryY = 108 + 20;
+constexpr int kListTop = 104, kRowHeight = 76;
+constexpr int kNextX = 20 + 110, kNextY = 342 + 20;
+constexpr int kUpdateX = 360 + 50, kUpdateY = 60 + 19;
+constexpr Rgb kTeal{0, 124, 118};
+constexpr Rgb kWhite{255, 255, 255};
+
+class OperatorServicesProcessTest : public ::testing::Test {
+protected:
+    ::testing::AssertionResult Logs(const std::string &text, std::size_t from)
+    {
+        if (shell.WaitForLog(text, std::chrono::seconds(30), from))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << shell.Log().substr(from);
+    }
+    int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
+
+    ::testing::AssertionResult OpenFromHome()
+    {
+        if (!shell.Start())
+            return ::testing::AssertionFailure() << "the shell did not start";
+        if (auto home = Logs("home: page script ran", 0); !home)
+            return home;
+        if (auto shown = Logs("Navigate in complete: Trelin://home.page", 0); !shown)
+            return shown;
+        const std::size_t from = shell.LogSize();
+        if (Tap(kOperatorEntryX, kOperatorEntryY) != 0)
+            return ::testing::AssertionFailure() << "no tap";
+        return Logs("Navigate in complete: Trelin://operator.page", from);
+    }
+
+    ShellProcess shell;
+};
+
+TEST_F(OperatorServicesProcessTest, CategoriesThumbnailsAndUploadsFromTheOperatorsLibraries)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    shell.PrepareDevice();
+    ASSERT_EQ(shell.RunDevice({"ambrel", "libraries", OPERATOR_LIBRARY_FOLDER}), 0) << shell.InstanceLog();
+    ASSERT_TRUE(OpenFromHome());
+    ASSERT_TRUE(Logs("operator: new content true", 0));
+    ASSERT_TRUE(Logs("operator: categories 3 first Ring tones", 0));
+    ASSERT_TRUE(Logs("operator: row Games Tile Drift", 0));
+    ASSERT_TRUE(Logs("operator: upload Harbour.jpg 2", 0));
+    ASSERT_TRUE(Logs("operator: upload Dunes.jpg 1", 0));
+    // Three rows drawn: each a white bar with the operator's mark at its left.
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_TRUE(shell.WaitForPixel(24, kTop + kListTop + row * kRowHeight + 30, kTeal)) << row;
+        EXPECT_TRUE(shell.WaitForPixel(400, kTop + kListTop + row * kRowHeight + 60, kWhite)) << row;
+    }
+
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(Tap(200, kListTop + kRowHeight + 20), 0);
+    ASSERT_TRUE(Logs("operator: launch Games true", from));
+
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(kNextX, kNextY), 0);
+    ASSERT_TRUE(Logs("operator: next thumbnails", from));
+    ASSERT_TRUE(Logs("operator: row Games Orbit Run", from));
+
+    // The downloads library failing: the categories are gone, nothing crashes.
+    ASSERT_EQ(shell.RunDevice({"ambrel", "fail", "downloads", "on"}), 0) << shell.InstanceLog();
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(kUpdateX, kUpdateY), 0);
+    ASSERT_TRUE(Logs("operator: update false", from));
+    ASSERT_TRUE(Logs("operator: categories 0", from));
+    EXPECT_TRUE(shell.Running());
+}
+
+TEST_F(OperatorServicesProcessTest, WithoutTheOperatorsLibrariesThePageSaysSo)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    ASSERT_TRUE(OpenFromHome());
+    ASSERT_TRUE(Logs("operator: categories 0", 0));
+    ASSERT_TRUE(Logs("operator: upload Harbour.jpg -1", 0));
+    ASSERT_TRUE(Logs("operator: page script ran", 0));
+    // No rows: the page's ground shows where the first would be.
+    const shelltest::Picture picture = shell.Shot();
+    EXPECT_FALSE(Near(picture.At(24, kTop + kListTop + 30), kTeal, 24));
+    EXPECT_TRUE(shell.Running());
+}
+
+} // namespace
