@@ -1,5 +1,6 @@
 #include "swig/ShellScriptModules.h"
 
+#include "swig/RSSReader/RSSReaderluabindings.h"
 #include "swig/call_log_database/call_log_databaseluabindings.h"
 #include "swig/contacts_database/contacts_databaseluabindings.h"
 #include "swig/core/trelinluabindings.h"
@@ -26,7 +27,7 @@ const ServiceModule kServiceModules[] = {
     {"Pentara_manager_svc", nullptr},
     {"favorites_svc", nullptr},
     {"launcher_svc", &OpenLauncherModule},
-    {"RSSReader_svc", nullptr},
+    {"RSSReader_svc", &OpenRSSReaderModule},
     {"cril_svc", nullptr},
     {"dravik_bootstrap_svc", nullptr},
 };

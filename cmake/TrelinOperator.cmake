@@ -1,0 +1,11 @@
+# Outside libraries that the operator editions load from the device's \Windows
+# folder, as stand-ins of our own: the two ticker libraries (tools/ticker/) and
+# the radio interface library (platform/phone/standins/). Tests copy them into
+# their device roots; the bundled content links them there.
+add_library(varnodcddll SHARED ${PROJECT_SOURCE_DIR}/tools/ticker/VarnodTicker.cpp)
+add_library(mProRssInterface SHARED ${PROJECT_SOURCE_DIR}/tools/ticker/ZevTicker.cpp)
+foreach(library varnodcddll mProRssInterface)
+  set_target_properties(${library} PROPERTIES CXX_VISIBILITY_PRESET hidden)
+endforeach()
+add_custom_target(operator-libraries DEPENDS varnodcddll mProRssInterface)
+
