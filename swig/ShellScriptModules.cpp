@@ -4,6 +4,7 @@
 #include "swig/call_log_database/call_log_databaseluabindings.h"
 #include "swig/contacts_database/contacts_databaseluabindings.h"
 #include "swig/core/trelinluabindings.h"
+#include "swig/favorites/favoritesluabindings.h"
 #include "swig/launcher/launcherluabindings.h"
 #include "swig/machine_status/machine_statusluabindings.h"
 #include "swig/messaging/messagingluabindings.h"
@@ -25,7 +26,7 @@ const ServiceModule kServiceModules[] = {
     {"camera_album_svc", nullptr},
     {"ambrel_svc", nullptr},
     {"Pentara_manager_svc", nullptr},
-    {"favorites_svc", nullptr},
+    {"favorites_svc", &OpenFavoritesModule},
     {"launcher_svc", &OpenLauncherModule},
     {"RSSReader_svc", &OpenRSSReaderModule},
     {"cril_svc", nullptr},
