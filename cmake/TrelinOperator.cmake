@@ -9,3 +9,8 @@ foreach(library varnodcddll mProRssInterface)
 endforeach()
 add_custom_target(operator-libraries DEPENDS varnodcddll mProRssInterface)
 
+# The radio interface library answers from the emulated SIM, which the platform keeps.
+add_library(ril SHARED ${PROJECT_SOURCE_DIR}/platform/phone/standins/RilLibrary.cpp)
+set_target_properties(ril PROPERTIES CXX_VISIBILITY_PRESET hidden)
+target_link_libraries(ril PRIVATE trelinplatform Threads::Threads)
+add_dependencies(operator-libraries ril)

@@ -4,6 +4,7 @@
 #include "swig/call_log_database/call_log_databaseluabindings.h"
 #include "swig/contacts_database/contacts_databaseluabindings.h"
 #include "swig/core/trelinluabindings.h"
+#include "swig/cril/crilluabindings.h"
 #include "swig/favorites/favoritesluabindings.h"
 #include "swig/launcher/launcherluabindings.h"
 #include "swig/machine_status/machine_statusluabindings.h"
@@ -29,7 +30,7 @@ const ServiceModule kServiceModules[] = {
     {"favorites_svc", &OpenFavoritesModule},
     {"launcher_svc", &OpenLauncherModule},
     {"RSSReader_svc", &OpenRSSReaderModule},
-    {"cril_svc", nullptr},
+    {"cril_svc", &OpenCrilModule},
     {"dravik_bootstrap_svc", nullptr},
 };
 

@@ -1,0 +1,4 @@
+# The logo service reads the identity through our radio interface library, copied
+# into each test's device root.
+add_dependencies(${name} ril)
+target_compile_definitions(${name} PRIVATE TRELIN_RIL_LIBRARY="$<TARGET_FILE:ril>")
