@@ -1,5 +1,6 @@
 #include "swig/ShellScriptModules.h"
 
+#include "swig/Pentara_manager/Pentara_managerluabindings.h"
 #include "swig/RSSReader/RSSReaderluabindings.h"
 #include "swig/call_log_database/call_log_databaseluabindings.h"
 #include "swig/contacts_database/contacts_databaseluabindings.h"
@@ -26,7 +27,7 @@ const ServiceModule kServiceModules[] = {
     {"audio_manager_svc", nullptr},
     {"camera_album_svc", nullptr},
     {"ambrel_svc", nullptr},
-    {"Pentara_manager_svc", nullptr},
+    {"Pentara_manager_svc", &OpenPentaraManagerModule},
     {"favorites_svc", &OpenFavoritesModule},
     {"launcher_svc", &OpenLauncherModule},
     {"RSSReader_svc", &OpenRSSReaderModule},
