@@ -26,7 +26,7 @@ set(trelin_layers
   "operators: platform foundation tavra/include services listsources operators"
   # The shell pushes its own objects through the engine's script module.
   "shell: platform foundation tavra/include tavra/swig/tavraluabindings.h services listsources shell"
-  "swig: platform foundation tavra/include tavra/swig/tavraluabindings.h services listsources shell swig"
+  "swig: platform foundation tavra/include tavra/swig/tavraluabindings.h services listsources operators shell swig"
   # The entry hands the shell the script modules' table.
   "shell/main.cpp: platform foundation shell swig"
   # The home screen's item and its activator share the shell's keys, nothing else.

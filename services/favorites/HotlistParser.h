@@ -1,5 +1,5 @@
 #pragma once
-// The browser's hotlist text ("Opera Hotlist version 2.0"): a header, an option
+// The browser's hotlist text: a header line, an option
 // line that must say "encoding=utf8" and "version=3", then "#URL" bookmarks,
 // "#FOLDER" folders and "-" folder ends, one field per line. Hotlists in the wild
 // write "NAME=..." and some writers "NAME==..."; both are read, and a bookmark's
