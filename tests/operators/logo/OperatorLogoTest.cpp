@@ -4,6 +4,7 @@
 #include "platform/process/Module.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/DeviceTestEnvironment.h"
+#include "tests/support/DeviceTool.h"
 #include "tests/support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,31 @@ TEST_F(OperatorLogoTest, LogoFollowsTheIdentityTheRadioGives)
         ASSERT_NE(logo.GetReader(), nullptr);
         EXPECT_TRUE(ui.RunUntil([&] { return !logo.GetReader()->HoldsRadio(); })) << c.what;
     }
+}
+
+TEST_F(OperatorLogoTest, AnotherSimFromTheDeviceToolChangesTheLogo)
+{
+    Configure(u"31026", "north.png", true);
+    Configure(u"26201", "south.png", true);
+    struct Case {
+        std::vector<std::string> command;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {{"sim", "imsi", "310260123456789"}, u"\\Logos\\north.png"},
+        {{"sim", "imsi", "262019876543210"}, u"\\Logos\\south.png"},
+        {{"sim", "imsi", "none"}, u""},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(RunDeviceTool(root.Path(), c.command), 0) << c.command[2];
+        OperatorLogoCustomization logo;
+        Answers answers;
+        EXPECT_EQ(Lookup(logo, answers), c.expected) << c.command[2];
+    }
+    // Typing slips are refused and change nothing.
+    EXPECT_NE(RunDeviceTool(root.Path(), {"sim", "imsi", "31026 0"}), 0);
+    EXPECT_NE(RunDeviceTool(root.Path(), {"sim", "iccid", "1"}), 0);
+    EXPECT_EQ(platform::phone::ReadSimValue(SimValue::Imsi), u"");
 }
 
 TEST_F(OperatorLogoTest, ShortIdentityIsTakenAsItIs)
