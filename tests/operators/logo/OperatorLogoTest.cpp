@@ -196,13 +196,18 @@ TEST_F(OperatorLogoTest, RadioFailuresAnswerNoLogoOrOnlyTrace)
         EXPECT_TRUE(answers.paths.empty());
         EXPECT_TRUE(debug.Contains(u"[ConnectionSetup,ril class,RIL_GetUserIdentity] fail!\r\n"));
     }
-    {
-        unsetenv("TRELIN_RIL_FAIL");
-        std::filesystem::remove(Host("Windows/libril.so"));
-        OperatorLogoCustomization logo;
-        Answers answers;
-        EXPECT_EQ(Lookup(logo, answers), u"");
-    }
+}
+
+TEST_F(OperatorLogoTest, WithoutTheRadioLibraryTheAnswerIsNoLogo)
+{
+    // Removed before anything loaded it (a loaded library may stay in the process).
+    std::filesystem::remove(Host("Windows/libril.so"));
+    Sim(SimValue::Imsi, u"310260123456789");
+    Configure(u"31026", "north.png", true);
+    OperatorLogoCustomization logo;
+    Answers answers;
+    EXPECT_EQ(Lookup(logo, answers), u"");
+    EXPECT_FALSE(logo.GetReader()->HoldsRadio());
 }
 
 TEST_F(OperatorLogoTest, DestroyedBeforeTheAnswerNothingArrives)
