@@ -2,12 +2,16 @@
 
 #include "swig/audio_manager/audio_managerluabindings.h"
 #include "swig/ambrel/ambrelluabindings.h"
+#include "swig/Pentara_manager/Pentara_managerluabindings.h"
+#include "swig/RSSReader/RSSReaderluabindings.h"
 #include "swig/call_log_database/call_log_databaseluabindings.h"
 #include "swig/camera_album/camera_albumluabindings.h"
 #include "swig/contacts_database/contacts_databaseluabindings.h"
 #include "swig/core/trelinluabindings.h"
 #include "swig/io/ioluabindings.h"
 #include "swig/dravik_bootstrap/dravikserviceluabindings.h"
+#include "swig/cril/crilluabindings.h"
+#include "swig/favorites/favoritesluabindings.h"
 #include "swig/launcher/launcherluabindings.h"
 #include "swig/machine_status/machine_statusluabindings.h"
 #include "swig/messaging/messagingluabindings.h"
@@ -28,11 +32,11 @@ const ServiceModule kServiceModules[] = {
     {"audio_manager_svc", &OpenAudioManagerModule},
     {"camera_album_svc", &OpenCameraAlbumModule},
     {"ambrel_svc", &OpenAmbrelModule},
-    {"Pentara_manager_svc", nullptr},
-    {"favorites_svc", nullptr},
+    {"Pentara_manager_svc", &OpenPentaraManagerModule},
+    {"favorites_svc", &OpenFavoritesModule},
     {"launcher_svc", &OpenLauncherModule},
-    {"RSSReader_svc", nullptr},
-    {"cril_svc", nullptr},
+    {"RSSReader_svc", &OpenRSSReaderModule},
+    {"cril_svc", &OpenCrilModule},
     {"dravik_bootstrap_svc", &OpenDravikBootstrapModule},
 };
 

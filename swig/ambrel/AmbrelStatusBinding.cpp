@@ -3,7 +3,7 @@
 // and the registry-value classes they are seen through.
 #include "foundation/SwigBinding.h"
 #include "operators/ambrel/AmbrelStatus.h"
-#include "swig/RegistryValueClass.h"
+#include "swig/RegistryValueBinding.h"
 #include "swig/ServiceBindings.h"
 #include "swig/ambrel/ambrelluabindings.h"
 

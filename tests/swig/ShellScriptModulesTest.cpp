@@ -36,8 +36,14 @@ TEST(ShellScriptModulesTest, AStateGetsTheCoreModuleAndThePreloadOfEveryBuiltSer
         {"camera_album_svc", "function"},
         {"io_svc", "function"},
         {"launcher_svc", "function"},
-        // Services not in the program have no module to require.
-        {"cril_svc", "nil"},
+        {"ambrel_svc", "function"},
+        {"dravik_bootstrap_svc", "function"},
+        {"RSSReader_svc", "function"},
+        {"favorites_svc", "function"},
+        {"cril_svc", "function"},
+        {"Pentara_manager_svc", "function"},
+        // A name no service has is no module.
+        {"no_such_svc", "nil"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(testsupport::EvalChunk(L, std::string("type(package.preload.") + c.module + ")"), c.type)

@@ -1,0 +1,57 @@
+#include "platform/phone/SimIdentity.h"
+
+#include "platform/phone/DeviceRegistry.h"
+
+namespace platform::phone {
+
+namespace {
+
+std::u16string_view ValueName(SimValue which)
+{
+    switch (which) {
+    case SimValue::Imsi:
+        return u"IMSI";
+    case SimValue::Meid:
+        return u"MEID";
+    case SimValue::Nai:
+        return u"NAI";
+    case SimValue::Msisdn:
+        break;
+    }
+    // The line's address, as the telephony interface reads it.
+    return u"PhoneNumber";
+}
+
+} // namespace
+
+std::u16string ReadSimValue(SimValue which)
+{
+    return ReadString(Key::LocalMachine, kEmulationKey, ValueName(which));
+}
+
+bool WriteSimValue(SimValue which, std::u16string_view text)
+{
+    if (text.empty())
+        return DeleteValue(Key::LocalMachine, kEmulationKey, ValueName(which)) ||
+               ReadSimValue(which).empty();
+    return WriteString(Key::LocalMachine, kEmulationKey, ValueName(which), text);
+}
+
+bool ParseSimValue(std::string_view word, SimValue &which)
+{
+    struct Name {
+        std::string_view word;
+        SimValue value;
+    };
+    constexpr Name kNames[] = {
+        {"imsi", SimValue::Imsi}, {"meid", SimValue::Meid}, {"nai", SimValue::Nai}, {"msisdn", SimValue::Msisdn}};
+    for (const Name &name : kNames) {
+        if (name.word == word) {
+            which = name.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace platform::phone

@@ -1,0 +1,21 @@
+#pragma once
+// The identities the emulated phone's SIM and radio give: the subscriber identity
+// (IMSI; its first five digits name the operator), the device's MEID (15
+// characters, for phones without a SIM), the network access identifier and the
+// own number (the "Cellular Line"'s address). Kept in the registry beside the
+// rest of the emulation; `trelin-device sim` sets them.
+#include <string>
+#include <string_view>
+
+namespace platform::phone {
+
+enum class SimValue { Imsi, Meid, Nai, Msisdn };
+
+// Empty when not set.
+std::u16string ReadSimValue(SimValue which);
+// An empty text removes the value (no SIM, no MEID, ...).
+bool WriteSimValue(SimValue which, std::u16string_view text);
+// The value's name for `trelin-device sim` ("imsi", ...); false for another word.
+bool ParseSimValue(std::string_view word, SimValue &which);
+
+} // namespace platform::phone
