@@ -3,9 +3,21 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace platform::window {
+
+namespace {
+
+// How far apart two positions lie; a position from another client can be any
+// int, so the difference is taken wide.
+int64_t Distance(int a, int b)
+{
+    return std::llabs(static_cast<int64_t>(a) - b);
+}
+
+} // namespace
 
 bool PointerDecoder::Decode(const XEvent &event, DesktopInput &out)
 {
@@ -46,8 +58,8 @@ bool PointerDecoder::Decode(const XEvent &event, DesktopInput &out)
             // X time is in milliseconds and wraps at 32 bits.
             const uint32_t elapsed = static_cast<uint32_t>(event.xbutton.time - m_lastTime);
             const bool again = m_pressed && button == m_lastButton && elapsed <= kDoubleClickMs &&
-                               std::abs(out.x - m_lastX) <= kDoubleClickRadius &&
-                               std::abs(out.y - m_lastY) <= kDoubleClickRadius;
+                               Distance(out.x, m_lastX) <= kDoubleClickRadius &&
+                               Distance(out.y, m_lastY) <= kDoubleClickRadius;
             // Counted as the display's events count them, up to 255.
             m_clicks = again ? std::min(m_clicks + 1, 255) : 1;
             m_pressed = true;

@@ -4,6 +4,8 @@
 // GoogleTest before anything that brings X11's macros (None, Bool).
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/window/PointerDecoder.h"
 
 #include <X11/Xlib.h>
@@ -117,6 +119,12 @@ TEST(PointerDecoderTest, QuickPressesNearbyCountAsOneMultipleClick)
     ASSERT_TRUE(wrapping.Decode(Button(ButtonPress, Button1, 9, 9, 0xFFFFFF00u), input));
     ASSERT_TRUE(wrapping.Decode(Button(ButtonPress, Button1, 9, 9, 0x10u), input));
     EXPECT_EQ(input.clicks, 2);
+
+    // Positions from another client can be any int: presses at the far ends are far apart.
+    PointerDecoder extremes;
+    ASSERT_TRUE(extremes.Decode(Button(ButtonPress, Button1, INT_MIN, INT_MIN, 100), input));
+    ASSERT_TRUE(extremes.Decode(Button(ButtonPress, Button1, INT_MAX, 60, 150), input));
+    EXPECT_EQ(input.clicks, 1);
 }
 
 } // namespace
