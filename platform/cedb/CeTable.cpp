@@ -53,14 +53,17 @@ bool CeTable::Load()
 {
     m_rows.clear();
     // The order's properties are our own numbers, never outside text.
-    std::string sql = "SELECT r.oid, p.propid, p.ival, p.sval FROM ce_records r LEFT JOIN ce_props p ON p.oid = r.oid";
+    std::string sql;
     if (m_sorted && !m_order.props.empty()) {
-        sql += " AND p.propid IN (";
+        sql = "SELECT r.oid, p.propid, p.ival, p.sval FROM ce_records r LEFT JOIN ce_props p ON p.oid = r.oid"
+              " AND p.propid IN (";
         for (std::size_t i = 0; i < m_order.props.size(); ++i)
             sql += (i ? "," : "") + std::to_string(m_order.props[i].propId);
         sql += ")";
     } else {
-        sql += " AND 0";
+        // Without a sort order only the records are needed. (A join on a condition that
+        // is never true made SQLite walk every property of the volume for each record.)
+        sql = "SELECT r.oid, NULL, NULL, NULL FROM ce_records r";
     }
     sql += " WHERE r.db = ? ORDER BY r.oid";
     sqlite3_stmt *stmt = nullptr;
