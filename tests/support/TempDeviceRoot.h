@@ -16,6 +16,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace testsupport {
 
@@ -55,6 +56,9 @@ public:
         if (m_use != Use::Folder)
             platform::fs::SetDeviceRoot({});
         std::error_code ignored;
+        // A test may have taken the write right from the root itself.
+        std::filesystem::permissions(m_root, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
         std::filesystem::remove_all(m_base, ignored);
     }
     TempDeviceRoot(const TempDeviceRoot &) = delete;
@@ -79,6 +83,22 @@ public:
     {
         std::ofstream(HostPath(relative), std::ios::binary) << bytes;
     }
+
+    // The host path of a root-relative path written with slashes.
+    std::string Host(std::string_view relative) const { return m_root + "/" + std::string(relative); }
+    // Writes a file, making its folders.
+    void Write(std::string_view relative, std::string_view bytes) const
+    {
+        const std::filesystem::path path = Host(relative);
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    template <class Bytes>
+    void WriteBytes(std::string_view relative, const Bytes &bytes) const
+    {
+        Write(relative, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+    }
+    void MakeFolder(std::string_view relative) const { std::filesystem::create_directories(Host(relative)); }
 
 private:
     Use m_use;
