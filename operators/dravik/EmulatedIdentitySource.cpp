@@ -3,8 +3,8 @@
 #include <string>
 
 #include "foundation/DebugPrint.h"
-#include "platform/phone/DeviceRegistry.h"
-#include "platform/phone/Telephony.h"
+#include "platform/phone/SimIdentity.h"
+#include "services/machine_status/MachineStatus.h"
 
 namespace Trelin::Services::DravikBootstrap {
 namespace {
@@ -31,36 +31,17 @@ void Report(const char16_t *name, const std::u16string &value)
 
 Bstrlib::BString EmulatedIdentitySource::ReadPhoneNumber()
 {
-    phone::HLINEAPP app = nullptr;
-    std::uint32_t devices = 0;
-    std::uint32_t version = 0x20000;
-    if (phone::lineInitializeEx(&app, u"ExTapi_Lib", &devices, &version) != 0)
-        return {};
-    std::u16string number;
-    for (std::uint32_t device = 0; device < devices; ++device) {
-        std::uint32_t negotiated = 0;
-        if (phone::lineNegotiateAPIVersion(app, device, 0x20000, 0x20000, &negotiated) != 0)
-            continue;
-        std::u16string name;
-        if (phone::lineGetLineName(app, device, negotiated, name) != 0 || name != u"Cellular Line")
-            continue;
-        if (phone::lineGetAddress(app, device, 0, negotiated, number) != 0)
-            number.clear();
-        break;
-    }
-    phone::lineShutdown(app);
-    return Bstrlib::BString(Cut(number, kMsisdnLength));
+    return Bstrlib::BString(Cut(std::u16string(MachineStatus::GetPhoneNumber().view()), kMsisdnLength));
 }
 
 DeviceIdentities EmulatedIdentitySource::Read()
 {
-    using platform::registry::HKEY_LOCAL_MACHINE;
     DeviceIdentities identities;
-    const std::u16string meid = Cut(phone::ReadString(HKEY_LOCAL_MACHINE, phone::kEmulationKey, u"MEID"), kMeidLength);
+    const std::u16string meid = Cut(phone::ReadSimValue(phone::SimValue::Meid), kMeidLength);
     Report(u"MEID", meid);
     const Bstrlib::BString msisdn = ReadPhoneNumber();
     Report(u"MSISDN", std::u16string(msisdn.view()));
-    const std::u16string nai = Cut(phone::ReadString(HKEY_LOCAL_MACHINE, phone::kEmulationKey, u"NAI"), kNaiLength);
+    const std::u16string nai = Cut(phone::ReadSimValue(phone::SimValue::Nai), kNaiLength);
     Report(u"NAI", nai);
     identities.meid = Bstrlib::BString(meid);
     identities.msisdn = msisdn;
