@@ -1,0 +1,206 @@
+// The operator home page as a new user finds it, through the X server: from the
+// home page's Operator entry to the operator services and on to the operator home
+// by taps; the ticker strip scrolls its news, the operator's logo and name follow
+// the SIM, a tap on a favourite person starts the contact-card program, and the
+// web favourites list shows its rows and scrolls under a drag. Without the radio
+// and ticker libraries the page says what it lacks.
+#include "tests/shell/process/ShellProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using shelltest::Near;
+using shelltest::Picture;
+using shelltest::Rgb;
+using shelltest::ShellProcess;
+
+constexpr int kTop = 52;
+// Page pixels of the page's parts (tools/make-content draws them).
+constexpr int kOperatorEntryX = 390 + 38, kOperatorEntryY = 106 + 20;
+constexpr int kHomeEntryX = 326 + 70, kHomeEntryY = 8 + 20;
+constexpr int kTickerY = 56, kTickerHeight = 40;
+constexpr int kLogoCentreX = 20 + 32, kLogoCentreY = 104 + 32;
+// The front place of the favourites panel: the ellipse's lowest point.
+constexpr int kFrontPlaceX = 240, kFrontPlaceY = 258 + 36;
+constexpr int kListX = 20, kListTop = 376, kListHeight = 3 * 48;
+constexpr Rgb kNews{255, 214, 92};
+constexpr Rgb kLarkspurCentre{255, 204, 64};
+constexpr Rgb kTesselGreen{24, 160, 96};
+constexpr Rgb kRowMark{28, 64, 132};
+
+class OperatorHomeProcessTest : public ::testing::Test {
+protected:
+    ::testing::AssertionResult Logs(const std::string &text, std::size_t from)
+    {
+        if (shell.WaitForLog(text, std::chrono::seconds(30), from))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << shell.Log().substr(from);
+    }
+    int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
+
+    // From home, by taps: the Operator button, then the services page's entry.
+    ::testing::AssertionResult OpenFromHome()
+    {
+        if (!shell.Start())
+            return ::testing::AssertionFailure() << "the shell did not start";
+        if (auto shown = Logs("Navigate in complete: Trelin://home.page", 0); !shown)
+            return shown;
+        std::size_t from = shell.LogSize();
+        if (Tap(kOperatorEntryX, kOperatorEntryY) != 0)
+            return ::testing::AssertionFailure() << "no tap";
+        if (auto services = Logs("Navigate in complete: Trelin://operator.page", from); !services)
+            return services;
+        return OpenFromServices();
+    }
+
+    ::testing::AssertionResult OpenFromServices()
+    {
+        const std::size_t from = shell.LogSize();
+        if (Tap(kHomeEntryX, kHomeEntryY) != 0)
+            return ::testing::AssertionFailure() << "no tap";
+        return Logs("Navigate in complete: Trelin://operatorhome.page", from);
+    }
+
+    // The colour found most often around a page point, waited for until it is `colour`.
+    bool ShowsAround(int x, int y, Rgb colour)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        do {
+            if (Near(shell.Shot().Dominant(x - 4, y - 4 + kTop, 8, 8), colour, 24))
+                return true;
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
+
+    // The pixels of a page rectangle, as one text to compare.
+    static std::string Area(const Picture &picture, int x, int y, int width, int height)
+    {
+        std::string pixels;
+        for (int j = y; j < y + height; ++j)
+            for (int i = x; i < x + width; ++i) {
+                const Rgb c = picture.At(i, j + kTop);
+                pixels += {char(c.r), char(c.g), char(c.b)};
+            }
+        return pixels;
+    }
+    static bool Holds(const Picture &picture, int x, int y, int width, int height, Rgb colour)
+    {
+        for (int j = y; j < y + height; ++j)
+            for (int i = x; i < x + width; ++i)
+                if (Near(picture.At(i, j + kTop), colour, 40))
+                    return true;
+        return false;
+    }
+
+    // Waits until the rectangle no longer shows what `before` held.
+    bool Changes(const std::string &before, int x, int y, int width, int height)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        do {
+            if (Area(shell.Shot(), x, y, width, height) != before)
+                return true;
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
+
+    std::string ProcessStarts() const
+    {
+        std::ifstream file(shell.Base() + "/run/process-starts.log");
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    ShellProcess shell;
+};
+
+TEST_F(OperatorHomeProcessTest, TickerLogoPeopleAndBookmarksWithTheOperatorsLibraries)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    shell.PrepareDevice();
+    ASSERT_EQ(shell.RunDevice({"operator-home", "libraries", OPERATOR_LIBRARY_FOLDER}), 0) << shell.InstanceLog();
+    ASSERT_TRUE(OpenFromHome());
+
+    // The ticker: news arrives and moves along the strip.
+    ASSERT_TRUE(Logs("operatorhome: ticker library loaded", 0));
+    ASSERT_TRUE(Logs("operatorhome: ticker Harbour", 0));
+    Picture strip = shell.Shot();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!Holds(strip, 0, kTickerY, 480, kTickerHeight, kNews) && std::chrono::steady_clock::now() < deadline)
+        strip = shell.Shot();
+    ASSERT_TRUE(Holds(strip, 0, kTickerY, 480, kTickerHeight, kNews)) << "no news text on the strip";
+    EXPECT_TRUE(Changes(Area(strip, 0, kTickerY, 480, kTickerHeight), 0, kTickerY, 480, kTickerHeight))
+        << "the news does not move";
+
+    // The operator of the bundled SIM.
+    ASSERT_TRUE(Logs("operatorhome: operator Larkspur Mobile logo \\Windows\\Trelin\\images\\operators\\larkspur.png", 0));
+    EXPECT_TRUE(ShowsAround(kLogoCentreX, kLogoCentreY, kLarkspurCentre));
+
+    // The five favourite people; the front one opens its card.
+    ASSERT_TRUE(Logs("operatorhome: place 0 Ana Moreira", 0));
+    ASSERT_TRUE(Logs("operatorhome: place 1 Dana \"Dee\" Park", 0));
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(Tap(kFrontPlaceX, kFrontPlaceY), 0);
+    ASSERT_TRUE(Logs("operatorhome: open place 0 Ana Moreira", from));
+    const auto started = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ProcessStarts().find("pentaraLauncher.exe") == std::string::npos && std::chrono::steady_clock::now() < started)
+        shell.Shot();
+    const std::string starts = ProcessStarts();
+    EXPECT_NE(starts.find("pentaraLauncher.exe"), std::string::npos) << starts;
+    EXPECT_NE(starts.find("-mop:open"), std::string::npos) << starts;
+
+    // The bookmarks, folders' contents included, as rows; a drag scrolls them.
+    ASSERT_TRUE(Logs("operatorhome: bookmarks 9", 0));
+    ASSERT_TRUE(Logs("operatorhome: bookmark Trelin news", 0));
+    ASSERT_TRUE(Logs("operatorhome: bookmark Weather at sea", 0));
+    EXPECT_TRUE(ShowsAround(kListX + 3, kListTop + 20, kRowMark));
+    const std::string rows = Area(shell.Shot(), kListX, kListTop, 440, kListHeight);
+    ASSERT_EQ(shell.RunScreen({"drag", "240", std::to_string(kTop + kListTop + 130), "240",
+                               std::to_string(kTop + kListTop + 10), "10", "16"}),
+              0);
+    EXPECT_TRUE(Changes(rows, kListX, kListTop, 440, kListHeight)) << "the list does not scroll";
+    EXPECT_TRUE(Logs("operatorhome: bookmark Town hall", 0));
+
+    // Another operator's SIM: back to the services and in again, the logo and name follow.
+    ASSERT_EQ(shell.RunDevice({"sim", "imsi", "001020987654321"}), 0) << shell.InstanceLog();
+    from = shell.LogSize();
+    ASSERT_EQ(shell.RunScreen({"key", "F1"}), 0);
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://operator.page", from));
+    // Off screen the strip stands still.
+    EXPECT_TRUE(Logs("operatorhome: ticker stopped", from));
+    ASSERT_TRUE(OpenFromServices());
+    ASSERT_TRUE(Logs("operatorhome: operator Tessel Telecom logo \\Windows\\Trelin\\images\\operators\\tessel.png", from));
+    EXPECT_TRUE(ShowsAround(kLogoCentreX, kLogoCentreY, kTesselGreen));
+
+    // No SIM at all: no logo, and the page says so.
+    ASSERT_EQ(shell.RunDevice({"sim", "imsi", "none"}), 0) << shell.InstanceLog();
+    from = shell.LogSize();
+    ASSERT_EQ(shell.RunScreen({"key", "F1"}), 0);
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://operator.page", from));
+    ASSERT_TRUE(OpenFromServices());
+    ASSERT_TRUE(Logs("operatorhome: operator unknown logo none", from));
+    EXPECT_TRUE(shell.Running());
+}
+
+TEST_F(OperatorHomeProcessTest, WithoutTheRadioAndTickerLibrariesThePageSaysWhatItLacks)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    ASSERT_TRUE(OpenFromHome());
+    ASSERT_TRUE(Logs("operatorhome: no ticker library", 0));
+    ASSERT_TRUE(Logs("operatorhome: operator unknown logo none", 0));
+    // The people and the bookmarks need no library.
+    ASSERT_TRUE(Logs("operatorhome: place 0 Ana Moreira", 0));
+    ASSERT_TRUE(Logs("operatorhome: bookmarks 9", 0));
+    ASSERT_TRUE(Logs("operatorhome: page script ran", 0));
+    // The strip holds its notice, not news.
+    EXPECT_FALSE(Holds(shell.Shot(), 0, kTickerY, 480, kTickerHeight, kNews));
+    EXPECT_TRUE(shell.Running());
+}
+
+} // namespace
