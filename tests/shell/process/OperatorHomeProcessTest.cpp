@@ -109,13 +109,16 @@ protected:
         return false;
     }
 
-    std::string ProcessStarts() const
+    std::string Read(const std::string &relative) const
     {
-        std::ifstream file(shell.Base() + "/run/process-starts.log");
+        std::ifstream file(shell.Base() + "/" + relative);
         std::stringstream text;
         text << file.rdbuf();
         return text.str();
     }
+    std::string ProcessStarts() const { return Read("run/process-starts.log"); }
+    // What trelin-device wrote.
+    std::string ToolLog() const { return Read("tools.log"); }
 
     ShellProcess shell;
 };
@@ -124,7 +127,7 @@ TEST_F(OperatorHomeProcessTest, TickerLogoPeopleAndBookmarksWithTheOperatorsLibr
 {
     ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
     shell.PrepareDevice();
-    ASSERT_EQ(shell.RunDevice({"operator-home", "libraries", OPERATOR_LIBRARY_FOLDER}), 0) << shell.InstanceLog();
+    ASSERT_EQ(shell.RunDevice({"operator-home", "libraries", OPERATOR_LIBRARY_FOLDER}), 0) << ToolLog();
     ASSERT_TRUE(OpenFromHome());
 
     // The ticker: news arrives and moves along the strip.
@@ -168,7 +171,7 @@ TEST_F(OperatorHomeProcessTest, TickerLogoPeopleAndBookmarksWithTheOperatorsLibr
     EXPECT_TRUE(Logs("operatorhome: bookmark Town hall", 0));
 
     // Another operator's SIM: back to the services and in again, the logo and name follow.
-    ASSERT_EQ(shell.RunDevice({"sim", "imsi", "001020987654321"}), 0) << shell.InstanceLog();
+    ASSERT_EQ(shell.RunDevice({"sim", "imsi", "001020987654321"}), 0) << ToolLog();
     from = shell.LogSize();
     ASSERT_EQ(shell.RunScreen({"key", "F1"}), 0);
     ASSERT_TRUE(Logs("Navigate in complete: Trelin://operator.page", from));
@@ -179,7 +182,7 @@ TEST_F(OperatorHomeProcessTest, TickerLogoPeopleAndBookmarksWithTheOperatorsLibr
     EXPECT_TRUE(ShowsAround(kLogoCentreX, kLogoCentreY, kTesselGreen));
 
     // No SIM at all: no logo, and the page says so.
-    ASSERT_EQ(shell.RunDevice({"sim", "imsi", "none"}), 0) << shell.InstanceLog();
+    ASSERT_EQ(shell.RunDevice({"sim", "imsi", "none"}), 0) << ToolLog();
     from = shell.LogSize();
     ASSERT_EQ(shell.RunScreen({"key", "F1"}), 0);
     ASSERT_TRUE(Logs("Navigate in complete: Trelin://operator.page", from));
@@ -191,6 +194,11 @@ TEST_F(OperatorHomeProcessTest, TickerLogoPeopleAndBookmarksWithTheOperatorsLibr
 TEST_F(OperatorHomeProcessTest, WithoutTheRadioAndTickerLibrariesThePageSaysWhatItLacks)
 {
     ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    shell.PrepareDevice();
+    // A folder without them: the command names each and fails.
+    EXPECT_EQ(shell.RunDevice({"operator-home", "libraries", shell.Base()}), 1);
+    for (const char *library : {"libril.so", "libvarnodcddll.so", "libmProRssInterface.so"})
+        EXPECT_NE(ToolLog().find(std::string("no ") + shell.Base() + "/" + library), std::string::npos) << ToolLog();
     ASSERT_TRUE(OpenFromHome());
     ASSERT_TRUE(Logs("operatorhome: no ticker library", 0));
     ASSERT_TRUE(Logs("operatorhome: operator unknown logo none", 0));
