@@ -114,7 +114,10 @@ TEST_F(AudioManagerModuleTest, EngineChangesReachScriptHandlers)
     SetEngine(u"duration", 200);
     SetEngine(u"position", 75);
     SetEngine(u"setting", 66);
-    const bool seen = Ui().RunUntil([&] { return Eval("seen.position") != "nil" && Eval("seen.setting") != "nil"; });
+    // A change an earlier test made may still be on its way and reach the handlers
+    // first: wait for the last one made here, as events keep their order.
+    const bool seen = Ui().RunUntil(
+        [&] { return Eval("seen.position") == "1:15 -2:05 0.375" && Eval("seen.setting") == "1 false"; });
     // The player outlives this state: its handlers go with it.
     EXPECT_EQ(s.Run("player.onPositionChange:disconnect(onPosition); player.onSettingChange:disconnect(onSetting)"), "");
     ASSERT_TRUE(seen);
