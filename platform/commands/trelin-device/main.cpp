@@ -1,6 +1,7 @@
 #include "platform/commands/trelin-device/DeviceCommand.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -15,6 +16,14 @@ static std::vector<Command> &Table()
 
 bool RegisterCommand(const Command &command)
 {
+    // Two commands of one name would leave the second unreachable without a word:
+    // such a program must not run at all.
+    for (const auto &known : Table()) {
+        if (std::strcmp(known.name, command.name) == 0) {
+            std::fprintf(stderr, "trelin-device: the command \"%s\" is registered twice\n", command.name);
+            std::abort();
+        }
+    }
     Table().push_back(command);
     return true;
 }
