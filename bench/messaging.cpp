@@ -1,10 +1,11 @@
-// The mail side: MIME decoding of 1 MB and 10 MB (the ratio of times should be
-// near 10), HTML to text, the "Subject" placement order over 5,000 messages with
+// The mail side: MIME decoding of 1 MB and 10 MB (the ratio of times, printed
+// after the table, should be near 10), HTML to text, the "Subject" placement order over 5,000 messages with
 // each body decoded once (against decoding at every comparison), a thread view
-// over 500 and 5,000 SMS read in full, and placing one new message into a
+// over 500 and 5,000 SMS read in full (ratio at most 12), and placing one new message into a
 // 5,000-message result (halving the delivery-time order against walking it).
 #include "foundation/CThreadDispatcher.h"
 #include "foundation/LogManager.h"
+#include "bench/ScalingReport.h"
 #include "foundation/Timer.h"
 #include "platform/fs/DeviceRoot.h"
 #include "services/messaging/HtmlTextConverter.h"
@@ -24,6 +25,13 @@
 namespace {
 
 using namespace Trelin::database;
+
+// CPU milliseconds per iteration, for the ratios printed after the table.
+void PerRun(benchmark::State &state)
+{
+    state.counters["ms_per_run"] = benchmark::Counter(double(state.iterations()) / 1e3,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 
 std::string MimeMessage(std::size_t bytes)
 {
@@ -47,6 +55,7 @@ void BM_MimeDecode(benchmark::State &state)
         benchmark::DoNotOptimize(body.length());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(raw.size()));
+    PerRun(state);
 }
 BENCHMARK(BM_MimeDecode)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
@@ -158,6 +167,7 @@ void BM_ThreadView(benchmark::State &state)
         benchmark::DoNotOptimize(total);
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()) * count);
+    PerRun(state);
 }
 BENCHMARK(BM_ThreadView)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
@@ -183,3 +193,9 @@ void BM_PlaceOne(benchmark::State &state)
 BENCHMARK(BM_PlaceOne)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    return benchscaling::Run(argc, argv, "ms_per_run",
+                             {{"BM_MimeDecode/1", "BM_MimeDecode/10"}, {"BM_ThreadView/500", "BM_ThreadView/5000"}});
+}

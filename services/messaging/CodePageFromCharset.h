@@ -17,5 +17,16 @@ constexpr unsigned kDefaultMailCodePage = 1252;
 // do not decode become U+FFFD.
 std::u16string DecodeToUtf16(std::string_view bytes, unsigned codePage);
 std::string DecodeToUtf8(std::string_view bytes, unsigned codePage);
+// Appends what DecodeToUtf16 gives.
+void AppendDecoded(std::u16string &out, std::string_view bytes, unsigned codePage);
+
+// Whether a text of that code page (0: the default one) may be decoded in pieces:
+// true where every byte is a character, and for UTF-8.
+bool DecodesInPieces(unsigned codePage);
+// How many of the bytes, from the start, decode alone to just what they give
+// within a longer text (the rest may be the start of a character): all of them
+// for the code pages above but the last incomplete UTF-8 sequence, none for other
+// code pages, which are only decoded whole.
+std::size_t DecodableLength(std::string_view bytes, unsigned codePage);
 
 } // namespace Trelin::messaging

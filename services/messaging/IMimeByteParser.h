@@ -1,14 +1,15 @@
 #pragma once
-// A stage of the MIME reader that takes the message one byte at a time.
-#include <cstdint>
+// A stage of the MIME reader. It takes the message in blocks of any size and
+// gives the same result however the bytes are split between calls, so each stage
+// can scan a whole run at once instead of going byte by byte.
+#include <cstddef>
 
 namespace Trelin::messaging {
 
 class IMimeByteParser {
 public:
     virtual ~IMimeByteParser() = default;
-    // 0 taken, 1 end of the headers (header parser only), -1 unexpected byte.
-    virtual std::int32_t Feed(unsigned char byte) = 0;
+    virtual void Feed(const unsigned char *bytes, std::size_t count) = 0;
     // No more bytes.
     virtual void Finish() = 0;
 };

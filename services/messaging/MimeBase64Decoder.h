@@ -4,22 +4,21 @@
 #include <cstdint>
 
 #include "services/messaging/IMimeByteParser.h"
+#include "services/messaging/MimeOutputBuffer.h"
 
 namespace Trelin::messaging {
 
-class IMimeHandler;
-struct MimeEntity;
-
 class MimeBase64Decoder final : public IMimeByteParser {
 public:
-    MimeBase64Decoder(IMimeHandler &handler, MimeEntity &entity) : m_handler(handler), m_entity(entity) {}
+    MimeBase64Decoder(IMimeHandler &handler, MimeEntity &entity) : m_handler(handler), m_entity(entity), m_out(handler, entity) {}
 
-    std::int32_t Feed(unsigned char byte) override;
+    void Feed(const unsigned char *bytes, std::size_t count) override;
     void Finish() override;
 
 private:
     IMimeHandler &m_handler;
     MimeEntity &m_entity;
+    MimeOutputBuffer m_out;
     std::uint32_t m_accumulator = 0;
     int m_digits = 0;
     int m_padding = 0;

@@ -6,8 +6,19 @@
 #include "services/messaging/MimeEntityParser.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <string_view>
 
 namespace Trelin::messaging {
+
+namespace {
+
+// Big enough that the charset converter's set-up is paid rarely, small enough
+// to stay in the cache.
+constexpr std::size_t kDecodeSlice = 64 * 1024;
+
+} // namespace
 
 MimeBodyReader::MimeBodyReader(Bstrlib::BString *recipients, Bstrlib::BString *body)
     : m_recipients(recipients), m_body(body)
@@ -21,10 +32,8 @@ bool MimeBodyReader::Feed(const unsigned char *bytes, std::size_t length)
     if (length == 0)
         return true;
     MimeEntityParser parser(*this, m_message);
-    m_unread = length;
-    for (std::size_t i = 0; i < length; ++i, --m_unread)
-        parser.Feed(bytes[i]);
-    m_unread = 0;
+    m_length = length;
+    parser.Feed(bytes, length);
     parser.Finish();
     return true;
 }
@@ -50,21 +59,70 @@ void MimeBodyReader::OnBodyBegin(MimeEntity &entity)
         return;
     m_taken = true;
     m_codePage = 0;
-    // The part is at most the rest of the message: room for it at once, instead
-    // of a copy of all of it each time a growing part outgrows its buffer.
-    if (m_body)
-        m_part.reserve(m_unread);
     const std::string charset = entity.Parameter("charset");
     if (!charset.empty()) {
         platform::debug::Write(u"[MimeBodyReader] charset " + std::u16string(charset.begin(), charset.begin() + std::ptrdiff_t(std::min<std::size_t>(charset.size(), 64))) + u"\r\n");
         m_codePage = CodePageFromCharset(Bstrlib::BString::__UTF8ToBString(charset.data(), int(charset.size())));
     }
+    m_inPieces = m_mode == Mode::Plain && DecodesInPieces(m_codePage);
+    // A part kept whole is at most the message: room for it at once, instead of a
+    // copy of all of it each time a growing part outgrows its buffer.
+    if (m_body && !m_inPieces)
+        m_part.reserve(m_length);
 }
 
 void MimeBodyReader::OnBodyData(MimeEntity &, const unsigned char *bytes, std::size_t count)
 {
-    if (m_mode != Mode::None && m_body)
+    if (m_mode == Mode::None || !m_body)
+        return;
+    if (m_inPieces)
+        TakePlain(std::string_view(reinterpret_cast<const char *>(bytes), count));
+    else
         m_part.append(reinterpret_cast<const char *>(bytes), count);
+}
+
+// Small blocks gather into a slice; a long block is decoded where it lies. The
+// bytes of a character not yet complete wait for the next block.
+void MimeBodyReader::TakePlain(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        if (m_part.empty() && bytes.size() >= kDecodeSlice) {
+            const std::size_t cut = DecodableLength(bytes.substr(0, kDecodeSlice), m_codePage);
+            if (cut > 0) {
+                DecodePiece(bytes.substr(0, cut));
+                bytes.remove_prefix(cut);
+                continue;
+            }
+        }
+        const std::size_t fill = std::min(bytes.size(), kDecodeSlice - std::min(kDecodeSlice, m_part.size()));
+        m_part.append(bytes.substr(0, fill));
+        bytes.remove_prefix(fill);
+        if (m_part.size() < kDecodeSlice)
+            continue;
+        const std::size_t cut = DecodableLength(m_part, m_codePage);
+        DecodePiece(std::string_view(m_part).substr(0, cut));
+        m_part.erase(0, cut);
+        if (cut == 0) {
+            // Cannot happen for the code pages taken in pieces; kept whole, to be sure.
+            m_part.append(bytes);
+            return;
+        }
+    }
+}
+
+void MimeBodyReader::DecodePiece(std::string_view bytes)
+{
+    if (bytes.empty())
+        return;
+    m_wide.clear();
+    AppendDecoded(m_wide, bytes, m_codePage);
+    if (m_text.isNull()) {
+        // No more units than bytes come out of any code page: the rest of the
+        // message fits, and the text is written once, into its final place.
+        const std::size_t room = m_length + 2;
+        m_text = room < std::size_t(INT32_MAX / 2) ? Bstrlib::BString(int(room), u"") : Bstrlib::BString(u"");
+    }
+    m_text += Bstrlib::BString(std::u16string_view(m_wide));
 }
 
 void MimeBodyReader::OnBodyEnd(MimeEntity &)
@@ -76,17 +134,26 @@ void MimeBodyReader::OnBodyEnd(MimeEntity &)
     if (!m_body)
         return;
     if (mode == Mode::Plain) {
-        // Straight to UTF-16, which the body is kept in.
-        const std::u16string text = DecodeToUtf16(m_part, m_codePage);
-        m_part.clear();
-        m_part.shrink_to_fit();
-        *m_body = Bstrlib::BString(std::u16string_view(text));
-        return;
+        if (m_text.isNull()) {
+            // A short part, or one kept whole: straight to UTF-16, which the body is kept in.
+            m_wide.clear();
+            AppendDecoded(m_wide, m_part, m_codePage);
+            *m_body = Bstrlib::BString(std::u16string_view(m_wide));
+        } else {
+            DecodePiece(m_part);
+            // Room reserved for the whole message but mostly unused is given back.
+            if (m_text.length() < m_text.capacity() / 2)
+                m_text = Bstrlib::BString(m_text.view());
+            *m_body = std::move(m_text);
+            m_text = Bstrlib::BString();
+        }
+    } else {
+        const std::string utf8 = DecodeToUtf8(m_part, m_codePage);
+        std::string().swap(m_part);
+        HtmlTextConverter(m_body).Convert(utf8.data(), utf8.size());
     }
-    const std::string utf8 = DecodeToUtf8(m_part, m_codePage);
-    m_part.clear();
-    m_part.shrink_to_fit();
-    HtmlTextConverter(m_body).Convert(utf8.data(), utf8.size());
+    std::string().swap(m_part);
+    std::u16string().swap(m_wide);
 }
 
 } // namespace Trelin::messaging

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "foundation/BString.h"
 #include "services/messaging/IMimeHandler.h"
@@ -31,13 +32,22 @@ public:
 private:
     enum class Mode { None, Plain, Html };
 
+    void TakePlain(std::string_view bytes);
+    void DecodePiece(std::string_view bytes);
+
     Bstrlib::BString *m_recipients;
     Bstrlib::BString *m_body;
     Mode m_mode = Mode::None;
     bool m_taken = false;
     unsigned m_codePage = 0;
-    std::size_t m_unread = 0; // bytes of the message not yet handed to the parser
+    std::size_t m_length = 0; // of the whole message: no part decodes to more
+    // The taken part's bytes; of a plain part only those not yet decoded.
     std::string m_part;
+    // A plain part goes to UTF-16 a slice at a time, when its code page allows, so
+    // that a long part is written once, into the body's own buffer.
+    bool m_inPieces = false;
+    std::u16string m_wide;
+    Bstrlib::BString m_text;
     MimeEntity m_message;
 };
 

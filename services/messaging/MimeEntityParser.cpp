@@ -15,39 +15,46 @@ namespace {
 // The body of an entity nested too deep: read and dropped.
 class MimeDiscard final : public IMimeByteParser {
 public:
-    std::int32_t Feed(unsigned char) override { return 0; }
+    void Feed(const unsigned char *, std::size_t) override {}
     void Finish() override {}
 };
 
 } // namespace
 
 MimeEntityParser::MimeEntityParser(IMimeHandler &handler, MimeEntity &entity)
-    : m_handler(handler), m_entity(entity), m_current(std::make_unique<MimeHeaderParser>(entity))
+    : m_handler(handler), m_entity(entity), m_headers(std::make_unique<MimeHeaderParser>(entity))
 {
 }
 
 MimeEntityParser::~MimeEntityParser() = default;
 
-std::int32_t MimeEntityParser::Feed(unsigned char byte)
+void MimeEntityParser::Feed(const unsigned char *bytes, std::size_t count)
 {
-    if (m_phase == Phase::HeadersComplete) {
-        m_current.reset();
-        m_phase = Phase::Body;
-        m_handler.OnHeaders(m_entity);
-        m_current = MakeBodyDecoder();
+    if (m_headers) {
+        if (!m_headers->Complete()) {
+            const std::size_t taken = m_headers->Feed(bytes, count);
+            bytes += taken;
+            count -= taken;
+        }
+        if (!m_headers->Complete() || count == 0)
+            return;
     }
-    const std::int32_t answer = m_current->Feed(byte);
-    if (answer == 1 && m_phase == Phase::Headers)
-        m_phase = Phase::HeadersComplete;
-    return answer < 0 ? -1 : 0;
+    if (!m_body) {
+        // The headers are reported, and the body begins, only once a byte of it is there.
+        m_headers.reset();
+        m_handler.OnHeaders(m_entity);
+        m_body = MakeBodyDecoder();
+    }
+    m_body->Feed(bytes, count);
 }
 
 void MimeEntityParser::Finish()
 {
-    if (m_current) {
-        m_current->Finish();
-        m_current.reset();
+    if (m_body) {
+        m_body->Finish();
+        m_body.reset();
     }
+    m_headers.reset();
 }
 
 std::unique_ptr<IMimeByteParser> MimeEntityParser::MakeBodyDecoder()

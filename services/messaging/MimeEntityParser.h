@@ -8,6 +8,7 @@
 namespace Trelin::messaging {
 
 class IMimeHandler;
+class MimeHeaderParser;
 struct MimeEntity;
 
 class MimeEntityParser final : public IMimeByteParser {
@@ -15,18 +16,17 @@ public:
     MimeEntityParser(IMimeHandler &handler, MimeEntity &entity);
     ~MimeEntityParser() override;
 
-    std::int32_t Feed(unsigned char byte) override;
+    void Feed(const unsigned char *bytes, std::size_t count) override;
     void Finish() override;
 
 private:
-    enum class Phase { Headers, HeadersComplete, Body };
-
     std::unique_ptr<IMimeByteParser> MakeBodyDecoder();
 
     IMimeHandler &m_handler;
     MimeEntity &m_entity;
-    Phase m_phase = Phase::Headers;
-    std::unique_ptr<IMimeByteParser> m_current;
+    // Until the headers are complete; the body decoder comes with the first byte after them.
+    std::unique_ptr<MimeHeaderParser> m_headers;
+    std::unique_ptr<IMimeByteParser> m_body;
 };
 
 } // namespace Trelin::messaging

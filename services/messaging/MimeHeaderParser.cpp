@@ -34,7 +34,18 @@ void TrimQuotes(std::string &text)
 
 } // namespace
 
-std::int32_t MimeHeaderParser::Feed(unsigned char byte)
+std::size_t MimeHeaderParser::Feed(const unsigned char *bytes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        if (Step(bytes[i]) == 1) {
+            m_complete = true;
+            return i + 1;
+        }
+    }
+    return count;
+}
+
+std::int32_t MimeHeaderParser::Step(unsigned char byte)
 {
     const bool blank = byte == ' ' || byte == '\t';
     switch (m_state) {
@@ -88,7 +99,7 @@ std::int32_t MimeHeaderParser::Feed(unsigned char byte)
         if (byte == '\r')
             return 0;
         if (byte == '\n') {
-            Complete();
+            TakeContentType();
             return 1;
         }
         m_name.assign(1, Lower(byte));
@@ -113,11 +124,12 @@ void MimeHeaderParser::Store()
         TrimSpaces(value);
         const auto semicolon = value.find(';');
         header.value = value.substr(0, semicolon);
-        std::string rest = semicolon == std::string::npos ? std::string() : value.substr(semicolon + 1);
-        while (!rest.empty()) {
-            const auto next = rest.find(';');
-            std::string parameter = rest.substr(0, next);
-            rest = next == std::string::npos ? std::string() : rest.substr(next + 1);
+        // Walked by position: cutting the rest off a copy for each parameter would
+        // make a long parameter list cost the square of its length.
+        for (std::size_t at = semicolon; at != std::string::npos && at + 1 < value.size();) {
+            const auto next = value.find(';', at + 1);
+            const std::string parameter = value.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+            at = next;
             const auto equals = parameter.find('=');
             std::string key = parameter.substr(0, equals);
             std::string val = equals == std::string::npos ? std::string() : parameter.substr(equals + 1);
@@ -134,7 +146,7 @@ void MimeHeaderParser::Store()
     m_value.clear();
 }
 
-void MimeHeaderParser::Complete()
+void MimeHeaderParser::TakeContentType()
 {
     const MimeHeader *contentType = m_entity.Find("content-type");
     if (!contentType)

@@ -9,10 +9,10 @@ class MimeIdentityDecoder final : public IMimeByteParser {
 public:
     MimeIdentityDecoder(IMimeHandler &handler, MimeEntity &entity) : m_handler(handler), m_entity(entity) {}
 
-    std::int32_t Feed(unsigned char byte) override
+    void Feed(const unsigned char *bytes, std::size_t count) override
     {
-        m_handler.OnBodyData(m_entity, &byte, 1);
-        return 0;
+        if (count)
+            m_handler.OnBodyData(m_entity, bytes, count);
     }
     void Finish() override { m_handler.OnBodyEnd(m_entity); }
 

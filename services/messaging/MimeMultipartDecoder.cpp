@@ -3,6 +3,8 @@
 #include "services/messaging/MimeEntity.h"
 #include "services/messaging/MimeEntityParser.h"
 
+#include <cstring>
+
 namespace Trelin::messaging {
 
 namespace {
@@ -30,80 +32,105 @@ void MimeMultipartDecoder::EndPart()
     m_partEntity.reset();
 }
 
-std::int32_t MimeMultipartDecoder::Feed(unsigned char byte)
+void MimeMultipartDecoder::FeedPart(const unsigned char *bytes, std::size_t count)
 {
-    const char c = char(byte);
-    switch (m_state) {
-    case Preamble:
-        if (c == m_delimiter[m_match])
-            ++m_match;
-        else
-            m_match = c == m_delimiter[0] ? 1 : 0;
-        if (m_match == m_delimiter.size()) {
-            m_state = AfterDelimiter;
-            m_match = 0;
-        }
-        return 0;
-    case AfterDelimiter:
-        if (c == '\n')
-            m_state = PartStart;
-        else if (c == '\r' || c == '-')
-            m_state = DelimiterTail;
-        return 0;
-    case DelimiterTail:
-        if (c == '\n')
-            m_state = PartStart;
-        else if (c == '-')
-            m_state = Epilogue;
-        return 0;
-    case InPart:
-        if (c == m_delimiter[m_match]) {
-            m_held += c;
-            ++m_match;
+    if (count)
+        m_partParser->Feed(bytes, count);
+}
+
+// The delimiter is matched as it comes, without looking back: bytes held while
+// they matched go to the part as soon as a byte does not match. Runs that cannot
+// start a delimiter are passed on whole.
+void MimeMultipartDecoder::Feed(const unsigned char *bytes, std::size_t count)
+{
+    const unsigned char *const end = bytes + count;
+    const char first = m_delimiter[0];
+    while (bytes < end) {
+        switch (m_state) {
+        case Preamble: {
+            if (m_match == 0) {
+                const auto *start = static_cast<const unsigned char *>(std::memchr(bytes, first, std::size_t(end - bytes)));
+                if (!start)
+                    return;
+                bytes = start;
+            }
+            const char c = char(*bytes++);
+            if (c == m_delimiter[m_match])
+                ++m_match;
+            else
+                m_match = c == first ? 1 : 0;
             if (m_match == m_delimiter.size()) {
                 m_state = AfterDelimiter;
                 m_match = 0;
-                m_held.clear();
             }
-            return 0;
+            break;
         }
-        for (const char held : m_held)
-            m_partParser->Feed(static_cast<unsigned char>(held));
-        m_held.clear();
-        if (c == m_delimiter[0]) {
-            m_held += c;
-            m_match = 1;
-            if (m_match == m_delimiter.size()) {
-                m_state = AfterDelimiter;
-                m_match = 0;
-                m_held.clear();
+        case AfterDelimiter: {
+            const char c = char(*bytes++);
+            if (c == '\n')
+                m_state = PartStart;
+            else if (c == '\r' || c == '-')
+                m_state = DelimiterTail;
+            break;
+        }
+        case DelimiterTail: {
+            const char c = char(*bytes++);
+            if (c == '\n')
+                m_state = PartStart;
+            else if (c == '-')
+                m_state = Epilogue;
+            break;
+        }
+        case InPart: {
+            if (m_match == 0) {
+                const auto *start = static_cast<const unsigned char *>(std::memchr(bytes, first, std::size_t(end - bytes)));
+                const unsigned char *runEnd = start ? start : end;
+                FeedPart(bytes, std::size_t(runEnd - bytes));
+                bytes = runEnd;
+                if (!start)
+                    return;
             }
-        } else {
+            const char c = char(*bytes);
+            if (c == m_delimiter[m_match]) {
+                ++bytes;
+                m_held += c;
+                if (++m_match == m_delimiter.size()) {
+                    m_state = AfterDelimiter;
+                    m_match = 0;
+                    m_held.clear();
+                }
+                break;
+            }
+            // Not the delimiter after all: what was held is text, and this byte is
+            // looked at again from the delimiter's start.
+            FeedPart(reinterpret_cast<const unsigned char *>(m_held.data()), m_held.size());
+            m_held.clear();
             m_match = 0;
-            m_partParser->Feed(byte);
+            break;
         }
-        return 0;
-    case Epilogue:
-        return 0;
-    case PartStart:
-        EndPart();
-        m_partEntity = std::make_unique<MimeEntity>(&m_entity);
-        m_partParser = std::make_unique<MimeEntityParser>(m_handler, *m_partEntity);
-        m_state = InPart;
-        m_match = 0;
-        m_held.clear();
-        m_partParser->Feed(byte);
-        return 0;
-    default:
-        return -1;
+        case Epilogue:
+            return;
+        case PartStart:
+            EndPart();
+            m_partEntity = std::make_unique<MimeEntity>(&m_entity);
+            m_partParser = std::make_unique<MimeEntityParser>(m_handler, *m_partEntity);
+            m_state = InPart;
+            m_match = 0;
+            m_held.clear();
+            // A part's first byte never starts a delimiter.
+            FeedPart(bytes, 1);
+            ++bytes;
+            break;
+        default:
+            return;
+        }
     }
 }
 
 void MimeMultipartDecoder::Finish()
 {
     if (!m_held.empty() && m_partParser)
-        for (const char held : m_held)
-            m_partParser->Feed(static_cast<unsigned char>(held));
+        FeedPart(reinterpret_cast<const unsigned char *>(m_held.data()), m_held.size());
     m_held.clear();
     EndPart();
 }

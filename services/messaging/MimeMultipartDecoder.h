@@ -17,11 +17,12 @@ public:
     MimeMultipartDecoder(IMimeHandler &handler, MimeEntity &entity, std::string delimiter);
     ~MimeMultipartDecoder() override;
 
-    std::int32_t Feed(unsigned char byte) override;
+    void Feed(const unsigned char *bytes, std::size_t count) override;
     void Finish() override;
 
 private:
     void EndPart();
+    void FeedPart(const unsigned char *bytes, std::size_t count);
 
     IMimeHandler &m_handler;
     MimeEntity &m_entity;

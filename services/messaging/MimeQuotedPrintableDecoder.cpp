@@ -1,6 +1,6 @@
 #include "services/messaging/MimeQuotedPrintableDecoder.h"
 
-#include "services/messaging/IMimeHandler.h"
+#include <cstring>
 
 namespace Trelin::messaging {
 
@@ -17,48 +17,64 @@ int HexValue(char c)
 
 } // namespace
 
-void MimeQuotedPrintableDecoder::Pass(const std::string &bytes)
+void MimeQuotedPrintableDecoder::PassEscape()
 {
-    m_handler.OnBodyData(m_entity, reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+    m_out.Put(reinterpret_cast<const unsigned char *>(m_escape.data()), m_escape.size());
+    m_escape.clear();
 }
 
-std::int32_t MimeQuotedPrintableDecoder::Feed(unsigned char byte)
+void MimeQuotedPrintableDecoder::Feed(const unsigned char *bytes, std::size_t count)
+{
+    const unsigned char *const end = bytes + count;
+    while (bytes < end) {
+        if (m_escape.empty()) {
+            // Text up to the next "=" passes as it is.
+            const auto *equals = static_cast<const unsigned char *>(std::memchr(bytes, '=', std::size_t(end - bytes)));
+            const unsigned char *runEnd = equals ? equals : end;
+            if (runEnd != bytes)
+                m_out.Put(bytes, std::size_t(runEnd - bytes));
+            if (!equals)
+                return;
+            m_escape.assign(1, '=');
+            bytes = equals + 1;
+            continue;
+        }
+        Escaped(*bytes++);
+    }
+}
+
+// One byte after an "=": decides the escape once it can.
+void MimeQuotedPrintableDecoder::Escaped(unsigned char byte)
 {
     const char c = char(byte);
-    if (m_state == 1 && c == '=') {
-        Pass(m_escape);
-        m_escape.clear();
-        m_state = 0;
-    }
-    if (m_state == 0) {
-        if (c == '=') {
-            m_escape.assign(1, c);
-            m_state = 1;
-        } else {
-            m_handler.OnBodyData(m_entity, &byte, 1);
-        }
-        return 0;
+    if (c == '=') {
+        // The pending escape was no escape: it stays as written, and a new one starts.
+        PassEscape();
+        m_escape.assign(1, '=');
+        return;
     }
     m_escape += c;
     if (m_escape.size() < 3)
-        return 0;
+        return;
     const int high = HexValue(m_escape[1]);
     const int low = HexValue(m_escape[2]);
     if (m_escape.size() == 3 && high >= 0 && low >= 0) {
-        const unsigned char out = static_cast<unsigned char>(high * 16 + low);
-        m_handler.OnBodyData(m_entity, &out, 1);
-    } else if (m_escape.size() >= 3 && m_escape.compare(m_escape.size() - 2, 2, "\r\n") == 0) {
+        m_out.Put(static_cast<unsigned char>(high * 16 + low));
+    } else if (m_escape.compare(m_escape.size() - 2, 2, "\r\n") == 0) {
         // soft line break
     } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-        return 0;
+        return;
     } else {
-        Pass(m_escape);
+        PassEscape();
+        return;
     }
     m_escape.clear();
-    m_state = 0;
-    return 0;
 }
 
-void MimeQuotedPrintableDecoder::Finish() { m_handler.OnBodyEnd(m_entity); }
+void MimeQuotedPrintableDecoder::Finish()
+{
+    m_out.Flush();
+    m_handler.OnBodyEnd(m_entity);
+}
 
 } // namespace Trelin::messaging

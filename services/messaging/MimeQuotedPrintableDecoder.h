@@ -4,25 +4,28 @@
 #include <string>
 
 #include "services/messaging/IMimeByteParser.h"
+#include "services/messaging/MimeOutputBuffer.h"
 
 namespace Trelin::messaging {
 
-class IMimeHandler;
-struct MimeEntity;
-
 class MimeQuotedPrintableDecoder final : public IMimeByteParser {
 public:
-    MimeQuotedPrintableDecoder(IMimeHandler &handler, MimeEntity &entity) : m_handler(handler), m_entity(entity) {}
+    MimeQuotedPrintableDecoder(IMimeHandler &handler, MimeEntity &entity)
+        : m_handler(handler), m_entity(entity), m_out(handler, entity)
+    {
+    }
 
-    std::int32_t Feed(unsigned char byte) override;
+    void Feed(const unsigned char *bytes, std::size_t count) override;
     void Finish() override;
 
 private:
-    void Pass(const std::string &bytes);
+    void Escaped(unsigned char byte);
+    void PassEscape();
 
     IMimeHandler &m_handler;
     MimeEntity &m_entity;
-    int m_state = 0;
+    MimeOutputBuffer m_out;
+    // From an "=" until the escape is decided; empty between escapes.
     std::string m_escape;
 };
 

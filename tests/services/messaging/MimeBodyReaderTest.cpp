@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "platform/text/Utf.h"
+#include "services/messaging/CodePageFromCharset.h"
 
 namespace {
 
@@ -27,6 +29,65 @@ Read ReadMessage(const std::string &raw, bool wantRecipients = true)
 std::string Plain(const std::string &headers, const std::string &body)
 {
     return "Content-Type: text/plain\r\n" + headers + "\r\n" + body;
+}
+
+std::string Base64(const std::string &bytes)
+{
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t group = std::uint32_t(static_cast<unsigned char>(bytes[i])) << 16;
+        if (i + 1 < bytes.size())
+            group |= std::uint32_t(static_cast<unsigned char>(bytes[i + 1])) << 8;
+        if (i + 2 < bytes.size())
+            group |= static_cast<unsigned char>(bytes[i + 2]);
+        out += digits[group >> 18];
+        out += digits[(group >> 12) & 63];
+        out += i + 1 < bytes.size() ? digits[(group >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? digits[group & 63] : '=';
+        if (i % 57 == 54)
+            out += "\r\n";
+    }
+    return out;
+}
+
+// Letters and digits as they are, every other byte escaped, soft breaks between.
+std::string QuotedPrintable(const std::string &bytes)
+{
+    std::string out;
+    std::size_t line = 0;
+    for (const char c : bytes) {
+        char escaped[4];
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            escaped[0] = c, escaped[1] = 0;
+        else
+            std::snprintf(escaped, sizeof escaped, "=%02X", unsigned(static_cast<unsigned char>(c)));
+        out += escaped;
+        if ((line += std::char_traits<char>::length(escaped)) > 70) {
+            out += "=\r\n";
+            line = 0;
+        }
+    }
+    return out;
+}
+
+// Text of the kind a decoder must not split wrongly: whole, cut and stray UTF-8
+// sequences, GB18030 pieces, bytes of every value, line ends, and the delimiter's
+// first byte.
+std::string MixedBytes(std::size_t size, unsigned seed)
+{
+    static const char *const pieces[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC3", "\xE2\x82", "\xF0\x9F",
+                                         "\x80", "\xBF\xBF\xBF\xBF", "\xFF", "\x81\x30\x81\x30", "\x81\x30", "\xC4\xE3",
+                                         "plain text ", "\r\n", "\n", "-", "--"};
+    std::mt19937 random(seed);
+    std::string out;
+    while (out.size() < size) {
+        if (random() % 4 == 0)
+            out += char(random() % 256);
+        else
+            out += pieces[random() % std::size(pieces)];
+    }
+    return out;
 }
 
 TEST(MimeBodyReaderTest, DecodesTransferEncodings)
@@ -130,6 +191,46 @@ TEST(MimeBodyReaderTest, DecodesCharsets)
         EXPECT_EQ(ReadMessage(c.message).body, c.body) << c.name;
 }
 
+// A long plain part is decoded a slice at a time where its code page allows it; the
+// text must be just what decoding all of it at once gives, whatever the encoding
+// and however the part's bytes arrive (one block, the decoders' blocks, or cut at
+// each "-" by the multipart splitter).
+TEST(MimeBodyReaderTest, DecodesALongPlainPartAsWhole)
+{
+    const char *const charsets[] = {"utf-8", "iso-8859-1", "windows-1251", "koi8-r", "", "gb18030", "windows-1255", "utf-16"};
+    // Sequences of seven bytes: some slice ends inside one, whatever the slice size.
+    std::string repeated;
+    while (repeated.size() < 300 * 1024)
+        repeated += "\xF0\x9F\x98\x80\xE2\x82\xAC";
+    unsigned seed = 1;
+    for (const char *charset : charsets) {
+        const std::string texts[] = {MixedBytes(300 * 1024, seed++), repeated};
+        for (const std::string &bytes : texts) {
+            const std::string contentType = std::string("Content-Type: text/plain") + (*charset ? "; charset=" : "") + charset + "\r\n";
+            const unsigned codePage = *charset ? Trelin::messaging::CodePageFromCharset(Bstrlib::BString::__ASCIIToBString(charset)) : 0;
+            const struct {
+                const char *name;
+                std::string message;
+                std::string text; // the part's decoded bytes
+            } cases[] = {
+                {"as is", contentType + "\r\n" + bytes, bytes},
+                {"base64", contentType + "Content-Transfer-Encoding: base64\r\n\r\n" + Base64(bytes), bytes},
+                {"quoted-printable", contentType + "Content-Transfer-Encoding: quoted-printable\r\n\r\n" + QuotedPrintable(bytes), bytes},
+                {"in a multipart",
+                 "Content-Type: multipart/mixed; boundary=\"=_b\"\r\n\r\n--=_b\r\n" + contentType + "\r\n" + bytes + "\r\n--=_b--\r\n",
+                 bytes + "\r\n"},
+            };
+            for (const auto &c : cases) {
+                Bstrlib::BString body;
+                MimeBodyReader(nullptr, &body).Feed(reinterpret_cast<const unsigned char *>(c.message.data()), c.message.size());
+                const std::u16string expected = Trelin::messaging::DecodeToUtf16(c.text, codePage);
+                EXPECT_EQ(std::size_t(body.length()), expected.size()) << c.name << ", charset " << charset;
+                EXPECT_TRUE(body.view() == expected) << c.name << ", charset " << charset;
+            }
+        }
+    }
+}
+
 TEST(MimeBodyReaderTest, RefusesNestingBeyondItsLimitAtBoundedCost)
 {
     // 10,000 levels of multipart, with a text part at the bottom: the deep part is absent.
@@ -157,6 +258,35 @@ TEST(MimeBodyReaderTest, ReadsALargeMessage)
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.substr(0, 26), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     EXPECT_EQ(text.size() % 26, 0u);
+}
+
+TEST(MimeBodyReaderTest, ReadsAContentTypeOfManyParameters)
+{
+    // Each parameter used to cost a copy of the rest of the header: hostile
+    // headers like this one took minutes.
+    std::string contentType = "Content-Type: text/plain";
+    for (int i = 0; i < 200000; ++i)
+        contentType += "; p=v";
+    const std::string raw = contentType + "; charset=windows-1251\r\n\r\n\xCF";
+    Bstrlib::BString body;
+    MimeBodyReader(nullptr, &body).Feed(reinterpret_cast<const unsigned char *>(raw.data()), raw.size());
+    EXPECT_EQ(platform::text::ToUtf8(body.view()), "\xD0\x9F");
+}
+
+TEST(MimeBodyReaderTest, KeepsNoRoomForTheRestOfTheMessage)
+{
+    // A text long enough to be decoded in slices, into room for the whole message,
+    // ahead of a large attachment: the body keeps about its own size.
+    std::string text;
+    while (text.size() < 100 * 1024)
+        text += "the minutes of the meeting\r\n";
+    const std::string raw = "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n" + text +
+                            "\r\n--b\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                            Base64(std::string(2u << 20, 'x')) + "\r\n--b--\r\n";
+    Bstrlib::BString body;
+    MimeBodyReader(nullptr, &body).Feed(reinterpret_cast<const unsigned char *>(raw.data()), raw.size());
+    ASSERT_EQ(std::size_t(body.length()), text.size() + 2);
+    EXPECT_LE(body.capacity(), 2 * body.length() + 2);
 }
 
 TEST(MimeBodyReaderTest, EmptyAndHeaderOnlyInputs)
