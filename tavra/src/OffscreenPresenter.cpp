@@ -1,0 +1,136 @@
+#include "tavra/src/OffscreenPresenter.h"
+
+#include "platform/display/Display.h"
+#include "platform/window/ShmPresenter.h"
+#include "tavra/include/Debug.h"
+
+#include <EGL/eglext.h>
+#include <GLES/gl.h>
+#include <GLES/glext.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace tavra {
+
+namespace {
+
+EGLDisplay OffscreenDisplay()
+{
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getPlatformDisplay)
+        return EGL_NO_DISPLAY;
+    return getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+}
+
+bool HasExtension(const char *list, const char *name)
+{
+    const size_t length = std::strlen(name);
+    for (const char *at = list ? std::strstr(list, name) : nullptr; at; at = std::strstr(at + 1, name))
+        if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0'))
+            return true;
+    return false;
+}
+
+} // namespace
+
+OffscreenPresenter::OffscreenPresenter(platform::window::HWND window, EGLDisplay display,
+                                       std::unique_ptr<platform::window::ShmPresenter> shm)
+    : m_window(window), m_display(display), m_shm(std::move(shm))
+{
+}
+
+OffscreenPresenter::~OffscreenPresenter() = default;
+
+std::unique_ptr<OffscreenPresenter> OffscreenPresenter::Create(platform::window::HWND window)
+{
+    const unsigned long native = platform::display::NativeWindow(window);
+    if (!native)
+        return nullptr;
+    // Opening the video's display sets the rasteriser up for it (threads), before
+    // the off-screen display loads the driver.
+    (void)platform::display::NativeDisplay();
+    std::string whyNot;
+    std::unique_ptr<platform::window::ShmPresenter> shm = platform::window::ShmPresenter::Create(native, whyNot);
+    EGLDisplay display = EGL_NO_DISPLAY;
+    if (shm) {
+        display = OffscreenDisplay();
+        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
+            whyNot = "no off-screen EGL display";
+            shm.reset();
+        }
+    }
+    if (!shm) {
+        Debug::Trace("[tavra] Frames go through the window surface: %s\n", whyNot.c_str());
+        return nullptr;
+    }
+    return std::unique_ptr<OffscreenPresenter>(new OffscreenPresenter(window, display, std::move(shm)));
+}
+
+EGLSurface OffscreenPresenter::CreateSurface(EGLConfig config)
+{
+    int width = 0, height = 0;
+    if (!platform::display::ClientSize(m_window, width, height))
+        return EGL_NO_SURFACE;
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    const EGLint attributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+    const EGLSurface surface = eglCreatePbufferSurface(m_display, config, attributes);
+    if (surface != EGL_NO_SURFACE) {
+        m_width = width;
+        m_height = height;
+    }
+    return surface;
+}
+
+EGLSurface OffscreenPresenter::Fit(EGLConfig config, EGLSurface current, EGLContext context)
+{
+    int width = 0, height = 0;
+    if (!platform::display::ClientSize(m_window, width, height) || (width == m_width && height == m_height) ||
+        width < 1 || height < 1)
+        return current;
+    const int oldWidth = m_width, oldHeight = m_height;
+    const EGLSurface surface = CreateSurface(config);
+    if (surface == EGL_NO_SURFACE || !eglMakeCurrent(m_display, surface, surface, context)) {
+        if (surface != EGL_NO_SURFACE)
+            eglDestroySurface(m_display, surface);
+        m_width = oldWidth;
+        m_height = oldHeight;
+        return current;
+    }
+    eglDestroySurface(m_display, current);
+    return surface;
+}
+
+bool OffscreenPresenter::Present()
+{
+    if (m_readFormat == 0) {
+        // Read in the window's own byte order where GL offers it, else swapped here.
+        const auto *extensions = reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS));
+        m_readFormat = HasExtension(extensions, "GL_EXT_read_format_bgra") ? GL_BGRA_EXT : GL_RGBA;
+    }
+    std::uint8_t *pixels = m_shm->Acquire(m_width, m_height);
+    if (!pixels)
+        return false;
+    const size_t stride = size_t(m_width) * 4;
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, m_width, m_height, GLenum(m_readFormat), GL_UNSIGNED_BYTE, pixels);
+    if (m_readFormat != GL_BGRA_EXT) {
+        for (size_t i = 0; i < stride * size_t(m_height); i += 4)
+            std::swap(pixels[i], pixels[i + 2]);
+    }
+    // GL reads the bottom row first; the window takes the top row first.
+    m_row.resize(stride);
+    for (int top = 0, bottom = m_height - 1; top < bottom; ++top, --bottom) {
+        std::uint8_t *a = pixels + size_t(top) * stride;
+        std::uint8_t *b = pixels + size_t(bottom) * stride;
+        std::memcpy(m_row.data(), a, stride);
+        std::memcpy(a, b, stride);
+        std::memcpy(b, m_row.data(), stride);
+    }
+    return m_shm->Present();
+}
+
+} // namespace tavra
