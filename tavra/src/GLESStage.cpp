@@ -54,15 +54,15 @@ bool GLESStage::Initialize(HWND window)
         EGL_SURFACE_TYPE, m_presenter ? EGL_PBUFFER_BIT : EGL_WINDOW_BIT,
         EGL_NONE, EGL_NONE,
     };
-    EGLConfig configs[10] = {};
+    EGLConfig configs[64] = {};
     EGLint count = 0;
     // Succeeding with no matching configuration is a failure too.
-    if (!eglChooseConfig(m_display, attributes, configs, 10, &count) || count < 1) {
+    if (!eglChooseConfig(m_display, attributes, configs, 64, &count) || count < 1) {
         Debug::Trace(u"[tavra] eglChooseConfig failed: %d - eglGetError Returned: %d\n", 0, eglGetError());
         TAVRA_ASSERT(false);
         return false;
     }
-    const EGLConfig config = configs[0];
+    const EGLConfig config = m_presenter ? m_presenter->ChooseConfig(configs, count) : configs[0];
     m_config = config;
 
     if (m_presenter) {

@@ -69,6 +69,20 @@ std::unique_ptr<OffscreenPresenter> OffscreenPresenter::Create(platform::window:
     return std::unique_ptr<OffscreenPresenter>(new OffscreenPresenter(window, display, std::move(shm)));
 }
 
+EGLConfig OffscreenPresenter::ChooseConfig(const EGLConfig *configs, int count) const
+{
+    for (int i = 0; i < count; ++i) {
+        EGLint red = 0, green = 0, blue = 0, alpha = 0;
+        eglGetConfigAttrib(m_display, configs[i], EGL_RED_SIZE, &red);
+        eglGetConfigAttrib(m_display, configs[i], EGL_GREEN_SIZE, &green);
+        eglGetConfigAttrib(m_display, configs[i], EGL_BLUE_SIZE, &blue);
+        eglGetConfigAttrib(m_display, configs[i], EGL_ALPHA_SIZE, &alpha);
+        if (red == 8 && green == 8 && blue == 8 && alpha == 0)
+            return configs[i];
+    }
+    return configs[0];
+}
+
 EGLSurface OffscreenPresenter::CreateSurface(EGLConfig config)
 {
     int width = 0, height = 0;

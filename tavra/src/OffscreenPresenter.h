@@ -28,6 +28,10 @@ public:
 
     EGLDisplay Display() const { return m_display; }
 
+    // Of the configurations that suit the stage, the one whose pixels are the window's
+    // (8-bit red, green and blue, no alpha): drawn as into the window, and read back
+    // without conversion. The first one when none is.
+    EGLConfig ChooseConfig(const EGLConfig *configs, int count) const;
     // A surface the window's client size; EGL_NO_SURFACE on failure.
     EGLSurface CreateSurface(EGLConfig config);
     // Before a frame: when the window's size changed, a surface of the new size made
