@@ -21,7 +21,7 @@ namespace {
 // own connections (a window that went away must not end the program, as the default
 // handler would) and hands every other one on to the handler it replaced.
 std::mutex g_errorMutex;
-std::map<Display *, bool *> g_errorFlags;
+std::map<Display *, int *> g_errorCounts;
 XErrorHandler g_previousHandler = nullptr;
 bool g_handlerInstalled = false;
 
@@ -30,9 +30,9 @@ int OnXError(Display *display, XErrorEvent *event)
     XErrorHandler previous = nullptr;
     {
         std::lock_guard lock(g_errorMutex);
-        const auto found = g_errorFlags.find(display);
-        if (found != g_errorFlags.end()) {
-            *found->second = true;
+        const auto found = g_errorCounts.find(display);
+        if (found != g_errorCounts.end()) {
+            ++*found->second;
             return 0;
         }
         previous = g_previousHandler;
@@ -40,20 +40,20 @@ int OnXError(Display *display, XErrorEvent *event)
     return previous ? previous(display, event) : 0;
 }
 
-void WatchErrors(Display *display, bool *flag)
+void WatchErrors(Display *display, int *count)
 {
     std::lock_guard lock(g_errorMutex);
     if (!g_handlerInstalled) {
         g_previousHandler = XSetErrorHandler(&OnXError);
         g_handlerInstalled = true;
     }
-    g_errorFlags[display] = flag;
+    g_errorCounts[display] = count;
 }
 
 void UnwatchErrors(Display *display)
 {
     std::lock_guard lock(g_errorMutex);
-    g_errorFlags.erase(display);
+    g_errorCounts.erase(display);
 }
 
 struct Segment {
@@ -74,7 +74,7 @@ struct ShmPresenter::State {
     int depth = 0;
     GC gc = nullptr;
     int completionEvent = 0;
-    bool failed = false;
+    int errors = 0; // reported by the server for our requests
     Segment segments[2];
     int next = 0;
     int acquired = -1;
@@ -130,17 +130,19 @@ struct ShmPresenter::State {
         segment.info.shmaddr = static_cast<char *>(shmat(segment.info.shmid, nullptr, 0));
         // Marked for removal at once: it goes when both sides have let go, even after a crash.
         const bool mapped = segment.info.shmaddr != reinterpret_cast<char *>(-1);
+        bool refused = false;
         if (mapped) {
             segment.image->data = segment.info.shmaddr;
             segment.info.readOnly = False;
-            failed = false;
+            XSync(display, False); // errors of earlier requests are not the attach's
+            const int before = errors;
             segment.attached = XShmAttach(display, &segment.info) != 0;
             XSync(display, False); // an attach the server refuses is known only now
+            refused = errors != before;
         }
         shmctl(segment.info.shmid, IPC_RMID, nullptr);
-        if (!mapped || !segment.attached || failed) {
-            segment.attached = segment.attached && !failed;
-            failed = false;
+        if (!mapped || !segment.attached || refused) {
+            segment.attached = segment.attached && !refused;
             Release(segment);
             return false;
         }
@@ -198,14 +200,14 @@ std::unique_ptr<ShmPresenter> ShmPresenter::Create(unsigned long x11Window, std:
         whyNot = "the X display does not open";
         return nullptr;
     }
-    WatchErrors(state->display, &state->failed);
+    WatchErrors(state->display, &state->errors);
     if (!XShmQueryExtension(state->display)) {
         whyNot = "the X server offers no shared memory";
         return nullptr;
     }
     state->window = x11Window;
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(state->display, state->window, &attributes) || state->failed) {
+    if (!XGetWindowAttributes(state->display, state->window, &attributes) || state->errors != 0) {
         whyNot = "the window is not there";
         return nullptr;
     }
@@ -263,6 +265,6 @@ bool ShmPresenter::Present()
     return true;
 }
 
-bool ShmPresenter::Failed() const { return m_state->failed; }
+bool ShmPresenter::Failed() const { return m_state->errors != 0; }
 
 } // namespace platform::window
