@@ -97,6 +97,8 @@ bool GLESStage::Initialize(HWND window)
     }
 
     glClearColorx(0, 0, 0, 0);
+    if (m_presenter)
+        m_presenter->KeepAlphaOpaque();
     glFrontFace(GL_CCW);
     glEnable(GL_DITHER);
     glShadeModel(GL_SMOOTH);

@@ -69,18 +69,47 @@ std::unique_ptr<OffscreenPresenter> OffscreenPresenter::Create(platform::window:
     return std::unique_ptr<OffscreenPresenter>(new OffscreenPresenter(window, display, std::move(shm)));
 }
 
-EGLConfig OffscreenPresenter::ChooseConfig(const EGLConfig *configs, int count) const
+EGLConfig OffscreenPresenter::ChooseConfig(const EGLConfig *configs, int count)
 {
+    // 8-bit red, green and blue as the window takes them; with 8 bits of alpha the
+    // read back is a plain copy (the alpha is kept opaque, see KeepAlphaOpaque).
+    EGLConfig withoutAlpha = nullptr;
     for (int i = 0; i < count; ++i) {
         EGLint red = 0, green = 0, blue = 0, alpha = 0;
         eglGetConfigAttrib(m_display, configs[i], EGL_RED_SIZE, &red);
         eglGetConfigAttrib(m_display, configs[i], EGL_GREEN_SIZE, &green);
         eglGetConfigAttrib(m_display, configs[i], EGL_BLUE_SIZE, &blue);
         eglGetConfigAttrib(m_display, configs[i], EGL_ALPHA_SIZE, &alpha);
-        if (red == 8 && green == 8 && blue == 8 && alpha == 0)
+        if (red != 8 || green != 8 || blue != 8)
+            continue;
+        if (alpha == 8) {
+            m_alpha = true;
             return configs[i];
+        }
+        if (alpha == 0 && !withoutAlpha)
+            withoutAlpha = configs[i];
     }
-    return configs[0];
+    m_alpha = false;
+    return withoutAlpha ? withoutAlpha : configs[0];
+}
+
+void OffscreenPresenter::KeepAlphaOpaque()
+{
+    if (!m_alpha)
+        return;
+    // A window has no alpha of its own: blending that reads the target's alpha finds
+    // it opaque. Here the surface's alpha is made opaque once and never written.
+    GLfixed clear[4] = {};
+    glGetFixedv(GL_COLOR_CLEAR_VALUE, clear);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColorx(0, 0, 0, 0x10000);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColorx(clear[0], clear[1], clear[2], clear[3]);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
 }
 
 EGLSurface OffscreenPresenter::CreateSurface(EGLConfig config)
@@ -115,6 +144,7 @@ EGLSurface OffscreenPresenter::Fit(EGLConfig config, EGLSurface current, EGLCont
         return current;
     }
     eglDestroySurface(m_display, current);
+    KeepAlphaOpaque();
     return surface;
 }
 

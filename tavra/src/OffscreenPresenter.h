@@ -28,10 +28,13 @@ public:
 
     EGLDisplay Display() const { return m_display; }
 
-    // Of the configurations that suit the stage, the one whose pixels are the window's
-    // (8-bit red, green and blue, no alpha): drawn as into the window, and read back
-    // without conversion. The first one when none is.
-    EGLConfig ChooseConfig(const EGLConfig *configs, int count) const;
+    // Of the configurations that suit the stage, one whose colours are the window's
+    // (8-bit red, green and blue; with alpha where there is such, as it reads back
+    // without conversion). The first one when none is.
+    EGLConfig ChooseConfig(const EGLConfig *configs, int count);
+    // With the context current on a new surface: its alpha opaque and kept so, as a
+    // window's is (blending that reads the target's alpha finds it opaque).
+    void KeepAlphaOpaque();
     // A surface the window's client size; EGL_NO_SURFACE on failure.
     EGLSurface CreateSurface(EGLConfig config);
     // Before a frame: when the window's size changed, a surface of the new size made
@@ -50,6 +53,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     int m_readFormat = 0; // 0 until the context is known
+    bool m_alpha = false; // the surfaces have alpha of their own
     std::vector<std::uint8_t> m_row;
 };
 

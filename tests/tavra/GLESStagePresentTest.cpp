@@ -113,6 +113,15 @@ protected:
         tavra::RenderContext context;
         *context.GetSurfaceRect() = tavra::Rect(0, 0, width, height);
         ASSERT_TRUE(stage.BeginScene(&context));
+        // Blending that reads the target's alpha finds it opaque, as in a window,
+        // also right after the clear to transparent black.
+        GLubyte pixel[4] = {};
+        glReadPixels(width / 2, height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        GLint alphaBits = 0;
+        glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+        if (alphaBits > 0) {
+            EXPECT_EQ(pixel[3], 255);
+        }
         DrawHalves(width, height);
         ASSERT_TRUE(stage.EndScene());
         const unsigned long native = platform::display::NativeWindow(window);
@@ -139,11 +148,9 @@ TEST_F(StagePresent, TheWindowShowsTheFrameThroughSharedMemoryAndFollowsItsSize)
     EGLint width = 0;
     ASSERT_TRUE(eglQuerySurface(stage.GetDisplay(), stage.GetSurface(), EGL_WIDTH, &width));
     EXPECT_EQ(width, kWidth) << "drawn off-screen at the window's size";
-    GLint redBits = 0, alphaBits = -1;
+    GLint redBits = 0;
     glGetIntegerv(GL_RED_BITS, &redBits);
-    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
     EXPECT_EQ(redBits, 8) << "the window's own format";
-    EXPECT_EQ(alphaBits, 0);
     for (int frame = 0; frame < 3; ++frame)
         ExpectFrameShown(stage, kWidth, kHeight);
 
