@@ -56,7 +56,7 @@ void UnwatchErrors(Display *display)
     g_errorCounts.erase(display);
 }
 
-struct Segment {
+struct ShmSegment {
     XShmSegmentInfo info{};
     XImage *image = nullptr;
     bool attached = false;
@@ -75,7 +75,7 @@ struct ShmPresenter::State {
     GC gc = nullptr;
     int completionEvent = 0;
     int errors = 0; // reported by the server for our requests
-    Segment segments[2];
+    ShmSegment segments[2];
     int next = 0;
     int acquired = -1;
 
@@ -83,7 +83,7 @@ struct ShmPresenter::State {
     {
         if (!display)
             return;
-        for (Segment &segment : segments)
+        for (ShmSegment &segment : segments)
             Release(segment);
         if (gc)
             XFreeGC(display, gc);
@@ -92,7 +92,7 @@ struct ShmPresenter::State {
         XCloseDisplay(display);
     }
 
-    void Release(Segment &segment)
+    void Release(ShmSegment &segment)
     {
         if (segment.attached) {
             XShmDetach(display, &segment.info);
@@ -105,12 +105,12 @@ struct ShmPresenter::State {
         }
         if (segment.info.shmaddr && segment.info.shmaddr != reinterpret_cast<char *>(-1))
             shmdt(segment.info.shmaddr);
-        segment = Segment{};
+        segment = ShmSegment{};
     }
 
     // Sizes the segment to the picture; false (with the segment released) when the
     // memory cannot be had or the server does not take it.
-    bool Allocate(Segment &segment, int width, int height)
+    bool Allocate(ShmSegment &segment, int width, int height)
     {
         Release(segment);
         segment.image = XShmCreateImage(display, visual, unsigned(depth), ZPixmap, nullptr, &segment.info,
@@ -157,13 +157,13 @@ struct ShmPresenter::State {
         XEvent event;
         while (XCheckTypedEvent(display, completionEvent, &event)) {
             const auto &done = reinterpret_cast<const XShmCompletionEvent &>(event);
-            for (Segment &segment : segments)
+            for (ShmSegment &segment : segments)
                 if (segment.attached && segment.info.shmseg == done.shmseg)
                     segment.busy = false;
         }
     }
 
-    void WaitUntilFree(Segment &segment)
+    void WaitUntilFree(ShmSegment &segment)
     {
         if (!segment.busy)
             return;
@@ -241,7 +241,7 @@ std::uint8_t *ShmPresenter::Acquire(int width, int height)
     state.acquired = -1;
     if (width < 1 || height < 1)
         return nullptr;
-    Segment &segment = state.segments[state.next];
+    ShmSegment &segment = state.segments[state.next];
     state.WaitUntilFree(segment);
     if ((segment.width != width || segment.height != height || !segment.attached) &&
         !state.Allocate(segment, width, height))
@@ -255,7 +255,7 @@ bool ShmPresenter::Present()
     State &state = *m_state;
     if (state.acquired < 0)
         return false;
-    Segment &segment = state.segments[state.acquired];
+    ShmSegment &segment = state.segments[state.acquired];
     state.acquired = -1;
     XShmPutImage(state.display, state.window, state.gc, segment.image, 0, 0, 0, 0, unsigned(segment.width),
                  unsigned(segment.height), True);

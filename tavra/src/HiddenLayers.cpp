@@ -18,22 +18,22 @@ namespace tavra {
 
 namespace {
 
-constexpr uint32_t kSpriteType = LiteralHash(u"GLESSprite2D");
-constexpr uint32_t kTextType = LiteralHash(u"GLESText");
-constexpr uint32_t kComponentType = LiteralHash(u"Component");
-constexpr uint32_t kCameraType = LiteralHash(u"GLESBaseCamera");
+constexpr uint32_t kCoverSpriteType = LiteralHash(u"GLESSprite2D");
+constexpr uint32_t kCoverTextType = LiteralHash(u"GLESText");
+constexpr uint32_t kCoverComponentType = LiteralHash(u"Component");
+constexpr uint32_t kCoverCameraType = LiteralHash(u"GLESBaseCamera");
 constexpr uint32_t kMaskType = LiteralHash(u"GLESMask");
 constexpr uint32_t kListType = LiteralHash(u"ListViewBase");
 // Masks open inside masks: deeper than this is drawn as it is.
 constexpr int kMaxOpen = 16;
 // Components inside components: deeper than this is drawn as it is.
-constexpr int kMaxDepth = 32;
+constexpr int kMaxCoverDepth = 32;
 // A cover's edges may miss the view's by this much (device units) from rounding.
 constexpr float kSlack = 1e-4f;
 
-class Pass {
+class CoverPass {
 public:
-    Pass(const float *projection, float left, float bottom, float right, float top)
+    CoverPass(const float *projection, float left, float bottom, float right, float top)
         : m_projection(projection), m_left(left), m_bottom(bottom), m_right(right), m_top(top)
     {
     }
@@ -42,11 +42,11 @@ public:
     // the cover is taken out.
     bool Hide(DisplayList &list, std::size_t first, int depth)
     {
-        if (depth > kMaxDepth)
+        if (depth > kMaxCoverDepth)
             return false;
         // A second camera means another view: nothing is judged.
         for (std::size_t i = first; i < list.GetCount(); ++i)
-            if (list[i]->GetTypeList().TypeOf(kCameraType))
+            if (list[i]->GetTypeList().TypeOf(kCoverCameraType))
                 return false;
         // Entries between a mask's (or a list's) two entries are clipped: no cover
         // among those. Walking back, a bracket's second entry comes first.
@@ -56,13 +56,13 @@ public:
             Node *node = list[i];
             const TypeList &types = node->GetTypeList();
             const uint32_t type = types.GetCurrentType();
-            if (type == kSpriteType || type == kTextType || types.TypeOf(kComponentType)) {
+            if (type == kCoverSpriteType || type == kCoverTextType || types.TypeOf(kCoverComponentType)) {
                 if (openCount > 0 || !Covers(node, depth))
                     continue;
                 m_removed += list.RemoveIf(first, i, [](Node *candidate) {
                     const TypeList &kinds = candidate->GetTypeList();
                     const uint32_t kind = kinds.GetCurrentType();
-                    return kind == kSpriteType || kind == kTextType || kinds.TypeOf(kComponentType);
+                    return kind == kCoverSpriteType || kind == kCoverTextType || kinds.TypeOf(kCoverComponentType);
                 });
                 return true;
             }
@@ -85,7 +85,7 @@ private:
         if (!node->GetVisible())
             return false;
         const TypeList &types = node->GetTypeList();
-        if (types.GetCurrentType() == kSpriteType) {
+        if (types.GetCurrentType() == kCoverSpriteType) {
             auto *sprite = static_cast<GLESSprite2D *>(node);
             if (!sprite->HidesWhatIsUnder())
                 return false;
@@ -95,7 +95,7 @@ private:
             return DeviceBox(sprite->GetWorldTransform(), m_projection, corners, box) && box.left <= m_left + kSlack &&
                    box.bottom <= m_bottom + kSlack && box.right >= m_right - kSlack && box.top >= m_top - kSlack;
         }
-        if (types.TypeOf(kComponentType) && node->GetEffectiveVisibility()) {
+        if (types.TypeOf(kCoverComponentType) && node->GetEffectiveVisibility()) {
             if (MovieClip *clip = static_cast<Component *>(node)->PeekComponentClip())
                 return Hide(*clip->GetDisplayList(), 0, depth + 1);
         }
@@ -113,7 +113,7 @@ private:
 std::size_t HiddenLayers::Remove(MovieClip &scene, const RenderContext &context)
 {
     DisplayList &list = *scene.GetDisplayList();
-    if (list.GetCount() == 0 || !list[0]->GetTypeList().TypeOf(kCameraType))
+    if (list.GetCount() == 0 || !list[0]->GetTypeList().TypeOf(kCoverCameraType))
         return 0;
     const auto *camera = static_cast<GLESBaseCamera *>(list[0]);
     float projection[16];
@@ -128,7 +128,7 @@ std::size_t HiddenLayers::Remove(MovieClip &scene, const RenderContext &context)
         return 0;
     // That area in the camera's device coordinates.
     const auto device = [](float at, int32_t origin, int32_t extent) { return (at - float(origin)) / float(extent) * 2.0f - 1.0f; };
-    Pass pass(projection, device(left, viewport.x, viewport.width), device(bottom, viewport.y, viewport.height),
+    CoverPass pass(projection, device(left, viewport.x, viewport.width), device(bottom, viewport.y, viewport.height),
               device(right, viewport.x, viewport.width), device(top, viewport.y, viewport.height));
     pass.Hide(list, 1, 0);
     return pass.Removed();

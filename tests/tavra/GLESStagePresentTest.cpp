@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace stagepresenttest {
 
 using namespace platform::window;
 using testsupport::CollectTrace;
@@ -190,4 +190,4 @@ TEST_F(StagePresent, WithoutSharedMemoryTheWindowSurfaceShowsTheFrameAndSaysWhy)
     ExpectFrameShown(stage, kWidth, kHeight);
 }
 
-} // namespace
+} // namespace stagepresenttest

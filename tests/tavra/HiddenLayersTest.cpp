@@ -15,7 +15,7 @@
 #include <ostream>
 #include <string>
 
-namespace {
+namespace hiddenlayerstest {
 
 using liststest::Character;
 using liststest::Reference;
@@ -157,4 +157,4 @@ TEST_P(HiddenLayersTest, WhatTheCoverHidesIsNotDrawnAndThePictureStays)
 INSTANTIATE_TEST_SUITE_P(Covers, HiddenLayersTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
-} // namespace
+} // namespace hiddenlayerstest

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace shmpresentertest {
 
 using platform::window::ShmPresenter;
 using Clock = std::chrono::steady_clock;
@@ -184,4 +184,4 @@ TEST(ShmPresenterRefusal, AServerWithoutSharedMemoryIsRefusedWithTheReason)
     EXPECT_EQ(whyNot, "the X server offers no shared memory");
 }
 
-} // namespace
+} // namespace shmpresentertest
