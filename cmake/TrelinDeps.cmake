@@ -18,6 +18,7 @@ endif()
 # Windows, display, GL and images.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+pkg_check_modules(XEXT REQUIRED IMPORTED_TARGET xext)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLES1 REQUIRED IMPORTED_TARGET glesv1_cm)
 find_library(FREEIMAGE_LIBRARY NAMES freeimage REQUIRED)

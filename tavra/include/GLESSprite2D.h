@@ -66,6 +66,14 @@ public:
 
     const std::vector<SpriteTextureStage *> &GetTextureStages() const noexcept { return m_stages; }
 
+    // Whether the sprite, drawn at the given opacity, replaces every pixel it covers
+    // with its own plain colour (nothing under it shows through): untextured, opaque,
+    // with a blend that ignores what is there.
+    bool IsOpaqueFill(lodrin::fixed opacity) const;
+    // Whether it draws every pixel inside its bounds so: an opaque fill without depth
+    // test or face culling, shown at full opacity.
+    bool HidesWhatIsUnder() const;
+
     // The strip's vertex arrays as last computed: x, y, z, then u, v, then r, g, b, a per vertex.
     const GLfixed *GetPositions() const noexcept { return m_positions; }
     const GLfixed *GetTexCoords() const noexcept { return m_texCoords; }

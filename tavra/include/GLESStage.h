@@ -1,12 +1,17 @@
 #pragma once
-// The stage on EGL and OpenGL ES 1.x: display, configuration, window surface and
-// context on the host window, the GL state every drawable relies on, and the
-// framing of each picture.
+// The stage on EGL and OpenGL ES 1.x: display, configuration, surface and context
+// for the host window, the GL state every drawable relies on, and the framing of
+// each picture. Frames are drawn off-screen and put into the window through the X
+// server's shared memory where it offers that, else into a window surface.
 #include "tavra/include/Stage.h"
 
 #include <EGL/egl.h>
 
+#include <memory>
+
 namespace tavra {
+
+class OffscreenPresenter;
 
 class TAVRA_API GLESStage : public Stage {
 public:
@@ -29,6 +34,10 @@ private:
     EGLDisplay m_display = EGL_NO_DISPLAY;
     EGLSurface m_surface = EGL_NO_SURFACE;
     EGLContext m_context = EGL_NO_CONTEXT;
+    EGLConfig m_config = nullptr;
+    // Frames drawn off-screen and put into the window through shared memory; null
+    // where that cannot be (the window surface presents them).
+    std::unique_ptr<OffscreenPresenter> m_presenter;
 };
 
 } // namespace tavra

@@ -280,13 +280,8 @@ void GLESSprite2D::Render(RenderContext *context)
         glEnable(GL_CULL_FACE);
         glCullFace(GLenum(cull));
     }
-    // A plain colour at full opacity covers what is under it whatever the usual blend
-    // says: writing it without reading the target back is the same picture for less.
     const GLenum source = GLenum(m_sourceBlend.GetRef()), target = GLenum(m_destBlend.GetRef());
-    const bool covers = !m_texture && m_stages.empty() && opacity == fixed::One() &&
-                        ((source == GL_SRC_ALPHA && target == GL_ONE_MINUS_SRC_ALPHA) ||
-                         (source == GL_ONE && target == GL_ZERO));
-    if (covers) {
+    if (IsOpaqueFill(opacity)) {
         glDisable(GL_BLEND);
     } else {
         glEnable(GL_BLEND);
@@ -308,6 +303,21 @@ void GLESSprite2D::Render(RenderContext *context)
     } else {
         DrawWithStages(context);
     }
+}
+
+bool GLESSprite2D::IsOpaqueFill(fixed opacity) const
+{
+    // A plain colour at full opacity covers what is under it whatever the usual blend
+    // says: writing it without reading the target back is the same picture for less.
+    const GLenum source = GLenum(m_sourceBlend.GetRef()), target = GLenum(m_destBlend.GetRef());
+    return !m_texture && m_stages.empty() && opacity == fixed::One() &&
+           ((source == GL_SRC_ALPHA && target == GL_ONE_MINUS_SRC_ALPHA) || (source == GL_ONE && target == GL_ZERO));
+}
+
+bool GLESSprite2D::HidesWhatIsUnder() const
+{
+    return GetEffectiveVisibility() && GetVisible() && m_depthWrite.GetRef() == 0 && m_cullFace.GetRef() == 0 &&
+           IsOpaqueFill(GetRenderOpacity());
 }
 
 void GLESSprite2D::DrawWithStages(RenderContext *context)

@@ -2,6 +2,7 @@
 
 #include "platform/display/Display.h"
 #include "tavra/include/Debug.h"
+#include "tavra/src/OffscreenPresenter.h"
 
 #include <GLES/gl.h>
 
@@ -21,6 +22,7 @@ GLESStage::~GLESStage()
     if (m_context != EGL_NO_CONTEXT)
         eglDestroyContext(m_display, m_context);
     eglTerminate(m_display);
+    m_presenter.reset();
     m_surface = EGL_NO_SURFACE;
     m_context = EGL_NO_CONTEXT;
     m_display = EGL_NO_DISPLAY;
@@ -29,7 +31,9 @@ GLESStage::~GLESStage()
 bool GLESStage::Initialize(HWND window)
 {
     m_hWnd = window;
-    m_display = eglGetDisplay(static_cast<EGLNativeDisplayType>(platform::display::NativeDisplay()));
+    m_presenter = OffscreenPresenter::Create(window);
+    m_display = m_presenter ? m_presenter->Display()
+                            : eglGetDisplay(static_cast<EGLNativeDisplayType>(platform::display::NativeDisplay()));
 
     EGLint major = 0;
     EGLint minor = 0;
@@ -47,25 +51,35 @@ bool GLESStage::Initialize(HWND window)
         EGL_ALPHA_SIZE, EGL_DONT_CARE,
         EGL_DEPTH_SIZE, 16,
         EGL_STENCIL_SIZE, EGL_DONT_CARE,
-        EGL_SURFACE_TYPE, EGL_WINDOW_BIT,
+        EGL_SURFACE_TYPE, m_presenter ? EGL_PBUFFER_BIT : EGL_WINDOW_BIT,
         EGL_NONE, EGL_NONE,
     };
-    EGLConfig configs[10] = {};
+    EGLConfig configs[64] = {};
     EGLint count = 0;
     // Succeeding with no matching configuration is a failure too.
-    if (!eglChooseConfig(m_display, attributes, configs, 10, &count) || count < 1) {
+    if (!eglChooseConfig(m_display, attributes, configs, 64, &count) || count < 1) {
         Debug::Trace(u"[tavra] eglChooseConfig failed: %d - eglGetError Returned: %d\n", 0, eglGetError());
         TAVRA_ASSERT(false);
         return false;
     }
-    const EGLConfig config = configs[0];
+    const EGLConfig config = m_presenter ? m_presenter->ChooseConfig(configs, count) : configs[0];
+    m_config = config;
 
-    m_surface = eglCreateWindowSurface(m_display, config,
-                                       static_cast<EGLNativeWindowType>(platform::display::NativeWindow(window)), nullptr);
-    if (m_surface == EGL_NO_SURFACE) {
-        Debug::Trace(u"[tavra] eglCreateWindowSurface failed - eglGetError Returned: %d\n", eglGetError());
-        TAVRA_ASSERT(false);
-        return false;
+    if (m_presenter) {
+        m_surface = m_presenter->CreateSurface(config);
+        if (m_surface == EGL_NO_SURFACE) {
+            Debug::Trace(u"[tavra] eglCreatePbufferSurface failed - eglGetError Returned: %d\n", eglGetError());
+            TAVRA_ASSERT(false);
+            return false;
+        }
+    } else {
+        m_surface = eglCreateWindowSurface(
+            m_display, config, static_cast<EGLNativeWindowType>(platform::display::NativeWindow(window)), nullptr);
+        if (m_surface == EGL_NO_SURFACE) {
+            Debug::Trace(u"[tavra] eglCreateWindowSurface failed - eglGetError Returned: %d\n", eglGetError());
+            TAVRA_ASSERT(false);
+            return false;
+        }
     }
 
     m_context = eglCreateContext(m_display, config, EGL_NO_CONTEXT, nullptr);
@@ -83,6 +97,8 @@ bool GLESStage::Initialize(HWND window)
     }
 
     glClearColorx(0, 0, 0, 0);
+    if (m_presenter)
+        m_presenter->KeepAlphaOpaque();
     glFrontFace(GL_CCW);
     glEnable(GL_DITHER);
     glShadeModel(GL_SMOOTH);
@@ -96,6 +112,10 @@ bool GLESStage::Initialize(HWND window)
 
 bool GLESStage::BeginScene(RenderContext *)
 {
+    // An off-screen frame is drawn at the window's size of the moment, as a window
+    // surface's would be.
+    if (m_presenter)
+        m_surface = m_presenter->Fit(m_config, m_surface, m_context);
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return true;
@@ -103,6 +123,8 @@ bool GLESStage::BeginScene(RenderContext *)
 
 bool GLESStage::EndScene()
 {
+    if (m_presenter)
+        return m_presenter->Present();
     glFlush();
     eglSwapBuffers(m_display, m_surface);
     return true;

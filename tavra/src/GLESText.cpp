@@ -9,6 +9,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
 #include <new>
 #include <vector>
 
@@ -49,6 +53,43 @@ int TextureExtent(int value)
     while (extent < value && extent < (1 << 30))
         extent <<= 1;
     return extent;
+}
+
+// Texts of one description share one loaded font: a list's rows come and go as it
+// scrolls, and opening the face again for each new row's texts cost more than
+// drawing them. Kept while a text holds it.
+struct FontKey {
+    std::u16string path;
+    std::u16string name;
+    int size;
+    unsigned flags;
+    bool operator<(const FontKey &other) const
+    {
+        return std::tie(size, flags, path, name) < std::tie(other.size, other.flags, other.path, other.name);
+    }
+};
+
+// `loaded` false: a font that did not load, as Load leaves it (not shared).
+std::shared_ptr<FontResource> SharedFont(const Bstrlib::BString &path, const Bstrlib::BString &name, int size,
+                                         bool bold, bool italic, bool underline, bool strikeout, bool &loaded)
+{
+    loaded = true;
+    static std::map<FontKey, std::weak_ptr<FontResource>> fonts;
+    FontKey key{std::u16string(path.view()), std::u16string(name.view()), size,
+                unsigned(bold) | unsigned(italic) << 1 | unsigned(underline) << 2 | unsigned(strikeout) << 3};
+    auto found = fonts.find(key);
+    if (found != fonts.end()) {
+        if (std::shared_ptr<FontResource> font = found->second.lock())
+            return font;
+    }
+    auto font = std::make_shared<FontResource>();
+    loaded = font->Load(path, name, size, bold, italic, underline, strikeout);
+    if (!loaded)
+        return font;
+    // Descriptions no text uses any more go as new ones come.
+    std::erase_if(fonts, [](const auto &entry) { return entry.second.expired(); });
+    fonts[std::move(key)] = font;
+    return font;
 }
 
 } // namespace
@@ -247,9 +288,10 @@ void GLESText::PlaceQuad(int left, int top, int right, int bottom, int wholeWidt
 bool GLESText::Rasterize()
 {
     if (m_fontChanged) {
-        m_font = std::make_shared<FontResource>();
-        if (!m_font->Load(m_fontPath.Get(), m_fontName.Get(), m_fontSize.Get(), m_bold.Get(), m_italic.Get(),
-                          m_underline.Get(), m_strikeout.Get())) {
+        bool loaded = false;
+        m_font = SharedFont(m_fontPath.Get(), m_fontName.Get(), m_fontSize.Get(), m_bold.Get(), m_italic.Get(),
+                            m_underline.Get(), m_strikeout.Get(), loaded);
+        if (!loaded) {
             Bstrlib::BString message(u"ERROR - Invalid font path: ");
             message += m_fontPath.Get();
             message += u" String: ";

@@ -11,6 +11,7 @@
 #include "tavra/include/Node.h"
 #include "tavra/include/RenderContext.h"
 #include "tavra/include/UpdateContext.h"
+#include "tavra/src/DeviceBox.h"
 
 #include <GLES/gl.h>
 
@@ -29,36 +30,6 @@ constexpr uint32_t kComponentType = LiteralHash(u"Component");
 constexpr uint32_t kCameraType = LiteralHash(u"GLESBaseCamera");
 // Components inside components: deeper than this is left as it is.
 constexpr int kMaxDepth = 32;
-
-// left, bottom, right, top
-struct Box {
-    float left = std::numeric_limits<float>::max();
-    float bottom = std::numeric_limits<float>::max();
-    float right = -std::numeric_limits<float>::max();
-    float top = -std::numeric_limits<float>::max();
-};
-
-// The corners through the world transform and the projection (column-major) into
-// normalised device coordinates. False when a corner lies at or behind the eye,
-// where the division means nothing.
-bool DeviceBox(const Matrix4 &world, const float projection[16], const Vector3 corners[4], Box &box)
-{
-    for (int i = 0; i < 4; ++i) {
-        const Vector3 eye = Matrix4::TransformPoint(world, corners[i]);
-        const float x = eye.x.ToFloat(), y = eye.y.ToFloat(), z = eye.z.ToFloat();
-        const float cx = projection[0] * x + projection[4] * y + projection[8] * z + projection[12];
-        const float cy = projection[1] * x + projection[5] * y + projection[9] * z + projection[13];
-        const float cw = projection[3] * x + projection[7] * y + projection[11] * z + projection[15];
-        if (!(cw > 0.0f))
-            return false;
-        const float nx = cx / cw, ny = cy / cw;
-        box.left = std::min(box.left, nx);
-        box.right = std::max(box.right, nx);
-        box.bottom = std::min(box.bottom, ny);
-        box.top = std::max(box.top, ny);
-    }
-    return std::isfinite(box.left) && std::isfinite(box.right) && std::isfinite(box.bottom) && std::isfinite(box.top);
-}
 
 int32_t Clamp32(int64_t value)
 {

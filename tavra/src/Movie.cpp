@@ -13,6 +13,7 @@
 #include "tavra/include/Scene.h"
 #include "tavra/include/Stage.h"
 #include "tavra/src/BinaryDeserializer.h"
+#include "tavra/src/HiddenLayers.h"
 #include "tavra/src/XmlDeserializer.h"
 
 #include <algorithm>
@@ -225,6 +226,8 @@ void Movie::Render(Stage *stage, RenderContext *context)
 {
     if (!stage || !m_activeScene)
         return;
+    if (context)
+        HiddenLayers::Remove(*m_activeScene, *context);
     stage->BeginScene(context);
     m_activeScene->Render(context);
     stage->EndScene();

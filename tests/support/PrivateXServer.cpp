@@ -7,23 +7,29 @@
 
 namespace testsupport {
 
-PrivateXServer::PrivateXServer()
+PrivateXServer::PrivateXServer(const std::vector<std::string> &extra)
 {
     int ready[2];
     if (pipe(ready) != 0) {
         m_error = "pipe failed";
         return;
     }
+    // -displayfd: the server picks a free display and writes its number once it listens.
+    // Made before the fork: the child only executes.
+    std::vector<std::string> arguments = {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
+                                          "640x700x24", "-nolisten", "tcp", "-noreset"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    std::vector<char *> argv;
+    for (std::string &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     m_pid = fork();
     if (m_pid == 0) {
         close(ready[0]);
         const int devnull = open("/dev/null", O_WRONLY);
         dup2(devnull, 1);
         dup2(devnull, 2);
-        const std::string fd = std::to_string(ready[1]);
-        // -displayfd: the server picks a free display and writes its number once it listens.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x700x24", "-nolisten", "tcp", "-noreset",
-               static_cast<char *>(nullptr));
+        execvp("Xvfb", argv.data());
         _exit(127);
     }
     close(ready[1]);

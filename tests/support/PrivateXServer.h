@@ -5,13 +5,15 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
 class PrivateXServer {
 public:
-    // Starts the server and waits until it takes connections.
-    PrivateXServer();
+    // Starts the server and waits until it takes connections; `extra` goes to the
+    // server's command line (e.g. {"-extension", "MIT-SHM"} for one without it).
+    explicit PrivateXServer(const std::vector<std::string> &extra = {});
     ~PrivateXServer();
     PrivateXServer(const PrivateXServer &) = delete;
     PrivateXServer &operator=(const PrivateXServer &) = delete;

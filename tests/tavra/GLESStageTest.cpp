@@ -170,7 +170,10 @@ TEST_F(GLESStageTest, InitializesOnAWindowAndFramesInTheClearColour)
     EXPECT_EQ(value, GL_SMOOTH);
     GLint alphaBits = 0;
     glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
-    const GLubyte clearAlpha = alphaBits > 0 ? 0 : 255;
+    // A surface whose alpha is not written keeps it opaque, as a window's is.
+    GLboolean writeMask[4] = {};
+    glGetBooleanv(GL_COLOR_WRITEMASK, writeMask);
+    const GLubyte clearAlpha = alphaBits > 0 && writeMask[3] ? 0 : 255;
 
     tavra::RenderContext context;
     *context.GetSurfaceRect() = tavra::Rect(0, 0, kWidth, kHeight);

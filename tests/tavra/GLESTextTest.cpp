@@ -282,6 +282,22 @@ TEST_F(TextRender, FontPropertiesRebuildTheFont)
     EXPECT_EQ(static_cast<platform::gdi::HFONT>(*text->GetFont())->GetLogFont().weight, 700);
 }
 
+TEST_F(TextRender, TextsOfOneDescriptionShareTheirFont)
+{
+    Scene scene;
+    GLESText *a = MakeText(u"One");
+    GLESText *b = MakeText(u"Two");
+    GLESText *bold = MakeText(u"Three");
+    bold->GetBold() = true;
+    Build(scene, {a, b, bold});
+    Frame(scene);
+    ASSERT_TRUE(a->GetFont());
+    EXPECT_EQ(a->GetFont(), b->GetFont()) << "one face for both";
+    EXPECT_NE(a->GetFont(), bold->GetFont());
+    EXPECT_TRUE(bold->GetFont()->IsBold());
+    EXPECT_FALSE(a->GetFont()->IsBold());
+}
+
 TEST_F(TextRender, AFontThatDoesNotLoadIsTracedAndTheTextStillDrawn)
 {
     Scene scene;

@@ -1,0 +1,48 @@
+#pragma once
+// Puts pictures drawn off-screen into an on-screen window through the X server's
+// shared memory: the picture is written into a segment the server maps, and the
+// server copies it into the window, so no pixel crosses the connection's socket and
+// the copy is the server's time, not ours. Two segments take turns, so a frame is
+// written while the server may still be reading the one before.
+//
+// It talks to the server on a connection of its own, which nobody else reads: the
+// server's "done with the segment" notices wait there until a segment is reused, and
+// never wake the thread that pumps the window's events. Not for remote displays (the
+// server cannot map our memory): Create fails there, and the caller presents another way.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform::window {
+
+class ShmPresenter {
+public:
+    // For the X11 window (an on-screen window's native window) on the display named
+    // (null: the on-screen windows' display, else $DISPLAY). Null, with the reason, when the server offers no shared
+    // memory or refuses ours.
+    static std::unique_ptr<ShmPresenter> Create(unsigned long x11Window, std::string &whyNot,
+                                                const char *displayName = nullptr);
+    ~ShmPresenter();
+    ShmPresenter(const ShmPresenter &) = delete;
+    ShmPresenter &operator=(const ShmPresenter &) = delete;
+
+    // Memory for the next picture, width x height pixels of 4 bytes (blue, green, red,
+    // unused, as the window's 24-bit visual takes them), top row first, rows tightly
+    // packed. Waits until the server has finished with it; null when the size is not
+    // positive, the memory cannot be had, or the server is gone.
+    std::uint8_t *Acquire(int width, int height);
+    // Puts the picture last acquired into the window's top-left corner. False when
+    // nothing was acquired or the server is gone.
+    bool Present();
+
+    // Whether the server has reported an error for this presenter's requests (the
+    // window went away); presenting goes on silently meanwhile.
+    bool Failed() const;
+
+private:
+    struct State;
+    explicit ShmPresenter(std::unique_ptr<State> state);
+    std::unique_ptr<State> m_state;
+};
+
+} // namespace platform::window

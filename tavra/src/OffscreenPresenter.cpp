@@ -1,0 +1,180 @@
+#include "tavra/src/OffscreenPresenter.h"
+
+#include "platform/display/Display.h"
+#include "platform/window/ShmPresenter.h"
+#include "tavra/include/Debug.h"
+
+#include <EGL/eglext.h>
+#include <GLES/gl.h>
+#include <GLES/glext.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace tavra {
+
+namespace {
+
+EGLDisplay OffscreenDisplay()
+{
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getPlatformDisplay)
+        return EGL_NO_DISPLAY;
+    return getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+}
+
+bool HasExtension(const char *list, const char *name)
+{
+    const size_t length = std::strlen(name);
+    for (const char *at = list ? std::strstr(list, name) : nullptr; at; at = std::strstr(at + 1, name))
+        if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0'))
+            return true;
+    return false;
+}
+
+} // namespace
+
+OffscreenPresenter::OffscreenPresenter(platform::window::HWND window, EGLDisplay display,
+                                       std::unique_ptr<platform::window::ShmPresenter> shm)
+    : m_window(window), m_display(display), m_shm(std::move(shm))
+{
+}
+
+OffscreenPresenter::~OffscreenPresenter() = default;
+
+std::unique_ptr<OffscreenPresenter> OffscreenPresenter::Create(platform::window::HWND window)
+{
+    const unsigned long native = platform::display::NativeWindow(window);
+    if (!native)
+        return nullptr;
+    // Opening the video's display sets the rasteriser up for it (threads), before
+    // the off-screen display loads the driver.
+    (void)platform::display::NativeDisplay();
+    std::string whyNot;
+    std::unique_ptr<platform::window::ShmPresenter> shm = platform::window::ShmPresenter::Create(native, whyNot);
+    EGLDisplay display = EGL_NO_DISPLAY;
+    if (shm) {
+        display = OffscreenDisplay();
+        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
+            whyNot = "no off-screen EGL display";
+            shm.reset();
+        }
+    }
+    if (!shm) {
+        Debug::Trace("[tavra] Frames go through the window surface: %s\n", whyNot.c_str());
+        return nullptr;
+    }
+    return std::unique_ptr<OffscreenPresenter>(new OffscreenPresenter(window, display, std::move(shm)));
+}
+
+EGLConfig OffscreenPresenter::ChooseConfig(const EGLConfig *configs, int count)
+{
+    // 8-bit red, green and blue as the window takes them; with 8 bits of alpha the
+    // read back is a plain copy (the alpha is kept opaque, see KeepAlphaOpaque).
+    EGLConfig withoutAlpha = nullptr;
+    for (int i = 0; i < count; ++i) {
+        EGLint red = 0, green = 0, blue = 0, alpha = 0;
+        eglGetConfigAttrib(m_display, configs[i], EGL_RED_SIZE, &red);
+        eglGetConfigAttrib(m_display, configs[i], EGL_GREEN_SIZE, &green);
+        eglGetConfigAttrib(m_display, configs[i], EGL_BLUE_SIZE, &blue);
+        eglGetConfigAttrib(m_display, configs[i], EGL_ALPHA_SIZE, &alpha);
+        if (red != 8 || green != 8 || blue != 8)
+            continue;
+        if (alpha == 8) {
+            m_alpha = true;
+            return configs[i];
+        }
+        if (alpha == 0 && !withoutAlpha)
+            withoutAlpha = configs[i];
+    }
+    m_alpha = false;
+    return withoutAlpha ? withoutAlpha : configs[0];
+}
+
+void OffscreenPresenter::KeepAlphaOpaque()
+{
+    if (!m_alpha)
+        return;
+    // A window has no alpha of its own: blending that reads the target's alpha finds
+    // it opaque. Here the surface's alpha is made opaque once and never written.
+    GLfixed clear[4] = {};
+    glGetFixedv(GL_COLOR_CLEAR_VALUE, clear);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColorx(0, 0, 0, 0x10000);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColorx(clear[0], clear[1], clear[2], clear[3]);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+}
+
+EGLSurface OffscreenPresenter::CreateSurface(EGLConfig config)
+{
+    int width = 0, height = 0;
+    if (!platform::display::ClientSize(m_window, width, height))
+        return EGL_NO_SURFACE;
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    const EGLint attributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+    const EGLSurface surface = eglCreatePbufferSurface(m_display, config, attributes);
+    if (surface != EGL_NO_SURFACE) {
+        m_width = width;
+        m_height = height;
+    }
+    return surface;
+}
+
+EGLSurface OffscreenPresenter::Fit(EGLConfig config, EGLSurface current, EGLContext context)
+{
+    int width = 0, height = 0;
+    if (!platform::display::ClientSize(m_window, width, height) || (width == m_width && height == m_height) ||
+        width < 1 || height < 1)
+        return current;
+    const int oldWidth = m_width, oldHeight = m_height;
+    const EGLSurface surface = CreateSurface(config);
+    if (surface == EGL_NO_SURFACE || !eglMakeCurrent(m_display, surface, surface, context)) {
+        if (surface != EGL_NO_SURFACE)
+            eglDestroySurface(m_display, surface);
+        m_width = oldWidth;
+        m_height = oldHeight;
+        return current;
+    }
+    eglDestroySurface(m_display, current);
+    KeepAlphaOpaque();
+    return surface;
+}
+
+bool OffscreenPresenter::Present()
+{
+    if (m_readFormat == 0) {
+        // Read in the window's own byte order where GL offers it, else swapped here.
+        const auto *extensions = reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS));
+        m_readFormat = HasExtension(extensions, "GL_EXT_read_format_bgra") ? GL_BGRA_EXT : GL_RGBA;
+    }
+    std::uint8_t *pixels = m_shm->Acquire(m_width, m_height);
+    if (!pixels)
+        return false;
+    const size_t stride = size_t(m_width) * 4;
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, m_width, m_height, GLenum(m_readFormat), GL_UNSIGNED_BYTE, pixels);
+    if (m_readFormat != GL_BGRA_EXT) {
+        for (size_t i = 0; i < stride * size_t(m_height); i += 4)
+            std::swap(pixels[i], pixels[i + 2]);
+    }
+    // GL reads the bottom row first; the window takes the top row first.
+    m_row.resize(stride);
+    for (int top = 0, bottom = m_height - 1; top < bottom; ++top, --bottom) {
+        std::uint8_t *a = pixels + size_t(top) * stride;
+        std::uint8_t *b = pixels + size_t(bottom) * stride;
+        std::memcpy(m_row.data(), a, stride);
+        std::memcpy(a, b, stride);
+        std::memcpy(b, m_row.data(), stride);
+    }
+    return m_shm->Present();
+}
+
+} // namespace tavra

@@ -1,0 +1,60 @@
+#pragma once
+// Frames drawn off-screen and handed to the window through the X server's shared
+// memory. A window surface makes the software rasteriser send every frame through
+// the display connection's socket, in our own time, and ask the server for the
+// window's size on each swap (a round trip that wakes the thread). Here frames are
+// drawn into a buffer of our own (a pbuffer on a display that needs no window
+// system), read back into the shared segment and put into the window by the server.
+#include "platform/window/WindowTypes.h"
+
+#include <EGL/egl.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform::window {
+class ShmPresenter;
+}
+
+namespace tavra {
+
+class OffscreenPresenter {
+public:
+    // For an on-screen window whose server takes our shared memory, with the off-screen
+    // display initialized; null otherwise (traced when the window is on screen).
+    static std::unique_ptr<OffscreenPresenter> Create(platform::window::HWND window);
+    ~OffscreenPresenter();
+
+    EGLDisplay Display() const { return m_display; }
+
+    // Of the configurations that suit the stage, one whose colours are the window's
+    // (8-bit red, green and blue; with alpha where there is such, as it reads back
+    // without conversion). The first one when none is.
+    EGLConfig ChooseConfig(const EGLConfig *configs, int count);
+    // With the context current on a new surface: its alpha opaque and kept so, as a
+    // window's is (blending that reads the target's alpha finds it opaque).
+    void KeepAlphaOpaque();
+    // A surface the window's client size; EGL_NO_SURFACE on failure.
+    EGLSurface CreateSurface(EGLConfig config);
+    // Before a frame: when the window's size changed, a surface of the new size made
+    // current with the context in place of `current` (which is destroyed); else `current`.
+    EGLSurface Fit(EGLConfig config, EGLSurface current, EGLContext context);
+    // After a frame: reads it back and puts it into the window.
+    bool Present();
+
+private:
+    OffscreenPresenter(platform::window::HWND window, EGLDisplay display,
+                       std::unique_ptr<platform::window::ShmPresenter> shm);
+
+    platform::window::HWND m_window = nullptr;
+    EGLDisplay m_display = EGL_NO_DISPLAY;
+    std::unique_ptr<platform::window::ShmPresenter> m_shm;
+    int m_width = 0;
+    int m_height = 0;
+    int m_readFormat = 0; // 0 until the context is known
+    bool m_alpha = false; // the surfaces have alpha of their own
+    std::vector<std::uint8_t> m_row;
+};
+
+} // namespace tavra

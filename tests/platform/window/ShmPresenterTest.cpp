@@ -1,0 +1,187 @@
+// The shared-memory presenter on X servers of the test's own: what it presents is
+// what the server shows (read back through the server, as a screenshot is), and a
+// server that takes no shared memory is refused up front.
+#include "platform/window/ShmPresenter.h"
+
+#include "tests/support/PrivateXServer.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace shmpresentertest {
+
+using platform::window::ShmPresenter;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+// A mapped window on the server, and a connection of the test's own to read it.
+class ServerWindow {
+public:
+    explicit ServerWindow(const std::string &display) : m_display(XOpenDisplay(display.c_str()))
+    {
+        if (!m_display)
+            return;
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = 0x808080;
+        m_window = XCreateWindow(m_display, DefaultRootWindow(m_display), 10, 10, kWidth, kHeight, 0, 24,
+                                 InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapWindow(m_display, m_window);
+        XSync(m_display, False);
+    }
+    ~ServerWindow()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool Ready() const { return m_display && m_window; }
+    unsigned long Id() const { return m_window; }
+    void Destroy()
+    {
+        XDestroyWindow(m_display, m_window);
+        XSync(m_display, False);
+    }
+
+    // The window's pixel as the server holds it, 0xRRGGBB.
+    std::uint32_t Pixel(int x, int y)
+    {
+        XImage *image = XGetImage(m_display, m_window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0xFFFFFFFF;
+        const std::uint32_t pixel = std::uint32_t(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+        XDestroyImage(image);
+        return pixel;
+    }
+
+    // Until the pixel is the colour (another client's requests reach the server in
+    // their own time), at most a few seconds.
+    bool WaitForPixel(int x, int y, std::uint32_t colour)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < deadline) {
+            if (Pixel(x, y) == colour)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    Display *m_display = nullptr;
+    Window m_window = 0;
+};
+
+// Fills a picture: the top row `top`, the left half below it `left`, the right half `right`.
+void Paint(std::uint8_t *pixels, int width, int height, std::uint32_t top, std::uint32_t left, std::uint32_t right)
+{
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t colour = y == 0 ? top : x < width / 2 ? left : right;
+            std::uint8_t *pixel = pixels + (size_t(y) * size_t(width) + size_t(x)) * 4;
+            pixel[0] = std::uint8_t(colour);       // blue
+            pixel[1] = std::uint8_t(colour >> 8);  // green
+            pixel[2] = std::uint8_t(colour >> 16); // red
+            pixel[3] = 0;
+        }
+    }
+}
+
+class ShmPresenterTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.Ready()) << server.Error(); }
+    testsupport::PrivateXServer server;
+};
+
+TEST_F(ShmPresenterTest, TheServerShowsEachPicturePresentedTopRowFirst)
+{
+    ServerWindow window(server.Name());
+    ASSERT_TRUE(window.Ready());
+    std::string whyNot;
+    std::unique_ptr<ShmPresenter> presenter = ShmPresenter::Create(window.Id(), whyNot, server.Name().c_str());
+    ASSERT_NE(presenter, nullptr) << whyNot;
+
+    // More frames than segments: the third reuses the first once the server is done with it.
+    const struct {
+        std::uint32_t top, left, right;
+    } frames[] = {{0x00FF00, 0xFF0000, 0x0000FF}, {0xFFFF00, 0x00FFFF, 0xFF00FF}, {0x102030, 0x405060, 0x708090}};
+    for (const auto &frame : frames) {
+        std::uint8_t *pixels = presenter->Acquire(kWidth, kHeight);
+        ASSERT_NE(pixels, nullptr);
+        Paint(pixels, kWidth, kHeight, frame.top, frame.left, frame.right);
+        ASSERT_TRUE(presenter->Present());
+        EXPECT_TRUE(window.WaitForPixel(kWidth - 1, kHeight - 1, frame.right)) << std::hex << frame.right;
+        EXPECT_EQ(window.Pixel(0, kHeight - 1), frame.left);
+        EXPECT_EQ(window.Pixel(kWidth / 2, 0), frame.top);
+        EXPECT_EQ(window.Pixel(kWidth / 2, 1), frame.right);
+    }
+    EXPECT_FALSE(presenter->Failed());
+}
+
+TEST_F(ShmPresenterTest, APictureSmallerThanTheWindowLeavesTheRestAlone)
+{
+    ServerWindow window(server.Name());
+    ASSERT_TRUE(window.Ready());
+    std::string whyNot;
+    std::unique_ptr<ShmPresenter> presenter = ShmPresenter::Create(window.Id(), whyNot, server.Name().c_str());
+    ASSERT_NE(presenter, nullptr) << whyNot;
+    std::uint8_t *pixels = presenter->Acquire(kWidth / 2, kHeight / 2);
+    ASSERT_NE(pixels, nullptr);
+    Paint(pixels, kWidth / 2, kHeight / 2, 0xFF0000, 0xFF0000, 0xFF0000);
+    ASSERT_TRUE(presenter->Present());
+    EXPECT_TRUE(window.WaitForPixel(kWidth / 2 - 1, kHeight / 2 - 1, 0xFF0000));
+    EXPECT_EQ(window.Pixel(kWidth / 2, kHeight / 2), 0x808080u) << "the window's own background";
+}
+
+TEST_F(ShmPresenterTest, NothingToPresentOrNoSizeIsRefused)
+{
+    ServerWindow window(server.Name());
+    ASSERT_TRUE(window.Ready());
+    std::string whyNot;
+    std::unique_ptr<ShmPresenter> presenter = ShmPresenter::Create(window.Id(), whyNot, server.Name().c_str());
+    ASSERT_NE(presenter, nullptr) << whyNot;
+    EXPECT_FALSE(presenter->Present()) << "nothing acquired";
+    for (const auto &[width, height] : {std::pair{0, kHeight}, {kWidth, 0}, {-1, -1}})
+        EXPECT_EQ(presenter->Acquire(width, height), nullptr) << width << "x" << height;
+    EXPECT_FALSE(presenter->Present()) << "a refused acquire leaves nothing to present";
+    EXPECT_EQ(ShmPresenter::Create(0, whyNot, server.Name().c_str()), nullptr);
+    EXPECT_FALSE(whyNot.empty());
+}
+
+TEST_F(ShmPresenterTest, AWindowThatWentAwayEndsNothingButThePresenting)
+{
+    ServerWindow window(server.Name());
+    ASSERT_TRUE(window.Ready());
+    std::string whyNot;
+    std::unique_ptr<ShmPresenter> presenter = ShmPresenter::Create(window.Id(), whyNot, server.Name().c_str());
+    ASSERT_NE(presenter, nullptr) << whyNot;
+    window.Destroy();
+    // Each put now fails at the server; the error must not end the process (Xlib's
+    // default handler would), and the segments come back all the same.
+    for (int frame = 0; frame < 4; ++frame) {
+        std::uint8_t *pixels = presenter->Acquire(kWidth, kHeight);
+        ASSERT_NE(pixels, nullptr);
+        Paint(pixels, kWidth, kHeight, 0, 0, 0);
+        presenter->Present();
+    }
+    EXPECT_TRUE(presenter->Failed());
+}
+
+TEST(ShmPresenterRefusal, AServerWithoutSharedMemoryIsRefusedWithTheReason)
+{
+    testsupport::PrivateXServer server({"-extension", "MIT-SHM"});
+    ASSERT_TRUE(server.Ready()) << server.Error();
+    ServerWindow window(server.Name());
+    ASSERT_TRUE(window.Ready());
+    std::string whyNot;
+    EXPECT_EQ(ShmPresenter::Create(window.Id(), whyNot, server.Name().c_str()), nullptr);
+    EXPECT_EQ(whyNot, "the X server offers no shared memory");
+}
+
+} // namespace shmpresentertest

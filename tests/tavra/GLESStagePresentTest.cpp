@@ -1,0 +1,193 @@
+// What a stage's frames look like in the window, read back through the X server as
+// a screenshot is: through shared memory where the server offers it, through the
+// window surface where it does not. Needs an X display (CI runs the tests under Xvfb).
+#include "tavra/include/GLESStage.h"
+
+#include "platform/display/Display.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowTable.h"
+#include "tavra/include/Debug.h"
+#include "tavra/include/RenderContext.h"
+#include "tests/support/PrivateXServer.h"
+#include "tests/support/TraceCollector.h"
+
+#include <GLES/gl.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace stagepresenttest {
+
+using namespace platform::window;
+using testsupport::CollectTrace;
+using testsupport::g_traces;
+
+constexpr const char16_t *kClass = u"GLESStagePresentTestWindow";
+constexpr int kWidth = 80;
+constexpr int kHeight = 60;
+
+// The window's pixel as the X server holds it (0xRRGGBB), read on a connection of
+// the test's own.
+class ServerReader {
+public:
+    ServerReader() : m_display(XOpenDisplay(nullptr)) {}
+    ~ServerReader()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool Ready() const { return m_display != nullptr; }
+    std::uint32_t Pixel(unsigned long window, int x, int y)
+    {
+        XImage *image = XGetImage(m_display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0xFFFFFFFF;
+        const std::uint32_t pixel = std::uint32_t(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+        XDestroyImage(image);
+        return pixel;
+    }
+    // Until the server shows the colour there (the frame reaches it in its own time).
+    bool WaitForPixel(unsigned long window, int x, int y, std::uint32_t colour)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline)
+            if (Pixel(window, x, y) == colour)
+                return true;
+        return false;
+    }
+
+private:
+    Display *m_display;
+};
+
+// A frame: red over the top half of the surface, blue under it.
+void DrawHalves(int width, int height)
+{
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    static const GLfixed top[] = {-0x10000, 0, 0x10000, 0, -0x10000, 0x10000, 0x10000, 0x10000};
+    static const GLfixed bottom[] = {-0x10000, -0x10000, 0x10000, -0x10000, -0x10000, 0, 0x10000, 0};
+    glVertexPointer(2, GL_FIXED, 0, top);
+    glColor4x(0x10000, 0, 0, 0x10000);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glVertexPointer(2, GL_FIXED, 0, bottom);
+    glColor4x(0, 0, 0x10000, 0x10000);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+class StagePresent : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_traces.clear();
+        tavra::Debug::OnTrace.Connect(&CollectTrace);
+        RegisterClass(kClass, DefWindowProc);
+    }
+    void TearDown() override
+    {
+        tavra::Debug::OnTrace.Disconnect(&CollectTrace);
+        if (window)
+            DestroyWindow(window);
+        UnregisterClass(kClass);
+    }
+
+    // A frame drawn on the stage and what the window then shows, top and bottom.
+    void ExpectFrameShown(tavra::GLESStage &stage, int width, int height)
+    {
+        ServerReader reader;
+        ASSERT_TRUE(reader.Ready());
+        tavra::RenderContext context;
+        *context.GetSurfaceRect() = tavra::Rect(0, 0, width, height);
+        ASSERT_TRUE(stage.BeginScene(&context));
+        // Blending that reads the target's alpha finds it opaque, as in a window,
+        // also right after the clear to transparent black.
+        GLubyte pixel[4] = {};
+        glReadPixels(width / 2, height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        GLint alphaBits = 0;
+        glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+        if (alphaBits > 0) {
+            EXPECT_EQ(pixel[3], 255);
+        }
+        DrawHalves(width, height);
+        ASSERT_TRUE(stage.EndScene());
+        const unsigned long native = platform::display::NativeWindow(window);
+        EXPECT_TRUE(reader.WaitForPixel(native, width / 2, height - 1, 0x0000FF)) << "blue along the bottom";
+        EXPECT_EQ(reader.Pixel(native, width / 2, 0), 0xFF0000u) << "red along the top";
+        EXPECT_EQ(reader.Pixel(native, 0, height / 2 - 1), 0xFF0000u);
+        EXPECT_EQ(reader.Pixel(native, width - 1, height / 2), 0x0000FFu);
+    }
+
+    HWND window = nullptr;
+};
+
+TEST_F(StagePresent, TheWindowShowsTheFrameThroughSharedMemoryAndFollowsItsSize)
+{
+    window = CreateWindow(kClass, {.title = u"Stage", .width = kWidth, .height = kHeight, .onScreen = true});
+    if (!window) {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X display";
+        FAIL() << "no on-screen window";
+    }
+    tavra::GLESStage stage;
+    ASSERT_TRUE(stage.Initialize(window));
+    EXPECT_TRUE(g_traces.empty()) << "the server offers shared memory: nothing to say";
+    EGLint width = 0;
+    ASSERT_TRUE(eglQuerySurface(stage.GetDisplay(), stage.GetSurface(), EGL_WIDTH, &width));
+    EXPECT_EQ(width, kWidth) << "drawn off-screen at the window's size";
+    GLint redBits = 0;
+    glGetIntegerv(GL_RED_BITS, &redBits);
+    EXPECT_EQ(redBits, 8) << "the window's own format";
+    for (int frame = 0; frame < 3; ++frame)
+        ExpectFrameShown(stage, kWidth, kHeight);
+
+    // A window that grows (a turn to landscape) gets frames of its new size.
+    {
+        Display *display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        XResizeWindow(display, platform::display::NativeWindow(window), kWidth * 2, kHeight);
+        XCloseDisplay(display);
+        WindowTable::Instance().SetSize(window, kWidth * 2, kHeight);
+    }
+    int clientWidth = 0, clientHeight = 0;
+    ASSERT_TRUE(platform::display::ClientSize(window, clientWidth, clientHeight));
+    ASSERT_EQ(clientWidth, kWidth * 2);
+    ExpectFrameShown(stage, clientWidth, clientHeight);
+    ASSERT_TRUE(eglQuerySurface(stage.GetDisplay(), stage.GetSurface(), EGL_WIDTH, &width));
+    EXPECT_EQ(width, kWidth * 2);
+}
+
+// Runs in a process of its own (see test.cmake): the process's video opens on a
+// server without shared memory.
+TEST_F(StagePresent, WithoutSharedMemoryTheWindowSurfaceShowsTheFrameAndSaysWhy)
+{
+    static std::unique_ptr<testsupport::PrivateXServer> server;
+    if (platform::display::NativeDisplay())
+        GTEST_SKIP() << "the process's video is open already: run this test alone";
+    server = std::make_unique<testsupport::PrivateXServer>(std::vector<std::string>{"-extension", "MIT-SHM"});
+    ASSERT_TRUE(server->Ready()) << server->Error();
+    setenv("DISPLAY", server->Name().c_str(), 1);
+
+    window = CreateWindow(kClass, {.title = u"Stage", .width = kWidth, .height = kHeight, .onScreen = true});
+    ASSERT_NE(window, nullptr);
+    tavra::GLESStage stage;
+    ASSERT_TRUE(stage.Initialize(window));
+    ASSERT_FALSE(g_traces.empty());
+    EXPECT_EQ(g_traces[0], u"[tavra] Frames go through the window surface: the X server offers no shared memory\n");
+    ExpectFrameShown(stage, kWidth, kHeight);
+}
+
+} // namespace stagepresenttest
