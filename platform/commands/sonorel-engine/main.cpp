@@ -274,9 +274,9 @@ int main(int argc, char **argv)
     win::HWND window = win::CreateWindow(u"SONOREL_ENG");
     if (!window)
         return 1;
-    engine.Index();
-    engine.LoadList(false);
-    // Commands arrive on the registry's thread; they run on this one, in order.
+    // Commands arrive on the registry's thread; they run on this one, in order. The
+    // watch comes before the index announces the engine ready, so that a command
+    // written as soon as the shell sees "ready" waits in the queue instead of being missed.
     reg::Notification watch = 0;
     reg::NotifyCallback(
         reg::HKEY_LOCAL_MACHINE, kKey, u"command",
@@ -284,6 +284,8 @@ int main(int argc, char **argv)
             win::PostMessage(window, kCommandMessage, 0, 0);
         },
         0, watch);
+    engine.Index();
+    engine.LoadList(false);
     win::SetTimer(nullptr, 0, 250, &TickProc);
     win::Message message;
     while (win::GetMessage(message) > 0)

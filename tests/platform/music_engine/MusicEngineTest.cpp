@@ -113,19 +113,8 @@ struct EngineGuard {
     }
 };
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TRELIN_ENGINE_UNDER_ASAN 1
-#endif
-#endif
-
 TEST(MusicEngineTest, IndexesPlaysAndFollowsCommands)
 {
-#ifdef TRELIN_ENGINE_UNDER_ASAN
-    // Under AddressSanitizer the engine does not reach playing within the test's
-    // deadlines and the run hangs: not yet understood, so it is left to the normal build.
-    GTEST_SKIP() << "the engine process is not yet run under AddressSanitizer";
-#endif
     WriteTone(u"\\My Documents\\My Music\\Tone A.wav", 4, true);
     WriteTone(u"\\My Documents\\My Music\\Tone B.wav", 4);
     platform::process::ProgramTable::Instance().Map(u"\\Windows\\Sonorel_eng.exe", platform::text::FromUtf8(TRELIN_MUSIC_ENGINE));
