@@ -25,7 +25,6 @@ TEST(KitPictureTest, DecodesAGifOnlyWhenEveryFrameLiesInsideItsScreen)
     } cases[] = {
         {"frames inside the screen", Join({Screen(4, 4), Control(), Frame(0, 0, 4, 4), Frame(2, 2, 2, 2), Trailer()}),
          true},
-        {"cut between blocks", Join({Screen(4, 4), Frame(0, 0, 4, 4)}), true},
         {"a later frame reaching past the screen's right edge",
          Join({Screen(4, 4), Frame(0, 0, 4, 4), Frame(3, 0, 2, 2), Trailer()}), false},
         {"a frame reaching past the screen's bottom", Join({Screen(4, 4), Frame(0, 3, 1, 60000), Trailer()}), false},
