@@ -8,8 +8,9 @@
 # trelin_unity_collisions: entries "a.cpp|b.cpp|..." (paths from the project root) of
 # files that define the same name, each going to a different batch. A new collision
 # fails the unity build: add its files here, or give the helper a name of its own.
-# trelin_unity_apart: files compiled alone (their names clash with many files, or a
-# using-directive of theirs would reach the files after them).
+# trelin_unity_apart: files compiled alone: their names clash with those of many
+# files, a using-directive of theirs would reach the files after them, or g++ warns
+# falsely of their code once it is inlined into a batch's (WireMessage.cpp).
 include(TrelinUnityCollisions)
 
 # Source file properties belong to the folder that made the target.

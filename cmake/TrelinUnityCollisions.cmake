@@ -97,6 +97,7 @@ set(trelin_unity_apart
   platform/pim/MessageStore.cpp
   platform/shell/KeyboardDevice.cpp
   platform/sql/Sqlite16.cpp
+  platform/window/WireMessage.cpp
   swig/ambrel/AmbrelDownloadsWrapperBinding.cpp
   swig/ambrel/AmbrelStatusBinding.cpp
   swig/dravik_bootstrap/CDravikBootstrapBinding.cpp
