@@ -26,7 +26,7 @@ namespace {
 
 const Bstrlib::BString kPageReference(u"page");
 
-Bstrlib::BString Number(long long value)
+Bstrlib::BString TickText(long long value)
 {
     const std::string text = std::to_string(value);
     return Bstrlib::BString::__ASCIIToBString(text.c_str());
@@ -172,7 +172,7 @@ void Request::NavigateInStart()
         m_rootComponent->GetOpacity() = lodrin::fixed::FromInt(100);
     if (m_navigation && m_navigation->GetCurrentRequest() == this) {
         Log(Bstrlib::BString(u"Current request has navigated in (") +
-            Number(static_cast<std::uint32_t>(platform::clock::TickCount() - m_startTick)) +
+            TickText(static_cast<std::uint32_t>(platform::clock::TickCount() - m_startTick)) +
             u"), enabling dialogs\n");
         ShellHost *host = ShellHost::Get();
         if (DialogManager *dialogs = host ? host->GetDialogManager() : nullptr)

@@ -2,6 +2,7 @@
 
 #include "platform/fs/CePath.h"
 #include "platform/fs/File.h"
+#include "platform/imaging/GifWalker.h"
 
 #include <FreeImage.h>
 
@@ -46,28 +47,20 @@ constexpr Encoder kEncoders[] = {
 };
 
 // The GIF reader has no header-only pass: the sides of the screen and of the first
-// frame are read here instead, since the decoder allocates what they claim.
+// frame are judged here instead, since the decoder allocates what they claim. A GIF
+// cut before its first frame is whole holds no picture and is refused too; any other
+// damage is left to the decoder, which refuses it.
 bool GifSidesWithin(const std::uint8_t *data, std::size_t size, std::uint32_t limit)
 {
-    auto u16 = [data](std::size_t at) { return std::uint32_t(data[at] | (data[at + 1] << 8)); };
-    if (size < 13)
+    GifWalker walker(data, size);
+    if (!walker.HasScreen())
         return true; // too short to decode at all
-    if (u16(6) > limit || u16(8) > limit)
+    if (walker.ScreenWidth() > limit || walker.ScreenHeight() > limit)
         return false;
-    std::size_t at = 13;
-    if (data[10] & 0x80)
-        at += 3u << ((data[10] & 7) + 1);
-    while (at < size) {
-        if (data[at] == 0x2C)
-            return at + 9 > size || (u16(at + 5) <= limit && u16(at + 7) <= limit);
-        if (data[at] != 0x21 || at + 2 >= size)
-            return true; // the trailer, or damage the decoder refuses
-        at += 2;
-        while (at < size && data[at] != 0)
-            at += std::size_t(data[at]) + 1;
-        ++at;
-    }
-    return true;
+    GifWalker::Frame first;
+    if (walker.NextFrame(first))
+        return first.width <= limit && first.height <= limit;
+    return walker.Stopped() != GifWalker::Stop::Cut;
 }
 
 bool Installed(ImageType type)

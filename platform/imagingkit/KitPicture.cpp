@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/fs/CePath.h"
+#include "platform/imaging/GifWalker.h"
 
 namespace platform::imagingkit {
 
@@ -68,53 +69,22 @@ bool SizeAllowed(FIMEMORY *memory, FREE_IMAGE_FORMAT fif)
 
 // The GIF reader draws every frame into a picture the size of the logical screen
 // without checking that the frame fits: a frame reaching past the screen would write
-// past the picture. Walks the blocks and answers whether the screen is of an allowed
-// size and every frame lies inside it.
+// past the picture. Answers whether the screen is of an allowed size and every frame
+// lies inside it; a GIF cut inside a block or holding an unknown block is refused,
+// one cut between blocks is read up to its end.
 bool GifFramesInsideScreen(const std::uint8_t *data, std::size_t size)
 {
-    const auto word = [data](std::size_t at) { return unsigned(data[at]) | (unsigned(data[at + 1]) << 8); };
-    if (size < 13)
-        return false;
-    const unsigned screenWidth = word(6), screenHeight = word(8);
+    imaging::GifWalker walker(data, size);
+    const std::uint32_t screenWidth = walker.ScreenWidth(), screenHeight = walker.ScreenHeight();
     // Playback allocates the whole screen, whatever size the first frame reports.
     if (screenWidth == 0 || screenHeight == 0 || static_cast<long long>(screenWidth) * screenHeight > kMaxPixels)
         return false;
-    std::size_t at = 13;
-    if (data[10] & 0x80)
-        at += 3u << ((data[10] & 7) + 1);
-    const auto skipSubBlocks = [&]() {
-        while (at < size && data[at] != 0)
-            at += std::size_t(data[at]) + 1;
-        ++at;
-        return at <= size;
-    };
-    while (at < size) {
-        const std::uint8_t block = data[at];
-        if (block == 0x3B)
-            return true;
-        if (block == 0x21) {
-            at += 2;
-            if (!skipSubBlocks())
-                return false;
-        } else if (block == 0x2C) {
-            if (at + 10 > size)
-                return false;
-            const unsigned left = word(at + 1), top = word(at + 3), width = word(at + 5), height = word(at + 7);
-            if (left + width > screenWidth || top + height > screenHeight)
-                return false;
-            const std::uint8_t packed = data[at + 9];
-            at += 10;
-            if (packed & 0x80)
-                at += 3u << ((packed & 7) + 1);
-            ++at; // the code size
-            if (at > size || !skipSubBlocks())
-                return false;
-        } else {
+    imaging::GifWalker::Frame frame;
+    while (walker.NextFrame(frame)) {
+        if (frame.left + frame.width > screenWidth || frame.top + frame.height > screenHeight)
             return false;
-        }
     }
-    // Cut before its trailer: the reader stops at the end of the data.
-    return true;
+    return walker.Stopped() == imaging::GifWalker::Stop::Trailer || walker.Stopped() == imaging::GifWalker::Stop::End;
 }
 
 FIBITMAP *Decode(const std::uint8_t *data, std::size_t size, int format, int flags, int &result)

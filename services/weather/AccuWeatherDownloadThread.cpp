@@ -12,7 +12,7 @@ namespace {
 
 using Bstrlib::BString;
 
-std::u16string Text(const BString &text)
+std::u16string LogText(const BString &text)
 {
     return std::u16string(text.view());
 }
@@ -103,13 +103,13 @@ void AccuWeatherDownloadThread::Download(const CitiesDatabase::City &city)
 {
     const int status = GetDownloadStatus(city);
     if (status == kQueued || status == kDownloading) {
-        LogLine::Write(m_log, 0, Text(city.cityName) + u" already queued or downloading, so not adding to queue.");
+        LogLine::Write(m_log, 0, LogText(city.cityName) + u" already queued or downloading, so not adding to queue.");
         return;
     }
     SetDownloadStatus(city.accuweatherCode, kQueued);
-    LogLine::Write(m_log, 0, u"Queued up " + Text(city.cityName) + u" for download.");
+    LogLine::Write(m_log, 0, u"Queued up " + LogText(city.cityName) + u" for download.");
     SetDownloadStatus(city.accuweatherCode, kDownloading);
-    LogLine::Write(m_log, 0, u"doing city " + Text(city.cityName));
+    LogLine::Write(m_log, 0, u"doing city " + LogText(city.cityName));
     Issue(city, 1);
 }
 
@@ -125,7 +125,7 @@ void AccuWeatherDownloadThread::Issue(const CitiesDatabase::City &city, int atte
 void AccuWeatherDownloadThread::Retry(const DownloadEntry &entry)
 {
     if (entry.attempt >= kMaxAttempts) {
-        LogLine::Write(m_log, 3, u"Giving up on the forecast for " + Text(entry.city.accuweatherCode) +
+        LogLine::Write(m_log, 3, u"Giving up on the forecast for " + LogText(entry.city.accuweatherCode) +
                                      u": no usable reply.");
         SetDownloadStatus(entry.city.accuweatherCode, kFailed);
         return;
@@ -193,7 +193,7 @@ void AccuWeatherDownloadThread::OnStatusChange(HTTP::RequestID id, HTTP::Status:
         return;
     }
     if (status >= HTTP::Status::Failed) {
-        LogLine::Write(m_log, 3, u"Error downloading forecast for " + Text(entry.city.accuweatherCode) +
+        LogLine::Write(m_log, 3, u"Error downloading forecast for " + LogText(entry.city.accuweatherCode) +
                                      u", last WSA error code is " + LogLine::Number(platform::net::GetLastError()));
         SetDownloadStatus(entry.city.accuweatherCode, kFailed);
     }

@@ -26,5 +26,5 @@ const std::vector<Command> &Commands();
 #define TRELIN_DEVICE_CONCAT2(a, b) a##b
 #define TRELIN_DEVICE_CONCAT(a, b) TRELIN_DEVICE_CONCAT2(a, b)
 #define TRELIN_DEVICE_COMMAND(name, usage, function)                                          \
-    static const bool TRELIN_DEVICE_CONCAT(trelin_device_registered_, __LINE__) =           \
+    static const bool TRELIN_DEVICE_CONCAT(trelin_device_registered_, __COUNTER__) =           \
         ::trelin_device::RegisterCommand(::trelin_device::Command{name, usage, function})

@@ -1,0 +1,111 @@
+# Unity builds (TRELIN_UNITY_BUILD): a target's sources are compiled in batches of
+# TRELIN_UNITY_BATCH_SIZE, one translation unit each. Two files of one target that
+# define the same file-local name (in an anonymous namespace, or static) cannot share
+# a batch: the later one fails with "redefinition of ..." or an ambiguity. Batches
+# are made here, in source order, each file going to the first batch with room that
+# holds none of the files it collides with.
+#
+# trelin_unity_collisions: entries "a.cpp|b.cpp|..." (paths from the project root) of
+# files that define the same name, each going to a different batch. A new collision
+# fails the unity build: add its files here, or give the helper a name of its own.
+# trelin_unity_apart: files compiled alone: their names clash with those of many
+# files, a using-directive of theirs would reach the files after them, or g++ warns
+# falsely of their code once it is inlined into a batch's (WireMessage.cpp).
+include(TrelinUnityCollisions)
+
+# Source file properties belong to the folder that made the target.
+function(trelin_project_folders folder out)
+  set(result ${folder})
+  get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(child ${children})
+    trelin_project_folders(${child} below)
+    list(APPEND result ${below})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# A variable name for a source path.
+function(trelin_unity_key file out)
+  string(MAKE_C_IDENTIFIER "${file}" key)
+  set(${out} trelin_unity_${key} PARENT_SCOPE)
+endfunction()
+
+function(trelin_unity_batches target)
+  get_target_property(type ${target} TYPE)
+  if(type MATCHES "INTERFACE_LIBRARY|UTILITY")
+    return()
+  endif()
+  get_target_property(unity ${target} UNITY_BUILD)
+  if(NOT unity)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(folder ${target} SOURCE_DIR)
+  set(batches 0)
+  set(batch0_count 0)
+  set(batch0_members "")
+  foreach(source ${sources})
+    if(source MATCHES "\\$<" OR NOT source MATCHES "\\.(cpp|cc|cxx)$")
+      continue()
+    endif()
+    if(NOT IS_ABSOLUTE ${source})
+      set(source ${folder}/${source})
+    endif()
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${source})
+    if(rel IN_LIST trelin_unity_apart)
+      continue() # no group: compiled alone
+    endif()
+    trelin_unity_key(${rel} key)
+    set(partners ${${key}})
+    set(index 0)
+    while(TRUE)
+      if(index EQUAL batches)
+        math(EXPR batches "${batches} + 1")
+        set(batch${index}_count 0)
+        set(batch${index}_members "")
+      endif()
+      set(fits TRUE)
+      if(batch${index}_count GREATER_EQUAL TRELIN_UNITY_BATCH_SIZE)
+        set(fits FALSE)
+      else()
+        foreach(partner ${partners})
+          if(partner IN_LIST batch${index}_members)
+            set(fits FALSE)
+            break()
+          endif()
+        endforeach()
+      endif()
+      if(fits)
+        break()
+      endif()
+      math(EXPR index "${index} + 1")
+    endwhile()
+    list(APPEND batch${index}_members ${rel})
+    math(EXPR batch${index}_count "${batch${index}_count} + 1")
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${target}_${index})
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+endfunction()
+
+if(TRELIN_UNITY_BUILD)
+  # Each file's partners: every other file of its entries.
+  foreach(entry ${trelin_unity_collisions})
+    string(REPLACE "|" ";" files ${entry})
+    foreach(file ${files})
+      if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${file})
+        message(WARNING "cmake/TrelinUnityCollisions.cmake names ${file}, which is not there any more")
+      endif()
+      set(others ${files})
+      list(REMOVE_ITEM others ${file})
+      trelin_unity_key(${file} key)
+      list(APPEND ${key} ${others})
+    endforeach()
+  endforeach()
+  trelin_project_folders(${PROJECT_SOURCE_DIR} trelin_folders)
+  foreach(folder ${trelin_folders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      trelin_unity_batches(${target})
+    endforeach()
+  endforeach()
+endif()
