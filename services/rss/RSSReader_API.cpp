@@ -58,11 +58,8 @@ std::int32_t RSSReader_API::ScrollTimeFor(std::int32_t speed)
 void RSSReader_API::Tick()
 {
     m_record.fill(0);
-    // A strip ticks all day: only a failed fetch is worth a debug line.
-    if (m_getEntry && m_getEntry(m_record.data()) == 0) {
-        DebugPrint(u"[RSSReader] - get data fail\r\n");
+    if (m_getEntry && m_getEntry(m_record.data()) == 0)
         return;
-    }
     if (!m_info)
         return;
 
@@ -71,6 +68,10 @@ void RSSReader_API::Tick()
     const Bstrlib::BString summary = Utf8Field(m_record.data() + R::kSummary, R::kSummarySize);
     std::int32_t red = 0;
     std::memcpy(&red, m_record.data() + R::kRedFlag, sizeof red);
+    DebugPrint(u"[RSSReader] - get data\r\n");
+    DebugPrint(u"\t\tTitle : (%s)\r\n", static_cast<const char16_t *>(title));
+    DebugPrint(u"\t\tSum   : (%s)\r\n", static_cast<const char16_t *>(summary));
+    DebugPrint(u"\t\tIsRed : (%d)\r\n", red);
 
     m_info->strTitle = title;
     m_info->strImagePath = Utf8Field(m_record.data() + R::kImagePath, R::kImagePathSize);
@@ -79,9 +80,11 @@ void RSSReader_API::Tick()
     m_info->IsRed = red;
 
     m_info->nScrollSpeed = m_scrollSpeed ? m_scrollSpeed() : kDefaultSpeed;
+    DebugPrint(u"\t\tSpeed : (%d)\r\n", m_info->nScrollSpeed);
     if (m_info->nScrollSpeed <= 0)
         m_info->nScrollSpeed = kDefaultSpeed;
     m_info->iScrollTime = ScrollTimeFor(m_info->nScrollSpeed);
+    DebugPrint(u"\t\tScrollTime : (%d)\r\n", m_info->iScrollTime);
 
     SetIntervalSeconds(m_info->iScrollTime + 2);
     changed.invoke();

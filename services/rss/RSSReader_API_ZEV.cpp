@@ -38,7 +38,6 @@ void RSSReader_API_ZEV::SetEntryId(std::int32_t id)
 
 void RSSReader_API_ZEV::Tick()
 {
-    // A strip ticks all day: only a failed fetch is worth a debug line.
     if (m_getNextEntry && m_getNextEntry(m_record.data()) == 0) {
         DebugPrint(u"[RSSReader] - m_fGetNextEntry get data fail\r\n");
         SetEntryId(0);
@@ -50,10 +49,16 @@ void RSSReader_API_ZEV::Tick()
     using R = ZevTickerRecord;
     const unsigned char *record = m_record.data();
     const Bstrlib::BString description = Utf16Field(record + R::kDescription, R::kFieldUnits);
+    DebugPrint(u"[RSSReader] - m_MsgInfo.Description\t\t: (%s)\r\n", static_cast<const char16_t *>(description));
     m_info->strTitle = Utf16Field(record + R::kTitle, R::kFieldUnits);
     m_info->strImagePath = Utf16Field(record + R::kImagePath, R::kFieldUnits);
     m_info->strDescription = RemoveMarkup(description);
     m_info->strOtherInfo = Utf16Field(record + R::kOtherInfo, R::kFieldUnits);
+    DebugPrint(u"[RSSReader] - get data\r\n");
+    DebugPrint(u"\t\tTitle\t\t: (%s)\r\n", static_cast<const char16_t *>(m_info->strTitle));
+    DebugPrint(u"\t\tSum\t\t\t: (%s)\r\n", static_cast<const char16_t *>(m_info->strDescription));
+    DebugPrint(u"\t\tOtherInfo   : (%s)\r\n", static_cast<const char16_t *>(m_info->strOtherInfo));
+    DebugPrint(u"\t\tImage\t\t: (%s)\r\n", static_cast<const char16_t *>(m_info->strImagePath));
     changed.invoke();
 }
 

@@ -77,8 +77,9 @@ TEST_F(TickerTest, RegionalEntryFillsTheRecordAndFiresWithTheReadersOwnRecord)
     EXPECT_EQ(info.strImagePath.view(), u"\\Windows\\ticker\\storm.png");
     EXPECT_EQ(info.strOtherInfo.length(), 0);
     EXPECT_EQ(info.IsRed, 1);
-    // Entries that arrive leave no debug line: a strip ticks all day.
-    EXPECT_FALSE(debug.Contains(u"[RSSReader]"));
+    EXPECT_TRUE(debug.Contains(u"[RSSReader] - get data\r\n"));
+    EXPECT_TRUE(debug.Contains(u"\t\tTitle : (Weather)\r\n"));
+    EXPECT_TRUE(debug.Contains(u"\t\tIsRed : (1)\r\n"));
 
     reader.Launch();
     auto module = platform::process::Module::Loaded(u"varnodcddll.dll");
@@ -114,7 +115,6 @@ TEST_F(TickerTest, FailedFetchKeepsTheEntryAndFiresNothing)
     EXPECT_EQ(yunq.GetInfo().strTitle.view(), u"Harbour");
     EXPECT_EQ(zev.GetInfo().strTitle.view(), u"Harbour");
     EXPECT_TRUE(debug.Contains(u"[RSSReader] - m_fGetNextEntry get data fail\r\n"));
-    EXPECT_TRUE(debug.Contains(u"[RSSReader] - get data fail\r\n"));
 
     // A failed fetch forgets the entry's id: opening it asks for entry 0.
     zev.Launch();
