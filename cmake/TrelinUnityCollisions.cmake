@@ -65,7 +65,7 @@ set(trelin_unity_collisions
   "tests/services/machine_status/MachineStatusTest.cpp|tests/services/machine_status/RegistryValueTest.cpp|tests/services/machine_status/StoreTest.cpp|tests/services/machine_status/WatchedMachineStatusTest.cpp"
   "tests/services/machine_status/SettersTest.cpp|tests/services/machine_status/WatchedMachineStatusTest.cpp"
   "tests/services/messaging/DeviceMessagesTest.cpp|tests/services/messaging/MailDatabaseTest.cpp|tests/services/messaging/MailMessageTest.cpp|tests/services/messaging/MessageThreaderTest.cpp"
-  "tests/shell/process/CallHistoryPageTest.cpp|tests/shell/process/CallsPageProcessTest.cpp|tests/shell/process/DisplayPageProcessTest.cpp|tests/shell/process/HomePageProcessTest.cpp|tests/shell/process/ListPageScrollTest.cpp|tests/shell/process/MessagingPagesProcessTest.cpp|tests/shell/process/MusicPhotoPagesProcessTest.cpp|tests/shell/process/OperatorServicesProcessTest.cpp|tests/shell/process/ProgramsPageProcessTest.cpp|tests/shell/process/ShellInputTest.cpp|tests/shell/process/WeatherPageProcessTest.cpp"
+  "tests/shell/process/CallHistoryPageTest.cpp|tests/shell/process/CallsPageProcessTest.cpp|tests/shell/process/DisplayPageProcessTest.cpp|tests/shell/process/HomePageProcessTest.cpp|tests/shell/process/ListPageScrollTest.cpp|tests/shell/process/MessagingPagesProcessTest.cpp|tests/shell/process/MusicPhotoPagesProcessTest.cpp|tests/shell/process/OperatorHomeProcessTest.cpp|tests/shell/process/OperatorServicesProcessTest.cpp|tests/shell/process/ProgramsPageProcessTest.cpp|tests/shell/process/ShellInputTest.cpp|tests/shell/process/WeatherPageProcessTest.cpp"
   "tests/shell/process/HostileDeviceTest.cpp|tests/shell/process/ShellDialogTest.cpp|tests/shell/process/ShellInputTest.cpp|tests/shell/process/ShellRunTest.cpp|tests/shell/process/StartCommandLineTest.cpp"
   "tests/tavra/AssetScriptEventTest.cpp|tests/tavra/NamespaceTest.cpp"
   "tests/tavra/AssetTest.cpp|tests/tavra/FocusModelTest.cpp"
@@ -117,6 +117,7 @@ set(trelin_unity_apart
   tests/services/weather/ForecastServerTest.cpp
   tests/services/weather/WeatherServiceTest.cpp
   tests/tavra/BehaviorTest.cpp
+  tests/tavra/GLESStagePresentTest.cpp
   tests/tavra/KeyframeTrackTest.cpp
   tests/tavra/LocaleTest.cpp
   tests/tavra/MaskTest.cpp
