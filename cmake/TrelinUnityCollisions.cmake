@@ -115,6 +115,7 @@ set(trelin_unity_apart
   tests/foundation/EventScriptTest.cpp
   tests/foundation/RefCountedTest.cpp
   tests/services/weather/ForecastServerTest.cpp
+  tests/support/TestMain.cpp
   tests/services/weather/WeatherServiceTest.cpp
   tests/tavra/BehaviorTest.cpp
   tests/tavra/GLESStagePresentTest.cpp
