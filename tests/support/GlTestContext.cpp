@@ -19,6 +19,12 @@ EGLDisplay OpenTestDisplay()
             return candidate;
         return EGL_NO_DISPLAY;
     }();
+    // The display may be shared with an engine stage of an earlier test (Mesa's
+    // surfaceless display is one per process, the fallback above when the X server
+    // does not take a connection), and a stage terminates its display when it goes:
+    // initialising again is a no-op on a live display and revives a terminated one.
+    if (display != EGL_NO_DISPLAY && !eglInitialize(display, nullptr, nullptr))
+        return EGL_NO_DISPLAY;
     return display;
 }
 
