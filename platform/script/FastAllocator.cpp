@@ -50,8 +50,8 @@ void *fast_realloc(void *p, size_t bytes)
 {
     if (!p || bytes <= kOwnMappingBytes)
         return p ? mi_realloc(p, bytes) : MallocAdvised(bytes);
-    // Growing into a block of its own: the copy must land in advised pages, so the
-    // block is taken here first (mimalloc would copy before advice could be given).
+    // Into a block of its own: the copy must land in advised pages, so the block is
+    // taken here first (mimalloc would copy before advice could be given).
     const std::size_t old = mi_usable_size(p);
     if (bytes <= old && bytes >= old / 2)
         return p; // mimalloc keeps such a block in place too
