@@ -1,5 +1,5 @@
 // The mail side: MIME decoding of 1 MB and 10 MB (the ratio of times, printed
-// after the table, should be near 10), HTML to text, the "Subject" placement order over 5,000 messages with
+// after the table, should be near 10; with the memory the decodes left resident), HTML to text, the "Subject" placement order over 5,000 messages with
 // each body decoded once (against decoding at every comparison), a thread view
 // over 500 and 5,000 SMS read in full (ratio at most 12), and placing one new message into a
 // 5,000-message result (halving the delivery-time order against walking it).
@@ -33,6 +33,17 @@ void PerRun(benchmark::State &state)
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The process's resident memory in MiB, from /proc.
+double ResidentMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
 std::string MimeMessage(std::size_t bytes)
 {
     std::string message = "To: Ann <ann@example.org>\r\nContent-Type: multipart/alternative; boundary=\"b\"\r\n\r\n"
@@ -56,6 +67,9 @@ void BM_MimeDecode(benchmark::State &state)
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(raw.size()));
     PerRun(state);
+    // Every body is gone by now: the process's resident memory with the message still
+    // held, including what the allocator kept of the bodies.
+    state.counters["resident_MiB"] = ResidentMiB();
 }
 BENCHMARK(BM_MimeDecode)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 

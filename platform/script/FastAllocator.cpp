@@ -3,13 +3,66 @@
 #include "platform/script/Script.h"
 
 #include <mimalloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <new>
+
+namespace {
+
+// Blocks above this size get a mapping of their own from mimalloc, fresh at each
+// allocation and unmapped at free: every page of one faults again each time it is
+// used (a 10 MB mail body as UTF-16 is 17 MiB). Such a block is advised to fault in
+// transparent huge pages, a 2 MiB page a fault; the advice ends with the mapping,
+// so nothing is kept after free, and blocks of mimalloc's shared segments are
+// never advised.
+constexpr std::size_t kOwnMappingBytes = std::size_t(16) << 20;
+
+void AdviseHugePages(void *p, std::size_t bytes)
+{
+    if (!p || bytes <= kOwnMappingBytes)
+        return;
+    static const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    // Only whole pages inside the block, before anything has touched them.
+    const auto start = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(page - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE); // advice: failing is harmless
+}
+
+void *MallocAdvised(std::size_t bytes)
+{
+    void *p = mi_malloc(bytes);
+    AdviseHugePages(p, bytes);
+    return p;
+}
+
+} // namespace
 
 extern "C" {
 
-void *fast_malloc(size_t bytes) { return mi_malloc(bytes); }
-void *fast_realloc(void *p, size_t bytes) { return mi_realloc(p, bytes); }
+void *fast_malloc(size_t bytes) { return MallocAdvised(bytes); }
+
+void *fast_realloc(void *p, size_t bytes)
+{
+    if (!p || bytes <= kOwnMappingBytes)
+        return p ? mi_realloc(p, bytes) : MallocAdvised(bytes);
+    // Into a block of its own: the copy must land in advised pages, so the block is
+    // taken here first (mimalloc would copy before advice could be given).
+    const std::size_t old = mi_usable_size(p);
+    if (bytes <= old && bytes >= old / 2)
+        return p; // mimalloc keeps such a block in place too
+    void *q = MallocAdvised(bytes);
+    if (!q)
+        return nullptr;
+    std::memcpy(q, p, std::min(old, bytes));
+    mi_free(p);
+    return q;
+}
+
 void fast_free(void *p) { mi_free(p); }
 void fast_compact() { mi_collect(true); }
 
@@ -38,8 +91,10 @@ void *AllocateOrThrow(std::size_t bytes)
 void *AllocateAlignedOrThrow(std::size_t bytes, std::align_val_t align)
 {
     for (;;) {
-        if (void *p = mi_malloc_aligned(bytes, static_cast<size_t>(align)))
+        if (void *p = mi_malloc_aligned(bytes, static_cast<size_t>(align))) {
+            AdviseHugePages(p, bytes);
             return p;
+        }
         std::new_handler handler = std::get_new_handler();
         if (!handler)
             throw std::bad_alloc();

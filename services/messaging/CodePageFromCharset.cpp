@@ -32,7 +32,27 @@ std::u16string DecodeToUtf16(std::string_view bytes, unsigned codePage)
 
 std::string DecodeToUtf8(std::string_view bytes, unsigned codePage)
 {
-    return platform::text::ToUtf8(DecodeToUtf16(bytes, codePage));
+    if (!DecodesInPieces(codePage))
+        return platform::text::ToUtf8(DecodeToUtf16(bytes, codePage));
+    // A slice at a time through a small UTF-16 buffer: a long HTML part would
+    // otherwise pass whole through UTF-16, twice its size, on its way to UTF-8.
+    constexpr std::size_t kSlice = 64 * 1024;
+    std::string utf8;
+    utf8.reserve(bytes.size());
+    std::u16string wide;
+    while (!bytes.empty()) {
+        std::size_t cut = bytes.size();
+        if (cut > kSlice) {
+            cut = DecodableLength(bytes.substr(0, kSlice), codePage);
+            if (cut == 0) // cannot happen for these code pages; decoded whole, to be sure
+                cut = bytes.size();
+        }
+        wide.clear();
+        AppendDecoded(wide, bytes.substr(0, cut), codePage);
+        platform::text::AppendUtf8(utf8, wide);
+        bytes.remove_prefix(cut);
+    }
+    return utf8;
 }
 
 bool DecodesInPieces(unsigned codePage)

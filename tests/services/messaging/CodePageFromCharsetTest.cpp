@@ -1,5 +1,7 @@
 #include "services/messaging/CodePageFromCharset.h"
 
+#include "platform/text/Utf.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,6 +41,31 @@ TEST(CodePageFromCharsetTest, CutsOnlyWhereNoCharacterIsOpen)
     };
     for (const auto &c : cases)
         EXPECT_EQ(DecodableLength(c.bytes, c.codePage), c.decodable) << c.name;
+}
+
+// A long text goes to UTF-8 in slices where its code page allows: the result must
+// be what decoding all of it at once gives, also where a slice ends inside a
+// character or among bytes that do not decode.
+TEST(CodePageFromCharsetTest, DecodesALongTextToUtf8AsWhole)
+{
+    std::string sequences; // seven bytes each: some slice ends inside one
+    while (sequences.size() < 200 * 1024)
+        sequences += "\xF0\x9F\x98\x80\xE2\x82\xAC";
+    std::string noise;
+    unsigned state = 7;
+    while (noise.size() < 200 * 1024) {
+        state = state * 1103515245u + 12345u;
+        noise += char(state >> 16);
+    }
+    const std::string texts[] = {sequences, noise, sequences.substr(1) + "\xF0\x9F"};
+    const unsigned codePages[] = {65001, 1252, 0, 28591, 1251, 20866, 936, 1255};
+    for (unsigned codePage : codePages)
+        for (const std::string &text : texts) {
+            const std::string whole = platform::text::ToUtf8(Trelin::messaging::DecodeToUtf16(text, codePage));
+            const std::string sliced = Trelin::messaging::DecodeToUtf8(text, codePage);
+            EXPECT_EQ(sliced.size(), whole.size()) << "code page " << codePage;
+            EXPECT_TRUE(sliced == whole) << "code page " << codePage;
+        }
 }
 
 } // namespace

@@ -1,0 +1,107 @@
+// Blocks big enough for a mapping of their own: reallocation keeps their bytes
+// across every change of size, and they (only they) fault in huge pages.
+#include "platform/script/Script.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TRELIN_TEST_SANITIZER_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TRELIN_TEST_SANITIZER_HEAP 1
+#endif
+
+namespace {
+
+constexpr std::size_t MiB = std::size_t(1) << 20;
+
+unsigned char Pattern(std::size_t i) { return static_cast<unsigned char>((i * 131 + i / 4093) % 251); }
+
+void Fill(void *p, std::size_t bytes)
+{
+    auto *b = static_cast<unsigned char *>(p);
+    for (std::size_t i = 0; i < bytes; ++i)
+        b[i] = Pattern(i);
+}
+
+// The first byte that differs from the pattern, or `bytes` when none does.
+std::size_t FirstWrong(const void *p, std::size_t bytes)
+{
+    const auto *b = static_cast<const unsigned char *>(p);
+    for (std::size_t i = 0; i < bytes; ++i)
+        if (b[i] != Pattern(i))
+            return i;
+    return bytes;
+}
+
+TEST(FastAllocatorTest, ReallocationKeepsTheBytesAcrossEverySize)
+{
+    // Into a block of its own, bigger, a little smaller (kept in place), much
+    // smaller but still its own, and back into a shared segment.
+    const std::size_t sizes[] = {1024, 20 * MiB, 40 * MiB, 30 * MiB, 17 * MiB, 4096, 0};
+    std::size_t held = 0;
+    void *p = nullptr;
+    for (std::size_t size : sizes) {
+        SCOPED_TRACE(size);
+        if (size == 0) {
+            fast_free(p);
+            break;
+        }
+        p = fast_realloc(p, size);
+        ASSERT_NE(p, nullptr);
+        const std::size_t kept = held < size ? held : size;
+        EXPECT_EQ(FirstWrong(p, kept), kept);
+        Fill(p, size);
+        held = size;
+    }
+}
+
+#ifndef TRELIN_TEST_SANITIZER_HEAP
+// The kernel's flags of the mapping that holds p ("hg": huge pages advised).
+std::string MappingFlags(const void *p)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(p);
+    std::ifstream maps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(maps, line)) {
+        std::uintptr_t start = 0, end = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> start >> dash >> end && dash == '-') {
+            inside = start <= address && address < end;
+            continue;
+        }
+        if (inside && line.rfind("VmFlags:", 0) == 0)
+            return line.substr(8) + " ";
+    }
+    return {};
+}
+
+TEST(FastAllocatorTest, OnlyBlocksOfTheirOwnMappingAreAdvisedHugePages)
+{
+    void *own = fast_malloc(24 * MiB);
+    void *shared = fast_malloc(4 * MiB);
+    void *grown = fast_realloc(fast_malloc(64), 18 * MiB);
+    ASSERT_TRUE(own && shared && grown);
+    EXPECT_NE(MappingFlags(static_cast<char *>(own) + 12 * MiB).find(" hg "), std::string::npos);
+    EXPECT_NE(MappingFlags(static_cast<char *>(grown) + 9 * MiB).find(" hg "), std::string::npos);
+    const std::string sharedFlags = MappingFlags(static_cast<char *>(shared) + 2 * MiB);
+    EXPECT_FALSE(sharedFlags.empty());
+    EXPECT_EQ(sharedFlags.find(" hg "), std::string::npos);
+    fast_free(own);
+    fast_free(shared);
+    fast_free(grown);
+}
+#endif
+
+} // namespace
