@@ -89,6 +89,8 @@ std::string MappingFlags(const void *p)
 
 TEST(FastAllocatorTest, OnlyBlocksOfTheirOwnMappingAreAdvisedHugePages)
 {
+    if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
+        GTEST_SKIP() << "this kernel has no transparent huge pages to advise";
     void *own = fast_malloc(24 * MiB);
     void *shared = fast_malloc(4 * MiB);
     void *grown = fast_realloc(fast_malloc(64), 18 * MiB);
