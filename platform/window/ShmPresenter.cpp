@@ -78,6 +78,7 @@ struct ShmPresenter::State {
     ShmSegment segments[2];
     int next = 0;
     int acquired = -1;
+    int presented = -1; // the segment put last
 
     ~State()
     {
@@ -255,13 +256,35 @@ bool ShmPresenter::Present()
     State &state = *m_state;
     if (state.acquired < 0)
         return false;
-    ShmSegment &segment = state.segments[state.acquired];
+    const int index = state.acquired;
     state.acquired = -1;
+    if (!Put(index))
+        return false;
+    state.next ^= 1;
+    return true;
+}
+
+bool ShmPresenter::PresentAgain()
+{
+    // The next picture is written into the other segment, so this one still holds
+    // the last picture, unless a picture is being written into it right now.
+    const State &state = *m_state;
+    if (state.presented < 0 || state.presented == state.acquired)
+        return false;
+    return Put(state.presented);
+}
+
+bool ShmPresenter::Put(int index)
+{
+    State &state = *m_state;
+    ShmSegment &segment = state.segments[index];
+    if (!segment.attached)
+        return false;
     XShmPutImage(state.display, state.window, state.gc, segment.image, 0, 0, 0, 0, unsigned(segment.width),
                  unsigned(segment.height), True);
     segment.busy = true;
     XFlush(state.display);
-    state.next ^= 1;
+    state.presented = index;
     return true;
 }
 

@@ -130,4 +130,6 @@ bool GLESStage::EndScene()
     return true;
 }
 
+bool GLESStage::PresentAgain() { return m_presenter && m_presenter->PresentAgain(); }
+
 } // namespace tavra
