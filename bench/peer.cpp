@@ -400,7 +400,7 @@ void BM_StartToHomePage(benchmark::State &state)
                     return;
                 }
                 Window desktop = 0;
-                const Arrival arrival = run.ShowPage(subject, Page::Home, start, desktop);
+                const Run::Arrival arrival = run.ShowPage(subject, Page::Home, start, desktop);
                 subject.Stop();
                 if (arrival.pageMs < 0) {
                     state.SkipWithError((std::string(subject.Name()) + " never showed the home page").c_str());
