@@ -302,7 +302,7 @@ void Desktop::Paint()
         return;
     // Painted into a buffer kept from the last time: a fresh one for each paint
     // costs more in first touches of its memory than the painting does.
-    std::vector<uint32_t> &pixels = m_canvas;
+    std::vector<uint32_t> pixels = std::move(m_canvas);
     pixels.assign(size_t(kDesktopWidth) * kDesktopHeight, 0);
     for (auto &[id, painter] : painters)
         painter(pixels.data(), kDesktopWidth, kDesktopWidth, kDesktopHeight);
@@ -331,6 +331,7 @@ void Desktop::Paint()
     }
     std::lock_guard lock(m_mutex);
     m_pixels.swap(pixels);
+    m_canvas = std::move(pixels);
 }
 
 bool Desktop::ReadPixel(int x, int y, uint32_t &xrgb) const
