@@ -254,25 +254,13 @@ bool Application::RenderFrame(bool force)
     if (!GetVisibility() && !m_topMost && !force && !waiting)
         return false;
     bool more = m_movie->UpdateAndRender(&m_stage, &m_renderContext);
-    if (waiting && m_firstPageDrawn) {
-        // The frame just drawn shows the page as it came in: the window appears with
-        // it. The server kept nothing of what went into the hidden window, so that
-        // frame goes in again at once, without drawing it again; where it cannot
-        // (frames through the window surface) a forced frame follows at once.
+    if (waiting && (m_firstPageIn || !more)) {
         const int command = m_firstPageShowCommand;
         m_firstPageShowCommand = -1;
-        m_firstPageDrawn = false;
         if (m_window)
             window::ShowWindow(m_window, command);
-        const bool again = m_stage.PresentAgain();
-        if (!again) {
-            m_movie->UpdateReset();
-            more = true;
-        }
-    } else if (waiting && (m_firstPageIn || !more)) {
-        // The pass the page came in drew it as it was before; one more frame, still
-        // hidden and at once, draws it as it now is.
-        m_firstPageDrawn = true;
+        // What was drawn while the window was hidden is not kept: the first frame
+        // in sight comes at once.
         m_movie->UpdateReset();
         more = true;
     }
@@ -287,7 +275,6 @@ void Application::ShowOnFirstPage(int showCommand)
 {
     m_firstPageShowCommand = std::max(showCommand, 0);
     m_firstPageIn = false;
-    m_firstPageDrawn = false;
 }
 
 namespace {

@@ -232,7 +232,6 @@ private:
     bool m_topMost = false;
     int m_firstPageShowCommand = -1; // -1: not waiting
     bool m_firstPageIn = false;
-    bool m_firstPageDrawn = false; // the frame after the page came in is drawn next, still hidden
     Bstrlib::BString m_broadcastText;
     std::uint32_t m_broadcastDispatchId = 0;
     std::vector<std::unique_ptr<PreloadImage>> m_preloadImages;

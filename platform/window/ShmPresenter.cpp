@@ -78,7 +78,6 @@ struct ShmPresenter::State {
     ShmSegment segments[2];
     int next = 0;
     int acquired = -1;
-    int presented = -1; // the segment put last
 
     ~State()
     {
@@ -256,35 +255,13 @@ bool ShmPresenter::Present()
     State &state = *m_state;
     if (state.acquired < 0)
         return false;
-    const int index = state.acquired;
+    ShmSegment &segment = state.segments[state.acquired];
     state.acquired = -1;
-    if (!Put(index))
-        return false;
-    state.next ^= 1;
-    return true;
-}
-
-bool ShmPresenter::PresentAgain()
-{
-    // The next picture is written into the other segment, so this one still holds
-    // the last picture, unless a picture is being written into it right now.
-    const State &state = *m_state;
-    if (state.presented < 0 || state.presented == state.acquired)
-        return false;
-    return Put(state.presented);
-}
-
-bool ShmPresenter::Put(int index)
-{
-    State &state = *m_state;
-    ShmSegment &segment = state.segments[index];
-    if (!segment.attached)
-        return false;
     XShmPutImage(state.display, state.window, state.gc, segment.image, 0, 0, 0, 0, unsigned(segment.width),
                  unsigned(segment.height), True);
     segment.busy = true;
     XFlush(state.display);
-    state.presented = index;
+    state.next ^= 1;
     return true;
 }
 

@@ -34,10 +34,6 @@ public:
     // Puts the picture last acquired into the window's top-left corner. False when
     // nothing was acquired or the server is gone.
     bool Present();
-    // Puts the picture last presented into the window again, as it was: a window
-    // mapped after it was put there shows nothing of it (the server keeps no
-    // contents for an unmapped window). False when nothing was presented yet.
-    bool PresentAgain();
 
     // Whether the server has reported an error for this presenter's requests (the
     // window went away); presenting goes on silently meanwhile.
@@ -46,7 +42,6 @@ public:
 private:
     struct State;
     explicit ShmPresenter(std::unique_ptr<State> state);
-    bool Put(int segment);
     std::unique_ptr<State> m_state;
 };
 

@@ -25,10 +25,6 @@ public:
     bool BeginScene(RenderContext *context) override;
     // Flushes and presents.
     bool EndScene() override;
-    // Puts the last frame presented into the window again without drawing, for a
-    // window that was hidden when it was presented. False where frames go through
-    // the window surface (whose buffer is undefined after a swap) or none was presented.
-    bool PresentAgain();
 
     EGLDisplay GetDisplay() const { return m_display; }
     EGLSurface GetSurface() const { return m_surface; }

@@ -130,6 +130,4 @@ bool GLESStage::EndScene()
     return true;
 }
 
-bool GLESStage::PresentAgain() { return m_presenter && m_presenter->PresentAgain(); }
-
 } // namespace tavra

@@ -177,6 +177,4 @@ bool OffscreenPresenter::Present()
     return m_shm->Present();
 }
 
-bool OffscreenPresenter::PresentAgain() { return m_shm->PresentAgain(); }
-
 } // namespace tavra

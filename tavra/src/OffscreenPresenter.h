@@ -42,9 +42,6 @@ public:
     EGLSurface Fit(EGLConfig config, EGLSurface current, EGLContext context);
     // After a frame: reads it back and puts it into the window.
     bool Present();
-    // Puts the last frame into the window again without drawing it; false when
-    // there is none.
-    bool PresentAgain();
 
 private:
     OffscreenPresenter(platform::window::HWND window, EGLDisplay display,

@@ -25,7 +25,7 @@ constexpr int kHeight = 48;
 // A mapped window on the server, and a connection of the test's own to read it.
 class ServerWindow {
 public:
-    explicit ServerWindow(const std::string &display, bool mapped = true) : m_display(XOpenDisplay(display.c_str()))
+    explicit ServerWindow(const std::string &display) : m_display(XOpenDisplay(display.c_str()))
     {
         if (!m_display)
             return;
@@ -34,8 +34,7 @@ public:
         attributes.background_pixel = 0x808080;
         m_window = XCreateWindow(m_display, DefaultRootWindow(m_display), 10, 10, kWidth, kHeight, 0, 24,
                                  InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
-        if (mapped)
-            Map();
+        XMapWindow(m_display, m_window);
         XSync(m_display, False);
     }
     ~ServerWindow()
@@ -45,13 +44,6 @@ public:
     }
     bool Ready() const { return m_display && m_window; }
     unsigned long Id() const { return m_window; }
-    // Mapped, the server paints the window's background: nothing put into it while it
-    // was unmapped is kept.
-    void Map()
-    {
-        XMapWindow(m_display, m_window);
-        XSync(m_display, False);
-    }
     void Destroy()
     {
         XDestroyWindow(m_display, m_window);
@@ -129,40 +121,6 @@ TEST_F(ShmPresenterTest, TheServerShowsEachPicturePresentedTopRowFirst)
         EXPECT_EQ(window.Pixel(kWidth / 2, 0), frame.top);
         EXPECT_EQ(window.Pixel(kWidth / 2, 1), frame.right);
     }
-    EXPECT_FALSE(presenter->Failed());
-}
-
-TEST_F(ShmPresenterTest, AWindowMappedLateGetsTheLastPictureAgainNotOneBeingWritten)
-{
-    ServerWindow window(server.Name(), false);
-    ASSERT_TRUE(window.Ready());
-    std::string whyNot;
-    std::unique_ptr<ShmPresenter> presenter = ShmPresenter::Create(window.Id(), whyNot, server.Name().c_str());
-    ASSERT_NE(presenter, nullptr) << whyNot;
-    EXPECT_FALSE(presenter->PresentAgain()) << "nothing presented yet";
-
-    std::uint8_t *pixels = presenter->Acquire(kWidth, kHeight);
-    ASSERT_NE(pixels, nullptr);
-    Paint(pixels, kWidth, kHeight, 0x00FF00, 0xFF0000, 0x0000FF);
-    ASSERT_TRUE(presenter->Present());
-    // The next picture half made: its memory is not the one shown again.
-    pixels = presenter->Acquire(kWidth, kHeight);
-    ASSERT_NE(pixels, nullptr);
-    Paint(pixels, kWidth, kHeight, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
-
-    window.Map();
-    EXPECT_EQ(window.Pixel(kWidth - 1, kHeight - 1), 0x808080u) << "the picture put while unmapped is gone";
-    ASSERT_TRUE(presenter->PresentAgain());
-    EXPECT_TRUE(window.WaitForPixel(kWidth - 1, kHeight - 1, 0x0000FF));
-    EXPECT_EQ(window.Pixel(0, kHeight - 1), 0xFF0000u);
-    EXPECT_EQ(window.Pixel(kWidth / 2, 0), 0x00FF00u);
-
-    // Presented at last, the second picture is the one shown again from then on.
-    ASSERT_TRUE(presenter->Present());
-    EXPECT_TRUE(window.WaitForPixel(0, kHeight - 1, 0xFFFFFF));
-    ASSERT_TRUE(presenter->PresentAgain());
-    EXPECT_TRUE(presenter->Acquire(kWidth, kHeight) != nullptr);
-    EXPECT_EQ(window.Pixel(0, kHeight - 1), 0xFFFFFFu);
     EXPECT_FALSE(presenter->Failed());
 }
 
