@@ -4,7 +4,8 @@
 // call history of 10,000 entries. tools/peer/compare installs the peer and runs
 // this; without qmlscene the comparisons skip and the shell's own figures remain.
 //
-// - Start: spawn to the home page shown, and how many other pictures the window
+// - Start: spawn to the home page in sight (a window that has appeared but still
+//   shows the screen through is not yet), and how many other pictures the window
 //   showed first (goal: shell <= 0.7 of the peer's time, and none).
 // - Still home page: frames and wake-ups of every thread over 10 s (goal: none).
 // - Drag on the calls list: CPU per frame and frames per second while a finger
@@ -263,13 +264,23 @@ public:
     }
     bool Ready() const { return display != nullptr; }
 
+    // When a start reached the screen: its window first there (its first picture,
+    // drawn or not), and the page in sight, both since the spawn (negative when the
+    // page never settled); the other pictures are those it showed first.
+    struct Arrival {
+        double windowMs = -1.0;
+        double pageMs = -1.0;
+        int otherPictures = 0;
+    };
+
     // Waits until the subject's window shows the page, settled: the program says
-    // it has come in and the window's picture has not changed for a while. Its
-    // time since `start` is when the window first showed that picture (negative
-    // when it never settled); the other pictures are those it showed before.
-    double ShowPage(Subject &subject, Page page, Clock::time_point start, int &otherPictures, Window &desktop)
+    // it has come in and the window's picture has not changed for a while. The page
+    // is in sight with the first picture that shows it; a window that has only
+    // appeared, still showing the screen through, does not yet. Earlier pictures
+    // that show something the page does not are the other pictures.
+    Arrival ShowPage(Subject &subject, Page page, Clock::time_point start, Window &desktop)
     {
-        otherPictures = 0;
+        Arrival arrival;
         std::vector<std::pair<Clock::time_point, Picture>> seen;
         const auto deadline = start + std::chrono::seconds(90);
         auto changed = Clock::now();
@@ -285,14 +296,18 @@ public:
             Wait(std::chrono::milliseconds(1));
         }
         if (seen.empty() || !subject.Running() || Clock::now() >= deadline)
-            return -1.0;
+            return arrival;
+        arrival.windowMs = Ms(seen.front().first - start).count();
         const Picture &final = seen.back().second;
         for (const auto &[at, picture] : seen) {
-            if (Share(picture, final) < 0.02)
-                return Ms(at - start).count();
-            ++otherPictures;
+            if (Missing(picture, final) < 0.02) {
+                arrival.pageMs = Ms(at - start).count();
+                return arrival;
+            }
+            if (Share(picture, final) >= 0.02)
+                ++arrival.otherPictures;
         }
-        return -1.0;
+        return arrival;
     }
 
     // The share of the pixels drawn in `earlier` (not the screen's own colour
@@ -305,13 +320,22 @@ public:
         return earlier.pixels.empty() ? 0.0 : double(foreign) / double(earlier.pixels.size());
     }
 
+    // The share of the pixels of `final` that `earlier` does not show yet, the screen
+    // showing through where nothing is drawn included.
+    static double Missing(const Picture &earlier, const Picture &final)
+    {
+        std::size_t missing = 0;
+        for (std::size_t i = 0; i < earlier.pixels.size(); ++i)
+            missing += !benchscreen::Near(earlier.pixels[i], final.pixels[i]);
+        return earlier.pixels.empty() ? 1.0 : double(missing) / double(earlier.pixels.size());
+    }
+
     // Starts the subject on the page and waits until it shows it and settles.
     std::unique_ptr<FrameCounter> Open(Subject &subject, Page page, Window &desktop)
     {
         if (!subject.Start(page))
             return nullptr;
-        int others = 0;
-        if (ShowPage(subject, page, Clock::now(), others, desktop) < 0)
+        if (ShowPage(subject, page, Clock::now(), desktop).pageMs < 0)
             return nullptr;
         auto frames = std::make_unique<FrameCounter>(shell.DisplayName(), desktop);
         if (!frames->Ready() || !subject.Settle(*frames))
@@ -364,7 +388,7 @@ void BM_StartToHomePage(benchmark::State &state)
     PeerSubject peer(run.shell.DisplayName(), run.peerFolder);
     const bool havePeer = !Qmlscene().empty();
     for (auto _ : state) {
-        std::vector<double> times[2];
+        std::vector<double> times[2], windows[2];
         int pictures[2] = {0, 0};
         for (int round = 0; round < 5; ++round) {
             Subject *subjects[2] = {&shell, &peer};
@@ -375,21 +399,24 @@ void BM_StartToHomePage(benchmark::State &state)
                     state.SkipWithError((std::string(subject.Name()) + " did not start").c_str());
                     return;
                 }
-                int others = 0;
                 Window desktop = 0;
-                const double ms = run.ShowPage(subject, Page::Home, start, others, desktop);
+                const Run::Arrival arrival = run.ShowPage(subject, Page::Home, start, desktop);
                 subject.Stop();
-                if (ms < 0) {
+                if (arrival.pageMs < 0) {
                     state.SkipWithError((std::string(subject.Name()) + " never showed the home page").c_str());
                     return;
                 }
-                times[which].push_back(ms);
-                pictures[which] = std::max(pictures[which], others);
+                times[which].push_back(arrival.pageMs);
+                windows[which].push_back(arrival.windowMs);
+                pictures[which] = std::max(pictures[which], arrival.otherPictures);
             }
         }
         const double shellMs = Sorted(times[0])[2];
         const double peerMs = havePeer ? Sorted(times[1])[2] : 0.0;
         Report(state, "start_ms", shellMs, peerMs, havePeer);
+        // When the window first appeared, drawn or not: a window that shows the screen
+        // through for a while before its page is not yet the page.
+        Report(state, "window_ms", Sorted(windows[0])[2], havePeer ? Sorted(windows[1])[2] : 0.0, havePeer);
         Report(state, "pictures_before_home", pictures[0], pictures[1], havePeer);
         state.SetIterationTime(shellMs / 1000.0);
     }

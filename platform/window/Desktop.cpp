@@ -300,7 +300,10 @@ void Desktop::Paint()
     }
     if (!window)
         return;
-    std::vector<uint32_t> pixels(size_t(kDesktopWidth) * kDesktopHeight, 0);
+    // Painted into a buffer kept from the last time: a fresh one for each paint
+    // costs more in first touches of its memory than the painting does.
+    std::vector<uint32_t> pixels = std::move(m_canvas);
+    pixels.assign(size_t(kDesktopWidth) * kDesktopHeight, 0);
     for (auto &[id, painter] : painters)
         painter(pixels.data(), kDesktopWidth, kDesktopWidth, kDesktopHeight);
 
@@ -327,7 +330,8 @@ void Desktop::Paint()
             SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
     }
     std::lock_guard lock(m_mutex);
-    m_pixels = std::move(pixels);
+    m_pixels.swap(pixels);
+    m_canvas = std::move(pixels);
 }
 
 bool Desktop::ReadPixel(int x, int y, uint32_t &xrgb) const

@@ -115,6 +115,7 @@ private:
     std::vector<std::pair<int, InputFilter>> m_filters;
     std::vector<std::pair<int, Painter>> m_painters;
     std::vector<uint32_t> m_pixels;
+    std::vector<uint32_t> m_canvas; // the video thread's, for the next paint
     HWND m_captured = nullptr;
     std::atomic<bool> m_repaintQueued{false};
 };

@@ -9,8 +9,32 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
 
 namespace platform::window {
+
+namespace {
+
+// SDL's video connects to the session bus (input methods, the screen saver). Where
+// there is none, the bus library forks a helper to start one, which costs the start
+// a fork of the whole process and, without the helper installed, gains nothing. With
+// no bus named and none at its usual place, SDL is told there is none to reach.
+void AvoidStartingSessionBus()
+{
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    if (const char *runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        struct stat status {};
+        if (stat((std::string(runtime) + "/bus").c_str(), &status) == 0 && S_ISSOCK(status.st_mode))
+            return;
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
+} // namespace
 
 SdlVideo &SdlVideo::Instance()
 {
@@ -24,6 +48,7 @@ bool SdlVideo::Start()
     std::lock_guard lock(m_mutex);
     if (m_started)
         return m_thread == self;
+    AvoidStartingSessionBus();
     // The engine hands X11 handles to EGL, so only the X11 driver will do.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
