@@ -21,17 +21,19 @@ namespace {
 // SDL's video connects to the session bus (input methods, the screen saver). Where
 // there is none, the bus library forks a helper to start one, which costs the start
 // a fork of the whole process and, without the helper installed, gains nothing. With
-// no bus named and none at its usual place, SDL is told there is none to reach.
-void AvoidStartingSessionBus()
+// no bus named and none at its usual place, SDL is told there is none to reach
+// (true: told so; the caller takes the word back once the video has started, so that
+// programs the shell starts see the environment it was given).
+bool AvoidStartingSessionBus()
 {
     if (std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-        return;
+        return false;
     if (const char *runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
         struct stat status {};
         if (stat((std::string(runtime) + "/bus").c_str(), &status) == 0 && S_ISSOCK(status.st_mode))
-            return;
+            return false;
     }
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    return setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0) == 0;
 }
 
 } // namespace
@@ -48,14 +50,17 @@ bool SdlVideo::Start()
     std::lock_guard lock(m_mutex);
     if (m_started)
         return m_thread == self;
-    AvoidStartingSessionBus();
+    const bool busWithheld = AvoidStartingSessionBus();
     // The engine hands X11 handles to EGL, so only the X11 driver will do.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The desktop's strips are drawn into the window's own framebuffer; a GL one would
     // make SDL re-create the window, and the native window EGL draws into with it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    const bool initialised = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (busWithheld)
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!initialised)
         return false;
     // Events of native windows SDL did not make (the desktop's regions) arrive raw.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);

@@ -68,7 +68,11 @@ TEST_P(SessionBusTest, AHelperRunsOnlyForABusTheUserNamed)
                 setenv("DBUS_SESSION_BUS_ADDRESS", bus.address, 1);
             else
                 unsetenv("DBUS_SESSION_BUS_ADDRESS");
-            std::exit(platform::window::SdlVideo::Instance().Start() ? 0 : 3);
+            if (!platform::window::SdlVideo::Instance().Start())
+                std::exit(3);
+            // Programs started later see the environment as it was given.
+            const char *after = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+            std::exit((bus.address ? after && std::string(after) == bus.address : !after) ? 0 : 4);
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(std::filesystem::exists(Mark()), bus.helperRuns);
