@@ -134,8 +134,17 @@ protected:
     HWND window = nullptr;
 };
 
+// Runs in a process of its own (see test.cmake), on a server of its own: on the
+// shared server of a parallel run, another program's window over this one would be
+// what the server reads back. Run with the rest of the program, it uses the shared one.
 TEST_F(StagePresent, TheWindowShowsTheFrameThroughSharedMemoryAndFollowsItsSize)
 {
+    static std::unique_ptr<testsupport::PrivateXServer> server;
+    if (!platform::display::NativeDisplay() && std::getenv("DISPLAY")) {
+        server = std::make_unique<testsupport::PrivateXServer>();
+        ASSERT_TRUE(server->Ready()) << server->Error();
+        setenv("DISPLAY", server->Name().c_str(), 1);
+    }
     window = CreateWindow(kClass, {.title = u"Stage", .width = kWidth, .height = kHeight, .onScreen = true});
     if (!window) {
         if (!std::getenv("DISPLAY"))

@@ -1,7 +1,9 @@
 # The engine's first traces reach a handler connected before any engine call:
-# that needs a process in which no other test has called the engine yet. A stage
-# on a server without shared memory needs the process's video on that server.
+# that needs a process in which no other test has called the engine yet. The
+# stage's pictures read back from the X server are read on a server of the test's
+# own (no other program's window over them), so the process's video opens there.
 set(alone "EngineLibraryLoad.AHandlerConnectedFirstReceivesTheFirstTraces"
+  "StagePresent.TheWindowShowsTheFrameThroughSharedMemoryAndFollowsItsSize"
   "StagePresent.WithoutSharedMemoryTheWindowSurfaceShowsTheFrameAndSaysWhy")
 # The stage's frames are read back through the X server.
 target_link_libraries(${name} PRIVATE X11::X11)
