@@ -1,6 +1,6 @@
 #include "platform/net/TransferThread.h"
 
-#include <curl/curl.h>
+#include "platform/net/CurlLibrary.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +11,8 @@
 
 namespace platform::net {
 namespace {
+
+const CurlLibrary &Curl() { return CurlLibrary::Get(); }
 
 std::uint32_t MapError(CURLcode code)
 {
@@ -91,9 +93,9 @@ std::string Origin(CURLU *url)
     std::string origin;
     for (CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
         char *text = nullptr;
-        if (curl_url_get(url, part, &text, CURLU_DEFAULT_PORT) == CURLUE_OK && text) {
+        if (Curl().url_get(url, part, &text, CURLU_DEFAULT_PORT) == CURLUE_OK && text) {
             origin += text;
-            curl_free(text);
+            Curl().free(text);
         }
         origin += '|';
     }
@@ -109,24 +111,24 @@ struct TransferThread::Engine {
 
     Engine()
     {
-        multi = curl_multi_init();
-        share = curl_share_init();
-        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        multi = Curl().multi_init();
+        share = Curl().share_init();
+        Curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
     }
     ~Engine()
     {
         for (auto &[transfer, entry] : running)
             Release(entry);
         running.clear();
-        curl_multi_cleanup(multi);
-        curl_share_cleanup(share);
+        Curl().multi_cleanup(multi);
+        Curl().share_cleanup(share);
     }
 
     void Release(Running &entry)
     {
-        curl_multi_remove_handle(multi, entry.easy);
-        curl_easy_cleanup(entry.easy);
-        curl_slist_free_all(entry.headers);
+        Curl().multi_remove_handle(multi, entry.easy);
+        Curl().easy_cleanup(entry.easy);
+        Curl().slist_free_all(entry.headers);
         entry.easy = nullptr;
         entry.headers = nullptr;
     }
@@ -135,73 +137,73 @@ struct TransferThread::Engine {
     bool Begin(Running &entry, const std::string &authorities)
     {
         const TransferSettings &s = entry.transfer->Settings();
-        CURL *easy = curl_easy_init();
+        CURL *easy = Curl().easy_init();
         if (!easy)
             return false;
         entry.easy = easy;
-        CURLU *url = curl_url();
-        if (url && curl_url_set(url, CURLUPART_URL, s.url.c_str(), 0) == CURLUE_OK) {
+        CURLU *url = Curl().url();
+        if (url && Curl().url_set(url, CURLUPART_URL, s.url.c_str(), 0) == CURLUE_OK) {
             char *host = nullptr;
-            if (curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK && host) {
+            if (Curl().url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK && host) {
                 entry.server = host;
-                curl_free(host);
+                Curl().free(host);
             }
         }
-        curl_url_cleanup(url);
+        Curl().url_cleanup(url);
 
-        curl_easy_setopt(easy, CURLOPT_URL, s.url.c_str());
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        Curl().easy_setopt(easy, CURLOPT_URL, s.url.c_str());
+        Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        Curl().easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
         // Bodies reach the caller as the server sent them.
-        curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        Curl().easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+        Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!authorities.empty())
-            curl_easy_setopt(easy, CURLOPT_CAINFO, authorities.c_str());
+            Curl().easy_setopt(easy, CURLOPT_CAINFO, authorities.c_str());
         // An empty proxy also keeps the environment's proxy variables out.
-        curl_easy_setopt(easy, CURLOPT_PROXY, s.proxy.c_str());
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connectTimeoutMs));
+        Curl().easy_setopt(easy, CURLOPT_PROXY, s.proxy.c_str());
+        Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connectTimeoutMs));
         if (s.maxBytesPerSecond > 0)
-            curl_easy_setopt(easy, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(s.maxBytesPerSecond));
+            Curl().easy_setopt(easy, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(s.maxBytesPerSecond));
         if (!s.userAgent.empty())
-            curl_easy_setopt(easy, CURLOPT_USERAGENT, s.userAgent.c_str());
+            Curl().easy_setopt(easy, CURLOPT_USERAGENT, s.userAgent.c_str());
         if (!s.referrer.empty())
-            curl_easy_setopt(easy, CURLOPT_REFERER, s.referrer.c_str());
+            Curl().easy_setopt(easy, CURLOPT_REFERER, s.referrer.c_str());
         if (!s.username.empty() || !s.password.empty()) {
-            curl_easy_setopt(easy, CURLOPT_USERNAME, s.username.c_str());
-            curl_easy_setopt(easy, CURLOPT_PASSWORD, s.password.c_str());
+            Curl().easy_setopt(easy, CURLOPT_USERNAME, s.username.c_str());
+            Curl().easy_setopt(easy, CURLOPT_PASSWORD, s.password.c_str());
         }
         if (s.cookies) {
-            curl_easy_setopt(easy, CURLOPT_SHARE, share);
-            curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+            Curl().easy_setopt(easy, CURLOPT_SHARE, share);
+            Curl().easy_setopt(easy, CURLOPT_COOKIEFILE, "");
         }
         if (s.method == "HEAD") {
-            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+            Curl().easy_setopt(easy, CURLOPT_NOBODY, 1L);
         } else if (s.method == "POST") {
-            curl_easy_setopt(easy, CURLOPT_POST, 1L);
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(s.body.size()));
-            curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, s.body.data());
+            Curl().easy_setopt(easy, CURLOPT_POST, 1L);
+            Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(s.body.size()));
+            Curl().easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, s.body.data());
         } else {
-            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+            Curl().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         }
         for (const std::string &line : s.headers)
-            entry.headers = curl_slist_append(entry.headers, line.c_str());
+            entry.headers = Curl().slist_append(entry.headers, line.c_str());
         // No interim "100 Continue" round trip for bodies.
-        entry.headers = curl_slist_append(entry.headers, "Expect:");
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, entry.headers);
+        entry.headers = Curl().slist_append(entry.headers, "Expect:");
+        Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, entry.headers);
 
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &entry);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnWrite);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &entry);
-        curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &OnSocket);
-        curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, &entry);
-        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &OnPrerequest);
-        curl_easy_setopt(easy, CURLOPT_PREREQDATA, &entry);
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, entry.transfer.get());
-        return curl_multi_add_handle(multi, easy) == CURLM_OK;
+        Curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
+        Curl().easy_setopt(easy, CURLOPT_HEADERDATA, &entry);
+        Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnWrite);
+        Curl().easy_setopt(easy, CURLOPT_WRITEDATA, &entry);
+        Curl().easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &OnSocket);
+        Curl().easy_setopt(easy, CURLOPT_SOCKOPTDATA, &entry);
+        Curl().easy_setopt(easy, CURLOPT_PREREQFUNCTION, &OnPrerequest);
+        Curl().easy_setopt(easy, CURLOPT_PREREQDATA, &entry);
+        Curl().easy_setopt(easy, CURLOPT_PRIVATE, entry.transfer.get());
+        return Curl().multi_add_handle(multi, easy) == CURLM_OK;
     }
 
     // A finished attempt: follows a redirect or ends the transfer.
@@ -230,18 +232,18 @@ struct TransferThread::Engine {
 
     std::uint32_t FollowRedirect(Running &entry, const std::string &location, const std::string &authorities)
     {
-        CURLU *url = curl_url();
+        CURLU *url = Curl().url();
         if (!url)
             return ERROR_HTTP_REDIRECT_FAILED;
         std::uint32_t error = ERROR_HTTP_REDIRECT_FAILED;
         char *next = nullptr;
         char *scheme = nullptr;
-        if (curl_url_set(url, CURLUPART_URL, entry.transfer->Settings().url.c_str(), 0) == CURLUE_OK) {
+        if (Curl().url_set(url, CURLUPART_URL, entry.transfer->Settings().url.c_str(), 0) == CURLUE_OK) {
             const std::string before = Origin(url);
-            if (curl_url_set(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
-                curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            if (Curl().url_set(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
+                Curl().url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
                 (std::string_view(scheme) == "http" || std::string_view(scheme) == "https") &&
-                curl_url_get(url, CURLUPART_URL, &next, 0) == CURLUE_OK) {
+                Curl().url_get(url, CURLUPART_URL, &next, 0) == CURLUE_OK) {
                 const bool otherServer = Origin(url) != before;
                 if (entry.transfer->Redirect(next, otherServer)) {
                     Release(entry);
@@ -249,9 +251,9 @@ struct TransferThread::Engine {
                 }
             }
         }
-        curl_free(next);
-        curl_free(scheme);
-        curl_url_cleanup(url);
+        Curl().free(next);
+        Curl().free(scheme);
+        Curl().url_cleanup(url);
         return error;
     }
 };
@@ -264,7 +266,7 @@ TransferThread &TransferThread::Instance()
 
 TransferThread::TransferThread()
 {
-    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
+    static const CURLcode initialised = Curl().global_init(CURL_GLOBAL_DEFAULT);
     (void)initialised;
     m_engine = std::make_unique<Engine>();
     m_thread = std::thread([this] { Run(); });
@@ -276,7 +278,7 @@ TransferThread::~TransferThread()
         std::lock_guard lock(m_mutex);
         m_quit = true;
     }
-    curl_multi_wakeup(m_engine->multi);
+    Curl().multi_wakeup(m_engine->multi);
     m_thread.join();
     m_engine.reset();
 }
@@ -287,7 +289,7 @@ void TransferThread::Start(std::shared_ptr<Transfer> transfer)
         std::lock_guard lock(m_mutex);
         m_starting.push_back(std::move(transfer));
     }
-    curl_multi_wakeup(m_engine->multi);
+    Curl().multi_wakeup(m_engine->multi);
 }
 
 void TransferThread::Drop(std::shared_ptr<Transfer> transfer)
@@ -296,12 +298,12 @@ void TransferThread::Drop(std::shared_ptr<Transfer> transfer)
         std::lock_guard lock(m_mutex);
         m_dropping.push_back(std::move(transfer));
     }
-    curl_multi_wakeup(m_engine->multi);
+    Curl().multi_wakeup(m_engine->multi);
 }
 
 void TransferThread::Wake()
 {
-    curl_multi_wakeup(m_engine->multi);
+    Curl().multi_wakeup(m_engine->multi);
 }
 
 void TransferThread::SetTrustedAuthorities(std::string pemFile)
@@ -344,17 +346,17 @@ void TransferThread::Run()
         }
         for (auto &[key, entry] : engine.running) {
             if (entry.easy && key->TakeResume())
-                curl_easy_pause(entry.easy, CURLPAUSE_CONT);
+                Curl().easy_pause(entry.easy, CURLPAUSE_CONT);
         }
 
         int active = 0;
-        curl_multi_perform(engine.multi, &active);
+        Curl().multi_perform(engine.multi, &active);
         int left = 0;
-        while (CURLMsg *message = curl_multi_info_read(engine.multi, &left)) {
+        while (CURLMsg *message = Curl().multi_info_read(engine.multi, &left)) {
             if (message->msg != CURLMSG_DONE)
                 continue;
             Transfer *key = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &key);
+            Curl().easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &key);
             engine.Finish(key, message->data.result, authorities);
         }
 
@@ -374,13 +376,13 @@ void TransferThread::Run()
             ++it;
         }
         long curlTimeout = -1;
-        curl_multi_timeout(engine.multi, &curlTimeout);
+        Curl().multi_timeout(engine.multi, &curlTimeout);
         long sleepMs = static_cast<long>(
             std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + 1);
         if (curlTimeout >= 0)
             sleepMs = std::min(sleepMs, curlTimeout);
         sleepMs = std::clamp(sleepMs, 0L, static_cast<long>(INT_MAX));
-        curl_multi_poll(engine.multi, nullptr, 0, static_cast<int>(sleepMs), nullptr);
+        Curl().multi_poll(engine.multi, nullptr, 0, static_cast<int>(sleepMs), nullptr);
     }
 }
 
