@@ -9,6 +9,7 @@
 #include "tavra/include/Node.h"
 #include "tavra/include/RenderContext.h"
 #include "tavra/src/DeviceBox.h"
+#include "tavra/src/DrawnTypes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -18,10 +19,6 @@ namespace tavra {
 
 namespace {
 
-constexpr uint32_t kCoverSpriteType = LiteralHash(u"GLESSprite2D");
-constexpr uint32_t kCoverTextType = LiteralHash(u"GLESText");
-constexpr uint32_t kCoverComponentType = LiteralHash(u"Component");
-constexpr uint32_t kCoverCameraType = LiteralHash(u"GLESBaseCamera");
 constexpr uint32_t kMaskType = LiteralHash(u"GLESMask");
 constexpr uint32_t kListType = LiteralHash(u"ListViewBase");
 // Masks open inside masks: deeper than this is drawn as it is.
@@ -46,7 +43,7 @@ public:
             return false;
         // A second camera means another view: nothing is judged.
         for (std::size_t i = first; i < list.GetCount(); ++i)
-            if (list[i]->GetTypeList().TypeOf(kCoverCameraType))
+            if (list[i]->GetTypeList().TypeOf(drawntypes::kCamera))
                 return false;
         // Entries between a mask's (or a list's) two entries are clipped: no cover
         // among those. Walking back, a bracket's second entry comes first.
@@ -56,13 +53,13 @@ public:
             Node *node = list[i];
             const TypeList &types = node->GetTypeList();
             const uint32_t type = types.GetCurrentType();
-            if (type == kCoverSpriteType || type == kCoverTextType || types.TypeOf(kCoverComponentType)) {
+            if (type == drawntypes::kSprite || type == drawntypes::kText || types.TypeOf(drawntypes::kComponent)) {
                 if (openCount > 0 || !Covers(node, depth))
                     continue;
                 m_removed += list.RemoveIf(first, i, [](Node *candidate) {
                     const TypeList &kinds = candidate->GetTypeList();
                     const uint32_t kind = kinds.GetCurrentType();
-                    return kind == kCoverSpriteType || kind == kCoverTextType || kinds.TypeOf(kCoverComponentType);
+                    return kind == drawntypes::kSprite || kind == drawntypes::kText || kinds.TypeOf(drawntypes::kComponent);
                 });
                 return true;
             }
@@ -85,7 +82,7 @@ private:
         if (!node->GetVisible())
             return false;
         const TypeList &types = node->GetTypeList();
-        if (types.GetCurrentType() == kCoverSpriteType) {
+        if (types.GetCurrentType() == drawntypes::kSprite) {
             auto *sprite = static_cast<GLESSprite2D *>(node);
             if (!sprite->HidesWhatIsUnder())
                 return false;
@@ -95,7 +92,7 @@ private:
             return DeviceBox(sprite->GetWorldTransform(), m_projection, corners, box) && box.left <= m_left + kSlack &&
                    box.bottom <= m_bottom + kSlack && box.right >= m_right - kSlack && box.top >= m_top - kSlack;
         }
-        if (types.TypeOf(kCoverComponentType) && node->GetEffectiveVisibility()) {
+        if (types.TypeOf(drawntypes::kComponent) && node->GetEffectiveVisibility()) {
             if (MovieClip *clip = static_cast<Component *>(node)->PeekComponentClip())
                 return Hide(*clip->GetDisplayList(), 0, depth + 1);
         }
@@ -113,7 +110,7 @@ private:
 std::size_t HiddenLayers::Remove(MovieClip &scene, const RenderContext &context)
 {
     DisplayList &list = *scene.GetDisplayList();
-    if (list.GetCount() == 0 || !list[0]->GetTypeList().TypeOf(kCoverCameraType))
+    if (list.GetCount() == 0 || !list[0]->GetTypeList().TypeOf(drawntypes::kCamera))
         return 0;
     const auto *camera = static_cast<GLESBaseCamera *>(list[0]);
     float projection[16];

@@ -7,11 +7,11 @@
 #include "tavra/include/GLESText.h"
 #include "tavra/include/Matrix4.h"
 #include "tavra/include/MovieClip.h"
-#include "tavra/include/NameHash.h"
 #include "tavra/include/Node.h"
 #include "tavra/include/RenderContext.h"
 #include "tavra/include/UpdateContext.h"
 #include "tavra/src/DeviceBox.h"
+#include "tavra/src/DrawnTypes.h"
 
 #include <GLES/gl.h>
 
@@ -24,10 +24,6 @@ namespace tavra {
 
 namespace {
 
-constexpr uint32_t kSpriteType = LiteralHash(u"GLESSprite2D");
-constexpr uint32_t kTextType = LiteralHash(u"GLESText");
-constexpr uint32_t kComponentType = LiteralHash(u"Component");
-constexpr uint32_t kCameraType = LiteralHash(u"GLESBaseCamera");
 // Components inside components: deeper than this is left as it is.
 constexpr int kMaxDepth = 32;
 
@@ -86,13 +82,13 @@ void ListClip::Cull(DisplayList &list, std::size_t first, std::size_t end, int d
         return;
     // Below another camera, bounds are in that camera's space: leave those alone.
     for (std::size_t i = first; i < end && i < list.GetCount(); ++i) {
-        if (list[i]->GetTypeList().TypeOf(kCameraType))
+        if (list[i]->GetTypeList().TypeOf(drawntypes::kCamera))
             return;
     }
     const std::size_t removed = list.RemoveIf(first, end, [this, depth](Node *node) {
         const TypeList &types = node->GetTypeList();
         const uint32_t type = types.GetCurrentType();
-        if (type == kSpriteType || type == kTextType) {
+        if (type == drawntypes::kSprite || type == drawntypes::kText) {
             Vector3 corners[4];
             node->GetBounds(corners);
             Box box;
@@ -100,7 +96,7 @@ void ListClip::Cull(DisplayList &list, std::size_t first, std::size_t end, int d
                 return false;
             return box.right <= m_box[0] || box.left >= m_box[2] || box.top <= m_box[1] || box.bottom >= m_box[3];
         }
-        if (types.TypeOf(kComponentType)) {
+        if (types.TypeOf(drawntypes::kComponent)) {
             if (MovieClip *clip = static_cast<Component *>(node)->GetComponentClip()) {
                 DisplayList &inner = *clip->GetDisplayList();
                 Cull(inner, 0, inner.GetCount(), depth + 1);
