@@ -32,31 +32,9 @@ CurlLibrary LoadCurl()
     if (!handle)
         FailToLoadCurl(dlerror());
     CurlLibrary curl{};
-    BindCurl(handle, "curl_global_init", curl.global_init);
-    BindCurl(handle, "curl_free", curl.free);
-    BindCurl(handle, "curl_slist_append", curl.slist_append);
-    BindCurl(handle, "curl_slist_free_all", curl.slist_free_all);
-    BindCurl(handle, "curl_easy_init", curl.easy_init);
-    BindCurl(handle, "curl_easy_setopt", curl.easy_setopt);
-    BindCurl(handle, "curl_easy_getinfo", curl.easy_getinfo);
-    BindCurl(handle, "curl_easy_pause", curl.easy_pause);
-    BindCurl(handle, "curl_easy_cleanup", curl.easy_cleanup);
-    BindCurl(handle, "curl_multi_init", curl.multi_init);
-    BindCurl(handle, "curl_multi_add_handle", curl.multi_add_handle);
-    BindCurl(handle, "curl_multi_remove_handle", curl.multi_remove_handle);
-    BindCurl(handle, "curl_multi_perform", curl.multi_perform);
-    BindCurl(handle, "curl_multi_info_read", curl.multi_info_read);
-    BindCurl(handle, "curl_multi_timeout", curl.multi_timeout);
-    BindCurl(handle, "curl_multi_poll", curl.multi_poll);
-    BindCurl(handle, "curl_multi_wakeup", curl.multi_wakeup);
-    BindCurl(handle, "curl_multi_cleanup", curl.multi_cleanup);
-    BindCurl(handle, "curl_share_init", curl.share_init);
-    BindCurl(handle, "curl_share_setopt", curl.share_setopt);
-    BindCurl(handle, "curl_share_cleanup", curl.share_cleanup);
-    BindCurl(handle, "curl_url", curl.url);
-    BindCurl(handle, "curl_url_set", curl.url_set);
-    BindCurl(handle, "curl_url_get", curl.url_get);
-    BindCurl(handle, "curl_url_cleanup", curl.url_cleanup);
+#define TRELIN_CURL_BIND(name) BindCurl(handle, "curl_" #name, curl.name);
+    TRELIN_CURL_FUNCTIONS(TRELIN_CURL_BIND)
+#undef TRELIN_CURL_BIND
     return curl;
 }
 

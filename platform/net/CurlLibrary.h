@@ -2,6 +2,34 @@
 
 #include <curl/curl.h>
 
+// The libcurl functions the transfers call, each named without its "curl_".
+#define TRELIN_CURL_FUNCTIONS(X) \
+    X(global_init) \
+    X(free) \
+    X(slist_append) \
+    X(slist_free_all) \
+    X(easy_init) \
+    X(easy_setopt) \
+    X(easy_getinfo) \
+    X(easy_pause) \
+    X(easy_cleanup) \
+    X(multi_init) \
+    X(multi_add_handle) \
+    X(multi_remove_handle) \
+    X(multi_perform) \
+    X(multi_info_read) \
+    X(multi_timeout) \
+    X(multi_poll) \
+    X(multi_wakeup) \
+    X(multi_cleanup) \
+    X(share_init) \
+    X(share_setopt) \
+    X(share_cleanup) \
+    X(url) \
+    X(url_set) \
+    X(url_get) \
+    X(url_cleanup)
+
 namespace platform::net {
 
 // libcurl, loaded at the first transfer rather than at every program's start: with
@@ -9,31 +37,9 @@ namespace platform::net {
 // shared libraries a program of ours would otherwise map before main. It stays
 // loaded for the rest of the process.
 struct CurlLibrary {
-    decltype(&::curl_global_init) global_init;
-    decltype(&::curl_free) free;
-    decltype(&::curl_slist_append) slist_append;
-    decltype(&::curl_slist_free_all) slist_free_all;
-    decltype(&::curl_easy_init) easy_init;
-    decltype(&::curl_easy_setopt) easy_setopt;
-    decltype(&::curl_easy_getinfo) easy_getinfo;
-    decltype(&::curl_easy_pause) easy_pause;
-    decltype(&::curl_easy_cleanup) easy_cleanup;
-    decltype(&::curl_multi_init) multi_init;
-    decltype(&::curl_multi_add_handle) multi_add_handle;
-    decltype(&::curl_multi_remove_handle) multi_remove_handle;
-    decltype(&::curl_multi_perform) multi_perform;
-    decltype(&::curl_multi_info_read) multi_info_read;
-    decltype(&::curl_multi_timeout) multi_timeout;
-    decltype(&::curl_multi_poll) multi_poll;
-    decltype(&::curl_multi_wakeup) multi_wakeup;
-    decltype(&::curl_multi_cleanup) multi_cleanup;
-    decltype(&::curl_share_init) share_init;
-    decltype(&::curl_share_setopt) share_setopt;
-    decltype(&::curl_share_cleanup) share_cleanup;
-    decltype(&::curl_url) url;
-    decltype(&::curl_url_set) url_set;
-    decltype(&::curl_url_get) url_get;
-    decltype(&::curl_url_cleanup) url_cleanup;
+#define TRELIN_CURL_MEMBER(name) decltype(&::curl_##name) name;
+    TRELIN_CURL_FUNCTIONS(TRELIN_CURL_MEMBER)
+#undef TRELIN_CURL_MEMBER
 
     // The library, loaded on the first call. A system without it (a broken
     // installation: the package is a dependency) stops the program with a message,
