@@ -10,13 +10,12 @@
 #include "tavra/include/RenderContext.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/TraceCollector.h"
+#include "tests/support/WindowPixels.h"
 
 #include <GLES/gl.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -44,23 +43,11 @@ public:
             XCloseDisplay(m_display);
     }
     bool Ready() const { return m_display != nullptr; }
-    std::uint32_t Pixel(unsigned long window, int x, int y)
-    {
-        XImage *image = XGetImage(m_display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image)
-            return 0xFFFFFFFF;
-        const std::uint32_t pixel = std::uint32_t(XGetPixel(image, 0, 0)) & 0xFFFFFF;
-        XDestroyImage(image);
-        return pixel;
-    }
+    std::uint32_t Pixel(unsigned long window, int x, int y) { return testsupport::WindowPixel(m_display, window, x, y); }
     // Until the server shows the colour there (the frame reaches it in its own time).
     bool WaitForPixel(unsigned long window, int x, int y, std::uint32_t colour)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < deadline)
-            if (Pixel(window, x, y) == colour)
-                return true;
-        return false;
+        return testsupport::WaitForWindowPixel(m_display, window, x, y, colour);
     }
 
 private:
@@ -131,6 +118,16 @@ protected:
         EXPECT_EQ(reader.Pixel(native, width - 1, height / 2), 0x0000FFu);
     }
 
+    // Opens the process's video on an X server of the test's own (kept for the
+    // process's life, as the video is).
+    void UsePrivateServer(const std::vector<std::string> &extra = {})
+    {
+        static std::unique_ptr<testsupport::PrivateXServer> server;
+        server = std::make_unique<testsupport::PrivateXServer>(extra);
+        ASSERT_TRUE(server->Ready()) << server->Error();
+        setenv("DISPLAY", server->Name().c_str(), 1);
+    }
+
     HWND window = nullptr;
 };
 
@@ -139,11 +136,8 @@ protected:
 // what the server reads back. Run with the rest of the program, it uses the shared one.
 TEST_F(StagePresent, TheWindowShowsTheFrameThroughSharedMemoryAndFollowsItsSize)
 {
-    static std::unique_ptr<testsupport::PrivateXServer> server;
     if (!platform::display::NativeDisplay() && std::getenv("DISPLAY")) {
-        server = std::make_unique<testsupport::PrivateXServer>();
-        ASSERT_TRUE(server->Ready()) << server->Error();
-        setenv("DISPLAY", server->Name().c_str(), 1);
+        ASSERT_NO_FATAL_FAILURE(UsePrivateServer());
     }
     window = CreateWindow(kClass, {.title = u"Stage", .width = kWidth, .height = kHeight, .onScreen = true});
     if (!window) {
@@ -183,12 +177,9 @@ TEST_F(StagePresent, TheWindowShowsTheFrameThroughSharedMemoryAndFollowsItsSize)
 // server without shared memory.
 TEST_F(StagePresent, WithoutSharedMemoryTheWindowSurfaceShowsTheFrameAndSaysWhy)
 {
-    static std::unique_ptr<testsupport::PrivateXServer> server;
     if (platform::display::NativeDisplay())
         GTEST_SKIP() << "the process's video is open already: run this test alone";
-    server = std::make_unique<testsupport::PrivateXServer>(std::vector<std::string>{"-extension", "MIT-SHM"});
-    ASSERT_TRUE(server->Ready()) << server->Error();
-    setenv("DISPLAY", server->Name().c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(UsePrivateServer({"-extension", "MIT-SHM"}));
 
     window = CreateWindow(kClass, {.title = u"Stage", .width = kWidth, .height = kHeight, .onScreen = true});
     ASSERT_NE(window, nullptr);

@@ -4,12 +4,11 @@
 #include "platform/window/ShmPresenter.h"
 
 #include "tests/support/PrivateXServer.h"
+#include "tests/support/WindowPixels.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,7 +16,6 @@
 namespace shmpresentertest {
 
 using platform::window::ShmPresenter;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
@@ -51,26 +49,10 @@ public:
     }
 
     // The window's pixel as the server holds it, 0xRRGGBB.
-    std::uint32_t Pixel(int x, int y)
-    {
-        XImage *image = XGetImage(m_display, m_window, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image)
-            return 0xFFFFFFFF;
-        const std::uint32_t pixel = std::uint32_t(XGetPixel(image, 0, 0)) & 0xFFFFFF;
-        XDestroyImage(image);
-        return pixel;
-    }
-
-    // Until the pixel is the colour (another client's requests reach the server in
-    // their own time), at most a few seconds.
+    std::uint32_t Pixel(int x, int y) { return testsupport::WindowPixel(m_display, m_window, x, y); }
     bool WaitForPixel(int x, int y, std::uint32_t colour)
     {
-        const auto deadline = Clock::now() + std::chrono::seconds(5);
-        while (Clock::now() < deadline) {
-            if (Pixel(x, y) == colour)
-                return true;
-        }
-        return false;
+        return testsupport::WaitForWindowPixel(m_display, m_window, x, y, colour);
     }
 
 private:
@@ -93,19 +75,25 @@ void Paint(std::uint8_t *pixels, int width, int height, std::uint32_t top, std::
     }
 }
 
+// A window on a server of the test's own, and a presenter for it.
 class ShmPresenterTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(server.Ready()) << server.Error(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.Ready()) << server.Error();
+        window = std::make_unique<ServerWindow>(server.Name());
+        ASSERT_TRUE(window->Ready());
+        presenter = ShmPresenter::Create(window->Id(), whyNot, server.Name().c_str());
+        ASSERT_NE(presenter, nullptr) << whyNot;
+    }
     testsupport::PrivateXServer server;
+    std::unique_ptr<ServerWindow> window;
+    std::string whyNot;
+    std::unique_ptr<ShmPresenter> presenter;
 };
 
 TEST_F(ShmPresenterTest, TheServerShowsEachPicturePresentedTopRowFirst)
 {
-    ServerWindow window(server.Name());
-    ASSERT_TRUE(window.Ready());
-    std::string whyNot;
-    std::unique_ptr<ShmPresenter> presenter = ShmPresenter::Create(window.Id(), whyNot, server.Name().c_str());
-    ASSERT_NE(presenter, nullptr) << whyNot;
 
     // More frames than segments: the third reuses the first once the server is done with it.
     const struct {
@@ -116,36 +104,26 @@ TEST_F(ShmPresenterTest, TheServerShowsEachPicturePresentedTopRowFirst)
         ASSERT_NE(pixels, nullptr);
         Paint(pixels, kWidth, kHeight, frame.top, frame.left, frame.right);
         ASSERT_TRUE(presenter->Present());
-        EXPECT_TRUE(window.WaitForPixel(kWidth - 1, kHeight - 1, frame.right)) << std::hex << frame.right;
-        EXPECT_EQ(window.Pixel(0, kHeight - 1), frame.left);
-        EXPECT_EQ(window.Pixel(kWidth / 2, 0), frame.top);
-        EXPECT_EQ(window.Pixel(kWidth / 2, 1), frame.right);
+        EXPECT_TRUE(window->WaitForPixel(kWidth - 1, kHeight - 1, frame.right)) << std::hex << frame.right;
+        EXPECT_EQ(window->Pixel(0, kHeight - 1), frame.left);
+        EXPECT_EQ(window->Pixel(kWidth / 2, 0), frame.top);
+        EXPECT_EQ(window->Pixel(kWidth / 2, 1), frame.right);
     }
     EXPECT_FALSE(presenter->Failed());
 }
 
 TEST_F(ShmPresenterTest, APictureSmallerThanTheWindowLeavesTheRestAlone)
 {
-    ServerWindow window(server.Name());
-    ASSERT_TRUE(window.Ready());
-    std::string whyNot;
-    std::unique_ptr<ShmPresenter> presenter = ShmPresenter::Create(window.Id(), whyNot, server.Name().c_str());
-    ASSERT_NE(presenter, nullptr) << whyNot;
     std::uint8_t *pixels = presenter->Acquire(kWidth / 2, kHeight / 2);
     ASSERT_NE(pixels, nullptr);
     Paint(pixels, kWidth / 2, kHeight / 2, 0xFF0000, 0xFF0000, 0xFF0000);
     ASSERT_TRUE(presenter->Present());
-    EXPECT_TRUE(window.WaitForPixel(kWidth / 2 - 1, kHeight / 2 - 1, 0xFF0000));
-    EXPECT_EQ(window.Pixel(kWidth / 2, kHeight / 2), 0x808080u) << "the window's own background";
+    EXPECT_TRUE(window->WaitForPixel(kWidth / 2 - 1, kHeight / 2 - 1, 0xFF0000));
+    EXPECT_EQ(window->Pixel(kWidth / 2, kHeight / 2), 0x808080u) << "the window's own background";
 }
 
 TEST_F(ShmPresenterTest, NothingToPresentOrNoSizeIsRefused)
 {
-    ServerWindow window(server.Name());
-    ASSERT_TRUE(window.Ready());
-    std::string whyNot;
-    std::unique_ptr<ShmPresenter> presenter = ShmPresenter::Create(window.Id(), whyNot, server.Name().c_str());
-    ASSERT_NE(presenter, nullptr) << whyNot;
     EXPECT_FALSE(presenter->Present()) << "nothing acquired";
     for (const auto &[width, height] : {std::pair{0, kHeight}, {kWidth, 0}, {-1, -1}})
         EXPECT_EQ(presenter->Acquire(width, height), nullptr) << width << "x" << height;
@@ -156,12 +134,7 @@ TEST_F(ShmPresenterTest, NothingToPresentOrNoSizeIsRefused)
 
 TEST_F(ShmPresenterTest, AWindowThatWentAwayEndsNothingButThePresenting)
 {
-    ServerWindow window(server.Name());
-    ASSERT_TRUE(window.Ready());
-    std::string whyNot;
-    std::unique_ptr<ShmPresenter> presenter = ShmPresenter::Create(window.Id(), whyNot, server.Name().c_str());
-    ASSERT_NE(presenter, nullptr) << whyNot;
-    window.Destroy();
+    window->Destroy();
     // Each put now fails at the server; the error must not end the process (Xlib's
     // default handler would), and the segments come back all the same.
     for (int frame = 0; frame < 4; ++frame) {
