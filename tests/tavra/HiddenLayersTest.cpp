@@ -97,14 +97,7 @@ MovieDocumentNode Document(const Case &c)
         .Child(Property(u"Instance Name", std::u16string(u"camera")))
         .Child(Children({Sprite(u"under", 0, 0, kWidth, kHeight, kRed), Sprite(u"mark", 10, 10, 20, 20, kGreen),
                          std::move(cover), Sprite(u"over", 100, 100, 20, 20, kWhite)}));
-    MovieDocumentNode movie(u"Movie");
-    movie.Child(std::move(MovieDocumentNode(u"LibraryManager").Child(std::move(library))))
-        .Child(Property(u"Platform", std::u16string(u"GLESPlatform")))
-        .Child(Property(u"Dimensions", tavra::Size(lodrin::fixed::FromInt(kWidth), lodrin::fixed::FromInt(kHeight))))
-        .Child(std::move(MovieDocumentNode(u"Scene")
-                             .Child(Property(u"Instance Name", std::u16string(u"scene")))
-                             .Child(Children({std::move(camera)}))));
-    return movie;
+    return testsupport::OneSceneMovie(std::move(library), kWidth, kHeight, u"scene", std::move(camera));
 }
 
 class HiddenLayersTest : public playtest::OnScreenMovie<::testing::TestWithParam<Case>> {

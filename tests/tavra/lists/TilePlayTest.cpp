@@ -87,14 +87,7 @@ MovieDocumentNode Document(Placement placement, int groupX = kMovedX)
     camera.Value(u"Type", std::u16string(u"2D Camera"))
         .Child(Property(u"Instance Name", std::u16string(u"camera")))
         .Child(Children({std::move(view)}));
-    MovieDocumentNode movie(u"Movie");
-    movie.Child(std::move(MovieDocumentNode(u"LibraryManager").Child(std::move(library))))
-        .Child(Property(u"Platform", std::u16string(u"GLESPlatform")))
-        .Child(Property(u"Dimensions", tavra::Size(lodrin::fixed::FromInt(kWidth), lodrin::fixed::FromInt(kHeight))))
-        .Child(std::move(MovieDocumentNode(u"Scene")
-                             .Child(Property(u"Instance Name", std::u16string(u"page")))
-                             .Child(Children({std::move(camera)}))));
-    return movie;
+    return testsupport::OneSceneMovie(std::move(library), kWidth, kHeight, u"page", std::move(camera));
 }
 
 class TilePlayTest : public playtest::OnScreenMovie<::testing::TestWithParam<std::tuple<Kind, Placement>>> {

@@ -122,14 +122,7 @@ MovieDocumentNode Document()
 
     MovieDocumentNode camera(u"Object");
     camera.Value(u"Type", std::u16string(u"2D Camera")).Child(Children(std::move(content)));
-    MovieDocumentNode movie(u"Movie");
-    movie.Child(std::move(MovieDocumentNode(u"LibraryManager").Child(std::move(library))))
-        .Child(Property(u"Platform", std::u16string(u"GLESPlatform")))
-        .Child(Property(u"Dimensions", tavra::Size(fixed::FromInt(kWidth), fixed::FromInt(kHeight))))
-        .Child(std::move(MovieDocumentNode(u"Scene")
-                             .Child(Property(u"Instance Name", std::u16string(u"page")))
-                             .Child(Children({std::move(camera)}))));
-    return movie;
+    return testsupport::OneSceneMovie(std::move(library), kWidth, kHeight, u"page", std::move(camera));
 }
 
 class OpacityPlayTest : public playtest::OnScreenMovie<> {

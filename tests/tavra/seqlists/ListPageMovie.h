@@ -10,6 +10,7 @@
 #include "tavra/include/Color.h"
 #include "tavra/include/Size.h"
 #include "tavra/include/Vector3.h"
+#include "tests/support/MovieDocumentBuilders.h"
 #include "tests/support/MovieDocumentNode.h"
 #include "tests/support/MovieDocumentWriter.h"
 
@@ -109,18 +110,8 @@ SetUpTiles(this)
 
 inline lodrin::fixed F(double value) { return lodrin::fixed::FromRaw(int32_t(value * 65536.0)); }
 
-inline MovieDocumentNode Property(const std::u16string &name, MovieDocumentValue value)
-{
-    return std::move(MovieDocumentNode(u"Property").Value(u"Name", name).Value(u"Value", std::move(value)));
-}
-
-inline MovieDocumentNode Children(std::vector<MovieDocumentNode> objects)
-{
-    MovieDocumentNode children(u"Children");
-    for (MovieDocumentNode &object : objects)
-        children.Child(std::move(object));
-    return children;
-}
+using testsupport::Children;
+using testsupport::Property;
 
 inline int AppendChunk(lua_State *, const void *data, size_t size, void *ud)
 {
@@ -201,14 +192,7 @@ inline MovieDocumentNode Document()
         .Child(Children({View(u"SequentialListView", u"rows", 0, 400, kPageScript),
                          View(u"ListView", u"tiles", 0, 400, kTilesScript)}));
 
-    MovieDocumentNode movie(u"Movie");
-    movie.Child(std::move(MovieDocumentNode(u"LibraryManager").Child(std::move(library))));
-    movie.Child(Property(u"Platform", std::u16string(u"GLESPlatform")));
-    movie.Child(Property(u"Dimensions", tavra::Size(lodrin::fixed::FromInt(kWidth), lodrin::fixed::FromInt(kHeight))));
-    movie.Child(std::move(MovieDocumentNode(u"Scene")
-                              .Child(Property(u"Instance Name", std::u16string(u"page")))
-                              .Child(Children({std::move(camera)}))));
-    return movie;
+    return testsupport::OneSceneMovie(std::move(library), kWidth, kHeight, u"page", std::move(camera));
 }
 
 } // namespace listpage
