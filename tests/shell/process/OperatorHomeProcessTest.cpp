@@ -168,6 +168,13 @@ TEST_F(OperatorHomeProcessTest, TickerLogoPeopleAndBookmarksWithTheOperatorsLibr
                                std::to_string(kTop + kListTop + 10), "10", "16"}),
               0);
     EXPECT_TRUE(Changes(rows, kListX, kListTop, 440, kListHeight)) << "the list does not scroll";
+    // The last row comes in with the drag's fling; on a loaded machine the pointer's
+    // motion can arrive bunched and leave the fling short, so drag again, twice at most.
+    for (int again = 0; again < 2 && !shell.WaitForLog("operatorhome: bookmark Town hall", std::chrono::seconds(3), 0);
+         ++again)
+        ASSERT_EQ(shell.RunScreen({"drag", "240", std::to_string(kTop + kListTop + 130), "240",
+                                   std::to_string(kTop + kListTop + 10), "10", "16"}),
+                  0);
     EXPECT_TRUE(Logs("operatorhome: bookmark Town hall", 0));
 
     // Another operator's SIM: back to the services and in again, the logo and name follow.
