@@ -117,7 +117,10 @@ bool GLESStage::BeginScene(RenderContext *)
     if (m_presenter)
         m_surface = m_presenter->Fit(m_config, m_surface, m_context);
     glDisable(GL_SCISSOR_TEST);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (m_presenter)
+        m_presenter->Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    else
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return true;
 }
 

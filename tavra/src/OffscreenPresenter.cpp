@@ -98,18 +98,26 @@ void OffscreenPresenter::KeepAlphaOpaque()
     if (!m_alpha)
         return;
     // A window has no alpha of its own: blending that reads the target's alpha finds
-    // it opaque. Here the surface's alpha is made opaque once and never written.
-    GLfixed clear[4] = {};
-    glGetFixedv(GL_COLOR_CLEAR_VALUE, clear);
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-    glClearColorx(0, 0, 0, 0x10000);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glClearColorx(clear[0], clear[1], clear[2], clear[3]);
+    // it opaque. Here drawing never writes the surface's alpha, and each frame's clear
+    // (Clear) makes it opaque.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    if (scissor)
-        glEnable(GL_SCISSOR_TEST);
+}
+
+void OffscreenPresenter::Clear(GLbitfield buffers)
+{
+    if (!m_alpha) {
+        glClear(buffers);
+        return;
+    }
+    // A clear of every channel is a plain fill; one that spares the alpha would be
+    // drawn as a shaded rectangle, which costs a compiled program and a pass per frame.
+    GLfixed colour[4] = {};
+    glGetFixedv(GL_COLOR_CLEAR_VALUE, colour);
+    glClearColorx(colour[0], colour[1], colour[2], 0x10000);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClear(buffers);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    glClearColorx(colour[0], colour[1], colour[2], colour[3]);
 }
 
 EGLSurface OffscreenPresenter::CreateSurface(EGLConfig config)

@@ -8,6 +8,7 @@
 #include "platform/window/WindowTypes.h"
 
 #include <EGL/egl.h>
+#include <GLES/gl.h>
 
 #include <cstdint>
 #include <memory>
@@ -32,9 +33,12 @@ public:
     // (8-bit red, green and blue; with alpha where there is such, as it reads back
     // without conversion). The first one when none is.
     EGLConfig ChooseConfig(const EGLConfig *configs, int count);
-    // With the context current on a new surface: its alpha opaque and kept so, as a
-    // window's is (blending that reads the target's alpha finds it opaque).
+    // With the context current on a new surface: its alpha kept opaque, as a window's
+    // is (blending that reads the target's alpha finds it opaque): drawing leaves the
+    // alpha alone and Clear sets it opaque.
     void KeepAlphaOpaque();
+    // The frame's clear of `buffers` (glClear's bits), the alpha made opaque with it.
+    void Clear(GLbitfield buffers);
     // A surface the window's client size; EGL_NO_SURFACE on failure.
     EGLSurface CreateSurface(EGLConfig config);
     // Before a frame: when the window's size changed, a surface of the new size made

@@ -110,6 +110,19 @@ protected:
             EXPECT_EQ(pixel[3], 255);
         }
         DrawHalves(width, height);
+        if (alphaBits > 0) {
+            // Drawing leaves it opaque, even a draw that would write a transparent alpha.
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ZERO);
+            static const GLfixed top[] = {-0x10000, 0, 0x10000, 0, -0x10000, 0x10000, 0x10000, 0x10000};
+            glVertexPointer(2, GL_FIXED, 0, top);
+            glColor4x(0x10000, 0, 0, 0);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            glDisable(GL_BLEND);
+            glReadPixels(width / 2, height * 3 / 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+            EXPECT_EQ(pixel[3], 255) << "after a draw";
+            EXPECT_EQ(pixel[0], 255);
+        }
         ASSERT_TRUE(stage.EndScene());
         const unsigned long native = platform::display::NativeWindow(window);
         EXPECT_TRUE(reader.WaitForPixel(native, width / 2, height - 1, 0x0000FF)) << "blue along the bottom";
