@@ -253,14 +253,15 @@ bool Application::RenderFrame(bool force)
     const bool waiting = IsWaitingForFirstPage();
     if (!GetVisibility() && !m_topMost && !force && !waiting)
         return false;
-    bool more = m_movie->UpdateAndRender(&m_stage, &m_renderContext);
+    // Until the first page is in, the hidden window's frames are updated but not
+    // drawn: nobody would see them, and the first one costs as much as any.
+    bool more = m_movie->UpdateAndRender(waiting ? nullptr : &m_stage, &m_renderContext);
     if (waiting && (m_firstPageIn || !more)) {
         const int command = m_firstPageShowCommand;
         m_firstPageShowCommand = -1;
         if (m_window)
             window::ShowWindow(m_window, command);
-        // What was drawn while the window was hidden is not kept: the first frame
-        // in sight comes at once.
+        // The first frame drawn is the first in sight, and it comes at once.
         m_movie->UpdateReset();
         more = true;
     }

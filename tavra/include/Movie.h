@@ -83,6 +83,7 @@ public:
 
     // One pass of the fixed-step loop; true while the host should call again.
     // A pass that is not due waits until the next update is due, in one wait.
+    // Without a stage the pass updates and draws nothing.
     bool UpdateAndRender(Stage *stage, RenderContext *context);
     // How a pass that is not due waits (milliseconds until the next update). By
     // default it sleeps; a host that must also hear of input meanwhile waits on
