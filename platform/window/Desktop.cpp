@@ -215,8 +215,8 @@ bool Desktop::Create(const std::u16string &title, bool shown)
         m_sdlWindowId = native.sdlWindowId;
         m_nativeWindow = native.x11Window;
         m_inputWindow = input;
-        m_pixels.assign(size_t(kDesktopWidth) * kDesktopHeight, 0);
     }
+    m_shown = shown;
     if (CreatedHook hook = g_createdHook.load())
         hook();
     return true;
@@ -229,7 +229,9 @@ void Desktop::Show()
         std::lock_guard lock(m_mutex);
         window = m_sdlWindow;
     }
-    // Nothing when it is shown already.
+    // Nothing when it is shown already. Painted once it is in sight (its first
+    // exposure): what is painted before that never reaches the screen.
+    m_shown = true;
     if (window)
         SDL_ShowWindow(static_cast<SDL_Window *>(window));
 }
@@ -298,34 +300,51 @@ void Desktop::Paint()
         painters = m_painters;
         window = static_cast<SDL_Window *>(m_sdlWindow);
     }
-    if (!window)
+    // A hidden desktop is painted when it is shown (the window's exposure).
+    if (!window || !m_shown)
         return;
-    // Painted into a buffer kept from the last time: a fresh one for each paint
-    // costs more in first touches of its memory than the painting does.
-    std::vector<uint32_t> pixels = std::move(m_canvas);
-    pixels.assign(size_t(kDesktopWidth) * kDesktopHeight, 0);
+    // Only the bands no region covers are the desktop's to show: the regions are
+    // the engine's to draw.
+    std::vector<std::pair<int, int>> covered;
+    for (const WindowTable::Window &region : WindowTable::Instance().DesktopWindows())
+        covered.emplace_back(region.y, region.y + region.height);
+    std::sort(covered.begin(), covered.end());
+    std::vector<SDL_Rect> bands;
+    int y = 0;
+    for (const auto &[top, bottom] : covered) {
+        if (top > y)
+            bands.push_back({0, y, kDesktopWidth, std::min(top, kDesktopHeight) - y});
+        y = std::max(y, bottom);
+    }
+    if (y < kDesktopHeight)
+        bands.push_back({0, y, kDesktopWidth, kDesktopHeight - y});
+
+    // Painted into a buffer kept from the last time, cleared only where it shows:
+    // memory is slow to touch the first time, and the rest of the desktop is never
+    // seen (a new buffer reads as zeros without being touched).
+    Pixels pixels = std::move(m_canvas);
+    if (!pixels)
+        pixels.reset(static_cast<uint32_t *>(std::calloc(size_t(kDesktopWidth) * kDesktopHeight, sizeof(uint32_t))));
+    if (!pixels)
+        return;
+    for (const SDL_Rect &band : bands)
+        std::memset(pixels.get() + size_t(band.y) * kDesktopWidth, 0, size_t(band.h) * kDesktopWidth * sizeof(uint32_t));
     for (auto &[id, painter] : painters)
-        painter(pixels.data(), kDesktopWidth, kDesktopWidth, kDesktopHeight);
+        painter(pixels.get(), kDesktopWidth, kDesktopWidth, kDesktopHeight);
 
     if (SDL_Surface *surface = SDL_GetWindowSurface(window)) {
         const int width = std::min(surface->w, kDesktopWidth);
         const int height = std::min(surface->h, kDesktopHeight);
-        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, pixels.data(), kDesktopWidth * 4,
-                          surface->format->format, surface->pixels, surface->pitch);
-        // Only the bands no region covers: the regions are the engine's to draw.
-        std::vector<std::pair<int, int>> covered;
-        for (const WindowTable::Window &region : WindowTable::Instance().DesktopWindows())
-            covered.emplace_back(region.y, region.y + region.height);
-        std::sort(covered.begin(), covered.end());
         std::vector<SDL_Rect> rects;
-        int y = 0;
-        for (const auto &[top, bottom] : covered) {
-            if (top > y)
-                rects.push_back({0, y, width, std::min(top, height) - y});
-            y = std::max(y, bottom);
+        for (const SDL_Rect &band : bands) {
+            const int bottom = std::min(band.y + band.h, height);
+            if (band.y >= bottom)
+                continue;
+            SDL_ConvertPixels(width, bottom - band.y, SDL_PIXELFORMAT_RGB888,
+                              pixels.get() + size_t(band.y) * kDesktopWidth, kDesktopWidth * 4, surface->format->format,
+                              static_cast<uint8_t *>(surface->pixels) + size_t(band.y) * surface->pitch, surface->pitch);
+            rects.push_back({0, band.y, width, bottom - band.y});
         }
-        if (y < height)
-            rects.push_back({0, y, width, height - y});
         if (!rects.empty())
             SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
     }
@@ -337,9 +356,9 @@ void Desktop::Paint()
 bool Desktop::ReadPixel(int x, int y, uint32_t &xrgb) const
 {
     std::lock_guard lock(m_mutex);
-    if (x < 0 || y < 0 || x >= kDesktopWidth || y >= kDesktopHeight || m_pixels.empty())
+    if (x < 0 || y < 0 || x >= kDesktopWidth || y >= kDesktopHeight || !m_pixels)
         return false;
-    xrgb = m_pixels[size_t(y) * kDesktopWidth + size_t(x)];
+    xrgb = m_pixels.get()[size_t(y) * kDesktopWidth + size_t(x)];
     return true;
 }
 
@@ -393,7 +412,10 @@ bool Desktop::HandleEvent(const SDL_Event &event)
     switch (event.type) {
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN) {
+            m_shown = true;
             Paint();
+        } else if (event.window.event == SDL_WINDOWEVENT_HIDDEN) {
+            m_shown = false;
         } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
             for (const HWND window : WindowTable::Instance().TopLevelWindows()) {
                 WindowTable::Window record;

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -80,7 +81,8 @@ public:
     // input window. Any thread; false when there is no desktop.
     bool Inject(const DesktopInput &input);
 
-    // The desktop's pixels as last painted outside its windows (XRGB), for tests.
+    // The desktop's pixels as last painted outside its windows (XRGB), for tests; false
+    // before the first paint (a hidden desktop is first painted when it is shown).
     bool ReadPixel(int x, int y, uint32_t &xrgb) const;
 
     // The window layer's side. Makes the desktop on the video thread the first time
@@ -114,10 +116,15 @@ private:
     int m_nextId = 1;
     std::vector<std::pair<int, InputFilter>> m_filters;
     std::vector<std::pair<int, Painter>> m_painters;
-    std::vector<uint32_t> m_pixels;
-    std::vector<uint32_t> m_canvas; // the video thread's, for the next paint
+    struct FreePixels {
+        void operator()(uint32_t *pixels) const { std::free(pixels); }
+    };
+    using Pixels = std::unique_ptr<uint32_t, FreePixels>;
+    Pixels m_pixels;
+    Pixels m_canvas; // the video thread's, for the next paint
     HWND m_captured = nullptr;
     std::atomic<bool> m_repaintQueued{false};
+    std::atomic<bool> m_shown{false}; // painting waits until it is
 };
 
 // Test hook for any on-screen window (on the desktop or not): the event takes the same
