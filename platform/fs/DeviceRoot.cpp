@@ -79,7 +79,7 @@ void PrepareRoot(const std::string &root)
 
 } // namespace
 
-std::string DeviceRoot()
+std::string DeviceRootPath()
 {
     std::string root;
     {
@@ -90,6 +90,12 @@ std::string DeviceRoot()
         root = EnvironmentRoot();
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
+    return root;
+}
+
+std::string DeviceRoot()
+{
+    const std::string root = DeviceRootPath();
     std::lock_guard lock(g_mutex);
     if (root != g_prepared) {
         PrepareRoot(root);

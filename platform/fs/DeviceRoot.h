@@ -9,6 +9,8 @@ namespace platform::fs {
 // (mode 0700) and filled from the bundled device content (TRELIN_CONTENT_DIR,
 // else the tree's content/device).
 std::string DeviceRoot();
+// The same path, without creating or filling a root that does not exist.
+std::string DeviceRootPath();
 
 // Replaces the root for this process (tests use their own temporary roots).
 // An empty path returns to the environment's choice.

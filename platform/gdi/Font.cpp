@@ -119,6 +119,13 @@ std::shared_ptr<Font> Font::Create(const LogFont &description)
         font->Open(added.file, added.index, bold && !added.bold, italic && !added.italic))
         return font;
 
+    // Then the fonts installed on the device, and only then the host's.
+    PrivateFace installed;
+    const std::u16string fallback = platform::text::FromUtf8(kFallbackFamily);
+    if (FindDeviceFace(name.empty() ? std::u16string_view(fallback) : name, bold, italic, installed) &&
+        font->Open(installed.file, installed.index, bold && !installed.bold, italic && !installed.italic))
+        return font;
+
     Match match;
     const std::string family = name.empty() ? std::string(kFallbackFamily) : platform::text::ToUtf8(name);
     if (MatchFamily(family, bold, italic, match) &&

@@ -1,9 +1,14 @@
 #include "platform/gdi/PrivateFonts.h"
 
+#include "platform/fs/DeviceRoot.h"
 #include "platform/gdi/FreeTypeLibrary.h"
 #include "platform/text/CaseMapping.h"
 #include "platform/text/Utf.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <mutex>
 #include <map>
 #include <vector>
 
@@ -58,6 +63,61 @@ bool ReadFaces(const std::string &path, FileEntry &entry)
     return !entry.faces.empty();
 }
 
+using Faces = std::vector<std::pair<std::u16string, PrivateFace>>;
+
+// The closest face of the family to the style: the same style first, then the same
+// weight; -1 when none has the family.
+int ClosestFace(const Faces &faces, const std::u16string &wanted, bool bold, bool italic, PrivateFace &result)
+{
+    int best = -1;
+    for (const auto &[folded, face] : faces) {
+        if (folded != wanted)
+            continue;
+        const int score = (face.bold == bold ? 2 : 0) + (face.italic == italic ? 1 : 0);
+        if (score > best) {
+            best = score;
+            result = face;
+        }
+    }
+    return best;
+}
+
+struct DeviceFolder {
+    std::mutex lock;
+    bool read = false;
+    std::string path;
+    Faces faces;
+};
+
+DeviceFolder &TheDeviceFolder()
+{
+    static DeviceFolder *folder = new DeviceFolder;
+    return *folder;
+}
+
+// The font files of the device's fonts folder, in name order so that the same
+// folder always gives the same face.
+Faces ReadDeviceFolder(const std::filesystem::path &folder)
+{
+    std::error_code error;
+    std::vector<std::string> files;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::string extension = it->path().extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        if (extension == ".ttf" || extension == ".otf" || extension == ".ttc")
+            files.push_back(it->path().string());
+    }
+    std::sort(files.begin(), files.end());
+    Faces faces;
+    for (const std::string &file : files) {
+        FileEntry entry;
+        if (ReadFaces(file, entry))
+            faces.insert(faces.end(), entry.faces.begin(), entry.faces.end());
+    }
+    return faces;
+}
+
 } // namespace
 
 int AddFontResource(const std::string &hostPath)
@@ -109,17 +169,27 @@ bool FindPrivateFace(std::u16string_view family, bool bold, bool italic, Private
     std::lock_guard<std::mutex> guard(registry.lock);
     int best = -1;
     for (const auto &[path, entry] : registry.files) {
-        for (const auto &[folded, face] : entry.faces) {
-            if (folded != wanted)
-                continue;
-            const int score = (face.bold == bold ? 2 : 0) + (face.italic == italic ? 1 : 0);
-            if (score > best) {
-                best = score;
-                result = face;
-            }
+        PrivateFace candidate;
+        const int score = ClosestFace(entry.faces, wanted, bold, italic, candidate);
+        if (score > best) {
+            best = score;
+            result = candidate;
         }
     }
     return best >= 0;
+}
+
+bool FindDeviceFace(std::u16string_view family, bool bold, bool italic, PrivateFace &result)
+{
+    DeviceFolder &folder = TheDeviceFolder();
+    std::lock_guard<std::mutex> guard(folder.lock);
+    const std::filesystem::path path = std::filesystem::path(platform::fs::DeviceRootPath()) / "Windows" / "Fonts";
+    if (!folder.read || folder.path != path.native()) {
+        folder.faces = ReadDeviceFolder(path);
+        folder.read = true;
+        folder.path = path.native();
+    }
+    return ClosestFace(folder.faces, Fold(family), bold, italic, result) >= 0;
 }
 
 } // namespace platform::gdi

@@ -24,4 +24,9 @@ struct PrivateFace {
 // style; false when no added file has the family.
 bool FindPrivateFace(std::u16string_view family, bool bold, bool italic, PrivateFace &result);
 
+// The face of the family closest to the style among the fonts installed on the
+// device (the font files of its \Windows\Fonts folder, read once for each device
+// root); false when none has the family.
+bool FindDeviceFace(std::u16string_view family, bool bold, bool italic, PrivateFace &result);
+
 } // namespace platform::gdi

@@ -1,3 +1,4 @@
+#include "platform/fs/DeviceRoot.h"
 #include "platform/gdi/Font.h"
 #include "platform/gdi/PrivateFonts.h"
 
@@ -90,4 +91,54 @@ TEST_F(PrivateFonts, AnAddedFaceIsUsedByNameWithSyntheticStyles)
     for (uint8_t c : thick.coverage)
         thickInk += c;
     EXPECT_GT(thickInk, thinInk);
+}
+
+// The fonts installed on the device (its \Windows\Fonts folder) come after the
+// private ones and before the host's: a family found there never asks the host.
+TEST_F(PrivateFonts, TheDevicesInstalledFontsAreFoundByFamilyAndStyle)
+{
+    const char kBold[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
+    ASSERT_TRUE(fs::exists(kBold)) << "fonts-dejavu-core is needed";
+    const fs::path fonts = folder / "device" / "Windows" / "Fonts";
+    fs::create_directories(fonts);
+    fs::copy_file(kMonoFont, fonts / "Mono.ttf");
+    fs::copy_file(kBold, fonts / "MonoBold.TTF");
+    std::ofstream(fonts / "Broken.ttf") << "not a font";
+    std::ofstream(fonts / "readme.txt") << "not a font either";
+    platform::fs::SetDeviceRoot((folder / "device").string());
+
+    struct Case {
+        bool bold;
+        const char *file;
+    };
+    for (const Case &wanted : {Case{false, "Mono.ttf"}, Case{true, "MonoBold.TTF"}}) {
+        PrivateFace face;
+        ASSERT_TRUE(FindDeviceFace(u"dejavu sans mono", wanted.bold, false, face));
+        EXPECT_EQ(face.file, (fonts / wanted.file).string());
+        EXPECT_EQ(face.bold, wanted.bold);
+        LogFont description;
+        description.height = -14;
+        description.weight = wanted.bold ? FW_BOLD : FW_NORMAL;
+        description.faceName = u"DejaVu Sans Mono";
+        auto font = Font::Create(description);
+        ASSERT_TRUE(font);
+        EXPECT_EQ(font->GetFilePath(), (fonts / wanted.file).string());
+    }
+    PrivateFace face;
+    EXPECT_FALSE(FindDeviceFace(u"No Such Family", false, false, face));
+
+    // An added file of the family still comes first.
+    ASSERT_EQ(AddFontResource(added), 1);
+    LogFont description;
+    description.height = -14;
+    description.faceName = u"DejaVu Sans Mono";
+    auto font = Font::Create(description);
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->GetFilePath(), added);
+
+    // Another root, another folder: one without fonts has none.
+    fs::create_directories(folder / "bare");
+    platform::fs::SetDeviceRoot((folder / "bare").string());
+    EXPECT_FALSE(FindDeviceFace(u"DejaVu Sans Mono", false, false, face));
+    platform::fs::SetDeviceRoot({});
 }
