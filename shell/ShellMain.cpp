@@ -282,7 +282,8 @@ ShellMain::StartResult ShellMain::InitInstance(int showCommand, std::unique_ptr<
     options.width = 480;
     options.height = 536;
     options.onDesktop = true;
-    // Shown once its first page is drawn, so that the page is the first picture.
+    // Shown once its first page has come in; frames are drawn from then on, so that the
+    // page is the first picture.
     options.hidden = true;
     if (application->GetOrientation() == 1) {
         options.width = 640;

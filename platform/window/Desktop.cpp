@@ -19,6 +19,40 @@
 namespace platform::window {
 namespace {
 
+// The desktop's rows that no region covers, top to bottom: the regions are the
+// engine's to draw, the rest is the desktop's to show.
+std::vector<SDL_Rect> UncoveredBands()
+{
+    std::vector<std::pair<int, int>> covered;
+    for (const WindowTable::Window &region : WindowTable::Instance().DesktopWindows())
+        covered.emplace_back(region.y, region.y + region.height);
+    std::sort(covered.begin(), covered.end());
+    std::vector<SDL_Rect> bands;
+    int y = 0;
+    for (const auto &[top, bottom] : covered) {
+        if (top > y)
+            bands.push_back({0, y, kDesktopWidth, std::min(top, kDesktopHeight) - y});
+        y = std::max(y, bottom);
+    }
+    if (y < kDesktopHeight)
+        bands.push_back({0, y, kDesktopWidth, kDesktopHeight - y});
+    return bands;
+}
+
+// The bands as far as they fall on the window's surface.
+std::vector<SDL_Rect> SurfaceBands(const std::vector<SDL_Rect> &bands, const SDL_Surface *surface)
+{
+    const int width = std::min(surface->w, kDesktopWidth);
+    const int height = std::min(surface->h, kDesktopHeight);
+    std::vector<SDL_Rect> rects;
+    for (const SDL_Rect &band : bands) {
+        const int bottom = std::min(band.y + band.h, height);
+        if (band.y < bottom)
+            rects.push_back({0, band.y, width, bottom - band.y});
+    }
+    return rects;
+}
+
 // Set while libraries load, before any desktop is made.
 constinit std::atomic<Desktop::CreatedHook> g_createdHook{nullptr};
 
@@ -229,9 +263,8 @@ void Desktop::Show()
         std::lock_guard lock(m_mutex);
         window = m_sdlWindow;
     }
-    // Nothing when it is shown already. Painted once it is in sight (its first
-    // exposure): what is painted before that never reaches the screen.
-    m_shown = true;
+    // Nothing when it is shown already. Painted once it is in sight (the events of
+    // its mapping and exposure): what is painted before that never reaches the screen.
     if (window)
         SDL_ShowWindow(static_cast<SDL_Window *>(window));
 }
@@ -275,6 +308,7 @@ void Desktop::RemovePainter(int id)
 
 void Desktop::Invalidate()
 {
+    m_fresh = false;
     auto queue = SdlVideo::Instance().VideoQueue();
     if (!queue || !Exists())
         return;
@@ -303,21 +337,7 @@ void Desktop::Paint()
     // A hidden desktop is painted when it is shown (the window's exposure).
     if (!window || !m_shown)
         return;
-    // Only the bands no region covers are the desktop's to show: the regions are
-    // the engine's to draw.
-    std::vector<std::pair<int, int>> covered;
-    for (const WindowTable::Window &region : WindowTable::Instance().DesktopWindows())
-        covered.emplace_back(region.y, region.y + region.height);
-    std::sort(covered.begin(), covered.end());
-    std::vector<SDL_Rect> bands;
-    int y = 0;
-    for (const auto &[top, bottom] : covered) {
-        if (top > y)
-            bands.push_back({0, y, kDesktopWidth, std::min(top, kDesktopHeight) - y});
-        y = std::max(y, bottom);
-    }
-    if (y < kDesktopHeight)
-        bands.push_back({0, y, kDesktopWidth, kDesktopHeight - y});
+    const std::vector<SDL_Rect> bands = UncoveredBands();
 
     // Painted into a buffer kept from the last time, cleared only where it shows:
     // memory is slow to touch the first time, and the rest of the desktop is never
@@ -332,25 +352,38 @@ void Desktop::Paint()
     for (auto &[id, painter] : painters)
         painter(pixels.get(), kDesktopWidth, kDesktopWidth, kDesktopHeight);
 
+    bool put = false;
     if (SDL_Surface *surface = SDL_GetWindowSurface(window)) {
-        const int width = std::min(surface->w, kDesktopWidth);
-        const int height = std::min(surface->h, kDesktopHeight);
-        std::vector<SDL_Rect> rects;
-        for (const SDL_Rect &band : bands) {
-            const int bottom = std::min(band.y + band.h, height);
-            if (band.y >= bottom)
-                continue;
-            SDL_ConvertPixels(width, bottom - band.y, SDL_PIXELFORMAT_RGB888,
-                              pixels.get() + size_t(band.y) * kDesktopWidth, kDesktopWidth * 4, surface->format->format,
-                              static_cast<uint8_t *>(surface->pixels) + size_t(band.y) * surface->pitch, surface->pitch);
-            rects.push_back({0, band.y, width, bottom - band.y});
-        }
-        if (!rects.empty())
-            SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+        const std::vector<SDL_Rect> rects = SurfaceBands(bands, surface);
+        for (const SDL_Rect &rect : rects)
+            SDL_ConvertPixels(rect.w, rect.h, SDL_PIXELFORMAT_RGB888, pixels.get() + size_t(rect.y) * kDesktopWidth,
+                              kDesktopWidth * 4, surface->format->format,
+                              static_cast<uint8_t *>(surface->pixels) + size_t(rect.y) * surface->pitch, surface->pitch);
+        put = rects.empty() || SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size())) == 0;
     }
-    std::lock_guard lock(m_mutex);
-    m_pixels.swap(pixels);
-    m_canvas = std::move(pixels);
+    {
+        std::lock_guard lock(m_mutex);
+        m_pixels.swap(pixels);
+        m_canvas = std::move(pixels);
+    }
+    m_fresh = put;
+}
+
+void Desktop::PutBands()
+{
+    SDL_Window *window;
+    {
+        std::lock_guard lock(m_mutex);
+        window = static_cast<SDL_Window *>(m_sdlWindow);
+    }
+    SDL_Surface *surface = window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!surface) {
+        Paint();
+        return;
+    }
+    const std::vector<SDL_Rect> rects = SurfaceBands(UncoveredBands(), surface);
+    if (!rects.empty() && SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size())) != 0)
+        Paint();
 }
 
 bool Desktop::ReadPixel(int x, int y, uint32_t &xrgb) const
@@ -413,9 +446,17 @@ bool Desktop::HandleEvent(const SDL_Event &event)
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN) {
             m_shown = true;
-            Paint();
+            // An exposure right after a paint (the one of its mapping) puts the same
+            // pixels in again rather than painting them again.
+            if (m_fresh)
+                PutBands();
+            else
+                Paint();
         } else if (event.window.event == SDL_WINDOWEVENT_HIDDEN) {
             m_shown = false;
+            m_fresh = false;
+        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            m_fresh = false;
         } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
             for (const HWND window : WindowTable::Instance().TopLevelWindows()) {
                 WindowTable::Window record;

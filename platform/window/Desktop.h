@@ -106,6 +106,8 @@ private:
     void DeliverPointer(const DesktopInput &input);
     void DeliverKeys(const SDL_Event &event);
     void Paint();
+    // Puts the pixels of the last paint into the window again.
+    void PutBands();
 
     mutable std::mutex m_mutex;
     void *m_sdlWindow = nullptr;
@@ -125,6 +127,7 @@ private:
     HWND m_captured = nullptr;
     std::atomic<bool> m_repaintQueued{false};
     std::atomic<bool> m_shown{false}; // painting waits until it is
+    std::atomic<bool> m_fresh{false}; // the window holds the last paint, and nothing changed since
 };
 
 // Test hook for any on-screen window (on the desktop or not): the event takes the same

@@ -2,4 +2,4 @@
 target_link_libraries(${name} PRIVATE X11::X11 X11::Xtst)
 # They open the desktop on that server, which goes with the test: the process's
 # video must not outlive it into other tests.
-set(alone "DesktopPointerTest.*")
+set(alone "DesktopPointerTest.*;DesktopPaintTest.*")
