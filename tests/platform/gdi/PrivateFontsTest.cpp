@@ -34,6 +34,17 @@ protected:
         fs::remove_all(folder, ignored);
     }
 
+    // The file of the face a 14-pixel DejaVu Sans Mono of that weight is made from.
+    static std::string MonoFile(bool bold = false)
+    {
+        LogFont description;
+        description.height = -14;
+        description.weight = bold ? FW_BOLD : FW_NORMAL;
+        description.faceName = u"DejaVu Sans Mono";
+        auto font = Font::Create(description);
+        return font ? font->GetFilePath() : std::string();
+    }
+
     fs::path folder;
     std::string added;
 };
@@ -116,25 +127,14 @@ TEST_F(PrivateFonts, TheDevicesInstalledFontsAreFoundByFamilyAndStyle)
         ASSERT_TRUE(FindDeviceFace(u"dejavu sans mono", wanted.bold, false, face));
         EXPECT_EQ(face.file, (fonts / wanted.file).string());
         EXPECT_EQ(face.bold, wanted.bold);
-        LogFont description;
-        description.height = -14;
-        description.weight = wanted.bold ? FW_BOLD : FW_NORMAL;
-        description.faceName = u"DejaVu Sans Mono";
-        auto font = Font::Create(description);
-        ASSERT_TRUE(font);
-        EXPECT_EQ(font->GetFilePath(), (fonts / wanted.file).string());
+        EXPECT_EQ(MonoFile(wanted.bold), (fonts / wanted.file).string());
     }
     PrivateFace face;
     EXPECT_FALSE(FindDeviceFace(u"No Such Family", false, false, face));
 
     // An added file of the family still comes first.
     ASSERT_EQ(AddFontResource(added), 1);
-    LogFont description;
-    description.height = -14;
-    description.faceName = u"DejaVu Sans Mono";
-    auto font = Font::Create(description);
-    ASSERT_TRUE(font);
-    EXPECT_EQ(font->GetFilePath(), added);
+    EXPECT_EQ(MonoFile(), added);
 
     // Another root, another folder: one without fonts has none.
     fs::create_directories(folder / "bare");

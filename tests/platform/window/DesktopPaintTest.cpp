@@ -24,23 +24,6 @@ namespace {
 
 std::atomic<int> g_paints{0};
 
-// Runs the thread's messages until the condition holds or the time is up (a timer
-// wakes the wait to look at the clock).
-template <class Condition>
-bool PumpFor(std::chrono::milliseconds time, Condition done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + time;
-    const uintptr_t timer = SetTimer(nullptr, 0, 20, nullptr);
-    bool met = done();
-    Message message;
-    while (!met && std::chrono::steady_clock::now() < deadline && GetMessage(message) > 0) {
-        DispatchMessage(message);
-        met = done();
-    }
-    KillTimer(nullptr, timer);
-    return met;
-}
-
 } // namespace
 
 TEST(DesktopPaintTest, AHiddenDesktopIsPaintedOnceWhenShown)
@@ -61,15 +44,15 @@ TEST(DesktopPaintTest, AHiddenDesktopIsPaintedOnceWhenShown)
         (void)stride;
     });
     Desktop::Instance().Invalidate();
-    PumpFor(std::chrono::milliseconds(200), [] { return false; });
+    PumpUntil([] { return false; }, std::chrono::milliseconds(200));
     uint32_t pixel = 0;
     EXPECT_EQ(g_paints.load(), 0) << "painted while hidden";
     EXPECT_FALSE(Desktop::Instance().ReadPixel(0, 0, pixel));
 
     ShowWindow(page, SW_SHOW);
-    ASSERT_TRUE(PumpFor(std::chrono::seconds(10), [] { return g_paints.load() > 0; })) << "not painted when shown";
+    ASSERT_TRUE(PumpUntil([] { return g_paints.load() > 0; })) << "not painted when shown";
     // The mapping's paint and its exposure, and nothing after them.
-    PumpFor(std::chrono::milliseconds(500), [] { return false; });
+    PumpUntil([] { return false; }, std::chrono::milliseconds(500));
     EXPECT_EQ(g_paints.load(), 1);
     ASSERT_TRUE(Desktop::Instance().ReadPixel(0, 0, pixel));
     EXPECT_EQ(pixel, 0x123456u);
@@ -84,7 +67,7 @@ TEST(DesktopPaintTest, AHiddenDesktopIsPaintedOnceWhenShown)
     }
 
     Desktop::Instance().Invalidate();
-    EXPECT_TRUE(PumpFor(std::chrono::seconds(10), [] { return g_paints.load() == 2; })) << "a change paints again";
+    EXPECT_TRUE(PumpUntil([] { return g_paints.load() == 2; })) << "a change paints again";
 
     Desktop::Instance().RemovePainter(painter);
     DestroyWindow(page);

@@ -109,23 +109,6 @@ protected:
         g_stripPressed = false;
     }
 
-    // Runs the thread's messages until the condition holds, for at most ten seconds
-    // (a timer wakes the wait to look at the clock).
-    template <class Condition>
-    static bool PumpUntil(Condition done)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        const uintptr_t timer = SetTimer(nullptr, 0, 50, nullptr);
-        bool met = done();
-        Message message;
-        while (!met && std::chrono::steady_clock::now() < deadline && GetMessage(message) > 0) {
-            DispatchMessage(message);
-            met = done();
-        }
-        KillTimer(nullptr, timer);
-        return met;
-    }
-
     static bool Has(UINT message)
     {
         std::lock_guard lock(g_mutex);

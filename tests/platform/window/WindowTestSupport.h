@@ -3,6 +3,7 @@
 #include "platform/window/Window.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -55,5 +56,22 @@ public:
 private:
     std::u16string m_name;
 };
+
+// Runs the thread's messages until the condition holds or the time is up (a timer
+// wakes the wait to look at the clock); whether it holds.
+template <class Condition>
+bool PumpUntil(Condition done, std::chrono::milliseconds time = std::chrono::seconds(10))
+{
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    const uintptr_t timer = SetTimer(nullptr, 0, 20, nullptr);
+    bool met = done();
+    Message message;
+    while (!met && std::chrono::steady_clock::now() < deadline && GetMessage(message) > 0) {
+        DispatchMessage(message);
+        met = done();
+    }
+    KillTimer(nullptr, timer);
+    return met;
+}
 
 } // namespace windowtest
