@@ -390,7 +390,10 @@ void BM_StartToHomePage(benchmark::State &state)
     for (auto _ : state) {
         std::vector<double> times[2], windows[2];
         int pictures[2] = {0, 0};
-        for (int round = 0; round < 5; ++round) {
+        // The median of nine rounds, each starting both one after the other: a start
+        // on a shared machine varies by a tenth from one round to the next.
+        constexpr int kRounds = 9;
+        for (int round = 0; round < kRounds; ++round) {
             Subject *subjects[2] = {&shell, &peer};
             for (int which = 0; which < (havePeer ? 2 : 1); ++which) {
                 Subject &subject = *subjects[which];
@@ -411,12 +414,13 @@ void BM_StartToHomePage(benchmark::State &state)
                 pictures[which] = std::max(pictures[which], arrival.otherPictures);
             }
         }
-        const double shellMs = Sorted(times[0])[2];
-        const double peerMs = havePeer ? Sorted(times[1])[2] : 0.0;
+        const double shellMs = Sorted(times[0])[kRounds / 2];
+        const double peerMs = havePeer ? Sorted(times[1])[kRounds / 2] : 0.0;
         Report(state, "start_ms", shellMs, peerMs, havePeer);
         // When the window first appeared, drawn or not: a window that shows the screen
         // through for a while before its page is not yet the page.
-        Report(state, "window_ms", Sorted(windows[0])[2], havePeer ? Sorted(windows[1])[2] : 0.0, havePeer);
+        Report(state, "window_ms", Sorted(windows[0])[kRounds / 2], havePeer ? Sorted(windows[1])[kRounds / 2] : 0.0,
+               havePeer);
         Report(state, "pictures_before_home", pictures[0], pictures[1], havePeer);
         state.SetIterationTime(shellMs / 1000.0);
     }
