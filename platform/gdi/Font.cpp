@@ -121,7 +121,7 @@ std::shared_ptr<Font> Font::Create(const LogFont &description)
 
     // Then the fonts installed on the device, and only then the host's.
     PrivateFace installed;
-    const std::u16string fallback = platform::text::FromUtf8(kFallbackFamily);
+    const std::u16string fallback = name.empty() ? platform::text::FromUtf8(kFallbackFamily) : std::u16string();
     if (FindDeviceFace(name.empty() ? std::u16string_view(fallback) : name, bold, italic, installed) &&
         font->Open(installed.file, installed.index, bold && !installed.bold, italic && !installed.italic))
         return font;

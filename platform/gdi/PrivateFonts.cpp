@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <mutex>
 #include <map>
+#include <mutex>
 #include <vector>
 
 namespace platform::gdi {
@@ -84,8 +84,7 @@ int ClosestFace(const Faces &faces, const std::u16string &wanted, bool bold, boo
 
 struct DeviceFolder {
     std::mutex lock;
-    bool read = false;
-    std::string path;
+    std::string path; // the folder the faces were read from; empty before the first read
     Faces faces;
 };
 
@@ -184,9 +183,8 @@ bool FindDeviceFace(std::u16string_view family, bool bold, bool italic, PrivateF
     DeviceFolder &folder = TheDeviceFolder();
     std::lock_guard<std::mutex> guard(folder.lock);
     const std::filesystem::path path = std::filesystem::path(platform::fs::DeviceRootPath()) / "Windows" / "Fonts";
-    if (!folder.read || folder.path != path.native()) {
+    if (folder.path != path.native()) {
         folder.faces = ReadDeviceFolder(path);
-        folder.read = true;
         folder.path = path.native();
     }
     return ClosestFace(folder.faces, Fold(family), bold, italic, result) >= 0;

@@ -38,10 +38,9 @@ TEST(DesktopPaintTest, AHiddenDesktopIsPaintedOnceWhenShown)
     const HWND page = CreateWindow(pageClass.Name(), {.title = u"Page", .x = 0, .y = 52, .width = 480, .height = 536,
                                                       .onDesktop = true, .hidden = true});
     ASSERT_NE(page, nullptr) << "no desktop";
-    const int painter = Desktop::Instance().AddPainter([](uint32_t *pixels, int stride, int, int) {
+    const int painter = Desktop::Instance().AddPainter([](uint32_t *pixels, int, int, int) {
         ++g_paints;
         pixels[0] = 0x123456; // the desktop's top left corner, outside the page
-        (void)stride;
     });
     Desktop::Instance().Invalidate();
     PumpUntil([] { return false; }, std::chrono::milliseconds(200));
