@@ -27,6 +27,10 @@ add_library(FreeImage::FreeImage UNKNOWN IMPORTED)
 set_target_properties(FreeImage::FreeImage PROPERTIES
   IMPORTED_LOCATION ${FREEIMAGE_LIBRARY}
   INTERFACE_INCLUDE_DIRECTORIES ${FREEIMAGE_INCLUDE_DIR})
+# The header alone, for code that calls the library through
+# platform/imaging/FreeImageLibrary, which loads it at the first picture.
+add_library(FreeImage::Headers INTERFACE IMPORTED)
+set_target_properties(FreeImage::Headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${FREEIMAGE_INCLUDE_DIR})
 
 # Text drawing.
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)

@@ -1,8 +1,7 @@
 #include "platform/gdi/Icon.h"
 
 #include "platform/fs/File.h"
-
-#include <FreeImage.h>
+#include "platform/imaging/FreeImageLibrary.h"
 
 #include <cstring>
 
@@ -118,36 +117,38 @@ std::unique_ptr<Icon> Icon::FromIcoData(const std::uint8_t *data, std::size_t si
         return nullptr;
     const Entry &chosen = Choose(entries, wantedSize);
 
-    FIMEMORY *memory = FreeImage_OpenMemory(const_cast<BYTE *>(data), DWORD(size));
+    FIMEMORY *memory = imaging::FreeImage().OpenMemory(const_cast<BYTE *>(data), DWORD(size));
     if (!memory) {
         Fail(error, "out of memory");
         return nullptr;
     }
     std::unique_ptr<Icon> icon;
-    if (FIMULTIBITMAP *multi = FreeImage_LoadMultiBitmapFromMemory(FIF_ICO, memory, ICO_MAKEALPHA)) {
-        if (chosen.index < FreeImage_GetPageCount(multi)) {
-            if (FIBITMAP *page = FreeImage_LockPage(multi, chosen.index)) {
-                FIBITMAP *argb = FreeImage_GetBPP(page) == 32 ? FreeImage_Clone(page) : FreeImage_ConvertTo32Bits(page);
+    if (FIMULTIBITMAP *multi = imaging::FreeImage().LoadMultiBitmapFromMemory(FIF_ICO, memory, ICO_MAKEALPHA)) {
+        if (chosen.index < imaging::FreeImage().GetPageCount(multi)) {
+            if (FIBITMAP *page = imaging::FreeImage().LockPage(multi, chosen.index)) {
+                FIBITMAP *argb = imaging::FreeImage().GetBPP(page) == 32 ? imaging::FreeImage().Clone(page)
+                                                                          : imaging::FreeImage().ConvertTo32Bits(page);
                 if (argb) {
-                    const int width = int(FreeImage_GetWidth(argb));
-                    const int height = int(FreeImage_GetHeight(argb));
+                    const int width = int(imaging::FreeImage().GetWidth(argb));
+                    const int height = int(imaging::FreeImage().GetHeight(argb));
                     if (width == chosen.width && height == chosen.height) {
                         std::vector<std::uint32_t> pixels(std::size_t(width) * height);
                         for (int y = 0; y < height; ++y) {
                             // FreeImage keeps the bottom row first.
-                            const auto *row = reinterpret_cast<const std::uint32_t *>(FreeImage_GetScanLine(argb, height - 1 - y));
+                            const auto *row = reinterpret_cast<const std::uint32_t *>(
+                                imaging::FreeImage().GetScanLine(argb, height - 1 - y));
                             std::memcpy(&pixels[std::size_t(y) * width], row, std::size_t(width) * 4);
                         }
                         icon = FromArgb(width, height, std::move(pixels));
                     }
-                    FreeImage_Unload(argb);
+                    imaging::FreeImage().Unload(argb);
                 }
-                FreeImage_UnlockPage(multi, page, FALSE);
+                imaging::FreeImage().UnlockPage(multi, page, FALSE);
             }
         }
-        FreeImage_CloseMultiBitmap(multi);
+        imaging::FreeImage().CloseMultiBitmap(multi, 0);
     }
-    FreeImage_CloseMemory(memory);
+    imaging::FreeImage().CloseMemory(memory);
     if (!icon)
         Fail(error, "icon image does not decode");
     return icon;

@@ -2,9 +2,8 @@
 
 #include "platform/fs/CePath.h"
 #include "platform/fs/File.h"
+#include "platform/imaging/FreeImageLibrary.h"
 #include "platform/imaging/GifWalker.h"
-
-#include <FreeImage.h>
 
 namespace platform::imaging {
 namespace {
@@ -91,40 +90,40 @@ HRESULT ImagingFactory::CreateImageFromBuffer(const void *data, std::size_t size
 {
     if (!data || size == 0 || size > kMaxFileBytes)
         return E_INVALIDARG;
-    FIMEMORY *memory = FreeImage_OpenMemory(static_cast<BYTE *>(const_cast<void *>(data)), DWORD(size));
+    FIMEMORY *memory = FreeImage().OpenMemory(static_cast<BYTE *>(const_cast<void *>(data)), DWORD(size));
     if (!memory)
         return E_OUTOFMEMORY;
     HRESULT result = E_UNSUPPORTED;
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory, int(size));
+    const FREE_IMAGE_FORMAT format = FreeImage().GetFileTypeFromMemory(memory, int(size));
     const ImageType type = TypeOf(format);
     if (type != ImageType::Undefined) {
         // The header alone first: the decoder allocates whatever the sides claim.
         result = E_INVALIDARG;
-        FreeImage_SeekMemory(memory, 0, SEEK_SET);
+        FreeImage().SeekMemory(memory, 0, SEEK_SET);
         bool sizeOk = false;
         if (format == FIF_GIF && !GifSidesWithin(static_cast<const std::uint8_t *>(data), size, kMaxSide)) {
             // refused below
-        } else if (FIBITMAP *header = FreeImage_LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS)) {
-            sizeOk = FreeImage_GetWidth(header) > 0 && FreeImage_GetHeight(header) > 0 &&
-                     FreeImage_GetWidth(header) <= kMaxSide && FreeImage_GetHeight(header) <= kMaxSide;
-            FreeImage_Unload(header);
+        } else if (FIBITMAP *header = FreeImage().LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS)) {
+            sizeOk = FreeImage().GetWidth(header) > 0 && FreeImage().GetHeight(header) > 0 &&
+                     FreeImage().GetWidth(header) <= kMaxSide && FreeImage().GetHeight(header) <= kMaxSide;
+            FreeImage().Unload(header);
         }
         if (sizeOk) {
-            FreeImage_SeekMemory(memory, 0, SEEK_SET);
+            FreeImage().SeekMemory(memory, 0, SEEK_SET);
             const int flags = format == FIF_JPEG ? JPEG_EXIFROTATE : 0;
-            FIBITMAP *bitmap = FreeImage_LoadFromMemory(format, memory, flags);
-            if (bitmap && FreeImage_HasPixels(bitmap) && FreeImage_GetWidth(bitmap) <= kMaxSide &&
-                FreeImage_GetHeight(bitmap) <= kMaxSide) {
+            FIBITMAP *bitmap = FreeImage().LoadFromMemory(format, memory, flags);
+            if (bitmap && FreeImage().HasPixels(bitmap) && FreeImage().GetWidth(bitmap) <= kMaxSide &&
+                FreeImage().GetHeight(bitmap) <= kMaxSide) {
                 image = std::make_shared<ImagingFactoryImage>(bitmap, type);
                 result = S_OK;
             } else {
                 if (bitmap)
-                    FreeImage_Unload(bitmap);
+                    FreeImage().Unload(bitmap);
                 result = E_FAIL;
             }
         }
     }
-    FreeImage_CloseMemory(memory);
+    FreeImage().CloseMemory(memory);
     return result;
 }
 
@@ -134,14 +133,14 @@ HRESULT ImagingFactory::CreateBitmapFromImage(const ImagingFactoryImage &image, 
 {
     if (!image.Bitmap() || width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
         return E_INVALIDARG;
-    FIBITMAP *argb = FreeImage_ConvertTo32Bits(image.Bitmap());
+    FIBITMAP *argb = FreeImage().ConvertTo32Bits(image.Bitmap());
     if (!argb)
         return E_OUTOFMEMORY;
     FIBITMAP *scaled = argb;
-    if (FreeImage_GetWidth(argb) != width || FreeImage_GetHeight(argb) != height) {
-        scaled = FreeImage_Rescale(argb, int(width), int(height),
+    if (FreeImage().GetWidth(argb) != width || FreeImage().GetHeight(argb) != height) {
+        scaled = FreeImage().Rescale(argb, int(width), int(height),
                                    hint == InterpolationHint::Bilinear ? FILTER_BILINEAR : FILTER_BOX);
-        FreeImage_Unload(argb);
+        FreeImage().Unload(argb);
         if (!scaled)
             return E_OUTOFMEMORY;
     }

@@ -1,8 +1,7 @@
 #include "platform/imaging/ImagingFactoryEncoder.h"
 
 #include "platform/fs/FileKind.h"
-
-#include <FreeImage.h>
+#include "platform/imaging/FreeImageLibrary.h"
 
 #include <unistd.h>
 
@@ -25,16 +24,16 @@ FREE_IMAGE_FORMAT FormatOf(ImageType type)
 FIBITMAP *Storable(FIBITMAP *bitmap, ImageType type)
 {
     switch (type) {
-    case ImageType::Jpeg: return FreeImage_ConvertTo24Bits(bitmap);
+    case ImageType::Jpeg: return FreeImage().ConvertTo24Bits(bitmap);
     case ImageType::Gif: {
-        FIBITMAP *rgb = FreeImage_ConvertTo24Bits(bitmap);
+        FIBITMAP *rgb = FreeImage().ConvertTo24Bits(bitmap);
         if (!rgb)
             return nullptr;
-        FIBITMAP *palette = FreeImage_ColorQuantize(rgb, FIQ_WUQUANT);
-        FreeImage_Unload(rgb);
+        FIBITMAP *palette = FreeImage().ColorQuantize(rgb, FIQ_WUQUANT);
+        FreeImage().Unload(rgb);
         return palette;
     }
-    default: return FreeImage_Clone(bitmap);
+    default: return FreeImage().Clone(bitmap);
     }
 }
 
@@ -63,11 +62,11 @@ HRESULT ImagingFactoryEncoder::PushImage(const ImagingFactoryImage &image)
         return E_OUTOFMEMORY;
     const int flags = m_type == ImageType::Jpeg && m_quality > 0 ? int(m_quality) : 0;
     HRESULT result = E_FAIL;
-    if (FIMEMORY *memory = FreeImage_OpenMemory()) {
-        if (FreeImage_SaveToMemory(format, storable, memory, flags)) {
+    if (FIMEMORY *memory = FreeImage().OpenMemory(nullptr, 0)) {
+        if (FreeImage().SaveToMemory(format, storable, memory, flags)) {
             BYTE *bytes = nullptr;
             DWORD size = 0;
-            FreeImage_AcquireMemory(memory, &bytes, &size);
+            FreeImage().AcquireMemory(memory, &bytes, &size);
             if (m_stream) {
                 m_stream->insert(m_stream->end(), bytes, bytes + size);
                 result = S_OK;
@@ -92,9 +91,9 @@ HRESULT ImagingFactoryEncoder::PushImage(const ImagingFactoryImage &image)
                 }
             }
         }
-        FreeImage_CloseMemory(memory);
+        FreeImage().CloseMemory(memory);
     }
-    FreeImage_Unload(storable);
+    FreeImage().Unload(storable);
     return result;
 }
 

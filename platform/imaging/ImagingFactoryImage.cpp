@@ -1,6 +1,6 @@
 #include "platform/imaging/ImagingFactoryImage.h"
 
-#include <FreeImage.h>
+#include "platform/imaging/FreeImageLibrary.h"
 
 #include <cstring>
 
@@ -11,7 +11,7 @@ ImagingFactoryImage::ImagingFactoryImage(FIBITMAP *bitmap, ImageType type) : m_b
 ImagingFactoryImage::~ImagingFactoryImage()
 {
     if (m_bitmap)
-        FreeImage_Unload(m_bitmap);
+        FreeImage().Unload(m_bitmap);
 }
 
 HRESULT ImagingFactoryImage::GetImageInfo(ImageInfo &info) const
@@ -19,21 +19,21 @@ HRESULT ImagingFactoryImage::GetImageInfo(ImageInfo &info) const
     if (!m_bitmap)
         return E_FAIL;
     info.rawDataFormat = m_type;
-    info.width = FreeImage_GetWidth(m_bitmap);
-    info.height = FreeImage_GetHeight(m_bitmap);
-    info.pixelFormat = FreeImage_GetBPP(m_bitmap) == 32 ? PixelFormat32bppARGB : PixelFormatDontCare;
+    info.width = FreeImage().GetWidth(m_bitmap);
+    info.height = FreeImage().GetHeight(m_bitmap);
+    info.pixelFormat = FreeImage().GetBPP(m_bitmap) == 32 ? PixelFormat32bppARGB : PixelFormatDontCare;
     return S_OK;
 }
 
 HRESULT ImagingFactoryImage::LockBits(BitmapData &data)
 {
-    if (!m_bitmap || FreeImage_GetBPP(m_bitmap) != 32 || !m_locked.empty())
+    if (!m_bitmap || FreeImage().GetBPP(m_bitmap) != 32 || !m_locked.empty())
         return E_FAIL;
-    const unsigned width = FreeImage_GetWidth(m_bitmap);
-    const unsigned height = FreeImage_GetHeight(m_bitmap);
+    const unsigned width = FreeImage().GetWidth(m_bitmap);
+    const unsigned height = FreeImage().GetHeight(m_bitmap);
     m_locked.resize(std::size_t(width) * height * 4);
     for (unsigned y = 0; y < height; ++y)
-        std::memcpy(&m_locked[std::size_t(y) * width * 4], FreeImage_GetScanLine(m_bitmap, int(height - 1 - y)),
+        std::memcpy(&m_locked[std::size_t(y) * width * 4], FreeImage().GetScanLine(m_bitmap, int(height - 1 - y)),
                     std::size_t(width) * 4);
     data.width = width;
     data.height = height;

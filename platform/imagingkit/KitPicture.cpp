@@ -1,12 +1,11 @@
 #include "platform/imagingkit/KitPicture.h"
 
-#include <FreeImage.h>
-
 #include <cstring>
 #include <fstream>
 #include <string>
 
 #include "platform/fs/CePath.h"
+#include "platform/imaging/FreeImageLibrary.h"
 #include "platform/imaging/GifWalker.h"
 
 namespace platform::imagingkit {
@@ -35,7 +34,7 @@ void Quiet(FREE_IMAGE_FORMAT, const char *) {}
 void InstallQuiet()
 {
     static const bool installed = [] {
-        FreeImage_SetOutputMessage(&Quiet);
+        imaging::FreeImage().SetOutputMessage(&Quiet);
         return true;
     }();
     (void)installed;
@@ -58,12 +57,13 @@ bool ReadFile(std::u16string_view cePath, std::vector<std::uint8_t> &bytes)
 // Reads the header only and checks the size before pixels are decoded.
 bool SizeAllowed(FIMEMORY *memory, FREE_IMAGE_FORMAT fif)
 {
-    FIBITMAP *header = FreeImage_LoadFromMemory(fif, memory, FIF_LOAD_NOPIXELS);
+    FIBITMAP *header = imaging::FreeImage().LoadFromMemory(fif, memory, FIF_LOAD_NOPIXELS);
     if (!header)
         return false;
-    const long long pixels = static_cast<long long>(FreeImage_GetWidth(header)) * FreeImage_GetHeight(header);
-    FreeImage_Unload(header);
-    FreeImage_SeekMemory(memory, 0, SEEK_SET);
+    const long long pixels =
+        static_cast<long long>(imaging::FreeImage().GetWidth(header)) * imaging::FreeImage().GetHeight(header);
+    imaging::FreeImage().Unload(header);
+    imaging::FreeImage().SeekMemory(memory, 0, SEEK_SET);
     return pixels > 0 && pixels <= kMaxPixels;
 }
 
@@ -90,27 +90,27 @@ bool GifFramesInsideScreen(const std::uint8_t *data, std::size_t size)
 FIBITMAP *Decode(const std::uint8_t *data, std::size_t size, int format, int flags, int &result)
 {
     InstallQuiet();
-    FIMEMORY *memory = FreeImage_OpenMemory(const_cast<BYTE *>(data), static_cast<DWORD>(size));
+    FIMEMORY *memory = imaging::FreeImage().OpenMemory(const_cast<BYTE *>(data), static_cast<DWORD>(size));
     if (!memory) {
         result = KIT_ERR_MEMORY;
         return nullptr;
     }
-    FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromMemory(memory, 0);
+    FREE_IMAGE_FORMAT fif = imaging::FreeImage().GetFileTypeFromMemory(memory, 0);
     if (KitFormatOf(fif) == 0 || (format != 0 && KitFormatOf(fif) != format)) {
-        FreeImage_CloseMemory(memory);
+        imaging::FreeImage().CloseMemory(memory);
         result = KIT_ERR_FORMAT;
         return nullptr;
     }
     FIBITMAP *dib = nullptr;
     if (SizeAllowed(memory, fif) && (fif != FIF_GIF || GifFramesInsideScreen(data, size)))
-        dib = FreeImage_LoadFromMemory(fif, memory, fif == FIF_GIF ? GIF_PLAYBACK : flags);
-    FreeImage_CloseMemory(memory);
+        dib = imaging::FreeImage().LoadFromMemory(fif, memory, fif == FIF_GIF ? GIF_PLAYBACK : flags);
+    imaging::FreeImage().CloseMemory(memory);
     if (!dib) {
         result = KIT_ERR_FORMAT;
         return nullptr;
     }
-    FIBITMAP *rgb = FreeImage_ConvertTo24Bits(dib);
-    FreeImage_Unload(dib);
+    FIBITMAP *rgb = imaging::FreeImage().ConvertTo24Bits(dib);
+    imaging::FreeImage().Unload(dib);
     result = rgb ? KIT_OK : KIT_ERR_MEMORY;
     return rgb;
 }
@@ -127,10 +127,10 @@ int DetectFormat(const std::uint8_t *data, std::size_t size, int &format)
     if (!data || size < 8)
         return KIT_ERR_FORMAT;
     InstallQuiet();
-    FIMEMORY *memory = FreeImage_OpenMemory(const_cast<BYTE *>(data), static_cast<DWORD>(size));
-    const int kit = memory ? KitFormatOf(FreeImage_GetFileTypeFromMemory(memory, 0)) : 0;
+    FIMEMORY *memory = imaging::FreeImage().OpenMemory(const_cast<BYTE *>(data), static_cast<DWORD>(size));
+    const int kit = memory ? KitFormatOf(imaging::FreeImage().GetFileTypeFromMemory(memory, 0)) : 0;
     if (memory)
-        FreeImage_CloseMemory(memory);
+        imaging::FreeImage().CloseMemory(memory);
     if (kit == 0)
         return KIT_ERR_FORMAT;
     format = kit;
@@ -153,25 +153,25 @@ int ReadOrientation(std::u16string_view cePath, int &orientation)
     if (!ReadFile(cePath, bytes))
         return KIT_ERR_FILE;
     InstallQuiet();
-    FIMEMORY *memory = FreeImage_OpenMemory(bytes.data(), static_cast<DWORD>(bytes.size()));
+    FIMEMORY *memory = imaging::FreeImage().OpenMemory(bytes.data(), static_cast<DWORD>(bytes.size()));
     if (!memory)
         return KIT_ERR_MEMORY;
-    const FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromMemory(memory, 0);
-    FIBITMAP *header = KitFormatOf(fif) ? FreeImage_LoadFromMemory(fif, memory, FIF_LOAD_NOPIXELS) : nullptr;
-    FreeImage_CloseMemory(memory);
+    const FREE_IMAGE_FORMAT fif = imaging::FreeImage().GetFileTypeFromMemory(memory, 0);
+    FIBITMAP *header = KitFormatOf(fif) ? imaging::FreeImage().LoadFromMemory(fif, memory, FIF_LOAD_NOPIXELS) : nullptr;
+    imaging::FreeImage().CloseMemory(memory);
     if (!header)
         return KIT_ERR_FORMAT;
     FITAG *tag = nullptr;
     int result = KIT_ERR_NOT_FOUND;
-    if (FreeImage_GetMetadata(FIMD_EXIF_MAIN, header, "Orientation", &tag) && tag &&
-        FreeImage_GetTagType(tag) == FIDT_SHORT && FreeImage_GetTagCount(tag) >= 1) {
-        const auto value = *static_cast<const WORD *>(FreeImage_GetTagValue(tag));
+    if (imaging::FreeImage().GetMetadata(FIMD_EXIF_MAIN, header, "Orientation", &tag) && tag &&
+        imaging::FreeImage().GetTagType(tag) == FIDT_SHORT && imaging::FreeImage().GetTagCount(tag) >= 1) {
+        const auto value = *static_cast<const WORD *>(imaging::FreeImage().GetTagValue(tag));
         if (value >= 1 && value <= 8) {
             orientation = value;
             result = KIT_OK;
         }
     }
-    FreeImage_Unload(header);
+    imaging::FreeImage().Unload(header);
     return result;
 }
 
@@ -185,7 +185,7 @@ std::unique_ptr<KitPicture> KitPicture::Adopt(void *dib, int &result)
 
 KitPicture::~KitPicture()
 {
-    FreeImage_Unload(m_bitmap->dib);
+    imaging::FreeImage().Unload(m_bitmap->dib);
     delete m_bitmap;
 }
 
@@ -223,12 +223,12 @@ std::unique_ptr<KitPicture> KitPicture::FromFileReduced(std::u16string_view cePa
     FIBITMAP *dib = Decode(bytes.data(), bytes.size(), 0, minSide << 16, result);
     if (!dib)
         return nullptr;
-    const double w = FreeImage_GetWidth(dib), h = FreeImage_GetHeight(dib);
+    const double w = imaging::FreeImage().GetWidth(dib), h = imaging::FreeImage().GetHeight(dib);
     const double r = w / h;
     const int tw = r >= 1 ? static_cast<int>(minSide * r + 0.5) : minSide;
     const int th = r >= 1 ? minSide : static_cast<int>(minSide / r + 0.5);
-    FIBITMAP *scaled = FreeImage_Rescale(dib, tw, th, FILTER_BILINEAR);
-    FreeImage_Unload(dib);
+    FIBITMAP *scaled = imaging::FreeImage().Rescale(dib, tw, th, FILTER_BILINEAR);
+    imaging::FreeImage().Unload(dib);
     if (!scaled) {
         result = KIT_ERR_MEMORY;
         return nullptr;
@@ -245,14 +245,14 @@ std::unique_ptr<KitPicture> KitPicture::FromPixels(const void *pixels, int width
         result = KIT_ERR_ARGUMENT;
         return nullptr;
     }
-    FIBITMAP *dib = FreeImage_Allocate(width, height, 24);
+    FIBITMAP *dib = imaging::FreeImage().Allocate(width, height, 24, 0, 0, 0);
     if (!dib) {
         result = KIT_ERR_MEMORY;
         return nullptr;
     }
     for (int y = 0; y < height; ++y) {
         const auto *row = static_cast<const std::uint8_t *>(pixels) + static_cast<std::size_t>(y) * stride;
-        BYTE *out = FreeImage_GetScanLine(dib, height - 1 - y);
+        BYTE *out = imaging::FreeImage().GetScanLine(dib, height - 1 - y);
         for (int x = 0; x < width; ++x, out += 3) {
             if (pixelFormat == PIXEL_RGB565) {
                 std::uint16_t p;
@@ -272,8 +272,8 @@ std::unique_ptr<KitPicture> KitPicture::FromPixels(const void *pixels, int width
     return Adopt(dib, result);
 }
 
-int KitPicture::Width() const { return static_cast<int>(FreeImage_GetWidth(m_bitmap->dib)); }
-int KitPicture::Height() const { return static_cast<int>(FreeImage_GetHeight(m_bitmap->dib)); }
+int KitPicture::Width() const { return static_cast<int>(imaging::FreeImage().GetWidth(m_bitmap->dib)); }
+int KitPicture::Height() const { return static_cast<int>(imaging::FreeImage().GetHeight(m_bitmap->dib)); }
 
 int KitPicture::Rotate(int code)
 {
@@ -284,10 +284,10 @@ int KitPicture::Rotate(int code)
     case ROTATE_270: angle = 90; break;
     default: return KIT_ERR_ARGUMENT;
     }
-    FIBITMAP *turned = FreeImage_Rotate(m_bitmap->dib, angle);
+    FIBITMAP *turned = imaging::FreeImage().Rotate(m_bitmap->dib, angle, nullptr);
     if (!turned)
         return KIT_ERR_MEMORY;
-    FreeImage_Unload(m_bitmap->dib);
+    imaging::FreeImage().Unload(m_bitmap->dib);
     m_bitmap->dib = turned;
     return KIT_OK;
 }
@@ -296,10 +296,10 @@ int KitPicture::Crop(int x, int y, int width, int height)
 {
     if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > Width() || y + height > Height())
         return KIT_ERR_ARGUMENT;
-    FIBITMAP *cropped = FreeImage_Copy(m_bitmap->dib, x, y, x + width, y + height);
+    FIBITMAP *cropped = imaging::FreeImage().Copy(m_bitmap->dib, x, y, x + width, y + height);
     if (!cropped)
         return KIT_ERR_MEMORY;
-    FreeImage_Unload(m_bitmap->dib);
+    imaging::FreeImage().Unload(m_bitmap->dib);
     m_bitmap->dib = cropped;
     return KIT_OK;
 }
@@ -309,17 +309,17 @@ int KitPicture::Render(void *buffer, int width, int height, int stride, int pixe
     if (!buffer || width <= 0 || height <= 0 || pixelFormat != PIXEL_RGB565 || stride < width * 2)
         return KIT_ERR_ARGUMENT;
     FIBITMAP *scaled = (width == Width() && height == Height())
-                           ? FreeImage_Clone(m_bitmap->dib)
-                           : FreeImage_Rescale(m_bitmap->dib, width, height, FILTER_BILINEAR);
+                           ? imaging::FreeImage().Clone(m_bitmap->dib)
+                           : imaging::FreeImage().Rescale(m_bitmap->dib, width, height, FILTER_BILINEAR);
     if (!scaled)
         return KIT_ERR_MEMORY;
     for (int y = 0; y < height; ++y) {
-        const BYTE *in = FreeImage_GetScanLine(scaled, height - 1 - y);
+        const BYTE *in = imaging::FreeImage().GetScanLine(scaled, height - 1 - y);
         auto *out = reinterpret_cast<std::uint16_t *>(static_cast<std::uint8_t *>(buffer) + static_cast<std::size_t>(y) * stride);
         for (int x = 0; x < width; ++x, in += 3)
             out[x] = Rgb565(in[FI_RGBA_RED], in[FI_RGBA_GREEN], in[FI_RGBA_BLUE]);
     }
-    FreeImage_Unload(scaled);
+    imaging::FreeImage().Unload(scaled);
     return KIT_OK;
 }
 

@@ -2,8 +2,7 @@
 
 #include "platform/fs/OpenPath.h"
 #include "platform/media/SoundMixer.h"
-
-#include <SDL2/SDL.h>
+#include "platform/window/SdlLibrary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -62,9 +61,9 @@ public:
             return E_HANDLE;
         if (!OpenDevice())
             return E_FAIL;
-        SDL_LockAudioDevice(m_device);
+        window::SdlLibrary::Get().LockAudioDevice(m_device);
         m_mixer.Play(it->first, it->second.samples);
-        SDL_UnlockAudioDevice(m_device);
+        window::SdlLibrary::Get().UnlockAudioDevice(m_device);
         return S_OK;
     }
 
@@ -132,7 +131,7 @@ private:
     {
         std::lock_guard lock(m_mutex);
         if (!m_audioStarted)
-            m_audioStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+            m_audioStarted = window::SdlLibrary::Get().InitSubSystem(SDL_INIT_AUDIO) == 0;
         return m_audioStarted;
     }
 
@@ -141,8 +140,7 @@ private:
     {
         if (m_device != 0)
             return true;
-        SDL_AudioSpec want;
-        SDL_zero(want);
+        SDL_AudioSpec want{};
         want.freq = kRate;
         want.format = AUDIO_S16SYS;
         want.channels = kChannels;
@@ -150,10 +148,10 @@ private:
         want.callback = &SoundSystem::Callback;
         want.userdata = this;
         SDL_AudioSpec have;
-        m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        m_device = window::SdlLibrary::Get().OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (m_device == 0)
             return false;
-        SDL_PauseAudioDevice(m_device, 0);
+        window::SdlLibrary::Get().PauseAudioDevice(m_device, 0);
         return true;
     }
 
@@ -164,9 +162,9 @@ private:
             work(m_mixer);
             return;
         }
-        SDL_LockAudioDevice(m_device);
+        window::SdlLibrary::Get().LockAudioDevice(m_device);
         work(m_mixer);
-        SDL_UnlockAudioDevice(m_device);
+        window::SdlLibrary::Get().UnlockAudioDevice(m_device);
     }
 
     static void Callback(void *userdata, Uint8 *stream, int length)
@@ -186,11 +184,12 @@ private:
         SDL_AudioSpec spec;
         Uint8 *buffer = nullptr;
         Uint32 length = 0;
-        if (!SDL_LoadWAV(hostPath.c_str(), &spec, &buffer, &length))
+        const window::SdlLibrary &sdl = window::SdlLibrary::Get();
+        if (!sdl.LoadWAV_RW(sdl.RWFromFile(hostPath.c_str(), "rb"), 1, &spec, &buffer, &length))
             return nullptr;
         SoundMixer::Samples result;
         SDL_AudioCVT cvt;
-        if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kChannels, kRate) >= 0) {
+        if (sdl.BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kChannels, kRate) >= 0) {
             std::vector<Uint8> work;
             try {
                 work.resize(size_t(length) * size_t(std::max(cvt.len_mult, 1)));
@@ -198,7 +197,7 @@ private:
                     std::memcpy(work.data(), buffer, length);
                 cvt.buf = work.data();
                 cvt.len = int(length);
-                if (cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0) {
+                if (cvt.needed == 0 || sdl.ConvertAudio(&cvt) == 0) {
                     const size_t bytes = cvt.needed ? size_t(cvt.len_cvt) : size_t(length);
                     auto samples = std::make_shared<std::vector<int16_t>>(bytes / sizeof(int16_t) / kChannels * kChannels);
                     if (!samples->empty())  // an empty file has no data to copy
@@ -209,7 +208,7 @@ private:
                 result = nullptr;
             }
         }
-        SDL_FreeWAV(buffer);
+        sdl.FreeWAV(buffer);
         return result;
     }
 

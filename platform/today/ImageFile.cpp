@@ -1,9 +1,8 @@
 #include "platform/today/ImageFile.h"
 
 #include "platform/fs/CePath.h"
+#include "platform/imaging/FreeImageLibrary.h"
 #include "platform/text/Utf.h"
-
-#include <FreeImage.h>
 
 #include <fstream>
 #include <mutex>
@@ -16,7 +15,7 @@ void Initialise()
 {
     static std::once_flag once;
     // Left initialised for the process's life: the engine shares the library.
-    std::call_once(once, [] { FreeImage_Initialise(FALSE); });
+    std::call_once(once, [] { imaging::FreeImage().Initialise(FALSE); });
 }
 
 std::unique_ptr<platform::gdi::Dib> Fail(std::string *error, const std::string &text)
@@ -28,13 +27,13 @@ std::unique_ptr<platform::gdi::Dib> Fail(std::string *error, const std::string &
 
 struct Memory {
     explicit Memory(const void *data, size_t size)
-        : handle(FreeImage_OpenMemory(static_cast<BYTE *>(const_cast<void *>(data)), DWORD(size)))
+        : handle(imaging::FreeImage().OpenMemory(static_cast<BYTE *>(const_cast<void *>(data)), DWORD(size)))
     {
     }
     ~Memory()
     {
         if (handle)
-            FreeImage_CloseMemory(handle);
+            imaging::FreeImage().CloseMemory(handle);
     }
     FIMEMORY *handle;
 };
@@ -44,7 +43,7 @@ struct Bitmap {
     ~Bitmap()
     {
         if (handle)
-            FreeImage_Unload(handle);
+            imaging::FreeImage().Unload(handle);
     }
     FIBITMAP *handle;
 };
@@ -61,29 +60,29 @@ std::unique_ptr<platform::gdi::Dib> ImageFile::Decode(const void *data, size_t s
     Memory memory(data, size);
     if (!memory.handle)
         return Fail(error, "image cannot be read");
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory.handle, 0);
+    const FREE_IMAGE_FORMAT format = imaging::FreeImage().GetFileTypeFromMemory(memory.handle, 0);
     if (format != FIF_PNG && format != FIF_JPEG && format != FIF_BMP)
         return Fail(error, "not a PNG, JPEG or BMP image");
     // The size the header declares decides before any pixel is decoded.
     {
-        Bitmap header(FreeImage_LoadFromMemory(format, memory.handle, FIF_LOAD_NOPIXELS));
+        Bitmap header(imaging::FreeImage().LoadFromMemory(format, memory.handle, FIF_LOAD_NOPIXELS));
         if (!header.handle)
             return Fail(error, "image header cannot be read");
-        const unsigned width = FreeImage_GetWidth(header.handle);
-        const unsigned height = FreeImage_GetHeight(header.handle);
+        const unsigned width = imaging::FreeImage().GetWidth(header.handle);
+        const unsigned height = imaging::FreeImage().GetHeight(header.handle);
         if (width == 0 || height == 0 || width > unsigned(kMaxSide) || height > unsigned(kMaxSide))
             return Fail(error, "image of " + std::to_string(width) + " x " + std::to_string(height) +
                                    " pixels (at most " + std::to_string(kMaxSide) + " a side)");
-        FreeImage_SeekMemory(memory.handle, 0, SEEK_SET);
+        imaging::FreeImage().SeekMemory(memory.handle, 0, SEEK_SET);
     }
-    Bitmap decoded(FreeImage_LoadFromMemory(format, memory.handle, 0));
-    if (!decoded.handle || !FreeImage_HasPixels(decoded.handle))
+    Bitmap decoded(imaging::FreeImage().LoadFromMemory(format, memory.handle, 0));
+    if (!decoded.handle || !imaging::FreeImage().HasPixels(decoded.handle))
         return Fail(error, "image cannot be decoded");
-    Bitmap rgba(FreeImage_ConvertTo32Bits(decoded.handle));
+    Bitmap rgba(imaging::FreeImage().ConvertTo32Bits(decoded.handle));
     if (!rgba.handle)
         return Fail(error, "image cannot be converted");
-    const int width = int(FreeImage_GetWidth(rgba.handle));
-    const int height = int(FreeImage_GetHeight(rgba.handle));
+    const int width = int(imaging::FreeImage().GetWidth(rgba.handle));
+    const int height = int(imaging::FreeImage().GetHeight(rgba.handle));
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
         return Fail(error, "image of an unexpected size");
     std::unique_ptr<platform::gdi::Dib> dib = platform::gdi::Dib::Create(width, height);
@@ -91,7 +90,7 @@ std::unique_ptr<platform::gdi::Dib> ImageFile::Decode(const void *data, size_t s
         return Fail(error, "out of memory for the image");
     for (int y = 0; y < height; ++y) {
         // FreeImage keeps the bottom row first.
-        const BYTE *row = FreeImage_GetScanLine(rgba.handle, height - 1 - y);
+        const BYTE *row = imaging::FreeImage().GetScanLine(rgba.handle, height - 1 - y);
         uint16_t *out = dib->Pixels() + size_t(y) * size_t(dib->Stride());
         for (int x = 0; x < width; ++x) {
             const BYTE *pixel = row + x * 4;

@@ -5,11 +5,11 @@
 #include "platform/window/InputTranslator.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/PointerDecoder.h"
+#include "platform/window/SdlLibrary.h"
 #include "platform/window/SdlVideo.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowTable.h"
 
-#include <SDL2/SDL.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -266,7 +266,7 @@ void Desktop::Show()
     // Nothing when it is shown already. Painted once it is in sight (the events of
     // its mapping and exposure): what is painted before that never reaches the screen.
     if (window)
-        SDL_ShowWindow(static_cast<SDL_Window *>(window));
+        SdlLibrary::Get().ShowWindow(static_cast<SDL_Window *>(window));
 }
 
 void Desktop::SetCreatedHook(CreatedHook hook) { g_createdHook.store(hook); }
@@ -353,13 +353,14 @@ void Desktop::Paint()
         painter(pixels.get(), kDesktopWidth, kDesktopWidth, kDesktopHeight);
 
     bool put = false;
-    if (SDL_Surface *surface = SDL_GetWindowSurface(window)) {
+    const SdlLibrary &sdl = SdlLibrary::Get();
+    if (SDL_Surface *surface = sdl.GetWindowSurface(window)) {
         const std::vector<SDL_Rect> rects = SurfaceBands(bands, surface);
         for (const SDL_Rect &rect : rects)
-            SDL_ConvertPixels(rect.w, rect.h, SDL_PIXELFORMAT_RGB888, pixels.get() + size_t(rect.y) * kDesktopWidth,
+            sdl.ConvertPixels(rect.w, rect.h, SDL_PIXELFORMAT_RGB888, pixels.get() + size_t(rect.y) * kDesktopWidth,
                               kDesktopWidth * 4, surface->format->format,
                               static_cast<uint8_t *>(surface->pixels) + size_t(rect.y) * surface->pitch, surface->pitch);
-        put = rects.empty() || SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size())) == 0;
+        put = rects.empty() || sdl.UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size())) == 0;
     }
     {
         std::lock_guard lock(m_mutex);
@@ -376,13 +377,14 @@ void Desktop::PutBands()
         std::lock_guard lock(m_mutex);
         window = static_cast<SDL_Window *>(m_sdlWindow);
     }
-    SDL_Surface *surface = window ? SDL_GetWindowSurface(window) : nullptr;
+    SDL_Surface *surface = window ? SdlLibrary::Get().GetWindowSurface(window) : nullptr;
     if (!surface) {
         Paint();
         return;
     }
     const std::vector<SDL_Rect> rects = SurfaceBands(UncoveredBands(), surface);
-    if (!rects.empty() && SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size())) != 0)
+    if (!rects.empty() &&
+        SdlLibrary::Get().UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size())) != 0)
         Paint();
 }
 

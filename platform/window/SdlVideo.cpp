@@ -3,11 +3,10 @@
 #include "platform/text/Utf.h"
 #include "platform/window/Desktop.h"
 #include "platform/window/MessageQueue.h"
+#include "platform/window/SdlLibrary.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowTable.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <sys/stat.h>
 
@@ -52,18 +51,18 @@ bool SdlVideo::Start()
         return m_thread == self;
     const bool busWithheld = AvoidStartingSessionBus();
     // The engine hands X11 handles to EGL, so only the X11 driver will do.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SdlLibrary::Get().SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    SdlLibrary::Get().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The desktop's strips are drawn into the window's own framebuffer; a GL one would
     // make SDL re-create the window, and the native window EGL draws into with it.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    const bool initialised = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    SdlLibrary::Get().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const bool initialised = SdlLibrary::Get().InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (busWithheld)
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (!initialised)
         return false;
     // Events of native windows SDL did not make (the desktop's regions) arrive raw.
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    SdlLibrary::Get().EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     m_started = true;
     m_thread = self;
     m_queue = MessageQueue::Current();
@@ -94,7 +93,7 @@ bool SdlVideo::InputPending()
     // Flushes our requests too: a request left in the buffer would never be answered.
     if (display && XEventsQueued(static_cast<Display *>(display), QueuedAfterFlush) > 0)
         return true;
-    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+    return SdlLibrary::Get().PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
 }
 
 bool SdlVideo::CreateWindow(const std::u16string &title, int x, int y, int width, int height, NativeWindow &out,
@@ -102,14 +101,14 @@ bool SdlVideo::CreateWindow(const std::u16string &title, int x, int y, int width
 {
     if (!Start())
         return false;
-    SDL_Window *window = SDL_CreateWindow(platform::text::ToUtf8(title).c_str(), x, y, width, height,
+    SDL_Window *window = SdlLibrary::Get().CreateWindow(platform::text::ToUtf8(title).c_str(), x, y, width, height,
                                           shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     if (!window)
         return false;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
-        SDL_DestroyWindow(window);
+    if (!SdlLibrary::Get().GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        SdlLibrary::Get().DestroyWindow(window);
         return false;
     }
     {
@@ -118,7 +117,7 @@ bool SdlVideo::CreateWindow(const std::u16string &title, int x, int y, int width
     }
     WatchDisplay();
     out.sdlWindow = window;
-    out.sdlWindowId = SDL_GetWindowID(window);
+    out.sdlWindowId = SdlLibrary::Get().GetWindowID(window);
     out.x11Window = info.info.x11.window;
     return true;
 }
@@ -126,7 +125,7 @@ bool SdlVideo::CreateWindow(const std::u16string &title, int x, int y, int width
 void SdlVideo::DestroyWindow(void *sdlWindow)
 {
     if (sdlWindow)
-        SDL_DestroyWindow(static_cast<SDL_Window *>(sdlWindow));
+        SdlLibrary::Get().DestroyWindow(static_cast<SDL_Window *>(sdlWindow));
 }
 
 unsigned long SdlVideo::CreateChild(unsigned long parent, int x, int y, int width, int height, bool mapped)
@@ -195,11 +194,11 @@ void SdlVideo::ShowNative(HWND window, bool show, bool raise)
         if (record.sdlWindow) {
             auto *sdl = static_cast<SDL_Window *>(record.sdlWindow);
             if (show) {
-                SDL_ShowWindow(sdl);
+                SdlLibrary::Get().ShowWindow(sdl);
                 if (raise)
-                    SDL_RaiseWindow(sdl);
+                    SdlLibrary::Get().RaiseWindow(sdl);
             } else {
-                SDL_HideWindow(sdl);
+                SdlLibrary::Get().HideWindow(sdl);
             }
         } else if (auto *display = static_cast<Display *>(SdlVideo::Instance().NativeDisplay())) {
             if (show) {
@@ -241,7 +240,7 @@ bool SdlVideo::Push(SDL_Event &event)
     auto queue = VideoQueue();
     if (!queue)
         return false;
-    if (SDL_PushEvent(&event) != 1)
+    if (SdlLibrary::Get().PushEvent(&event) != 1)
         return false;
     queue->Wake();
     return true;
@@ -267,11 +266,11 @@ void SdlVideo::HandleSysWm(const SDL_Event &event)
 
 void SdlVideo::Pump()
 {
-    SDL_PumpEvents();
+    SdlLibrary::Get().PumpEvents();
     SDL_Event events[32];
     Desktop &desktop = Desktop::Instance();
     for (;;) {
-        const int count = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        const int count = SdlLibrary::Get().PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         if (count <= 0)
             break;
         m_pending.clear();

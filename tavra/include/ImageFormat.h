@@ -3,6 +3,7 @@
 // library knows many more formats and numbers them its own way; the engine
 // recognises only these, through an explicit map.
 #include "tavra/include/TavraExport.h"
+#include "platform/imaging/FreeImageLibrary.h"
 
 #include <FreeImage.h>
 
@@ -46,9 +47,14 @@ TAVRA_API bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, FIMEMORY *memory, int 
 TAVRA_API bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, const char *hostPath, int &width, int &height);
 
 // Start and stop the image library, counted so that nested start-ups share one
-// library; the first start also routes its error messages to the engine's trace.
+// library. The library itself is loaded and set up at the first use after a start
+// (a start must not wait for it): its error messages then go to the engine's trace
+// and it learns the compressed texture format.
 TAVRA_API bool InitializeImageLibrary();
 TAVRA_API void DeinitializeImageLibrary();
 TAVRA_API int ImageLibraryUsers();
+
+// The image library, set up for the engine: every use of it goes through here.
+const platform::imaging::FreeImageLibrary &ImageLibrary();
 
 } // namespace tavra

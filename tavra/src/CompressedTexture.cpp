@@ -1,8 +1,7 @@
 #include "tavra/include/CompressedTexture.h"
 
+#include "tavra/include/ImageFormat.h"
 #include "tavra/include/QtcFile.h"
-
-#include <FreeImage.h>
 
 #include <cstdio>
 #include <vector>
@@ -136,18 +135,23 @@ void CompressedTexture::SetUploadFunctions(const UploadFunctions *functions)
     g_uploads = functions ? functions : &kGlUploads;
 }
 
-int CompressedTexture::GetFormatId() { return g_formatId; }
+int CompressedTexture::GetFormatId()
+{
+    ImageLibrary(); // registers the format at the first use of the library
+    return g_formatId;
+}
 
 int CompressedTexture::RegisterImagePlugin()
 {
     // The library may outlive a shutdown of the engine (another user keeps it
     // running); it then still knows the format, which is not registered twice.
-    const FREE_IMAGE_FORMAT known = FreeImage_GetFIFFromFormat(kFormatName);
+    const platform::imaging::FreeImageLibrary &library = platform::imaging::FreeImage();
+    const FREE_IMAGE_FORMAT known = library.GetFIFFromFormat(kFormatName);
     if (known != FIF_UNKNOWN) {
         g_formatId = int(known);
         return g_formatId;
     }
-    const FREE_IMAGE_FORMAT id = FreeImage_RegisterLocalPlugin(&InitPlugin, nullptr, nullptr, nullptr, nullptr);
+    const FREE_IMAGE_FORMAT id = library.RegisterLocalPlugin(&InitPlugin, nullptr, nullptr, nullptr, nullptr);
     g_formatId = id == FIF_UNKNOWN ? -1 : int(id);
     return g_formatId;
 }

@@ -2,6 +2,7 @@
 
 #include "tavra/include/CompressedTexture.h"
 #include "tavra/include/Debug.h"
+#include "tavra/include/ImageFormat.h"
 #include "tavra/src/HostPath.h"
 
 #include <EGL/egl.h>
@@ -86,7 +87,7 @@ static_assert(IsPermutation(kDither[0]) && IsPermutation(kDither[1]) && IsPermut
 constexpr unsigned kMask565Red = 0xf800, kMask565Green = 0x07e0, kMask565Blue = 0x001f;
 
 struct BitmapDeleter {
-    void operator()(FIBITMAP *bitmap) const { FreeImage_Unload(bitmap); }
+    void operator()(FIBITMAP *bitmap) const { ImageLibrary().Unload(bitmap); }
 };
 using BitmapPtr = std::unique_ptr<FIBITMAP, BitmapDeleter>;
 
@@ -109,17 +110,17 @@ FREE_IMAGE_FILTER LibraryFilter(Image::ScaleFilter filter)
 // row first: 5-6-5 from 24 bits, 4-4-4-4 from 32.
 BitmapPtr DitherTo16(FIBITMAP *source)
 {
-    const int width = int(FreeImage_GetWidth(source));
-    const int height = int(FreeImage_GetHeight(source));
-    const unsigned depth = FreeImage_GetBPP(source);
-    BitmapPtr target(FreeImage_Allocate(width, height, 16, kMask565Red, kMask565Green, kMask565Blue));
+    const int width = int(ImageLibrary().GetWidth(source));
+    const int height = int(ImageLibrary().GetHeight(source));
+    const unsigned depth = ImageLibrary().GetBPP(source);
+    BitmapPtr target(ImageLibrary().Allocate(width, height, 16, kMask565Red, kMask565Green, kMask565Blue));
     if (!target)
         return nullptr;
     const int step = int(depth / 8);
     for (int row = 0; row < height; ++row) {
         const int y = height - 1 - row;
-        const BYTE *in = FreeImage_GetScanLine(source, y);
-        auto *out = reinterpret_cast<std::uint16_t *>(FreeImage_GetScanLine(target.get(), row));
+        const BYTE *in = ImageLibrary().GetScanLine(source, y);
+        auto *out = reinterpret_cast<std::uint16_t *>(ImageLibrary().GetScanLine(target.get(), row));
         const std::uint8_t *t0 = &kDither[0][(y & 15) * 16];
         const std::uint8_t *t1 = &kDither[1][(y & 15) * 16];
         const std::uint8_t *t2 = &kDither[2][(y & 15) * 16];
@@ -172,7 +173,7 @@ void Image::Clear()
 void Image::ReplaceBitmap(FIBITMAP *bitmap)
 {
     if (m_bitmap && m_bitmap != bitmap)
-        FreeImage_Unload(m_bitmap);
+        ImageLibrary().Unload(m_bitmap);
     m_bitmap = bitmap;
     m_texture.reset();
 }
@@ -190,9 +191,9 @@ int Image::NextPowerTwo(int n)
 
 int Image::TextureSide(int side) { return side <= kMaxTextureSide ? NextPowerTwo(side) : kMaxTextureSide; }
 
-int Image::GetWidth() const { return m_bitmap ? int(FreeImage_GetWidth(m_bitmap)) : 0; }
-int Image::GetHeight() const { return m_bitmap ? int(FreeImage_GetHeight(m_bitmap)) : 0; }
-int Image::GetDepth() const { return m_bitmap ? int(FreeImage_GetBPP(m_bitmap)) : 0; }
+int Image::GetWidth() const { return m_bitmap ? int(ImageLibrary().GetWidth(m_bitmap)) : 0; }
+int Image::GetHeight() const { return m_bitmap ? int(ImageLibrary().GetHeight(m_bitmap)) : 0; }
+int Image::GetDepth() const { return m_bitmap ? int(ImageLibrary().GetBPP(m_bitmap)) : 0; }
 
 int Image::MaxImageSide()
 {
@@ -249,7 +250,7 @@ bool Image::LoadFile_Internal(ImageType format, const char *hostPath)
     if (!SizeAccepted(read, width, height, hostPath))
         return false;
     try {
-        FIBITMAP *bitmap = FreeImage_Load(ToFreeImageFormat(format), hostPath, 0);
+        FIBITMAP *bitmap = ImageLibrary().Load(ToFreeImageFormat(format), hostPath, 0);
         if (!bitmap)
             return false;
         ReplaceBitmap(bitmap);
@@ -272,11 +273,11 @@ bool Image::LoadMemory(unsigned char *data, unsigned long size)
         m_canModify = false;
         return CompressedTexture::LoadMemory(data, size, m_texture) && m_texture;
     }
-    FIMEMORY *memory = FreeImage_OpenMemory(data, DWORD(size));
+    FIMEMORY *memory = ImageLibrary().OpenMemory(data, DWORD(size));
     if (!memory)
         return false;
     const bool loaded = LoadMemory_Internal(*format, memory);
-    FreeImage_CloseMemory(memory);
+    ImageLibrary().CloseMemory(memory);
     return loaded;
 }
 
@@ -287,7 +288,7 @@ bool Image::LoadMemory_Internal(ImageType format, FIMEMORY *memory)
     if (!SizeAccepted(read, width, height, "an image in memory"))
         return false;
     try {
-        FIBITMAP *bitmap = FreeImage_LoadFromMemory(ToFreeImageFormat(format), memory, 0);
+        FIBITMAP *bitmap = ImageLibrary().LoadFromMemory(ToFreeImageFormat(format), memory, 0);
         if (!bitmap)
             return false;
         ReplaceBitmap(bitmap);
@@ -308,12 +309,12 @@ bool Image::LoadMemory(unsigned char *pixels, int width, int height, int bitsPer
     default: return false;
     }
     Clear();
-    FIBITMAP *bitmap = FreeImage_Allocate(width, height, bitsPerPixel);
+    FIBITMAP *bitmap = ImageLibrary().Allocate(width, height, bitsPerPixel, 0, 0, 0);
     if (!bitmap)
         return false;
-    const unsigned pitch = FreeImage_GetPitch(bitmap);
+    const unsigned pitch = ImageLibrary().GetPitch(bitmap);
     for (int row = 0; row < height; ++row)
-        std::memcpy(FreeImage_GetScanLine(bitmap, row), pixels + std::size_t(row) * pitch, pitch);
+        std::memcpy(ImageLibrary().GetScanLine(bitmap, row), pixels + std::size_t(row) * pitch, pitch);
     ReplaceBitmap(bitmap);
     m_canModify = true;
     return true;
@@ -326,14 +327,14 @@ bool Image::SaveMemory(unsigned char **data, unsigned long *size, ImageType type
     const FREE_IMAGE_FORMAT library = ToFreeImageFormat(type);
     if (library == FIF_UNKNOWN)
         return false;
-    FIMEMORY *memory = FreeImage_OpenMemory();
+    FIMEMORY *memory = ImageLibrary().OpenMemory(nullptr, 0);
     if (!memory)
         return false;
     bool saved = false;
     BYTE *bytes = nullptr;
     DWORD count = 0;
-    if (FreeImage_SaveToMemory(library, m_bitmap, memory, 0) && FreeImage_AcquireMemory(memory, &bytes, &count) &&
-        count > 0) {
+    if (ImageLibrary().SaveToMemory(library, m_bitmap, memory, 0) &&
+        ImageLibrary().AcquireMemory(memory, &bytes, &count) && count > 0) {
         auto *copy = static_cast<unsigned char *>(std::malloc(count));
         if (copy) {
             std::memcpy(copy, bytes, count);
@@ -342,13 +343,13 @@ bool Image::SaveMemory(unsigned char **data, unsigned long *size, ImageType type
             saved = true;
         }
     }
-    FreeImage_CloseMemory(memory);
+    ImageLibrary().CloseMemory(memory);
     return saved;
 }
 
 bool Image::FlipHorizontal()
 {
-    if (!Modifiable() || !FreeImage_FlipHorizontal(m_bitmap))
+    if (!Modifiable() || !ImageLibrary().FlipHorizontal(m_bitmap))
         return false;
     m_texture.reset();
     return true;
@@ -356,7 +357,7 @@ bool Image::FlipHorizontal()
 
 bool Image::FlipVertical()
 {
-    if (!Modifiable() || !FreeImage_FlipVertical(m_bitmap))
+    if (!Modifiable() || !ImageLibrary().FlipVertical(m_bitmap))
         return false;
     m_texture.reset();
     return true;
@@ -366,7 +367,7 @@ bool Image::Rescale(int width, int height, ScaleFilter filter)
 {
     if (!Modifiable() || width <= 0 || height <= 0 || !ValidFilter(filter))
         return false;
-    FIBITMAP *scaled = FreeImage_Rescale(m_bitmap, width, height, LibraryFilter(filter));
+    FIBITMAP *scaled = ImageLibrary().Rescale(m_bitmap, width, height, LibraryFilter(filter));
     if (!scaled)
         return false;
     ReplaceBitmap(scaled);
@@ -380,14 +381,14 @@ bool Image::Rescale(int size, ScaleFilter)
     const int width = GetWidth(), height = GetHeight();
     FIBITMAP *result = nullptr;
     if (width < size && height < size) {
-        result = FreeImage_Clone(m_bitmap);
+        result = ImageLibrary().Clone(m_bitmap);
     } else {
         int newWidth = size, newHeight = size;
         if (width > height)
             newHeight = std::max(1, int(double(height) * size / width + 0.5));
         else if (height > width)
             newWidth = std::max(1, int(double(width) * size / height + 0.5));
-        result = FreeImage_Rescale(m_bitmap, newWidth, newHeight, FILTER_BILINEAR);
+        result = ImageLibrary().Rescale(m_bitmap, newWidth, newHeight, FILTER_BILINEAR);
     }
     if (!result)
         return false;
@@ -399,7 +400,7 @@ bool Image::Crop(int left, int top, int right, int bottom)
 {
     if (!Modifiable())
         return false;
-    FIBITMAP *cropped = FreeImage_Copy(m_bitmap, left, top, right, bottom);
+    FIBITMAP *cropped = ImageLibrary().Copy(m_bitmap, left, top, right, bottom);
     if (!cropped)
         return false;
     ReplaceBitmap(cropped);
@@ -412,15 +413,16 @@ bool Image::ResizeForTexture()
     const int newWidth = TextureSide(width), newHeight = TextureSide(height);
     if (newWidth == width && newHeight == height)
         return true;
-    BitmapPtr padded(FreeImage_Allocate(newWidth, newHeight, FreeImage_GetBPP(m_bitmap),
-                                        FreeImage_GetRedMask(m_bitmap), FreeImage_GetGreenMask(m_bitmap),
-                                        FreeImage_GetBlueMask(m_bitmap)));
+    BitmapPtr padded(ImageLibrary().Allocate(newWidth, newHeight, ImageLibrary().GetBPP(m_bitmap),
+                                        ImageLibrary().GetRedMask(m_bitmap), ImageLibrary().GetGreenMask(m_bitmap),
+                                        ImageLibrary().GetBlueMask(m_bitmap)));
     if (!padded)
         return false;
-    const unsigned colours = FreeImage_GetColorsUsed(m_bitmap);
-    if (colours > 0 && FreeImage_GetPalette(padded.get()) && FreeImage_GetPalette(m_bitmap))
-        std::memcpy(FreeImage_GetPalette(padded.get()), FreeImage_GetPalette(m_bitmap), colours * sizeof(RGBQUAD));
-    if (!FreeImage_Paste(padded.get(), m_bitmap, 0, 0, 256))
+    const unsigned colours = ImageLibrary().GetColorsUsed(m_bitmap);
+    if (colours > 0 && ImageLibrary().GetPalette(padded.get()) && ImageLibrary().GetPalette(m_bitmap))
+        std::memcpy(ImageLibrary().GetPalette(padded.get()), ImageLibrary().GetPalette(m_bitmap),
+                    colours * sizeof(RGBQUAD));
+    if (!ImageLibrary().Paste(padded.get(), m_bitmap, 0, 0, 256))
         return false;
     ReplaceBitmap(padded.release());
     return true;
@@ -448,20 +450,20 @@ bool Image::GetTexture(SPTextureResource &out)
     const int width = GetWidth(), height = GetHeight();
     const int textureWidth = TextureSide(width), textureHeight = TextureSide(height);
     if (textureWidth != width || textureHeight != height) {
-        scaled.reset(FreeImage_Rescale(working, textureWidth, textureHeight, FILTER_BILINEAR));
+        scaled.reset(ImageLibrary().Rescale(working, textureWidth, textureHeight, FILTER_BILINEAR));
         if (!scaled)
             return false;
         working = scaled.get();
     }
-    const unsigned depth = FreeImage_GetBPP(working);
-    if ((depth != 24 && depth != 32) || FreeImage_GetImageType(working) != FIT_BITMAP) {
-        converted.reset(FreeImage_IsTransparent(working) ? FreeImage_ConvertTo32Bits(working)
-                                                         : FreeImage_ConvertTo24Bits(working));
+    const unsigned depth = ImageLibrary().GetBPP(working);
+    if ((depth != 24 && depth != 32) || ImageLibrary().GetImageType(working) != FIT_BITMAP) {
+        converted.reset(ImageLibrary().IsTransparent(working) ? ImageLibrary().ConvertTo32Bits(working)
+                                                         : ImageLibrary().ConvertTo24Bits(working));
         if (!converted)
             return false;
         working = converted.get();
     }
-    const bool alpha = FreeImage_GetBPP(working) == 32;
+    const bool alpha = ImageLibrary().GetBPP(working) == 32;
     BitmapPtr reduced = DitherTo16(working);
     if (!reduced)
         return false;
@@ -512,8 +514,9 @@ bool Image::CreateTexture(GLint internalFormat, GLenum format, GLenum type, FIBI
         return false;
     // The library pads rows to 4 bytes.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    return CreateTexture(internalFormat, GLsizei(FreeImage_GetWidth(bitmap)), GLsizei(FreeImage_GetHeight(bitmap)),
-                         format, type, FreeImage_GetBits(bitmap), out);
+    const platform::imaging::FreeImageLibrary &library = ImageLibrary();
+    return CreateTexture(internalFormat, GLsizei(library.GetWidth(bitmap)), GLsizei(library.GetHeight(bitmap)), format,
+                         type, library.GetBits(bitmap), out);
 }
 
 bool Image::LoadFromDesktop(const RectF &rect)
@@ -537,12 +540,12 @@ bool Image::LoadFromDesktop(const RectF &rect)
     if (glGetError() != GL_NO_ERROR)
         return false;
 
-    BitmapPtr captured(FreeImage_Allocate(width, height, 24));
+    BitmapPtr captured(ImageLibrary().Allocate(width, height, 24, 0, 0, 0));
     if (!captured)
         return false;
     for (int row = 0; row < height; ++row) {
         const std::uint8_t *in = &pixels[std::size_t(height - 1 - row) * width * 4];
-        BYTE *out = FreeImage_GetScanLine(captured.get(), row);
+        BYTE *out = ImageLibrary().GetScanLine(captured.get(), row);
         for (int column = 0; column < width; ++column, in += 4, out += 3) {
             out[FI_RGBA_RED] = in[0];
             out[FI_RGBA_GREEN] = in[1];
@@ -551,11 +554,11 @@ bool Image::LoadFromDesktop(const RectF &rect)
     }
     const int textureWidth = TextureSide(width), textureHeight = TextureSide(height);
     if (textureWidth != width || textureHeight != height) {
-        captured.reset(FreeImage_Rescale(captured.get(), textureWidth, textureHeight, FILTER_BOX));
+        captured.reset(ImageLibrary().Rescale(captured.get(), textureWidth, textureHeight, FILTER_BOX));
         if (!captured)
             return false;
     }
-    BitmapPtr reduced(FreeImage_ConvertTo16Bits565(captured.get()));
+    BitmapPtr reduced(ImageLibrary().ConvertTo16Bits565(captured.get()));
     if (!reduced)
         return false;
     SPTextureResource texture;

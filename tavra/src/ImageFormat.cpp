@@ -1,9 +1,11 @@
 #include "tavra/include/ImageFormat.h"
 
+#include "tavra/include/CompressedTexture.h"
 #include "tavra/include/Debug.h"
 #include "platform/text/Utf.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -161,14 +163,16 @@ bool HeaderDeclaredSize(FIBITMAP *header, int &width, int &height)
 {
     if (!header)
         return false;
-    width = int(FreeImage_GetWidth(header));
-    height = int(FreeImage_GetHeight(header));
-    FreeImage_Unload(header);
+    width = int(ImageLibrary().GetWidth(header));
+    height = int(ImageLibrary().GetHeight(header));
+    ImageLibrary().Unload(header);
     return true;
 }
 
 std::mutex g_libraryMutex;
 int g_libraryUsers = 0;
+// Whether the library has been set up for the engine since the last stop.
+std::atomic<bool> g_librarySetUp{false};
 
 } // namespace
 
@@ -209,7 +213,7 @@ std::optional<ImageFormat> ImageFormatFromFileName(std::u16string_view path)
     // The library matches its extension lists without case; it reads the part
     // after the last dot of what it is given.
     const std::string name = platform::text::ToUtf8(path.substr(dot));
-    return FromFreeImageFormat(FreeImage_GetFIFFromFilename(name.c_str()));
+    return FromFreeImageFormat(ImageLibrary().GetFIFFromFilename(name.c_str()));
 }
 
 std::optional<ImageFormat> ImageFormatFromMemory(const unsigned char *data, std::size_t size)
@@ -220,11 +224,11 @@ std::optional<ImageFormat> ImageFormatFromMemory(const unsigned char *data, std:
         std::memcmp(data, kCompressedTextureMagic, sizeof kCompressedTextureMagic) == 0)
         return ImageFormat::CompressedTexture;
     // The stream only reads the caller's bytes.
-    FIMEMORY *memory = FreeImage_OpenMemory(const_cast<BYTE *>(data), DWORD(size));
+    FIMEMORY *memory = ImageLibrary().OpenMemory(const_cast<BYTE *>(data), DWORD(size));
     if (!memory)
         return std::nullopt;
-    const FREE_IMAGE_FORMAT library = FreeImage_GetFileTypeFromMemory(memory, 0);
-    FreeImage_CloseMemory(memory);
+    const FREE_IMAGE_FORMAT library = ImageLibrary().GetFileTypeFromMemory(memory, 0);
+    ImageLibrary().CloseMemory(memory);
     return FromFreeImageFormat(library);
 }
 
@@ -238,7 +242,7 @@ std::optional<ImageFormat> ImageFormatFromFile(const std::string &hostPath)
     std::fclose(file);
     if (read == sizeof head && std::memcmp(head, kCompressedTextureMagic, sizeof head) == 0)
         return ImageFormat::CompressedTexture;
-    return FromFreeImageFormat(FreeImage_GetFileType(hostPath.c_str(), 0));
+    return FromFreeImageFormat(ImageLibrary().GetFileType(hostPath.c_str(), 0));
 }
 
 bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, FIMEMORY *memory, int &width, int &height)
@@ -249,19 +253,19 @@ bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, FIMEMORY *memory, int &width, in
     if (format == FIF_GIF) {
         BYTE *bytes = nullptr;
         DWORD size = 0;
-        if (!FreeImage_AcquireMemory(memory, &bytes, &size))
+        if (!ImageLibrary().AcquireMemory(memory, &bytes, &size))
             return false;
         read = GifDeclaredSize(InMemory(bytes, size), width, height);
     } else if (format == FIF_ICO) {
         BYTE *bytes = nullptr;
         DWORD size = 0;
-        if (!FreeImage_AcquireMemory(memory, &bytes, &size))
+        if (!ImageLibrary().AcquireMemory(memory, &bytes, &size))
             return false;
         read = IcoDeclaredSize(InMemory(bytes, size), size, width, height);
-    } else if (FreeImage_FIFSupportsNoPixels(format)) {
-        read = HeaderDeclaredSize(FreeImage_LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS), width, height);
+    } else if (ImageLibrary().FIFSupportsNoPixels(format)) {
+        read = HeaderDeclaredSize(ImageLibrary().LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS), width, height);
     }
-    FreeImage_SeekMemory(memory, 0, SEEK_SET);
+    ImageLibrary().SeekMemory(memory, 0, SEEK_SET);
     return read;
 }
 
@@ -270,8 +274,8 @@ bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, const char *hostPath, int &width
     if (!hostPath)
         return false;
     if (format != FIF_GIF && format != FIF_ICO)
-        return FreeImage_FIFSupportsNoPixels(format) &&
-               HeaderDeclaredSize(FreeImage_Load(format, hostPath, FIF_LOAD_NOPIXELS), width, height);
+        return ImageLibrary().FIFSupportsNoPixels(format) &&
+               HeaderDeclaredSize(ImageLibrary().Load(format, hostPath, FIF_LOAD_NOPIXELS), width, height);
     std::FILE *file = std::fopen(hostPath, "rb");
     if (!file)
         return false;
@@ -292,11 +296,23 @@ bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, const char *hostPath, int &width
 bool InitializeImageLibrary()
 {
     std::lock_guard lock(g_libraryMutex);
-    if (g_libraryUsers++ == 0) {
-        FreeImage_Initialise(FALSE);
-        FreeImage_SetOutputMessage(&TraceLibraryMessage);
-    }
+    ++g_libraryUsers;
     return true;
+}
+
+const platform::imaging::FreeImageLibrary &ImageLibrary()
+{
+    const platform::imaging::FreeImageLibrary &library = platform::imaging::FreeImageLibrary::Get();
+    if (g_librarySetUp.load(std::memory_order_acquire))
+        return library;
+    std::lock_guard lock(g_libraryMutex);
+    if (!g_librarySetUp.load(std::memory_order_relaxed)) {
+        library.Initialise(FALSE);
+        library.SetOutputMessage(&TraceLibraryMessage);
+        CompressedTexture::RegisterImagePlugin();
+        g_librarySetUp.store(true, std::memory_order_release);
+    }
+    return library;
 }
 
 void DeinitializeImageLibrary()
@@ -304,9 +320,11 @@ void DeinitializeImageLibrary()
     std::lock_guard lock(g_libraryMutex);
     if (g_libraryUsers == 0)
         return;
-    if (--g_libraryUsers == 0) {
-        FreeImage_SetOutputMessage(nullptr);
-        FreeImage_DeInitialise();
+    if (--g_libraryUsers == 0 && g_librarySetUp.load(std::memory_order_relaxed)) {
+        const platform::imaging::FreeImageLibrary &library = platform::imaging::FreeImageLibrary::Get();
+        library.SetOutputMessage(nullptr);
+        library.DeInitialise();
+        g_librarySetUp.store(false, std::memory_order_release);
     }
 }
 
