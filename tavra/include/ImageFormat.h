@@ -47,14 +47,15 @@ TAVRA_API bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, FIMEMORY *memory, int 
 TAVRA_API bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, const char *hostPath, int &width, int &height);
 
 // Start and stop the image library, counted so that nested start-ups share one
-// library. The library itself is loaded and set up at the first use after a start
-// (a start must not wait for it): its error messages then go to the engine's trace
-// and it learns the compressed texture format.
+// library; the first start also routes its error messages to the engine's trace.
+// The first start loads the library: the engine starts before the GL driver does,
+// and a library loaded once the driver's threads run costs more (its relocations'
+// page protections are flushed from every processor those threads used).
 TAVRA_API bool InitializeImageLibrary();
 TAVRA_API void DeinitializeImageLibrary();
 TAVRA_API int ImageLibraryUsers();
 
-// The image library, set up for the engine: every use of it goes through here.
+// The image library (loaded at its first use): every use of it goes through here.
 const platform::imaging::FreeImageLibrary &ImageLibrary();
 
 } // namespace tavra

@@ -135,17 +135,13 @@ void CompressedTexture::SetUploadFunctions(const UploadFunctions *functions)
     g_uploads = functions ? functions : &kGlUploads;
 }
 
-int CompressedTexture::GetFormatId()
-{
-    ImageLibrary(); // registers the format at the first use of the library
-    return g_formatId;
-}
+int CompressedTexture::GetFormatId() { return g_formatId; }
 
 int CompressedTexture::RegisterImagePlugin()
 {
     // The library may outlive a shutdown of the engine (another user keeps it
     // running); it then still knows the format, which is not registered twice.
-    const platform::imaging::FreeImageLibrary &library = platform::imaging::FreeImage();
+    const platform::imaging::FreeImageLibrary &library = ImageLibrary();
     const FREE_IMAGE_FORMAT known = library.GetFIFFromFormat(kFormatName);
     if (known != FIF_UNKNOWN) {
         g_formatId = int(known);

@@ -30,9 +30,10 @@ extern "C" bool tavraInitialize()
 {
     static UnloadOrder s_unload;
     std::lock_guard lock(g_startMutex);
-    // The image library is set up (and its format registered) at its first use.
-    if (g_starts++ == 0)
+    if (g_starts++ == 0) {
         tavra::InitializeImageLibrary();
+        tavra::CompressedTexture::RegisterImagePlugin();
+    }
     return true;
 }
 

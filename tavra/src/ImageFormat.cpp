@@ -1,11 +1,9 @@
 #include "tavra/include/ImageFormat.h"
 
-#include "tavra/include/CompressedTexture.h"
 #include "tavra/include/Debug.h"
 #include "platform/text/Utf.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -171,8 +169,6 @@ bool HeaderDeclaredSize(FIBITMAP *header, int &width, int &height)
 
 std::mutex g_libraryMutex;
 int g_libraryUsers = 0;
-// Whether the library has been set up for the engine since the last stop.
-std::atomic<bool> g_librarySetUp{false};
 
 } // namespace
 
@@ -296,35 +292,25 @@ bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, const char *hostPath, int &width
 bool InitializeImageLibrary()
 {
     std::lock_guard lock(g_libraryMutex);
-    ++g_libraryUsers;
+    if (g_libraryUsers++ == 0) {
+        const platform::imaging::FreeImageLibrary &library = ImageLibrary();
+        library.Initialise(FALSE);
+        library.SetOutputMessage(&TraceLibraryMessage);
+    }
     return true;
 }
 
-const platform::imaging::FreeImageLibrary &ImageLibrary()
-{
-    const platform::imaging::FreeImageLibrary &library = platform::imaging::FreeImageLibrary::Get();
-    if (g_librarySetUp.load(std::memory_order_acquire))
-        return library;
-    std::lock_guard lock(g_libraryMutex);
-    if (!g_librarySetUp.load(std::memory_order_relaxed)) {
-        library.Initialise(FALSE);
-        library.SetOutputMessage(&TraceLibraryMessage);
-        CompressedTexture::RegisterImagePlugin();
-        g_librarySetUp.store(true, std::memory_order_release);
-    }
-    return library;
-}
+const platform::imaging::FreeImageLibrary &ImageLibrary() { return platform::imaging::FreeImage(); }
 
 void DeinitializeImageLibrary()
 {
     std::lock_guard lock(g_libraryMutex);
     if (g_libraryUsers == 0)
         return;
-    if (--g_libraryUsers == 0 && g_librarySetUp.load(std::memory_order_relaxed)) {
-        const platform::imaging::FreeImageLibrary &library = platform::imaging::FreeImageLibrary::Get();
+    if (--g_libraryUsers == 0) {
+        const platform::imaging::FreeImageLibrary &library = ImageLibrary();
         library.SetOutputMessage(nullptr);
         library.DeInitialise();
-        g_librarySetUp.store(false, std::memory_order_release);
     }
 }
 
