@@ -35,6 +35,7 @@ SdlLibrary LoadSdl()
 #define TRELIN_SDL_BIND(name) BindSdl(handle, "SDL_" #name, sdl.name);
     TRELIN_SDL_FUNCTIONS(TRELIN_SDL_BIND)
 #undef TRELIN_SDL_BIND
+    BindSdl(handle, "SDL_GetWindowWMInfo", sdl.GetWindowWMInfo);
     return sdl;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
+
+// SDL_syswm.h brings in Xlib and its macros (Status, None, Bool): the callers
+// that need the window manager's information include it themselves.
+struct SDL_SysWMinfo;
 
 // The SDL functions the platform layer calls, each named without its "SDL_".
 #define TRELIN_SDL_FUNCTIONS(X) \
@@ -13,7 +16,6 @@
     X(PushEvent) \
     X(CreateWindow) \
     X(DestroyWindow) \
-    X(GetWindowWMInfo) \
     X(GetWindowID) \
     X(ShowWindow) \
     X(HideWindow) \
@@ -43,6 +45,8 @@ struct SdlLibrary {
 #define TRELIN_SDL_MEMBER(name) decltype(&::SDL_##name) name;
     TRELIN_SDL_FUNCTIONS(TRELIN_SDL_MEMBER)
 #undef TRELIN_SDL_MEMBER
+    // Declared in SDL_syswm.h, as SDL declares it.
+    SDL_bool(SDLCALL *GetWindowWMInfo)(SDL_Window *window, SDL_SysWMinfo *info);
 
     // The library, loaded on the first call. A system without it (a broken
     // installation: the package is a dependency) stops the program with a message,

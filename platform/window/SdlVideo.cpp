@@ -7,6 +7,7 @@
 #include "platform/window/Window.h"
 #include "platform/window/WindowTable.h"
 
+#include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <sys/stat.h>
 
