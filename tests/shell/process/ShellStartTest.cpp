@@ -1,5 +1,5 @@
 // Starting the shell: a configuration it cannot use ends the start with a clear
-// error and a non-zero exit code.
+// error and a non-zero exit code; the libraries the shell loads before main.
 #include "shell/SharedKeys.h"
 #include "tests/shell/process/FixtureContent.h"
 #include "tests/shell/process/ShellProcess.h"
@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -136,6 +138,27 @@ TEST_F(StartMovieTest, AStampedBinaryFallbackStartsAndDraws)
     ASSERT_TRUE(shell.WaitForLog("home page loaded")) << shell.Log();
     EXPECT_TRUE(shell.WaitForPixel(shelltest::kPageX, shelltest::kPageY, {255, 0, 0})) << shell.Log();
     EXPECT_TRUE(shell.Running());
+}
+
+// SDL and FreeImage, with the sixty libraries they pull in, are loaded when the
+// first window, sound or picture needs them, not before main: linked again, the
+// shell would map and relocate them at every start and look up every later
+// library's symbols past them.
+TEST(ShellStartTest, NeitherSdlNorTheImageLibraryIsLoadedBeforeMain)
+{
+    // The dynamic loader lists what it loads for the program, then ends it.
+    const std::string command = std::string("LD_TRACE_LOADED_OBJECTS=1 '") + TRELIN_PROGRAM + "' 2>&1";
+    FILE *pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string listed;
+    char buffer[4096];
+    while (std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
+        listed.append(buffer, read);
+    ASSERT_EQ(pclose(pipe), 0) << listed;
+    EXPECT_NE(listed.find("libtavra.so"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("libtrelinplatform.so"), std::string::npos) << listed;
+    for (const char *library : {"libSDL2", "libfreeimage", "libpulse", "libasound", "libcurl"})
+        EXPECT_EQ(listed.find(library), std::string::npos) << library << " is loaded before main:\n" << listed;
 }
 
 } // namespace
