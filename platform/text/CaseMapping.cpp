@@ -1,39 +1,64 @@
 #include "platform/text/CaseMapping.h"
 
+#include <atomic>
 #include <clocale>
 #include <cstdint>
 #include <cwctype>
 #include <locale.h>
 #include <memory>
+#include <mutex>
 #include <wctype.h>
 
 namespace platform::text {
 namespace {
 
-// Both directions for all 65,536 units, filled once from the C library's Unicode
-// locale so that lookups on hot paths cost one load.
-struct CaseTables
-{
+// Both directions for all 65,536 units, from the C library's Unicode locale, so that
+// lookups on hot paths cost one load. Filled a block of 256 units at a time, at the
+// first lookup of a unit in it: filling all of them (three C library calls a unit and
+// a quarter of a megabyte of fresh memory) took milliseconds of every program's
+// start, where almost all text is in the first block.
+class CaseTables {
+public:
+    static constexpr unsigned kBlockUnits = 256;
+
+    // The tables, with the block of `unit` filled.
+    const CaseTables &For(char16_t unit) noexcept
+    {
+        const unsigned block = unit / kBlockUnits;
+        if (!m_filled[block].load(std::memory_order_acquire))
+            Fill(block);
+        return *this;
+    }
+
     char16_t lower[0x10000];
     char16_t upper[0x10000];
     uint8_t space[0x10000 / 8];
 
-    CaseTables()
+private:
+    void Fill(unsigned block) noexcept
     {
-        locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
-        for (uint32_t u = 0; u < 0x10000; ++u) {
+        std::lock_guard lock(m_filling);
+        if (m_filled[block].load(std::memory_order_relaxed))
+            return;
+        if (!m_localeTried) {
+            m_locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+            m_localeTried = true;
+        }
+        // Each block owns its own entries and its own bytes of the space bits.
+        for (uint32_t u = block * kBlockUnits; u < (block + 1) * kBlockUnits; ++u) {
             lower[u] = upper[u] = char16_t(u);
-            space[u / 8] &= uint8_t(~(1u << (u % 8)));
+            if (u % 8 == 0)
+                space[u / 8] = 0;
             if (u >= 0xD800 && u <= 0xDFFF)
                 continue;
-            if (locale) {
-                const wint_t l = towlower_l(wint_t(u), locale);
-                const wint_t h = towupper_l(wint_t(u), locale);
+            if (m_locale) {
+                const wint_t l = towlower_l(wint_t(u), m_locale);
+                const wint_t h = towupper_l(wint_t(u), m_locale);
                 if (l <= 0xFFFF)
                     lower[u] = char16_t(l);
                 if (h <= 0xFFFF)
                     upper[u] = char16_t(h);
-                if (iswspace_l(wint_t(u), locale))
+                if (iswspace_l(wint_t(u), m_locale))
                     space[u / 8] |= uint8_t(1u << (u % 8));
             } else if (u < 0x80) {
                 if (u >= 'A' && u <= 'Z')
@@ -44,38 +69,42 @@ struct CaseTables
                     space[u / 8] |= uint8_t(1u << (u % 8));
             }
         }
-        if (locale)
-            freelocale(locale);
+        m_filled[block].store(true, std::memory_order_release);
     }
+
+    std::atomic<bool> m_filled[0x10000 / kBlockUnits] = {};
+    std::mutex m_filling;
+    locale_t m_locale = locale_t(0); // kept for the process's life once made
+    bool m_localeTried = false;
 };
 
-const CaseTables &Tables()
+CaseTables &Tables()
 {
     // Never destroyed: paths are still matched without regard to case by other
     // modules' exit-time destructors (the engine's font cache unregistering fonts).
-    static const CaseTables *tables = new CaseTables;
+    static CaseTables *tables = new CaseTables;
     return *tables;
 }
 
 } // namespace
 
-char16_t ToLower(char16_t unit) noexcept { return Tables().lower[unit]; }
-char16_t ToUpper(char16_t unit) noexcept { return Tables().upper[unit]; }
+char16_t ToLower(char16_t unit) noexcept { return Tables().For(unit).lower[unit]; }
+char16_t ToUpper(char16_t unit) noexcept { return Tables().For(unit).upper[unit]; }
 
 void ToLower(char16_t *units, size_t count) noexcept
 {
-    const char16_t *table = Tables().lower;
+    CaseTables &tables = Tables();
     for (size_t i = 0; i < count; ++i)
-        units[i] = table[units[i]];
+        units[i] = tables.For(units[i]).lower[units[i]];
 }
 
 void ToUpper(char16_t *units, size_t count) noexcept
 {
-    const char16_t *table = Tables().upper;
+    CaseTables &tables = Tables();
     for (size_t i = 0; i < count; ++i)
-        units[i] = table[units[i]];
+        units[i] = tables.For(units[i]).upper[units[i]];
 }
 
-bool IsSpace(char16_t unit) noexcept { return (Tables().space[unit / 8] >> (unit % 8)) & 1; }
+bool IsSpace(char16_t unit) noexcept { return (Tables().For(unit).space[unit / 8] >> (unit % 8)) & 1; }
 
 } // namespace platform::text

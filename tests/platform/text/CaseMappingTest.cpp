@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
+#include <wctype.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 using namespace platform::text;
@@ -51,6 +58,42 @@ TEST(CaseMappingTest, BufferFormsAndWhiteSpace)
         EXPECT_TRUE(IsSpace(u)) << int(u);
     for (char16_t u : {u'a', u'0', u'\0', u'\u00A0'})
         EXPECT_FALSE(IsSpace(u)) << int(u);
+}
+
+// The tables are filled a block at a time at the first lookup in it: from several
+// threads at once, each starting in another block, every unit still maps as the C
+// library maps it (blocks' edges included).
+TEST(CaseMappingTest, EveryUnitAsTheCLibraryWhicheverBlockIsFilledFirst)
+{
+    locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+    ASSERT_NE(locale, locale_t(0));
+    std::vector<char16_t> lower(0x10000), upper(0x10000);
+    std::vector<bool> space(0x10000);
+    for (uint32_t u = 0; u < 0x10000; ++u) {
+        const bool surrogate = u >= 0xD800 && u <= 0xDFFF;
+        const wint_t l = surrogate ? u : towlower_l(wint_t(u), locale);
+        const wint_t h = surrogate ? u : towupper_l(wint_t(u), locale);
+        lower[u] = l <= 0xFFFF ? char16_t(l) : char16_t(u);
+        upper[u] = h <= 0xFFFF ? char16_t(h) : char16_t(u);
+        space[u] = !surrogate && iswspace_l(wint_t(u), locale);
+    }
+    freelocale(locale);
+
+    constexpr int kThreads = 4;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            // Each thread walks all units from a different quarter on.
+            for (uint32_t i = 0; i < 0x10000; ++i) {
+                const auto u = char16_t((i + uint32_t(t) * 0x4000 + 0x80) & 0xFFFF);
+                if (ToLower(u) != lower[u] || ToUpper(u) != upper[u] || IsSpace(u) != space[u])
+                    ++wrong;
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 } // namespace
