@@ -7,7 +7,8 @@
 // - Start: spawn to the home page in sight (a window that has appeared but still
 //   shows the screen through is not yet), and how many other pictures the window
 //   showed first (goal: shell <= 0.7 of the peer's time, and none).
-// - Still home page: frames and wake-ups of every thread over 10 s (goal: none).
+// - Still home page: frames and wake-ups of every thread over 10 s between two
+//   minute changes (goal: none).
 // - Drag on the calls list: CPU per frame and frames per second while a finger
 //   drags, and how long frames go on after it stopped (goal: CPU at most the
 //   peer's, and no frame more than one frame interval late).
@@ -72,6 +73,19 @@ std::chrono::seconds Watch(std::chrono::seconds full)
 {
     const char *brief = std::getenv("TRELIN_BENCH_BRIEF");
     return brief && *brief && *brief != '0' ? std::min(full, std::chrono::seconds(2)) : full;
+}
+
+// The home page's clock (and the top strip's) draws at each minute change, which a
+// still page must do: a watch of a still page starts after a change, with room
+// before the next.
+void WaitForMinuteRoom(std::chrono::seconds watch)
+{
+    constexpr long kSettle = 2; // seconds for the change's frames to be drawn
+    const long intoMinute = long(std::time(nullptr) % 60);
+    if (intoMinute >= kSettle && 60 - intoMinute > long(watch.count()) + 1)
+        return;
+    const long toNext = intoMinute < kSettle ? kSettle - intoMinute : 60 - intoMinute + kSettle;
+    std::this_thread::sleep_for(std::chrono::seconds(toNext));
 }
 
 std::string PeerDir()
@@ -450,6 +464,7 @@ void BM_StillHomePage(benchmark::State &state)
                 subject.Stop();
                 return;
             }
+            WaitForMinuteRoom(kStill);
             const std::size_t framesBefore = frames->Count();
             const benchusage::Usage before = benchusage::Read(subject.Pid());
             Wait(kStill);
