@@ -51,19 +51,20 @@ bool SdlVideo::Start()
     if (m_started)
         return m_thread == self;
     const bool busWithheld = AvoidStartingSessionBus();
+    const SdlLibrary &sdl = SdlLibrary::Get();
     // The engine hands X11 handles to EGL, so only the X11 driver will do.
-    SdlLibrary::Get().SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    SdlLibrary::Get().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl.SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The desktop's strips are drawn into the window's own framebuffer; a GL one would
     // make SDL re-create the window, and the native window EGL draws into with it.
-    SdlLibrary::Get().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    const bool initialised = SdlLibrary::Get().InitSubSystem(SDL_INIT_VIDEO) == 0;
+    sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const bool initialised = sdl.InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (busWithheld)
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (!initialised)
         return false;
     // Events of native windows SDL did not make (the desktop's regions) arrive raw.
-    SdlLibrary::Get().EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    sdl.EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     m_started = true;
     m_thread = self;
     m_queue = MessageQueue::Current();
@@ -102,14 +103,15 @@ bool SdlVideo::CreateWindow(const std::u16string &title, int x, int y, int width
 {
     if (!Start())
         return false;
-    SDL_Window *window = SdlLibrary::Get().CreateWindow(platform::text::ToUtf8(title).c_str(), x, y, width, height,
+    const SdlLibrary &sdl = SdlLibrary::Get();
+    SDL_Window *window = sdl.CreateWindow(platform::text::ToUtf8(title).c_str(), x, y, width, height,
                                           shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     if (!window)
         return false;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SdlLibrary::Get().GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
-        SdlLibrary::Get().DestroyWindow(window);
+    if (!sdl.GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        sdl.DestroyWindow(window);
         return false;
     }
     {
@@ -118,7 +120,7 @@ bool SdlVideo::CreateWindow(const std::u16string &title, int x, int y, int width
     }
     WatchDisplay();
     out.sdlWindow = window;
-    out.sdlWindowId = SdlLibrary::Get().GetWindowID(window);
+    out.sdlWindowId = sdl.GetWindowID(window);
     out.x11Window = info.info.x11.window;
     return true;
 }

@@ -3,7 +3,6 @@
 // library knows many more formats and numbers them its own way; the engine
 // recognises only these, through an explicit map.
 #include "tavra/include/TavraExport.h"
-#include "platform/imaging/FreeImageLibrary.h"
 
 #include <FreeImage.h>
 
@@ -54,8 +53,5 @@ TAVRA_API bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, const char *hostPath, 
 TAVRA_API bool InitializeImageLibrary();
 TAVRA_API void DeinitializeImageLibrary();
 TAVRA_API int ImageLibraryUsers();
-
-// The image library (loaded at its first use): every use of it goes through here.
-const platform::imaging::FreeImageLibrary &ImageLibrary();
 
 } // namespace tavra

@@ -1,12 +1,14 @@
 #include "tavra/include/CompressedTexture.h"
 
-#include "tavra/include/ImageFormat.h"
 #include "tavra/include/QtcFile.h"
+#include "platform/imaging/FreeImageLibrary.h"
 
 #include <cstdio>
 #include <vector>
 
 namespace tavra {
+
+using platform::imaging::FreeImage;
 
 namespace {
 
@@ -141,7 +143,7 @@ int CompressedTexture::RegisterImagePlugin()
 {
     // The library may outlive a shutdown of the engine (another user keeps it
     // running); it then still knows the format, which is not registered twice.
-    const platform::imaging::FreeImageLibrary &library = ImageLibrary();
+    const platform::imaging::FreeImageLibrary &library = FreeImage();
     const FREE_IMAGE_FORMAT known = library.GetFIFFromFormat(kFormatName);
     if (known != FIF_UNKNOWN) {
         g_formatId = int(known);

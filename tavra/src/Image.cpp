@@ -2,8 +2,8 @@
 
 #include "tavra/include/CompressedTexture.h"
 #include "tavra/include/Debug.h"
-#include "tavra/include/ImageFormat.h"
 #include "tavra/src/HostPath.h"
+#include "platform/imaging/FreeImageLibrary.h"
 
 #include <EGL/egl.h>
 #include <GLES/gl.h>
@@ -20,6 +20,8 @@
 #include <vector>
 
 namespace tavra {
+
+using platform::imaging::FreeImage;
 namespace {
 
 // Ordered-dither thresholds, one 16 x 16 matrix per channel, each a
@@ -87,7 +89,7 @@ static_assert(IsPermutation(kDither[0]) && IsPermutation(kDither[1]) && IsPermut
 constexpr unsigned kMask565Red = 0xf800, kMask565Green = 0x07e0, kMask565Blue = 0x001f;
 
 struct BitmapDeleter {
-    void operator()(FIBITMAP *bitmap) const { ImageLibrary().Unload(bitmap); }
+    void operator()(FIBITMAP *bitmap) const { FreeImage().Unload(bitmap); }
 };
 using BitmapPtr = std::unique_ptr<FIBITMAP, BitmapDeleter>;
 
@@ -110,17 +112,17 @@ FREE_IMAGE_FILTER LibraryFilter(Image::ScaleFilter filter)
 // row first: 5-6-5 from 24 bits, 4-4-4-4 from 32.
 BitmapPtr DitherTo16(FIBITMAP *source)
 {
-    const int width = int(ImageLibrary().GetWidth(source));
-    const int height = int(ImageLibrary().GetHeight(source));
-    const unsigned depth = ImageLibrary().GetBPP(source);
-    BitmapPtr target(ImageLibrary().Allocate(width, height, 16, kMask565Red, kMask565Green, kMask565Blue));
+    const int width = int(FreeImage().GetWidth(source));
+    const int height = int(FreeImage().GetHeight(source));
+    const unsigned depth = FreeImage().GetBPP(source);
+    BitmapPtr target(FreeImage().Allocate(width, height, 16, kMask565Red, kMask565Green, kMask565Blue));
     if (!target)
         return nullptr;
     const int step = int(depth / 8);
     for (int row = 0; row < height; ++row) {
         const int y = height - 1 - row;
-        const BYTE *in = ImageLibrary().GetScanLine(source, y);
-        auto *out = reinterpret_cast<std::uint16_t *>(ImageLibrary().GetScanLine(target.get(), row));
+        const BYTE *in = FreeImage().GetScanLine(source, y);
+        auto *out = reinterpret_cast<std::uint16_t *>(FreeImage().GetScanLine(target.get(), row));
         const std::uint8_t *t0 = &kDither[0][(y & 15) * 16];
         const std::uint8_t *t1 = &kDither[1][(y & 15) * 16];
         const std::uint8_t *t2 = &kDither[2][(y & 15) * 16];
@@ -173,7 +175,7 @@ void Image::Clear()
 void Image::ReplaceBitmap(FIBITMAP *bitmap)
 {
     if (m_bitmap && m_bitmap != bitmap)
-        ImageLibrary().Unload(m_bitmap);
+        FreeImage().Unload(m_bitmap);
     m_bitmap = bitmap;
     m_texture.reset();
 }
@@ -191,9 +193,9 @@ int Image::NextPowerTwo(int n)
 
 int Image::TextureSide(int side) { return side <= kMaxTextureSide ? NextPowerTwo(side) : kMaxTextureSide; }
 
-int Image::GetWidth() const { return m_bitmap ? int(ImageLibrary().GetWidth(m_bitmap)) : 0; }
-int Image::GetHeight() const { return m_bitmap ? int(ImageLibrary().GetHeight(m_bitmap)) : 0; }
-int Image::GetDepth() const { return m_bitmap ? int(ImageLibrary().GetBPP(m_bitmap)) : 0; }
+int Image::GetWidth() const { return m_bitmap ? int(FreeImage().GetWidth(m_bitmap)) : 0; }
+int Image::GetHeight() const { return m_bitmap ? int(FreeImage().GetHeight(m_bitmap)) : 0; }
+int Image::GetDepth() const { return m_bitmap ? int(FreeImage().GetBPP(m_bitmap)) : 0; }
 
 int Image::MaxImageSide()
 {
@@ -250,7 +252,7 @@ bool Image::LoadFile_Internal(ImageType format, const char *hostPath)
     if (!SizeAccepted(read, width, height, hostPath))
         return false;
     try {
-        FIBITMAP *bitmap = ImageLibrary().Load(ToFreeImageFormat(format), hostPath, 0);
+        FIBITMAP *bitmap = FreeImage().Load(ToFreeImageFormat(format), hostPath, 0);
         if (!bitmap)
             return false;
         ReplaceBitmap(bitmap);
@@ -273,11 +275,11 @@ bool Image::LoadMemory(unsigned char *data, unsigned long size)
         m_canModify = false;
         return CompressedTexture::LoadMemory(data, size, m_texture) && m_texture;
     }
-    FIMEMORY *memory = ImageLibrary().OpenMemory(data, DWORD(size));
+    FIMEMORY *memory = FreeImage().OpenMemory(data, DWORD(size));
     if (!memory)
         return false;
     const bool loaded = LoadMemory_Internal(*format, memory);
-    ImageLibrary().CloseMemory(memory);
+    FreeImage().CloseMemory(memory);
     return loaded;
 }
 
@@ -288,7 +290,7 @@ bool Image::LoadMemory_Internal(ImageType format, FIMEMORY *memory)
     if (!SizeAccepted(read, width, height, "an image in memory"))
         return false;
     try {
-        FIBITMAP *bitmap = ImageLibrary().LoadFromMemory(ToFreeImageFormat(format), memory, 0);
+        FIBITMAP *bitmap = FreeImage().LoadFromMemory(ToFreeImageFormat(format), memory, 0);
         if (!bitmap)
             return false;
         ReplaceBitmap(bitmap);
@@ -309,12 +311,12 @@ bool Image::LoadMemory(unsigned char *pixels, int width, int height, int bitsPer
     default: return false;
     }
     Clear();
-    FIBITMAP *bitmap = ImageLibrary().Allocate(width, height, bitsPerPixel, 0, 0, 0);
+    FIBITMAP *bitmap = FreeImage().Allocate(width, height, bitsPerPixel, 0, 0, 0);
     if (!bitmap)
         return false;
-    const unsigned pitch = ImageLibrary().GetPitch(bitmap);
+    const unsigned pitch = FreeImage().GetPitch(bitmap);
     for (int row = 0; row < height; ++row)
-        std::memcpy(ImageLibrary().GetScanLine(bitmap, row), pixels + std::size_t(row) * pitch, pitch);
+        std::memcpy(FreeImage().GetScanLine(bitmap, row), pixels + std::size_t(row) * pitch, pitch);
     ReplaceBitmap(bitmap);
     m_canModify = true;
     return true;
@@ -327,14 +329,14 @@ bool Image::SaveMemory(unsigned char **data, unsigned long *size, ImageType type
     const FREE_IMAGE_FORMAT library = ToFreeImageFormat(type);
     if (library == FIF_UNKNOWN)
         return false;
-    FIMEMORY *memory = ImageLibrary().OpenMemory(nullptr, 0);
+    FIMEMORY *memory = FreeImage().OpenMemory(nullptr, 0);
     if (!memory)
         return false;
     bool saved = false;
     BYTE *bytes = nullptr;
     DWORD count = 0;
-    if (ImageLibrary().SaveToMemory(library, m_bitmap, memory, 0) &&
-        ImageLibrary().AcquireMemory(memory, &bytes, &count) && count > 0) {
+    if (FreeImage().SaveToMemory(library, m_bitmap, memory, 0) &&
+        FreeImage().AcquireMemory(memory, &bytes, &count) && count > 0) {
         auto *copy = static_cast<unsigned char *>(std::malloc(count));
         if (copy) {
             std::memcpy(copy, bytes, count);
@@ -343,13 +345,13 @@ bool Image::SaveMemory(unsigned char **data, unsigned long *size, ImageType type
             saved = true;
         }
     }
-    ImageLibrary().CloseMemory(memory);
+    FreeImage().CloseMemory(memory);
     return saved;
 }
 
 bool Image::FlipHorizontal()
 {
-    if (!Modifiable() || !ImageLibrary().FlipHorizontal(m_bitmap))
+    if (!Modifiable() || !FreeImage().FlipHorizontal(m_bitmap))
         return false;
     m_texture.reset();
     return true;
@@ -357,7 +359,7 @@ bool Image::FlipHorizontal()
 
 bool Image::FlipVertical()
 {
-    if (!Modifiable() || !ImageLibrary().FlipVertical(m_bitmap))
+    if (!Modifiable() || !FreeImage().FlipVertical(m_bitmap))
         return false;
     m_texture.reset();
     return true;
@@ -367,7 +369,7 @@ bool Image::Rescale(int width, int height, ScaleFilter filter)
 {
     if (!Modifiable() || width <= 0 || height <= 0 || !ValidFilter(filter))
         return false;
-    FIBITMAP *scaled = ImageLibrary().Rescale(m_bitmap, width, height, LibraryFilter(filter));
+    FIBITMAP *scaled = FreeImage().Rescale(m_bitmap, width, height, LibraryFilter(filter));
     if (!scaled)
         return false;
     ReplaceBitmap(scaled);
@@ -381,14 +383,14 @@ bool Image::Rescale(int size, ScaleFilter)
     const int width = GetWidth(), height = GetHeight();
     FIBITMAP *result = nullptr;
     if (width < size && height < size) {
-        result = ImageLibrary().Clone(m_bitmap);
+        result = FreeImage().Clone(m_bitmap);
     } else {
         int newWidth = size, newHeight = size;
         if (width > height)
             newHeight = std::max(1, int(double(height) * size / width + 0.5));
         else if (height > width)
             newWidth = std::max(1, int(double(width) * size / height + 0.5));
-        result = ImageLibrary().Rescale(m_bitmap, newWidth, newHeight, FILTER_BILINEAR);
+        result = FreeImage().Rescale(m_bitmap, newWidth, newHeight, FILTER_BILINEAR);
     }
     if (!result)
         return false;
@@ -400,7 +402,7 @@ bool Image::Crop(int left, int top, int right, int bottom)
 {
     if (!Modifiable())
         return false;
-    FIBITMAP *cropped = ImageLibrary().Copy(m_bitmap, left, top, right, bottom);
+    FIBITMAP *cropped = FreeImage().Copy(m_bitmap, left, top, right, bottom);
     if (!cropped)
         return false;
     ReplaceBitmap(cropped);
@@ -413,16 +415,16 @@ bool Image::ResizeForTexture()
     const int newWidth = TextureSide(width), newHeight = TextureSide(height);
     if (newWidth == width && newHeight == height)
         return true;
-    BitmapPtr padded(ImageLibrary().Allocate(newWidth, newHeight, ImageLibrary().GetBPP(m_bitmap),
-                                        ImageLibrary().GetRedMask(m_bitmap), ImageLibrary().GetGreenMask(m_bitmap),
-                                        ImageLibrary().GetBlueMask(m_bitmap)));
+    BitmapPtr padded(FreeImage().Allocate(newWidth, newHeight, FreeImage().GetBPP(m_bitmap),
+                                        FreeImage().GetRedMask(m_bitmap), FreeImage().GetGreenMask(m_bitmap),
+                                        FreeImage().GetBlueMask(m_bitmap)));
     if (!padded)
         return false;
-    const unsigned colours = ImageLibrary().GetColorsUsed(m_bitmap);
-    if (colours > 0 && ImageLibrary().GetPalette(padded.get()) && ImageLibrary().GetPalette(m_bitmap))
-        std::memcpy(ImageLibrary().GetPalette(padded.get()), ImageLibrary().GetPalette(m_bitmap),
+    const unsigned colours = FreeImage().GetColorsUsed(m_bitmap);
+    if (colours > 0 && FreeImage().GetPalette(padded.get()) && FreeImage().GetPalette(m_bitmap))
+        std::memcpy(FreeImage().GetPalette(padded.get()), FreeImage().GetPalette(m_bitmap),
                     colours * sizeof(RGBQUAD));
-    if (!ImageLibrary().Paste(padded.get(), m_bitmap, 0, 0, 256))
+    if (!FreeImage().Paste(padded.get(), m_bitmap, 0, 0, 256))
         return false;
     ReplaceBitmap(padded.release());
     return true;
@@ -450,20 +452,20 @@ bool Image::GetTexture(SPTextureResource &out)
     const int width = GetWidth(), height = GetHeight();
     const int textureWidth = TextureSide(width), textureHeight = TextureSide(height);
     if (textureWidth != width || textureHeight != height) {
-        scaled.reset(ImageLibrary().Rescale(working, textureWidth, textureHeight, FILTER_BILINEAR));
+        scaled.reset(FreeImage().Rescale(working, textureWidth, textureHeight, FILTER_BILINEAR));
         if (!scaled)
             return false;
         working = scaled.get();
     }
-    const unsigned depth = ImageLibrary().GetBPP(working);
-    if ((depth != 24 && depth != 32) || ImageLibrary().GetImageType(working) != FIT_BITMAP) {
-        converted.reset(ImageLibrary().IsTransparent(working) ? ImageLibrary().ConvertTo32Bits(working)
-                                                         : ImageLibrary().ConvertTo24Bits(working));
+    const unsigned depth = FreeImage().GetBPP(working);
+    if ((depth != 24 && depth != 32) || FreeImage().GetImageType(working) != FIT_BITMAP) {
+        converted.reset(FreeImage().IsTransparent(working) ? FreeImage().ConvertTo32Bits(working)
+                                                         : FreeImage().ConvertTo24Bits(working));
         if (!converted)
             return false;
         working = converted.get();
     }
-    const bool alpha = ImageLibrary().GetBPP(working) == 32;
+    const bool alpha = FreeImage().GetBPP(working) == 32;
     BitmapPtr reduced = DitherTo16(working);
     if (!reduced)
         return false;
@@ -514,7 +516,7 @@ bool Image::CreateTexture(GLint internalFormat, GLenum format, GLenum type, FIBI
         return false;
     // The library pads rows to 4 bytes.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    const platform::imaging::FreeImageLibrary &library = ImageLibrary();
+    const platform::imaging::FreeImageLibrary &library = FreeImage();
     return CreateTexture(internalFormat, GLsizei(library.GetWidth(bitmap)), GLsizei(library.GetHeight(bitmap)), format,
                          type, library.GetBits(bitmap), out);
 }
@@ -540,12 +542,12 @@ bool Image::LoadFromDesktop(const RectF &rect)
     if (glGetError() != GL_NO_ERROR)
         return false;
 
-    BitmapPtr captured(ImageLibrary().Allocate(width, height, 24, 0, 0, 0));
+    BitmapPtr captured(FreeImage().Allocate(width, height, 24, 0, 0, 0));
     if (!captured)
         return false;
     for (int row = 0; row < height; ++row) {
         const std::uint8_t *in = &pixels[std::size_t(height - 1 - row) * width * 4];
-        BYTE *out = ImageLibrary().GetScanLine(captured.get(), row);
+        BYTE *out = FreeImage().GetScanLine(captured.get(), row);
         for (int column = 0; column < width; ++column, in += 4, out += 3) {
             out[FI_RGBA_RED] = in[0];
             out[FI_RGBA_GREEN] = in[1];
@@ -554,11 +556,11 @@ bool Image::LoadFromDesktop(const RectF &rect)
     }
     const int textureWidth = TextureSide(width), textureHeight = TextureSide(height);
     if (textureWidth != width || textureHeight != height) {
-        captured.reset(ImageLibrary().Rescale(captured.get(), textureWidth, textureHeight, FILTER_BOX));
+        captured.reset(FreeImage().Rescale(captured.get(), textureWidth, textureHeight, FILTER_BOX));
         if (!captured)
             return false;
     }
-    BitmapPtr reduced(ImageLibrary().ConvertTo16Bits565(captured.get()));
+    BitmapPtr reduced(FreeImage().ConvertTo16Bits565(captured.get()));
     if (!reduced)
         return false;
     SPTextureResource texture;

@@ -1,6 +1,7 @@
 #include "tavra/include/ImageFormat.h"
 
 #include "tavra/include/Debug.h"
+#include "platform/imaging/FreeImageLibrary.h"
 #include "platform/text/Utf.h"
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <mutex>
 
 namespace tavra {
+
+using platform::imaging::FreeImage;
 namespace {
 
 struct FormatEntry {
@@ -161,9 +164,9 @@ bool HeaderDeclaredSize(FIBITMAP *header, int &width, int &height)
 {
     if (!header)
         return false;
-    width = int(ImageLibrary().GetWidth(header));
-    height = int(ImageLibrary().GetHeight(header));
-    ImageLibrary().Unload(header);
+    width = int(FreeImage().GetWidth(header));
+    height = int(FreeImage().GetHeight(header));
+    FreeImage().Unload(header);
     return true;
 }
 
@@ -209,7 +212,7 @@ std::optional<ImageFormat> ImageFormatFromFileName(std::u16string_view path)
     // The library matches its extension lists without case; it reads the part
     // after the last dot of what it is given.
     const std::string name = platform::text::ToUtf8(path.substr(dot));
-    return FromFreeImageFormat(ImageLibrary().GetFIFFromFilename(name.c_str()));
+    return FromFreeImageFormat(FreeImage().GetFIFFromFilename(name.c_str()));
 }
 
 std::optional<ImageFormat> ImageFormatFromMemory(const unsigned char *data, std::size_t size)
@@ -220,11 +223,11 @@ std::optional<ImageFormat> ImageFormatFromMemory(const unsigned char *data, std:
         std::memcmp(data, kCompressedTextureMagic, sizeof kCompressedTextureMagic) == 0)
         return ImageFormat::CompressedTexture;
     // The stream only reads the caller's bytes.
-    FIMEMORY *memory = ImageLibrary().OpenMemory(const_cast<BYTE *>(data), DWORD(size));
+    FIMEMORY *memory = FreeImage().OpenMemory(const_cast<BYTE *>(data), DWORD(size));
     if (!memory)
         return std::nullopt;
-    const FREE_IMAGE_FORMAT library = ImageLibrary().GetFileTypeFromMemory(memory, 0);
-    ImageLibrary().CloseMemory(memory);
+    const FREE_IMAGE_FORMAT library = FreeImage().GetFileTypeFromMemory(memory, 0);
+    FreeImage().CloseMemory(memory);
     return FromFreeImageFormat(library);
 }
 
@@ -238,7 +241,7 @@ std::optional<ImageFormat> ImageFormatFromFile(const std::string &hostPath)
     std::fclose(file);
     if (read == sizeof head && std::memcmp(head, kCompressedTextureMagic, sizeof head) == 0)
         return ImageFormat::CompressedTexture;
-    return FromFreeImageFormat(ImageLibrary().GetFileType(hostPath.c_str(), 0));
+    return FromFreeImageFormat(FreeImage().GetFileType(hostPath.c_str(), 0));
 }
 
 bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, FIMEMORY *memory, int &width, int &height)
@@ -249,19 +252,19 @@ bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, FIMEMORY *memory, int &width, in
     if (format == FIF_GIF) {
         BYTE *bytes = nullptr;
         DWORD size = 0;
-        if (!ImageLibrary().AcquireMemory(memory, &bytes, &size))
+        if (!FreeImage().AcquireMemory(memory, &bytes, &size))
             return false;
         read = GifDeclaredSize(InMemory(bytes, size), width, height);
     } else if (format == FIF_ICO) {
         BYTE *bytes = nullptr;
         DWORD size = 0;
-        if (!ImageLibrary().AcquireMemory(memory, &bytes, &size))
+        if (!FreeImage().AcquireMemory(memory, &bytes, &size))
             return false;
         read = IcoDeclaredSize(InMemory(bytes, size), size, width, height);
-    } else if (ImageLibrary().FIFSupportsNoPixels(format)) {
-        read = HeaderDeclaredSize(ImageLibrary().LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS), width, height);
+    } else if (FreeImage().FIFSupportsNoPixels(format)) {
+        read = HeaderDeclaredSize(FreeImage().LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS), width, height);
     }
-    ImageLibrary().SeekMemory(memory, 0, SEEK_SET);
+    FreeImage().SeekMemory(memory, 0, SEEK_SET);
     return read;
 }
 
@@ -270,8 +273,8 @@ bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, const char *hostPath, int &width
     if (!hostPath)
         return false;
     if (format != FIF_GIF && format != FIF_ICO)
-        return ImageLibrary().FIFSupportsNoPixels(format) &&
-               HeaderDeclaredSize(ImageLibrary().Load(format, hostPath, FIF_LOAD_NOPIXELS), width, height);
+        return FreeImage().FIFSupportsNoPixels(format) &&
+               HeaderDeclaredSize(FreeImage().Load(format, hostPath, FIF_LOAD_NOPIXELS), width, height);
     std::FILE *file = std::fopen(hostPath, "rb");
     if (!file)
         return false;
@@ -293,14 +296,12 @@ bool InitializeImageLibrary()
 {
     std::lock_guard lock(g_libraryMutex);
     if (g_libraryUsers++ == 0) {
-        const platform::imaging::FreeImageLibrary &library = ImageLibrary();
+        const platform::imaging::FreeImageLibrary &library = FreeImage();
         library.Initialise(FALSE);
         library.SetOutputMessage(&TraceLibraryMessage);
     }
     return true;
 }
-
-const platform::imaging::FreeImageLibrary &ImageLibrary() { return platform::imaging::FreeImage(); }
 
 void DeinitializeImageLibrary()
 {
@@ -308,7 +309,7 @@ void DeinitializeImageLibrary()
     if (g_libraryUsers == 0)
         return;
     if (--g_libraryUsers == 0) {
-        const platform::imaging::FreeImageLibrary &library = ImageLibrary();
+        const platform::imaging::FreeImageLibrary &library = FreeImage();
         library.SetOutputMessage(nullptr);
         library.DeInitialise();
     }
