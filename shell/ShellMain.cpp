@@ -250,6 +250,8 @@ int ShellMain::WinMain(const BString &commandLineIn, int showCommand, std::uniqu
 
 ShellMain::StartResult ShellMain::InitInstance(int showCommand, std::unique_ptr<MainWindow> &mainWindow)
 {
+    // The display opens while the application is made: both are a good part of the start.
+    window::StartDisplayAhead();
     const window::UINT appNotifyMessage = window::RegisterWindowMessage(u"SHWMAppNotify");
     const window::UINT pingMessage = window::RegisterWindowMessage(u"WMTrelinAppPing");
 

@@ -36,6 +36,18 @@ bool AvoidStartingSessionBus()
     return setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0) == 0;
 }
 
+bool InitialiseVideo()
+{
+    const SdlLibrary &sdl = SdlLibrary::Get();
+    // The engine hands X11 handles to EGL, so only the X11 driver will do.
+    sdl.SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The desktop's strips are drawn into the window's own framebuffer; a GL one would
+    // make SDL re-create the window, and the native window EGL draws into with it.
+    sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return sdl.InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
 } // namespace
 
 SdlVideo &SdlVideo::Instance()
@@ -44,25 +56,61 @@ SdlVideo &SdlVideo::Instance()
     return *video;
 }
 
+void SdlVideo::StartAhead()
+{
+    const uint32_t self = MessageQueue::CurrentThreadId();
+    std::lock_guard lock(m_mutex);
+    if (m_started || m_thread != 0)
+        return;
+    m_thread = self;
+    // The environment is changed here, before the thread reads it, and put back by
+    // the Start that takes over.
+    m_ahead.busWithheld = AvoidStartingSessionBus();
+    // Loaded here: a library load on the thread would hold the dynamic loader against
+    // the caller's own loads and lookups; SDL's start itself loads nothing.
+    SdlLibrary::Get();
+    m_ahead.callerLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    if (m_ahead.callerLocale)
+        uselocale(m_ahead.callerLocale);
+    m_ahead.thread = std::thread([this] { m_ahead.initialised = InitialiseVideo(); });
+}
+
+bool SdlVideo::TakeOverAhead(bool &initialised, bool &busWithheld)
+{
+    if (!m_ahead.thread.joinable())
+        return false;
+    m_ahead.thread.join();
+    initialised = m_ahead.initialised;
+    busWithheld = m_ahead.busWithheld;
+    // On the thread that asked for it (Start refuses the others).
+    if (m_ahead.callerLocale) {
+        uselocale(LC_GLOBAL_LOCALE);
+        freelocale(m_ahead.callerLocale);
+        m_ahead.callerLocale = locale_t(0);
+    }
+    return true;
+}
+
 bool SdlVideo::Start()
 {
     const uint32_t self = MessageQueue::CurrentThreadId();
     std::lock_guard lock(m_mutex);
-    if (m_started)
-        return m_thread == self;
-    const bool busWithheld = AvoidStartingSessionBus();
-    const SdlLibrary &sdl = SdlLibrary::Get();
-    // The engine hands X11 handles to EGL, so only the X11 driver will do.
-    sdl.SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The desktop's strips are drawn into the window's own framebuffer; a GL one would
-    // make SDL re-create the window, and the native window EGL draws into with it.
-    sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    const bool initialised = sdl.InitSubSystem(SDL_INIT_VIDEO) == 0;
+    // Started, or started ahead for another thread.
+    if (m_started || (m_thread != 0 && m_thread != self))
+        return m_started && m_thread == self;
+    bool initialised = false;
+    bool busWithheld = false;
+    if (!TakeOverAhead(initialised, busWithheld)) {
+        busWithheld = AvoidStartingSessionBus();
+        initialised = InitialiseVideo();
+    }
     if (busWithheld)
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!initialised)
+    if (!initialised) {
+        m_thread = 0;
         return false;
+    }
+    const SdlLibrary &sdl = SdlLibrary::Get();
     // Events of native windows SDL did not make (the desktop's regions) arrive raw.
     sdl.EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     m_started = true;

@@ -8,10 +8,12 @@
 #include "platform/window/WindowTypes.h"
 
 #include <SDL2/SDL_events.h>
+#include <locale.h>
 
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform::window {
@@ -31,6 +33,14 @@ public:
     // Starts the video on the calling thread the first time. False when there is
     // no display, or when another thread owns the video.
     bool Start();
+    // Starts the video for the calling thread on a thread of its own, for the calling
+    // thread's Start to take over (once, before any Start; later calls do nothing).
+    // SDL's own start (the display connections, the keyboard and its input method,
+    // which reads the locale's whole compose table) then goes on beside the caller's.
+    // As SDL starts it sets the process's locale from the environment for a moment:
+    // until its Start, the calling thread keeps a locale of its own, the process's
+    // usual "C". The video belongs to the calling thread from here on.
+    void StartAhead();
 
     bool CreateWindow(const std::u16string &title, int x, int y, int width, int height, NativeWindow &out,
                       bool shown = true);
@@ -69,10 +79,20 @@ private:
     // Puts the desktop's input window back above the regions (after one was made or raised).
     void KeepInputOnTop(void *display);
 
+    // What StartAhead began: taken over by its caller's Start.
+    struct Ahead {
+        std::thread thread;
+        bool initialised = false; // written by the thread, read once it is joined
+        bool busWithheld = false;
+        locale_t callerLocale = locale_t(0);
+    };
+    bool TakeOverAhead(bool &initialised, bool &busWithheld);
+
     std::mutex m_mutex;
+    Ahead m_ahead;
     bool m_started = false;
     bool m_watching = false;
-    uint32_t m_thread = 0;
+    uint32_t m_thread = 0; // the video's thread, from StartAhead or Start on
     void *m_display = nullptr;
     std::weak_ptr<MessageQueue> m_queue;
     InputTranslator m_translator;

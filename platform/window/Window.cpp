@@ -61,6 +61,8 @@ bool UnregisterClass(std::u16string_view className)
     return Table().RemoveClass(className);
 }
 
+void StartDisplayAhead() { SdlVideo::Instance().StartAhead(); }
+
 HWND CreateWindow(std::u16string_view className, const WindowOptions &options)
 {
     WindowTable::Window window;

@@ -37,6 +37,12 @@ bool RegisterClass(std::u16string_view className, WNDPROC proc, UINT style = 0);
 // False while windows of the class exist.
 bool UnregisterClass(std::u16string_view className);
 
+// Opens the display for the calling thread's on-screen windows on a thread of its
+// own, while the caller goes on with its own start; the first on-screen window then
+// finds it open. The display belongs to the calling thread from here on: other
+// threads' on-screen windows are refused. Does nothing once the display is open.
+void StartDisplayAhead();
+
 // Owned by the calling thread. The procedure gets WM_CREATE before this returns;
 // answering -1 to it refuses the window. Null when the class is unknown, the
 // procedure refused, or an on-screen window cannot be made (no display, or the

@@ -1,6 +1,7 @@
 // The video's start and the session bus. Where no bus is named and none is at its
 // usual place, no helper is started to make one (that was a fork of the whole program
-// at every start); a bus the user names is still what the video reaches for. A stand-in
+// at every start); a bus the user names is still what the video reaches for, whether
+// the video starts on the calling thread or ahead on a thread of its own. A stand-in
 // helper on the path leaves a mark when it runs; each start runs in a process of its
 // own, as the video starts once a process.
 #include "platform/window/SdlVideo.h"
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 namespace sessionbustest {
 
@@ -21,7 +23,7 @@ struct BusCase {
     bool helperRuns;
 };
 
-class SessionBusTest : public ::testing::TestWithParam<BusCase> {
+class SessionBusTest : public ::testing::TestWithParam<std::tuple<BusCase, bool>> {
 protected:
     void SetUp() override
     {
@@ -59,7 +61,8 @@ protected:
 
 TEST_P(SessionBusTest, AHelperRunsOnlyForABusTheUserNamed)
 {
-    const BusCase &bus = GetParam();
+    const BusCase &bus = std::get<0>(GetParam());
+    const bool ahead = std::get<1>(GetParam());
     EXPECT_EXIT(
         {
             setenv("PATH", (m_dir + "/bin:/usr/bin:/bin").c_str(), 1);
@@ -68,6 +71,8 @@ TEST_P(SessionBusTest, AHelperRunsOnlyForABusTheUserNamed)
                 setenv("DBUS_SESSION_BUS_ADDRESS", bus.address, 1);
             else
                 unsetenv("DBUS_SESSION_BUS_ADDRESS");
+            if (ahead)
+                platform::window::SdlVideo::Instance().StartAhead();
             if (!platform::window::SdlVideo::Instance().Start())
                 std::exit(3);
             // Programs started later see the environment as it was given.
@@ -79,8 +84,12 @@ TEST_P(SessionBusTest, AHelperRunsOnlyForABusTheUserNamed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Buses, SessionBusTest,
-                         ::testing::Values(BusCase{"NoneNamedNoneThere", nullptr, false},
-                                           BusCase{"OneToStartNamedByTheUser", "autolaunch:", true}),
-                         [](const ::testing::TestParamInfo<BusCase> &info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::Values(BusCase{"NoneNamedNoneThere", nullptr, false},
+                                                              BusCase{"OneToStartNamedByTheUser", "autolaunch:", true}),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<BusCase, bool>> &info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_StartedAhead" : "_StartedHere");
+                         });
 
 } // namespace sessionbustest
