@@ -86,7 +86,7 @@ TEST_P(SessionBusTest, AHelperRunsOnlyForABusTheUserNamed)
 INSTANTIATE_TEST_SUITE_P(Buses, SessionBusTest,
                          ::testing::Combine(::testing::Values(BusCase{"NoneNamedNoneThere", nullptr, false},
                                                               BusCase{"OneToStartNamedByTheUser", "autolaunch:", true}),
-                                            ::testing::Bool()),
+                                            ::testing::Values(false, true)),
                          [](const ::testing::TestParamInfo<std::tuple<BusCase, bool>> &info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "_StartedAhead" : "_StartedHere");
