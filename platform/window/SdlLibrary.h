@@ -23,6 +23,8 @@ struct SDL_SysWMinfo;
     X(GetWindowSurface) \
     X(UpdateWindowSurfaceRects) \
     X(ConvertPixels) \
+    X(CreateThread) \
+    X(WaitThread) \
     X(OpenAudioDevice) \
     X(PauseAudioDevice) \
     X(LockAudioDevice) \

@@ -67,27 +67,46 @@ void SdlVideo::StartAhead()
     // the Start that takes over.
     m_ahead.busWithheld = AvoidStartingSessionBus();
     // Loaded here: a library load on the thread would hold the dynamic loader against
-    // the caller's own loads and lookups; SDL's start itself loads nothing.
-    SdlLibrary::Get();
+    // the caller's own loads.
+    const SdlLibrary &sdl = SdlLibrary::Get();
     m_ahead.callerLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
     if (m_ahead.callerLocale)
         uselocale(m_ahead.callerLocale);
-    m_ahead.thread = std::thread([this] { m_ahead.initialised = InitialiseVideo(); });
+    m_ahead.thread = sdl.CreateThread(
+        [](void *video) {
+            static_cast<SdlVideo *>(video)->m_ahead.initialised = InitialiseVideo();
+            return 0;
+        },
+        "video start", this);
+    if (m_ahead.thread)
+        return;
+    // No thread: the video starts in Start, as without this.
+    if (m_ahead.busWithheld)
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    m_ahead.busWithheld = false;
+    RestoreCallerLocale();
+    m_thread = 0;
+}
+
+void SdlVideo::RestoreCallerLocale()
+{
+    if (!m_ahead.callerLocale)
+        return;
+    uselocale(LC_GLOBAL_LOCALE);
+    freelocale(m_ahead.callerLocale);
+    m_ahead.callerLocale = locale_t(0);
 }
 
 bool SdlVideo::TakeOverAhead(bool &initialised, bool &busWithheld)
 {
-    if (!m_ahead.thread.joinable())
+    if (!m_ahead.thread)
         return false;
-    m_ahead.thread.join();
+    SdlLibrary::Get().WaitThread(m_ahead.thread, nullptr);
+    m_ahead.thread = nullptr;
     initialised = m_ahead.initialised;
     busWithheld = m_ahead.busWithheld;
     // On the thread that asked for it (Start refuses the others).
-    if (m_ahead.callerLocale) {
-        uselocale(LC_GLOBAL_LOCALE);
-        freelocale(m_ahead.callerLocale);
-        m_ahead.callerLocale = locale_t(0);
-    }
+    RestoreCallerLocale();
     return true;
 }
 

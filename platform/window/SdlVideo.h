@@ -8,12 +8,12 @@
 #include "platform/window/WindowTypes.h"
 
 #include <SDL2/SDL_events.h>
+#include <SDL2/SDL_thread.h>
 #include <locale.h>
 
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace platform::window {
@@ -81,12 +81,14 @@ private:
 
     // What StartAhead began: taken over by its caller's Start.
     struct Ahead {
-        std::thread thread;
+        // One of SDL's own: what SDL keeps for a thread goes when it ends.
+        SDL_Thread *thread = nullptr;
         bool initialised = false; // written by the thread, read once it is joined
         bool busWithheld = false;
         locale_t callerLocale = locale_t(0);
     };
     bool TakeOverAhead(bool &initialised, bool &busWithheld);
+    void RestoreCallerLocale();
 
     std::mutex m_mutex;
     Ahead m_ahead;
