@@ -1,9 +1,10 @@
 #pragma once
-// SDL's video subsystem on X11: on-screen windows and their input. SDL wants its
-// events pumped by the thread that started it, so the first thread to make an
-// on-screen window owns the video; its message queue pumps SDL while taking
-// messages (waiting on the display connection in between) and posts the translated
-// input to the windows.
+// SDL's video subsystem on X11: on-screen windows and their input. One thread owns
+// the video and pumps SDL's events: the first thread to make an on-screen window, or
+// the one that asked for the video ahead (SDL's start then runs on a thread of its
+// own; on X11 nothing of that start is bound to the thread that ran it). The owner's
+// message queue pumps SDL while taking messages (waiting on the display connection
+// in between) and posts the translated input to the windows.
 #include "platform/window/InputTranslator.h"
 #include "platform/window/WindowTypes.h"
 
