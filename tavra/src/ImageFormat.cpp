@@ -147,7 +147,10 @@ bool IcoDeclaredSize(const ReadAt &read, std::uint64_t size, int &width, int &he
     const std::int32_t h = std::int32_t(Le32(header + 8)); // colour and mask rows together
     const unsigned bits = Le16(header + 14);
     const std::uint64_t colours = Le32(header + 32);
-    if (headerSize < sizeof header || w <= 0 || h <= 0 || h / 2 == 0 || bits == 0 || bits > 32)
+    // Only the depths icons are made in: for another (12 bits, say) the library's reader
+    // copies rows longer than the rows it made room for.
+    const bool iconDepth = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    if (headerSize < sizeof header || w <= 0 || h <= 0 || h / 2 == 0 || !iconDepth)
         return false;
     const std::uint64_t palette = bits <= 8 ? (colours ? std::min<std::uint64_t>(colours, 1u << bits) : 1u << bits) * 4 : 0;
     const std::uint64_t rows = std::uint64_t(h / 2);

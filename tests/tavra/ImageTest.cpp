@@ -325,6 +325,29 @@ TEST_F(ImageBadInput, AnIconCutAnywhereIsRefused)
     EXPECT_EQ(m_image->GetWidth(), 16);
 }
 
+// An icon's pixels come in the depths icons are made in; any other depth is refused
+// before the library reads a row (its reader wrote past its rows for a 12-bit icon).
+TEST_F(ImageBadInput, AnIconOfADepthIconsDoNotHaveIsRefused)
+{
+    const std::vector<unsigned char> icon = Encode(Quadrants(16, 16).get(), FIF_ICO);
+    ASSERT_GT(icon.size(), 22u);
+    const std::size_t header = std::size_t(icon[6 + 12]) | std::size_t(icon[6 + 13]) << 8 |
+                               std::size_t(icon[6 + 14]) << 16 | std::size_t(icon[6 + 15]) << 24;
+    ASSERT_LT(header + 16, icon.size());
+    for (unsigned bits : {0u, 2u, 7u, 12u, 31u, 33u}) {
+        SCOPED_TRACE(bits);
+        std::vector<unsigned char> odd = icon;
+        odd[header + 14] = static_cast<unsigned char>(bits);
+        odd[header + 15] = 0;
+        int width = 0, height = 0;
+        FIMEMORY *memory = FreeImage_OpenMemory(odd.data(), DWORD(odd.size()));
+        EXPECT_FALSE(tavra::ReadDeclaredSize(FIF_ICO, memory, width, height));
+        FreeImage_CloseMemory(memory);
+        EXPECT_FALSE(m_image->LoadMemory(odd.data(), odd.size()));
+    }
+    EXPECT_TRUE(m_image->LoadMemory(const_cast<unsigned char *>(icon.data()), icon.size()));
+}
+
 TEST(ImageRawPixels, CopiesRowsBottomRowFirst)
 {
     // 3 x 2, 24 bits: rows padded to 12 bytes.
