@@ -64,9 +64,13 @@ public:
     ~RegistryValue()
     {
         // The close waits for a callback in flight; entries it already posted
-        // are then cancelled, so nothing reaches this value once it is gone.
-        if (m_notification != 0)
-            platform::registry::CloseNotification(m_notification);
+        // are then cancelled, so nothing reaches this value once it is gone. Only
+        // the watch posts: a value that never watched leaves the dispatcher alone,
+        // which a value made and dropped on a thread of its own (the sync refresh)
+        // may outlive.
+        if (m_notification == 0)
+            return;
+        platform::registry::CloseNotification(m_notification);
         if (CThreadDispatcher *dispatcher = CThreadDispatcher::Find())
             dispatcher->CancelAll(m_dispatchId);
     }

@@ -127,6 +127,20 @@ TEST_F(RegistryValueTest, DestroyingAValueDropsItsQueuedChanges)
     EXPECT_EQ(fired.count, 0);
 }
 
+// A value that never watched posted nothing, so going it leaves the dispatcher alone:
+// the sync refresh makes and drops its values on a thread of its own, which may end
+// after the dispatcher has gone. Here an entry queued under the value's number stays.
+TEST_F(RegistryValueTest, AValueThatNeverWatchedLeavesTheDispatcherAlone)
+{
+    auto *unwatched = new RegistryValue<std::uint32_t>(Key(u"Test"), u"Unwatched", &RawDword, &ReplaceRawDword);
+    unwatched->SetValue(3);
+    bool ran = false;
+    ui.Get().Post(unwatched->GetDispatchId(), [&ran] { ran = true; });
+    delete unwatched;
+    ui.Get().ProcessAll();
+    EXPECT_TRUE(ran);
+}
+
 TEST_F(RegistryValueTest, TwoWritesBeforeTheUiThreadRunsFireTwice)
 {
     auto key = Key(u"Test");
