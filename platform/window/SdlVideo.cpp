@@ -262,13 +262,14 @@ void SdlVideo::ShowNative(HWND window, bool show, bool raise)
         return;
     auto apply = [record, show, raise]() -> LRESULT {
         if (record.sdlWindow) {
-            auto *sdl = static_cast<SDL_Window *>(record.sdlWindow);
+            auto *sdlWindow = static_cast<SDL_Window *>(record.sdlWindow);
+            const SdlLibrary &sdl = SdlLibrary::Get();
             if (show) {
-                SdlLibrary::Get().ShowWindow(sdl);
+                sdl.ShowWindow(sdlWindow);
                 if (raise)
-                    SdlLibrary::Get().RaiseWindow(sdl);
+                    sdl.RaiseWindow(sdlWindow);
             } else {
-                SdlLibrary::Get().HideWindow(sdl);
+                sdl.HideWindow(sdlWindow);
             }
         } else if (auto *display = static_cast<Display *>(SdlVideo::Instance().NativeDisplay())) {
             if (show) {
@@ -336,11 +337,12 @@ void SdlVideo::HandleSysWm(const SDL_Event &event)
 
 void SdlVideo::Pump()
 {
-    SdlLibrary::Get().PumpEvents();
+    const SdlLibrary &sdl = SdlLibrary::Get();
+    sdl.PumpEvents();
     SDL_Event events[32];
     Desktop &desktop = Desktop::Instance();
     for (;;) {
-        const int count = SdlLibrary::Get().PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        const int count = sdl.PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         if (count <= 0)
             break;
         m_pending.clear();
