@@ -35,6 +35,8 @@ set_target_properties(FreeImage::Headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIE
 # Text drawing.
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+# The engine's own PNG reader (FreeType loads the same library for its glyphs).
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng16)
 
 # HTTP transfers (libcurl), the collation and accent folding of the cities database (ICU).
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)

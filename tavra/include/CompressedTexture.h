@@ -32,6 +32,7 @@ public:
     static void SetUploadFunctions(const UploadFunctions *functions);
 
     // The image library's format id of the plug-in; -1 while none is registered.
+    // While the engine is started, asking sets the library up, which registers it.
     static int GetFormatId();
     // Registers the plug-in with the running image library unless it already
     // knows the format; returns the id (-1 when the library refused).

@@ -11,6 +11,8 @@
 
 #include <GLES/gl.h>
 
+#include <cstddef>
+
 
 namespace tavra {
 
@@ -79,6 +81,11 @@ public:
                               const void *pixels, SPTextureResource &out);
     static bool CreateTexture(GLint internalFormat, GLenum format, GLenum type, FIBITMAP *bitmap,
                               SPTextureResource &out);
+    // The 16-bit texture GetTexture makes, from 24- or 32-bit pixels in the image
+    // library's channel order: `top` is the picture's top row and `stride` the step
+    // to the row below it. The sides are the texture's own.
+    static bool CreateDitheredTexture(const unsigned char *top, std::ptrdiff_t stride, int width, int height,
+                                      int depth, SPTextureResource &out);
 
     // rect is x, y, width, height in 16.16, measured from the top-left of the
     // current GL draw surface, which is read back into the texture.

@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+namespace platform::imaging {
+struct FreeImageLibrary;
+}
+
 namespace tavra {
 
 enum class ImageFormat : int {
@@ -46,12 +50,15 @@ TAVRA_API bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, FIMEMORY *memory, int 
 TAVRA_API bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, const char *hostPath, int &width, int &height);
 
 // Start and stop the image library, counted so that nested start-ups share one
-// library; the first start also routes its error messages to the engine's trace.
-// The first start loads the library: the engine starts before the GL driver does,
-// and a library loaded once the driver's threads run costs more (its relocations'
-// page protections are flushed from every processor those threads used).
+// library. A start loads nothing: the library (some sixty libraries with what it
+// pulls in) is loaded and set up at its first use by the engine, which routes its
+// error messages to the engine's trace and registers the compressed texture format
+// with it. The shell's start shows only pictures read without it (PngTexture).
 TAVRA_API bool InitializeImageLibrary();
 TAVRA_API void DeinitializeImageLibrary();
 TAVRA_API int ImageLibraryUsers();
+// The library for the engine's calls: loaded, and set up while the engine is
+// started, at the first call.
+TAVRA_API const platform::imaging::FreeImageLibrary &ImageLibrary();
 
 } // namespace tavra

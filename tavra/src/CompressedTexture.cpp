@@ -1,4 +1,5 @@
 #include "tavra/include/CompressedTexture.h"
+#include "tavra/include/ImageFormat.h"
 
 #include "tavra/include/QtcFile.h"
 #include "platform/imaging/FreeImageLibrary.h"
@@ -137,7 +138,12 @@ void CompressedTexture::SetUploadFunctions(const UploadFunctions *functions)
     g_uploads = functions ? functions : &kGlUploads;
 }
 
-int CompressedTexture::GetFormatId() { return g_formatId; }
+int CompressedTexture::GetFormatId()
+{
+    // Registered when the engine first uses the library.
+    (void)ImageLibrary();
+    return g_formatId;
+}
 
 int CompressedTexture::RegisterImagePlugin()
 {

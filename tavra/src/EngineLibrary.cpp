@@ -30,10 +30,10 @@ extern "C" bool tavraInitialize()
 {
     static UnloadOrder s_unload;
     std::lock_guard lock(g_startMutex);
-    if (g_starts++ == 0) {
+    // The image library is set up, and the compressed texture format registered
+    // with it, at its first use.
+    if (g_starts++ == 0)
         tavra::InitializeImageLibrary();
-        tavra::CompressedTexture::RegisterImagePlugin();
-    }
     return true;
 }
 

@@ -21,7 +21,6 @@
 
 namespace tavra {
 
-using platform::imaging::FreeImage;
 namespace {
 
 // Ordered-dither thresholds, one 16 x 16 matrix per channel, each a
@@ -86,10 +85,8 @@ constexpr bool IsPermutation(const DitherMatrix &matrix)
 constexpr std::array<DitherMatrix, 3> kDither = {MakeDitherMatrix(0), MakeDitherMatrix(1), MakeDitherMatrix(2)};
 static_assert(IsPermutation(kDither[0]) && IsPermutation(kDither[1]) && IsPermutation(kDither[2]));
 
-constexpr unsigned kMask565Red = 0xf800, kMask565Green = 0x07e0, kMask565Blue = 0x001f;
-
 struct BitmapDeleter {
-    void operator()(FIBITMAP *bitmap) const { FreeImage().Unload(bitmap); }
+    void operator()(FIBITMAP *bitmap) const { ImageLibrary().Unload(bitmap); }
 };
 using BitmapPtr = std::unique_ptr<FIBITMAP, BitmapDeleter>;
 
@@ -108,21 +105,20 @@ FREE_IMAGE_FILTER LibraryFilter(Image::ScaleFilter filter)
     return FILTER_BILINEAR;
 }
 
-// Reduces a 24- or 32-bit bitmap to 16 bits with ordered dithering, picture top
-// row first: 5-6-5 from 24 bits, 4-4-4-4 from 32.
-BitmapPtr DitherTo16(FIBITMAP *source)
+// Reduces 24- or 32-bit pixels in the library's channel order to 16 bits with
+// ordered dithering, top row first: 5-6-5 from 24 bits, 4-4-4-4 from 32. `top` is
+// the picture's top row and `stride` the step to the row below it (negative for
+// the library's bottom-up rows); rows of the result are padded to 4 bytes.
+void DitherTo16(const std::uint8_t *top, std::ptrdiff_t stride, int width, int height, int depth,
+                std::vector<std::uint16_t> &target)
 {
-    const int width = int(FreeImage().GetWidth(source));
-    const int height = int(FreeImage().GetHeight(source));
-    const unsigned depth = FreeImage().GetBPP(source);
-    BitmapPtr target(FreeImage().Allocate(width, height, 16, kMask565Red, kMask565Green, kMask565Blue));
-    if (!target)
-        return nullptr;
-    const int step = int(depth / 8);
+    const std::size_t pitch = (std::size_t(width) + 1) / 2 * 2;
+    target.resize(pitch * std::size_t(height));
+    const int step = depth / 8;
     for (int row = 0; row < height; ++row) {
         const int y = height - 1 - row;
-        const BYTE *in = FreeImage().GetScanLine(source, y);
-        auto *out = reinterpret_cast<std::uint16_t *>(FreeImage().GetScanLine(target.get(), row));
+        const std::uint8_t *in = top + std::ptrdiff_t(row) * stride;
+        std::uint16_t *out = &target[std::size_t(row) * pitch];
         const std::uint8_t *t0 = &kDither[0][(y & 15) * 16];
         const std::uint8_t *t1 = &kDither[1][(y & 15) * 16];
         const std::uint8_t *t2 = &kDither[2][(y & 15) * 16];
@@ -145,7 +141,6 @@ BitmapPtr DitherTo16(FIBITMAP *source)
             }
         }
     }
-    return target;
 }
 
 // The size of the current GL draw surface, which stands for the screen.
@@ -175,7 +170,7 @@ void Image::Clear()
 void Image::ReplaceBitmap(FIBITMAP *bitmap)
 {
     if (m_bitmap && m_bitmap != bitmap)
-        FreeImage().Unload(m_bitmap);
+        ImageLibrary().Unload(m_bitmap);
     m_bitmap = bitmap;
     m_texture.reset();
 }
@@ -193,9 +188,9 @@ int Image::NextPowerTwo(int n)
 
 int Image::TextureSide(int side) { return side <= kMaxTextureSide ? NextPowerTwo(side) : kMaxTextureSide; }
 
-int Image::GetWidth() const { return m_bitmap ? int(FreeImage().GetWidth(m_bitmap)) : 0; }
-int Image::GetHeight() const { return m_bitmap ? int(FreeImage().GetHeight(m_bitmap)) : 0; }
-int Image::GetDepth() const { return m_bitmap ? int(FreeImage().GetBPP(m_bitmap)) : 0; }
+int Image::GetWidth() const { return m_bitmap ? int(ImageLibrary().GetWidth(m_bitmap)) : 0; }
+int Image::GetHeight() const { return m_bitmap ? int(ImageLibrary().GetHeight(m_bitmap)) : 0; }
+int Image::GetDepth() const { return m_bitmap ? int(ImageLibrary().GetBPP(m_bitmap)) : 0; }
 
 int Image::MaxImageSide()
 {
@@ -252,7 +247,7 @@ bool Image::LoadFile_Internal(ImageType format, const char *hostPath)
     if (!SizeAccepted(read, width, height, hostPath))
         return false;
     try {
-        FIBITMAP *bitmap = FreeImage().Load(ToFreeImageFormat(format), hostPath, 0);
+        FIBITMAP *bitmap = ImageLibrary().Load(ToFreeImageFormat(format), hostPath, 0);
         if (!bitmap)
             return false;
         ReplaceBitmap(bitmap);
@@ -275,11 +270,11 @@ bool Image::LoadMemory(unsigned char *data, unsigned long size)
         m_canModify = false;
         return CompressedTexture::LoadMemory(data, size, m_texture) && m_texture;
     }
-    FIMEMORY *memory = FreeImage().OpenMemory(data, DWORD(size));
+    FIMEMORY *memory = ImageLibrary().OpenMemory(data, DWORD(size));
     if (!memory)
         return false;
     const bool loaded = LoadMemory_Internal(*format, memory);
-    FreeImage().CloseMemory(memory);
+    ImageLibrary().CloseMemory(memory);
     return loaded;
 }
 
@@ -290,7 +285,7 @@ bool Image::LoadMemory_Internal(ImageType format, FIMEMORY *memory)
     if (!SizeAccepted(read, width, height, "an image in memory"))
         return false;
     try {
-        FIBITMAP *bitmap = FreeImage().LoadFromMemory(ToFreeImageFormat(format), memory, 0);
+        FIBITMAP *bitmap = ImageLibrary().LoadFromMemory(ToFreeImageFormat(format), memory, 0);
         if (!bitmap)
             return false;
         ReplaceBitmap(bitmap);
@@ -311,12 +306,12 @@ bool Image::LoadMemory(unsigned char *pixels, int width, int height, int bitsPer
     default: return false;
     }
     Clear();
-    FIBITMAP *bitmap = FreeImage().Allocate(width, height, bitsPerPixel, 0, 0, 0);
+    FIBITMAP *bitmap = ImageLibrary().Allocate(width, height, bitsPerPixel, 0, 0, 0);
     if (!bitmap)
         return false;
-    const unsigned pitch = FreeImage().GetPitch(bitmap);
+    const unsigned pitch = ImageLibrary().GetPitch(bitmap);
     for (int row = 0; row < height; ++row)
-        std::memcpy(FreeImage().GetScanLine(bitmap, row), pixels + std::size_t(row) * pitch, pitch);
+        std::memcpy(ImageLibrary().GetScanLine(bitmap, row), pixels + std::size_t(row) * pitch, pitch);
     ReplaceBitmap(bitmap);
     m_canModify = true;
     return true;
@@ -329,14 +324,14 @@ bool Image::SaveMemory(unsigned char **data, unsigned long *size, ImageType type
     const FREE_IMAGE_FORMAT library = ToFreeImageFormat(type);
     if (library == FIF_UNKNOWN)
         return false;
-    FIMEMORY *memory = FreeImage().OpenMemory(nullptr, 0);
+    FIMEMORY *memory = ImageLibrary().OpenMemory(nullptr, 0);
     if (!memory)
         return false;
     bool saved = false;
     BYTE *bytes = nullptr;
     DWORD count = 0;
-    if (FreeImage().SaveToMemory(library, m_bitmap, memory, 0) &&
-        FreeImage().AcquireMemory(memory, &bytes, &count) && count > 0) {
+    if (ImageLibrary().SaveToMemory(library, m_bitmap, memory, 0) &&
+        ImageLibrary().AcquireMemory(memory, &bytes, &count) && count > 0) {
         auto *copy = static_cast<unsigned char *>(std::malloc(count));
         if (copy) {
             std::memcpy(copy, bytes, count);
@@ -345,13 +340,13 @@ bool Image::SaveMemory(unsigned char **data, unsigned long *size, ImageType type
             saved = true;
         }
     }
-    FreeImage().CloseMemory(memory);
+    ImageLibrary().CloseMemory(memory);
     return saved;
 }
 
 bool Image::FlipHorizontal()
 {
-    if (!Modifiable() || !FreeImage().FlipHorizontal(m_bitmap))
+    if (!Modifiable() || !ImageLibrary().FlipHorizontal(m_bitmap))
         return false;
     m_texture.reset();
     return true;
@@ -359,7 +354,7 @@ bool Image::FlipHorizontal()
 
 bool Image::FlipVertical()
 {
-    if (!Modifiable() || !FreeImage().FlipVertical(m_bitmap))
+    if (!Modifiable() || !ImageLibrary().FlipVertical(m_bitmap))
         return false;
     m_texture.reset();
     return true;
@@ -369,7 +364,7 @@ bool Image::Rescale(int width, int height, ScaleFilter filter)
 {
     if (!Modifiable() || width <= 0 || height <= 0 || !ValidFilter(filter))
         return false;
-    FIBITMAP *scaled = FreeImage().Rescale(m_bitmap, width, height, LibraryFilter(filter));
+    FIBITMAP *scaled = ImageLibrary().Rescale(m_bitmap, width, height, LibraryFilter(filter));
     if (!scaled)
         return false;
     ReplaceBitmap(scaled);
@@ -383,14 +378,14 @@ bool Image::Rescale(int size, ScaleFilter)
     const int width = GetWidth(), height = GetHeight();
     FIBITMAP *result = nullptr;
     if (width < size && height < size) {
-        result = FreeImage().Clone(m_bitmap);
+        result = ImageLibrary().Clone(m_bitmap);
     } else {
         int newWidth = size, newHeight = size;
         if (width > height)
             newHeight = std::max(1, int(double(height) * size / width + 0.5));
         else if (height > width)
             newWidth = std::max(1, int(double(width) * size / height + 0.5));
-        result = FreeImage().Rescale(m_bitmap, newWidth, newHeight, FILTER_BILINEAR);
+        result = ImageLibrary().Rescale(m_bitmap, newWidth, newHeight, FILTER_BILINEAR);
     }
     if (!result)
         return false;
@@ -402,7 +397,7 @@ bool Image::Crop(int left, int top, int right, int bottom)
 {
     if (!Modifiable())
         return false;
-    FIBITMAP *cropped = FreeImage().Copy(m_bitmap, left, top, right, bottom);
+    FIBITMAP *cropped = ImageLibrary().Copy(m_bitmap, left, top, right, bottom);
     if (!cropped)
         return false;
     ReplaceBitmap(cropped);
@@ -415,16 +410,16 @@ bool Image::ResizeForTexture()
     const int newWidth = TextureSide(width), newHeight = TextureSide(height);
     if (newWidth == width && newHeight == height)
         return true;
-    BitmapPtr padded(FreeImage().Allocate(newWidth, newHeight, FreeImage().GetBPP(m_bitmap),
-                                        FreeImage().GetRedMask(m_bitmap), FreeImage().GetGreenMask(m_bitmap),
-                                        FreeImage().GetBlueMask(m_bitmap)));
+    BitmapPtr padded(ImageLibrary().Allocate(newWidth, newHeight, ImageLibrary().GetBPP(m_bitmap),
+                                        ImageLibrary().GetRedMask(m_bitmap), ImageLibrary().GetGreenMask(m_bitmap),
+                                        ImageLibrary().GetBlueMask(m_bitmap)));
     if (!padded)
         return false;
-    const unsigned colours = FreeImage().GetColorsUsed(m_bitmap);
-    if (colours > 0 && FreeImage().GetPalette(padded.get()) && FreeImage().GetPalette(m_bitmap))
-        std::memcpy(FreeImage().GetPalette(padded.get()), FreeImage().GetPalette(m_bitmap),
+    const unsigned colours = ImageLibrary().GetColorsUsed(m_bitmap);
+    if (colours > 0 && ImageLibrary().GetPalette(padded.get()) && ImageLibrary().GetPalette(m_bitmap))
+        std::memcpy(ImageLibrary().GetPalette(padded.get()), ImageLibrary().GetPalette(m_bitmap),
                     colours * sizeof(RGBQUAD));
-    if (!FreeImage().Paste(padded.get(), m_bitmap, 0, 0, 256))
+    if (!ImageLibrary().Paste(padded.get(), m_bitmap, 0, 0, 256))
         return false;
     ReplaceBitmap(padded.release());
     return true;
@@ -452,31 +447,47 @@ bool Image::GetTexture(SPTextureResource &out)
     const int width = GetWidth(), height = GetHeight();
     const int textureWidth = TextureSide(width), textureHeight = TextureSide(height);
     if (textureWidth != width || textureHeight != height) {
-        scaled.reset(FreeImage().Rescale(working, textureWidth, textureHeight, FILTER_BILINEAR));
+        scaled.reset(ImageLibrary().Rescale(working, textureWidth, textureHeight, FILTER_BILINEAR));
         if (!scaled)
             return false;
         working = scaled.get();
     }
-    const unsigned depth = FreeImage().GetBPP(working);
-    if ((depth != 24 && depth != 32) || FreeImage().GetImageType(working) != FIT_BITMAP) {
-        converted.reset(FreeImage().IsTransparent(working) ? FreeImage().ConvertTo32Bits(working)
-                                                         : FreeImage().ConvertTo24Bits(working));
+    const platform::imaging::FreeImageLibrary &library = ImageLibrary();
+    const unsigned bits = library.GetBPP(working);
+    if ((bits != 24 && bits != 32) || library.GetImageType(working) != FIT_BITMAP) {
+        converted.reset(library.IsTransparent(working) ? library.ConvertTo32Bits(working)
+                                                       : library.ConvertTo24Bits(working));
         if (!converted)
             return false;
         working = converted.get();
     }
-    const bool alpha = FreeImage().GetBPP(working) == 32;
-    BitmapPtr reduced = DitherTo16(working);
-    if (!reduced)
-        return false;
+    const int depth = int(library.GetBPP(working));
+    const std::ptrdiff_t pitch = std::ptrdiff_t(library.GetPitch(working));
+    const BYTE *top = library.GetScanLine(working, textureHeight - 1);
     SPTextureResource texture;
-    const bool created = alpha ? CreateTexture(GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, reduced.get(), texture)
-                               : CreateTexture(GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, reduced.get(), texture);
-    if (!created)
+    if (!CreateDitheredTexture(top, -pitch, textureWidth, textureHeight, depth, texture))
         return false;
     m_texture = texture;
     out = std::move(texture);
     return true;
+}
+
+bool Image::CreateDitheredTexture(const unsigned char *top, std::ptrdiff_t stride, int width, int height, int depth,
+                                  SPTextureResource &out)
+{
+    if (!top || width <= 0 || height <= 0 || (depth != 24 && depth != 32))
+        return false;
+    std::vector<std::uint16_t> reduced;
+    try {
+        DitherTo16(top, stride, width, height, depth, reduced);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    // Rows of the result are padded to 4 bytes.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    return depth == 32
+               ? CreateTexture(GL_RGBA, width, height, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, reduced.data(), out)
+               : CreateTexture(GL_RGB, width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, reduced.data(), out);
 }
 
 SPTextureResource Image::ScriptGetTexture()
@@ -516,7 +527,7 @@ bool Image::CreateTexture(GLint internalFormat, GLenum format, GLenum type, FIBI
         return false;
     // The library pads rows to 4 bytes.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    const platform::imaging::FreeImageLibrary &library = FreeImage();
+    const platform::imaging::FreeImageLibrary &library = ImageLibrary();
     return CreateTexture(internalFormat, GLsizei(library.GetWidth(bitmap)), GLsizei(library.GetHeight(bitmap)), format,
                          type, library.GetBits(bitmap), out);
 }
@@ -542,12 +553,12 @@ bool Image::LoadFromDesktop(const RectF &rect)
     if (glGetError() != GL_NO_ERROR)
         return false;
 
-    BitmapPtr captured(FreeImage().Allocate(width, height, 24, 0, 0, 0));
+    BitmapPtr captured(ImageLibrary().Allocate(width, height, 24, 0, 0, 0));
     if (!captured)
         return false;
     for (int row = 0; row < height; ++row) {
         const std::uint8_t *in = &pixels[std::size_t(height - 1 - row) * width * 4];
-        BYTE *out = FreeImage().GetScanLine(captured.get(), row);
+        BYTE *out = ImageLibrary().GetScanLine(captured.get(), row);
         for (int column = 0; column < width; ++column, in += 4, out += 3) {
             out[FI_RGBA_RED] = in[0];
             out[FI_RGBA_GREEN] = in[1];
@@ -556,11 +567,11 @@ bool Image::LoadFromDesktop(const RectF &rect)
     }
     const int textureWidth = TextureSide(width), textureHeight = TextureSide(height);
     if (textureWidth != width || textureHeight != height) {
-        captured.reset(FreeImage().Rescale(captured.get(), textureWidth, textureHeight, FILTER_BOX));
+        captured.reset(ImageLibrary().Rescale(captured.get(), textureWidth, textureHeight, FILTER_BOX));
         if (!captured)
             return false;
     }
-    BitmapPtr reduced(FreeImage().ConvertTo16Bits565(captured.get()));
+    BitmapPtr reduced(ImageLibrary().ConvertTo16Bits565(captured.get()));
     if (!reduced)
         return false;
     SPTextureResource texture;

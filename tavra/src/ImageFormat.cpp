@@ -1,10 +1,12 @@
 #include "tavra/include/ImageFormat.h"
 
+#include "tavra/include/CompressedTexture.h"
 #include "tavra/include/Debug.h"
 #include "platform/imaging/FreeImageLibrary.h"
 #include "platform/text/Utf.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +16,6 @@
 
 namespace tavra {
 
-using platform::imaging::FreeImage;
 namespace {
 
 struct FormatEntry {
@@ -167,14 +168,16 @@ bool HeaderDeclaredSize(FIBITMAP *header, int &width, int &height)
 {
     if (!header)
         return false;
-    width = int(FreeImage().GetWidth(header));
-    height = int(FreeImage().GetHeight(header));
-    FreeImage().Unload(header);
+    width = int(ImageLibrary().GetWidth(header));
+    height = int(ImageLibrary().GetHeight(header));
+    ImageLibrary().Unload(header);
     return true;
 }
 
 std::mutex g_libraryMutex;
 int g_libraryUsers = 0;
+// Whether the library was started for the current users.
+std::atomic<bool> g_libraryStarted{false};
 
 } // namespace
 
@@ -215,7 +218,7 @@ std::optional<ImageFormat> ImageFormatFromFileName(std::u16string_view path)
     // The library matches its extension lists without case; it reads the part
     // after the last dot of what it is given.
     const std::string name = platform::text::ToUtf8(path.substr(dot));
-    return FromFreeImageFormat(FreeImage().GetFIFFromFilename(name.c_str()));
+    return FromFreeImageFormat(ImageLibrary().GetFIFFromFilename(name.c_str()));
 }
 
 std::optional<ImageFormat> ImageFormatFromMemory(const unsigned char *data, std::size_t size)
@@ -226,11 +229,11 @@ std::optional<ImageFormat> ImageFormatFromMemory(const unsigned char *data, std:
         std::memcmp(data, kCompressedTextureMagic, sizeof kCompressedTextureMagic) == 0)
         return ImageFormat::CompressedTexture;
     // The stream only reads the caller's bytes.
-    FIMEMORY *memory = FreeImage().OpenMemory(const_cast<BYTE *>(data), DWORD(size));
+    FIMEMORY *memory = ImageLibrary().OpenMemory(const_cast<BYTE *>(data), DWORD(size));
     if (!memory)
         return std::nullopt;
-    const FREE_IMAGE_FORMAT library = FreeImage().GetFileTypeFromMemory(memory, 0);
-    FreeImage().CloseMemory(memory);
+    const FREE_IMAGE_FORMAT library = ImageLibrary().GetFileTypeFromMemory(memory, 0);
+    ImageLibrary().CloseMemory(memory);
     return FromFreeImageFormat(library);
 }
 
@@ -244,7 +247,7 @@ std::optional<ImageFormat> ImageFormatFromFile(const std::string &hostPath)
     std::fclose(file);
     if (read == sizeof head && std::memcmp(head, kCompressedTextureMagic, sizeof head) == 0)
         return ImageFormat::CompressedTexture;
-    return FromFreeImageFormat(FreeImage().GetFileType(hostPath.c_str(), 0));
+    return FromFreeImageFormat(ImageLibrary().GetFileType(hostPath.c_str(), 0));
 }
 
 bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, FIMEMORY *memory, int &width, int &height)
@@ -255,19 +258,19 @@ bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, FIMEMORY *memory, int &width, in
     if (format == FIF_GIF) {
         BYTE *bytes = nullptr;
         DWORD size = 0;
-        if (!FreeImage().AcquireMemory(memory, &bytes, &size))
+        if (!ImageLibrary().AcquireMemory(memory, &bytes, &size))
             return false;
         read = GifDeclaredSize(InMemory(bytes, size), width, height);
     } else if (format == FIF_ICO) {
         BYTE *bytes = nullptr;
         DWORD size = 0;
-        if (!FreeImage().AcquireMemory(memory, &bytes, &size))
+        if (!ImageLibrary().AcquireMemory(memory, &bytes, &size))
             return false;
         read = IcoDeclaredSize(InMemory(bytes, size), size, width, height);
-    } else if (FreeImage().FIFSupportsNoPixels(format)) {
-        read = HeaderDeclaredSize(FreeImage().LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS), width, height);
+    } else if (ImageLibrary().FIFSupportsNoPixels(format)) {
+        read = HeaderDeclaredSize(ImageLibrary().LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS), width, height);
     }
-    FreeImage().SeekMemory(memory, 0, SEEK_SET);
+    ImageLibrary().SeekMemory(memory, 0, SEEK_SET);
     return read;
 }
 
@@ -276,8 +279,8 @@ bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, const char *hostPath, int &width
     if (!hostPath)
         return false;
     if (format != FIF_GIF && format != FIF_ICO)
-        return FreeImage().FIFSupportsNoPixels(format) &&
-               HeaderDeclaredSize(FreeImage().Load(format, hostPath, FIF_LOAD_NOPIXELS), width, height);
+        return ImageLibrary().FIFSupportsNoPixels(format) &&
+               HeaderDeclaredSize(ImageLibrary().Load(format, hostPath, FIF_LOAD_NOPIXELS), width, height);
     std::FILE *file = std::fopen(hostPath, "rb");
     if (!file)
         return false;
@@ -298,11 +301,7 @@ bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, const char *hostPath, int &width
 bool InitializeImageLibrary()
 {
     std::lock_guard lock(g_libraryMutex);
-    if (g_libraryUsers++ == 0) {
-        const platform::imaging::FreeImageLibrary &library = FreeImage();
-        library.Initialise(FALSE);
-        library.SetOutputMessage(&TraceLibraryMessage);
-    }
+    ++g_libraryUsers;
     return true;
 }
 
@@ -311,11 +310,27 @@ void DeinitializeImageLibrary()
     std::lock_guard lock(g_libraryMutex);
     if (g_libraryUsers == 0)
         return;
-    if (--g_libraryUsers == 0) {
-        const platform::imaging::FreeImageLibrary &library = FreeImage();
+    if (--g_libraryUsers == 0 && g_libraryStarted.load(std::memory_order_relaxed)) {
+        const platform::imaging::FreeImageLibrary &library = platform::imaging::FreeImage();
         library.SetOutputMessage(nullptr);
         library.DeInitialise();
+        g_libraryStarted.store(false, std::memory_order_release);
     }
+}
+
+const platform::imaging::FreeImageLibrary &ImageLibrary()
+{
+    if (!g_libraryStarted.load(std::memory_order_acquire)) {
+        std::lock_guard lock(g_libraryMutex);
+        if (g_libraryUsers > 0 && !g_libraryStarted.load(std::memory_order_relaxed)) {
+            const platform::imaging::FreeImageLibrary &library = platform::imaging::FreeImage();
+            library.Initialise(FALSE);
+            library.SetOutputMessage(&TraceLibraryMessage);
+            CompressedTexture::RegisterImagePlugin();
+            g_libraryStarted.store(true, std::memory_order_release);
+        }
+    }
+    return platform::imaging::FreeImage();
 }
 
 int ImageLibraryUsers()

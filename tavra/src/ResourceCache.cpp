@@ -2,6 +2,8 @@
 
 #include "foundation/RefCounted.h"
 #include "tavra/include/Image.h"
+#include "tavra/src/HostPath.h"
+#include "tavra/src/PngTexture.h"
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -27,10 +29,14 @@ bool ResourceCache::GetTexture(const Bstrlib::BString &path, SPTextureResource &
             return true;
         }
     }
-    boost::intrusive_ptr<Image> image(new Image);
     SPTextureResource texture;
-    if (!image->LoadFile(path) || !image->GetTexture(texture) || !texture)
-        return false;
+    // Most pictures are PNGs the engine reads itself; the rest go through an image.
+    const bool read = PngTexture::IsPngName(path.view()) && PngTexture::Load(HostPath(path), texture) && texture;
+    if (!read) {
+        boost::intrusive_ptr<Image> image(new Image);
+        if (!image->LoadFile(path) || !image->GetTexture(texture) || !texture)
+            return false;
+    }
     if (entry != m_index.end())
         entry->second = texture;
     else

@@ -162,3 +162,26 @@ TEST(ShellStartTest, NeitherSdlNorTheImageLibraryIsLoadedBeforeMain)
 }
 
 } // namespace
+
+namespace {
+
+// The bundled home page, with the pictures the start shows, comes up without the
+// image library: the engine reads those PNGs itself.
+TEST(ShellStartTest, TheHomePageShowsWithoutLoadingTheImageLibrary)
+{
+    ShellProcess shell;
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    ASSERT_TRUE(shell.Start());
+    ASSERT_TRUE(shell.WaitForLog("Navigate in complete: Trelin://home.page")) << shell.Log();
+    std::ifstream maps("/proc/" + std::to_string(shell.Pid()) + "/maps");
+    ASSERT_TRUE(maps) << "the shell is not running";
+    std::string line;
+    bool engineMapped = false;
+    while (std::getline(maps, line)) {
+        engineMapped = engineMapped || line.find("libtavra.so") != std::string::npos;
+        EXPECT_EQ(line.find("libfreeimage"), std::string::npos) << line;
+    }
+    EXPECT_TRUE(engineMapped);
+}
+
+} // namespace

@@ -1,0 +1,243 @@
+// The engine's own PNG reader: it takes exactly the pictures the image library
+// would read to the same pixels, makes the same texture from them, and refuses
+// damaged files without reading past them.
+#include "tavra/src/PngTexture.h"
+
+#include "tavra/include/Image.h"
+#include "tavra/include/ResourceCache.h"
+#include "tests/support/GlTestContext.h"
+#include "tests/support/MovieDocumentFolder.h"
+#include "tests/support/MovieDocumentWriter.h"
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <csetjmp>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tavra::PngTexture;
+
+struct PngSpec {
+    const char *label;
+    int width = 4;
+    int height = 4;
+    int colourType = PNG_COLOR_TYPE_RGB;
+    int bitDepth = 8;
+    bool interlaced = false;
+    bool gamma = false;
+    bool srgb = false;
+    bool transparentColour = false;
+};
+
+int Channels(int colourType)
+{
+    switch (colourType) {
+    case PNG_COLOR_TYPE_GRAY: return 1;
+    case PNG_COLOR_TYPE_PALETTE: return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+    case PNG_COLOR_TYPE_RGB: return 3;
+    default: return 4;
+    }
+}
+
+// Channel c of the pixel at (x, y), top row first: every value differs from its
+// neighbours', so a row or a channel out of place shows.
+std::uint8_t Sample(int x, int y, int c) { return std::uint8_t(x * 37 + y * 91 + c * 53 + 7); }
+
+void WriteToVector(png_structp png, png_bytep data, png_size_t size)
+{
+    auto *out = static_cast<std::vector<std::uint8_t> *>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + size);
+}
+
+std::vector<std::uint8_t> WritePng(const PngSpec &spec)
+{
+    std::vector<std::uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    const int channels = Channels(spec.colourType);
+    const int bytesPerSample = spec.bitDepth / 8;
+    std::vector<std::vector<std::uint8_t>> rows(spec.height);
+    for (int y = 0; y < spec.height; ++y)
+        for (int x = 0; x < spec.width; ++x)
+            for (int c = 0; c < channels; ++c)
+                for (int b = 0; b < bytesPerSample; ++b)
+                    rows[y].push_back(spec.colourType == PNG_COLOR_TYPE_PALETTE ? std::uint8_t((x + y) % 4)
+                                                                                  : Sample(x, y, c));
+    std::vector<png_bytep> pointers;
+    for (auto &row : rows)
+        pointers.push_back(row.data());
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        ADD_FAILURE() << "libpng could not write " << spec.label;
+        return {};
+    }
+    png_set_write_fn(png, &out, &WriteToVector, nullptr);
+    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth, spec.colourType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 99, 199}};
+    if (spec.colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_PLTE(png, info, palette, 4);
+    if (spec.gamma)
+        png_set_gAMA(png, info, 1.0 / 1.8);
+    if (spec.srgb)
+        png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    png_color_16 transparent{};
+    transparent.red = Sample(0, 0, 0);
+    if (spec.transparentColour)
+        png_set_tRNS(png, info, nullptr, 0, &transparent);
+    png_set_rows(png, info, pointers.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+const PngSpec kRgb{"8-bit RGB", 8, 4};
+const PngSpec kRgba{"8-bit RGBA", 4, 4, PNG_COLOR_TYPE_RGB_ALPHA};
+const PngSpec kInterlaced{"interlaced RGB", 16, 8, PNG_COLOR_TYPE_RGB, 8, true};
+
+TEST(PngTextureDecode, TakesOnlyWhatTheImageLibraryReadsToTheSamePixels)
+{
+    const struct {
+        PngSpec spec;
+        bool taken;
+    } cases[] = {
+        {kRgb, true},
+        {kRgba, true},
+        {kInterlaced, true},
+        {{"one pixel", 1, 1}, true},
+        {{"the largest texture side", 512, 2}, true},
+        {{"a side that is no power of two", 6, 4}, false},
+        {{"a side past a texture's", 1024, 2}, false},
+        {{"grey", 4, 4, PNG_COLOR_TYPE_GRAY}, false},
+        {{"grey and alpha", 4, 4, PNG_COLOR_TYPE_GRAY_ALPHA}, false},
+        {{"a palette", 4, 4, PNG_COLOR_TYPE_PALETTE}, false},
+        {{"16-bit RGB", 4, 4, PNG_COLOR_TYPE_RGB, 16}, false},
+        {{"a transparent colour", 4, 4, PNG_COLOR_TYPE_RGB, 8, false, false, false, true}, false},
+        {{"a gamma", 4, 4, PNG_COLOR_TYPE_RGB, 8, false, true}, false},
+        {{"an sRGB colour space", 4, 4, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, true}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.spec.label);
+        const std::vector<std::uint8_t> file = WritePng(c.spec);
+        ASSERT_FALSE(file.empty());
+        PngTexture::Pixels pixels;
+        ASSERT_EQ(PngTexture::Decode(file.data(), file.size(), pixels), c.taken);
+        if (!c.taken) {
+            EXPECT_TRUE(pixels.rows.empty());
+            continue;
+        }
+        const int channels = Channels(c.spec.colourType);
+        ASSERT_EQ(pixels.width, c.spec.width);
+        ASSERT_EQ(pixels.height, c.spec.height);
+        ASSERT_EQ(pixels.depth, channels * 8);
+        ASSERT_EQ(pixels.pitch, std::size_t(c.spec.width * channels));
+        ASSERT_EQ(pixels.rows.size(), pixels.pitch * std::size_t(c.spec.height));
+        // Top row first, in the image library's channel order.
+        const int order[4] = {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE, FI_RGBA_ALPHA};
+        int wrong = 0;
+        for (int y = 0; y < c.spec.height; ++y)
+            for (int x = 0; x < c.spec.width; ++x)
+                for (int ch = 0; ch < channels; ++ch)
+                    wrong += pixels.rows[std::size_t(y) * pixels.pitch + std::size_t(x * channels + order[ch])] !=
+                             Sample(x, y, ch);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(PngTextureDecode, RefusesDamagedPictures)
+{
+    const std::vector<std::uint8_t> good = WritePng(kInterlaced);
+    ASSERT_GT(good.size(), 60u);
+    PngTexture::Pixels pixels;
+    ASSERT_TRUE(PngTexture::Decode(good.data(), good.size(), pixels));
+
+    std::vector<std::vector<std::uint8_t>> damaged;
+    // Cut short: in the signature, in the header, in the pixels, before the end.
+    for (std::size_t length : {std::size_t(0), std::size_t(5), std::size_t(20), good.size() / 2, good.size() - 12})
+        damaged.emplace_back(good.begin(), good.begin() + std::ptrdiff_t(length));
+    // A pixel byte changed (its chunk's checksum no longer matches).
+    damaged.push_back(good);
+    damaged.back()[good.size() - 20] ^= 0x55;
+    // Not a PNG at all.
+    damaged.push_back(good);
+    damaged.back()[1] = 'J';
+    for (std::size_t i = 0; i < damaged.size(); ++i) {
+        SCOPED_TRACE(i);
+        // Exactly the damaged bytes, so that a read past them would be caught.
+        const std::vector<std::uint8_t> bytes = damaged[i];
+        pixels.rows.assign(3, 1);
+        EXPECT_FALSE(PngTexture::Decode(bytes.empty() ? nullptr : bytes.data(), bytes.size(), pixels));
+        EXPECT_TRUE(pixels.rows.empty());
+    }
+    EXPECT_FALSE(PngTexture::DecodeFile("/nonexistent/picture.png", pixels));
+}
+
+TEST(PngTextureDecode, KnowsPngNamesInAnyCase)
+{
+    EXPECT_TRUE(PngTexture::IsPngName(u"\\Trelin\\images\\backdrop.png"));
+    EXPECT_TRUE(PngTexture::IsPngName(u"A.PnG"));
+    EXPECT_FALSE(PngTexture::IsPngName(u"backdrop.png.jpg"));
+    EXPECT_FALSE(PngTexture::IsPngName(u"png"));
+    EXPECT_FALSE(PngTexture::IsPngName(u""));
+}
+
+class PngTextureGl : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_gl.Valid()) << m_gl.Error();
+        tavra::ResourceCache::Destroy();
+    }
+    void TearDown() override { tavra::ResourceCache::Destroy(); }
+
+    std::vector<testsupport::Rgba> Draw(const tavra::SPTextureResource &texture, int width, int height)
+    {
+        m_gl.Clear({0, 0, 0, 0});
+        m_gl.DrawTexture(texture->GetName(), width, height);
+        return m_gl.Pixels(0, 0, width, height);
+    }
+
+    testsupport::GlTestContext m_gl{64, 64};
+    testsupport::MovieDocumentFolder m_folder;
+};
+
+// The texture a picture gets through the cache (read here when it can be) is the
+// one the image library's reading makes, texel for texel.
+TEST_F(PngTextureGl, TheCacheMakesTheTextureTheImageLibraryWould)
+{
+    const PngSpec specs[] = {kRgb, kRgba, kInterlaced, {"a side that is no power of two", 6, 5},
+                             {"a palette", 4, 4, PNG_COLOR_TYPE_PALETTE}};
+    for (const PngSpec &spec : specs) {
+        SCOPED_TRACE(spec.label);
+        const std::string name = std::string("picture-") + std::to_string(&spec - specs) + ".png";
+        testsupport::MovieDocumentWriter::WriteFile(m_folder.HostPath(name), WritePng(spec));
+        const Bstrlib::BString path(m_folder.EnginePath(std::u16string(name.begin(), name.end())));
+
+        tavra::SPTextureResource cached;
+        ASSERT_TRUE(tavra::ResourceCache::Instance().GetTexture(path, cached));
+        boost::intrusive_ptr<tavra::Image> image(new tavra::Image);
+        tavra::SPTextureResource decoded;
+        ASSERT_TRUE(image->LoadFile(path));
+        ASSERT_TRUE(image->GetTexture(decoded));
+
+        const int width = tavra::Image::TextureSide(spec.width), height = tavra::Image::TextureSide(spec.height);
+        const std::vector<testsupport::Rgba> expected = Draw(decoded, width, height);
+        const std::vector<testsupport::Rgba> got = Draw(cached, width, height);
+        ASSERT_EQ(got.size(), expected.size());
+        int different = 0;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            different += !(got[i] == expected[i]);
+        EXPECT_EQ(different, 0);
+    }
+}
+
+} // namespace
