@@ -168,6 +168,9 @@ void Application::Launch()
     if (!m_window)
         throw std::runtime_error("Application::Launch HWND is null, SetHWND must be called first");
 
+    // Before the stage, which waits for the GL driver started ahead: the favourites
+    // are read meanwhile.
+    WarmUpContactStore();
     NotifyDisplayDriver(true);
     const bool staged = m_stage.Initialize(m_window);
     NotifyDisplayDriver(false);
@@ -195,7 +198,6 @@ void Application::Launch()
         AttachComponentReferences(*m_navigation->GetTopLevelPageGroup());
     for (const std::unique_ptr<PreloadImage> &image : m_preloadImages)
         tavra::ResourceCache::Instance().AddPersistentTexture(image->GetPath().ToString());
-    WarmUpContactStore();
 }
 
 void Application::WarmUpContactStore()

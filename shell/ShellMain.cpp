@@ -5,6 +5,7 @@
 #include "foundation/LogEntry.h"
 #include "foundation/RegistryKey.h"
 #include "platform/debug/DebugOutput.h"
+#include "platform/display/Display.h"
 #include "platform/power/PowerQueue.h"
 #include "platform/process/NamedMutex.h"
 #include "platform/process/RuntimeFolder.h"
@@ -19,6 +20,7 @@
 #include "shell/CrashDump.h"
 #include "shell/MainWindow.h"
 #include "shell/Navigation.h"
+#include "tavra/include/GLESStage.h"
 #include "tavra/include/HashPaths.h"
 #include "tavra/include/ResourceCache.h"
 
@@ -250,8 +252,13 @@ int ShellMain::WinMain(const BString &commandLineIn, int showCommand, std::uniqu
 
 ShellMain::StartResult ShellMain::InitInstance(int showCommand, std::unique_ptr<MainWindow> &mainWindow)
 {
-    // The display opens while the application is made: both are a good part of the start.
+    // The display opens, and the GL driver loads, while the application is made: the
+    // three are most of the start. The driver's settings go into the environment
+    // before the display's thread reads it; the driver starts once SDL is loaded, as
+    // its load holds the dynamic loader that any other load would wait for.
+    platform::display::ConfigureRasteriser();
     window::StartDisplayAhead();
+    tavra::GLESStage::StartDisplayAhead();
     const window::UINT appNotifyMessage = window::RegisterWindowMessage(u"SHWMAppNotify");
     const window::UINT pingMessage = window::RegisterWindowMessage(u"WMTrelinAppPing");
 

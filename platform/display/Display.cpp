@@ -11,7 +11,7 @@ namespace platform::display {
 
 using platform::window::WindowTable;
 
-void *NativeDisplay()
+void ConfigureRasteriser()
 {
     // GL here is Mesa's software rasteriser standing in for the phone's graphics chip.
     // Our frames are small: rasterised on the thread that draws them they cost less than
@@ -19,6 +19,11 @@ void *NativeDisplay()
     // a frame. Read when the GL display is first opened; a value the user set is kept.
     static const bool rasteriserThreads = setenv("LP_NUM_THREADS", "0", 0) == 0;
     (void)rasteriserThreads;
+}
+
+void *NativeDisplay()
+{
+    ConfigureRasteriser();
     return platform::window::SdlVideo::Instance().NativeDisplay();
 }
 

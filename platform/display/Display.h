@@ -9,8 +9,13 @@
 namespace platform::display {
 
 // The X11 Display* of the display's video (as EGLNativeDisplayType); null until
-// an on-screen window exists.
+// an on-screen window exists. Sets the rasteriser up first (ConfigureRasteriser).
 void *NativeDisplay();
+
+// Puts the GL rasteriser's settings into the environment, where the driver reads
+// them when it loads; a value the user set is kept. Once per process; call it
+// before threads that read the environment start (the video's start ahead).
+void ConfigureRasteriser();
 
 // The X11 window id of an on-screen window (as EGLNativeWindowType); 0 for a
 // hidden window or a handle that names no window. For a window on the desktop it is

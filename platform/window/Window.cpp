@@ -61,7 +61,14 @@ bool UnregisterClass(std::u16string_view className)
     return Table().RemoveClass(className);
 }
 
-void StartDisplayAhead() { SdlVideo::Instance().StartAhead(); }
+void StartDisplayAhead()
+{
+    SdlVideo::Instance().StartAhead();
+    // The caller's message queue is made now, as its windows will need it: a thread's
+    // first queue registers its destructor with the dynamic loader, which waits while
+    // another thread loads a library (the GL driver, started ahead too).
+    (void)MessageQueue::Current();
+}
 
 HWND CreateWindow(std::u16string_view className, const WindowOptions &options)
 {

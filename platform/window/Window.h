@@ -41,6 +41,7 @@ bool UnregisterClass(std::u16string_view className);
 // own, while the caller goes on with its own start; the first on-screen window then
 // finds it open. The display belongs to the calling thread from here on: other
 // threads' on-screen windows are refused. Does nothing once the display is open.
+// Makes the calling thread's message queue.
 void StartDisplayAhead();
 
 // Owned by the calling thread. The procedure gets WM_CREATE before this returns;

@@ -18,6 +18,13 @@ public:
     GLESStage();
     ~GLESStage() override;
 
+    // Starts the GL driver for the off-screen display on a thread of its own, so that
+    // its load (most of a start) overlaps the caller's work until Initialize, which
+    // waits for it. Call platform::display::ConfigureRasteriser first, before any
+    // thread that reads the environment starts. Without a thread, Initialize starts
+    // the driver as before.
+    static void StartDisplayAhead();
+
     // True when the context is current on the calling thread with the fixed GL
     // state set. What a failure already made stays until destruction.
     bool Initialize(HWND window) override;

@@ -28,6 +28,8 @@ GLESStage::~GLESStage()
     m_display = EGL_NO_DISPLAY;
 }
 
+void GLESStage::StartDisplayAhead() { OffscreenPresenter::StartDisplayAhead(); }
+
 bool GLESStage::Initialize(HWND window)
 {
     m_hWnd = window;

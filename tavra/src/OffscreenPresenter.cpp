@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace tavra {
 
@@ -23,6 +26,52 @@ EGLDisplay OffscreenDisplay()
     if (!getPlatformDisplay)
         return EGL_NO_DISPLAY;
     return getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+}
+
+// The off-screen display's start on a thread of its own. Loading the driver holds
+// the dynamic loader for most of the start, so whatever else loads a library or
+// makes a thread meanwhile waits for it; the caller starts it once its own loads
+// are done.
+class DisplayStartAhead {
+public:
+    ~DisplayStartAhead() { Wait(); }
+
+    void Start()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_thread.joinable())
+            return;
+        try {
+            m_thread = std::thread([] {
+                const EGLDisplay display = OffscreenDisplay();
+                if (display != EGL_NO_DISPLAY)
+                    eglInitialize(display, nullptr, nullptr);
+            });
+        } catch (const std::system_error &) {
+            // No thread: Create starts the display itself.
+        }
+    }
+
+    void Wait()
+    {
+        std::thread thread;
+        {
+            std::lock_guard lock(m_mutex);
+            thread = std::move(m_thread);
+        }
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::thread m_thread;
+};
+
+DisplayStartAhead &StartAhead()
+{
+    static DisplayStartAhead ahead;
+    return ahead;
 }
 
 bool HasExtension(const char *list, const char *name)
@@ -44,8 +93,11 @@ OffscreenPresenter::OffscreenPresenter(platform::window::HWND window, EGLDisplay
 
 OffscreenPresenter::~OffscreenPresenter() = default;
 
+void OffscreenPresenter::StartDisplayAhead() { StartAhead().Start(); }
+
 std::unique_ptr<OffscreenPresenter> OffscreenPresenter::Create(platform::window::HWND window)
 {
+    StartAhead().Wait();
     const unsigned long native = platform::display::NativeWindow(window);
     if (!native)
         return nullptr;

@@ -24,8 +24,13 @@ class OffscreenPresenter {
 public:
     // For an on-screen window whose server takes our shared memory, with the off-screen
     // display initialized; null otherwise (traced when the window is on screen).
+    // Waits for a start ahead (StartDisplayAhead) to end first.
     static std::unique_ptr<OffscreenPresenter> Create(platform::window::HWND window);
     ~OffscreenPresenter();
+
+    // Initializes the off-screen display on a thread of its own; a later Create
+    // finds it initialized. The thread is waited for by Create, or at exit.
+    static void StartDisplayAhead();
 
     EGLDisplay Display() const { return m_display; }
 

@@ -186,6 +186,36 @@ TEST_F(StagePresent, TheWindowShowsTheFrameThroughSharedMemoryAndFollowsItsSize)
     EXPECT_EQ(width, kWidth * 2);
 }
 
+// Runs in a process of its own (see test.cmake): the GL driver starts on a thread
+// ahead of everything else, as the shell starts it, while the window is made.
+TEST_F(StagePresent, ADisplayStartedAheadShowsTheFramesAsAnyOther)
+{
+    if (!platform::display::NativeDisplay() && std::getenv("DISPLAY")) {
+        ASSERT_NO_FATAL_FAILURE(UsePrivateServer());
+    }
+    tavra::GLESStage::StartDisplayAhead();
+    // Asked again while it runs: one start.
+    tavra::GLESStage::StartDisplayAhead();
+    window = CreateWindow(kClass, {.title = u"Stage", .width = kWidth, .height = kHeight, .onScreen = true});
+    if (!window) {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X display";
+        FAIL() << "no on-screen window";
+    }
+    {
+        tavra::GLESStage stage;
+        ASSERT_TRUE(stage.Initialize(window));
+        EXPECT_TRUE(g_traces.empty()) << "drawn off-screen, as without the start ahead";
+        ExpectFrameShown(stage, kWidth, kHeight);
+    }
+    // The stage ended the display it found started; a later start ahead and stage
+    // start it again.
+    tavra::GLESStage::StartDisplayAhead();
+    tavra::GLESStage stage;
+    ASSERT_TRUE(stage.Initialize(window));
+    ExpectFrameShown(stage, kWidth, kHeight);
+}
+
 // Runs in a process of its own (see test.cmake): the process's video opens on a
 // server without shared memory.
 TEST_F(StagePresent, WithoutSharedMemoryTheWindowSurfaceShowsTheFrameAndSaysWhy)

@@ -1,10 +1,12 @@
 # The engine's first traces reach a handler connected before any engine call:
 # that needs a process in which no other test has called the engine yet. The
 # stage's pictures read back from the X server are read on a server of the test's
-# own (no other program's window over them), so the process's video opens there.
+# own (no other program's window over them), so the process's video opens there;
+# a display started ahead must be the process's first.
 set(alone "EngineLibraryLoad.AHandlerConnectedFirstReceivesTheFirstTraces"
   "StagePresent.TheWindowShowsTheFrameThroughSharedMemoryAndFollowsItsSize"
-  "StagePresent.WithoutSharedMemoryTheWindowSurfaceShowsTheFrameAndSaysWhy")
+  "StagePresent.WithoutSharedMemoryTheWindowSurfaceShowsTheFrameAndSaysWhy"
+  "StagePresent.ADisplayStartedAheadShowsTheFramesAsAnyOther")
 # The stage's frames are read back through the X server.
 target_link_libraries(${name} PRIVATE X11::X11)
 # The largest program: run in two shares side by side.
