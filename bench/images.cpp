@@ -1,7 +1,9 @@
 // A 512 x 512 PNG to a texture: decoding, the 16-bit dithered reduction and
-// upload, and the two together. Needs a GL context: under xvfb-run, or Mesa's
-// surfaceless platform without a display.
+// upload, and the two together; decoding and the whole way again through the
+// engine's own PNG reader, against the image library's (the first ones). Needs a
+// GL context: under xvfb-run, or Mesa's surfaceless platform without a display.
 #include "tavra/include/Image.h"
+#include "tavra/src/PngTexture.h"
 
 #include "bench/BenchGlContext.h"
 
@@ -11,6 +13,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -96,5 +99,41 @@ void BM_BitmapToTexture(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BitmapToTexture)->Unit(benchmark::kMicrosecond);
+
+void BM_PngDecodeOwnReader(benchmark::State &state)
+{
+    std::vector<unsigned char> png = Png();
+    tavra::PngTexture::Pixels pixels;
+    for (auto _ : state) {
+        if (!tavra::PngTexture::Decode(png.data(), png.size(), pixels)) {
+            state.SkipWithError("not read");
+            break;
+        }
+        benchmark::DoNotOptimize(pixels.rows.data());
+    }
+}
+BENCHMARK(BM_PngDecodeOwnReader)->Unit(benchmark::kMicrosecond);
+
+void BM_PngToTextureOwnReader(benchmark::State &state)
+{
+    if (!MakeContextCurrent()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    std::vector<unsigned char> png = Png();
+    for (auto _ : state) {
+        tavra::PngTexture::Pixels pixels;
+        tavra::SPTextureResource texture;
+        if (!tavra::PngTexture::Decode(png.data(), png.size(), pixels) ||
+            !tavra::Image::CreateDitheredTexture(pixels.rows.data(), std::ptrdiff_t(pixels.pitch), pixels.width,
+                                                 pixels.height, pixels.depth, texture)) {
+            state.SkipWithError("not read");
+            break;
+        }
+        glFinish();
+        benchmark::DoNotOptimize(texture);
+    }
+}
+BENCHMARK(BM_PngToTextureOwnReader)->Unit(benchmark::kMicrosecond);
 
 } // namespace
