@@ -24,7 +24,7 @@ namespace {
 
 using tavra::PngTexture;
 
-struct PngSpec {
+struct PngFixture {
     const char *label;
     int width = 4;
     int height = 4;
@@ -57,42 +57,42 @@ void WriteToVector(png_structp png, png_bytep data, png_size_t size)
     out->insert(out->end(), data, data + size);
 }
 
-std::vector<std::uint8_t> WritePng(const PngSpec &spec)
+std::vector<std::uint8_t> WritePng(const PngFixture &fixture)
 {
     std::vector<std::uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    const int channels = Channels(spec.colourType);
-    const int bytesPerSample = spec.bitDepth / 8;
-    std::vector<std::vector<std::uint8_t>> rows(spec.height);
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x)
+    const int channels = Channels(fixture.colourType);
+    const int bytesPerSample = fixture.bitDepth / 8;
+    std::vector<std::vector<std::uint8_t>> rows(fixture.height);
+    for (int y = 0; y < fixture.height; ++y)
+        for (int x = 0; x < fixture.width; ++x)
             for (int c = 0; c < channels; ++c)
                 for (int b = 0; b < bytesPerSample; ++b)
-                    rows[y].push_back(spec.colourType == PNG_COLOR_TYPE_PALETTE ? std::uint8_t((x + y) % 4)
+                    rows[y].push_back(fixture.colourType == PNG_COLOR_TYPE_PALETTE ? std::uint8_t((x + y) % 4)
                                                                                   : Sample(x, y, c));
     std::vector<png_bytep> pointers;
     for (auto &row : rows)
         pointers.push_back(row.data());
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        ADD_FAILURE() << "libpng could not write " << spec.label;
+        ADD_FAILURE() << "libpng could not write " << fixture.label;
         return {};
     }
     png_set_write_fn(png, &out, &WriteToVector, nullptr);
-    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth, spec.colourType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, png_uint_32(fixture.width), png_uint_32(fixture.height), fixture.bitDepth, fixture.colourType,
+                 fixture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_color palette[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 99, 199}};
-    if (spec.colourType == PNG_COLOR_TYPE_PALETTE)
+    if (fixture.colourType == PNG_COLOR_TYPE_PALETTE)
         png_set_PLTE(png, info, palette, 4);
-    if (spec.gamma)
+    if (fixture.gamma)
         png_set_gAMA(png, info, 1.0 / 1.8);
-    if (spec.srgb)
+    if (fixture.srgb)
         png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
     png_color_16 transparent{};
     transparent.red = Sample(0, 0, 0);
-    if (spec.transparentColour)
+    if (fixture.transparentColour)
         png_set_tRNS(png, info, nullptr, 0, &transparent);
     png_set_rows(png, info, pointers.data());
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
@@ -100,14 +100,14 @@ std::vector<std::uint8_t> WritePng(const PngSpec &spec)
     return out;
 }
 
-const PngSpec kRgb{"8-bit RGB", 8, 4};
-const PngSpec kRgba{"8-bit RGBA", 4, 4, PNG_COLOR_TYPE_RGB_ALPHA};
-const PngSpec kInterlaced{"interlaced RGB", 16, 8, PNG_COLOR_TYPE_RGB, 8, true};
+const PngFixture kRgb{"8-bit RGB", 8, 4};
+const PngFixture kRgba{"8-bit RGBA", 4, 4, PNG_COLOR_TYPE_RGB_ALPHA};
+const PngFixture kInterlaced{"interlaced RGB", 16, 8, PNG_COLOR_TYPE_RGB, 8, true};
 
 TEST(PngTextureDecode, TakesOnlyWhatTheImageLibraryReadsToTheSamePixels)
 {
     const struct {
-        PngSpec spec;
+        PngFixture fixture;
         bool taken;
     } cases[] = {
         {kRgb, true},
@@ -126,8 +126,8 @@ TEST(PngTextureDecode, TakesOnlyWhatTheImageLibraryReadsToTheSamePixels)
         {{"an sRGB colour space", 4, 4, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, true}, false},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.spec.label);
-        const std::vector<std::uint8_t> file = WritePng(c.spec);
+        SCOPED_TRACE(c.fixture.label);
+        const std::vector<std::uint8_t> file = WritePng(c.fixture);
         ASSERT_FALSE(file.empty());
         PngTexture::Pixels pixels;
         ASSERT_EQ(PngTexture::Decode(file.data(), file.size(), pixels), c.taken);
@@ -135,17 +135,17 @@ TEST(PngTextureDecode, TakesOnlyWhatTheImageLibraryReadsToTheSamePixels)
             EXPECT_TRUE(pixels.rows.empty());
             continue;
         }
-        const int channels = Channels(c.spec.colourType);
-        ASSERT_EQ(pixels.width, c.spec.width);
-        ASSERT_EQ(pixels.height, c.spec.height);
+        const int channels = Channels(c.fixture.colourType);
+        ASSERT_EQ(pixels.width, c.fixture.width);
+        ASSERT_EQ(pixels.height, c.fixture.height);
         ASSERT_EQ(pixels.depth, channels * 8);
-        ASSERT_EQ(pixels.pitch, std::size_t(c.spec.width * channels));
-        ASSERT_EQ(pixels.rows.size(), pixels.pitch * std::size_t(c.spec.height));
+        ASSERT_EQ(pixels.pitch, std::size_t(c.fixture.width * channels));
+        ASSERT_EQ(pixels.rows.size(), pixels.pitch * std::size_t(c.fixture.height));
         // Top row first, in the image library's channel order.
         const int order[4] = {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE, FI_RGBA_ALPHA};
         int wrong = 0;
-        for (int y = 0; y < c.spec.height; ++y)
-            for (int x = 0; x < c.spec.width; ++x)
+        for (int y = 0; y < c.fixture.height; ++y)
+            for (int x = 0; x < c.fixture.width; ++x)
                 for (int ch = 0; ch < channels; ++ch)
                     wrong += pixels.rows[std::size_t(y) * pixels.pitch + std::size_t(x * channels + order[ch])] !=
                              Sample(x, y, ch);
@@ -214,12 +214,12 @@ protected:
 // one the image library's reading makes, texel for texel.
 TEST_F(PngTextureGl, TheCacheMakesTheTextureTheImageLibraryWould)
 {
-    const PngSpec specs[] = {kRgb, kRgba, kInterlaced, {"a side that is no power of two", 6, 5},
-                             {"a palette", 4, 4, PNG_COLOR_TYPE_PALETTE}};
-    for (const PngSpec &spec : specs) {
-        SCOPED_TRACE(spec.label);
-        const std::string name = std::string("picture-") + std::to_string(&spec - specs) + ".png";
-        testsupport::MovieDocumentWriter::WriteFile(m_folder.HostPath(name), WritePng(spec));
+    const PngFixture fixtures[] = {kRgb, kRgba, kInterlaced, {"a side that is no power of two", 6, 5},
+                                {"a palette", 4, 4, PNG_COLOR_TYPE_PALETTE}};
+    for (const PngFixture &fixture : fixtures) {
+        SCOPED_TRACE(fixture.label);
+        const std::string name = std::string("picture-") + std::to_string(&fixture - fixtures) + ".png";
+        testsupport::MovieDocumentWriter::WriteFile(m_folder.HostPath(name), WritePng(fixture));
         const Bstrlib::BString path(m_folder.EnginePath(std::u16string(name.begin(), name.end())));
 
         tavra::SPTextureResource cached;
@@ -229,7 +229,7 @@ TEST_F(PngTextureGl, TheCacheMakesTheTextureTheImageLibraryWould)
         ASSERT_TRUE(image->LoadFile(path));
         ASSERT_TRUE(image->GetTexture(decoded));
 
-        const int width = tavra::Image::TextureSide(spec.width), height = tavra::Image::TextureSide(spec.height);
+        const int width = tavra::Image::TextureSide(fixture.width), height = tavra::Image::TextureSide(fixture.height);
         const std::vector<testsupport::Rgba> expected = Draw(decoded, width, height);
         const std::vector<testsupport::Rgba> got = Draw(cached, width, height);
         ASSERT_EQ(got.size(), expected.size());
