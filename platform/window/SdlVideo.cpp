@@ -123,6 +123,9 @@ bool SdlVideo::Start()
         busWithheld = AvoidStartingSessionBus();
         initialised = InitialiseVideo();
     }
+    // Another thread may be reading the environment meanwhile (the GL driver, started
+    // ahead): the variable went in last, so taking it out moves only the list's end,
+    // and no reader misses another variable.
     if (busWithheld)
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (!initialised) {

@@ -141,6 +141,26 @@ protected:
         setenv("DISPLAY", server->Name().c_str(), 1);
     }
 
+    // The process's video on a server of the test's own, unless it is open already
+    // (in a run of the whole program, on the shared one).
+    void UseOwnServerUnlessOpen()
+    {
+        if (!platform::display::NativeDisplay() && std::getenv("DISPLAY")) {
+            ASSERT_NO_FATAL_FAILURE(UsePrivateServer());
+        }
+    }
+
+    // An on-screen window; the test is skipped without an X display.
+    void OpenWindow()
+    {
+        window = CreateWindow(kClass, {.title = u"Stage", .width = kWidth, .height = kHeight, .onScreen = true});
+        if (!window) {
+            if (!std::getenv("DISPLAY"))
+                GTEST_SKIP() << "no X display";
+            FAIL() << "no on-screen window";
+        }
+    }
+
     HWND window = nullptr;
 };
 
@@ -149,15 +169,10 @@ protected:
 // what the server reads back. Run with the rest of the program, it uses the shared one.
 TEST_F(StagePresent, TheWindowShowsTheFrameThroughSharedMemoryAndFollowsItsSize)
 {
-    if (!platform::display::NativeDisplay() && std::getenv("DISPLAY")) {
-        ASSERT_NO_FATAL_FAILURE(UsePrivateServer());
-    }
-    window = CreateWindow(kClass, {.title = u"Stage", .width = kWidth, .height = kHeight, .onScreen = true});
-    if (!window) {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display";
-        FAIL() << "no on-screen window";
-    }
+    ASSERT_NO_FATAL_FAILURE(UseOwnServerUnlessOpen());
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    if (IsSkipped())
+        return;
     tavra::GLESStage stage;
     ASSERT_TRUE(stage.Initialize(window));
     EXPECT_TRUE(g_traces.empty()) << "the server offers shared memory: nothing to say";
@@ -190,18 +205,14 @@ TEST_F(StagePresent, TheWindowShowsTheFrameThroughSharedMemoryAndFollowsItsSize)
 // ahead of everything else, as the shell starts it, while the window is made.
 TEST_F(StagePresent, ADisplayStartedAheadShowsTheFramesAsAnyOther)
 {
-    if (!platform::display::NativeDisplay() && std::getenv("DISPLAY")) {
-        ASSERT_NO_FATAL_FAILURE(UsePrivateServer());
-    }
+    // The server first: choosing it changes the environment, which the driver reads.
+    ASSERT_NO_FATAL_FAILURE(UseOwnServerUnlessOpen());
     tavra::GLESStage::StartDisplayAhead();
     // Asked again while it runs: one start.
     tavra::GLESStage::StartDisplayAhead();
-    window = CreateWindow(kClass, {.title = u"Stage", .width = kWidth, .height = kHeight, .onScreen = true});
-    if (!window) {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display";
-        FAIL() << "no on-screen window";
-    }
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    if (IsSkipped())
+        return;
     {
         tavra::GLESStage stage;
         ASSERT_TRUE(stage.Initialize(window));
