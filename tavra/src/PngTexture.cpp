@@ -52,9 +52,6 @@ bool Taken(png_structp png, png_infop info)
     // gamma wherever the file states one (a colour space states one too).
     if (png_get_valid(png, info, PNG_INFO_tRNS | PNG_INFO_gAMA | PNG_INFO_sRGB | PNG_INFO_iCCP | PNG_INFO_cHRM))
         return false;
-    double gamma = 0;
-    if (png_get_gAMA(png, info, &gamma))
-        return false;
     const auto textureSide = [](png_uint_32 side) {
         return side >= 1 && side <= png_uint_32(Image::kMaxTextureSide) &&
                png_uint_32(Image::TextureSide(int(side))) == side;
@@ -92,9 +89,10 @@ bool ReadPicture(png_structp png, png_infop info, Source &source, PngTexture::Pi
     return true;
 }
 
+// A read that succeeds sets every part of `out` (its rows keep their capacity); one
+// that fails empties it.
 bool DecodeSource(Source &source, PngTexture::Pixels &out)
 {
-    out = PngTexture::Pixels();
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &Fail, &Warn);
     if (!png)
         return false;
