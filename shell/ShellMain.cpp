@@ -96,6 +96,9 @@ int ShellMain::ProcessEntry(int argc, char **argv, const ScriptModules &modules)
         ReportUncaught(u"an unknown c++ exception was thrown");
         code = kExitUncaught;
     }
+    // A start that failed before the stage leaves the GL driver's start running; the
+    // process must not begin to end under it.
+    tavra::GLESStage::WaitForDisplayAhead();
     if (code == kExitUncaught) {
         tavra::ResourceCache::Destroy();
         if (EGLDisplay display = eglGetCurrentDisplay(); display != EGL_NO_DISPLAY)

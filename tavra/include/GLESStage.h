@@ -24,6 +24,11 @@ public:
     // thread that reads the environment starts. Without a thread, Initialize starts
     // the driver as before.
     static void StartDisplayAhead();
+    // Waits for a start ahead to end (Initialize waits for it too). A process that
+    // started one calls this before it ends: the driver's libraries register their
+    // own exit handlers as they load, and the exit would run those (destroying what
+    // the driver's start is still using) before any handler of ours.
+    static void WaitForDisplayAhead();
 
     // True when the context is current on the calling thread with the fixed GL
     // state set. What a failure already made stays until destruction.

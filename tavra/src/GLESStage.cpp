@@ -30,6 +30,8 @@ GLESStage::~GLESStage()
 
 void GLESStage::StartDisplayAhead() { OffscreenPresenter::StartDisplayAhead(); }
 
+void GLESStage::WaitForDisplayAhead() { OffscreenPresenter::WaitForDisplayAhead(); }
+
 bool GLESStage::Initialize(HWND window)
 {
     m_hWnd = window;

@@ -34,6 +34,8 @@ EGLDisplay OffscreenDisplay()
 // are done.
 class DisplayStartAhead {
 public:
+    // Too late for a thread still loading the driver (see WaitForDisplayAhead); a
+    // thread left running would end the process here.
     ~DisplayStartAhead() { Wait(); }
 
     void Start()
@@ -95,9 +97,11 @@ OffscreenPresenter::~OffscreenPresenter() = default;
 
 void OffscreenPresenter::StartDisplayAhead() { StartAhead().Start(); }
 
+void OffscreenPresenter::WaitForDisplayAhead() { StartAhead().Wait(); }
+
 std::unique_ptr<OffscreenPresenter> OffscreenPresenter::Create(platform::window::HWND window)
 {
-    StartAhead().Wait();
+    WaitForDisplayAhead();
     const unsigned long native = platform::display::NativeWindow(window);
     if (!native)
         return nullptr;

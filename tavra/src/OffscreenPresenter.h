@@ -29,8 +29,9 @@ public:
     ~OffscreenPresenter();
 
     // Initializes the off-screen display on a thread of its own; a later Create
-    // finds it initialized. The thread is waited for by Create, or at exit.
+    // finds it initialized. The thread is waited for by Create or WaitForDisplayAhead.
     static void StartDisplayAhead();
+    static void WaitForDisplayAhead();
 
     EGLDisplay Display() const { return m_display; }
 

@@ -63,6 +63,8 @@ TEST(ShellStartTest, ABadConfigurationEndsTheStartWithAClearError)
         const int status = shell.Wait();
         EXPECT_NE(status, 0);
         EXPECT_NE(status, -1) << "the shell did not end";
+        // An exit code, not a crash: the GL driver was still starting when the start failed.
+        EXPECT_LT(status, 128) << "the shell ended on signal " << status - 128;
         EXPECT_NE(shell.Log().find(std::string("Trelin: ") + c.error), std::string::npos) << shell.Log();
     }
 }
