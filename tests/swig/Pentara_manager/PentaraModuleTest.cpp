@@ -51,7 +51,8 @@ TEST_F(PentaraModuleTest, PanelAnswersScriptsByPosition)
         {"panel:GetWheelFilterCount()", "10"},
         {"panel:ToInteger(3.75)", "3"},
         {"panel:ToInteger(-3.75)", "-3"},
-        {"math.floor(panel:GetTickCount()) == panel:GetTickCount()", "true"},
+        // One reading: two would differ whenever a millisecond passes between them.
+        {"(function(t) return math.floor(t) == t end)(panel:GetTickCount())", "true"},
         {"Zelt_MOP_CALL", "2"},
         {"Zelt_MOP_SETTINGS", "10"},
     };
