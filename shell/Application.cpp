@@ -169,14 +169,10 @@ void Application::Launch()
         throw std::runtime_error("Application::Launch HWND is null, SetHWND must be called first");
 
     // Before the stage, which waits for the GL driver started ahead: the favourites
-    // are read meanwhile.
+    // are read, and the movies loaded, meanwhile. A picture made as they load
+    // initializes the stage then.
     WarmUpContactStore();
-    NotifyDisplayDriver(true);
-    const bool staged = m_stage.Initialize(m_window);
-    NotifyDisplayDriver(false);
-    if (!staged)
-        throw std::runtime_error("Tavra stage initialize failed");
-
+    m_stage.Prepare(m_window);
     const lodrin::URL start = Absolute(m_startMovie);
     const BString path = start.ToString();
     if (path.caselessfind(u".tavra") > 0 && !StartMovieStamp::Check(path))
@@ -196,6 +192,12 @@ void Application::Launch()
     StartCellBroadcast();
     if (m_navigation && m_navigation->GetTopLevelPageGroup())
         AttachComponentReferences(*m_navigation->GetTopLevelPageGroup());
+
+    NotifyDisplayDriver(true);
+    const bool staged = m_stage.Initialize(m_window);
+    NotifyDisplayDriver(false);
+    if (!staged)
+        throw std::runtime_error("Tavra stage initialize failed");
     for (const std::unique_ptr<PreloadImage> &image : m_preloadImages)
         tavra::ResourceCache::Instance().AddPersistentTexture(image->GetPath().ToString());
 }

@@ -44,6 +44,8 @@ MenuBarStrip &MenuBarStrip::Instance()
 
 void MenuBarStrip::Attach()
 {
+    // Opened now, while the desktop is still hidden, rather than at its first paint.
+    LabelFont();
     window::Desktop &desktop = window::Desktop::Instance();
     desktop.AddPainter([](uint32_t *pixels, int stride, int width, int height) {
         Instance().Paint(pixels, stride, width, height);

@@ -104,7 +104,13 @@ void PaintBattery(gdi::Dib &dib, const TaskBarStrip::Shown &shown)
 
 } // namespace
 
-TaskBarStrip::TaskBarStrip(std::function<void()> changed) : m_changed(std::move(changed)) {}
+TaskBarStrip::TaskBarStrip(std::function<void()> changed) : m_changed(std::move(changed))
+{
+    // Opened now, while the desktop is still hidden, rather than at its first paint:
+    // finding and opening a font is most of that paint.
+    StripFont(true);
+    StripFont(false);
+}
 
 TaskBarStrip::~TaskBarStrip() { StopFollowing(); }
 

@@ -7,6 +7,7 @@
 
 #include <EGL/egl.h>
 
+#include <atomic>
 #include <memory>
 
 namespace tavra {
@@ -33,6 +34,15 @@ public:
     // True when the context is current on the calling thread with the fixed GL
     // state set. What a failure already made stays until destruction.
     bool Initialize(HWND window) override;
+    // Names the window of an Initialize to come, so that the caller can go on with
+    // work that needs no GL (loading its movies) while the driver started ahead
+    // finishes. A picture made for the stage before Initialize (a script's, say)
+    // initializes it then, through EnsureContext; Initialize gives that result.
+    void Prepare(HWND window);
+    // Makes sure a context is current on the calling thread before a GL object is
+    // made: when none is, initializes the prepared stage, if there is one. True when
+    // a context is current.
+    static bool EnsureContext();
     // Disables the scissor test and clears colour and depth; sets no matrix or viewport.
     bool BeginScene(RenderContext *context) override;
     // Flushes and presents.
@@ -43,6 +53,14 @@ public:
     EGLContext GetContext() const { return m_context; }
 
 private:
+    bool Start(HWND window);
+
+    // The stage Prepare named and no Initialize has taken yet.
+    static std::atomic<GLESStage *> s_prepared;
+    enum class Early { No, Ready, Failed };
+    // The outcome of an initialization EnsureContext did, for Initialize to give.
+    Early m_early = Early::No;
+
     EGLDisplay m_display = EGL_NO_DISPLAY;
     EGLSurface m_surface = EGL_NO_SURFACE;
     EGLContext m_context = EGL_NO_CONTEXT;

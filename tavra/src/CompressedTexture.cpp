@@ -1,4 +1,5 @@
 #include "tavra/include/CompressedTexture.h"
+#include "tavra/include/GLESStage.h"
 #include "tavra/include/ImageFormat.h"
 
 #include "tavra/include/QtcFile.h"
@@ -87,6 +88,7 @@ bool CompressedTexture::LoadMemory(const unsigned char *data, std::size_t size, 
     if (!file.Read(data, size))
         return false;
 
+    GLESStage::EnsureContext();
     // Errors left by earlier callers are not this upload's.
     for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
     }

@@ -6,12 +6,18 @@
 
 #include <GLES/gl.h>
 
+#include <utility>
+
 namespace tavra {
 
 GLESStage::GLESStage() = default;
 
+std::atomic<GLESStage *> GLESStage::s_prepared{nullptr};
+
 GLESStage::~GLESStage()
 {
+    GLESStage *self = this;
+    s_prepared.compare_exchange_strong(self, nullptr, std::memory_order_relaxed);
     if (m_display == EGL_NO_DISPLAY)
         return;
     // Release only our own context: another one current on this thread is not ours to drop.
@@ -32,7 +38,35 @@ void GLESStage::StartDisplayAhead() { OffscreenPresenter::StartDisplayAhead(); }
 
 void GLESStage::WaitForDisplayAhead() { OffscreenPresenter::WaitForDisplayAhead(); }
 
+void GLESStage::Prepare(HWND window)
+{
+    m_hWnd = window;
+    s_prepared.store(this, std::memory_order_relaxed);
+}
+
+bool GLESStage::EnsureContext()
+{
+    if (eglGetCurrentContext() != EGL_NO_CONTEXT)
+        return true;
+    GLESStage *stage = s_prepared.exchange(nullptr, std::memory_order_relaxed);
+    if (!stage)
+        return false;
+    stage->m_early = stage->Start(stage->m_hWnd) ? Early::Ready : Early::Failed;
+    return stage->m_early == Early::Ready;
+}
+
 bool GLESStage::Initialize(HWND window)
+{
+    GLESStage *self = this;
+    s_prepared.compare_exchange_strong(self, nullptr, std::memory_order_relaxed);
+    // Done already for a picture made for the stage before this call.
+    if (m_early != Early::No && window == m_hWnd)
+        return std::exchange(m_early, Early::No) == Early::Ready;
+    m_early = Early::No;
+    return Start(window);
+}
+
+bool GLESStage::Start(HWND window)
 {
     m_hWnd = window;
     m_presenter = OffscreenPresenter::Create(window);
@@ -48,25 +82,22 @@ bool GLESStage::Initialize(HWND window)
         return false;
     }
 
-    const EGLint attributes[] = {
-        EGL_RED_SIZE, 5,
-        EGL_GREEN_SIZE, 6,
-        EGL_BLUE_SIZE, 5,
-        EGL_ALPHA_SIZE, EGL_DONT_CARE,
-        EGL_DEPTH_SIZE, 16,
-        EGL_STENCIL_SIZE, EGL_DONT_CARE,
-        EGL_SURFACE_TYPE, m_presenter ? EGL_PBUFFER_BIT : EGL_WINDOW_BIT,
-        EGL_NONE, EGL_NONE,
-    };
-    EGLConfig configs[64] = {};
-    EGLint count = 0;
-    // Succeeding with no matching configuration is a failure too.
-    if (!eglChooseConfig(m_display, attributes, configs, 64, &count) || count < 1) {
-        Debug::Trace(u"[tavra] eglChooseConfig failed: %d - eglGetError Returned: %d\n", 0, eglGetError());
-        TAVRA_ASSERT(false);
-        return false;
+    // The off-screen display's start ahead made the context already, for the
+    // configuration chosen here.
+    EGLConfig config = nullptr;
+    m_context = m_presenter ? m_presenter->TakeContextAhead(config) : EGL_NO_CONTEXT;
+    if (m_context == EGL_NO_CONTEXT) {
+        const OffscreenPresenter::ConfigAttributes attributes(m_presenter ? EGL_PBUFFER_BIT : EGL_WINDOW_BIT);
+        EGLConfig configs[64] = {};
+        EGLint count = 0;
+        // Succeeding with no matching configuration is a failure too.
+        if (!eglChooseConfig(m_display, attributes.list, configs, 64, &count) || count < 1) {
+            Debug::Trace(u"[tavra] eglChooseConfig failed: %d - eglGetError Returned: %d\n", 0, eglGetError());
+            TAVRA_ASSERT(false);
+            return false;
+        }
+        config = m_presenter ? m_presenter->ChooseConfig(configs, count) : configs[0];
     }
-    const EGLConfig config = m_presenter ? m_presenter->ChooseConfig(configs, count) : configs[0];
     m_config = config;
 
     if (m_presenter) {
@@ -86,7 +117,8 @@ bool GLESStage::Initialize(HWND window)
         }
     }
 
-    m_context = eglCreateContext(m_display, config, EGL_NO_CONTEXT, nullptr);
+    if (m_context == EGL_NO_CONTEXT)
+        m_context = eglCreateContext(m_display, config, EGL_NO_CONTEXT, nullptr);
     if (m_context == EGL_NO_CONTEXT) {
         Debug::Trace(u"[tavra] eglCreateContext failed - eglGetError Returned: %d\n", eglGetError());
         TAVRA_ASSERT(false);

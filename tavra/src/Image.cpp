@@ -2,6 +2,7 @@
 
 #include "tavra/include/CompressedTexture.h"
 #include "tavra/include/Debug.h"
+#include "tavra/include/GLESStage.h"
 #include "tavra/src/HostPath.h"
 #include "platform/imaging/FreeImageLibrary.h"
 
@@ -500,6 +501,7 @@ SPTextureResource Image::ScriptGetTexture()
 bool Image::CreateTexture(GLint internalFormat, GLsizei width, GLsizei height, GLenum format, GLenum type,
                           const void *pixels, SPTextureResource &out)
 {
+    GLESStage::EnsureContext();
     GLuint name = 0;
     glGenTextures(1, &name);
     // No name means no current context.
@@ -534,6 +536,7 @@ bool Image::CreateTexture(GLint internalFormat, GLenum format, GLenum type, FIBI
 
 bool Image::LoadFromDesktop(const RectF &rect)
 {
+    GLESStage::EnsureContext();
     int screenWidth = 0, screenHeight = 0;
     if (!CurrentSurfaceSize(screenWidth, screenHeight))
         return false;

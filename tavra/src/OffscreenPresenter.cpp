@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace tavra {
 
@@ -28,10 +30,35 @@ EGLDisplay OffscreenDisplay()
     return getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
 }
 
-// The off-screen display's start on a thread of its own. Loading the driver holds
-// the dynamic loader for most of the start, so whatever else loads a library or
-// makes a thread meanwhile waits for it; the caller starts it once its own loads
-// are done.
+// Of `configs`, the one whose colours are the window's (see ChooseConfig); `alpha`
+// tells whether it has alpha of its own.
+EGLConfig PickConfig(EGLDisplay display, const EGLConfig *configs, int count, bool &alpha)
+{
+    EGLConfig withoutAlpha = nullptr;
+    for (int i = 0; i < count; ++i) {
+        EGLint red = 0, green = 0, blue = 0, alphaSize = 0;
+        eglGetConfigAttrib(display, configs[i], EGL_RED_SIZE, &red);
+        eglGetConfigAttrib(display, configs[i], EGL_GREEN_SIZE, &green);
+        eglGetConfigAttrib(display, configs[i], EGL_BLUE_SIZE, &blue);
+        eglGetConfigAttrib(display, configs[i], EGL_ALPHA_SIZE, &alphaSize);
+        if (red != 8 || green != 8 || blue != 8)
+            continue;
+        if (alphaSize == 8) {
+            alpha = true;
+            return configs[i];
+        }
+        if (alphaSize == 0 && !withoutAlpha)
+            withoutAlpha = configs[i];
+    }
+    alpha = false;
+    return withoutAlpha ? withoutAlpha : configs[0];
+}
+
+// The off-screen display's start on a thread of its own: the driver's load, and the
+// making of the stage's context, which is most of what is left of the start once the
+// driver has loaded. Loading the driver holds the dynamic loader for most of the
+// start, so whatever else loads a library or makes a thread meanwhile waits for it;
+// the caller starts it once its own loads are done.
 class DisplayStartAhead {
 public:
     // Too late for a thread still loading the driver (see WaitForDisplayAhead); a
@@ -41,17 +68,25 @@ public:
     void Start()
     {
         std::lock_guard lock(m_mutex);
-        if (m_thread.joinable())
+        // A context made ahead and not yet taken is still there to take.
+        if (m_running || m_context != EGL_NO_CONTEXT)
             return;
+        if (m_thread.joinable())
+            m_thread.join(); // an earlier start's, ended
         try {
-            m_thread = std::thread([] {
-                const EGLDisplay display = OffscreenDisplay();
-                if (display != EGL_NO_DISPLAY)
-                    eglInitialize(display, nullptr, nullptr);
-            });
+            m_thread = std::thread([this] { Run(); });
+            m_running = true;
         } catch (const std::system_error &) {
             // No thread: Create starts the display itself.
         }
+    }
+
+    // Waits for the start to have done its work. Its thread then has only to end,
+    // which Wait waits for; that takes a while, and the caller need not wait for it.
+    void WaitForWork()
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return !m_running; });
     }
 
     void Wait()
@@ -65,9 +100,63 @@ public:
             thread.join();
     }
 
+    // The context made ahead on `display`, with its configuration; EGL_NO_CONTEXT when
+    // there is none. Call after WaitForWork.
+    EGLContext Take(EGLDisplay display, EGLConfig &config, bool &alpha)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_context == EGL_NO_CONTEXT || m_display != display)
+            return EGL_NO_CONTEXT;
+        config = m_config;
+        alpha = m_alpha;
+        return std::exchange(m_context, EGL_NO_CONTEXT);
+    }
+
+    // Destroys a context made ahead that nobody will take. Call after WaitForWork.
+    void Drop()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_context != EGL_NO_CONTEXT)
+            eglDestroyContext(m_display, std::exchange(m_context, EGL_NO_CONTEXT));
+    }
+
 private:
+    void Run()
+    {
+        EGLConfig config = nullptr;
+        bool alpha = false;
+        const EGLDisplay display = OffscreenDisplay();
+        const EGLContext context = MakeContext(display, config, alpha);
+        std::lock_guard lock(m_mutex);
+        m_display = display;
+        m_config = config;
+        m_alpha = alpha;
+        m_context = context;
+        m_running = false;
+        m_done.notify_all();
+    }
+
+    static EGLContext MakeContext(EGLDisplay display, EGLConfig &config, bool &alpha)
+    {
+        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
+            return EGL_NO_CONTEXT;
+        const OffscreenPresenter::ConfigAttributes attributes(EGL_PBUFFER_BIT);
+        EGLConfig configs[64] = {};
+        EGLint count = 0;
+        if (!eglChooseConfig(display, attributes.list, configs, 64, &count) || count < 1)
+            return EGL_NO_CONTEXT;
+        config = PickConfig(display, configs, count, alpha);
+        return eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
+    }
+
     std::mutex m_mutex;
+    std::condition_variable m_done;
     std::thread m_thread;
+    bool m_running = false;
+    EGLDisplay m_display = EGL_NO_DISPLAY;
+    EGLConfig m_config = nullptr;
+    bool m_alpha = false;
+    EGLContext m_context = EGL_NO_CONTEXT;
 };
 
 DisplayStartAhead &StartAhead()
@@ -93,7 +182,23 @@ OffscreenPresenter::OffscreenPresenter(platform::window::HWND window, EGLDisplay
 {
 }
 
-OffscreenPresenter::~OffscreenPresenter() = default;
+OffscreenPresenter::~OffscreenPresenter()
+{
+    if (m_contextAhead != EGL_NO_CONTEXT)
+        eglDestroyContext(m_display, m_contextAhead);
+}
+
+OffscreenPresenter::ConfigAttributes::ConfigAttributes(EGLint surfaceType)
+    : list{EGL_RED_SIZE,     5,
+           EGL_GREEN_SIZE,   6,
+           EGL_BLUE_SIZE,    5,
+           EGL_ALPHA_SIZE,   EGL_DONT_CARE,
+           EGL_DEPTH_SIZE,   16,
+           EGL_STENCIL_SIZE, EGL_DONT_CARE,
+           EGL_SURFACE_TYPE, surfaceType,
+           EGL_NONE}
+{
+}
 
 void OffscreenPresenter::StartDisplayAhead() { StartAhead().Start(); }
 
@@ -101,7 +206,7 @@ void OffscreenPresenter::WaitForDisplayAhead() { StartAhead().Wait(); }
 
 std::unique_ptr<OffscreenPresenter> OffscreenPresenter::Create(platform::window::HWND window)
 {
-    WaitForDisplayAhead();
+    StartAhead().WaitForWork();
     const unsigned long native = platform::display::NativeWindow(window);
     if (!native)
         return nullptr;
@@ -119,34 +224,28 @@ std::unique_ptr<OffscreenPresenter> OffscreenPresenter::Create(platform::window:
         }
     }
     if (!shm) {
+        StartAhead().Drop();
         Debug::Trace("[tavra] Frames go through the window surface: %s\n", whyNot.c_str());
         return nullptr;
     }
-    return std::unique_ptr<OffscreenPresenter>(new OffscreenPresenter(window, display, std::move(shm)));
+    std::unique_ptr<OffscreenPresenter> presenter(new OffscreenPresenter(window, display, std::move(shm)));
+    presenter->m_contextAhead = StartAhead().Take(display, presenter->m_configAhead, presenter->m_alpha);
+    return presenter;
 }
 
 EGLConfig OffscreenPresenter::ChooseConfig(const EGLConfig *configs, int count)
 {
     // 8-bit red, green and blue as the window takes them; with 8 bits of alpha the
     // read back is a plain copy (the alpha is kept opaque, see KeepAlphaOpaque).
-    EGLConfig withoutAlpha = nullptr;
-    for (int i = 0; i < count; ++i) {
-        EGLint red = 0, green = 0, blue = 0, alpha = 0;
-        eglGetConfigAttrib(m_display, configs[i], EGL_RED_SIZE, &red);
-        eglGetConfigAttrib(m_display, configs[i], EGL_GREEN_SIZE, &green);
-        eglGetConfigAttrib(m_display, configs[i], EGL_BLUE_SIZE, &blue);
-        eglGetConfigAttrib(m_display, configs[i], EGL_ALPHA_SIZE, &alpha);
-        if (red != 8 || green != 8 || blue != 8)
-            continue;
-        if (alpha == 8) {
-            m_alpha = true;
-            return configs[i];
-        }
-        if (alpha == 0 && !withoutAlpha)
-            withoutAlpha = configs[i];
-    }
-    m_alpha = false;
-    return withoutAlpha ? withoutAlpha : configs[0];
+    return PickConfig(m_display, configs, count, m_alpha);
+}
+
+EGLContext OffscreenPresenter::TakeContextAhead(EGLConfig &config)
+{
+    if (m_contextAhead == EGL_NO_CONTEXT)
+        return EGL_NO_CONTEXT;
+    config = m_configAhead;
+    return std::exchange(m_contextAhead, EGL_NO_CONTEXT);
 }
 
 void OffscreenPresenter::KeepAlphaOpaque()

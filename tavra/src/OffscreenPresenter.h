@@ -24,14 +24,22 @@ class OffscreenPresenter {
 public:
     // For an on-screen window whose server takes our shared memory, with the off-screen
     // display initialized; null otherwise (traced when the window is on screen).
-    // Waits for a start ahead (StartDisplayAhead) to end first.
+    // Waits for a start ahead (StartDisplayAhead) to have done its work first.
     static std::unique_ptr<OffscreenPresenter> Create(platform::window::HWND window);
     ~OffscreenPresenter();
 
-    // Initializes the off-screen display on a thread of its own; a later Create
-    // finds it initialized. The thread is waited for by Create or WaitForDisplayAhead.
+    // Initializes the off-screen display, and makes a context for the stage's
+    // configuration on it, on a thread of its own; a later Create waits for that work
+    // and finds both. WaitForDisplayAhead waits for the thread to end.
     static void StartDisplayAhead();
     static void WaitForDisplayAhead();
+
+    // The attributes of the stage's configurations: 16-bit colour at least and a 16-bit
+    // depth buffer, for a pbuffer (EGL_PBUFFER_BIT) or a window (EGL_WINDOW_BIT).
+    struct ConfigAttributes {
+        explicit ConfigAttributes(EGLint surfaceType);
+        EGLint list[15];
+    };
 
     EGLDisplay Display() const { return m_display; }
 
@@ -39,6 +47,10 @@ public:
     // (8-bit red, green and blue; with alpha where there is such, as it reads back
     // without conversion). The first one when none is.
     EGLConfig ChooseConfig(const EGLConfig *configs, int count);
+    // The context made ahead for the stage's configuration (ChooseConfig's choice among
+    // ConfigAttributes(EGL_PBUFFER_BIT)), handed over with that configuration;
+    // EGL_NO_CONTEXT when there is none, and on a second call.
+    EGLContext TakeContextAhead(EGLConfig &config);
     // With the context current on a new surface: its alpha kept opaque, as a window's
     // is (blending that reads the target's alpha finds it opaque): drawing leaves the
     // alpha alone and Clear sets it opaque.
@@ -60,6 +72,8 @@ private:
     platform::window::HWND m_window = nullptr;
     EGLDisplay m_display = EGL_NO_DISPLAY;
     std::unique_ptr<platform::window::ShmPresenter> m_shm;
+    EGLContext m_contextAhead = EGL_NO_CONTEXT;
+    EGLConfig m_configAhead = nullptr;
     int m_width = 0;
     int m_height = 0;
     int m_readFormat = 0; // 0 until the context is known

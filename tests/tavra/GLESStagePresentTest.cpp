@@ -7,6 +7,8 @@
 #include "platform/window/Window.h"
 #include "platform/window/WindowTable.h"
 #include "tavra/include/Debug.h"
+#include "tavra/include/Image.h"
+#include "tavra/include/TextureResource.h"
 #include "tavra/include/RenderContext.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/TraceCollector.h"
@@ -225,6 +227,51 @@ TEST_F(StagePresent, ADisplayStartedAheadShowsTheFramesAsAnyOther)
     tavra::GLESStage stage;
     ASSERT_TRUE(stage.Initialize(window));
     ExpectFrameShown(stage, kWidth, kHeight);
+}
+
+// Runs in a process of its own (see test.cmake), as the shell starts: the driver
+// starts ahead, the stage is prepared, and the movies load before Initialize. A
+// picture one of them makes on the way (a script's) starts the stage then.
+TEST_F(StagePresent, APictureMadeBeforeInitializeStartsThePreparedStage)
+{
+    ASSERT_NO_FATAL_FAILURE(UseOwnServerUnlessOpen());
+    tavra::GLESStage::StartDisplayAhead();
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    if (IsSkipped())
+        return;
+    static const std::uint8_t white[4 * 4 * 4] = {255, 255, 255, 255};
+    tavra::SPTextureResource texture;
+
+    // Nothing prepared: no context, and the picture is refused, not made on none.
+    EXPECT_FALSE(tavra::GLESStage::EnsureContext());
+    EXPECT_FALSE(tavra::Image::CreateTexture(GL_RGBA, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, white, texture));
+    EXPECT_FALSE(texture);
+    {
+        // A prepared stage that ends before anything asked for it leaves nothing behind.
+        tavra::GLESStage gone;
+        gone.Prepare(window);
+    }
+    EXPECT_FALSE(tavra::GLESStage::EnsureContext());
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
+
+    tavra::GLESStage stage;
+    stage.Prepare(window);
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT) << "preparing waits for nothing";
+    ASSERT_TRUE(tavra::Image::CreateTexture(GL_RGBA, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, white, texture));
+    ASSERT_TRUE(texture);
+    EXPECT_NE(stage.GetContext(), EGL_NO_CONTEXT);
+    EXPECT_EQ(eglGetCurrentContext(), stage.GetContext());
+    EXPECT_TRUE(glIsTexture(texture->GetName()));
+    // Initialize gives the outcome of the start the picture made, and starts nothing again.
+    const EGLContext context = stage.GetContext();
+    ASSERT_TRUE(stage.Initialize(window));
+    EXPECT_EQ(stage.GetContext(), context);
+    EXPECT_TRUE(g_traces.empty()) << "drawn off-screen";
+    ExpectFrameShown(stage, kWidth, kHeight);
+    // Once initialized, the stage is no longer waiting to be started by a picture.
+    texture.reset();
+    eglMakeCurrent(stage.GetDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    EXPECT_FALSE(tavra::GLESStage::EnsureContext());
 }
 
 // Runs in a process of its own (see test.cmake): the process's video opens on a

@@ -6,7 +6,8 @@
 set(alone "EngineLibraryLoad.AHandlerConnectedFirstReceivesTheFirstTraces"
   "StagePresent.TheWindowShowsTheFrameThroughSharedMemoryAndFollowsItsSize"
   "StagePresent.WithoutSharedMemoryTheWindowSurfaceShowsTheFrameAndSaysWhy"
-  "StagePresent.ADisplayStartedAheadShowsTheFramesAsAnyOther")
+  "StagePresent.ADisplayStartedAheadShowsTheFramesAsAnyOther"
+  "StagePresent.APictureMadeBeforeInitializeStartsThePreparedStage")
 # The stage's frames are read back through the X server.
 target_link_libraries(${name} PRIVATE X11::X11)
 # The largest program: run in two shares side by side.
