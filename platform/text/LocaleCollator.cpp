@@ -1,7 +1,6 @@
 #include "platform/text/LocaleCollator.h"
 
-#include <unicode/coll.h>
-#include <unicode/locid.h>
+#include "platform/text/IcuLibrary.h"
 
 #include <cstdlib>
 #include <memory>
@@ -25,18 +24,33 @@ std::string EnvironmentLocale()
     return "en_US";
 }
 
-const icu::Collator *SortCollator()
+struct CloseCollator {
+    void operator()(UCollator *collator) const { IcuLibrary::Get().ucol_close(collator); }
+};
+
+const UCollator *SortCollator()
 {
-    // Made once; comparing through a const collator is safe from any thread.
-    static const std::unique_ptr<icu::Collator> collator = [] {
+    // Made once; comparing through a collator that is not changed is safe from any thread.
+    static const std::unique_ptr<UCollator, CloseCollator> collator = [] {
+        const IcuLibrary &icu = IcuLibrary::Get();
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> made(
-            icu::Collator::createInstance(icu::Locale::createCanonical(EnvironmentLocale().c_str()), status));
+        char canonical[ULOC_FULLNAME_CAPACITY] = {};
+        icu.uloc_canonicalize(EnvironmentLocale().c_str(), canonical, ULOC_FULLNAME_CAPACITY, &status);
+        UCollator *made = nullptr;
+        if (U_SUCCESS(status) && status != U_STRING_NOT_TERMINATED_WARNING)
+            made = icu.ucol_open(canonical, &status);
         if (U_FAILURE(status) || !made) {
+            if (made)
+                icu.ucol_close(made);
+            // The root locale's order.
             status = U_ZERO_ERROR;
-            made.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+            made = icu.ucol_open("", &status);
+            if (U_FAILURE(status) && made) {
+                icu.ucol_close(made);
+                made = nullptr;
+            }
         }
-        return made;
+        return std::unique_ptr<UCollator, CloseCollator>(made);
     }();
     return collator.get();
 }
@@ -45,21 +59,17 @@ const icu::Collator *SortCollator()
 
 int CompareForSort(std::u16string_view a, std::u16string_view b)
 {
-    const icu::Collator *collator = SortCollator();
+    const UCollator *collator = SortCollator();
     if (!collator)
         return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
-    UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult result =
-        collator->compare(a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()), status);
-    if (U_FAILURE(status))
-        return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
+    const UCollationResult result = IcuLibrary::Get().ucol_strcoll(
+        collator, a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()));
     return result == UCOL_LESS ? -1 : result == UCOL_EQUAL ? 0 : 1;
 }
 
 std::string SortKey(std::u16string_view text)
 {
-    const icu::Collator *collator = SortCollator();
-    const icu::UnicodeString source(false, text.data(), static_cast<int32_t>(text.size()));
+    const UCollator *collator = SortCollator();
     if (!collator) {
         std::string bytes;
         for (char16_t unit : text) {
@@ -68,11 +78,14 @@ std::string SortKey(std::u16string_view text)
         }
         return bytes;
     }
+    const IcuLibrary &icu = IcuLibrary::Get();
+    const int32_t size = static_cast<int32_t>(text.size());
     std::string key(64, '\0');
-    int32_t length = collator->getSortKey(source, reinterpret_cast<uint8_t *>(key.data()), static_cast<int32_t>(key.size()));
+    int32_t length =
+        icu.ucol_getSortKey(collator, text.data(), size, reinterpret_cast<uint8_t *>(key.data()), int32_t(key.size()));
     if (length > static_cast<int32_t>(key.size())) {
         key.resize(static_cast<std::size_t>(length));
-        length = collator->getSortKey(source, reinterpret_cast<uint8_t *>(key.data()), length);
+        length = icu.ucol_getSortKey(collator, text.data(), size, reinterpret_cast<uint8_t *>(key.data()), length);
     }
     // The key ends with its terminating zero byte, which plain comparison does not need.
     key.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);

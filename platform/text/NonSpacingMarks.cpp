@@ -1,35 +1,59 @@
 #include "platform/text/NonSpacingMarks.h"
 
-#include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
+#include "platform/text/IcuLibrary.h"
+
+#include <unicode/utf16.h>
 
 namespace platform::text {
 
-std::optional<std::u16string> WithoutNonSpacingMarks(std::u16string_view text, std::size_t capacity)
+namespace {
+
+// `text` in the normal form `form`; false on failure.
+bool Normalize(const IcuLibrary &icu, const UNormalizer2 *form, const std::u16string &text, std::u16string &out)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2 *decompose = icu::Normalizer2::getNFDInstance(status);
-    const icu::Normalizer2 *compose = icu::Normalizer2::getNFCInstance(status);
+    const int32_t size = static_cast<int32_t>(text.size());
+    int32_t length = icu.unorm2_normalize(form, text.data(), size, nullptr, 0, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
+        return false;
+    out.assign(static_cast<std::size_t>(length), u'\0');
+    status = U_ZERO_ERROR;
+    length = icu.unorm2_normalize(form, text.data(), size, out.data(), length, &status);
+    if (U_FAILURE(status))
+        return false;
+    out.resize(static_cast<std::size_t>(length));
+    return true;
+}
+
+} // namespace
+
+std::optional<std::u16string> WithoutNonSpacingMarks(std::u16string_view text, std::size_t capacity)
+{
+    const IcuLibrary &icu = IcuLibrary::Get();
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2 *decompose = icu.unorm2_getNFDInstance(&status);
+    const UNormalizer2 *compose = icu.unorm2_getNFCInstance(&status);
     if (U_FAILURE(status))
         return std::u16string();
-    const icu::UnicodeString source(false, text.data(), static_cast<int32_t>(text.size()));
-    const icu::UnicodeString decomposed = decompose->normalize(source, status);
-    if (U_FAILURE(status))
+    std::u16string decomposed;
+    if (!Normalize(icu, decompose, std::u16string(text), decomposed))
         return std::u16string();
-    icu::UnicodeString kept;
-    for (int32_t i = 0; i < decomposed.length();) {
-        const UChar32 c = decomposed.char32At(i);
-        if (u_charType(c) != U_NON_SPACING_MARK)
-            kept.append(c);
-        i += U16_LENGTH(c);
+    std::u16string kept;
+    kept.reserve(decomposed.size());
+    const int32_t length = static_cast<int32_t>(decomposed.size());
+    for (int32_t i = 0; i < length;) {
+        const int32_t start = i;
+        UChar32 c;
+        U16_NEXT(decomposed.data(), i, length, c);
+        if (icu.u_charType(c) != U_NON_SPACING_MARK)
+            kept.append(decomposed, static_cast<std::size_t>(start), static_cast<std::size_t>(i - start));
     }
-    const icu::UnicodeString result = compose->normalize(kept, status);
-    if (U_FAILURE(status))
+    std::u16string result;
+    if (!Normalize(icu, compose, kept, result))
         return std::u16string();
-    if (static_cast<std::size_t>(result.length()) + 1 > capacity)
+    if (result.size() + 1 > capacity)
         return std::nullopt;
-    return std::u16string(result.getBuffer(), static_cast<std::size_t>(result.length()));
+    return result;
 }
 
 } // namespace platform::text

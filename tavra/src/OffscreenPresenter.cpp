@@ -206,15 +206,19 @@ void OffscreenPresenter::WaitForDisplayAhead() { StartAhead().Wait(); }
 
 std::unique_ptr<OffscreenPresenter> OffscreenPresenter::Create(platform::window::HWND window)
 {
-    StartAhead().WaitForWork();
     const unsigned long native = platform::display::NativeWindow(window);
-    if (!native)
+    if (!native) {
+        StartAhead().WaitForWork();
+        StartAhead().Drop();
         return nullptr;
+    }
     // Opening the video's display sets the rasteriser up for it (threads), before
     // the off-screen display loads the driver.
     (void)platform::display::NativeDisplay();
     std::string whyNot;
+    // Its own connection to the server is made while a start ahead finishes.
     std::unique_ptr<platform::window::ShmPresenter> shm = platform::window::ShmPresenter::Create(native, whyNot);
+    StartAhead().WaitForWork();
     EGLDisplay display = EGL_NO_DISPLAY;
     if (shm) {
         display = OffscreenDisplay();
