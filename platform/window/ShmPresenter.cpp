@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <algorithm>
@@ -130,6 +131,11 @@ struct ShmPresenter::State {
         segment.info.shmaddr = static_cast<char *>(shmat(segment.info.shmid, nullptr, 0));
         // Marked for removal at once: it goes when both sides have let go, even after a crash.
         const bool mapped = segment.info.shmaddr != reinterpret_cast<char *>(-1);
+        // Its pages put in place now, all at once: page by page, as the first picture
+        // is written, each costs a fault, which on a virtual machine costs more than
+        // filling the page. Where the system cannot, the picture faults them in.
+        if (mapped)
+            madvise(segment.info.shmaddr, bytes, MADV_POPULATE_WRITE);
         bool refused = false;
         if (mapped) {
             segment.image->data = segment.info.shmaddr;
@@ -248,6 +254,18 @@ std::uint8_t *ShmPresenter::Acquire(int width, int height)
         return nullptr;
     state.acquired = state.next;
     return reinterpret_cast<std::uint8_t *>(segment.image->data);
+}
+
+bool ShmPresenter::Prepare(int width, int height)
+{
+    State &state = *m_state;
+    if (width < 1 || height < 1)
+        return false;
+    ShmSegment &segment = state.segments[state.next];
+    state.WaitUntilFree(segment);
+    if (segment.width == width && segment.height == height && segment.attached)
+        return true;
+    return state.Allocate(segment, width, height);
 }
 
 bool ShmPresenter::Present()

@@ -31,6 +31,9 @@ public:
     // packed. Waits until the server has finished with it; null when the size is not
     // positive, the memory cannot be had, or the server is gone.
     std::uint8_t *Acquire(int width, int height);
+    // Makes the memory the next Acquire of that size takes, ahead, for a caller with
+    // time before its first picture. False when it cannot be had.
+    bool Prepare(int width, int height);
     // Puts the picture last acquired into the window's top-left corner. False when
     // nothing was acquired or the server is gone.
     bool Present();

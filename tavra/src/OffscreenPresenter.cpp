@@ -216,8 +216,12 @@ std::unique_ptr<OffscreenPresenter> OffscreenPresenter::Create(platform::window:
     // the off-screen display loads the driver.
     (void)platform::display::NativeDisplay();
     std::string whyNot;
-    // Its own connection to the server is made while a start ahead finishes.
+    // Its own connection to the server, and the memory of the first frame, are made
+    // while a start ahead finishes.
     std::unique_ptr<platform::window::ShmPresenter> shm = platform::window::ShmPresenter::Create(native, whyNot);
+    int width = 0, height = 0;
+    if (shm && platform::display::ClientSize(window, width, height))
+        shm->Prepare(width, height);
     StartAhead().WaitForWork();
     EGLDisplay display = EGL_NO_DISPLAY;
     if (shm) {

@@ -122,6 +122,30 @@ TEST_F(ShmPresenterTest, APictureSmallerThanTheWindowLeavesTheRestAlone)
     EXPECT_EQ(window->Pixel(kWidth / 2, kHeight / 2), 0x808080u) << "the window's own background";
 }
 
+TEST_F(ShmPresenterTest, MemoryPreparedAheadIsWhatTheNextPictureTakes)
+{
+    ASSERT_TRUE(presenter->Prepare(kWidth, kHeight));
+    // Prepared twice: the same memory, not a new segment.
+    ASSERT_TRUE(presenter->Prepare(kWidth, kHeight));
+    std::uint8_t *pixels = presenter->Acquire(kWidth, kHeight);
+    ASSERT_NE(pixels, nullptr);
+    Paint(pixels, kWidth, kHeight, 0x00FF00, 0xFF0000, 0x0000FF);
+    ASSERT_TRUE(presenter->Present());
+    EXPECT_TRUE(window->WaitForPixel(kWidth - 1, kHeight - 1, 0x0000FF));
+    EXPECT_EQ(window->Pixel(0, kHeight - 1), 0xFF0000u);
+    // Prepared for one size, a picture of another still gets memory of its own size.
+    ASSERT_TRUE(presenter->Prepare(kWidth, kHeight));
+    pixels = presenter->Acquire(kWidth / 2, kHeight / 2);
+    ASSERT_NE(pixels, nullptr);
+    Paint(pixels, kWidth / 2, kHeight / 2, 0xFFFF00, 0xFFFF00, 0xFFFF00);
+    ASSERT_TRUE(presenter->Present());
+    EXPECT_TRUE(window->WaitForPixel(kWidth / 2 - 1, kHeight / 2 - 1, 0xFFFF00));
+    EXPECT_EQ(window->Pixel(kWidth - 1, kHeight - 1), 0x0000FFu) << "the first picture, left as it was";
+    for (const auto &[width, height] : {std::pair{0, kHeight}, {kWidth, 0}})
+        EXPECT_FALSE(presenter->Prepare(width, height));
+    EXPECT_FALSE(presenter->Failed());
+}
+
 TEST_F(ShmPresenterTest, NothingToPresentOrNoSizeIsRefused)
 {
     EXPECT_FALSE(presenter->Present()) << "nothing acquired";
