@@ -4,10 +4,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace platform::process {
 
@@ -15,27 +16,8 @@ namespace {
 
 constexpr std::size_t kLargestHeapBlock = std::size_t(4) << 20;
 constexpr std::size_t kGrowth = std::size_t(16) << 20;
-constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
-
-// The heap's range now, from the process's map; false when there is none.
-bool HeapRange(std::uintptr_t &start, std::uintptr_t &end)
-{
-    std::FILE *maps = std::fopen("/proc/self/maps", "re");
-    if (!maps)
-        return false;
-    char line[512];
-    bool found = false;
-    while (!found && std::fgets(line, sizeof line, maps)) {
-        if (!std::strstr(line, "[heap]"))
-            continue;
-        unsigned long low = 0, high = 0;
-        found = std::sscanf(line, "%lx-%lx", &low, &high) == 2;
-        start = low;
-        end = high;
-    }
-    std::fclose(maps);
-    return found;
-}
+// The C library's own pad, kept after the start.
+constexpr std::size_t kUsualGrowth = std::size_t(128) << 10;
 
 } // namespace
 
@@ -52,12 +34,35 @@ void PrepareStartHeap()
     // made and freed unused may be left out altogether.)
     void *volatile block = std::malloc(kLargestHeapBlock - 4096);
     std::free(block);
-    std::uintptr_t start = 0, end = 0;
-    if (!HeapRange(start, end))
+    // The free top of the heap, whole pages: its pages are put in place by a thread
+    // of their own, all at once, while the program starts. That writes nothing, so
+    // the blocks made from it meanwhile are safe.
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    const auto top = end - std::uintptr_t(mallinfo2().keepcost);
+    const std::uintptr_t first = (top + page - 1) & ~std::uintptr_t(page - 1);
+    if (first >= end)
         return;
-    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-    if (first < end)
-        madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+    try {
+        std::thread([first, end] {
+            // A piece at a time: the libraries the start loads meanwhile map memory,
+            // which waits while a range is being put in place.
+            constexpr std::uintptr_t kPiece = std::uintptr_t(256) << 10;
+            for (std::uintptr_t at = first; at < end; at += kPiece)
+                if (madvise(reinterpret_cast<void *>(at), std::min(kPiece, end - at), MADV_POPULATE_WRITE) != 0)
+                    return;
+        }).detach();
+    } catch (const std::system_error &) {
+        // No thread: the pages come as they are first written.
+    }
+#endif
+}
+
+void TrimHeap()
+{
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    mallopt(M_TOP_PAD, int(kUsualGrowth));
+    malloc_trim(0);
 #endif
 }
 

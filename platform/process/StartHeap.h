@@ -2,7 +2,7 @@
 // The C library's heap set up for a program's start, before its first thread.
 //
 // The GL driver (Mesa's software rasteriser) makes its context and its first frame
-// out of a few megabytes of new memory, through the C library's allocator, on two
+// out of several megabytes of new memory, through the C library's allocator, on two
 // threads. Each page of it costs a fault when first written, and on a virtual
 // machine a fault costs about as much as filling the page ten times over: these
 // faults were a third of the first frame. Set up here:
@@ -10,14 +10,18 @@
 //   arena of its own);
 // - blocks up to 4 MiB from the heap, not mapped one by one (the driver's buffers
 //   and textures are of 1 to 3 MiB);
-// - the heap grown ahead by 16 MiB, and asked for transparent huge pages where the
-//   system gives them on request, so that a fault fills 2 MiB at once.
-// Nothing is written, so nothing is resident before it is used. Where the system
-// gives no huge pages on request, only the first two apply.
+// - the heap grown ahead by 16 MiB, whose pages a thread of its own puts in place
+//   all at once (a tenth of the faults' cost) while the program starts.
+// What the start does not use is given back by TrimHeap once the first page is in.
 namespace platform::process {
 
 // Call first in main, before any thread starts. Does nothing in sanitizer builds,
 // whose allocator is not the C library's.
 void PrepareStartHeap();
+
+// Gives the C library's free memory back to the system, the growth ahead and the
+// free parts of huge pages included, and ends the growth ahead. For a moment when
+// nothing is being drawn (the first page is in).
+void TrimHeap();
 
 } // namespace platform::process

@@ -2,6 +2,8 @@
 // routed through it so that the whole program shares one heap.
 #include "platform/script/Script.h"
 
+#include "platform/process/StartHeap.h"
+
 #include <mimalloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -64,7 +66,12 @@ void *fast_realloc(void *p, size_t bytes)
 }
 
 void fast_free(void *p) { mi_free(p); }
-void fast_compact() { mi_collect(true); }
+void fast_compact()
+{
+    mi_collect(true);
+    // The C library's heap too: the GL driver's and the system libraries' blocks.
+    platform::process::TrimHeap();
+}
 
 }
 

@@ -1,78 +1,83 @@
-// The heap set up for the start: large blocks from it, and huge pages asked for
-// where the system gives them on request. Runs in a process of its own (test.cmake):
-// it changes the process's allocator for good.
+// The heap set up for the start: large blocks from it, its growth ahead put in place
+// while the program starts, and given back after. Runs in a process of its own
+// (test.cmake): it changes the process's allocator for good.
 #include "platform/process/StartHeap.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
-struct Mapping {
-    std::uintptr_t start = 0, end = 0;
-    std::string flags; // the kernel's VmFlags
-};
-
-// The heap's mapping that holds `address`, from the process's smaps.
-bool HeapMappingOf(const void *address, Mapping &found)
+// The resident kibibytes of the heap's mappings, and whether `address` is in one.
+std::size_t HeapResidentKib(const void *address, bool &inside)
 {
     const auto at = reinterpret_cast<std::uintptr_t>(address);
     std::ifstream smaps("/proc/self/smaps");
     std::string line;
-    bool inside = false;
+    bool heap = false;
+    std::size_t kib = 0;
+    inside = false;
     while (std::getline(smaps, line)) {
         unsigned long low = 0, high = 0;
         if (std::sscanf(line.c_str(), "%lx-%lx", &low, &high) == 2 && line.find(" rw") != std::string::npos) {
-            inside = line.find("[heap]") != std::string::npos && low <= at && at < high;
-            if (inside) {
-                found.start = low;
-                found.end = high;
-            }
-        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
-            found.flags = line;
-            return true;
+            heap = line.find("[heap]") != std::string::npos;
+            inside = inside || (heap && low <= at && at < high);
+        } else if (heap && line.rfind("Rss:", 0) == 0) {
+            kib += std::strtoul(line.c_str() + 4, nullptr, 10);
         }
     }
-    return false;
+    return kib;
 }
 
-std::string HugePagePolicy()
+// Whether the system puts a range's pages in place on request (Linux 5.14 on).
+bool PopulatesOnRequest()
 {
-    std::ifstream policy("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string text;
-    std::getline(policy, text);
-    return text;
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    void *probe = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const bool done = probe != MAP_FAILED && madvise(probe, page, MADV_POPULATE_WRITE) == 0;
+    if (probe != MAP_FAILED)
+        munmap(probe, page);
+    return done;
 }
 
-TEST(StartHeap, LargeBlocksComeFromAHeapThatAsksForHugePages)
+TEST(StartHeap, LargeBlocksComeFromAHeapGrownAheadAndGivenBack)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer's allocator is not the C library's";
 #endif
+    bool inside = false;
+    const std::size_t before = HeapResidentKib(nullptr, inside);
     platform::process::PrepareStartHeap();
     // A block of the driver's size: from the heap rather than a mapping of its own.
-    constexpr std::size_t kSize = std::size_t(3) << 20;
-    void *volatile block = std::malloc(kSize);
+    void *volatile block = std::malloc(std::size_t(3) << 20);
     ASSERT_NE(block, nullptr);
-    Mapping heap;
-    ASSERT_TRUE(HeapMappingOf(block, heap)) << "a 3 MiB block outside the heap";
-    // Huge pages cover the heap from its first 2 MiB boundary on: the block's last
-    // byte lies past it.
-    ASSERT_TRUE(HeapMappingOf(static_cast<char *>(block) + kSize - 1, heap));
-    if (HugePagePolicy().find("[madvise]") != std::string::npos) {
-        std::istringstream words(heap.flags);
-        std::string word;
-        bool huge = false;
-        while (words >> word)
-            huge = huge || word == "hg";
-        EXPECT_TRUE(huge) << heap.flags;
-    }
+    HeapResidentKib(block, inside);
+    EXPECT_TRUE(inside) << "a 3 MiB block outside the heap";
     std::free(block);
+
+    if (PopulatesOnRequest()) {
+        // The growth ahead comes into place by itself, nothing having written it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        std::size_t resident = 0;
+        while ((resident = HeapResidentKib(nullptr, inside)) < before + 12 * 1024 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_GE(resident, before + 12 * 1024) << "KiB resident in the heap";
+    }
+
+    // Trimmed, the heap gives the growth ahead back: it ends lower by most of it.
+    const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    platform::process::TrimHeap();
+    const auto trimmed = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    EXPECT_LE(trimmed + (std::uintptr_t(8) << 20), end) << "given back: " << (end - trimmed) / 1024 << " KiB";
 }
 
 } // namespace
