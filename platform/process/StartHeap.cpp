@@ -23,7 +23,7 @@ constexpr std::size_t kUsualGrowth = std::size_t(128) << 10;
 
 void PrepareStartHeap()
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(TRELIN_SANITIZER_ALLOCATOR)
     return;
 #else
     mallopt(M_ARENA_MAX, 1);
@@ -60,7 +60,7 @@ void PrepareStartHeap()
 
 void TrimHeap()
 {
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !defined(TRELIN_SANITIZER_ALLOCATOR)
     mallopt(M_TOP_PAD, int(kUsualGrowth));
     malloc_trim(0);
 #endif

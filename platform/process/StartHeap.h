@@ -13,10 +13,25 @@
 // - the heap grown ahead by 16 MiB, whose pages a thread of its own puts in place
 //   all at once (a tenth of the faults' cost) while the program starts.
 // What the start does not use is given back by TrimHeap once the first page is in.
+// Sanitizer builds put the process's blocks on the sanitizer's allocator instead.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TRELIN_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define TRELIN_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+
 namespace platform::process {
 
+#if defined(TRELIN_SANITIZER_ALLOCATOR)
+constexpr bool kStartHeapPrepared = false;
+#else
+constexpr bool kStartHeapPrepared = true;
+#endif
+
 // Call first in main, before any thread starts. Does nothing in sanitizer builds,
-// whose allocator is not the C library's.
+// whose allocator is not the C library's (kStartHeapPrepared is false there).
 void PrepareStartHeap();
 
 // Gives the C library's free memory back to the system, the growth ahead and the

@@ -50,9 +50,8 @@ bool PopulatesOnRequest()
 
 TEST(StartHeap, LargeBlocksComeFromAHeapGrownAheadAndGivenBack)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizer's allocator is not the C library's";
-#endif
+    if (!platform::process::kStartHeapPrepared)
+        GTEST_SKIP() << "the sanitizer's allocator is not the C library's";
     bool inside = false;
     const std::size_t before = HeapResidentKib(nullptr, inside);
     platform::process::PrepareStartHeap();
