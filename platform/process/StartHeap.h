@@ -34,9 +34,9 @@ constexpr bool kStartHeapPrepared = true;
 // whose allocator is not the C library's (kStartHeapPrepared is false there).
 void PrepareStartHeap();
 
-// Gives the C library's free memory back to the system, the growth ahead and the
-// free parts of huge pages included, and ends the growth ahead. For a moment when
-// nothing is being drawn (the first page is in).
+// Gives the C library's free memory back to the system, what is left of the growth
+// ahead included, and ends the growth ahead. For a moment when nothing is being
+// drawn (the first page is in).
 void TrimHeap();
 
 } // namespace platform::process

@@ -245,15 +245,10 @@ std::uint8_t *ShmPresenter::Acquire(int width, int height)
 {
     State &state = *m_state;
     state.acquired = -1;
-    if (width < 1 || height < 1)
-        return nullptr;
-    ShmSegment &segment = state.segments[state.next];
-    state.WaitUntilFree(segment);
-    if ((segment.width != width || segment.height != height || !segment.attached) &&
-        !state.Allocate(segment, width, height))
+    if (!Prepare(width, height))
         return nullptr;
     state.acquired = state.next;
-    return reinterpret_cast<std::uint8_t *>(segment.image->data);
+    return reinterpret_cast<std::uint8_t *>(state.segments[state.next].image->data);
 }
 
 bool ShmPresenter::Prepare(int width, int height)
