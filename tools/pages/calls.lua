@@ -136,7 +136,7 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
 
     local function makeList(result)
         if not (CallsList and LibraryGeneratorCallLogContact) then return end
-        generator = LibraryGeneratorCallLogContact(result, CallsList:GetMovie(), "pages", @CALL_ROW@)
+        generator = LibraryGeneratorCallLogContact(result, CallsList:GetMovie(), "pages", FIGURES.CALL_ROW)
         generator.RecycleItems = false
         layout = TileLayout()
         layout:SetItemSize(432, 64, 0)

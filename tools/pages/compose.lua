@@ -55,7 +55,7 @@ else
     end
     Keyboard.onKeyDown:connect(key)
     request.NavigateOutTo:connect(function() Keyboard.onKeyDown:disconnect(key) end)
-    local PHRASES = {@PHRASES@}
+    local PHRASES = {FIGURES.PHRASES}
     for i, phrase in ipairs(PHRASES) do
         local button = _G["ComposePhrase" .. (i - 1)]
         if button then

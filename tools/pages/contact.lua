@@ -103,7 +103,7 @@ if pcall(require, "contacts_database_svc") then
         trace("contact: " .. name .. " with " .. #shown .. " numbers")
 
         if PersonNumbers then
-            local generator = LibraryGeneratorContactProperty(numbers, PersonNumbers:GetMovie(), "pages", @NUMBER_ROW@)
+            local generator = LibraryGeneratorContactProperty(numbers, PersonNumbers:GetMovie(), "pages", FIGURES.NUMBER_ROW)
             generator.RecycleItems = false
             local layout = TileLayout()
             local scroller = nil

@@ -38,8 +38,8 @@ else
         say("The conversation cannot be read: " .. tostring(thread))
     elseif ConversationList then
         local movie = ConversationList:GetMovie()
-        local generator = SequentialLibraryGeneratorIThreadedMessage(thread, movie, "pages", @ROW@)
-        generator:SetHeaderComponent(movie, "pages", @HEADER@)
+        local generator = SequentialLibraryGeneratorIThreadedMessage(thread, movie, "pages", FIGURES.ROW)
+        generator:SetHeaderComponent(movie, "pages", FIGURES.HEADER)
         -- Who wrote it: a new group wherever the writer changes.
         local function writer(message)
             local sender = message:GetSender()

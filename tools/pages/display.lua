@@ -96,7 +96,7 @@ if DisplayThemes then
         themes:AddItem(node)
         node = node:GetNextSibling("Theme")
     end
-    local generator = LibraryGeneratorXmlNode(themes, DisplayThemes:GetMovie(), "pages", @THEME_ROW@)
+    local generator = LibraryGeneratorXmlNode(themes, DisplayThemes:GetMovie(), "pages", FIGURES.THEME_ROW)
     generator.RecycleItems = false
     function ShowThemeRow(row)
         local theme = generator:GetDataForItem(row._parent)

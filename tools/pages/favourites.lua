@@ -26,7 +26,7 @@ if PeopleTiles and pcall(require, "contacts_database_svc") then
     where:SetCondition("QxvFavorite", Operator_Equals, true)
     local favourites = ContactDatabase_Instance():Select(where, nil)
     if favourites then
-        local generator = LibraryGeneratorPoomContact(favourites, PeopleTiles:GetMovie(), "pages", @PERSON_TILE@)
+        local generator = LibraryGeneratorPoomContact(favourites, PeopleTiles:GetMovie(), "pages", FIGURES.PERSON_TILE)
         generator.RecycleItems = false
         local layout = TileLayout()
         local scroller = nil

@@ -88,7 +88,7 @@ else
                     end
                 end)
             end
-            generator = LibraryGeneratorMailMessage(result, FolderList:GetMovie(), "pages", @MESSAGE_ROW@)
+            generator = LibraryGeneratorMailMessage(result, FolderList:GetMovie(), "pages", FIGURES.MESSAGE_ROW)
             generator.RecycleItems = false
             local layout = TileLayout()
             layout:SetItemSize(432, 68, 0)

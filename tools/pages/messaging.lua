@@ -77,7 +77,7 @@ else
 
     local result = MessagingAccounts and accounts()
     if result then
-        generator = LibraryGeneratorMailAccount(result, MessagingAccounts:GetMovie(), "pages", @ACCOUNT_ROW@)
+        generator = LibraryGeneratorMailAccount(result, MessagingAccounts:GetMovie(), "pages", FIGURES.ACCOUNT_ROW)
         generator.RecycleItems = false
         local layout = TileLayout()
         layout:SetItemSize(432, 64, 0)

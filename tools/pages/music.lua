@@ -58,10 +58,10 @@ local function showList(result, songs, what)
         scroller:Top()
         return
     end
-    generator = LibraryGeneratorMusicInfo(result, MusicList:GetMovie(), "pages", @MUSIC_ROW@)
+    generator = LibraryGeneratorMusicInfo(result, MusicList:GetMovie(), "pages", FIGURES.MUSIC_ROW)
     generator.RecycleItems = false
     layout = TileLayout()
-    layout:SetItemSize(440, @ROW_H@, 0)
+    layout:SetItemSize(440, FIGURES.ROW_H, 0)
     scroller = require("listscroll").Attach(MusicList, layout, request.NavigateOutTo)
     MusicList:SetLayout(layout)
     MusicList:SetGenerator(generator)
@@ -84,10 +84,10 @@ local function showPlaylists()
         listScroller:Top()
         return
     end
-    listGenerator = LibraryGeneratorPlaylistInfo(lists, MusicPlaylists:GetMovie(), "pages", @LIST_ROW@)
+    listGenerator = LibraryGeneratorPlaylistInfo(lists, MusicPlaylists:GetMovie(), "pages", FIGURES.LIST_ROW)
     listGenerator.RecycleItems = false
     local listLayout = TileLayout()
-    listLayout:SetItemSize(440, @ROW_H@, 0)
+    listLayout:SetItemSize(440, FIGURES.ROW_H, 0)
     listScroller = require("listscroll").Attach(MusicPlaylists, listLayout, request.NavigateOutTo)
     MusicPlaylists:SetLayout(listLayout)
     MusicPlaylists:SetGenerator(listGenerator)

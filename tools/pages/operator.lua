@@ -45,7 +45,7 @@ local categories, generator, layout, scroller = nil, nil, nil, nil
 local UPLOADS = {[-1] = "not available", [0] = "not uploaded", [1] = "waiting to upload", [2] = "uploaded"}
 
 local function showUploads()
-    for i, path in ipairs({@PHOTOS@}) do
+    for i, path in ipairs({FIGURES.PHOTOS}) do
         local status = AmbrelPhotos_GetStatus(path)
         local name = string.match(path, "[^\\]+$")
         set(_G["OperatorUpload" .. (i - 1)], name .. ": " .. (UPLOADS[status] or ("status " .. status)))
@@ -70,10 +70,10 @@ local function showCategories()
         generator.Collection = categories
         return
     end
-    generator = LibraryGeneratorAmbrelCategory(categories, OperatorCategories:GetMovie(), "pages", @OPERATOR_ROW@)
+    generator = LibraryGeneratorAmbrelCategory(categories, OperatorCategories:GetMovie(), "pages", FIGURES.OPERATOR_ROW)
     generator.RecycleItems = false
     layout = TileLayout()
-    layout:SetItemSize(440, @ROW_H@, 0)
+    layout:SetItemSize(440, FIGURES.ROW_H, 0)
     scroller = require("listscroll").Attach(OperatorCategories, layout, request.NavigateOutTo)
     OperatorCategories:SetLayout(layout)
     OperatorCategories:SetGenerator(generator)

@@ -26,12 +26,12 @@ local function set(node, value)
 end
 
 local OPERATORS = {
-@OPERATORS@
+FIGURES.OPERATORS
 }
 
 -- The ticker. An entry scrolls from the right edge off the left until the next
 -- one comes; off screen the reader stops and nothing moves.
-local TICKER_Y = -@TICKER_Y@
+local TICKER_Y = -FIGURES.TICKER_Y
 local FRAMES_PER_SECOND = 30
 local reader, tickerRunning = nil, false
 
@@ -40,10 +40,10 @@ local function scrollEntry(info)
     set(OpHomeTicker, line)
     set(OpHomeTickerStatus, "")
     -- About the width of the text, so that its end leaves the strip too.
-    local width = math.max(@PAGE_W@, string.len(line) * 11)
+    local width = math.max(FIGURES.PAGE_W, string.len(line) * 11)
     local frames = (math.max(1, info.iScrollTime) + 2) * FRAMES_PER_SECOND
     if OpHomeTicker then
-        OpHomeTicker.Position:Interpolate(Vector3(@PAGE_W@, TICKER_Y, 0), Vector3(-width, TICKER_Y, 0), frames, 0, 0)
+        OpHomeTicker.Position:Interpolate(Vector3(FIGURES.PAGE_W, TICKER_Y, 0), Vector3(-width, TICKER_Y, 0), frames, 0, 0)
     end
     trace("operatorhome: ticker " .. info.strTitle)
 end
@@ -117,8 +117,8 @@ local ellipse = nil
 local function showPlaces()
     if not panel then return end
     if not ellipse then
-        ellipse = Ellipse(@RX@, @RY@)
-        ellipse:SetCenter(@CX@, @CY@)
+        ellipse = Ellipse(FIGURES.RX, FIGURES.RY)
+        ellipse:SetCenter(FIGURES.CX, FIGURES.CY)
     end
     local filled = 0
     for p = 0, 4 do
@@ -129,7 +129,7 @@ local function showPlaces()
         local name = panel:GetContactName(p)
         if name ~= "" then filled = filled + 1 end
         if place then
-            place.Position:Set(Vector3(x - @HALF@, -(y - @HALF@), 0))
+            place.Position:Set(Vector3(x - FIGURES.HALF, -(y - FIGURES.HALF), 0))
             local image = nil
             local path = panel:GetContactImagePath(p)
             if path ~= "" then
@@ -143,7 +143,7 @@ local function showPlaces()
         end
         if label then
             -- The first name only: the places stand close together.
-            label.Position:Set(Vector3(x - 40, -(y + @HALF@ + 1), 0))
+            label.Position:Set(Vector3(x - 40, -(y + FIGURES.HALF + 1), 0))
             set(label, name ~= "" and string.match(name, "^%S+") or "Empty")
         end
         trace("operatorhome: place " .. p .. " " .. (name ~= "" and name or "empty"))
@@ -184,17 +184,17 @@ function ShowBookmarkRow(row)
 end
 
 if pcall(require, "favorites_svc") then
-    bookmarks = OperaFavoriteLoader("@HOTLIST@"):Load()
+    bookmarks = OperaFavoriteLoader("FIGURES.HOTLIST"):Load()
 end
 local count = bookmarks and bookmarks:GetCount() or 0
 set(OpHomeBookmarksEmpty, bookmarks == nil and "No web favourites: the bookmarks could not be read"
                           or (count == 0 and "No web favourites yet" or ""))
 trace("operatorhome: bookmarks " .. count)
 if bookmarks and count > 0 and OpHomeBookmarks then
-    generator = LibraryGeneratorWebFavorite(bookmarks, OpHomeBookmarks:GetMovie(), "pages", @BOOKMARK_ROW@)
+    generator = LibraryGeneratorWebFavorite(bookmarks, OpHomeBookmarks:GetMovie(), "pages", FIGURES.BOOKMARK_ROW)
     generator.RecycleItems = false
     local layout = TileLayout()
-    layout:SetItemSize(440, @ROW_H@, 0)
+    layout:SetItemSize(440, FIGURES.ROW_H, 0)
     scroller = require("listscroll").Attach(OpHomeBookmarks, layout, request.NavigateOutTo)
     OpHomeBookmarks:SetLayout(layout)
     OpHomeBookmarks:SetGenerator(generator)

@@ -47,10 +47,10 @@ local function fill()
         if scroller then scroller:Top() end
         return
     end
-    generator = LibraryGeneratorint(data, PhotosGrid:GetMovie(), "pages", @PHOTO_TILE@)
+    generator = LibraryGeneratorint(data, PhotosGrid:GetMovie(), "pages", FIGURES.PHOTO_TILE)
     generator.RecycleItems = false
     layout = TileLayout()
-    layout:SetItemSize(@TILE_W@, @TILE_H@, 0)
+    layout:SetItemSize(FIGURES.TILE_W, FIGURES.TILE_H, 0)
     scroller = require("listscroll").Attach(PhotosGrid, layout, request.NavigateOutTo)
     PhotosGrid:SetLayout(layout)
     PhotosGrid:SetGenerator(generator)

@@ -33,8 +33,8 @@ end
 
 local movie = ProgramsGrid:GetMovie()
 local scroll = require("listscroll")
-local TILE_W, TILE_H = @TILE_W@, @TILE_H@
-local GRID_LEFT, GRID_TOP = @GRID_LEFT@, @GRID_TOP@
+local TILE_W, TILE_H = FIGURES.TILE_W, FIGURES.TILE_H
+local GRID_LEFT, GRID_TOP = FIGURES.GRID_LEFT, FIGURES.GRID_TOP
 
 local launcher = CompositeManager_Instance()
 local folders = ProgramFolderManager_Instance()
@@ -157,10 +157,10 @@ local function show(which)
     local collection
     if which == "launcher" then
         collection = launcher:GetLaunchItems()
-        generator = CompositeLibraryGenerator(collection, movie, "pages", @PROGRAM_TILE@)
+        generator = CompositeLibraryGenerator(collection, movie, "pages", FIGURES.PROGRAM_TILE)
     else
         collection = folders:GetLaunchItems()
-        generator = ProgramFolderLibraryGenerator(collection, movie, "pages", @PROGRAM_TILE@)
+        generator = ProgramFolderLibraryGenerator(collection, movie, "pages", FIGURES.PROGRAM_TILE)
     end
     generator.RecycleItems = false
     scroller:Top()
@@ -180,7 +180,7 @@ show("launcher")
 if ProgramsPages then
     local pages = TrelinManager_Instance():GetLaunchItems()
     if pages then
-        local strip = TrelinLibraryGenerator(pages, movie, "pages", @PAGE_TILE@)
+        local strip = TrelinLibraryGenerator(pages, movie, "pages", FIGURES.PAGE_TILE)
         strip.RecycleItems = false
         local stripLayout = TileLayout()
         stripLayout:SetItemSize(112, 96, 0)

@@ -68,10 +68,10 @@ local function list(found, what)
         scroller:Top()
         return
     end
-    generator = LibraryGeneratorCity(result, WeatherList:GetMovie(), "pages", @WEATHER_ROW@)
+    generator = LibraryGeneratorCity(result, WeatherList:GetMovie(), "pages", FIGURES.WEATHER_ROW)
     generator.RecycleItems = false
     layout = TileLayout()
-    layout:SetItemSize(440, @ROW_H@, 0)
+    layout:SetItemSize(440, FIGURES.ROW_H, 0)
     scroller = require("listscroll").Attach(WeatherList, layout, request.NavigateOutTo)
     WeatherList:SetLayout(layout)
     WeatherList:SetGenerator(generator)
