@@ -59,10 +59,6 @@ Bstrlib::BString TextOf(const std::uint8_t *data, std::uint32_t size)
     return Bstrlib::BString(text);
 }
 
-} // namespace
-
-namespace {
-
 // A plain pointer, so that Release decides when the player ends, not the order of
 // the exit handlers.
 MusicPlayer *g_player = nullptr;
