@@ -87,7 +87,7 @@ else
                 typed = ""
                 show()
                 say("Sent to " .. (name ~= "" and name or to), true)
-                returning = timer(1)
+                returning = timer(1.5)
                 returning.OnElapsed:connect(function()
                     if returning then returning:Stop() returning = nil back() end
                 end)

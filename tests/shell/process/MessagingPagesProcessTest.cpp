@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+// Named: the unity build puts several test files into one translation unit.
+namespace messagingpagestest {
 
 using shelltest::Picture;
 using shelltest::Rgb;
@@ -370,4 +371,4 @@ TEST_F(MessagingPagesProcessTest, BackFromAnEmailFindsTheInboxWhereItWas)
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
-} // namespace
+} // namespace messagingpagestest
