@@ -18,9 +18,13 @@ end
 --@include back_and_home.lua
 --@include messaging_helpers.lua
 
-local function say(text)
+-- A failure in red, a success in green.
+local function say(text, good)
     trace("compose: status " .. text)
-    if ComposeStatus then ComposeStatus:SetString(text) end
+    if ComposeStatus then
+        ComposeStatus:SetColor(good and Color(30, 140, 64) or Color(214, 64, 56))
+        ComposeStatus:SetString(text)
+    end
 end
 local opened, why = pcall(require, "messaging_svc")
 if not opened then
@@ -34,7 +38,10 @@ else
     local name = unhex(parameter("name"))
     local typed = ""
     local LIMIT = 640
-    if ComposeTo then ComposeTo:SetString(name ~= "" and (name .. "  " .. to) or to) end
+    -- An unknown number comes with itself as its name: show it once.
+    local shownTo = (name ~= "" and name ~= to) and (name .. "  " .. to) or to
+    if ComposeTo then ComposeTo:SetString(shownTo) end
+    trace("compose: to " .. shownTo)
     local function show()
         if ComposeText then ComposeText:SetString(typed .. "|") end
     end
@@ -63,8 +70,15 @@ else
         end
     end
     if ComposeClear then ComposeClear.onRelease:connect(function() typed = "" show() end) end
+    -- After a send the page shows it went, then returns to where the person
+    -- came from, as a phone does; leaving first cancels the return.
+    local returning = nil
+    request.NavigateOutTo:connect(function()
+        if returning then returning:Stop() returning = nil end
+    end)
     if ComposeSend then
         ComposeSend.onRelease:connect(function()
+            if returning then return end
             if to == "" then say("There is no one to send to") return end
             if typed == "" then say("Type a message first") return end
             local sent, why = Shell_ComposeMessage("SMS", to, "", typed)
@@ -72,7 +86,11 @@ else
                 trace("compose: sent to " .. to .. " | " .. typed)
                 typed = ""
                 show()
-                say("Sent to " .. (name ~= "" and name or to))
+                say("Sent to " .. (name ~= "" and name or to), true)
+                returning = timer(1.5)
+                returning.OnElapsed:connect(function()
+                    if returning then returning:Stop() returning = nil back() end
+                end)
             else
                 say("Not sent: " .. tostring(why))
             end

@@ -65,6 +65,40 @@ else
             if shown:IsToday() then return shown:GetTimeString(TimeFormatOptions_Default) end
             return shown:GetDateString(DateFormatOptions_UseShortDate)
         end
+        -- A tap on a row opens its message whole: the row has room for one line.
+        local store = thread:GetMailDatabase()
+        local scroller = nil
+        local opens = {}
+        local function openWhole(message)
+            open("Trelin://message.page?text=" .. hex(message:GetMessageBody()) .. "&from=" ..
+                 hex(writer(message)) .. "&at=" .. hex(arrived(message:GetReceivedTime())))
+        end
+        -- Reading a conversation marks what it shows read, through the store, so
+        -- the folder, the messaging page and home count it read too.
+        local function markRead()
+            local marked, failure = pcall(function()
+                local all = store:Select(nil, nil)
+                local unread = {}
+                for i = 0, all:GetCount() - 1 do
+                    local message = all:GetItem(i)
+                    if message.Unread then unread[#unread + 1] = message end
+                end
+                local count = 0
+                for i = 0, thread:GetCount() - 1 do
+                    if #unread == 0 then break end
+                    local id = thread:GetItem(i):GetMessageID()
+                    for j = #unread, 1, -1 do
+                        if store:CompareIDs(unread[j]:GetID(), id) then
+                            unread[j].Unread = false
+                            table.remove(unread, j)
+                            count = count + 1
+                        end
+                    end
+                end
+                if count > 0 then trace("conversation: marked " .. count .. " read") end
+            end)
+            if not marked then say("The messages cannot be marked read: " .. tostring(failure)) end
+        end
         function ShowConversationRow(row)
             local message = record(row._parent)
             if not message then return end
@@ -72,6 +106,15 @@ else
             put(row, "ConversationRowBody", body)
             put(row, "ConversationRowTime", day(message:GetReceivedTime()))
             trace("conversation: row " .. writer(message) .. " | " .. body)
+            local bar = findNode(row, "ConversationRowBar")
+            if bar and not opens[bar] then
+                -- Rows are reused: the tap reads the message the row shows then.
+                opens[bar] = true
+                scroller:OnTap(bar, function()
+                    local shown = record(row._parent)
+                    if shown then openWhole(shown) end
+                end)
+            end
         end
         function ShowConversationHeader(header)
             local message = record(header._parent)
@@ -80,7 +123,7 @@ else
         local layout = SequentialLayout()
         layout:SetItemSize(432, 56, 0)
         layout:SetHeaderSize(432, 30, 0)
-        require("listscroll").Attach(ConversationList, layout, request.NavigateOutTo)
+        scroller = require("listscroll").Attach(ConversationList, layout, request.NavigateOutTo)
         ConversationList:SetLayout(layout)
         ConversationList:SetGenerator(generator)
         local function counted()
@@ -96,8 +139,10 @@ else
         thread.ItemsAdded:connect(function(start)
             counted()
             if start == 0 then ConversationList:JumpToIndex(0) end
+            markRead()
         end)
         counted()
+        markRead()
     end
     if ConversationReply then
         ConversationReply.onRelease:connect(function()

@@ -10,6 +10,11 @@
 --
 -- The third argument is the event on which the page or dialog leaves: the
 -- helper then lets go of the movie's pointer, keys and wheel.
+--
+-- A page's list keeps its place for the person's return: where it stands when
+-- a finger goes down or a key moves it is noted in the page request's URL,
+-- which the navigation's history keeps, and a page opened from the history
+-- starts its list there again.
 local M = {}
 
 local SLOP = 8          -- pixels a finger moves before its press becomes a drag
@@ -21,8 +26,21 @@ local NOTCH = 3         -- rows a notch of the navigation wheel moves
 local clock = ElapsedTimer()
 clock:Start()
 
+-- The URL parameter that holds a list's place.
+local function placeName(list)
+    return "scrolled" .. tostring(list.InstanceName or "")
+end
+
 function M.Attach(list, layout, leaving)
     local scroller = {dragged = false}
+    local url = _request and _request.URL
+    local function note(offset)
+        if not url then return end
+        local place = math.floor(offset + 0.5)
+        -- A list at its top needs no note (unless it had one to undo).
+        if place <= 0 and url.Parameters:GetParameter(placeName(list)) == "" then return end
+        url.Parameters:AddParameter(placeName(list), tostring(place))
+    end
     local pressed, dragging = false, false
     local startY, lastY = 0, 0
     local samples = {}
@@ -48,6 +66,7 @@ function M.Attach(list, layout, leaving)
         end
         row = math.max(0, math.min(math.ceil(last / height), row + by))
         layout:JumpToIndex(math.min(row, rows - 1) * columns, ListAlignment_Top, ListAlignmentOptions_Animate)
+        note(math.min(row * height, last))
     end
 
     local function page()
@@ -117,14 +136,22 @@ function M.Attach(list, layout, leaving)
         step((turn.direction == WheelDirection_Clockwise and -1 or 1) * NOTCH * notches)
     end
 
+    -- Any touch may start the way off the page: note where the list stands.
+    local function touched()
+        local offset = layout:GetScrollOffset().y
+        note(math.max(0, math.min(select(4, geometry()), offset)))
+    end
+
     local navigator = _application and _application.Navigator
     list.onPress:connect(press)
+    Mouse.onDown:connect(touched)
     Mouse.onMove:connect(move)
     Mouse.onUp:connect(release)
     Keyboard.onKeyDown:connect(key)
     if navigator then navigator.OnWheel:connect(wheel) end
 
     local function detach()
+        Mouse.onDown:disconnect(touched)
         Mouse.onMove:disconnect(move)
         Mouse.onUp:disconnect(release)
         Keyboard.onKeyDown:disconnect(key)
@@ -149,10 +176,24 @@ function M.Attach(list, layout, leaving)
         row = nil
         list:ClearMomentum()
         layout:ResetScrolling()
+        note(0)
     end
 
     -- The finger may pull the list past its ends; the layout springs back.
     layout.DisableScrollClamping = true
+    -- Back where the person left it, once the page has given the list its
+    -- layout and items (the layout springs back should the list have grown
+    -- shorter meanwhile).
+    local place = url and tonumber(url.Parameters:GetParameter(placeName(list)))
+    if place and place > 0 then
+        local restored = false
+        _request.NavigateInFrom:connect(function()
+            if restored then return end
+            restored = true
+            layout:SetScrollOffset(Vector3F(0, place, 0))
+            trace("scroll: " .. tostring(list.InstanceName) .. " back at " .. place)
+        end)
+    end
     return scroller
 end
 
