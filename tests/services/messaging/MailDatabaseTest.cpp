@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -156,9 +157,15 @@ TEST_F(MailDatabaseTest, AMessageArrivingWhileAQueryReadsItsFolderIsListedOnce)
         ui.Get().ProcessAll();
         EXPECT_EQ(Subjects(*result), (std::vector<std::string>{"while loading", "earlier"}));
         int added = 0;
-        for (const std::string &event : recorder.seen)
-            added += event.rfind("added", 0) == 0;
+        for (const std::string &event : recorder.seen) {
+            if (event.rfind("added", 0) == 0)
+                added += std::stoi(event.substr(event.rfind(' ') + 1));
+        }
         EXPECT_EQ(added, conversation ? 2 : 0) << "each message is announced once";
+        if (conversation) {
+            EXPECT_NE(std::find(recorder.seen.begin(), recorder.seen.end(), "added 0 2"), recorder.seen.end())
+                << "placed together, announced as one change";
+        }
     }
 }
 
