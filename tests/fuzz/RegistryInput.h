@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -107,28 +108,37 @@ public:
         }
     }
 
-    static void Set(const Slot &slot, std::uint32_t type, std::string_view bytes)
+    void Set(const Slot &slot, std::uint32_t type, std::string_view bytes)
     {
-        reg::Key key = reg::Key::Null;
-        if (reg::CreateKey(slot.root, slot.key, key) != reg::ERROR_SUCCESS)
-            return;
-        reg::SetValue(key, slot.name, type, reinterpret_cast<const std::uint8_t *>(bytes.data()),
-                      static_cast<std::uint32_t>(bytes.size()));
-        reg::CloseKey(key);
+        if (const reg::Key key = Opened(slot); key != reg::Key::Null)
+            reg::SetValue(key, slot.name, type, reinterpret_cast<const std::uint8_t *>(bytes.data()),
+                          static_cast<std::uint32_t>(bytes.size()));
     }
 
-    static void Delete(const Slot &slot)
+    void Delete(const Slot &slot)
     {
-        reg::Key key = reg::Key::Null;
-        if (reg::OpenKey(slot.root, slot.key, reg::KEY_READ, key) != reg::ERROR_SUCCESS)
-            return;
-        reg::DeleteValue(key, slot.name);
-        reg::CloseKey(key);
+        if (const reg::Key key = Opened(slot); key != reg::Key::Null)
+            reg::DeleteValue(key, slot.name);
     }
 
 private:
+    // The slot's key, made on first use and kept open: opening it anew for every
+    // value would cost as much as the write.
+    reg::Key Opened(const Slot &slot)
+    {
+        const auto name = std::make_pair(slot.root, slot.key);
+        if (const auto found = m_keys.find(name); found != m_keys.end())
+            return found->second;
+        reg::Key key = reg::Key::Null;
+        if (reg::CreateKey(slot.root, slot.key, key) != reg::ERROR_SUCCESS)
+            key = reg::Key::Null;
+        m_keys.emplace(name, key);
+        return key;
+    }
+
     std::vector<Slot> m_slots;
     std::set<std::size_t> m_written;
+    std::map<std::pair<reg::Key, std::u16string>, reg::Key> m_keys;
 };
 
 } // namespace fuzzregistry
