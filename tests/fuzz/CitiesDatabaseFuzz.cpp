@@ -7,7 +7,7 @@
 #include "services/weather/CitiesDatabase.h"
 #include "services/weather/sqlite3x/database_error.h"
 #include "tests/fuzz/TableInput.h"
-#include "tests/support/TempDeviceRoot.h"
+#include "tests/fuzz/FuzzDevice.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -63,10 +63,9 @@ void ReadAll(QueryResult &result)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static testsupport::TempDeviceRoot root(testsupport::TempDeviceRoot::Use::DeviceRoot,
-                                            testsupport::TempDeviceRoot::Storage::Memory);
+    static const std::string databases = fuzzdevice::Root("cities_database") + "/Windows/qxv/databases";
     static const bool prepared = [] {
-        std::filesystem::create_directories(root.Host("Windows/qxv/databases"));
+        std::filesystem::create_directories(databases);
         RegistryKey settings(RegistryKey::RootKey::CurrentUser, BString(u"Software\\Qxv\\Trelin"));
         settings.SetString(BString(u"Weather_Focus"), BString(u"Denmark"));
         return true;
@@ -74,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     (void)prepared;
     // The previous input's connection goes before its file does.
     CitiesConnection::Set(nullptr, false);
-    std::filesystem::remove(root.Host("Windows/qxv/databases/cities.db"));
+    std::filesystem::remove(databases + "/cities.db");
 
     fuzztables::Input input(data, size);
     if (!fuzztables::Build(u"\\Windows\\qxv\\databases\\cities.db", Tables(), input, 0, kMaxRows))

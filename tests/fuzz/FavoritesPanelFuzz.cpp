@@ -49,7 +49,7 @@ bool Plain(const Bstrlib::BString &text)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    fuzzregistry::Device();
+    fuzzregistry::Device("favorites_panel");
     TestUiDispatcher &ui = fuzzregistry::Ui();
     static fuzzregistry::Places places(PanelSlots());
     places.Write(data, size);

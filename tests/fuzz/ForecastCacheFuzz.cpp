@@ -6,7 +6,7 @@
 #include "services/weather/ForecastCache.h"
 #include "services/weather/sqlite3x/database_error.h"
 #include "tests/fuzz/TableInput.h"
-#include "tests/support/TempDeviceRoot.h"
+#include "tests/fuzz/FuzzDevice.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -71,9 +71,7 @@ boost::intrusive_ptr<ForecastInfo> Sample(std::int64_t id)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static testsupport::TempDeviceRoot root(testsupport::TempDeviceRoot::Use::DeviceRoot,
-                                            testsupport::TempDeviceRoot::Storage::Memory);
-    static const std::string folder = root.Host("Application Data/Qxv/databases");
+    static const std::string folder = fuzzdevice::Root("forecast_cache") + "/Application Data/Qxv/databases";
     std::filesystem::create_directories(folder);
     std::filesystem::remove(folder + "/forecast_cache.db");
 

@@ -5,7 +5,7 @@
 #include "services/launcher/ShellPageNames.h"
 #include "services/launcher/TrelinBuilder.h"
 #include "tests/support/ShellContent.h"
-#include "tests/support/TempDeviceRoot.h"
+#include "tests/fuzz/FuzzDevice.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,17 +17,17 @@ namespace {
 
 using namespace Qxv::Services::Launcher;
 
-void WriteUtf16(testsupport::TempDeviceRoot &root, std::string_view relative, const std::u16string &text)
+void WriteUtf16(const std::string &root, std::string_view relative, const std::u16string &text)
 {
     std::u16string document = u"\xFEFF" + text;
-    root.Write(relative, std::string_view(reinterpret_cast<const char *>(document.data()), document.size() * 2));
+    fuzzdevice::Write(root, relative,
+                      std::string_view(reinterpret_cast<const char *>(document.data()), document.size() * 2));
 }
 
-testsupport::TempDeviceRoot &Device()
+const std::string &Device()
 {
-    static testsupport::TempDeviceRoot root(testsupport::TempDeviceRoot::Use::DeviceRoot,
-                                            testsupport::TempDeviceRoot::Storage::Memory);
-    static const bool filled = [] {
+    const std::string &root = fuzzdevice::Root("launcher_pages");
+    static const bool filled = [&] {
         // A preview the documents can name, with its language file beside it.
         std::u16string movie = testsupport::ShellContent::LibraryMovie({{u"HomePreview", u""}, {u"CallsPreview", u""}});
         movie.insert(movie.find(u"<LibraryManager>"), u"<Locale><Directory Value=\".\\locales\\\"/></Locale>");
@@ -47,8 +47,7 @@ testsupport::TempDeviceRoot &Device()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    testsupport::TempDeviceRoot &root = Device();
-    root.Write("Windows/Trelin.xml", std::string_view(reinterpret_cast<const char *>(data), size));
+    fuzzdevice::Write(Device(), "Windows/Trelin.xml", std::string_view(reinterpret_cast<const char *>(data), size));
 
     TrelinItem kept;
     kept.SetPage(Bstrlib::BString(u"kept"), Bstrlib::BString(u"Kept"), Bstrlib::BString(u"keptLibrary"));

@@ -39,11 +39,11 @@ struct Answers {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static const bool prepared = [] {
-        testsupport::TempDeviceRoot &device = fuzzregistry::Device();
-        device.MakeFolder("Windows");
-        std::filesystem::copy_file(TRELIN_RIL_LIBRARY, device.Host("Windows/libril.so"),
+        const std::string &device = fuzzregistry::Device("operator_logo");
+        std::filesystem::create_directories(device + "/Windows");
+        std::filesystem::copy_file(TRELIN_RIL_LIBRARY, device + "/Windows/libril.so",
                                    std::filesystem::copy_options::overwrite_existing);
-        device.Write("Logos/north.png", "logo");
+        fuzzdevice::Write(device, "Logos/north.png", "logo");
         // The fuzzer counts coverage in the library's own memory: unloading it
         // after each input would leave the fuzzer reading unmapped counters.
         if (auto library = platform::process::Module::Load(u"ril.dll"))

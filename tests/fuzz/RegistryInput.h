@@ -13,7 +13,7 @@
 #include "platform/debug/DebugOutput.h"
 #include "platform/registry/RegistryApi.h"
 #include "tests/support/DeviceTestEnvironment.h"
-#include "tests/support/TempDeviceRoot.h"
+#include "tests/fuzz/FuzzDevice.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,12 +35,12 @@ struct Slot {
     std::u16string name;
 };
 
-// The phone the target's inputs run on, made on first use and kept. The
-// readers' debug lines are dropped: written out, they cost more than the reads.
-inline testsupport::TempDeviceRoot &Device()
+// The phone the target's inputs run on (its device root), made on first use and
+// kept. The readers' debug lines are dropped: written out, they cost more than
+// the reads.
+inline const std::string &Device(std::string_view target)
 {
-    static testsupport::TempDeviceRoot root(testsupport::TempDeviceRoot::Use::Device,
-                                            testsupport::TempDeviceRoot::Storage::Memory);
+    const std::string &root = fuzzdevice::Root(target);
     static const bool quiet = [] {
         platform::debug::SetCapture([](std::u16string_view) {});
         return true;

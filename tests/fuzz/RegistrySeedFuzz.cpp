@@ -5,6 +5,7 @@
 #include "platform/registry/Database.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/SeedFile.h"
+#include "tests/fuzz/FuzzDevice.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -47,20 +48,6 @@ void CheckLayout(const reg::SeedEntry &entry)
     }
 }
 
-// A folder of its own in memory where there is /dev/shm: the registry is made anew per input.
-const std::string &Folder()
-{
-    static const std::string folder = [] {
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "trelin-fuzz-seed-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        return pattern;
-    }();
-    return folder;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -84,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // comment line are also made into one.
     if (text.empty() || text.front() != '#')
         return 0;
-    const std::string &folder = Folder();
+    // The registry is made anew per input, in a folder of its own.
+    const std::string &folder = fuzzdevice::Folder("registry_seed");
     for (const char *file : {"/registry.db", "/registry.db-wal", "/registry.db-shm", "/registry.db.lock"})
         std::filesystem::remove(folder + file);
     std::ofstream(folder + "/registry.txt", std::ios::binary).write(text.data(), std::streamsize(text.size()));

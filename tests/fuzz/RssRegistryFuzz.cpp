@@ -24,7 +24,7 @@ bool Plain(const Bstrlib::BString &text)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using namespace Qxv::Services::RSSReader;
-    fuzzregistry::Device();
+    fuzzregistry::Device("rss_registry");
     fuzzregistry::Ui();
     // The program key's "launch" is left out: it names a program that Init starts.
     static fuzzregistry::Places places({
