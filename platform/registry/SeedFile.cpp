@@ -1,9 +1,9 @@
 #include "platform/registry/SeedFile.h"
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
+#include "platform/fs/File.h"
 #include "platform/registry/Database.h"
 #include "platform/registry/RegistryTypes.h"
 #include "platform/text/Utf.h"
@@ -242,13 +242,20 @@ std::vector<SeedEntry> ParseSeed(std::string_view text, std::vector<SeedError> *
 
 bool ReadSeedFile(const std::string &path, std::vector<SeedEntry> &entries)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // The seed lies in the device root, where anything can stand in its place: a
+    // FIFO must not hold up the registry's first opening, nor a huge file fill memory.
+    fs::File file;
+    if (!file.OpenHost(path, fs::File::Mode::Read))
         return false;
-    std::ostringstream text;
-    text << in.rdbuf();
+    if (file.Size() > kMaxSeedBytes) {
+        std::fprintf(stderr, "registry seed %s: larger than %d bytes, not read\n", path.c_str(), kMaxSeedBytes);
+        return false;
+    }
+    std::string text(static_cast<std::size_t>(file.Size()), '\0');
+    if (file.Read(text.data(), file.Size()) != file.Size())
+        return false;
     std::vector<SeedError> errors;
-    entries = ParseSeed(text.str(), &errors);
+    entries = ParseSeed(text, &errors);
     for (const SeedError &e : errors)
         std::fprintf(stderr, "registry seed %s:%d: %s\n", path.c_str(), e.line, e.message.c_str());
     return true;
