@@ -175,14 +175,14 @@ void MimeBodyReader::OnBodyEnd(MimeEntity &)
     if (!m_body)
         return;
     if (mode == Mode::Plain) {
-        if (m_text.isNull() && !m_byTable) {
-            // A short part, or one kept whole: straight to UTF-16, which the body is kept in.
+        if (m_text.isNull()) {
+            // A short part, one kept whole, or an empty one: straight to UTF-16, which
+            // the body is kept in.
             m_wide.clear();
             AppendDecoded(m_wide, m_part, m_codePage);
             *m_body = Bstrlib::BString(std::u16string_view(m_wide));
         } else {
             DecodePiece(m_part);
-            Text();
             // Room reserved for the whole message but mostly unused is given back.
             if (m_text.length() < m_text.capacity() / 2)
                 m_text = Bstrlib::BString(m_text.view());

@@ -207,8 +207,8 @@ TEST(MimeBodyReaderTest, DecodesALongPlainPartAsWhole)
         repeated += "\xF0\x9F\x98\x80\xE2\x82\xAC";
     unsigned seed = 1;
     for (const char *charset : charsets) {
-        // A long text, decoded in slices, and a short one.
-        const std::string texts[] = {MixedBytes(300 * 1024, seed++), repeated, MixedBytes(2000, seed++)};
+        // A long text, decoded in slices, a short one and none.
+        const std::string texts[] = {MixedBytes(300 * 1024, seed++), repeated, MixedBytes(2000, seed++), ""};
         for (const std::string &bytes : texts) {
             const std::string contentType = std::string("Content-Type: text/plain") + (*charset ? "; charset=" : "") + charset + "\r\n";
             const unsigned codePage = *charset ? Trelin::messaging::CodePageFromCharset(Bstrlib::BString::__ASCIIToBString(charset)) : 0;
