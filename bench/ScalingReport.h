@@ -1,7 +1,8 @@
 #pragma once
 // A console reporter that, after the table, prints how a per-item cost grows
 // from a small scene to a large one of the same benchmark: large / small, read
-// from one run. Near 1 means the pass scales with the scene.
+// from one run. Near 1 means the pass scales with the scene. With repetitions
+// the medians are compared.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -29,14 +30,20 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
             auto counter = run.counters.find(m_counter);
-            if (counter != run.counters.end() && run.run_type == Run::RT_Iteration)
+            if (counter == run.counters.end())
+                continue;
+            if (run.run_type == Run::RT_Iteration)
                 m_values[run.benchmark_name()] = counter->second.value;
+            else if (run.aggregate_name == "median")
+                m_medians[run.run_name.str()] = counter->second.value;
         }
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        for (const auto &[name, value] : m_medians)
+            m_values[name] = value;
         for (const Pair &pair : m_pairs) {
             const auto small = m_values.find(pair.small);
             const auto large = m_values.find(pair.large);
@@ -51,6 +58,7 @@ private:
     std::string m_counter;
     std::vector<Pair> m_pairs;
     std::map<std::string, double> m_values;
+    std::map<std::string, double> m_medians;
 };
 
 // The program's main: the usual flags, then the table and the ratios.

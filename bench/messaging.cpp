@@ -1,5 +1,6 @@
-// The mail side: MIME decoding of 1 MB and 10 MB (the ratio of times, printed
-// after the table, should be near 10; with the memory the decodes left resident), HTML to text, the "Subject" placement order over 5,000 messages with
+// The mail side: MIME decoding of 1 MB and 10 MB beside GMime decoding the same
+// message (the ratios of times, printed after the table: 10 MB against 1 MB near
+// 10, ours against GMime's; with the memory the decodes left resident), HTML to text, the "Subject" placement order over 5,000 messages with
 // each body decoded once (against decoding at every comparison), a thread view
 // over 500 and 5,000 SMS read in full (ratio at most 12), and placing one new message into a
 // 5,000-message result (halving the delivery-time order against walking it).
@@ -14,6 +15,7 @@
 #include "services/messaging/MimeBodyReader.h"
 
 #include <benchmark/benchmark.h>
+#include <gmime/gmime.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -72,6 +74,41 @@ void BM_MimeDecode(benchmark::State &state)
     state.counters["resident_MiB"] = ResidentMiB();
 }
 BENCHMARK(BM_MimeDecode)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The reference: GMime parses the same message from memory (the stream does not
+// copy it) and decodes its text part to UTF-8, charset conversion included.
+void BM_MimeDecodeGMimeReference(benchmark::State &state)
+{
+    static const bool initialised = [] {
+        g_mime_init();
+        return true;
+    }();
+    benchmark::DoNotOptimize(initialised);
+    const std::string raw = MimeMessage(std::size_t(state.range(0)) << 20);
+    GByteArray *bytes = g_byte_array_sized_new(guint(raw.size()));
+    g_byte_array_append(bytes, reinterpret_cast<const guint8 *>(raw.data()), guint(raw.size()));
+    for (auto _ : state) {
+        GMimeStream *stream = g_mime_stream_mem_new_with_byte_array(bytes);
+        g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream), FALSE);
+        GMimeParser *parser = g_mime_parser_new_with_stream(stream);
+        GMimeMessage *message = g_mime_parser_construct_message(parser, nullptr);
+        GMimeObject *top = message ? g_mime_message_get_mime_part(message) : nullptr;
+        GMimeObject *part = top && GMIME_IS_MULTIPART(top) ? g_mime_multipart_get_part(GMIME_MULTIPART(top), 0) : top;
+        char *text = part && GMIME_IS_TEXT_PART(part) ? g_mime_text_part_get_text(GMIME_TEXT_PART(part)) : nullptr;
+        if (!text)
+            state.SkipWithError("GMime found no text part");
+        benchmark::DoNotOptimize(text);
+        g_free(text);
+        if (message)
+            g_object_unref(message);
+        g_object_unref(parser);
+        g_object_unref(stream);
+    }
+    g_byte_array_unref(bytes);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(raw.size()));
+    PerRun(state);
+}
+BENCHMARK(BM_MimeDecodeGMimeReference)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 void BM_HtmlToText(benchmark::State &state)
 {
@@ -211,5 +248,9 @@ BENCHMARK(BM_PlaceOne)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv)
 {
     return benchscaling::Run(argc, argv, "ms_per_run",
-                             {{"BM_MimeDecode/1", "BM_MimeDecode/10"}, {"BM_ThreadView/500", "BM_ThreadView/5000"}});
+                             {{"BM_MimeDecode/1", "BM_MimeDecode/10"},
+                              {"BM_MimeDecodeGMimeReference/1", "BM_MimeDecodeGMimeReference/10"},
+                              {"BM_MimeDecodeGMimeReference/1", "BM_MimeDecode/1"},
+                              {"BM_MimeDecodeGMimeReference/10", "BM_MimeDecode/10"},
+                              {"BM_ThreadView/500", "BM_ThreadView/5000"}});
 }

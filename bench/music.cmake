@@ -1,2 +1,3 @@
-# The music services live in the shell's library.
-target_link_libraries(bench_music PRIVATE trelinapp)
+# The music services live in the shell's library; the references read the library
+# file with SQLite directly.
+target_link_libraries(bench_music PRIVATE trelinapp SQLite::SQLite3)

@@ -2,8 +2,11 @@
 // de-duplicating group names over 2,000 and 20,000 songs (a hash set against the
 // backward linear search), finding songs by play position in a shuffled list (an
 // inverse index against a scan), and writing the now-playing list (one
-// transaction against a commit per record).
+// transaction against a commit per record). And the two library queries over
+// 10,000 songs, all albums and the songs of one artist, beside the same query in
+// plain SQLite on the same file.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <memory>
@@ -12,6 +15,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/ScalingReport.h"
+#include "platform/fs/CePath.h"
 #include "platform/registry/RegistryApi.h"
 #include "services/audio/EngineChannel.h"
 #include "services/audio/MusicDatabase.h"
@@ -31,14 +36,15 @@ std::u16string Number(const char16_t *prefix, int n)
     return s;
 }
 
-// One library per size, made once: one artist, an album per ten songs.
-Database &Library(int songs)
+// One library per size and number of artists, made once: an album per ten songs,
+// the albums dealt round the artists.
+Database &Library(int songs, int artists = 1)
 {
-    static int made = 0;
+    static std::pair<int, int> made;
     // Kept to the end of the process: destroyed among the exit handlers it would close
     // its registry watch after the registry is gone.
     static std::unique_ptr<Database> &store = *new std::unique_ptr<Database>();
-    if (made != songs) {
+    if (made != std::pair(songs, artists)) {
         platform::registry::SetString(platform::registry::HKEY_LOCAL_MACHINE,
                                       Trelin::Services::AudioManager::kEngineKey, u"available_storage_card", u"");
         store.reset();
@@ -49,9 +55,9 @@ Database &Library(int songs)
             s.filePath = Number(u"\\My Music\\song", i);
             s.album = Number(u"Album ", i / 10);
             s.title = Number(u"Title ", i);
-            s.artist = u"Artist";
-            s.genre = u"Genre";
-            s.composer = u"Composer";
+            s.artist = artists == 1 ? u"Artist" : Number(u"Artist ", (i / 10) % artists);
+            s.genre = artists == 1 ? u"Genre" : Number(u"Genre ", i % 10);
+            s.composer = artists == 1 ? u"Composer" : Number(u"Composer ", i % 50);
             s.track = i % 10;
             s.albumArt = Number(u"\\art\\", i / 10);
             entries.push_back(std::move(s));
@@ -60,10 +66,136 @@ Database &Library(int songs)
         writer.reset();
         store = std::make_unique<Database>();
         store->init();
-        made = songs;
+        made = {songs, artists};
     }
     return *store;
 }
+
+constexpr int kLibrarySongs = 10000;
+constexpr int kLibraryArtists = 100;
+const char16_t kOneArtist[] = u"Artist 7";
+
+// The library file opened as any SQLite program would, for the references.
+sqlite3 *PlainConnection()
+{
+    static sqlite3 *db = [] {
+        sqlite3 *opened = nullptr;
+        sqlite3_open_v2(platform::fs::HostPath(kVolumePath).c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
+        return opened;
+    }();
+    return db;
+}
+
+// Runs a query and keeps every column of every row as UTF-16, as the store's
+// callers get them; the number of rows.
+std::size_t PlainQuery(const char *sql, const std::vector<std::int64_t> &integers, const char16_t *text)
+{
+    sqlite3 *db = PlainConnection();
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return 0;
+    int index = 1;
+    for (std::int64_t value : integers)
+        sqlite3_bind_int64(stmt, index++, value);
+    if (text)
+        sqlite3_bind_text16(stmt, index, text, -1, SQLITE_STATIC);
+    std::vector<std::vector<std::u16string>> rows;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        std::vector<std::u16string> row;
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+            const auto *value = static_cast<const char16_t *>(sqlite3_column_text16(stmt, c));
+            row.emplace_back(value ? value : u"", std::size_t(sqlite3_column_bytes16(stmt, c)) / 2);
+        }
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(stmt);
+    benchmark::DoNotOptimize(rows.data());
+    return rows.size();
+}
+
+// Every album of the library, as the albums page asks for them.
+void BM_AllAlbums(benchmark::State &state)
+{
+    Database &store = Library(kLibrarySongs, kLibraryArtists);
+    QueryRequest request;
+    for (auto _ : state) {
+        request.viewId = VID_ALBUMS;
+        request.externalFieldIds = FID_SONG_ALBUM;
+        store.query(request);
+        benchmark::DoNotOptimize(request.recordCount);
+    }
+    state.counters["records"] = request.recordCount;
+    state.counters["ms_per_run"] = benchmark::Counter(double(state.iterations()) / 1e3,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AllAlbums)->Unit(benchmark::kMillisecond);
+
+// The reference: the same albums by one query of the same file, sorted by name.
+void BM_AllAlbumsSqliteReference(benchmark::State &state)
+{
+    Library(kLibrarySongs, kLibraryArtists);
+    const MusicTables tables;
+    const std::vector<std::int64_t> ids{tables.groups.getEDBPropertyID(FID_GROUP_TYPE),
+                                        tables.groups.getEDBPropertyID(FID_GROUP_NAME)};
+    std::size_t count = 0;
+    for (auto _ : state) {
+        count = PlainQuery("SELECT n.sval FROM ce_databases d JOIN ce_records r ON r.db = d.id"
+                           " JOIN ce_props t ON t.oid = r.oid AND t.propid = ?1"
+                           " JOIN ce_props n ON n.oid = r.oid AND n.propid = ?2"
+                           " WHERE d.name = 'group_info' AND t.ival = 0 ORDER BY n.sval",
+                           ids, nullptr);
+    }
+    state.counters["records"] = double(count);
+    state.counters["ms_per_run"] = benchmark::Counter(double(state.iterations()) / 1e3,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AllAlbumsSqliteReference)->Unit(benchmark::kMillisecond);
+
+// The songs of one artist (100 of the 10,000), every field the song lists show.
+void BM_SongsOfArtist(benchmark::State &state)
+{
+    Database &store = Library(kLibrarySongs, kLibraryArtists);
+    QueryRequest request;
+    for (auto _ : state) {
+        request.viewId = VID_SONGS_OF_ARTIST;
+        request.externalFieldIds = 0x77E; // all but the type
+        request.values[0].setString(kOneArtist);
+        store.query(request);
+        benchmark::DoNotOptimize(request.recordCount);
+    }
+    state.counters["records"] = request.recordCount;
+    state.counters["ms_per_run"] = benchmark::Counter(double(state.iterations()) / 1e3,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SongsOfArtist)->Unit(benchmark::kMillisecond);
+
+// The reference: one query for the same songs and fields, in album and track order.
+void BM_SongsOfArtistSqliteReference(benchmark::State &state)
+{
+    Library(kLibrarySongs, kLibraryArtists);
+    const MusicTables tables;
+    std::vector<std::int64_t> ids{tables.song.getEDBPropertyID(FID_SONG_ARTIST)};
+    std::string sql = "SELECT f1.sval, f2.sval, f3.sval, f4.sval, f5.sval, f6.sval, f7.ival, f8.ival, f9.sval"
+                      " FROM ce_databases d JOIN ce_records r ON r.db = d.id"
+                      " JOIN ce_props a ON a.oid = r.oid AND a.propid = ?1 AND a.sval = ?11";
+    int field = 1;
+    for (std::uint32_t fid : {FID_SONG_FILEPATH, FID_SONG_ALBUM, FID_SONG_TITLE, FID_SONG_ARTIST, FID_SONG_GENRE,
+                              FID_SONG_COMPOSER, FID_SONG_STATUS, FID_SONG_TRACK_INDEX, FID_SONG_ALBUM_ART}) {
+        ids.push_back(tables.song.getEDBPropertyID(fid));
+        const std::string f = "f" + std::to_string(field);
+        sql += " LEFT JOIN ce_props " + f + " ON " + f + ".oid = r.oid AND " + f + ".propid = ?" +
+               std::to_string(field + 1);
+        ++field;
+    }
+    sql += " WHERE d.name = 'device' ORDER BY f2.sval, f8.ival";
+    std::size_t count = 0;
+    for (auto _ : state)
+        count = PlainQuery(sql.c_str(), ids, kOneArtist);
+    state.counters["records"] = double(count);
+    state.counters["ms_per_run"] = benchmark::Counter(double(state.iterations()) / 1e3,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SongsOfArtistSqliteReference)->Unit(benchmark::kMillisecond);
 
 // The distinct albums of the artist, as the album views gather them.
 void BM_GatherAlbums(benchmark::State &state)
@@ -205,3 +337,10 @@ void BM_SetPlayingListPerRecordReference(benchmark::State &state)
 BENCHMARK(BM_SetPlayingListPerRecordReference)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    return benchscaling::Run(argc, argv, "ms_per_run",
+                             {{"BM_AllAlbumsSqliteReference", "BM_AllAlbums"},
+                              {"BM_SongsOfArtistSqliteReference", "BM_SongsOfArtist"}});
+}

@@ -49,41 +49,85 @@ CeTable::~CeTable()
     sqlite3_finalize(m_readStmt);
 }
 
-bool CeTable::Load()
+bool CeTable::Load(const std::vector<PropValue> *equalTo)
 {
     m_rows.clear();
-    // The order's properties are our own numbers, never outside text.
+    // The values as FirstEqual compares them.
+    std::vector<PropValue> wanted;
+    if (equalTo) {
+        wanted.assign(equalTo->begin(), equalTo->end());
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+            wanted[i].propId = m_order.props[i].propId;
+            wanted[i].present = true;
+        }
+    }
+    // SQLite compares texts in UTF-8: one with a surrogate might not convert back to
+    // the same units, so such values are compared here, after a full read.
+    const bool inSql = equalTo && std::none_of(wanted.begin(), wanted.end(), [](const PropValue &v) {
+        return std::any_of(v.text.begin(), v.text.end(), [](char16_t u) { return u >= 0xD800 && u <= 0xDFFF; });
+    });
+    const std::size_t fixed = inSql ? wanted.size() : 0;
+    // The order's properties are our own numbers, never outside text; values are bound.
     std::string sql;
     if (m_sorted && !m_order.props.empty()) {
-        sql = "SELECT r.oid, p.propid, p.ival, p.sval FROM ce_records r LEFT JOIN ce_props p ON p.oid = r.oid"
-              " AND p.propid IN (";
-        for (std::size_t i = 0; i < m_order.props.size(); ++i)
-            sql += (i ? "," : "") + std::to_string(m_order.props[i].propId);
-        sql += ")";
+        sql = "SELECT r.oid, p.propid, p.ival, p.sval FROM ce_records r";
+        // Each fixed property as ReadColumn reads it: a string is any value but NULL,
+        // as text; an integer a value of integer type, cut to 32 bits.
+        for (std::size_t i = 0; i < fixed; ++i) {
+            const std::string k = "k" + std::to_string(i);
+            const std::string value = "?" + std::to_string(i + 2);
+            sql += " JOIN ce_props " + k + " ON " + k + ".oid = r.oid AND " + k +
+                   ".propid = " + std::to_string(m_order.props[i].propId);
+            if (TypeOf(m_order.props[i].propId) == CEVT_LPWSTR)
+                sql += " AND " + k + ".sval IS NOT NULL AND CAST(" + k + ".sval AS TEXT) = " + value;
+            else
+                sql += " AND typeof(" + k + ".ival) = 'integer' AND (" + k + ".ival & 4294967295) = " + value;
+        }
+        // The fixed properties are known: only the others are read.
+        if (fixed < m_order.props.size()) {
+            sql += " LEFT JOIN ce_props p ON p.oid = r.oid AND p.propid IN (";
+            for (std::size_t i = fixed; i < m_order.props.size(); ++i)
+                sql += (i > fixed ? "," : "") + std::to_string(m_order.props[i].propId);
+            sql += ")";
+        } else {
+            sql = "SELECT r.oid, NULL, NULL, NULL" + sql.substr(sql.find(" FROM "));
+        }
     } else {
         // Without a sort order only the records are needed. (A join on a condition that
         // is never true made SQLite walk every property of the volume for each record.)
         sql = "SELECT r.oid, NULL, NULL, NULL FROM ce_records r";
     }
-    sql += " WHERE r.db = ? ORDER BY r.oid";
+    sql += " WHERE r.db = ?1 ORDER BY r.oid";
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
         return false;
     sqlite3_bind_int64(stmt, 1, m_dbId);
+    for (std::size_t i = 0; i < fixed; ++i) {
+        const PropValue &value = wanted[i];
+        const int index = static_cast<int>(i + 2);
+        if (TypeOf(m_order.props[i].propId) == CEVT_LPWSTR)
+            sqlite3_bind_text16(stmt, index, value.text.data(), static_cast<int>(value.text.size() * 2), SQLITE_STATIC);
+        else
+            sqlite3_bind_int64(stmt, index, static_cast<std::int64_t>(static_cast<std::uint32_t>(value.integer)));
+    }
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         const auto oid = static_cast<ObjectId>(sqlite3_column_int64(stmt, 0));
         if (m_rows.empty() || m_rows.back().oid != oid) {
             Row row{oid, {}};
             row.key.resize(m_sorted ? m_order.props.size() : 0);
-            for (std::size_t i = 0; i < row.key.size(); ++i)
+            for (std::size_t i = 0; i < row.key.size(); ++i) {
                 row.key[i].propId = m_order.props[i].propId;
+                if (i < fixed)
+                    row.key[i] = wanted[i];
+            }
             m_rows.push_back(std::move(row));
         }
         if (sqlite3_column_type(stmt, 1) == SQLITE_NULL)
             continue;
         const auto propId = static_cast<std::uint32_t>(sqlite3_column_int64(stmt, 1));
-        for (PropValue &slot : m_rows.back().key) {
+        for (std::size_t i = fixed; i < m_rows.back().key.size(); ++i) {
+            PropValue &slot = m_rows.back().key[i];
             if (slot.propId == propId)
                 ReadColumn(stmt, 2, slot);
         }
@@ -91,6 +135,10 @@ bool CeTable::Load()
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
         return false;
+    if (equalTo && !inSql) {
+        const std::size_t n = wanted.size();
+        std::erase_if(m_rows, [&](const Row &row) { return Compare(row.key, wanted, n) != 0; });
+    }
     if (m_sorted)
         std::stable_sort(m_rows.begin(), m_rows.end(), [this](const Row &a, const Row &b) { return KeyLess(a, b); });
     m_cursor = m_rows.size();
@@ -189,6 +237,9 @@ bool CeTable::ReadRecordProps(const std::vector<std::uint32_t> &propIds, std::ve
         values[i].integer = 0;
         values[i].text.clear();
     }
+    // The properties of the open order are kept with each record: no file read.
+    if (m_sorted && ReadFromKey(m_rows[m_cursor].key, values))
+        return true;
     if (!m_readStmt &&
         sqlite3_prepare_v2(m_db, "SELECT propid, ival, sval FROM ce_props WHERE oid = ?", -1, &m_readStmt, nullptr) !=
             SQLITE_OK)
@@ -205,6 +256,18 @@ bool CeTable::ReadRecordProps(const std::vector<std::uint32_t> &propIds, std::ve
     }
     sqlite3_reset(m_readStmt);
     return rc == SQLITE_DONE;
+}
+
+bool CeTable::ReadFromKey(const std::vector<PropValue> &key, std::vector<PropValue> &values)
+{
+    for (PropValue &value : values) {
+        const auto found = std::find_if(key.begin(), key.end(),
+                                        [&value](const PropValue &k) { return k.propId == value.propId; });
+        if (found == key.end())
+            return false;
+        value = *found;
+    }
+    return true;
 }
 
 ObjectId CeTable::WriteRecordProps(ObjectId oid, const std::vector<PropValue> &values)

@@ -28,7 +28,9 @@ public:
 
     // Reads the current record's properties of the ids given, in that order, into
     // values (reused: its capacity grows as needed and is kept). A property the
-    // record lacks reads as absent. False when there is no current record.
+    // record lacks reads as absent. False when there is no current record. When
+    // every id is a property of the open order the values come from the order kept
+    // in memory (so, like the order, they follow this table's writes only).
     bool ReadRecordProps(const std::vector<std::uint32_t> &propIds, std::vector<PropValue> &values);
 
     // Writes a record: object id 0 makes a new one (its id is returned), another
@@ -47,10 +49,13 @@ private:
         std::vector<PropValue> key;
     };
     CeTable(sqlite3 *db, std::int64_t dbId, SortOrder order, bool sorted);
-    bool Load();
+    // All records, or those whose leading order properties equal the values.
+    bool Load(const std::vector<PropValue> *equalTo);
     int Compare(const std::vector<PropValue> &a, const std::vector<PropValue> &b, std::size_t count) const;
     bool KeyLess(const Row &a, const Row &b) const;
     std::size_t InsertPosition(const Row &row) const;
+    // Fills values (their ids set) from a record's key; false when an id is not in it.
+    static bool ReadFromKey(const std::vector<PropValue> &key, std::vector<PropValue> &values);
 
     sqlite3 *m_db;
     std::int64_t m_dbId;

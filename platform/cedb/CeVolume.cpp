@@ -86,7 +86,7 @@ std::unique_ptr<CeVolume> CeVolume::Open(std::u16string_view cePath, bool create
 
 CeVolume::~CeVolume()
 {
-    if (m_writeDepth > 0)
+    if (m_writeDepth > 0 || m_reading)
         Exec("COMMIT");
     sqlite3_close(m_db);
 }
@@ -106,6 +106,21 @@ void CeVolume::EndWrites()
 {
     if (m_writeDepth > 0 && --m_writeDepth == 0)
         Exec("COMMIT");
+}
+
+void CeVolume::BeginReads()
+{
+    if (m_readDepth++ == 0 && m_writeDepth == 0)
+        m_reading = Exec("BEGIN");
+}
+
+void CeVolume::EndReads()
+{
+    if (m_readDepth == 0 || --m_readDepth > 0)
+        return;
+    if (m_reading)
+        Exec("COMMIT");
+    m_reading = false;
 }
 
 std::uint32_t CeVolume::CreateDatabase(std::u16string_view name, const std::vector<std::uint32_t> &propIds,
@@ -163,8 +178,13 @@ std::uint32_t CeVolume::DeleteDatabase(std::u16string_view name)
     return ok ? ERROR_SUCCESS : ERROR_INVALID_DATA;
 }
 
-std::unique_ptr<CeTable> CeVolume::OpenDatabase(std::u16string_view name, const SortOrder *sort, std::uint32_t &error)
+std::unique_ptr<CeTable> CeVolume::OpenDatabase(std::u16string_view name, const SortOrder *sort, std::uint32_t &error,
+                                                const std::vector<PropValue> *equalTo)
 {
+    if (equalTo && (!sort || equalTo->empty() || equalTo->size() > sort->props.size())) {
+        error = ERROR_INVALID_PARAMETER;
+        return nullptr;
+    }
     schema::TableInfo info;
     if (!schema::FindTable(m_db, name, info)) {
         error = ERROR_FILE_NOT_FOUND;
@@ -180,7 +200,7 @@ std::unique_ptr<CeTable> CeVolume::OpenDatabase(std::u16string_view name, const 
         order = *declared;
     }
     std::unique_ptr<CeTable> table(new CeTable(m_db, info.id, std::move(order), sort != nullptr));
-    if (!table->Load()) {
+    if (!table->Load(equalTo)) {
         error = ERROR_INVALID_DATA;
         return nullptr;
     }

@@ -44,12 +44,24 @@ public:
 
     // Opens a table in one of its declared sort orders (props and their flags as
     // declared), or in record order when sort is null. Null with the error set.
-    std::unique_ptr<CeTable> OpenDatabase(std::u16string_view name, const SortOrder *sort, std::uint32_t &error);
+    // With equalTo (a sort order needed, at most one value per property of it) the
+    // table holds only the records whose leading properties equal the values, as
+    // FirstEqual and NextEqual would find them: a reader of those records need not
+    // load and sort the whole table.
+    std::unique_ptr<CeTable> OpenDatabase(std::u16string_view name, const SortOrder *sort, std::uint32_t &error,
+                                          const std::vector<PropValue> *equalTo = nullptr);
 
     // Groups writes into one transaction (many records written at once). Nested
     // calls count; the outermost End commits.
     void BeginWrites();
     void EndWrites();
+
+    // Groups reads into one read transaction: the tables opened and read in between
+    // see one snapshot, and the file is locked and its header read once, not at
+    // every record. Nested calls count; within writes it changes nothing. No write
+    // may start in between.
+    void BeginReads();
+    void EndReads();
 
     sqlite3 *Handle() const { return m_db; }
 
@@ -60,6 +72,8 @@ private:
 
     sqlite3 *m_db;
     int m_writeDepth = 0;
+    int m_readDepth = 0;
+    bool m_reading = false; // a read transaction of ours is open
 };
 
 } // namespace platform::cedb

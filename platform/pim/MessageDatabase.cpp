@@ -3,6 +3,7 @@
 #include "platform/clock/LocalTime.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/phone/DeviceStatus.h"
+#include "platform/pim/ChangeWatch.h"
 #include "platform/pim/MessageSeed.h"
 #include "platform/text/Utf.h"
 
@@ -12,8 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <vector>
@@ -36,19 +35,7 @@ constexpr char kSchema[] =
     " entry INTEGER, parent INTEGER, old_entry INTEGER, old_parent INTEGER);"
     "CREATE TABLE IF NOT EXISTS events (seq INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT, detail TEXT);";
 
-std::mutex g_commitMutex;
-std::condition_variable g_commitWake;
-std::uint64_t g_commits = 0;
 std::mutex g_createMutex;
-
-void Announce()
-{
-    {
-        std::lock_guard lock(g_commitMutex);
-        ++g_commits;
-    }
-    g_commitWake.notify_all();
-}
 
 } // namespace
 
@@ -218,7 +205,7 @@ bool Write::Commit(bool ok, Unread unread)
     }
     if (unread == Unread::Publish)
         PublishUnread(m_db);
-    Announce();
+    ChangeWatch::Announce(sqlite3_db_filename(m_db, "main"));
     return true;
 }
 
@@ -307,28 +294,6 @@ void PublishUnread(sqlite3 *db)
         return;
     phone::SetUnread(phone::MessageKind::Sms, sms);
     phone::SetUnread(phone::MessageKind::Email, email);
-}
-
-std::uint64_t LocalCommits()
-{
-    std::lock_guard lock(g_commitMutex);
-    return g_commits;
-}
-
-bool WaitForCommit(std::uint64_t seen, int milliseconds, const bool &stop)
-{
-    std::unique_lock lock(g_commitMutex);
-    g_commitWake.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return stop || g_commits != seen; });
-    return stop;
-}
-
-void Stop(bool &stop)
-{
-    {
-        std::lock_guard lock(g_commitMutex);
-        stop = true;
-    }
-    g_commitWake.notify_all();
 }
 
 } // namespace platform::pim::messagedb

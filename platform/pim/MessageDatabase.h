@@ -56,7 +56,8 @@ bool Exec(sqlite3 *db, const char *sql);
 // The store's tables, made when missing.
 bool CreateSchema(sqlite3 *db);
 
-// A write in one transaction, logged as changes and announced to watchers.
+// A write in one transaction, logged as changes and announced to watchers in
+// every process (ChangeWatch).
 class Write {
 public:
     explicit Write(sqlite3 *db);
@@ -85,13 +86,6 @@ bool DeliverSend(sqlite3 *db, std::int64_t message);
 bool CountUnread(sqlite3 *db, std::uint32_t &sms, std::uint32_t &email);
 // Publishes the unread counts to the device status.
 void PublishUnread(sqlite3 *db);
-// Raised by every local commit, so that watchers of this process look at once.
-std::uint64_t LocalCommits();
-// Waits until a local commit after seen, the time passes or stop is set (under
-// the same lock, through Stop).
-// Answers whether stop is set.
-bool WaitForCommit(std::uint64_t seen, int milliseconds, const bool &stop);
-void Stop(bool &stop);
 
 // Stores a new message (no change is logged); its row, 0 when refused.
 std::int64_t InsertMessage(sqlite3 *db, const IncomingMessage &message, std::int64_t store, std::int64_t folder,

@@ -2,16 +2,16 @@
 
 #include "platform/clock/LocalTime.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/pim/ChangeWatch.h"
 #include "platform/pim/MessageDatabase.h"
 #include "platform/pim/MessageNetwork.h"
 #include "platform/text/Utf.h"
 
 #include <sqlite3.h>
 
-#include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 namespace platform::pim {
 
@@ -146,19 +146,13 @@ struct MessageSession::Impl {
 
     ~Impl()
     {
-        StopWatcher();
+        // The watch's thread is gone before the connection it may be reading with.
+        watch.reset();
         sqlite3_close(db);
     }
 
-    void StopWatcher()
-    {
-        if (!watcher.joinable())
-            return;
-        Stop(stopping);
-        watcher.join();
-    }
-
-    void Watcher(std::int64_t from);
+    // On the watch's thread, after another connection committed.
+    void ReadChanges(sqlite3 *own);
 
     std::string root; // the device root the session's store is in
     sqlite3 *db = nullptr;
@@ -166,33 +160,14 @@ struct MessageSession::Impl {
     std::recursive_mutex watchMutex;
     std::map<std::uint32_t, Watch> watches;
     std::uint32_t nextConnection = 1;
-    std::thread watcher;
-    bool stopping = false;
+    std::unique_ptr<ChangeWatch> watch;
+    std::int64_t last = 0; // the last change read; the watch's thread only, once started
 };
 
-void MessageSession::Impl::Watcher(std::int64_t last)
+void MessageSession::Impl::ReadChanges(sqlite3 *own)
 {
-    std::string error;
-    sqlite3 *own = Open(error);
-    if (!own)
-        return;
-    std::uint64_t seen = LocalCommits();
-    std::int64_t version = -1;
+    DeliverDueSends(own);
     for (;;) {
-        if (WaitForCommit(seen, 50, stopping))
-            break;
-        seen = LocalCommits();
-        // The data version tells of other connections' commits only.
-        if (DeliverDueSends(own))
-            version = -1;
-        {
-            Statement v(own, "PRAGMA data_version");
-            if (v.Row()) {
-                if (v.Int(0) == version)
-                    continue;
-                version = v.Int(0);
-            }
-        }
         std::vector<std::pair<std::int64_t, StoreNotification>> changes;
         {
             Statement s(own, "SELECT seq, type, store, entry, parent, old_entry, old_parent FROM changes WHERE seq > ?"
@@ -212,21 +187,22 @@ void MessageSession::Impl::Watcher(std::int64_t last)
                 changes.emplace_back(s.Int(2), std::move(n));
             }
         }
-        if (changes.size() == 1000)
-            version = -1; // more to read
         if (changes.empty())
-            continue;
-        std::lock_guard lock(watchMutex);
-        for (auto &[id, watch] : watches) {
-            std::vector<StoreNotification> batch;
-            for (const auto &[store, n] : changes)
-                if (store == watch.store && (n.type & watch.mask))
-                    batch.push_back(n);
-            if (!batch.empty())
-                watch.callback(batch);
+            return;
+        {
+            std::lock_guard lock(watchMutex);
+            for (auto &[id, w] : watches) {
+                std::vector<StoreNotification> batch;
+                for (const auto &[store, n] : changes)
+                    if (store == w.store && (n.type & w.mask))
+                        batch.push_back(n);
+                if (!batch.empty())
+                    w.callback(batch);
+            }
         }
+        if (changes.size() < 1000)
+            return;
     }
-    sqlite3_close(own);
 }
 
 MessageSession::MessageSession(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -580,15 +556,26 @@ std::uint32_t MessageSession::Advise(const EntryId &store, std::uint32_t eventMa
     std::lock_guard lock(m_impl->watchMutex);
     const std::uint32_t connection = m_impl->nextConnection++;
     m_impl->watches[connection] = {row, eventMask, std::move(callback)};
-    if (!m_impl->watcher.joinable()) {
-        std::int64_t from = 0;
+    if (!m_impl->watch) {
+        Impl *impl = m_impl.get();
+        auto watch = std::make_unique<ChangeWatch>(impl->root + "/messages.db", "message-watch",
+                                                   [impl](sqlite3 *own) { impl->ReadChanges(own); });
+        // A store that cannot be watched calls nobody back, as before.
+        if (!watch->IsReady())
+            return connection;
+        // Changes logged from here on are reported: the watch sees every commit after
+        // its constructor, and the ones before it are at or below this.
         {
-            std::lock_guard dbLock(m_impl->dbMutex);
-            Statement s(m_impl->db, "SELECT coalesce(max(seq), 0) FROM changes");
+            std::lock_guard dbLock(impl->dbMutex);
+            Statement s(impl->db, "SELECT coalesce(max(seq), 0) FROM changes");
             if (s.Row())
-                from = s.Int(0);
+                impl->last = s.Int(0);
         }
-        m_impl->watcher = std::thread([impl = m_impl.get(), from] { impl->Watcher(from); });
+        watch->Start();
+        impl->watch = std::move(watch);
+        // Sends whose process ended before they arrived; the move wakes the watch.
+        std::lock_guard dbLock(impl->dbMutex);
+        DeliverDueSends(impl->db);
     }
     return connection;
 }

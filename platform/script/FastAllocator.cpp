@@ -22,6 +22,10 @@ namespace {
 // so nothing is kept after free, and blocks of mimalloc's shared segments are
 // never advised.
 constexpr std::size_t kOwnMappingBytes = std::size_t(16) << 20;
+// Such a block starts on a huge-page boundary: at mimalloc's usual offset into its
+// mapping the advice left most of the block faulting in small pages (a 10 MB body
+// took several times as long to write the first time).
+constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
 
 void AdviseHugePages(void *p, std::size_t bytes)
 {
@@ -37,7 +41,7 @@ void AdviseHugePages(void *p, std::size_t bytes)
 
 void *MallocAdvised(std::size_t bytes)
 {
-    void *p = mi_malloc(bytes);
+    void *p = bytes > kOwnMappingBytes ? mi_malloc_aligned(bytes, kHugePageBytes) : mi_malloc(bytes);
     AdviseHugePages(p, bytes);
     return p;
 }
@@ -98,7 +102,9 @@ void *AllocateOrThrow(std::size_t bytes)
 void *AllocateAlignedOrThrow(std::size_t bytes, std::align_val_t align)
 {
     for (;;) {
-        if (void *p = mi_malloc_aligned(bytes, static_cast<size_t>(align))) {
+        const std::size_t alignment = bytes > kOwnMappingBytes ? std::max(static_cast<std::size_t>(align), kHugePageBytes)
+                                                               : static_cast<std::size_t>(align);
+        if (void *p = mi_malloc_aligned(bytes, alignment)) {
             AdviseHugePages(p, bytes);
             return p;
         }

@@ -1,6 +1,7 @@
 #include "services/messaging/MimeBodyReader.h"
 
 #include "platform/debug/DebugOutput.h"
+#include "platform/text/CodePage.h"
 #include "services/messaging/CodePageFromCharset.h"
 #include "services/messaging/HtmlTextConverter.h"
 #include "services/messaging/MimeEntityParser.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace Trelin::messaging {
@@ -17,6 +19,23 @@ namespace {
 // Big enough that the charset converter's set-up is paid rarely, small enough
 // to stay in the cache.
 constexpr std::size_t kDecodeSlice = 64 * 1024;
+
+// The code page's unit for each byte, when every byte decodes alone to one unit
+// (as in every code page decoded in pieces but UTF-8); false otherwise.
+bool ByteTable(unsigned codePage, std::array<char16_t, 256> &table)
+{
+    if (!DecodesInPieces(codePage) || codePage == platform::text::CodePageUtf8)
+        return false;
+    char bytes[256];
+    for (int b = 0; b < 256; ++b)
+        bytes[b] = char(b);
+    std::u16string units;
+    AppendDecoded(units, std::string_view(bytes, sizeof bytes), codePage);
+    if (units.size() != table.size())
+        return false;
+    std::copy(units.begin(), units.end(), table.begin());
+    return true;
+}
 
 } // namespace
 
@@ -65,6 +84,7 @@ void MimeBodyReader::OnBodyBegin(MimeEntity &entity)
         m_codePage = CodePageFromCharset(Bstrlib::BString::__UTF8ToBString(charset.data(), int(charset.size())));
     }
     m_inPieces = m_mode == Mode::Plain && DecodesInPieces(m_codePage);
+    m_byTable = m_inPieces && m_body && ByteTable(m_codePage, m_table);
     // A part kept whole is at most the message: room for it at once, instead of a
     // copy of all of it each time a growing part outgrows its buffer.
     if (m_body && !m_inPieces)
@@ -75,10 +95,15 @@ void MimeBodyReader::OnBodyData(MimeEntity &, const unsigned char *bytes, std::s
 {
     if (m_mode == Mode::None || !m_body)
         return;
-    if (m_inPieces)
+    if (m_byTable) {
+        char16_t *out = Extend(count);
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = m_table[bytes[i]];
+    } else if (m_inPieces) {
         TakePlain(std::string_view(reinterpret_cast<const char *>(bytes), count));
-    else
+    } else {
         m_part.append(reinterpret_cast<const char *>(bytes), count);
+    }
 }
 
 // Small blocks gather into a slice; a long block is decoded where it lies. The
@@ -110,19 +135,35 @@ void MimeBodyReader::TakePlain(std::string_view bytes)
     }
 }
 
-void MimeBodyReader::DecodePiece(std::string_view bytes)
+Bstrlib::BString &MimeBodyReader::Text()
 {
-    if (bytes.empty())
-        return;
-    m_wide.clear();
-    AppendDecoded(m_wide, bytes, m_codePage);
     if (m_text.isNull()) {
         // No more units than bytes come out of any code page: the rest of the
         // message fits, and the text is written once, into its final place.
         const std::size_t room = m_length + 2;
         m_text = room < std::size_t(INT32_MAX / 2) ? Bstrlib::BString(int(room), u"") : Bstrlib::BString(u"");
     }
-    m_text += Bstrlib::BString(std::u16string_view(m_wide));
+    return m_text;
+}
+
+char16_t *MimeBodyReader::Extend(std::size_t count)
+{
+    Bstrlib::BString &text = Text();
+    const int at = text.length();
+    text.insertchrs(at, int(count), u'\0');
+    // The text is ours alone (never shared while it is decoded into): its new
+    // units are written where they stay.
+    return const_cast<char16_t *>(static_cast<const char16_t *>(text)) + at;
+}
+
+void MimeBodyReader::DecodePiece(std::string_view bytes)
+{
+    if (bytes.empty())
+        return;
+    m_wide.clear();
+    AppendDecoded(m_wide, bytes, m_codePage);
+    if (!m_wide.empty())
+        std::memcpy(Extend(m_wide.size()), m_wide.data(), m_wide.size() * sizeof(char16_t));
 }
 
 void MimeBodyReader::OnBodyEnd(MimeEntity &)
@@ -135,7 +176,8 @@ void MimeBodyReader::OnBodyEnd(MimeEntity &)
         return;
     if (mode == Mode::Plain) {
         if (m_text.isNull()) {
-            // A short part, or one kept whole: straight to UTF-16, which the body is kept in.
+            // A short part, one kept whole, or an empty one: straight to UTF-16, which
+            // the body is kept in.
             m_wide.clear();
             AppendDecoded(m_wide, m_part, m_codePage);
             *m_body = Bstrlib::BString(std::u16string_view(m_wide));

@@ -2,6 +2,7 @@
 // Reads a raw MIME message for the mail pages: keeps the first text/plain or
 // text/html leaf (converted from its charset; HTML into plain text) as the body,
 // and the message's "to" header as the recipients.
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -34,6 +35,10 @@ private:
 
     void TakePlain(std::string_view bytes);
     void DecodePiece(std::string_view bytes);
+    // The body's text, made at its first piece with room for the rest of the message.
+    Bstrlib::BString &Text();
+    // Lengthens the text by count units and answers where they are to be written.
+    char16_t *Extend(std::size_t count);
 
     Bstrlib::BString *m_recipients;
     Bstrlib::BString *m_body;
@@ -46,6 +51,10 @@ private:
     // A plain part goes to UTF-16 a slice at a time, when its code page allows, so
     // that a long part is written once, into the body's own buffer.
     bool m_inPieces = false;
+    // A code page of one unit per byte decodes by this table, straight from the
+    // decoder's output into the body.
+    bool m_byTable = false;
+    std::array<char16_t, 256> m_table{};
     std::u16string m_wide;
     Bstrlib::BString m_text;
     MimeEntity m_message;

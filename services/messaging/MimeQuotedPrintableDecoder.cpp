@@ -35,8 +35,22 @@ void MimeQuotedPrintableDecoder::Feed(const unsigned char *bytes, std::size_t co
                 m_out.Put(bytes, std::size_t(runEnd - bytes));
             if (!equals)
                 return;
-            m_escape.assign(1, '=');
             bytes = equals + 1;
+            // The usual escapes, whole in this block, are decided here at once.
+            if (end - bytes >= 2) {
+                const int high = HexValue(char(bytes[0]));
+                const int low = HexValue(char(bytes[1]));
+                if (high >= 0 && low >= 0) {
+                    m_out.Put(static_cast<unsigned char>(high * 16 + low));
+                    bytes += 2;
+                    continue;
+                }
+                if (bytes[0] == '\r' && bytes[1] == '\n') { // soft line break
+                    bytes += 2;
+                    continue;
+                }
+            }
+            m_escape.assign(1, '=');
             continue;
         }
         Escaped(*bytes++);

@@ -138,7 +138,10 @@ int Database::query(QueryRequest &request)
         return BAD_FIELDS;
     }
     request.recordSize = view->getRecordSize(mask);
+    // One snapshot for every table the view opens and every record it reads.
+    m_volume.get()->BeginReads();
     view->execute(request);
+    m_volume.get()->EndReads();
     request.recordCount = static_cast<std::int32_t>(request.pointers.count());
     request.records = request.pointers.data();
     request.elapsed = platform::clock::TickCount() - start;

@@ -56,7 +56,7 @@ Record PropertyValuesToRecordStruct(const std::vector<PropValue> &values, std::i
     return record;
 }
 
-bool TableAccess::open(const std::u16string &tableName, const SortOrder *order)
+bool TableAccess::open(const std::u16string &tableName, const SortOrder *order, const std::vector<PropValue> *equalTo)
 {
     close();
     if (!m_volume.isMounted()) {
@@ -64,7 +64,7 @@ bool TableAccess::open(const std::u16string &tableName, const SortOrder *order)
         return false;
     }
     std::uint32_t error = 0;
-    m_table = m_volume.get()->OpenDatabase(tableName, order, error);
+    m_table = m_volume.get()->OpenDatabase(tableName, order, error, equalTo);
     if (!m_table) {
         AmdbLog(u"CeOpenDatabaseInSession Failed:%u", error);
         return false;

@@ -31,7 +31,10 @@ class TableAccess {
 public:
     TableAccess(const TableSpec &spec, Volume &volume) : m_spec(spec), m_volume(volume) {}
 
-    bool open(const std::u16string &tableName, const platform::cedb::SortOrder *order = nullptr);
+    // With equalTo the table holds only the records whose leading order properties
+    // equal the values: what readRecordsWhereValuesEqual with the same values reads.
+    bool open(const std::u16string &tableName, const platform::cedb::SortOrder *order = nullptr,
+              const std::vector<platform::cedb::PropValue> *equalTo = nullptr);
     bool close();
     bool isOpen() const { return m_table != nullptr; }
 

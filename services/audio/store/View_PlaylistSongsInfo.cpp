@@ -19,9 +19,10 @@ int View_PlaylistSongsInfo::execute(QueryRequest &request)
         playlist.present = true;
         playlist.integer = request.values[0].type == QueryValue::Integer ? request.values[0].integer : 0;
         TableAccess table(rowsSpec, m_context.volume);
-        if (table.open(rowsSpec.name(), rowsSpec.sortSpec(0)))
-            table.readRecordsWhereValuesEqual(FID_PLAYLISTSONGS_SONG_FILEPATH | FID_PLAYLISTSONGS_SONG_TITLE,
-                                              {playlist}, rows, rowData);
+        const std::vector<PropValue> values{playlist};
+        if (table.open(rowsSpec.name(), rowsSpec.sortSpec(0), &values))
+            table.readRecordsWhereValuesEqual(FID_PLAYLISTSONGS_SONG_FILEPATH | FID_PLAYLISTSONGS_SONG_TITLE, values,
+                                              rows, rowData);
     }
     const SortOrder byPath = orderOf({FID_SONG_FILEPATH}, CEDB_SORT_UNIQUE, {});
     std::vector<std::unique_ptr<TableAccess>> songs;

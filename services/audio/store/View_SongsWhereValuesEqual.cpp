@@ -38,7 +38,7 @@ int View_SongsWhereValuesEqual::execute(QueryRequest &request)
     const std::vector<platform::cedb::PropValue> values = comparisonValues(request, m_fields);
     for (const std::u16string &storage : m_context.storages.names()) {
         TableAccess table(m_spec, m_context.volume);
-        if (table.open(storage, &order))
+        if (table.open(storage, &order, &values))
             table.readRecordsWhereValuesEqual(request.externalFieldIds, values, request.pointers, request.data);
         table.close();
     }

@@ -11,7 +11,7 @@ int View_StringValuesWhereValuesEqual::execute(QueryRequest &request)
     GatheredSet seen;
     for (const std::u16string &storage : m_context.storages.names()) {
         TableAccess table(m_spec, m_context.volume);
-        if (table.open(storage, &order))
+        if (table.open(storage, &order, &values))
             table.gatherStringFieldValuesSetWhereValuesEqual(request.externalFieldIds, values, seen, request.pointers,
                                                              request.data);
         table.close();

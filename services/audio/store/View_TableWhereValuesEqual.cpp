@@ -6,10 +6,10 @@ namespace Trelin::Services::AudioManager::amdb {
 
 int View_TableWhereValuesEqual::execute(QueryRequest &request)
 {
+    const std::vector<platform::cedb::PropValue> values = comparisonValues(request, m_fields);
     TableAccess table(m_spec, m_context.volume);
-    if (table.open(m_spec.name(), m_spec.sortSpec(m_sortIndex)))
-        table.readRecordsWhereValuesEqual(request.externalFieldIds, comparisonValues(request, m_fields),
-                                          request.pointers, request.data);
+    if (table.open(m_spec.name(), m_spec.sortSpec(m_sortIndex), &values))
+        table.readRecordsWhereValuesEqual(request.externalFieldIds, values, request.pointers, request.data);
     table.close();
     return 0;
 }

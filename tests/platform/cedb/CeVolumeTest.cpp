@@ -1,6 +1,7 @@
 // The property database volume: mounting, declared sort orders, seeks and record
 // reads and writes, and refusal of files that are not volumes.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -99,6 +100,70 @@ TEST_F(CeVolumeTest, DeclaredOrdersSortAndSeekByEqualValues)
     EXPECT_EQ((std::vector<std::u16string>{u"charlie"}),
               Names(*grouped, Seek::FirstEqual, Seek::NextEqual, {Text(kGroup, u"b"), Int(kRank, 3)}));
     EXPECT_TRUE(Names(*grouped, Seek::FirstEqual, Seek::NextEqual, {Text(kGroup, u"zz")}).empty());
+}
+
+TEST_F(CeVolumeTest, AnOpenForEqualValuesHoldsWhatEqualSeeksFind)
+{
+    // A record without a group, one whose group has a unit the UTF-8 text of SQLite
+    // cannot carry back (a lone surrogate), and a rank beyond 32 bits written by
+    // another program: each is found as the seeks find it.
+    {
+        auto table = Open(nullptr);
+        ASSERT_NE(0u, table->WriteRecordProps(0, {Text(kName, u"foxtrot"), Int(kRank, 3)}));
+        ASSERT_NE(0u, table->WriteRecordProps(0, {Text(kName, u"golf"), Int(kRank, 3), Text(kGroup, u"b\xD800")}));
+    }
+    sqlite3_exec(volume->Handle(),
+                 "INSERT INTO ce_records(db) SELECT db FROM ce_records LIMIT 1;"
+                 "INSERT INTO ce_props VALUES(last_insert_rowid(), 0 * 65536 + 31, NULL, 'hotel'),"
+                 " (last_insert_rowid(), 1 * 65536 + 3, 4294967299, NULL), (last_insert_rowid(), 2 * 65536 + 31, NULL, 'b')",
+                 nullptr, nullptr, nullptr);
+    const SortOrder byGroup = Order(0, {{kGroup, 0}, {kRank, CEDB_SORT_DESCENDING}});
+    const std::vector<std::vector<PropValue>> cases = {
+        {Text(kGroup, u"b")},
+        {Text(kGroup, u"a")},
+        {Text(kGroup, u"b"), Int(kRank, 3)},
+        {Text(kGroup, u"b\xD800")},
+        {Text(kGroup, u"b\xD800"), Int(kRank, 3)},
+        {Text(kGroup, u"")},
+        {Text(kGroup, u"zz")},
+    };
+    for (const auto &values : cases) {
+        auto whole = Open(&byGroup);
+        const auto expected = Names(*whole, Seek::FirstEqual, Seek::NextEqual, values);
+        std::uint32_t error = 1;
+        auto part = volume->OpenDatabase(u"songs", &byGroup, error, &values);
+        ASSERT_TRUE(part) << error;
+        EXPECT_EQ(expected.size(), part->RecordCount());
+        EXPECT_EQ(expected, Names(*part, Seek::First, Seek::Next));
+        EXPECT_EQ(expected, Names(*part, Seek::FirstEqual, Seek::NextEqual, values));
+        // Every property read back as the whole table reads it.
+        std::vector<PropValue> fromPart, fromWhole;
+        for (ObjectId oid = part->Seek(Seek::First); oid; oid = part->Seek(Seek::Next)) {
+            ASSERT_TRUE(part->ReadRecordProps({kGroup, kRank, kName}, fromPart));
+            ObjectId at = whole->Seek(Seek::FirstEqual, values);
+            while (at && at != oid)
+                at = whole->Seek(Seek::NextEqual);
+            ASSERT_EQ(oid, at);
+            ASSERT_TRUE(whole->ReadRecordProps({kGroup, kRank, kName}, fromWhole));
+            for (std::size_t i = 0; i < fromPart.size(); ++i) {
+                EXPECT_EQ(fromWhole[i].present, fromPart[i].present);
+                EXPECT_EQ(fromWhole[i].integer, fromPart[i].integer);
+                EXPECT_EQ(fromWhole[i].text, fromPart[i].text);
+            }
+        }
+    }
+    EXPECT_EQ((std::vector<std::u16string>{u"echo", u"delta", u"charlie", u"hotel"}),
+              Names(*Open(&byGroup), Seek::FirstEqual, Seek::NextEqual, {Text(kGroup, u"b")}))
+        << "the rank beyond 32 bits reads as 3";
+
+    // Values need an order, and no more of them than it has properties.
+    std::uint32_t error = 0;
+    const std::vector<PropValue> three{Text(kGroup, u"b"), Int(kRank, 3), Text(kName, u"x")};
+    EXPECT_FALSE(volume->OpenDatabase(u"songs", &byGroup, error, &three));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, error);
+    const std::vector<PropValue> one{Text(kGroup, u"b")};
+    EXPECT_FALSE(volume->OpenDatabase(u"songs", nullptr, error, &one));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, error);
 }
 
 TEST_F(CeVolumeTest, OrdersNotDeclaredAndUnknownTablesAreRefused)

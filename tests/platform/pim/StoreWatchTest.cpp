@@ -1,6 +1,6 @@
-// The change watches of the contact store and the call log: while nothing
-// changes their threads sleep with no time-out (no periodic wake-up), and a
-// write by another process wakes them and reaches the callback.
+// The change watches of the contact store, the call log and a message session:
+// while nothing changes their threads sleep with no time-out (no periodic
+// wake-up), and a write by another process wakes them and reaches the callback.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,6 +20,8 @@
 #include "platform/pim/CallLogWatch.h"
 #include "platform/pim/ContactSchema.h"
 #include "platform/pim/ContactStore.h"
+#include "platform/pim/MessageDevice.h"
+#include "platform/pim/MessageStore.h"
 #include "tests/support/DeviceTestEnvironment.h"
 #include "tests/support/PeerProcess.h"
 
@@ -56,6 +58,21 @@ int WriteCallRole()
 }
 const bool g_callWriter = testsupport::PeerRole("call-writer", WriteCallRole);
 
+int WriteMessageRole()
+{
+    platform::fs::SetDeviceRoot(testsupport::PeerHear());
+    IncomingMessage m;
+    m.store = u"SMS";
+    m.messageClass = u"IPM.SMStext";
+    m.sender = m.senderAddress = u"+44 20 7946 0001";
+    m.subject = u"From afar";
+    std::string error;
+    const bool delivered = DeliverMessage(m, false, error);
+    testsupport::PeerSay(delivered ? "delivered" : "failed " + error);
+    return delivered ? 0 : 1;
+}
+const bool g_messageWriter = testsupport::PeerRole("message-writer", WriteMessageRole);
+
 // What the kernel says the named thread of this process is blocked in: true when
 // it waits in poll or ppoll without a time-out.
 bool SleepsWithoutTimeout(const std::string &threadName)
@@ -78,6 +95,27 @@ bool SleepsWithoutTimeout(const std::string &threadName)
         return false;
     }
     return false;
+}
+
+// How often the named thread of this process has been switched out so far (each
+// wake-up from a sleep ends in one); -1 when there is no such thread.
+long long ContextSwitches(const std::string &threadName)
+{
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name != threadName)
+            continue;
+        std::ifstream status(task.path() / "status");
+        long long total = 0;
+        for (std::string line; std::getline(status, line);) {
+            if (line.find("ctxt_switches:") != std::string::npos)
+                total += std::atoll(line.c_str() + line.find(':') + 1);
+        }
+        return total;
+    }
+    return -1;
 }
 
 bool Eventually(const std::function<bool()> &condition)
@@ -141,6 +179,28 @@ std::shared_ptr<void> WatchCalls(Calls &calls)
     return watch->IsRunning() ? watch : nullptr;
 }
 
+// A session watching the SMS store for new messages.
+std::shared_ptr<void> WatchMessages(Calls &calls)
+{
+    std::string error;
+    std::shared_ptr<MessageSession> session = MessageSession::Logon(error);
+    if (!session)
+        return nullptr;
+    std::vector<PropRow> stores;
+    if (session->GetStoresTable({PR_DISPLAY_NAME_W, PR_ENTRYID}, stores) != S_OK_)
+        return nullptr;
+    for (const PropRow &store : stores) {
+        if (store[0].value.text != u"SMS")
+            continue;
+        const std::uint32_t connection =
+            session->Advise(store[1].value.bytes, fnevObjectCreated, [&calls](const auto &) { calls.Add(); });
+        if (connection == 0)
+            return nullptr;
+        return std::shared_ptr<void>(session.get(), [session, connection](void *) { session->Unadvise(connection); });
+    }
+    return nullptr;
+}
+
 class StoreWatchTest : public ::testing::TestWithParam<Store> {
 protected:
     ContentDeviceRoot root;
@@ -155,6 +215,10 @@ TEST_P(StoreWatchTest, SleepsWhileNothingChangesAndWakesForAnotherProcess)
     ASSERT_TRUE(Eventually([&] { return SleepsWithoutTimeout(store.thread); }))
         << store.thread << " is not asleep without a time-out";
     EXPECT_EQ(calls.Now(), 0) << "nothing changed yet";
+    // A second of nothing changing: the thread does not run at all.
+    const long long switches = ContextSwitches(store.thread);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(ContextSwitches(store.thread), switches) << store.thread << " woke while nothing changed";
 
     const int before = calls.Now();
     testsupport::PeerProcess peer(store.writer);
@@ -171,7 +235,9 @@ TEST_P(StoreWatchTest, SleepsWhileNothingChangesAndWakesForAnotherProcess)
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreWatchTest,
                          ::testing::Values(Store{"contacts", "contact-watch", "contact-writer", "saved", WatchContacts},
-                                           Store{"calls", "calllog-watch", "call-writer", "added", WatchCalls}),
+                                           Store{"calls", "calllog-watch", "call-writer", "added", WatchCalls},
+                                           Store{"messages", "message-watch", "message-writer", "delivered",
+                                                 WatchMessages}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CallLogWatchTest, ChangesInThisProcessAreReportedAndNothingAfterTheWatchEnds)

@@ -1,5 +1,6 @@
 // Blocks big enough for a mapping of their own: reallocation keeps their bytes
-// across every change of size, and they (only they) fault in huge pages.
+// across every change of size, and they (only they) fault in huge pages, from
+// their first byte.
 #include "platform/script/Script.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 
@@ -103,6 +105,20 @@ TEST(FastAllocatorTest, OnlyBlocksOfTheirOwnMappingAreAdvisedHugePages)
     fast_free(own);
     fast_free(shared);
     fast_free(grown);
+}
+
+TEST(FastAllocatorTest, BlocksOfTheirOwnMappingStartOnAHugePage)
+{
+    // Fresh, grown into one, and asked for with an alignment of its own.
+    void *own = fast_malloc(21 * MiB);
+    void *grown = fast_realloc(fast_malloc(64), 17 * MiB);
+    void *aligned = ::operator new(20 * MiB, std::align_val_t(64));
+    ASSERT_TRUE(own && grown && aligned);
+    for (void *p : {own, grown, aligned})
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % (2 * MiB), 0u) << p;
+    fast_free(own);
+    fast_free(grown);
+    ::operator delete(aligned, std::align_val_t(64));
 }
 #endif
 

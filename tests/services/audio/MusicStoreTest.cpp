@@ -1,6 +1,7 @@
 // The library store: its views over the device and a storage card, sorting and
 // de-duplication, the codes of refused requests, and the storages' names.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -90,6 +91,52 @@ TEST_F(MusicStoreTest, GroupViewsListEachNameOnceOverAllStorages)
         QueryRequest request;
         ASSERT_EQ(Database::OK, Query(request, c.view, c.mask, c.values)) << c.view;
         EXPECT_EQ(c.names, Texts(request, 0)) << "view " << c.view;
+    }
+}
+
+// Counts the transactions a connection opens: each statement begun outside an
+// explicit transaction is one of its own (the file locked, its header read).
+class TransactionCounter {
+public:
+    explicit TransactionCounter(sqlite3 *db) : m_db(db) { sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &Seen, this); }
+    ~TransactionCounter() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    int count = 0;
+
+private:
+    static int Seen(unsigned, void *self, void *, void *)
+    {
+        auto *counter = static_cast<TransactionCounter *>(self);
+        if (sqlite3_get_autocommit(counter->m_db))
+            ++counter->count;
+        return 0;
+    }
+    sqlite3 *m_db;
+};
+
+TEST_F(MusicStoreTest, AQueryReadsTheLibraryInOneTransaction)
+{
+    struct Case {
+        int view;
+        std::uint32_t mask;
+        std::vector<QueryValue> values;
+        int records;
+    };
+    // Songs of both storages, groups, values gathered over both storages, and a
+    // playlist's songs looked up by path in each storage.
+    const std::vector<Case> cases = {
+        {VID_SONGS_OF_ARTIST, 0x77E, {Str(u"Ann")}, 4},
+        {TID_SONG, 0x77E, {}, 7},
+        {VID_ALBUMS, FID_SONG_ALBUM, {}, 3},
+        {VID_ALBUMS_OF_ARTIST, FID_SONG_ALBUM, {Str(u"Ann")}, 2},
+        {VID_SONGS_INFO_OF_PLAYLIST, 0x77E, {Num(12)}, 3},
+    };
+    ASSERT_TRUE(store->init());
+    for (const Case &c : cases) {
+        QueryRequest request;
+        TransactionCounter transactions(store->volume().get()->Handle());
+        ASSERT_EQ(Database::OK, Query(request, c.view, c.mask, c.values)) << c.view;
+        EXPECT_EQ(c.records, request.recordCount) << "view " << c.view;
+        EXPECT_EQ(1, transactions.count) << "view " << c.view;
     }
 }
 

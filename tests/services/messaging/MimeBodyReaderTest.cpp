@@ -197,14 +197,18 @@ TEST(MimeBodyReaderTest, DecodesCharsets)
 // each "-" by the multipart splitter).
 TEST(MimeBodyReaderTest, DecodesALongPlainPartAsWhole)
 {
-    const char *const charsets[] = {"utf-8", "iso-8859-1", "windows-1251", "koi8-r", "", "gb18030", "windows-1255", "utf-16"};
+    // Code pages of one character per byte, bytes they leave undefined among them
+    // (us-ascii, windows-1253, iso-8859-7), and code pages decoded only whole.
+    const char *const charsets[] = {"utf-8", "iso-8859-1", "windows-1251", "koi8-r", "", "gb18030", "windows-1255", "utf-16",
+                                    "us-ascii", "windows-1253", "iso-8859-7", "ibm866", "macintosh"};
     // Sequences of seven bytes: some slice ends inside one, whatever the slice size.
     std::string repeated;
     while (repeated.size() < 300 * 1024)
         repeated += "\xF0\x9F\x98\x80\xE2\x82\xAC";
     unsigned seed = 1;
     for (const char *charset : charsets) {
-        const std::string texts[] = {MixedBytes(300 * 1024, seed++), repeated};
+        // A long text, decoded in slices, a short one and none.
+        const std::string texts[] = {MixedBytes(300 * 1024, seed++), repeated, MixedBytes(2000, seed++), ""};
         for (const std::string &bytes : texts) {
             const std::string contentType = std::string("Content-Type: text/plain") + (*charset ? "; charset=" : "") + charset + "\r\n";
             const unsigned codePage = *charset ? Trelin::messaging::CodePageFromCharset(Bstrlib::BString::__ASCIIToBString(charset)) : 0;
