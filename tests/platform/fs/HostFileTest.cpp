@@ -1,6 +1,7 @@
 #include "platform/fs/HostFile.h"
 
 #include "platform/fs/DeviceRoot.h"
+#include "platform/fs/ReplacementFile.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,33 @@ TEST_F(HostFileTest, DevicePathsAreConfinedToTheDeviceRoot)
     EXPECT_GE(fd, 0) << fs::Describe(why);
     if (fd >= 0)
         ::close(fd);
+}
+
+TEST_F(HostFileTest, AReplacementIsMadeAndRenamedOnlyInARealFolderOfTheRoot)
+{
+    stdfs::create_directory_symlink(out, in + "/outdir");
+    stdfs::create_directory_symlink(in + "/sub", in + "/inlink");
+    struct Case {
+        const char16_t *target;
+        bool made;
+    } cases[] = {
+        {u"\\hostfile\\in\\sub\\new.bin", true},
+        {u"\\hostfile\\in\\outdir\\secret.txt", false}, // a link out of the root
+        {u"\\hostfile\\in\\inlink\\new.bin", false},    // writers follow no link at all
+    };
+    for (const Case &c : cases) {
+        fs::ReplacementFile file;
+        EXPECT_EQ(file.Create(c.target), c.made);
+        if (c.made) {
+            EXPECT_TRUE(file.Write("whole", 5));
+            EXPECT_TRUE(file.Commit());
+        }
+    }
+    EXPECT_EQ(Contents(in + "/sub/new.bin"), "whole");
+    EXPECT_EQ(Contents(out + "/secret.txt"), "outside");
+    EXPECT_EQ(std::distance(stdfs::directory_iterator(out), stdfs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(stdfs::directory_iterator(in + "/sub"), stdfs::directory_iterator()), 2)
+        << "plain.txt and new.bin, no temporary file left";
 }
 
 } // namespace
