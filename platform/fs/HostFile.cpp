@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,6 +138,35 @@ FileRefusal ReadWholeFile(const std::string &hostPath, std::size_t limit, std::s
     ::close(fd);
     if (filled > limit)
         return FileRefusal::TooLarge;
+    buffer.resize(filled);
+    bytes = std::move(buffer);
+    return FileRefusal::None;
+}
+
+FileRefusal ReadFileStart(const std::string &hostPath, std::size_t limit, std::string &bytes)
+{
+    bytes.clear();
+    FileRefusal why = FileRefusal::None;
+    const int fd = OpenForReading(hostPath, UINT64_MAX, &why);
+    if (fd < 0)
+        return why;
+    struct stat info;
+    const std::size_t size = ::fstat(fd, &info) == 0 ? std::size_t(info.st_size) : 0;
+    std::string buffer(std::min(size, limit), '\0');
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return FileRefusal::Failed;
+        }
+        if (got == 0)
+            break;
+        filled += std::size_t(got);
+    }
+    ::close(fd);
     buffer.resize(filled);
     bytes = std::move(buffer);
     return FileRefusal::None;

@@ -35,6 +35,10 @@ int OpenForReading(const std::string &hostPath, std::uint64_t limit, FileRefusal
 // refusal. A file that grows past the limit while it is read is refused too.
 FileRefusal ReadWholeFile(const std::string &hostPath, std::size_t limit, std::string &bytes);
 
+// At most the first `limit` bytes of a regular file of any size (a log read from
+// its start); `bytes` is left empty on a refusal.
+FileRefusal ReadFileStart(const std::string &hostPath, std::size_t limit, std::string &bytes);
+
 // A descriptor of the folder `relative` ("a/b", "" for the folder itself) below
 // `folder` (a host path, taken as it is), reached without following any link
 // below `folder`; -1 with the reason otherwise. Missing folders are not made.

@@ -4,12 +4,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/fs/HostFile.h"
 #include "platform/registry/Database.h"
 #include "platform/registry/RegistryTypes.h"
 #include "platform/text/Utf.h"
 
 namespace platform::registry {
 namespace {
+
+namespace fs = platform::fs;
+
+// The bundled seed is a few kilobytes.
+constexpr std::size_t kMaxSeedFileBytes = 16u << 20;
 
 std::string_view Trim(std::string_view s)
 {
@@ -242,13 +248,16 @@ std::vector<SeedEntry> ParseSeed(std::string_view text, std::vector<SeedError> *
 
 bool ReadSeedFile(const std::string &path, std::vector<SeedEntry> &entries)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // The seed is content: a FIFO or a huge file there is refused, not waited on.
+    std::string text;
+    const fs::FileRefusal refusal = fs::ReadWholeFile(path, kMaxSeedFileBytes, text);
+    if (refusal != fs::FileRefusal::None) {
+        if (refusal != fs::FileRefusal::Missing)
+            std::fprintf(stderr, "registry seed %s: %s\n", path.c_str(), fs::Describe(refusal));
         return false;
-    std::ostringstream text;
-    text << in.rdbuf();
+    }
     std::vector<SeedError> errors;
-    entries = ParseSeed(text.str(), &errors);
+    entries = ParseSeed(text, &errors);
     for (const SeedError &e : errors)
         std::fprintf(stderr, "registry seed %s:%d: %s\n", path.c_str(), e.line, e.message.c_str());
     return true;
