@@ -6,6 +6,8 @@
 
 #include "platform/text/Utf.h"
 
+#include <algorithm>
+
 namespace sonorel {
 namespace {
 
@@ -30,8 +32,10 @@ void ReadTags(const TagLib::FileRef &file, Song &song)
         if (props.contains("COMPOSER") && !props["COMPOSER"].isEmpty())
             song.composer = FromTag(props["COMPOSER"].front());
     }
+    // A hostile header gives TagLib a negative length (a FLAC stream's sample
+    // count against its rate); the library holds none.
     if (file.audioProperties())
-        song.seconds = file.audioProperties()->lengthInSeconds();
+        song.seconds = std::max(0, file.audioProperties()->lengthInSeconds());
 }
 
 } // namespace sonorel
