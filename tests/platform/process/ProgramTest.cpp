@@ -5,6 +5,7 @@
 #include "platform/process/ProgramTable.h"
 #include "platform/process/RuntimeFolder.h"
 #include "platform/text/Utf.h"
+#include "tests/support/FifoRelease.h"
 #include "tests/support/PeerProcess.h"
 #include "tests/support/TempDeviceRoot.h"
 
@@ -14,9 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <future>
 #include <fstream>
 #include <sstream>
 
@@ -136,15 +135,9 @@ TEST_F(ProgramTest, TheTableFileIsReadOnlyWhenItIsAFileWithinItsLimit)
     // A FIFO: a plain open would wait for a writer for good, on every launch.
     fs::remove(table);
     ASSERT_EQ(mkfifo(table.c_str(), 0600), 0);
-    auto lookup = std::async(std::launch::async, resolves);
-    if (lookup.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-        ADD_FAILURE() << "the lookup waits on the FIFO";
-        // Lets the waiting open through, so that the test can end.
-        const int writer = open(table.c_str(), O_WRONLY | O_NONBLOCK);
-        if (writer >= 0)
-            close(writer);
-    }
-    EXPECT_FALSE(lookup.get());
+    bool resolved = true;
+    EXPECT_TRUE(testsupport::ReturnsWithoutWaitingOn(table, resolves, resolved)) << "the lookup waits on the FIFO";
+    EXPECT_FALSE(resolved);
     fs::remove(table);
 
     // The mapping last in a table of exactly 1 MiB is found; the same mapping first

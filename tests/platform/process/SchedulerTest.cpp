@@ -8,6 +8,7 @@
 #include "platform/process/Scheduler.h"
 #include "platform/process/SchedulerWatch.h"
 #include "tests/support/DeviceTool.h"
+#include "tests/support/FifoRelease.h"
 #include "tests/support/PeerProcess.h"
 
 #include <gtest/gtest.h>
@@ -211,10 +212,16 @@ TEST_F(SchedulerTest, AListThatIsNotAFileEndsTheToolsPromptlyWithAnError)
         EXPECT_EQ(run.status, c.status) << run.errors;
         EXPECT_NE(run.errors.find(c.error), std::string::npos) << run.errors;
     }
-    EXPECT_TRUE(Scheduler::Runs().empty());
+    std::vector<Scheduler::Run> runs{Scheduler::Run{}};
+    EXPECT_TRUE(testsupport::ReturnsWithoutWaitingOn(Scheduler::Folder() + "/runs.txt", Scheduler::Runs, runs));
+    EXPECT_TRUE(runs.empty());
     const pclock::SystemTime midnight = At(2025, 1, 1, 0, 0, 0);
     // As a spoilt list is, the FIFO is replaced by the next registration.
-    EXPECT_TRUE(Scheduler::RunAppAtTime(u"\\Windows\\alarm.exe", &midnight));
+    bool registered = false;
+    EXPECT_TRUE(testsupport::ReturnsWithoutWaitingOn(
+        Scheduler::Folder() + "/runs.txt",
+        [&midnight] { return Scheduler::RunAppAtTime(u"\\Windows\\alarm.exe", &midnight); }, registered));
+    EXPECT_TRUE(registered);
     EXPECT_EQ(Scheduler::Runs().size(), 1u);
 }
 
