@@ -199,7 +199,7 @@ void BM_PlaceOne(benchmark::State &state)
     // The oldest message again: the walk goes to the end of the list.
     const auto oldest = result->GetShared(result->GetCount() - 1);
     for (auto _ : state) {
-        result->QueueMessage(oldest);
+        result->QueueMessages({oldest});
         device.Ui().ProcessOne();
     }
     state.SetLabel(state.range(0) ? "delivery-time order, halved" : "reference: sender order, walked");

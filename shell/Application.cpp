@@ -11,6 +11,7 @@
 #include "platform/script/Script.h"
 #include "platform/text/Utf.h"
 #include "platform/window/Window.h"
+#include "services/audio/MusicPlayer.h"
 #include "services/common/LogLine.h"
 #include "services/contacts/ContactsLog.h"
 #include "services/contacts/PoomDatabase.h"
@@ -138,6 +139,9 @@ Application::~Application()
     m_movie.reset();
     // Its watches post to the dispatcher from the notification thread: closed while it is registered.
     m_machineStatus.reset();
+    // The music player posts to the dispatcher and cancels there as it ends: it ends
+    // now, not among the exit handlers after the dispatcher is gone.
+    Services::AudioManager::MusicPlayer::Release();
     SetTracing(false);
     tavraDeinitialize();
     if (CThreadDispatcher::Find() == &m_dispatcher)

@@ -168,8 +168,10 @@ bool Navigation::Navigate(const lodrin::URL &target, bool pushOntoHistory, bool 
 
     Log(0, Bstrlib::BString(u"navigate direction: ") + Number(static_cast<int>(NavigateDirection::None)));
     lodrin::URL previousURL = m_currentURL;
+    // The entry is the leaving request's own URL: a page keeps its state there
+    // (where its list stood) and finds it again when Back returns to it.
     if (pushOntoHistory && m_currentURL.GetType() != lodrin::URLType::Empty)
-        m_history.push_back(m_currentURL);
+        m_history.push_back(m_currentRequest ? m_currentRequest->GetURL() : m_currentURL);
     m_currentURL = url;
 
     m_currentRequest = std::make_unique<Request>(group, page, dock, url, std::move(m_currentRequest),

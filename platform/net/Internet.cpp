@@ -48,6 +48,7 @@ struct Request {
     std::vector<std::string> headers;
     std::uint32_t receiveTimeoutMs = 30000;
     std::uint32_t securityFlags = 0;
+    TransferLimits limits;
     std::shared_ptr<Transfer> transfer;
 };
 
@@ -307,6 +308,7 @@ bool HttpSendRequest(HINTERNET handle, std::u16string_view headers, const void *
         settings.password = connection.password;
         settings.cookies = (request->flags & INTERNET_FLAG_NO_COOKIES) == 0;
         settings.receiveTimeoutMs = request->receiveTimeoutMs;
+        settings.limits = request->limits;
     }
     settings.maxBytesPerSecond = GetDataLink() == DataLink::Slow ? kSlowLinkBytesPerSecond : 0;
     if (!request->transfer->Start(std::move(settings)))
@@ -419,6 +421,18 @@ bool InternetQueryOption(HINTERNET handle, std::uint32_t option, std::uint32_t &
     default:
         return Fail(ERROR_INTERNET_INVALID_OPTION, false);
     }
+}
+
+bool SetTransferLimits(HINTERNET handle, const TransferLimits &limits)
+{
+    auto request = Handles().Get<Request>(handle);
+    if (!request)
+        return Fail(ERROR_INVALID_HANDLE, false);
+    if (limits.overallMs == 0 || (limits.minBytesPerSecond != 0 && limits.rateWindowMs == 0))
+        return Fail(ERROR_INVALID_PARAMETER, false);
+    std::lock_guard lock(Handles().mutex);
+    request->limits = limits;
+    return true;
 }
 
 void SetTrustedAuthorities(std::string pemFile)

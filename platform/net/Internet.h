@@ -14,6 +14,9 @@
 // most ten), each reported with INTERNET_STATUS_REDIRECT. TLS peers are always
 // verified. A body cut after the headers reports INTERNET_STATUS_CLOSING_CONNECTION
 // and INTERNET_STATUS_CONNECTION_CLOSED, and reads fail with the error.
+// A request that outlives its overall deadline, brings no byte for its receive
+// time-out or stays below its rate floor (SetTransferLimits) fails with
+// ERROR_INTERNET_TIMEOUT, reported as any failure at that point is.
 // After InternetCloseHandle returns, no callback for that handle runs; the closing
 // call itself reports INTERNET_STATUS_HANDLE_CLOSING.
 //
@@ -62,6 +65,9 @@ bool InternetCloseHandle(HINTERNET handle);
 // only choice here). Request handles only.
 bool InternetSetOption(HINTERNET request, std::uint32_t option, std::uint32_t value);
 bool InternetQueryOption(HINTERNET request, std::uint32_t option, std::uint32_t &value);
+// Before the send: the request's overall deadline and rate floor (TransferLimits'
+// defaults otherwise). ERROR_INVALID_PARAMETER for a zero deadline or window.
+bool SetTransferLimits(HINTERNET request, const TransferLimits &limits);
 
 // Test control: the certificate authorities that TLS peers are verified against
 // (a PEM file, UTF-8 host path); empty returns to the system's.

@@ -90,6 +90,17 @@ inline constexpr std::uint32_t HTTP_QUERY_SET_COOKIE = 43;
 inline constexpr std::uint32_t HTTP_QUERY_CONTENT_RANGE = 53;
 inline constexpr std::uint32_t HTTP_QUERY_ETAG = 54;
 
+// How long one request may take as a whole (redirects included) and how slowly
+// its bytes may come, past which it ends with ERROR_INTERNET_TIMEOUT as an idle
+// one does. Every request has an overall deadline; the rate floor is for large
+// bodies, whose length no fixed deadline suits.
+struct TransferLimits {
+    std::uint32_t overallMs = 120000;
+    // Fewer bytes than this a second over a whole window ends the request; 0: no floor.
+    std::uint32_t minBytesPerSecond = 0;
+    std::uint32_t rateWindowMs = 30000;
+};
+
 // Options of a request handle.
 inline constexpr std::uint32_t INTERNET_OPTION_RECEIVE_TIMEOUT = 6;
 inline constexpr std::uint32_t INTERNET_OPTION_SECURITY_FLAGS = 31;

@@ -26,6 +26,9 @@ bool Transfer::Start(TransferSettings settings)
     m_settings = std::move(settings);
     m_phase = Phase::Sending;
     m_lastActivity = std::chrono::steady_clock::now();
+    m_started = m_lastActivity;
+    m_windowStart = m_lastActivity;
+    m_windowBytes = 0;
     return true;
 }
 
@@ -159,12 +162,15 @@ Transfer::Body Transfer::OnBody(const char *data, std::size_t size)
 {
     std::lock_guard lock(m_mutex);
     m_lastActivity = std::chrono::steady_clock::now();
-    if (m_closed || m_discardBody || m_phase != Phase::Receiving)
+    if (m_closed || m_discardBody || m_phase != Phase::Receiving) {
+        m_windowBytes += size;
         return Body::Taken;
+    }
     if (Buffered() >= kPauseAbove) {
         m_paused = true;
-        return Body::Pause;
+        return Body::Pause; // handed again on resume: not counted yet
     }
+    m_windowBytes += size;
     if (size > 0) {
         m_body.emplace_back(data, size);
         m_buffered += size;
@@ -296,19 +302,46 @@ bool Transfer::TakeResume()
     m_resumeAsked = false;
     m_paused = false;
     m_lastActivity = std::chrono::steady_clock::now();
+    // The time spent paused was the reader's, not the server's.
+    m_windowStart = m_lastActivity;
+    m_windowBytes = 0;
     return true;
 }
 
-bool Transfer::TimedOut(std::chrono::steady_clock::time_point now) const
+bool Transfer::TimedOut(std::chrono::steady_clock::time_point now)
 {
+    using std::chrono::milliseconds;
     std::lock_guard lock(m_mutex);
-    return !m_paused && m_phase != Phase::Finished && now > m_lastActivity + std::chrono::milliseconds(m_settings.receiveTimeoutMs);
+    if (m_phase == Phase::Finished)
+        return false;
+    if (now >= m_started + milliseconds(m_settings.limits.overallMs))
+        return true;
+    if (m_paused)
+        return false;
+    if (now > m_lastActivity + milliseconds(m_settings.receiveTimeoutMs))
+        return true;
+    const TransferLimits &limits = m_settings.limits;
+    if (limits.minBytesPerSecond != 0 && now >= m_windowStart + milliseconds(limits.rateWindowMs)) {
+        const std::uint64_t floor = std::uint64_t(limits.minBytesPerSecond) * limits.rateWindowMs / 1000;
+        if (m_windowBytes < floor)
+            return true;
+        m_windowStart = now;
+        m_windowBytes = 0;
+    }
+    return false;
 }
 
 std::chrono::steady_clock::time_point Transfer::Deadline() const
 {
+    using std::chrono::milliseconds;
     std::lock_guard lock(m_mutex);
-    return m_lastActivity + std::chrono::milliseconds(m_settings.receiveTimeoutMs);
+    auto next = m_started + milliseconds(m_settings.limits.overallMs);
+    if (m_paused)
+        return next;
+    next = std::min(next, m_lastActivity + milliseconds(m_settings.receiveTimeoutMs));
+    if (m_settings.limits.minBytesPerSecond != 0)
+        next = std::min(next, m_windowStart + milliseconds(m_settings.limits.rateWindowMs));
+    return next;
 }
 
 } // namespace platform::net

@@ -32,6 +32,7 @@ struct TransferSettings {
     bool cookies = true;
     std::uint32_t receiveTimeoutMs = 30000;
     std::uint32_t connectTimeoutMs = 30000;
+    TransferLimits limits;
     std::uint64_t maxBytesPerSecond = 0; // 0: as fast as it comes
 };
 
@@ -77,8 +78,11 @@ public:
     std::uint32_t RefusedError() const;
     // For the transfer thread's loop: a resume was asked for (clears it).
     bool TakeResume();
-    // Whether the receive time-out passed without a byte (paused transfers never time out).
-    bool TimedOut(std::chrono::steady_clock::time_point now) const;
+    // Whether the transfer is past its overall deadline, its receive time-out
+    // without a byte, or a rate window below its floor. A paused transfer waits
+    // for its reader, so only the overall deadline runs meanwhile.
+    bool TimedOut(std::chrono::steady_clock::time_point now);
+    // When TimedOut must look next.
     std::chrono::steady_clock::time_point Deadline() const;
 
 private:
@@ -115,6 +119,9 @@ private:
     bool m_paused = false;
     bool m_resumeAsked = false;
     std::chrono::steady_clock::time_point m_lastActivity;
+    std::chrono::steady_clock::time_point m_started;
+    std::chrono::steady_clock::time_point m_windowStart;
+    std::uint64_t m_windowBytes = 0;
 };
 
 } // namespace platform::net

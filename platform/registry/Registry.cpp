@@ -364,7 +364,9 @@ Status Registry::GetString(Key key, std::u16string_view subKey, std::u16string_v
         text = text.substr(0, nul);
     if (text.size() >= capacity)
         return ERROR_MORE_DATA;
-    std::memcpy(buffer, text.data(), text.size() * sizeof(char16_t));
+    // An empty value stores no bytes at all: there is nothing to copy from.
+    if (!text.empty())
+        std::memcpy(buffer, text.data(), text.size() * sizeof(char16_t));
     buffer[text.size()] = u'\0';
     return ERROR_SUCCESS;
 }

@@ -1,21 +1,15 @@
 #include "platform/registry/SeedFile.h"
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
-#include "platform/fs/HostFile.h"
+#include "platform/fs/File.h"
 #include "platform/registry/Database.h"
 #include "platform/registry/RegistryTypes.h"
 #include "platform/text/Utf.h"
 
 namespace platform::registry {
 namespace {
-
-namespace fs = platform::fs;
-
-// The bundled seed is a few kilobytes.
-constexpr std::size_t kMaxSeedFileBytes = 16u << 20;
 
 std::string_view Trim(std::string_view s)
 {
@@ -248,14 +242,18 @@ std::vector<SeedEntry> ParseSeed(std::string_view text, std::vector<SeedError> *
 
 bool ReadSeedFile(const std::string &path, std::vector<SeedEntry> &entries)
 {
-    // The seed is content: a FIFO or a huge file there is refused, not waited on.
-    std::string text;
-    const fs::FileRefusal refusal = fs::ReadWholeFile(path, kMaxSeedFileBytes, text);
-    if (refusal != fs::FileRefusal::None) {
-        if (refusal != fs::FileRefusal::Missing)
-            std::fprintf(stderr, "registry seed %s: %s\n", path.c_str(), fs::Describe(refusal));
+    // The seed lies in the device root, where anything can stand in its place: a
+    // FIFO must not hold up the registry's first opening, nor a huge file fill memory.
+    fs::File file;
+    if (!file.OpenHost(path, fs::File::Mode::Read))
+        return false;
+    if (file.Size() > kMaxSeedBytes) {
+        std::fprintf(stderr, "registry seed %s: larger than %d bytes, not read\n", path.c_str(), kMaxSeedBytes);
         return false;
     }
+    std::string text(static_cast<std::size_t>(file.Size()), '\0');
+    if (file.Read(text.data(), file.Size()) != file.Size())
+        return false;
     std::vector<SeedError> errors;
     entries = ParseSeed(text, &errors);
     for (const SeedError &e : errors)

@@ -33,7 +33,11 @@ struct SeedError {
 
 std::vector<SeedEntry> ParseSeed(std::string_view text, std::vector<SeedError> *errors);
 
-// Reads and parses the file; false when it cannot be read (absent: no seed).
+// A seed is a few kilobytes; a larger file is not one.
+inline constexpr int kMaxSeedBytes = 1024 * 1024;
+
+// Reads and parses the file; false when it cannot be read (absent: no seed), is
+// no regular file or is larger than kMaxSeedBytes.
 bool ReadSeedFile(const std::string &path, std::vector<SeedEntry> &entries);
 
 } // namespace platform::registry

@@ -70,7 +70,9 @@ bool OnInput(const window::DesktopInput &input)
         // makes a wheel or a strip: in a vertical swipe mode each notch slides it.
         if (!(mode & NAV_MODE_WHEEL)) {
             const int direction = input.wheel > 0 ? kSlideUp : kSlideDown;
-            for (int notch = std::min(std::abs(input.wheel), kMostSlidesPerTurn); notch > 0; --notch)
+            // Bounded before negating: the most negative wheel has no positive twin.
+            const int slides = std::abs(std::clamp(input.wheel, -kMostSlidesPerTurn, kMostSlidesPerTurn));
+            for (int notch = slides; notch > 0; --notch)
                 Slide(target, mode, direction);
             return true;
         }
@@ -89,14 +91,15 @@ bool OnInput(const window::DesktopInput &input)
         return true;
     }
     case Kind::RightUp: {
-        int dx, dy;
+        // In 64 bits: two far-apart coordinates of a peer's input overflow an int.
+        long long dx, dy;
         {
             std::lock_guard lock(hardware.mutex);
             if (!hardware.dragging)
                 return true;
             hardware.dragging = false;
-            dx = input.x - hardware.dragX;
-            dy = input.y - hardware.dragY;
+            dx = static_cast<long long>(input.x) - hardware.dragX;
+            dy = static_cast<long long>(input.y) - hardware.dragY;
         }
         if (std::max(std::abs(dx), std::abs(dy)) < kSlideDistance)
             return true;

@@ -1,5 +1,6 @@
 #include "platform/window/WindowServer.h"
 
+#include "platform/debug/DebugOutput.h"
 #include "platform/process/RuntimeFolder.h"
 #include "platform/window/Desktop.h"
 #include "platform/window/Foreground.h"
@@ -31,6 +32,14 @@ constexpr uint32_t kIdleTimeout = 30000;
 bool RefusedAcross(UINT message)
 {
     return message == WM_CREATE || message == 1088 /* toolbar button info */;
+}
+
+// No real pointer or wheel reports more than X's 16-bit coordinates hold; beyond
+// that a peer's value only overflows the arithmetic of whoever handles it.
+bool InjectedValueFits(uint32_t value)
+{
+    const auto signedValue = static_cast<int32_t>(value);
+    return signedValue >= -32768 && signedValue <= 32767;
 }
 
 std::string SocketPath(int pid)
@@ -249,6 +258,11 @@ void WindowServer::Handle(WireMessage &request, WireMessage &reply)
             !request.GetU64(key) || !request.GetU32(repeat) || !request.GetText(text) ||
             kind > static_cast<uint32_t>(DesktopInput::Kind::Text))
             break;
+        if (!InjectedValueFits(x) || !InjectedValueFits(y) || !InjectedValueFits(wheel)) {
+            platform::debug::Write(u"WindowServer: injected input refused, a coordinate or wheel turn out of range\n");
+            reply.PutU8(0);
+            return;
+        }
         DesktopInput input;
         input.kind = static_cast<DesktopInput::Kind>(kind);
         input.x = static_cast<int32_t>(x);

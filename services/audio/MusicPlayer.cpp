@@ -1,6 +1,7 @@
 #include "services/audio/MusicPlayer.h"
 
 #include <cstring>
+#include <utility>
 
 #include "foundation/CThreadDispatcher.h"
 #include "platform/debug/DebugOutput.h"
@@ -58,12 +59,36 @@ Bstrlib::BString TextOf(const std::uint8_t *data, std::uint32_t size)
     return Bstrlib::BString(text);
 }
 
+// A plain pointer, so that Release decides when the player ends, not the order of
+// the exit handlers.
+MusicPlayer *g_player = nullptr;
+
+struct ReleaseAtExit {
+    ~ReleaseAtExit() { MusicPlayer::Release(); }
+};
+
 } // namespace
 
 MusicPlayer &MusicPlayer::Instance()
 {
-    static MusicPlayer player(AcAM::Instance(), amdb::Database::Instance(), CThreadDispatcher::Find());
-    return player;
+    if (!g_player) {
+        AcAM &client = AcAM::Instance();
+        amdb::Database &store = amdb::Database::Instance();
+        // Made after the client and the store, so it runs before theirs at exit.
+        static ReleaseAtExit releaseAtExit;
+        g_player = new MusicPlayer(client, store, CThreadDispatcher::Find());
+    }
+    return *g_player;
+}
+
+MusicPlayer *MusicPlayer::Existing()
+{
+    return g_player;
+}
+
+void MusicPlayer::Release()
+{
+    delete std::exchange(g_player, nullptr);
 }
 
 MusicPlayer::MusicPlayer(AcAM &client, amdb::Database &store, CThreadDispatcher *dispatcher)

@@ -24,8 +24,13 @@ class MusicPlayer {
 public:
     static constexpr int kWatchCount = 15;
 
-    // The process's player, made on first use.
+    // The process's player, made on first use (UI thread), with the dispatcher
+    // registered then. Release ends it: whoever owns that dispatcher calls it before
+    // the dispatcher goes, since the player posts to it and cancels its posts there.
+    // A player still made at exit ends before the client and store it uses.
     static MusicPlayer &Instance();
+    static MusicPlayer *Existing();
+    static void Release();
 
     // Tests hand in their client, store and dispatcher.
     MusicPlayer(AcAM &client, amdb::Database &store, CThreadDispatcher *dispatcher);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/BString.h"
+#include "platform/net/InternetTypes.h"
 #include "tavra/include/WebURL.h"
 
 namespace Trelin::Services::HTTP {
@@ -13,6 +14,14 @@ struct HttpVerb {
 };
 
 struct HttpRequest {
+    // A page, feed or forecast reply is small: a minute carries one even over the
+    // slow link (480 KB at 8 KB/s), and one that takes longer is failing.
+    static constexpr platform::net::TransferLimits PageLimits() { return {60'000, 0, 30'000}; }
+    // A file may be large, so no short deadline suits it: a download fails when it
+    // brings less than 1 KB a second over half a minute (a dripping server), or
+    // when it passes two hours (57 MB even at the slow link's 8 KB/s).
+    static constexpr platform::net::TransferLimits DownloadLimits() { return {7'200'000, 1024, 30'000}; }
+
     HttpVerb::Value verb = HttpVerb::Get;
     lodrin::WebURL url;
     // Sent as its UTF-16 units, two bytes each, low byte first; empty: no body.
@@ -36,6 +45,8 @@ struct HttpRequest {
     Bstrlib::BString ifRange;
     // Sent in place of any remembered Last-Modified value.
     Bstrlib::BString ifModifiedSince;
+    // Past these the request fails as a lost connection does.
+    platform::net::TransferLimits limits = PageLimits();
 };
 
 } // namespace Trelin::Services::HTTP

@@ -77,6 +77,9 @@ struct WinInetHTTPClient::Record {
     bool ending = false;
     // Each request takes at most one other path after a failed connection.
     bool alternateTried = false;
+    // Counts against its server's limit: from its activation until the slot hold passed.
+    bool holdsServer = false;
+    std::chrono::steady_clock::time_point activated;
 };
 
 boost::intrusive_ptr<WinInetHTTPClient> WinInetHTTPClient::Instance()
@@ -194,11 +197,7 @@ RequestID WinInetHTTPClient::SubmitRequest(const HttpRequest &request, StatusCal
                                            std::int32_t)
 {
     Trace(0, [] { return std::u16string(u"Submitrequest start"); });
-    int running = 0;
-    for (const auto &record : m_requests) {
-        if (record->status != Status::Queued && SameServer(record->request.url, request.url))
-            ++running;
-    }
+    const int running = Holding(request.url, nullptr);
     Trace(0, [&] { return u"existingConnectionCount == " + Number(running); });
 
     auto record = std::make_unique<Record>();
@@ -225,6 +224,10 @@ RequestID WinInetHTTPClient::SubmitRequest(const HttpRequest &request, StatusCal
 void WinInetHTTPClient::Activate(Record &record)
 {
     record.status = Status::Connecting;
+    record.holdsServer = true;
+    record.activated = std::chrono::steady_clock::now();
+    const RequestID held = record.id;
+    m_slotHolds.After(m_slotHold, [this, held] { OnSlotHoldPassed(held); });
     record.connection = m_connectionManager.Connect();
     const RequestID id = record.id;
     record.connectionLink =
@@ -307,7 +310,7 @@ void WinInetHTTPClient::DispatchRequest(Record &record)
         flags |= net::INTERNET_FLAG_KEEP_CONNECTION;
     record.requestHandle = net::HttpOpenRequest(record.connect, verb, url.GetPath().view(), u"",
                                                 record.request.referrer.view(), nullptr, flags, 1);
-    if (!record.requestHandle) {
+    if (!record.requestHandle || !net::SetTransferLimits(record.requestHandle, record.request.limits)) {
         Fail(record);
         return;
     }
@@ -614,6 +617,28 @@ void WinInetHTTPClient::EndRequest(Record &record)
     Remove(id);
 }
 
+int WinInetHTTPClient::Holding(const lodrin::WebURL &url, const Record *except) const
+{
+    int count = 0;
+    for (const auto &record : m_requests) {
+        if (record.get() != except && record->holdsServer && SameServer(record->request.url, url))
+            ++count;
+    }
+    return count;
+}
+
+void WinInetHTTPClient::OnSlotHoldPassed(RequestID id)
+{
+    Record *record = Find(id);
+    // A record that took another path under the same id holds for its own time.
+    if (!record || !record->holdsServer || record->ending || record->status >= Status::Completed ||
+        std::chrono::steady_clock::now() - record->activated < m_slotHold)
+        return;
+    Trace(0, [&] { return u"request id " + Number(static_cast<long long>(id)) + u" slow, releasing its server"; });
+    record->holdsServer = false;
+    ActivateNextWaiting(*record);
+}
+
 void WinInetHTTPClient::ActivateNextWaiting(const Record &ended)
 {
     const lodrin::WebURL &url = ended.request.url;
@@ -624,6 +649,9 @@ void WinInetHTTPClient::ActivateNextWaiting(const Record &ended)
                               Number(record->request.url.GetPort()) + u" " +
                               Text(AddressForLog(record->request.url)) + u" status " + Number(record->status); });
         if (record.get() != &ended && record->status == Status::Queued && SameServer(record->request.url, url)) {
+            // Another may have taken the server while this one was slow.
+            if (Holding(url, &ended) >= m_limit)
+                return;
             Trace(0, [] { return std::u16string(u"found a matching prewaiting request, activating"); });
             Activate(*record);
             return;

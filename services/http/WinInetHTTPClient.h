@@ -4,7 +4,9 @@
 // or without the connection's proxy), sends the request, reads the response as it
 // arrives, inflates "gzip" and "deflate" bodies into the caller's stream and
 // reports progress to the caller's callbacks. One request per server and port
-// runs at a time; the others wait in submission order. The Last-Modified value of
+// runs at a time; the others wait in submission order. A request still running
+// after SlotHold stops holding its server, so one slow reply never keeps the next
+// waiting until its deadline (HttpRequest::limits) cuts it. The Last-Modified value of
 // every response is remembered, so a later request can ask only for a change.
 //
 // Everything runs on the UI thread: the platform's reports are copied and posted
@@ -12,6 +14,7 @@
 // client goes. Callers keep what their callbacks use alive until a final status
 // (7 or more) was reported or they cancelled the request.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -26,6 +29,7 @@
 #include "foundation/IScopedLog.h"
 #include "foundation/RefCounted.h"
 #include "platform/net/InternetTypes.h"
+#include "services/common/DelayedCalls.h"
 #include "services/http/BodyDecoder.h"
 #include "services/http/ConnectionManager.h"
 #include "services/http/HttpRequest.h"
@@ -41,6 +45,8 @@ class WinInetHTTPClient : public RefCounted {
 public:
     static constexpr std::uint32_t kReadSize = 576;
     static constexpr std::size_t kLastModifiedLimit = 10000;
+    // Longer than a forecast takes even over the slow link.
+    static constexpr std::chrono::milliseconds kSlotHold{4000};
 
     // The process-wide client, made on first use (the UI dispatcher must be registered).
     static boost::intrusive_ptr<WinInetHTTPClient> Instance();
@@ -65,6 +71,9 @@ public:
     // The status a request has now; Cancelled when it is not in the list.
     Status::Value GetRequestStatus(RequestID id) const;
     ConnectionManager &GetConnectionManager() noexcept { return m_connectionManager; }
+    // Test control: how long a running request holds its server (kSlotHold);
+    // for requests activated from now on.
+    void SetSlotHold(std::chrono::milliseconds hold) { m_slotHold = hold; }
 
     // A request's address as logs may show it: no user information, no query.
     static Bstrlib::BString AddressForLog(const lodrin::WebURL &url);
@@ -92,6 +101,9 @@ private:
     void CloseHandles(Record &record);
     void Report(Record &record);
     void ActivateNextWaiting(const Record &ended);
+    // Running requests that hold the address's server, but for the one named.
+    int Holding(const lodrin::WebURL &url, const Record *except) const;
+    void OnSlotHoldPassed(RequestID id);
     void Remove(RequestID id);
     Record *Find(RequestID id);
     Record *FindByHandle(platform::net::HINTERNET handle);
@@ -109,6 +121,8 @@ private:
     std::list<std::pair<Bstrlib::BString, Bstrlib::BString>> m_lastModified;
     ConnectionManager m_connectionManager;
     std::int32_t m_limit = 1;
+    std::chrono::milliseconds m_slotHold = kSlotHold;
+    DelayedCalls m_slotHolds;
     boost::intrusive_ptr<Log::IScopedLog> m_log;
     std::uint32_t m_dispatchId = 0;
 };

@@ -121,7 +121,7 @@ boost::intrusive_ptr<MailQueryResult> MailDatabase::SelectMail(MailWhereConditio
     result->AttachStore(m_store, m_sink);
     const MessageID inbox = OpenReceiveFolder(kSelect, 138, 141);
     result->AddFolder(inbox);
-    // Messages the rows cannot decide are loaded and placed in one later call.
+    // Messages the rows cannot decide are loaded later, a slice per call, and placed together.
     std::vector<std::shared_ptr<MailMessage>> deferred;
     ReadMessagesFromFolder(inbox, where, sort, true, *result, deferred);
     const int fromInbox = result->GetCount();

@@ -3,6 +3,8 @@
 #include "foundation/CThreadDispatcher.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 #include "services/database/Exception.h"
 #include "services/messaging/MailLog.h"
 
@@ -72,26 +74,125 @@ void MailQueryResult::AttachStore(std::shared_ptr<MailStore> store, const boost:
 
 void MailQueryResult::AddFolder(const MessageID &folder) { m_folders.push_back(folder); }
 
-void MailQueryResult::QueueMessage(const std::shared_ptr<MailMessage> &message)
-{
-    boost::intrusive_ptr<MailQueryResult> self(this);
-    CThreadDispatcher::Current()->Post(m_dispatchId, [self, message] {
-        message->Load(false);
-        self->InsertMessage(message);
-    });
-}
-
 void MailQueryResult::QueueMessages(std::vector<std::shared_ptr<MailMessage>> messages)
 {
     if (messages.empty())
         return;
+    auto batch = std::make_shared<Batch>();
+    batch->messages = std::move(messages);
+    ++m_loading;
+    PostLoad(batch);
+}
+
+void MailQueryResult::PostLoad(const std::shared_ptr<Batch> &batch)
+{
     boost::intrusive_ptr<MailQueryResult> self(this);
-    CThreadDispatcher::Current()->Post(m_dispatchId, [self, messages = std::move(messages)] {
-        for (const auto &message : messages) {
-            message->Load(false);
-            self->InsertMessage(message);
-        }
+    CThreadDispatcher::Current()->Post(m_dispatchId, [self, batch] { self->LoadSlice(batch); });
+}
+
+void MailQueryResult::LoadSlice(const std::shared_ptr<Batch> &batch)
+{
+    // A slice per call, so what the UI thread has to do goes on between them.
+    const std::size_t end = std::min(batch->messages.size(), batch->loaded + kLoadSlice);
+    for (; batch->loaded < end; ++batch->loaded)
+        batch->messages[batch->loaded]->Load(false);
+    if (batch->loaded < batch->messages.size()) {
+        PostLoad(batch);
+        return;
+    }
+    --m_loading;
+    // Loaded before the store said it changed: read again, and left out when gone.
+    std::vector<std::shared_ptr<MailMessage>> messages;
+    messages.reserve(batch->messages.size());
+    for (auto &message : batch->messages) {
+        if (!m_touched.empty() && m_touched.count(IdKey(message->GetID())) && !message->Load(true))
+            continue;
+        messages.push_back(std::move(message));
+    }
+    if (m_loading == 0)
+        m_touched.clear();
+    InsertMessages(messages);
+}
+
+void MailQueryResult::NoteWhileLoading(const MessageID &id)
+{
+    if (m_loading > 0)
+        m_touched.insert(IdKey(id));
+}
+
+std::string MailQueryResult::IdKey(const MessageID &id)
+{
+    const auto &bytes = id.Bytes();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<std::shared_ptr<MailMessage>> MailQueryResult::NewMatches(
+    const std::vector<std::shared_ptr<MailMessage>> &messages) const
+{
+    // Identifiers are equal when their bytes are (the session's comparison); an
+    // empty one equals none.
+    std::unordered_set<std::string> listed;
+    for (const auto &item : m_items)
+        listed.insert(IdKey(item->GetID()));
+    std::vector<std::shared_ptr<MailMessage>> matches;
+    for (const auto &message : messages) {
+        if (m_condition && m_condition->IsMatch(*message) != Match)
+            continue;
+        if (!message->GetID().IsEmpty() && !listed.insert(IdKey(message->GetID())).second)
+            continue;
+        matches.push_back(message);
+    }
+    return matches;
+}
+
+void MailQueryResult::InsertMessages(const std::vector<std::shared_ptr<MailMessage>> &messages)
+{
+    // A list in no order of its own (two folders read one after the other) is
+    // placed into one message at a time, as it always was.
+    if (messages.size() == 1 || (m_sort && !m_ordered && !m_items.empty())) {
+        for (const auto &message : messages)
+            InsertMessage(message);
+        return;
+    }
+    std::vector<std::shared_ptr<MailMessage>> added = NewMatches(messages);
+    if (added.empty())
+        return;
+    const std::size_t before = m_items.size();
+    if (!m_sort) {
+        m_items.insert(m_items.end(), added.begin(), added.end());
+        ItemsAdded.invoke(int(before), int(added.size()));
+        return;
+    }
+    // Placed as one at a time would place them, by one sort and one merge: a sort
+    // order compares keys either strictly (a new message goes after equal ones)
+    // or not (it goes before them, so later ones come first).
+    const MailSortBy::Pass pass(*m_sort);
+    const auto compare = [this](const std::shared_ptr<MailMessage> &a, const std::shared_ptr<MailMessage> &b) {
+        return m_sort->Compare(*a, *b);
+    };
+    if (compare(added.front(), added.front()))
+        std::reverse(added.begin(), added.end());
+    std::stable_sort(added.begin(), added.end(), [&](const auto &a, const auto &b) {
+        return compare(a, b) && !compare(b, a);
     });
+    std::vector<std::shared_ptr<MailMessage>> merged;
+    merged.reserve(before + added.size());
+    std::vector<std::pair<std::size_t, std::size_t>> runs; // (start, count) in the merged list
+    auto listed = m_items.begin();
+    for (const auto &message : added) {
+        // The listed ones the new message goes after, found by halving what is left.
+        const auto at = std::partition_point(listed, m_items.end(), [&](const auto &item) { return !compare(message, item); });
+        if (at != listed || runs.empty())
+            runs.emplace_back(merged.size() + std::size_t(at - listed), 0);
+        merged.insert(merged.end(), listed, at);
+        listed = at;
+        merged.push_back(message);
+        ++runs.back().second;
+    }
+    merged.insert(merged.end(), listed, m_items.end());
+    m_items = std::move(merged);
+    for (const auto &[start, count] : runs)
+        ItemsAdded.invoke(int(start), int(count));
 }
 
 void MailQueryResult::InsertMessage(const std::shared_ptr<MailMessage> &message)
@@ -120,21 +221,24 @@ void MailQueryResult::InsertMessage(const std::shared_ptr<MailMessage> &message)
 
 void MailQueryResult::ProcessPending(lodrin::timer *, lodrin::LuaObjectRef)
 {
+    // What arrived together is placed together.
+    std::vector<std::shared_ptr<MailMessage>> ready;
     while (!m_pending.empty()) {
         std::shared_ptr<MailMessage> message = m_pending.front();
         if (message->Load(false)) {
-            QueueMessage(message);
+            ready.push_back(message);
             m_pending.pop_front();
             m_retries = 0;
             continue;
         }
         if (++m_retries <= 4)
             continue;
-        QueueMessage(message);
+        ready.push_back(message);
         m_pending.pop_front();
         m_retries = 0;
     }
     m_timer.Stop();
+    QueueMessages(std::move(ready));
 }
 
 bool MailQueryResult::Same(const MessageID &a, const MessageID &b) const
@@ -173,6 +277,7 @@ void MailQueryResult::OnObjectCreated(const MessageID &id, const MessageID &pare
 void MailQueryResult::OnObjectDeleted(const MessageID &id)
 {
     WriteLog(m_log, 1, u"Notification received: message deleted on the backend.");
+    NoteWhileLoading(id);
     const int index = Find(id);
     if (index < 0)
         return;
@@ -185,6 +290,7 @@ void MailQueryResult::OnObjectDeleted(const MessageID &id)
 void MailQueryResult::OnObjectModified(const MessageID &id)
 {
     WriteLog(m_log, 1, u"Notification received: message changed on the backend.");
+    NoteWhileLoading(id);
     const int index = Find(id);
     if (index < 0)
         return;
@@ -200,6 +306,7 @@ void MailQueryResult::OnObjectMoved(const MessageID &id, const MessageID &parent
                                     const MessageID &oldParent)
 {
     WriteLog(m_log, 1, u"Notification received: message moved on the backend.");
+    NoteWhileLoading(oldId);
     if (!m_folders.empty()) {
         bool oldFound = false;
         bool newFound = false;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <boost/intrusive_ptr.hpp>
@@ -34,9 +36,8 @@ public:
 
     void AttachStore(std::shared_ptr<MailStore> store, const boost::intrusive_ptr<MailAdviseSink> &sink);
     void AddFolder(const MessageID &folder);
-    // Loads and places the message on the UI thread.
-    void QueueMessage(const std::shared_ptr<MailMessage> &message);
-    // The same for many, in one call on the UI thread, in this order.
+    // Loads the messages on the UI thread, kLoadSlice per dispatcher call, then
+    // places them all in one call (one change per run of them in the list).
     void QueueMessages(std::vector<std::shared_ptr<MailMessage>> messages);
 
     // Filled by the database while it reads the folders.
@@ -54,11 +55,28 @@ public:
 
     // The placement timer's interval, 0.5 seconds.
     static constexpr std::int32_t kPlacementIntervalRaw = 0x8000;
+    // Messages loaded in one dispatcher call: a few tens of milliseconds.
+    static constexpr std::size_t kLoadSlice = 256;
 
     static void *s_pvSwigType;
 
 private:
+    struct Batch {
+        std::vector<std::shared_ptr<MailMessage>> messages;
+        std::size_t loaded = 0;
+    };
+
+    void PostLoad(const std::shared_ptr<Batch> &batch);
+    void LoadSlice(const std::shared_ptr<Batch> &batch);
+    // A notification for the message while batches load: it may be in one.
+    void NoteWhileLoading(const MessageID &id);
+    static std::string IdKey(const MessageID &id);
     void InsertMessage(const std::shared_ptr<MailMessage> &message);
+    // Places loaded messages where one at a time would have, announcing each run
+    // of them in the new order as one change.
+    void InsertMessages(const std::vector<std::shared_ptr<MailMessage>> &messages);
+    // Those that match and are not listed yet, each once.
+    std::vector<std::shared_ptr<MailMessage>> NewMatches(const std::vector<std::shared_ptr<MailMessage>> &messages) const;
     void ProcessPending(lodrin::timer *, lodrin::LuaObjectRef);
     void OnObjectCreated(const MessageID &id, const MessageID &parent);
     void OnObjectDeleted(const MessageID &id);
@@ -82,6 +100,9 @@ private:
     std::vector<MessageID> m_folders;
     std::uint32_t m_dispatchId = 0;
     boost::intrusive_ptr<Log::IScopedLog> m_log;
+    // Batches queued and not placed yet, and the messages notified meanwhile.
+    int m_loading = 0;
+    std::unordered_set<std::string> m_touched;
 };
 
 } // namespace Trelin::database

@@ -14,25 +14,47 @@ const Bstrlib::BString &MailSortBy::CachedBody(MailMessage &message) const
     return it->second;
 }
 
+MailSortBy::Field MailSortBy::FieldOf(const Bstrlib::BString &text)
+{
+    if (text.caselessEqual(Bstrlib::BString(u"Sender")))
+        return Field::Sender;
+    if (text.caselessEqual(Bstrlib::BString(u"Receiver")))
+        return Field::Receiver;
+    if (text.caselessEqual(Bstrlib::BString(u"Subject")))
+        return Field::Subject;
+    if (text.caselessEqual(Bstrlib::BString(u"DeliveryTime")))
+        return Field::DeliveryTime;
+    if (text.caselessEqual(Bstrlib::BString(u"Size")))
+        return Field::Size;
+    return Field::Other;
+}
+
 bool MailSortBy::Compare(MailMessage &newMessage, MailMessage &listed) const
 {
-    const Bstrlib::BString &field = GetSortText();
     bool before;
-    if (field.caselessEqual(Bstrlib::BString(u"Sender"))) {
+    switch (m_caching ? m_field : FieldOf(GetSortText())) {
+    case Field::Sender:
         before = newMessage.GetSender() < listed.GetSender();
-    } else if (field.caselessEqual(Bstrlib::BString(u"Receiver"))) {
+        break;
+    case Field::Receiver:
         before = newMessage.GetReceiver() < listed.GetReceiver();
-    } else if (field.caselessEqual(Bstrlib::BString(u"Subject"))) {
+        break;
+    case Field::Subject:
         // Placed by body text, as a loaded message's "Subject" condition reads it.
         before = m_caching ? CachedBody(newMessage) < CachedBody(listed) : newMessage.GetBody() < listed.GetBody();
-    } else if (field.caselessEqual(Bstrlib::BString(u"DeliveryTime"))) {
+        break;
+    case Field::DeliveryTime: {
         const std::uint64_t a = newMessage.GetDeliveryFileTime();
         const std::uint64_t b = listed.GetDeliveryFileTime();
         before = a && b ? a < b : a != 0;
-    } else if (field.caselessEqual(Bstrlib::BString(u"Size"))) {
+        break;
+    }
+    case Field::Size:
         before = newMessage.GetSize() < listed.GetSize();
-    } else {
+        break;
+    default:
         before = true;
+        break;
     }
     return GetDirection() == Descending ? !before : before;
 }

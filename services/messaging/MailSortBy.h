@@ -20,10 +20,15 @@ public:
     // time, size), so that a listed result is in Compare's order.
     bool IsOrderedByStore() const;
 
-    // While one lives, body texts read for comparisons are kept.
+    // While one lives, body texts read for comparisons are kept, and so is the
+    // field the order names (a placement compares many times).
     class Pass {
     public:
-        explicit Pass(const MailSortBy &sort) : m_sort(sort) { m_sort.m_caching = true; }
+        explicit Pass(const MailSortBy &sort) : m_sort(sort)
+        {
+            m_sort.m_caching = true;
+            m_sort.m_field = FieldOf(m_sort.GetSortText());
+        }
         ~Pass()
         {
             m_sort.m_caching = false;
@@ -39,9 +44,12 @@ public:
     static void *s_pvSwigType;
 
 private:
+    enum class Field { Sender, Receiver, Subject, DeliveryTime, Size, Other };
+    static Field FieldOf(const Bstrlib::BString &text);
     const Bstrlib::BString &CachedBody(MailMessage &message) const;
 
     mutable bool m_caching = false;
+    mutable Field m_field = Field::Other;
     mutable std::unordered_map<const MailMessage *, Bstrlib::BString> m_bodies;
 };
 

@@ -1,6 +1,8 @@
 #include "services/messaging/MessageThreader.h"
 
 #include <algorithm>
+#include <iterator>
+#include <unordered_set>
 
 #include "services/contacts/PoomContact.h"
 #include "services/contacts/PoomDatabase.h"
@@ -55,8 +57,10 @@ void MessageThreader::Rebuild()
 
     Disconnect();
     m_result = m_database->SelectMail(&where, &sort);
+    std::vector<std::shared_ptr<MailMessage>> listed;
     for (int i = 0; i < m_result->GetCount(); ++i)
-        AddMessage(m_result->GetShared(i));
+        listed.push_back(m_result->GetShared(i));
+    AddMessages(listed);
     m_result->ItemsAdded.Connect(this, &MessageThreader::OnItemsAdded);
     m_result->ItemsRemoved.Connect(this, &MessageThreader::OnItemsRemoved);
     m_result->CollectionReset.Connect(this, &MessageThreader::OnCollectionReset);
@@ -70,24 +74,52 @@ IThreadedMessage *MessageThreader::GetThreaded(int index)
     return m_byTime[std::size_t(index)];
 }
 
-void MessageThreader::AddMessage(const std::shared_ptr<MailMessage> &message)
+void MessageThreader::AddMessages(const std::vector<std::shared_ptr<MailMessage>> &messages)
 {
-    if (!message)
+    const auto newer = [](const ThreadedMailMessage *a, const ThreadedMailMessage *b) {
+        return a->SortKey() > b->SortKey();
+    };
+    std::vector<ThreadedMailMessage *> added;
+    for (const auto &message : messages) {
+        if (!message)
+            continue;
+        m_arrived.push_back(std::make_unique<ThreadedMailMessage>(message));
+        added.push_back(m_arrived.back().get());
+    }
+    if (added.empty())
         return;
-    m_arrived.push_back(std::make_unique<ThreadedMailMessage>(message));
-    ThreadedMailMessage *added = m_arrived.back().get();
-    // Newest first; an equal time goes after the ones already there.
-    const auto at = std::upper_bound(m_byTime.begin(), m_byTime.end(), added->SortKey(),
-                                     [](std::uint64_t key, const ThreadedMailMessage *m) { return key > m->SortKey(); });
-    const int position = int(at - m_byTime.begin());
-    m_byTime.insert(at, added);
-    ItemsAdded.invoke(position, 1);
+    // Newest first; an equal time goes after the ones already there (the merge
+    // takes the held ones first) and after those that came before it.
+    std::stable_sort(added.begin(), added.end(), newer);
+    std::vector<ThreadedMailMessage *> merged;
+    merged.reserve(m_byTime.size() + added.size());
+    std::merge(m_byTime.begin(), m_byTime.end(), added.begin(), added.end(), std::back_inserter(merged), newer);
+    m_byTime = std::move(merged);
+
+    // One change per run of new messages, from the newest.
+    const std::unordered_set<const ThreadedMailMessage *> fresh(added.begin(), added.end());
+    std::size_t i = 0;
+    while (i < m_byTime.size()) {
+        if (!fresh.count(m_byTime[i])) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < m_byTime.size() && fresh.count(m_byTime[i]))
+            ++i;
+        ItemsAdded.invoke(int(start), int(i - start));
+    }
 }
 
 void MessageThreader::OnItemsAdded(int start, int count)
 {
-    for (int i = start; i < start + count; ++i)
-        AddMessage(m_result->GetShared(i));
+    // The result lists equal times newest arrival first (its descending order
+    // places a new message before equal ones): read backwards, the range comes in
+    // the order its messages arrived.
+    std::vector<std::shared_ptr<MailMessage>> messages;
+    for (int i = start + count - 1; i >= start; --i)
+        messages.push_back(m_result->GetShared(i));
+    AddMessages(messages);
 }
 
 void MessageThreader::OnMessageDeleted(const MessageID &id)

@@ -1,7 +1,9 @@
 #pragma once
 // The conversation with one address: every SMS received from it or sent to it,
 // newest first (equal times in the order they arrived), kept current as
-// messages arrive or are deleted. Reading any item costs the same.
+// messages arrive or are deleted. Reading any item costs the same. Messages that
+// come together are placed by one merge and announced as one change per run of
+// them in the time order (a conversation loaded at once is one change).
 #include <memory>
 #include <vector>
 
@@ -35,7 +37,8 @@ public:
 private:
     void Rebuild();
     void Disconnect();
-    void AddMessage(const std::shared_ptr<MailMessage> &message);
+    // In arrival order.
+    void AddMessages(const std::vector<std::shared_ptr<MailMessage>> &messages);
     void OnItemsAdded(int start, int count);
     void OnItemsRemoved(int, int) {}
     void OnCollectionReset();

@@ -16,6 +16,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include "foundation/IScopedLog.h"
+#include "services/common/DelayedCalls.h"
 #include "services/http/ConnectionManager.h"
 #include "services/http/MemoryWebRequest.h"
 #include "services/http/WinInetHTTPClient.h"
@@ -23,7 +24,6 @@
 #include "services/weather/City.h"
 #include "services/weather/ForecastCache.h"
 #include "services/weather/ForecastInfo.h"
-#include "services/weather/RetrySchedule.h"
 
 namespace Trelin::Services::Weather {
 
@@ -93,7 +93,7 @@ private:
     Bstrlib::BString m_urlTemplate;
     boost::intrusive_ptr<HTTP::WinInetHTTPClient> m_httpClient;
     std::map<HTTP::RequestID, DownloadEntry> m_requests;
-    RetrySchedule m_retries;
+    DelayedCalls m_retries;
 };
 
 } // namespace Trelin::Services::Weather

@@ -1,5 +1,8 @@
 #include "services/weather/ForecastCache.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock/Clock.h"
@@ -28,6 +31,27 @@ constexpr const char16_t *kCreatePoints =
     u"      lowC INTEGER,                   lowF INTEGER,                   windDirection INTEGER,                   "
     u"windSpeedKPH INTEGER,                   windSpeedMPH INTEGER,                   UVIndex INTEGER,            "
     u"        sortOrder INTEGER                   );";
+
+// The columns of a table, in order. A file of another layout (an older or newer
+// version's) would fail every read or store: it counts as one that cannot be
+// opened, and is made afresh.
+void CheckColumns(sqlite3x::connection &db, const char16_t *table, std::initializer_list<std::u16string_view> columns)
+{
+    const auto same = [](std::u16string_view a, std::u16string_view b) {
+        const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
+    };
+    sqlite3x::command info(db, Bstrlib::BString(u"PRAGMA table_info(") + table + u");");
+    sqlite3x::reader rows = info.executereader();
+    auto expected = columns.begin();
+    for (; rows.read(); ++expected) {
+        if (expected == columns.end() || !same(rows.getstring16(1).view(), *expected))
+            throw sqlite3x::database_error("the forecast cache has another layout");
+    }
+    if (expected != columns.end())
+        throw sqlite3x::database_error("the forecast cache has another layout");
+}
 
 } // namespace
 
@@ -81,6 +105,12 @@ void ForecastCache::Open()
     m_db.setbusytimeout(1000);
     m_db.executenonquery(kCreateForecasts);
     m_db.executenonquery(kCreatePoints);
+    CheckColumns(m_db, u"forecasts",
+                 {u"cityId", u"downloadTime", u"currentConditionIcon", u"currentCondition", u"currentTemperatureC",
+                  u"currentTemperatureF"});
+    CheckColumns(m_db, u"forecastPoints",
+                 {u"cityId", u"type", u"dayOfWeek", u"conditionIcon", u"condition", u"highC", u"highF", u"lowC",
+                  u"lowF", u"windDirection", u"windSpeedKPH", u"windSpeedMPH", u"UVIndex", u"sortOrder"});
 }
 
 void ForecastCache::Purge()

@@ -1,9 +1,10 @@
 #pragma once
 // The last downloaded forecast of each city, kept in an SQLite file so the weather
 // pages can show forecasts without a connection. Entries five days old or older
-// are dropped when the cache opens; a file that cannot be opened or purged is
-// deleted and made afresh. A cache made new starts with the device's bundled
-// forecast (ForecastSeed). One per process (the download coordinator's), UI thread.
+// are dropped when the cache opens; a file that cannot be opened or purged, or
+// whose tables have another layout, is deleted and made afresh. A cache made new
+// starts with the device's bundled forecast (ForecastSeed). One per process (the
+// download coordinator's), UI thread.
 #include <cstdint>
 
 #include <boost/intrusive_ptr.hpp>

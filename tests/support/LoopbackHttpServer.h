@@ -10,6 +10,7 @@
 //   /modified/<n>   n bytes with a Last-Modified value; 304 when If-Modified-Since matches it
 //   /redirect/<k>   a 302 chain of k steps that ends at /raw/64
 //   /slow/<n>       n bytes in small pieces with pauses (chunked)
+//   /drip/<ms>      one byte every ms milliseconds until the client goes (at most a minute)
 //   /cut/<n>        declares n bytes, sends half of them and drops the connection
 //   /status/<code>  that status with a short body
 //   /headers        echoes the request's header lines as its body
@@ -98,6 +99,18 @@ public:
                                                       std::this_thread::sleep_for(std::chrono::milliseconds(20));
                                                       const std::size_t piece = std::min<std::size_t>(512, body.size() - offset);
                                                       return sink.write(body.data() + offset, piece);
+                                                  });
+        });
+        m_server.Get(R"(/drip/(\d+))", [](const httplib::Request &request, httplib::Response &response) {
+            const std::size_t every = std::max<std::size_t>(1, Count(request));
+            response.set_chunked_content_provider("application/octet-stream",
+                                                  [every](std::size_t offset, httplib::DataSink &sink) {
+                                                      if (offset * every >= 60000) {
+                                                          sink.done();
+                                                          return true;
+                                                      }
+                                                      std::this_thread::sleep_for(std::chrono::milliseconds(every));
+                                                      return sink.write("d", 1);
                                                   });
         });
         m_server.Get(R"(/cut/(\d+))", [](const httplib::Request &request, httplib::Response &response) {

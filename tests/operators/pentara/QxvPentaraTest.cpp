@@ -129,12 +129,23 @@ TEST_F(PanelTest, LastUpdateRereadsThePlaces)
 TEST_F(PanelTest, ChangesPostedBeforeThePanelGoesNeverReachIt)
 {
     auto panel = std::make_unique<QxvPentara>();
+    struct Seen {
+        std::vector<int> values;
+        void On(int value) { values.push_back(value); }
+    } seen;
+    panel->OnZeltUpdate.Connect(&seen, &Seen::On);
+    panel->OnSendKeyUpdate.Connect(&seen, &Seen::On);
+    // Each change is posted to the UI thread before the panel goes.
+    std::size_t wakes = ui.Wakes();
     WriteZeltDword(QxvPentara::kPanelKey, u"LastUpdate", 1);
+    ASSERT_TRUE(ui.WaitForPostAfter(wakes));
+    wakes = ui.Wakes();
     WriteZeltDword(QxvPentara::kCustomizedKey, u"SendKey", 1);
+    ASSERT_TRUE(ui.WaitForPostAfter(wakes));
     panel.reset();
     // Whatever the watches posted is cancelled with the panel.
     ui.Get().ProcessAll();
-    SUCCEED();
+    EXPECT_TRUE(seen.values.empty());
 }
 
 TEST_F(PanelTest, ActionsStartTheContactCardProgram)

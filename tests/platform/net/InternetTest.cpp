@@ -226,6 +226,78 @@ TEST_F(InternetTest, AStalledServerTimesOutWithTheReceiveTimeout)
     net::InternetCloseHandle(connect);
 }
 
+TEST_F(InternetTest, ATransferEndsAtItsDeadlineOrBelowItsRateFloor)
+{
+    struct Case {
+        const char16_t *path;
+        net::TransferLimits limits;
+        bool cut;
+    };
+    // A drip of ten bytes a second never leaves the receive time-out's reach.
+    const Case cases[] = {
+        {u"/drip/100", {700, 0, 30000}, true},       // the overall deadline
+        {u"/drip/100", {60000, 1000, 300}, true},    // below the floor for a window
+        {u"/slow/20000", {60000, 1000, 300}, false}, // 25 KB a second is above it
+        {u"/raw/100", {700, 0, 30000}, false},
+    };
+    for (const Case &c : cases) {
+        const std::string path(c.path, c.path + std::char_traits<char16_t>::length(c.path));
+        net::HINTERNET request = net::HttpOpenRequest(connection, u"GET", c.path, u"", u"", nullptr, 0, 1);
+        ASSERT_TRUE(net::SetTransferLimits(request, c.limits)) << path;
+        const auto sent = std::chrono::steady_clock::now();
+        EXPECT_FALSE(net::HttpSendRequest(request, u"", nullptr, 0));
+        Report complete;
+        ASSERT_TRUE(Reports::Get().Next(request, net::INTERNET_STATUS_REQUEST_COMPLETE, &complete)) << path;
+        net::InternetAsyncResult result;
+        std::memcpy(&result, complete.information.data(), sizeof result);
+        EXPECT_EQ(result.error, 0u) << path << ": the headers came in time";
+        if (c.cut) {
+            ASSERT_TRUE(Reports::Get().Next(request, net::INTERNET_STATUS_CONNECTION_CLOSED)) << path;
+            EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(8)) << path;
+        }
+        char buffer[4096];
+        std::string body;
+        std::uint32_t error = 0;
+        for (;;) {
+            net::InternetBuffers read{40, buffer, sizeof buffer};
+            if (net::InternetReadFileEx(request, &read, net::IRF_ASYNC, 1)) {
+                if (read.bufferLength == 0)
+                    break;
+                body.append(buffer, read.bufferLength);
+                continue;
+            }
+            error = net::GetLastError();
+            if (error != net::ERROR_IO_PENDING)
+                break;
+            error = 0;
+            ASSERT_TRUE(Reports::Get().Next(request, net::INTERNET_STATUS_REQUEST_COMPLETE)) << path;
+            if (read.bufferLength == 0)
+                break;
+            body.append(buffer, read.bufferLength);
+        }
+        if (c.cut) {
+            EXPECT_EQ(error, net::ERROR_INTERNET_TIMEOUT) << path;
+        } else {
+            EXPECT_EQ(error, 0u) << path;
+            EXPECT_EQ(body, LoopbackHttpServer::Pattern(path == "/raw/100" ? 100 : 20000)) << path;
+        }
+        net::InternetCloseHandle(request);
+    }
+}
+
+TEST_F(InternetTest, TransferLimitsWithoutADeadlineOrWindowAreRefused)
+{
+    net::HINTERNET request = net::HttpOpenRequest(connection, u"GET", u"/raw/10", u"", u"", nullptr, 0, 1);
+    for (const net::TransferLimits limits : {net::TransferLimits{0, 0, 30000}, net::TransferLimits{1000, 10, 0}}) {
+        EXPECT_FALSE(net::SetTransferLimits(request, limits));
+        EXPECT_EQ(net::GetLastError(), net::ERROR_INVALID_PARAMETER);
+    }
+    EXPECT_TRUE(net::SetTransferLimits(request, {1000, 0, 0})) << "no floor needs no window";
+    net::InternetCloseHandle(request);
+    EXPECT_FALSE(net::SetTransferLimits(request, {}));
+    EXPECT_EQ(net::GetLastError(), net::ERROR_INVALID_HANDLE);
+}
+
 // A self-signed certificate for 127.0.0.1 and its key, as PEM files.
 struct TestCertificate {
     std::string certificate;

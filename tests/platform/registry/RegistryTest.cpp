@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -203,6 +204,16 @@ TEST_F(RegistryTest, TypedStringReadNeverPassesItsBuffer)
     char16_t small[3];
     EXPECT_EQ(reg.GetString(HKEY_CURRENT_USER, u"", u"Raw", small, 3), ERROR_SUCCESS);
     EXPECT_EQ(std::u16string(small), u"hi");
+    // So does data too short for one unit, down to none at all.
+    const std::vector<std::vector<std::uint8_t>> empties = {{}, {'x'}, {0, 0}};
+    for (const std::vector<std::uint8_t> &raw : empties) {
+        ASSERT_EQ(reg.SetValue(HKEY_CURRENT_USER, u"Empty", REG_SZ, raw.empty() ? nullptr : raw.data(),
+                               std::uint32_t(raw.size())),
+                  ERROR_SUCCESS);
+        std::fill(std::begin(small), std::end(small), u'#');
+        EXPECT_EQ(reg.GetString(HKEY_CURRENT_USER, u"", u"Empty", small, 3), ERROR_SUCCESS) << raw.size();
+        EXPECT_EQ(small[0], u'\0') << raw.size();
+    }
 
     std::uint32_t number = 0;
     EXPECT_EQ(reg.GetDWORD(HKEY_CURRENT_USER, u"Software\\T", u"Long", number), ERROR_UNSUPPORTED_TYPE);

@@ -5,6 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <string>
 
 #include "platform/fs/DeviceRoot.h"
 #include "platform/registry/Database.h"
@@ -112,6 +119,44 @@ TEST(SeedFile, NoSeedMeansAnEmptyRegistry)
     std::u16string name;
     EXPECT_EQ(reg.EnumKey(HKEY_LOCAL_MACHINE, 0, name), ERROR_NO_MORE_ITEMS);
     EXPECT_EQ(reg.EnumKey(HKEY_CURRENT_USER, 0, name), ERROR_NO_MORE_ITEMS);
+}
+
+// A seed that is no plain file of a seed's size is not read: the new registry
+// opens empty instead of waiting on a FIFO no one writes to or taking in a huge
+// file.
+TEST(SeedFile, ASeedThatIsNoPlainFileOfBoundedSizeIsNotRead)
+{
+    struct Case {
+        const char *what;
+        std::function<void(const TempDeviceRoot &)> make;
+    } const cases[] = {
+        {"a FIFO", [](const TempDeviceRoot &root) { ASSERT_EQ(mkfifo(root.HostPath("registry.txt").c_str(), 0600), 0); }},
+        {"a folder", [](const TempDeviceRoot &root) { root.MakeFolder("registry.txt"); }},
+        {"a file larger than any seed",
+         [](const TempDeviceRoot &root) {
+             std::string text = "[HKLM\\Software\\Big]\nValue = dword:1\n";
+             text.resize(static_cast<std::size_t>(kMaxSeedBytes) + 1, '#');
+             root.WriteFile("registry.txt", text);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDeviceRoot root{TempDeviceRoot::Use::Folder};
+        c.make(root);
+        auto opened = std::async(std::launch::async, [&] {
+            Registry reg(root.Path());
+            std::u16string name;
+            return reg.IsOpen() && reg.EnumKey(HKEY_LOCAL_MACHINE, 0, name) == ERROR_NO_MORE_ITEMS;
+        });
+        if (opened.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // Still waiting for a writer: give it one, so the test ends.
+            const int writer = open(root.HostPath("registry.txt").c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                close(writer);
+            ADD_FAILURE() << "the registry waited on its seed";
+        }
+        EXPECT_TRUE(opened.get());
+    }
 }
 
 TEST(DeviceRoot, ComesFromTheEnvironmentUnlessOverridden)

@@ -22,6 +22,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -298,6 +299,45 @@ TEST_F(DesktopShellTest, NavigationHardwareFromWheelDragsAndKeys)
     EXPECT_EQ(got[0].lParam, 114);
     EXPECT_EQ(got[1].wParam, 2u);
     EXPECT_EQ(got[2].lParam, 115);
+    ASSERT_TRUE(shell::QxvNavClose(page));
+}
+
+TEST_F(DesktopShellTest, NavigationHardwareBoundsExtremeTurnsAndDrags)
+{
+    ASSERT_TRUE(shell::QxvNavOpen(page, 1));
+    ASSERT_TRUE(shell::QxvNavSetMode(page, shell::NAV_MODE_BASE | shell::NAV_MODE_VERTICAL_SWIPE));
+    struct Turn {
+        int wheel;
+        int direction;
+    };
+    // However far the wheel turns, the strip slides a bounded number of times.
+    for (const Turn &turn : {Turn{INT_MIN, shell::kSlideDown}, Turn{INT_MAX, shell::kSlideUp},
+                             Turn{-9, shell::kSlideDown}, Turn{9, shell::kSlideUp}}) {
+        DesktopInput wheel;
+        wheel.kind = Kind::Wheel;
+        wheel.wheel = turn.wheel;
+        const auto got = After({wheel}, 1224, 1233);
+        ASSERT_EQ(got.size(), 16u) << "wheel " << turn.wheel;
+        for (size_t i = 0; i < got.size(); i += 2) {
+            EXPECT_EQ(got[i].message, shell::WM_NAV_SLIDE) << "wheel " << turn.wheel;
+            EXPECT_EQ((got[i].wParam >> 8) & 0xFF, static_cast<window::WPARAM>(turn.direction)) << "wheel " << turn.wheel;
+        }
+    }
+
+    ASSERT_TRUE(shell::QxvNavSetMode(page, shell::NAV_MODE_BASE | shell::NAV_MODE_WHEEL));
+    DesktopInput wheel;
+    wheel.kind = Kind::Wheel;
+    wheel.wheel = INT_MIN;
+    auto got = After({wheel}, 1224, 1233);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].wParam & 0xFF00, 0x100u) << "counter-clockwise";
+    EXPECT_EQ(got[0].wParam & 0xFF, 255u) << "at most a full count of notches";
+
+    // A drag from one end of the coordinates to the other is a long one, not a wrapped short one.
+    ASSERT_TRUE(shell::QxvNavSetMode(page, shell::NAV_MODE_BASE | shell::NAV_MODE_HORIZONTAL_SWIPE));
+    got = After({Mouse(Kind::RightDown, INT_MIN, 300), Mouse(Kind::RightUp, INT_MAX, 300)}, 1224, 1233);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ((got[0].wParam >> 8) & 0xFF, static_cast<window::WPARAM>(shell::kSlideRight));
     ASSERT_TRUE(shell::QxvNavClose(page));
 }
 

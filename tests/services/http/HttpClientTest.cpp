@@ -4,6 +4,7 @@
 
 #include "foundation/LogManager.h"
 #include "platform/net/DataLink.h"
+#include "services/http/FileWebRequest.h"
 #include "services/http/MemoryStream.h"
 #include "tests/support/LogCollector.h"
 
@@ -92,6 +93,48 @@ TEST_F(HttpClientTest, OneRequestPerServerRunsWhileOthersWait)
     ASSERT_TRUE(WaitEnd(second));
     EXPECT_EQ(first.Last(), Status::Completed);
     EXPECT_EQ(second.Last(), Status::Completed);
+}
+
+TEST_F(HttpClientTest, ADrippingReplyFailsAtItsDeadlineAndHoldsNothingBack)
+{
+    struct RestoreHold {
+        ~RestoreHold() { WinInetHTTPClient::Instance()->SetSlotHold(WinInetHTTPClient::kSlotHold); }
+    } restore;
+    client->SetSlotHold(std::chrono::milliseconds(100));
+    HttpRequest dripping;
+    dripping.url = Url(server.Url("/drip/100"));
+    dripping.limits.overallMs = 2000;
+    Outcome slow, next;
+    Submit(dripping, slow, std::make_shared<MemoryStream>());
+    const RequestID waiting = Get(server.Url("/raw/100"), next, std::make_shared<MemoryStream>());
+    EXPECT_EQ(client->GetRequestStatus(waiting), Status::Queued) << "one request to a server at first";
+
+    ASSERT_TRUE(WaitEnd(next));
+    EXPECT_EQ(next.Last(), Status::Completed);
+    EXPECT_FALSE(slow.Ended()) << "the next request to the server ran while the reply dripped";
+
+    ASSERT_TRUE(WaitEnd(slow));
+    const std::vector<Status::Value> expected{Status::Connecting, Status::ConnectingToServer,
+                                              Status::ConnectedToServer, Status::SendingRequest,
+                                              Status::Receiving, Status::Failed};
+    EXPECT_EQ(slow.statuses, expected);
+    EXPECT_EQ(client->GetRequestCount(), 0u);
+}
+
+TEST_F(HttpClientTest, TheDeadlinesOfEachKindCarryALegitimateReplyOverTheSlowLink)
+{
+    using platform::net::kSlowLinkBytesPerSecond;
+    const platform::net::TransferLimits page = HttpRequest::PageLimits();
+    EXPECT_EQ(page.minBytesPerSecond, 0u) << "a page reply has a deadline, not a floor";
+    EXPECT_GE(std::uint64_t(page.overallMs) * kSlowLinkBytesPerSecond / 1000, 400u * 1024) << "a large feed";
+    EXPECT_EQ(HttpRequest().limits.overallMs, page.overallMs);
+
+    const platform::net::TransferLimits download = HttpRequest::DownloadLimits();
+    EXPECT_GT(download.minBytesPerSecond, 0u) << "a dripping download is cut";
+    EXPECT_LT(download.minBytesPerSecond, kSlowLinkBytesPerSecond / 4) << "a download over a poor link is not";
+    EXPECT_GE(std::uint64_t(download.overallMs) * kSlowLinkBytesPerSecond / 1000, 50u * 1024 * 1024);
+    FileWebRequest file(client, Url(server.Url("/raw/10")), Bstrlib::BString(u"\\net\\limits.bin"));
+    EXPECT_EQ(file.GetWebRequest().GetRequest().limits.minBytesPerSecond, download.minBytesPerSecond);
 }
 
 TEST_F(HttpClientTest, ServerNamesDifferingInCaseShareTheQueue)

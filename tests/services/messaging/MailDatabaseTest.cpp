@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -128,6 +131,83 @@ TEST_F(MailDatabaseTest, ANewMessageIsPlacedAtItsSortedPlaceWhenTheTimerFires)
     EXPECT_EQ(Subjects(*result), (std::vector<std::string>{"third", "second", "first"}));
 }
 
+TEST_F(MailDatabaseTest, MessagesArrivingTogetherArePlacedAsOneAtATimeWouldAndAnnouncedPerRun)
+{
+    // Listed: days 1, 3 and 5. Arriving together, in this order: 3, 6, 3 again.
+    // A descending order places a new message before equal ones, an ascending
+    // one after them.
+    struct Case {
+        const char16_t *sender; // each case its own part of the store
+        SortDirection direction;
+        std::vector<std::string> order;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {u"+1111", Descending, {"new 6", "old 5", "new 3 b", "new 3 a", "old 3", "old 1"}, {"added 0 1", "added 2 2"}},
+        {u"+3333", Ascending, {"old 1", "old 3", "new 3 a", "new 3 b", "old 5", "new 6"}, {"added 2 2", "added 5 1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.direction == Descending ? "descending" : "ascending");
+        Sms(c.sender, u"old 1", At(1, 9, 0));
+        Sms(c.sender, u"old 3", At(3, 9, 0));
+        Sms(c.sender, u"old 5", At(5, 9, 0));
+        MailDatabase db(u"SMS", log);
+        MailWhereCondition from;
+        from.SetCondition(u"Sender", Equals, Bstrlib::BString(c.sender));
+        MailSortBy sort;
+        sort.SORTBY(u"DeliveryTime", c.direction);
+        auto result = db.SelectMail(&from, &sort);
+        ASSERT_EQ(result->GetCount(), 3);
+        Recorder recorder(*result);
+        Sms(c.sender, u"new 3 a", At(3, 9, 0));
+        Sms(c.sender, u"new 6", At(6, 9, 0));
+        Sms(c.sender, u"new 3 b", At(3, 9, 0));
+        ASSERT_TRUE(RunUntil([&] { return recorder.seen.size() == 3; })) << "the three were heard";
+        HeldTimers::Tick();
+        ASSERT_TRUE(RunUntil([&] { return result->GetCount() == 6; }));
+        EXPECT_EQ(Subjects(*result), c.order);
+        EXPECT_EQ(std::vector<std::string>(recorder.seen.begin() + 3, recorder.seen.end()), c.events);
+    }
+}
+
+TEST_F(MailDatabaseTest, AMessageDeletedWhileItsBatchLoadsIsNotPlaced)
+{
+    // A conversation of three loading slices; its newest message loads in the
+    // first and is deleted before the last.
+    constexpr int kMessages = int(MailQueryResult::kLoadSlice) * 2 + 10;
+    {
+        std::ofstream seed(root.Path() + "/messages.txt", std::ios::binary | std::ios::trunc);
+        seed << "store\tSMS\t-\n";
+        for (int i = 0; i < kMessages; ++i) {
+            char when[32];
+            std::snprintf(when, sizeof when, "2026-12-%02d %02d:%02d", 1 + i / 1440, i / 60 % 24, i % 60);
+            seed << "message\tSMS\tinbox\tIPM.SMStext\t+2222\t+2222\tm" << i << "\t" << when
+                 << "\t1\t+15550000\tplain:m" << i << "\n";
+        }
+    }
+    MailDatabase db(u"SMS", log);
+    MailWhereCondition where;
+    where.SetCondition(u"Receiver", Equals, Bstrlib::BString(u"+2222"));
+    where.SetIncludeSentItems(true);
+    auto bySender = std::make_shared<MailWhereCondition>();
+    bySender->SetCondition(u"SenderAddress", Equals, Bstrlib::BString(u"+2222"));
+    where.Join(Or, bySender);
+    auto conversation = SelectNewestFirst(db, &where);
+    ASSERT_EQ(conversation->GetCount(), 0) << "decided on the loaded messages";
+    ui.Get().ProcessOne();
+    EXPECT_EQ(conversation->GetCount(), 0) << "one slice loaded, nothing placed yet";
+
+    auto all = SelectNewestFirst(db);
+    ASSERT_EQ(Utf8(all->GetMessage(0)->GetSubject()), "m" + std::to_string(kMessages - 1));
+    const std::size_t posted = ui.Wakes();
+    ASSERT_EQ(db.Delete(all->GetMessage(0)), Success);
+    ASSERT_TRUE(ui.WaitForPostAfter(posted)) << "the deletion was heard";
+    ASSERT_TRUE(RunUntil([&] { return conversation->GetCount() > 0; }));
+    ui.Get().ProcessAll();
+    EXPECT_EQ(conversation->GetCount(), kMessages - 1);
+    EXPECT_EQ(Utf8(conversation->GetMessage(0)->GetSubject()), "m" + std::to_string(kMessages - 2));
+}
+
 TEST_F(MailDatabaseTest, AMessageArrivingWhileAQueryReadsItsFolderIsListedOnce)
 {
     // The rows decide a plain query; a conversation's condition is decided on the
@@ -156,9 +236,15 @@ TEST_F(MailDatabaseTest, AMessageArrivingWhileAQueryReadsItsFolderIsListedOnce)
         ui.Get().ProcessAll();
         EXPECT_EQ(Subjects(*result), (std::vector<std::string>{"while loading", "earlier"}));
         int added = 0;
-        for (const std::string &event : recorder.seen)
-            added += event.rfind("added", 0) == 0;
+        for (const std::string &event : recorder.seen) {
+            if (event.rfind("added", 0) == 0)
+                added += std::stoi(event.substr(event.rfind(' ') + 1));
+        }
         EXPECT_EQ(added, conversation ? 2 : 0) << "each message is announced once";
+        if (conversation) {
+            EXPECT_NE(std::find(recorder.seen.begin(), recorder.seen.end(), "added 0 2"), recorder.seen.end())
+                << "placed together, announced as one change";
+        }
     }
 }
 

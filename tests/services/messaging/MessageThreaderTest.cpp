@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,10 +32,15 @@ struct ThreadRecorder {
         thread.ItemsAdded.Disconnect(this, &ThreadRecorder::Added);
         thread.ItemsRemoved.Disconnect(this, &ThreadRecorder::Removed);
     }
-    void Added(int at, int) { seen.push_back("added " + std::to_string(at)); }
+    void Added(int at, int count)
+    {
+        seen.push_back("added " + std::to_string(at));
+        counts.push_back(count);
+    }
     void Removed(int at, int) { seen.push_back("removed " + std::to_string(at)); }
     MessageThreader &thread;
     std::vector<std::string> seen;
+    std::vector<int> counts;
 };
 
 std::vector<std::string> Bodies(MessageThreader &thread)
@@ -65,19 +73,69 @@ TEST_F(MessageThreaderTest, HoldsTheConversationNewestFirstOnceThePlacementsRan)
     ASSERT_TRUE(ui.RunUntil([&] { return thread->GetCount() == 4; }));
     EXPECT_EQ(Bodies(*thread), (std::vector<std::string>{"wednesday", "tuesday", "tuesday too", "monday"}))
         << "an equal time goes after the messages that reached the thread before";
-    EXPECT_EQ(recorder.seen, (std::vector<std::string>{"added 0", "added 1", "added 2", "added 3"}))
-        << "the store hands them over newest first";
+    EXPECT_EQ(recorder.seen, std::vector<std::string>{"added 0"}) << "what the query placed is one change";
+    EXPECT_EQ(recorder.counts, std::vector<int>{4});
     EXPECT_EQ(Utf8(thread->GetThreaded(0)->GetMessageType()), "SMS");
     EXPECT_EQ(Utf8(thread->GetThreaded(0)->GetSender()), "Ann <+1111>");
     EXPECT_EQ(thread->GetThreaded(4), nullptr);
 
     // A new message of the conversation joins at its place.
     recorder.seen.clear();
+    recorder.counts.clear();
     Sms(u"+1111", u"thursday", At(10, 9, 0));
     ASSERT_TRUE(ui.RunUntil([&] { return HeldTimers::Live() == 1; }));
     HeldTimers::Tick();
     ASSERT_TRUE(ui.RunUntil([&] { return thread->GetCount() == 5; }));
     EXPECT_EQ(recorder.seen, std::vector<std::string>{"added 0"});
+}
+
+TEST_F(MessageThreaderTest, ALargeConversationArrivesAsOneChangeInOrder)
+{
+    // 100,000 messages from one number (two a minute, so times repeat) among a few of another.
+    constexpr int kMessages = 100000;
+    {
+        std::ofstream seed(root.Path() + "/messages.txt", std::ios::binary | std::ios::trunc);
+        seed << "store\tSMS\t-\n";
+        auto line = [&](const char *from, int i) {
+            const int minutes = i / 2;
+            char when[32];
+            std::snprintf(when, sizeof when, "2026-%02d-%02d %02d:%02d", 1 + minutes / (28 * 1440),
+                          1 + minutes / 1440 % 28, minutes / 60 % 24, minutes % 60);
+            seed << "message\tSMS\tinbox\tIPM.SMStext\t" << from << "\t" << from << "\tm" << i << "\t" << when
+                 << "\t1\t+15550000\tplain:m" << i << "\n";
+        };
+        for (int i = 0; i < kMessages; ++i) {
+            line("+1111", i);
+            if (i % 1000 == 0)
+                line("+2222", i);
+        }
+    }
+    auto thread = Thread(u"+1111");
+    ThreadRecorder recorder(*thread);
+    const auto opened = std::chrono::steady_clock::now();
+    // The loading gives way to whatever else the UI thread has to do: what is
+    // posted now runs before the conversation is placed.
+    int heldWhenAnswered = -1;
+    ui.Get().Post(ui.Get().NewDispatchId(), [&] { heldWhenAnswered = thread->GetCount(); });
+    ASSERT_TRUE(ui.RunUntil([&] { return thread->GetCount() == kMessages; }, std::chrono::seconds(120)));
+    // Far below the minutes that one placement and one change per message took.
+    EXPECT_LT(std::chrono::steady_clock::now() - opened, std::chrono::seconds(60));
+    EXPECT_EQ(recorder.seen, std::vector<std::string>{"added 0"}) << "one change for the whole conversation";
+    EXPECT_EQ(recorder.counts, std::vector<int>{kMessages});
+    // The newest minute holds the last two.
+    std::set<std::string> newest{Utf8(thread->GetThreaded(0)->GetMessageBody()),
+                                 Utf8(thread->GetThreaded(1)->GetMessageBody())};
+    EXPECT_EQ(newest, (std::set<std::string>{"m99998", "m99999"}));
+    std::uint64_t previous = ~std::uint64_t(0);
+    int disorder = 0;
+    for (int i = 0; i < kMessages; ++i) {
+        std::uint64_t time = 0;
+        platform::clock::SystemTimeToFileTime(thread->GetThreaded(i)->GetReceivedTime(), time);
+        disorder += time > previous;
+        previous = time;
+    }
+    EXPECT_EQ(disorder, 0) << "newest first throughout";
+    EXPECT_EQ(heldWhenAnswered, 0);
 }
 
 TEST_F(MessageThreaderTest, FollowsDeletionsAndDeletesAWholeThread)

@@ -6,6 +6,7 @@
 
 #include "platform/clock/LocalTime.h"
 #include "platform/fs/CePath.h"
+#include "platform/sql/Sqlite16.h"
 #include "services/weather/ForecastCache.h"
 #include "services/weather/ForecastSeed.h"
 #include "tests/support/NetTestProgram.h"
@@ -141,6 +142,61 @@ TEST_F(ForecastCacheTest, AFileThatIsNoDatabaseIsReplacedByAnEmptyCache)
     EXPECT_EQ(cache->GetDownloadTime(MakeCity(9001)), 0);
     cache->Store(MakeForecast(9006, 3, Time::GetNow()));
     EXPECT_EQ(cache->GetForecast(MakeCity(9006))->forecast.size(), 3u);
+}
+
+// A cache file made by another layout (fewer columns, or more) is remade: reads
+// answer and stores keep what they store, instead of every read failing.
+TEST_F(ForecastCacheTest, ACacheOfAnotherLayoutIsMadeAfresh)
+{
+    namespace sql = platform::sql;
+    const std::int64_t now = static_cast<std::int64_t>(Time::GetNow().ToFileTime());
+    struct Case {
+        const char *what;
+        const char16_t *forecasts;
+        const char16_t *points;
+        const char16_t *row;
+    } const cases[] = {
+        {"current conditions without their columns", u"CREATE TABLE forecasts(cityId INTEGER PRIMARY KEY, downloadTime)",
+         u"CREATE TABLE forecastPoints(cityId, type, dayOfWeek, conditionIcon, condition, highC, highF, lowC, lowF, "
+         u"windDirection, windSpeedKPH, windSpeedMPH, UVIndex, sortOrder)",
+         u"INSERT INTO forecasts VALUES(9007, ?1)"},
+        {"points without their columns",
+         u"CREATE TABLE forecasts(cityId INTEGER PRIMARY KEY, downloadTime, currentConditionIcon, currentCondition, "
+         u"currentTemperatureC, currentTemperatureF)",
+         u"CREATE TABLE forecastPoints(cityId, type, dayOfWeek)", u"INSERT INTO forecasts VALUES(9007, ?1, 1, 2, 3, 4)"},
+        {"a column more",
+         u"CREATE TABLE forecasts(cityId INTEGER PRIMARY KEY, downloadTime, currentConditionIcon, currentCondition, "
+         u"currentTemperatureC, currentTemperatureF, humidity)",
+         u"CREATE TABLE forecastPoints(cityId, type, dayOfWeek, conditionIcon, condition, highC, highF, lowC, lowF, "
+         u"windDirection, windSpeedKPH, windSpeedMPH, UVIndex, sortOrder)",
+         u"INSERT INTO forecasts VALUES(9007, ?1, 1, 2, 3, 4, 5)"},
+    };
+    const std::string path = platform::fs::HostPath(ForecastCache::kPath);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path);
+        sql::Database *db = nullptr;
+        ASSERT_EQ(sql::Open16(ForecastCache::kPath, &db), sql::SQLITE_OK);
+        for (const char16_t *text : {c.forecasts, c.points, c.row}) {
+            sql::Statement *statement = nullptr;
+            ASSERT_EQ(sql::Prepare16(db, text, -1, &statement), sql::SQLITE_OK);
+            sql::BindInt64(statement, 1, now);
+            EXPECT_EQ(sql::Step(statement), sql::SQLITE_DONE);
+            sql::Finalize(statement);
+        }
+        sql::Close(db);
+
+        boost::intrusive_ptr<ForecastCache> cache(new ForecastCache(nullptr));
+        EXPECT_NO_THROW(cache->GetForecast(MakeCity(9007)));
+        EXPECT_NO_THROW(cache->Store(MakeForecast(9008, 3, Time::GetNow())));
+        const auto back = cache->GetForecast(MakeCity(9008));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->currentConditions.temperatureF, 27);
+        ASSERT_EQ(back->forecast.size(), 3u);
+        EXPECT_EQ(back->forecast[2].UVIndex, 2);
+    }
+    std::filesystem::remove(path);
 }
 
 // The bundled device's one kept forecast (Lisboa's, written by tools/make-cities).

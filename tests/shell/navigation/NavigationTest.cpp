@@ -299,6 +299,20 @@ TEST_F(NavigationTest, LookupWalksGroupsAndRefusesWhatItCannotShow)
     }
 }
 
+TEST_F(NavigationTest, BackReturnsToTheURLAsTheLeavingPageLeftIt)
+{
+    Start();
+    ASSERT_TRUE(navigation->Navigate(Url(u"Trelin://mail.page?box=in")));
+    shell.Settle();
+    // The page notes where its list stood in its request's own URL before it leaves.
+    navigation->GetCurrentRequest()->GetURL().AddParameter(BString(u"scrolled"), BString(u"340"));
+    ASSERT_TRUE(navigation->Navigate(Url(u"Trelin://more/about.page")));
+    shell.Settle();
+    ASSERT_TRUE(navigation->NavigateBack());
+    EXPECT_EQ(Narrow(navigation->GetCurrentRequest()->GetURL().GetParameter(BString(u"scrolled"))), "340");
+    EXPECT_EQ(Narrow(navigation->GetCurrentRequest()->GetURL().GetParameter(BString(u"box"))), "in");
+}
+
 TEST_F(NavigationTest, BackAndHome)
 {
     Start();

@@ -97,7 +97,9 @@ TEST_F(BundledContentTest, PagesShowRunTheirScriptsAndComeToRest)
     EXPECT_TRUE(traces.Contains("display: lists Meadow"));
     EXPECT_TRUE(navigation.NavigateBack());
     shell.Settle();
-    EXPECT_EQ(Narrow(navigation.GetCurrentURL().ToString()), "Trelin://calls.page");
+    // Back to the calls page as it was left: its URL carries what the page noted.
+    EXPECT_EQ(Narrow(navigation.GetCurrentURL().ToString(lodrin::URLParts::Parameters)), "Trelin://calls.page");
+    EXPECT_EQ(Narrow(navigation.GetCurrentURL().GetParameter(BString(u"filter"))), "missed");
     EXPECT_FALSE(traces.Contains("Lua Error"));
 }
 

@@ -1,7 +1,8 @@
 // The bundled messaging pages as a user sees them: from home to a conversation
-// by taps; an SMS that arrives joins its conversation at once and raises the
-// home page's unread count; a message composed and sent from the page lands in
-// sent items and in the conversation.
+// by taps; an SMS that arrives joins its conversation at once; reading a
+// conversation marks it read for every count; a message composed and sent from
+// the page lands in sent items and in the conversation, and the page returns;
+// long texts are read whole; Back finds the inbox where the person left it.
 #include "tests/shell/process/ShellProcess.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
-namespace {
+// Named: the unity build puts several test files into one translation unit.
+namespace messagingpagestest {
 
+using shelltest::Picture;
+using shelltest::Rgb;
 using shelltest::ShellProcess;
 
 constexpr int kTop = 52;
@@ -26,6 +31,49 @@ constexpr int kFirstRowY = 68 + 30;
 constexpr int kBottomButtonY = 494;
 constexpr int kPhraseX = 24 + 148 + 68, kPhraseY = 314;
 constexpr int kSendX = 314, kSendY = 378;
+
+constexpr int kLeftSoftkeyX = 60;
+// The message page's body and its mark that more text follows; an inbox's rows
+// right of their unread mark.
+constexpr int kBodyX = 20, kBodyY = 132, kBodyW = 440, kBodyH = 324;
+constexpr int kMoreX = 300, kMoreY = 456, kMoreW = 160, kMoreH = 22;
+constexpr int kRowsX = 24 + 8, kRowsY = 68, kRowsW = 424, kRowsH = 352;
+const Rgb kMessagingBlue{52, 96, 196};
+
+struct Area {
+    int x, y, width, height; // page pixels
+};
+
+std::vector<int> Pixels(const Picture &picture, const Area &area)
+{
+    std::vector<int> values;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            const Rgb rgb = picture.At(x, y + kTop);
+            values.push_back(rgb.r << 16 | rgb.g << 8 | rgb.b);
+        }
+    return values;
+}
+
+int CountNear(const Picture &picture, const Area &area, const Rgb &colour, int tolerance)
+{
+    int count = 0;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x)
+            count += shelltest::Near(picture.At(x, y + kTop), colour, tolerance);
+    return count;
+}
+
+std::string Hex(const std::string &text)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char c : text) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
 
 std::string Unhex(const std::string &digits)
 {
@@ -77,6 +125,41 @@ protected:
         return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << shell.Log().substr(from);
     }
     int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
+    int Key(const std::string &name) { return shell.RunScreen({"key", name}); }
+    int Softkey(int x) { return shell.RunScreen({"click", std::to_string(x), std::to_string(kSoftkeyY)}); }
+
+    // The area's pixels once they have stopped changing.
+    std::vector<int> Settled(const Area &area)
+    {
+        std::vector<int> last = Pixels(shell.Shot(), area);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::vector<int> now = Pixels(shell.Shot(), area);
+            if (now == last)
+                return now;
+            last = std::move(now);
+        }
+        return last;
+    }
+    // Waits until the area's pixels differ from `before`, then until they rest;
+    // empty when they did not change.
+    std::vector<int> Moved(const Area &area, const std::vector<int> &before)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline)
+            if (Pixels(shell.Shot(), area) != before)
+                return Settled(area);
+        return {};
+    }
+    // Waits until the area's pixels are `target` again.
+    bool Returned(const Area &area, const std::vector<int> &target)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline)
+            if (Pixels(shell.Shot(), area) == target)
+                return true;
+        return false;
+    }
 
     // What the store recorded, as trelin-device lists it (its output goes to tools.log).
     std::string StoreEvents()
@@ -101,10 +184,30 @@ TEST_F(MessagingPagesProcessTest, AnArrivingSmsJoinsItsConversationAndTheUnreadC
     EXPECT_TRUE(Logs("conversation: 21 messages, newest Are you there yet?", from));
     EXPECT_TRUE(Logs("conversation: row Moreira, Ana | Are you there yet?", from)) << "the new row is drawn";
 
+    // Shown in the open conversation, it is read: home counts the two unread
+    // messages of the other conversations.
     from = shell.LogSize();
-    ASSERT_EQ(shell.RunScreen({"click", std::to_string(kRightSoftkeyX), std::to_string(kSoftkeyY)}), 0);
+    ASSERT_EQ(Softkey(kRightSoftkeyX), 0);
     ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", from));
-    EXPECT_TRUE(Logs("home: sms 5", from));
+    EXPECT_TRUE(Logs("home: sms 2", from));
+}
+
+TEST_F(MessagingPagesProcessTest, ReadingAConversationMarksItReadForEveryCount)
+{
+    // Ana's conversation holds two of the four unread messages.
+    ASSERT_FALSE(OpenNewestConversation().empty());
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(Softkey(kLeftSoftkeyX), 0); // Back
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://folder.page", from));
+    EXPECT_TRUE(Logs("folder: SMS 20 messages, 2 unread", from));
+    from = shell.LogSize();
+    ASSERT_EQ(Softkey(kLeftSoftkeyX), 0);
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://messaging.page", from));
+    EXPECT_TRUE(Logs("messaging: sms unread 2", from));
+    from = shell.LogSize();
+    ASSERT_EQ(Softkey(kRightSoftkeyX), 0); // Home
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", from));
+    EXPECT_TRUE(Logs("home: sms 2", from));
 }
 
 TEST_F(MessagingPagesProcessTest, AMessageSentFromTheComposePageGoesToSentItems)
@@ -133,10 +236,21 @@ TEST_F(MessagingPagesProcessTest, AMessageSentFromTheComposePageGoesToSentItems)
     ASSERT_EQ(Tap(kSendX, kSendY), 0);
     ASSERT_TRUE(Logs("compose: sent to " + address + " | On my way 5kK", from));
     EXPECT_TRUE(Logs("compose: status Sent to ", from));
+    // Said in green, not in the failure's red, before the page goes back.
+    const Area status{24, 416, 432, 40};
+    int green = 0, red = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (green == 0 && shell.Log().find("compose: navigate out", from) == std::string::npos &&
+           std::chrono::steady_clock::now() < until) {
+        const Picture shot = shell.Shot();
+        green = CountNear(shot, status, {30, 140, 64}, 40);
+        red = CountNear(shot, status, {214, 64, 56}, 40);
+    }
+    EXPECT_GT(green, 0) << "the success is green";
+    EXPECT_EQ(red, 0) << "and nothing of it red";
 
-    // Out through the outgoing folder into sent items, where the conversation finds it.
-    from = shell.LogSize();
-    ASSERT_EQ(shell.RunScreen({"click", "60", std::to_string(kSoftkeyY)}), 0); // Back
+    // The page returns by itself to the conversation, which finds the message
+    // in sent items once it has gone out through the outgoing folder.
     ASSERT_TRUE(Logs("Navigate in complete: Trelin://conversation.page", from));
     EXPECT_TRUE(Logs("conversation: 21 messages, newest On my way 5kK", from));
     std::string events;
@@ -147,4 +261,114 @@ TEST_F(MessagingPagesProcessTest, AMessageSentFromTheComposePageGoesToSentItems)
     EXPECT_NE(events.find("\nsent "), std::string::npos) << events;
 }
 
-} // namespace
+TEST_F(MessagingPagesProcessTest, ALongEmailIsReadWholeByDragKeysAndTheWheel)
+{
+    const std::string eml = shell.Base() + "/long.eml";
+    {
+        std::ofstream out(eml, std::ios::binary);
+        out << "From: Tomas Lind <tomas@example.se>\r\nTo: Me <me@example.org>\r\nSubject: Sixty lines\r\n"
+               "Date: Fri, 01 Jan 2027 09:00:00 +0000\r\n"
+               "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\n";
+        for (int i = 1; i <= 60; ++i)
+            out << "Line " << i << " of the long message\r\n";
+    }
+    ASSERT_EQ(shell.RunDevice({"mail", "receive", eml, "Mail"}), 0);
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://folder.page?store=" + Hex("Mail")}), 0);
+    ASSERT_TRUE(Logs("folder: Mail 16 messages", from));
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(120, kFirstRowY), 0);
+    ASSERT_TRUE(Logs("message: Sixty lines | ", from));
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://message.page", from));
+
+    const Area body{kBodyX, kBodyY, kBodyW, kBodyH};
+    const Area more{kMoreX, kMoreY, kMoreW, kMoreH};
+    const std::vector<int> start = Settled(body);
+    EXPECT_GT(CountNear(shell.Shot(), more, kMessagingBlue, 40), 0) << "a mark says more follows";
+
+    // Each way of moving moves the text, and its opposite brings it back.
+    const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> moves = {
+        {{"key", "Next"}, {"key", "Prior"}},
+        {{"key", "Down"}, {"key", "Up"}},
+        {{"wheel", "240", std::to_string(kTop + 300), "1"}, {"wheel", "240", std::to_string(kTop + 300), "-1"}},
+        {{"drag", "240", std::to_string(kTop + 400), "240", std::to_string(kTop + 200), "10", "16"},
+         {"drag", "240", std::to_string(kTop + 200), "240", std::to_string(kTop + 400), "10", "16"}},
+    };
+    for (const auto &[forth, back] : moves) {
+        ASSERT_EQ(shell.RunScreen(forth), 0) << forth[0];
+        EXPECT_FALSE(Moved(body, start).empty()) << forth[0] << " " << forth[1] << " moves the text";
+        ASSERT_EQ(shell.RunScreen(back), 0) << back[0];
+        EXPECT_TRUE(Returned(body, start)) << back[0] << " " << back[1] << " moves it back";
+    }
+
+    // Page after page to the end: the last line shows and the mark goes.
+    from = shell.LogSize();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(Key("Next"), 0);
+    EXPECT_TRUE(Logs("-60 of 60", from)) << "the sixtieth line is reached";
+    Settled(body);
+    EXPECT_EQ(CountNear(shell.Shot(), more, kMessagingBlue, 40), 0) << "no mark at the end";
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+}
+
+TEST_F(MessagingPagesProcessTest, ALongSmsOpensWholeAndItsReplyNamesTheNumberOnce)
+{
+    std::string text = "This message is longer than one line of its conversation:";
+    for (int i = 1; text.size() < 140; ++i)
+        text += " word" + std::to_string(i);
+    text += " the end.";
+    text.resize(150, '.');
+    ASSERT_EQ(shell.RunDevice({"sms", "receive", "+15551234", text}), 0);
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(Tap(240, kSmsBarY), 0);
+    ASSERT_TRUE(Logs("folder: SMS 21 messages, 5 unread", from));
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(120, kFirstRowY), 0);
+    ASSERT_TRUE(Logs("conversation: 1 messages, newest " + text, from));
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://conversation.page", from));
+
+    // A tap on the message opens it whole, wrapped over several lines.
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(120, 68 + 30 + 28), 0);
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://message.page", from));
+    EXPECT_TRUE(Logs("message: text from +15551234 | 150 bytes of text", from));
+    Settled({kBodyX, kBodyY, kBodyW, kBodyH});
+    const Picture shot = shell.Shot();
+    const Rgb ink{24, 28, 40};
+    EXPECT_GT(CountNear(shot, {kBodyX, kBodyY + 18, kBodyW, 18}, ink, 60), 0) << "a second line";
+    EXPECT_GT(CountNear(shot, {kBodyX, kBodyY + 36, kBodyW, 18}, ink, 60), 0) << "a third line";
+
+    // Reply: the number has no name, and shows once.
+    from = shell.LogSize();
+    ASSERT_EQ(Softkey(kLeftSoftkeyX), 0);
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://conversation.page", from));
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(240, kBottomButtonY), 0);
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://compose.page", from));
+    EXPECT_TRUE(Logs("compose: to +15551234\n", from));
+}
+
+TEST_F(MessagingPagesProcessTest, BackFromAnEmailFindsTheInboxWhereItWas)
+{
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://folder.page?store=" + Hex("Mail")}), 0);
+    ASSERT_TRUE(Logs("folder: Mail 15 messages", from));
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://folder.page", from));
+    // The rows right of their unread marks: opening a message clears its mark.
+    const Area rows{kRowsX, kRowsY, kRowsW, kRowsH};
+    const std::vector<int> top = Settled(rows);
+    ASSERT_EQ(Key("Next"), 0);
+    const std::vector<int> down = Moved(rows, top);
+    ASSERT_FALSE(down.empty()) << "Page Down moves the inbox";
+
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(120, kFirstRowY), 0);
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://message.page", from));
+    from = shell.LogSize();
+    ASSERT_EQ(Softkey(kLeftSoftkeyX), 0); // Back
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://folder.page", from));
+    EXPECT_TRUE(Returned(rows, down)) << "the inbox is where it was";
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+}
+
+} // namespace messagingpagestest

@@ -124,6 +124,21 @@ TEST_F(MusicPhotoPagesProcessTest, ASongPlaysSkipsShufflesAndPausesFromHome)
     ASSERT_TRUE(Logs("home: player 5 ", from)) << "paused";
 }
 
+TEST_F(MusicPhotoPagesProcessTest, TheShellEndsCleanlyAfterTheMusicPage)
+{
+    StartShell();
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(Tap(kHomeMusicX, kHomeMusicY), 0);
+    ASSERT_TRUE(Logs("music: page script ran", from));
+    ASSERT_TRUE(Logs("music: list Artists 6", from, std::chrono::seconds(60))) << "the player follows the engine";
+
+    // The player, made by the page, ends with the application and not after it: a
+    // sanitizer build reports a player ending later and fails the exit status.
+    ASSERT_EQ(shell.RunInstance({"--close"}), 0) << shell.InstanceLog();
+    EXPECT_EQ(shell.Wait(), 0) << shell.Log().substr(from);
+    EXPECT_EQ(shell.Log().find("AddressSanitizer"), std::string::npos) << shell.Log().substr(from);
+}
+
 // A plain picture of one colour, as a phone's camera would have left it.
 void WriteJpeg(const std::string &path, Rgb colour)
 {

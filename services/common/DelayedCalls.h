@@ -12,14 +12,14 @@
 
 class CThreadDispatcher;
 
-namespace Trelin::Services::Weather {
+namespace Trelin::Services {
 
-class RetrySchedule {
+class DelayedCalls {
 public:
-    RetrySchedule();
-    ~RetrySchedule();
-    RetrySchedule(const RetrySchedule &) = delete;
-    RetrySchedule &operator=(const RetrySchedule &) = delete;
+    DelayedCalls();
+    ~DelayedCalls();
+    DelayedCalls(const DelayedCalls &) = delete;
+    DelayedCalls &operator=(const DelayedCalls &) = delete;
 
     void After(std::chrono::milliseconds delay, std::function<void()> call);
     void CancelAll();
@@ -38,4 +38,4 @@ private:
     std::thread m_thread;
 };
 
-} // namespace Trelin::Services::Weather
+} // namespace Trelin::Services

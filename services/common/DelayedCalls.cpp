@@ -1,15 +1,15 @@
-#include "services/weather/RetrySchedule.h"
+#include "services/common/DelayedCalls.h"
 
 #include "foundation/CThreadDispatcher.h"
 
-namespace Trelin::Services::Weather {
+namespace Trelin::Services {
 
-RetrySchedule::RetrySchedule() : m_dispatcher(CThreadDispatcher::Current())
+DelayedCalls::DelayedCalls() : m_dispatcher(CThreadDispatcher::Current())
 {
     m_dispatchId = m_dispatcher->NewDispatchId();
 }
 
-RetrySchedule::~RetrySchedule()
+DelayedCalls::~DelayedCalls()
 {
     {
         std::lock_guard lock(m_mutex);
@@ -23,7 +23,7 @@ RetrySchedule::~RetrySchedule()
         m_dispatcher->CancelAll(m_dispatchId);
 }
 
-void RetrySchedule::After(std::chrono::milliseconds delay, std::function<void()> call)
+void DelayedCalls::After(std::chrono::milliseconds delay, std::function<void()> call)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -34,7 +34,7 @@ void RetrySchedule::After(std::chrono::milliseconds delay, std::function<void()>
     m_changed.notify_all();
 }
 
-void RetrySchedule::CancelAll()
+void DelayedCalls::CancelAll()
 {
     {
         std::lock_guard lock(m_mutex);
@@ -43,13 +43,13 @@ void RetrySchedule::CancelAll()
     m_dispatcher->CancelAll(m_dispatchId);
 }
 
-std::size_t RetrySchedule::Waiting()
+std::size_t DelayedCalls::Waiting()
 {
     std::lock_guard lock(m_mutex);
     return m_calls.size();
 }
 
-void RetrySchedule::Run()
+void DelayedCalls::Run()
 {
     std::unique_lock lock(m_mutex);
     while (!m_quit) {
@@ -69,4 +69,4 @@ void RetrySchedule::Run()
     }
 }
 
-} // namespace Trelin::Services::Weather
+} // namespace Trelin::Services

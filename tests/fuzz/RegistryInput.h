@@ -1,0 +1,144 @@
+#pragma once
+// What the registry-fed fuzz targets share: a private emulated phone (its root in
+// memory where the machine has /dev/shm, so the registry's durable writes cost
+// little), a UI dispatcher, and the input turned into registry values.
+//
+// An input is a run of records, each
+//   [slot] [type] [length, 2 bytes little-endian] [length bytes of data]
+// where the slot picks one of the target's (key, name) places, the type picks a
+// registry type (strings most often, and now and then any number at all) and a
+// length beyond the input's end takes what is left. Every place the previous
+// input wrote is deleted first, so each input runs on the registry it names.
+#include "foundation/CThreadDispatcher.h"
+#include "platform/debug/DebugOutput.h"
+#include "platform/registry/RegistryApi.h"
+#include "tests/support/DeviceTestEnvironment.h"
+#include "tests/fuzz/FuzzDevice.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace fuzzregistry {
+
+namespace reg = platform::registry;
+
+struct Slot {
+    reg::Key root;
+    std::u16string key;
+    std::u16string name;
+};
+
+// The phone the target's inputs run on (its device root), made on first use and
+// kept. The readers' debug lines are dropped: written out, they cost more than
+// the reads.
+inline const std::string &Device(std::string_view target)
+{
+    const std::string &root = fuzzdevice::Root(target);
+    static const bool quiet = [] {
+        platform::debug::SetCapture([](std::u16string_view) {});
+        return true;
+    }();
+    (void)quiet;
+    return root;
+}
+
+inline TestUiDispatcher &Ui()
+{
+    static TestUiDispatcher ui;
+    return ui;
+}
+
+// Reads records from the front of an input; the rest is the target's own.
+class Records {
+public:
+    Records(const std::uint8_t *data, std::size_t size) : m_data(data), m_size(size) {}
+
+    bool Next(std::uint8_t &slot, std::uint32_t &type, std::string_view &bytes)
+    {
+        if (m_size - m_at < 4)
+            return false;
+        static constexpr std::uint32_t kTypes[] = {reg::REG_SZ,     reg::REG_DWORD, reg::REG_SZ,
+                                                   reg::REG_BINARY, reg::REG_EXPAND_SZ, reg::REG_MULTI_SZ,
+                                                   reg::REG_NONE};
+        slot = m_data[m_at];
+        const std::uint8_t kind = m_data[m_at + 1];
+        type = kind >= 0xF0 ? kind : kTypes[kind % std::size(kTypes)];
+        std::size_t length = m_data[m_at + 2] | (std::size_t(m_data[m_at + 3]) << 8);
+        m_at += 4;
+        if (length > m_size - m_at)
+            length = m_size - m_at;
+        bytes = std::string_view(reinterpret_cast<const char *>(m_data + m_at), length);
+        m_at += length;
+        return true;
+    }
+
+private:
+    const std::uint8_t *m_data;
+    std::size_t m_size;
+    std::size_t m_at = 0;
+};
+
+// The places of one target; Write replaces what the last input wrote.
+class Places {
+public:
+    explicit Places(std::vector<Slot> slots) : m_slots(std::move(slots)) {}
+
+    const Slot &operator[](std::size_t i) const { return m_slots[i]; }
+
+    void Write(const std::uint8_t *data, std::size_t size)
+    {
+        for (std::size_t i : m_written)
+            Delete(m_slots[i]);
+        m_written.clear();
+        Records records(data, size);
+        std::uint8_t slot = 0;
+        std::uint32_t type = 0;
+        std::string_view bytes;
+        while (records.Next(slot, type, bytes)) {
+            const std::size_t i = slot % m_slots.size();
+            Set(m_slots[i], type, bytes);
+            m_written.insert(i);
+        }
+    }
+
+    void Set(const Slot &slot, std::uint32_t type, std::string_view bytes)
+    {
+        if (const reg::Key key = Opened(slot); key != reg::Key::Null)
+            reg::SetValue(key, slot.name, type, reinterpret_cast<const std::uint8_t *>(bytes.data()),
+                          static_cast<std::uint32_t>(bytes.size()));
+    }
+
+    void Delete(const Slot &slot)
+    {
+        if (const reg::Key key = Opened(slot); key != reg::Key::Null)
+            reg::DeleteValue(key, slot.name);
+    }
+
+private:
+    // The slot's key, made on first use and kept open: opening it anew for every
+    // value would cost as much as the write.
+    reg::Key Opened(const Slot &slot)
+    {
+        const auto name = std::make_pair(slot.root, slot.key);
+        if (const auto found = m_keys.find(name); found != m_keys.end())
+            return found->second;
+        reg::Key key = reg::Key::Null;
+        if (reg::CreateKey(slot.root, slot.key, key) != reg::ERROR_SUCCESS)
+            key = reg::Key::Null;
+        m_keys.emplace(name, key);
+        return key;
+    }
+
+    std::vector<Slot> m_slots;
+    std::set<std::size_t> m_written;
+    std::map<std::pair<reg::Key, std::u16string>, reg::Key> m_keys;
+};
+
+} // namespace fuzzregistry

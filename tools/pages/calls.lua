@@ -1,0 +1,247 @@
+local request = _request
+local application = _application
+local navigation = application and application.Navigation
+
+request.NavigateInFrom:connect(function(direction)
+    trace("calls: navigate in from " .. direction .. " with " .. request.URL:ToString(0))
+    request:NavigateComplete()
+end)
+request.NavigateOutTo:connect(function(direction)
+    trace("calls: navigate out to " .. direction)
+    request:NavigateComplete()
+end)
+
+-- Back, or home when there is nothing to go back to (a page opened from outside).
+local function back()
+    if not navigation:NavigateBack() then navigation:NavigateHome() end
+end
+
+if application then
+    application:SetLeftSoftkey(Softkey("Back", function()
+        trace("calls: left softkey")
+        back()
+    end))
+    application:SetRightSoftkey(Softkey("Home", function()
+        trace("calls: right softkey")
+        navigation:NavigateHome()
+    end))
+end
+--@include people_helpers.lua
+
+-- Calls: the thirty latest calls that pass the page's "filter" (all, missed,
+-- incoming or outgoing), each with its time, number and duration. The history
+-- is read again when a call ends or the missed-call count changes. A known
+-- caller's row opens the contact; a caller who is not among the contacts is
+-- offered a call back. Back returns to this page with the filter chosen here.
+local SHOWN = 30
+-- The history the search for the thirty latest looks through, at most.
+local MOST = 1048576
+
+local function say(text)
+    if CallsStatus then CallsStatus:SetString(text) end
+end
+
+if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_svc") then
+    local withContacts = pcall(require, "contacts_database_svc")
+    local filters = {all = CallLogWhereCondition_All, missed = CallLogWhereCondition_Missed,
+                     incoming = CallLogWhereCondition_Incoming, outgoing = CallLogWhereCondition_Outgoing}
+    local buttons = {all = "FilterAll", missed = "FilterMissed", incoming = "FilterIncoming",
+                     outgoing = "FilterOutgoing"}
+    local filter = request.URL.Parameters:GetParameter("filter")
+    if filter == "" or not filters[filter] then filter = "all" end
+    local calls = CallLogDatabase()
+    local status = MachineStatus()
+
+    -- The store cuts the history to its latest calls before it filters, so the
+    -- cut grows until enough calls pass, then shrinks to the first that gives
+    -- exactly that many.
+    local function latest(wanted)
+        local where = CallLogWhereCondition()
+        where:SetCondition("Filter", Operator_Equals, filters[filter])
+        local function take(cut)
+            calls.LastNumberOfCalls = cut
+            return calls:Select(where, nil)
+        end
+        local low, high = 0, wanted
+        local result = take(high)
+        while result:GetCount() < wanted and high < MOST do
+            low, high = high, high * 2
+            result = take(high)
+        end
+        if result:GetCount() <= wanted then return result end
+        while high - low > 1 do
+            local middle = math.floor((low + high) / 2)
+            local probe = take(middle)
+            if probe:GetCount() >= wanted then high, result = middle, probe else low = middle end
+        end
+        return result
+    end
+
+    local function caller(entry)
+        local contact = entry:GetPoomContact()
+        if withContacts and contact:HasValue() then
+            local name = contactName(contact:GetValue())
+            if name ~= "" then return name end
+        end
+        local name = optional(entry:GetName())
+        if name ~= "" then return name end
+        local number = optional(entry:GetNumber())
+        if number ~= "" then return number end
+        return "Unknown caller"
+    end
+
+    local function kind(entry)
+        if entry:IOMMissedCall() then return "missed" end
+        if entry:IOMIncomingCall() then return "incoming" end
+        return "outgoing"
+    end
+
+    -- When the call began: its time today, else with its day.
+    local function began(entry)
+        local start = entry:GetStartTime()
+        if not start.IsValid then return "" end
+        local time = start:GetTimeString(TimeFormatOptions_Default)
+        if start:IsToday() then return time end
+        if start:IsYesterday() then return "Yesterday " .. time end
+        return start:GetDateString(DateFormatOptions_UseShortDate) .. " " .. time
+    end
+
+    -- How long it lasted, minutes and seconds; a missed call says so.
+    local function lasted(entry)
+        if entry:IOMMissedCall() then return "Missed" end
+        local from, to = entry:GetStartTime(), entry:GetEndTime()
+        if not (from.IsValid and to.IsValid) then return "" end
+        local minutes = Time_GetMinutesBetweenTheseTwoTimes(from, to)
+        if minutes < 0 then return "" end
+        local seconds = ((tonumber(to:GetTimeString("ss")) or 0) - (tonumber(from:GetTimeString("ss")) or 0)) % 60
+        return string.format("%d:%02d", minutes, seconds)
+    end
+
+    local MARKS = {missed = Color(214, 64, 56), incoming = Color(46, 160, 84), outgoing = Color(64, 112, 214)}
+
+    local scroll = CallsList and require("listscroll")
+    local scroller, generator, layout = nil, nil, nil
+
+    -- Leaving for another page keeps this page's filter for Back.
+    local function leaveFor(url)
+        navigation:PushOntoHistory(URL("Trelin://calls.page?filter=" .. filter))
+        navigation:Navigate(URL(url), false)
+    end
+
+    local function callBack(number)
+        trace("calls: call back " .. number)
+        say("Calling " .. number .. "…")
+        PhoneMakeCall(number)
+    end
+
+    local function makeList(result)
+        if not (CallsList and LibraryGeneratorCallLogContact) then return end
+        generator = LibraryGeneratorCallLogContact(result, CallsList:GetMovie(), "pages", FIGURES.CALL_ROW)
+        generator.RecycleItems = false
+        layout = TileLayout()
+        layout:SetItemSize(432, 64, 0)
+        -- Rows may be made as soon as the list has its generator: the scroller comes first.
+        scroller = scroll.Attach(CallsList, layout, request.NavigateOutTo)
+        CallsList:SetLayout(layout)
+        CallsList:SetGenerator(generator)
+    end
+
+    -- Each row's clip calls this when it loads.
+    function ShowCallRow(row)
+        local entry = generator and generator:GetDataForItem(row._parent)
+        if not entry then return end
+        local contact = entry:GetPoomContact()
+        local known = withContacts and contact:HasValue()
+        local name, how = caller(entry), kind(entry)
+        local number = optional(entry:GetNumber())
+        local detail = number
+        if name == number then detail = "Not in contacts" elseif number == "" then detail = "No number" end
+        local when, length = began(entry), lasted(entry)
+        local texts = {CallRowName = name, CallRowNumber = detail, CallRowTime = when, CallRowDuration = length}
+        for part, value in pairs(texts) do
+            local node = findNode(row, part)
+            if node then node:SetString(value) end
+        end
+        local mark = findNode(row, "CallRowKindMark")
+        if mark then mark:SetColor(MARKS[how]) end
+        trace("calls: row " .. how .. " " .. name .. " | " .. detail .. " | " .. when .. " | " .. length)
+        local offer = not known and number ~= ""
+        for _, part in ipairs({"CallRowBack", "CallRowBackLabel"}) do
+            local node = findNode(row, part)
+            if node then node:SetVisible(offer) end
+        end
+        local bar, back = findNode(row, "CallRowBar"), findNode(row, "CallRowBack")
+        if known and bar and navigation then
+            local id = contact:GetValue().ID
+            scroller:OnTap(bar, function()
+                trace("calls: open " .. name)
+                leaveFor("Trelin://contact.page?id=" .. id)
+            end)
+        elseif offer and back then
+            scroller:OnTap(back, function() callBack(number) end)
+        end
+    end
+
+    local shown = nil
+    local function show()
+        local result = latest(SHOWN)
+        local count = result:GetCount()
+        local missed = status.MissedCalls.Value
+        local newest, key = "none", filter .. " " .. count .. " " .. missed
+        if count > 0 then
+            local entry = result:GetItem(0)
+            local number = entry:GetNumber()
+            newest = number:HasValue() and number:GetValue() or "unknown"
+            if entry:GetPoomContact():HasValue() then newest = newest .. " (contact)" end
+            local start = entry:GetStartTime()
+            key = key .. " " .. kind(entry) .. " " .. newest .. " " .. start:GetDateString("yyyyMMdd") ..
+                  start:GetTimeString("HHmmss")
+        end
+        -- The same history again (a change that did not touch it) is left as it is.
+        if key == shown then return end
+        shown = key
+        trace("calls: history " .. filter .. " " .. count .. ", latest " .. newest .. ", missed count " .. missed)
+        if CallsEmpty then CallsEmpty:SetVisible(count == 0) end
+        if generator then
+            generator.Collection = result
+        else
+            makeList(result)
+        end
+    end
+
+    -- The chosen filter's button is lit.
+    local function light()
+        for name, global in pairs(buttons) do
+            local button = _G[global]
+            if button then
+                button:SetColor(name == filter and Color(96, 204, 124) or Color(22, 84, 44))
+            end
+        end
+    end
+    for name, global in pairs(buttons) do
+        local button = _G[global]
+        if button then
+            button.onRelease:connect(function()
+                if name == filter then return end
+                filter = name
+                trace("calls: filter " .. name)
+                light()
+                if scroller then scroller:Top() end
+                show()
+            end)
+        end
+    end
+    light()
+
+    -- A call shows in the history once it has ended: the phone raises its
+    -- incoming or outgoing request while the call is on and drops it after.
+    local function ended(value)
+        return function()
+            if not value.Value then show() end
+        end
+    end
+    status.MissedCalls.OnValueChanged:connect(show)
+    status.IncomingCallRequest.OnValueChanged:connect(ended(status.IncomingCallRequest))
+    status.OutgoingCallRequest.OnValueChanged:connect(ended(status.OutgoingCallRequest))
+    show()
+end

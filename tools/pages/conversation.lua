@@ -1,0 +1,153 @@
+local request = _request
+local application = _application
+local navigation = application and application.Navigation
+
+request.NavigateInFrom:connect(function(direction)
+    trace("conversation: navigate in from " .. direction .. " with " .. request.URL:ToString(0))
+    request:NavigateComplete()
+end)
+request.NavigateOutTo:connect(function(direction)
+    trace("conversation: navigate out to " .. direction)
+    request:NavigateComplete()
+end)
+
+-- Back, or home when there is nothing to go back to (a page opened from outside).
+local function back()
+    if not navigation:NavigateBack() then navigation:NavigateHome() end
+end
+--@include back_and_home.lua
+--@include messaging_helpers.lua
+
+local function say(text)
+    trace("conversation: status " .. text)
+    if ConversationStatus then ConversationStatus:SetString(text) end
+end
+local opened, why = pcall(require, "messaging_svc")
+if not opened then
+    say("Messages cannot be read here: " .. tostring(why))
+else
+
+    -- A conversation: every text message to and from one address, newest first,
+    -- under a header with who wrote each run of messages. New messages join it as
+    -- they arrive. Reply composes a message to the address.
+    local address = unhex(parameter("address"))
+    local name = unhex(parameter("name"))
+    if ConversationTitle then ConversationTitle:SetString(name ~= "" and name or address) end
+    local ok, thread = pcall(MessageThreader, name, address, nil)
+    if not ok then
+        say("The conversation cannot be read: " .. tostring(thread))
+    elseif ConversationList then
+        local movie = ConversationList:GetMovie()
+        local generator = SequentialLibraryGeneratorIThreadedMessage(thread, movie, "pages", FIGURES.ROW)
+        generator:SetHeaderComponent(movie, "pages", FIGURES.HEADER)
+        -- Who wrote it: a new group wherever the writer changes.
+        local function writer(message)
+            local sender = message:GetSender()
+            return sender ~= "" and sender or "Me"
+        end
+        generator.GroupFunction:connect(function(message, previous)
+            return writer(message) ~= writer(previous) and 1 or 0
+        end)
+        -- Rows and headers are filled when their clips load: from the record their
+        -- entry of the window shows.
+        local function record(node)
+            local index = generator:GetRealizedIndexForItem(node)
+            return index >= 0 and generator:GetDataByRealizedIndex(index) or nil
+        end
+        local function put(row, part, value)
+            local node = findNode(row, part)
+            if node then node:SetString(value) end
+        end
+        -- The time today, else the day.
+        local function day(time)
+            if not time or not time.IsValid then return "" end
+            local shown = time:ToLocal()
+            if shown:IsToday() then return shown:GetTimeString(TimeFormatOptions_Default) end
+            return shown:GetDateString(DateFormatOptions_UseShortDate)
+        end
+        -- A tap on a row opens its message whole: the row has room for one line.
+        local store = thread:GetMailDatabase()
+        local scroller = nil
+        local opens = {}
+        local function openWhole(message)
+            open("Trelin://message.page?text=" .. hex(message:GetMessageBody()) .. "&from=" ..
+                 hex(writer(message)) .. "&at=" .. hex(arrived(message:GetReceivedTime())))
+        end
+        -- Reading a conversation marks what it shows read, through the store, so
+        -- the folder, the messaging page and home count it read too.
+        local function markRead()
+            local marked, failure = pcall(function()
+                local all = store:Select(nil, nil)
+                local unread = {}
+                for i = 0, all:GetCount() - 1 do
+                    local message = all:GetItem(i)
+                    if message.Unread then unread[#unread + 1] = message end
+                end
+                local count = 0
+                for i = 0, thread:GetCount() - 1 do
+                    if #unread == 0 then break end
+                    local id = thread:GetItem(i):GetMessageID()
+                    for j = #unread, 1, -1 do
+                        if store:CompareIDs(unread[j]:GetID(), id) then
+                            unread[j].Unread = false
+                            table.remove(unread, j)
+                            count = count + 1
+                        end
+                    end
+                end
+                if count > 0 then trace("conversation: marked " .. count .. " read") end
+            end)
+            if not marked then say("The messages cannot be marked read: " .. tostring(failure)) end
+        end
+        function ShowConversationRow(row)
+            local message = record(row._parent)
+            if not message then return end
+            local body = message:GetMessageBody()
+            put(row, "ConversationRowBody", body)
+            put(row, "ConversationRowTime", day(message:GetReceivedTime()))
+            trace("conversation: row " .. writer(message) .. " | " .. body)
+            local bar = findNode(row, "ConversationRowBar")
+            if bar and not opens[bar] then
+                -- Rows are reused: the tap reads the message the row shows then.
+                opens[bar] = true
+                scroller:OnTap(bar, function()
+                    local shown = record(row._parent)
+                    if shown then openWhole(shown) end
+                end)
+            end
+        end
+        function ShowConversationHeader(header)
+            local message = record(header._parent)
+            if message then put(header, "ConversationHeaderSender", writer(message)) end
+        end
+        local layout = SequentialLayout()
+        layout:SetItemSize(432, 56, 0)
+        layout:SetHeaderSize(432, 30, 0)
+        scroller = require("listscroll").Attach(ConversationList, layout, request.NavigateOutTo)
+        ConversationList:SetLayout(layout)
+        ConversationList:SetGenerator(generator)
+        local function counted()
+            local count = thread:GetCount()
+            if ConversationEmpty then ConversationEmpty:SetVisible(count == 0) end
+            trace("conversation: " .. count .. " messages" ..
+                  (count > 0 and (", newest " .. thread:GetItem(0):GetMessageBody()) or ""))
+        end
+        for _, event in ipairs({thread.ItemsRemoved, thread.ItemsReplaced, thread.CollectionReset}) do
+            event:connect(function() counted() end)
+        end
+        -- A message newer than all the list shows brings the list back to its top.
+        thread.ItemsAdded:connect(function(start)
+            counted()
+            if start == 0 then ConversationList:JumpToIndex(0) end
+            markRead()
+        end)
+        counted()
+        markRead()
+    end
+    if ConversationReply then
+        ConversationReply.onRelease:connect(function()
+            open("Trelin://compose.page?to=" .. hex(address) .. "&name=" .. hex(name))
+        end)
+    end
+
+end

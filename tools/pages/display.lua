@@ -1,0 +1,117 @@
+local request = _request
+local application = _application
+local navigation = application and application.Navigation
+
+request.NavigateInFrom:connect(function(direction)
+    trace("display: navigate in from " .. direction)
+    request:NavigateComplete()
+end)
+request.NavigateOutTo:connect(function(direction)
+    trace("display: navigate out to " .. direction)
+    request:NavigateComplete()
+end)
+
+-- Back, or home when there is nothing to go back to (a page opened from outside).
+local function back()
+    if not navigation:NavigateBack() then navigation:NavigateHome() end
+end
+-- Display: the date and time in the user's format (redrawn when the shown
+-- minute changes), the themes of the content's themes file, and the Clock
+-- softkey that opens the phone's clock settings. The clock stops while another
+-- program is in front; when that program cannot be started the page stays as
+-- it was, running, and says so.
+--@include people_helpers.lua
+--@include minute_timer.lua
+
+local function say(text)
+    if DisplayStatus then DisplayStatus:SetString(text) end
+end
+
+local shownTime = nil
+local function draw(now)
+    local time = now:GetTimeString(TimeFormatOptions_Default)
+    if time == shownTime then return end
+    shownTime = time
+    if DisplayTime then DisplayTime:SetString(time) end
+    if DisplayDate then DisplayDate:SetString(now:GetDateString(DateFormatOptions_UseLongDate)) end
+    trace("display: time " .. time)
+end
+local ticker = minuteTimer(draw)
+
+local function resume()
+    local now = Time_GetNow()
+    draw(now)
+    ticker:SetInterval(untilNextMinute(now))
+    ticker:Start()
+end
+
+-- While another program is in front the clock need not run.
+local function away(location)
+    ticker:Stop()
+    trace("clock: away to " .. location)
+end
+
+-- Back in front: the clock runs again from the time it is now.
+local function visibility()
+    if application and application.Visibility then resume() end
+end
+
+request.NavigateInFrom:connect(function(direction)
+    local now = Time_GetNow()
+    trace("clock: " .. now:GetDateString(DateFormatOptions_UseLongDate) .. " " ..
+          now:GetTimeString(TimeFormatOptions_Default))
+    Shell_GetOnNavigateTo():connect(away)
+    if application then application.OnVisibilityChanged:connect(visibility) end
+end)
+request.NavigateOutTo:connect(function(direction)
+    Shell_GetOnNavigateTo():disconnect(away)
+    if application then application.OnVisibilityChanged:disconnect(visibility) end
+    ticker:Stop()
+end)
+
+-- The clock settings are a program of the phone's: opening them answers false
+-- and the reason when it is not there (an error says so too).
+local function openClock()
+    trace("clock: open")
+    say("")
+    local ok, opened, why = pcall(Shell_NavigateTo, ShellLocation_Clock)
+    if ok and opened ~= false then return end
+    why = ok and (why or "it did not start") or tostring(opened)
+    trace("clock: could not open the clock settings: " .. why)
+    say("The clock settings could not be opened: " .. why)
+    resume()
+end
+
+if application then
+    application:SetLeftSoftkey(Softkey("Clock", function() openClock() end))
+    application:SetRightSoftkey(Softkey("Back", function() back() end))
+end
+
+-- The themes, each row with its name and what it looks like.
+if DisplayThemes then
+    local file = URL_MakeAbsolute(URL_GetCurrentModuleUrl(), URL("Trelin\\data\\themes.xml"))
+    local themes = SimpleCollectionXmlNode()
+    local node = XmlDocument_Create(file):GetChild("Theme")
+    while node:IsValid() do
+        themes:AddItem(node)
+        node = node:GetNextSibling("Theme")
+    end
+    local generator = LibraryGeneratorXmlNode(themes, DisplayThemes:GetMovie(), "pages", FIGURES.THEME_ROW)
+    generator.RecycleItems = false
+    function ShowThemeRow(row)
+        local theme = generator:GetDataForItem(row._parent)
+        if not theme then return end
+        local name = theme:GetAttributeAsString("Name"):GetValue()
+        local text = findNode(row, "ThemeRowName")
+        if text then text:SetString(name) end
+        text = findNode(row, "ThemeRowNote")
+        if text then text:SetString(theme:GetValue()) end
+        trace("display: lists " .. name)
+    end
+    local layout = TileLayout()
+    layout:SetItemSize(400, 66, 0)
+    require("listscroll").Attach(DisplayThemes, layout, request.NavigateOutTo)
+    DisplayThemes:SetLayout(layout)
+    DisplayThemes:SetGenerator(generator)
+    trace("display: " .. themes:GetCount() .. " themes")
+end

@@ -1,0 +1,115 @@
+local request = _request
+local application = _application
+local navigation = application and application.Navigation
+
+request.NavigateInFrom:connect(function(direction)
+    trace("folder: navigate in from " .. direction .. " with " .. request.URL:ToString(0))
+    request:NavigateComplete()
+end)
+request.NavigateOutTo:connect(function(direction)
+    trace("folder: navigate out to " .. direction)
+    request:NavigateComplete()
+end)
+
+-- Back, or home when there is nothing to go back to (a page opened from outside).
+local function back()
+    if not navigation:NavigateBack() then navigation:NavigateHome() end
+end
+--@include back_and_home.lua
+--@include messaging_helpers.lua
+
+local function say(text)
+    trace("folder: status " .. text)
+    if FolderStatus then FolderStatus:SetString(text) end
+end
+local opened, why = pcall(require, "messaging_svc")
+if not opened then
+    say("Messages cannot be read here: " .. tostring(why))
+else
+
+    -- An account's inbox, newest first, with its unread count; kept current as
+    -- messages arrive, change or go. A text message opens its conversation, an
+    -- e-mail the message itself. The button synchronises a mail account.
+    local store = unhex(parameter("store"))
+    if store == "" then store = "SMS" end
+    local sms = store == "SMS"
+    if FolderTitle then FolderTitle:SetString(sms and "Text messages" or store) end
+    local ok, database = pcall(MailDatabase, store, nil)
+    if not ok then
+        say("The account " .. store .. " cannot be opened: " .. tostring(database))
+    else
+        local sort = MailSortBy()
+        sort:SORTBY("DeliveryTime", SortDirection_Descending)
+        local result = nil
+        local generator, scroller = nil, nil
+
+        local function showCount()
+            local count = database:GetUnreadMessageCount()
+            if FolderUnread then FolderUnread:SetString(count .. " unread") end
+            if FolderEmpty then FolderEmpty:SetVisible(result:GetCount() == 0) end
+            trace("folder: " .. store .. " " .. result:GetCount() .. " messages, " .. count .. " unread")
+        end
+
+        local selected, why = pcall(function() return database:Select(nil, sort) end)
+        if not selected then
+            say("The inbox cannot be read: " .. tostring(why))
+        else
+            result = why
+            function ShowMessageRow(row)
+                local message = generator and generator:GetDataForItem(row._parent)
+                if not message then return end
+                local sender = message:GetSender()
+                if sender == "" then sender = message:GetSenderAddress() end
+                local parts = {MessageRowSender = sender, MessageRowSubject = message:GetSubject(),
+                               MessageRowTime = arrived(message:GetTimeReceived())}
+                for part, value in pairs(parts) do
+                    local node = findNode(row, part)
+                    if node then node:SetString(value) end
+                end
+                local mark = findNode(row, "MessageRowUnread")
+                if mark then mark:SetVisible(message.Unread) end
+                trace("folder: row " .. sender .. " | " .. message:GetSubject() ..
+                      (message.Unread and " | unread" or ""))
+                local bar = findNode(row, "MessageRowBar")
+                if not bar then return end
+                local address = message:GetSenderAddress()
+                scroller:OnTap(bar, function()
+                    if sms then
+                        open("Trelin://conversation.page?address=" .. hex(address) .. "&name=" .. hex(sender))
+                    else
+                        -- The message page reads the same inbox again and takes the one
+                        -- with this identity's place.
+                        for i = 0, result:GetCount() - 1 do
+                            if database:CompareIDs(result:GetItem(i):GetID(), message:GetID()) then
+                                open("Trelin://message.page?store=" .. hex(store) .. "&index=" .. i)
+                                return
+                            end
+                        end
+                    end
+                end)
+            end
+            generator = LibraryGeneratorMailMessage(result, FolderList:GetMovie(), "pages", FIGURES.MESSAGE_ROW)
+            generator.RecycleItems = false
+            local layout = TileLayout()
+            layout:SetItemSize(432, 68, 0)
+            scroller = require("listscroll").Attach(FolderList, layout, request.NavigateOutTo)
+            FolderList:SetLayout(layout)
+            FolderList:SetGenerator(generator)
+            showCount()
+            for _, event in ipairs({result.ItemsAdded, result.ItemsRemoved, result.ItemsReplaced, result.CollectionReset}) do
+                event:connect(function() showCount() end)
+            end
+        end
+
+        -- Text messages come by themselves; mail is fetched on request.
+        if FolderAction then
+            FolderAction:SetVisible(not sms)
+            if FolderActionLabel then FolderActionLabel:SetVisible(not sms) end
+            FolderAction.onRelease:connect(function()
+                local synced, failure = pcall(function() database:Synchronize() end)
+                say(synced and "Checking for new mail…" or ("Synchronising failed: " .. tostring(failure)))
+            end)
+        end
+    end
+
+end

@@ -1,0 +1,131 @@
+local request = _request
+local application = _application
+local navigation = application and application.Navigation
+
+request.NavigateInFrom:connect(function(direction)
+    trace("home: navigate in from " .. direction)
+    request:NavigateComplete()
+end)
+request.NavigateOutTo:connect(function(direction)
+    trace("home: navigate out to " .. direction)
+    request:NavigateComplete()
+end)
+
+-- Back, or home when there is nothing to go back to (a page opened from outside).
+local function back()
+    if not navigation:NavigateBack() then navigation:NavigateHome() end
+end
+-- Home: the phone at a glance (time and date, battery, signal and operator,
+-- missed calls and unread messages), all of it live, and a tile for every page.
+
+-- The Calls softkey and the Calls tile open the same list.
+local CALLS = "Trelin://calls.page?filter=all"
+local function go(url, what)
+    trace("home: " .. what)
+    navigation:Navigate(URL(url))
+end
+
+if application then
+    application:SetLeftSoftkey(Softkey("Calls", function()
+        trace("home: left softkey")
+        go(CALLS, "calls")
+    end))
+    application:SetRightSoftkey(Softkey("Ask", function()
+        trace("home: right softkey")
+        local dialog = application.DialogManager:GetDialog(URL("confirm.dialog"))
+        dialog.OnExit:connect(function(answered)
+            local answer = answered.Result.ExitType
+            trace("home: dialog answered " .. answer)
+            -- The question is whether to leave: the phone's own home screen comes to the front.
+            if answer == DialogExitType_OK then application.Visibility = false end
+        end)
+        dialog:Show()
+    end))
+    local tiles = {
+        {HomePeople, "Trelin://favourites.page", "people"},
+        {HomeCallList, CALLS, "calls"},
+        {HomeSmsCard, "Trelin://messaging.page", "messaging"},
+        {HomeDisplay, "Trelin://settings\\display.page", "display"},
+        {HomeSounds, "Trelin://settings\\sounds.page", "sounds"},
+        {HomeWeather, "Trelin://weather.page", "weather"},
+        {HomePrograms, "Trelin://programs.page", "programs"},
+        {HomeOperatorServices, "Trelin://operator.page", "operator services"},
+    }
+    for _, entry in ipairs(tiles) do
+        local tile, url, what = entry[1], entry[2], entry[3]
+        if tile then tile.onRelease:connect(function() go(url, what) end) end
+    end
+end
+--@include minute_timer.lua
+
+local shownTime = nil
+local clock = minuteTimer(function(now)
+    local time = now:GetTimeString(TimeFormatOptions_Default)
+    if time == shownTime then return end
+    shownTime = time
+    local date = now:GetDateString(DateFormatOptions_UseLongDate)
+    if HomeTime then HomeTime:SetString(time) end
+    if HomeDate then HomeDate:SetString(date) end
+    trace("home: clock " .. time .. ", " .. date)
+end)
+
+-- The device's state, as the machine status has it; each value redraws its part
+-- when it changes.
+local status = nil
+if pcall(require, "machine_status_svc") then
+    status = MachineStatus()
+    local function watch(values, show)
+        for _, value in ipairs(values) do value.OnValueChanged:connect(show) end
+        show()
+    end
+
+    watch({status.BatteryLife, status.BatteryCharging}, function()
+        local level = math.max(0, math.min(100, status.BatteryLife.Value))
+        local charging = status.BatteryCharging.Value
+        if HomeBattery then HomeBattery:SetString(level .. "%" .. (charging and " ⚡" or "")) end
+        if HomeBatteryFill then
+            HomeBatteryFill.Size.width = 32 * level / 100
+            HomeBatteryFill:SetVisible(level > 0)
+            local colour = charging and Color(250, 204, 64) or (level <= 15 and Color(226, 72, 60) or Color(96, 206, 112))
+            HomeBatteryFill:SetColor(colour)
+        end
+        trace("home: battery " .. level .. (charging and " charging" or ""))
+    end)
+
+    watch({status.SignalStrength, status.MobileOperator}, function()
+        local strength = math.max(0, math.min(100, status.SignalStrength.Value))
+        local operator = status.MobileOperator.Value
+        local lit = math.ceil(strength / 25)
+        for i = 1, 4 do
+            local bar = _G["HomeSignal" .. i]
+            if bar then
+                -- An unlit bar is a dim grey one.
+                bar:SetColor(i <= lit and Color(255, 255, 255) or Color(96, 108, 140))
+                bar.Opacity:Set(i <= lit and 100 or 40)
+            end
+        end
+        if HomeOperator then
+            HomeOperator:SetString(strength == 0 and "No signal" or (operator ~= "" and operator or "No operator"))
+        end
+        trace("home: signal " .. strength .. " " .. operator)
+    end)
+
+    local function count(value, name, what)
+        watch({value}, function()
+            local n = value.Value
+            local text = _G["Home" .. name .. "Count"]
+            if text then
+                text:SetString(tostring(n))
+                -- Nothing to see: the zero stays in the card, dimmed.
+                text.Opacity:Set(n > 0 and 100 or 45)
+                if name == "Missed" then text:SetColor(n > 0 and Color(255, 128, 112) or Color(255, 255, 255)) end
+            end
+            trace("home: " .. what .. " " .. n)
+        end)
+    end
+    count(status.MissedCalls, "Missed", "missed")
+    count(status.SMSUnread, "Sms", "sms")
+    count(status.EmailUnread, "Email", "email")
+end
+trace("home: page script ran for " .. request.URL:ToString(0))
+--@include home_media.lua

@@ -1,0 +1,200 @@
+-- Scrolling for list views. The views take no gestures themselves: here a
+-- finger's drag becomes scroll steps and its fling momentum, which the layout
+-- spends and springs back from past either end; the up and down keys move a
+-- row, the slide strip (Page Up and Page Down, and the desktop's wheel) a page,
+-- and a turn of the navigation wheel three rows a notch.
+--
+--   local scroll = require("listscroll")
+--   local scroller = scroll.Attach(list, layout, request.NavigateOutTo)
+--   scroller:OnTap(node, function() ... end)  -- a tap, not the end of a drag
+--
+-- The third argument is the event on which the page or dialog leaves: the
+-- helper then lets go of the movie's pointer, keys and wheel.
+--
+-- A page's list keeps its place for the person's return: where it stands when
+-- a finger goes down or a key moves it is noted in the page request's URL,
+-- which the navigation's history keeps, and a page opened from the history
+-- starts its list there again.
+local M = {}
+
+local SLOP = 8          -- pixels a finger moves before its press becomes a drag
+local SPAN = 0.1        -- seconds of movement a fling's speed is measured over
+local FRAME = 1 / 30    -- seconds per layout update: momentum is per update
+local FASTEST = 60      -- scene units per update a fling starts with, at most
+local NOTCH = 3         -- rows a notch of the navigation wheel moves
+
+local clock = ElapsedTimer()
+clock:Start()
+
+-- The URL parameter that holds a list's place.
+local function placeName(list)
+    return "scrolled" .. tostring(list.InstanceName or "")
+end
+
+function M.Attach(list, layout, leaving)
+    local scroller = {dragged = false}
+    local url = _request and _request.URL
+    local function note(offset)
+        if not url then return end
+        local place = math.floor(offset + 0.5)
+        -- A list at its top needs no note (unless it had one to undo).
+        if place <= 0 and url.Parameters:GetParameter(placeName(list)) == "" then return end
+        url.Parameters:AddParameter(placeName(list), tostring(place))
+    end
+    local pressed, dragging = false, false
+    local startY, lastY = 0, 0
+    local samples = {}
+    local row = nil  -- the row a key glide heads for
+
+    -- Row height, columns, rows and the largest scroll offset of the list now.
+    local function geometry()
+        local tile = layout:GetItemSize()
+        local view = list:GetViewport()
+        local generator = list:GetGenerator()
+        local count = generator and generator:GetCount() or 0
+        local columns = tile.x > 0 and math.max(1, math.floor(view.x / tile.x)) or 1
+        local rows = math.ceil(count / columns)
+        return tile.y, columns, rows, math.max(0, rows * tile.y - view.y), view.y
+    end
+
+    -- Glides by whole rows; further presses during a glide add to its target.
+    local function step(by)
+        local height, columns, rows, last = geometry()
+        if rows == 0 or height <= 0 then return end
+        if not (row and layout:IsScrolling()) then
+            row = math.floor(layout:GetScrollOffset().y / height + 0.5)
+        end
+        row = math.max(0, math.min(math.ceil(last / height), row + by))
+        layout:JumpToIndex(math.min(row, rows - 1) * columns, ListAlignment_Top, ListAlignmentOptions_Animate)
+        note(math.min(row * height, last))
+    end
+
+    local function page()
+        local height, _, _, _, view = geometry()
+        return height > 0 and math.max(1, math.floor(view / height)) or 1
+    end
+
+    local function press()
+        pressed, dragging = true, false
+        -- A touch that stops a moving list is no tap on what lies under it.
+        scroller.dragged = layout:IsScrolling()
+        startY, lastY, row = Mouse.y, Mouse.y, nil
+        samples = {{clock:GetTime(), Mouse.y}}
+        layout:DisableMomentum()
+    end
+
+    local function move()
+        if not pressed then return end
+        local y = Mouse.y
+        if not dragging then
+            if math.abs(y - startY) < SLOP then return end
+            dragging, scroller.dragged = true, true
+        end
+        local offset = layout:GetScrollOffset().y
+        local delta = lastY - y
+        -- Past an end the list follows the finger half as far (the far end is
+        -- only worked out when the finger pulls towards it).
+        if (offset < 0 and delta < 0) or (delta > 0 and offset > select(4, geometry())) then delta = delta / 2 end
+        lastY = y
+        list:ApplyScrollDelta(Vector3F(0, delta, 0))
+        samples[#samples + 1] = {clock:GetTime(), y}
+        if #samples > 16 then table.remove(samples, 1) end
+    end
+
+    local function release()
+        if not pressed then return end
+        pressed = false
+        local speed = 0
+        if dragging then
+            local now, y = clock:GetTime(), Mouse.y
+            for _, sample in ipairs(samples) do
+                if now - sample[1] <= SPAN then
+                    if now > sample[1] then speed = (sample[2] - y) / (now - sample[1]) * FRAME end
+                    break
+                end
+            end
+            speed = math.max(-FASTEST, math.min(FASTEST, speed))
+        end
+        dragging = false
+        layout:EnableMomentum()
+        if speed ~= 0 then list:ApplyMomentum(Vector3F(0, speed, 0)) end
+    end
+
+    local function key(pressedKey)
+        if pressed then return end  -- a flick's key, while the finger drags
+        local code = pressedKey.Code
+        if code == KeyCode_Up then step(-1)
+        elseif code == KeyCode_Down then step(1)
+        elseif code == KeyCode_SwipeUp then step(-page())
+        elseif code == KeyCode_SwipeDown then step(page())
+        end
+    end
+
+    local function wheel(turn)
+        if pressed then return end
+        local notches = math.max(1, turn.speed)
+        step((turn.direction == WheelDirection_Clockwise and -1 or 1) * NOTCH * notches)
+    end
+
+    -- Any touch may start the way off the page: note where the list stands.
+    local function touched()
+        local offset = layout:GetScrollOffset().y
+        note(math.max(0, math.min(select(4, geometry()), offset)))
+    end
+
+    local navigator = _application and _application.Navigator
+    list.onPress:connect(press)
+    Mouse.onDown:connect(touched)
+    Mouse.onMove:connect(move)
+    Mouse.onUp:connect(release)
+    Keyboard.onKeyDown:connect(key)
+    if navigator then navigator.OnWheel:connect(wheel) end
+
+    local function detach()
+        Mouse.onDown:disconnect(touched)
+        Mouse.onMove:disconnect(move)
+        Mouse.onUp:disconnect(release)
+        Keyboard.onKeyDown:disconnect(key)
+        if navigator then navigator.OnWheel:disconnect(wheel) end
+        pressed = false
+    end
+    if leaving then leaving:connect(detach) end
+
+    -- Runs action when the node is tapped; the release that ends a drag is no tap.
+    function scroller:OnTap(node, action)
+        node.onRelease:connect(function()
+            if self.dragged then
+                trace("scroll: " .. node.InstanceName .. " not tapped: the finger dragged")
+            else
+                action()
+            end
+        end)
+    end
+
+    -- Back to the first row, at once.
+    function scroller:Top()
+        row = nil
+        list:ClearMomentum()
+        layout:ResetScrolling()
+        note(0)
+    end
+
+    -- The finger may pull the list past its ends; the layout springs back.
+    layout.DisableScrollClamping = true
+    -- Back where the person left it, once the page has given the list its
+    -- layout and items (the layout springs back should the list have grown
+    -- shorter meanwhile).
+    local place = url and tonumber(url.Parameters:GetParameter(placeName(list)))
+    if place and place > 0 then
+        local restored = false
+        _request.NavigateInFrom:connect(function()
+            if restored then return end
+            restored = true
+            layout:SetScrollOffset(Vector3F(0, place, 0))
+            trace("scroll: " .. tostring(list.InstanceName) .. " back at " .. place)
+        end)
+    end
+    return scroller
+end
+
+return M

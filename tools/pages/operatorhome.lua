@@ -1,0 +1,218 @@
+local request = _request
+local application = _application
+local navigation = application and application.Navigation
+
+request.NavigateInFrom:connect(function(direction)
+    trace("operatorhome: navigate in from " .. direction)
+    request:NavigateComplete()
+end)
+request.NavigateOutTo:connect(function(direction)
+    trace("operatorhome: navigate out to " .. direction)
+    request:NavigateComplete()
+end)
+
+-- Back, or home when there is nothing to go back to (a page opened from outside).
+local function back()
+    if not navigation:NavigateBack() then navigation:NavigateHome() end
+end
+--@include back_and_home.lua
+--@include people_helpers.lua
+-- Operator home: a news ticker scrolling along the top (from the ticker library),
+-- the operator's logo and name as the SIM gives them, the five favourite people
+-- on an ellipse (a tap opens the person's card) and the browser's bookmarks.
+-- What is missing is said where it would show.
+local function set(node, value)
+    if node then node:SetString(value) end
+end
+
+local OPERATORS = {
+FIGURES.OPERATORS
+}
+
+-- The ticker. An entry scrolls from the right edge off the left until the next
+-- one comes; off screen the reader stops and nothing moves.
+local TICKER_Y = -FIGURES.TICKER_Y
+local FRAMES_PER_SECOND = 30
+local reader, tickerRunning = nil, false
+
+local function scrollEntry(info)
+    local line = info.strTitle .. ": " .. info.strDescription
+    set(OpHomeTicker, line)
+    set(OpHomeTickerStatus, "")
+    -- About the width of the text, so that its end leaves the strip too.
+    local width = math.max(FIGURES.PAGE_W, string.len(line) * 11)
+    local frames = (math.max(1, info.iScrollTime) + 2) * FRAMES_PER_SECOND
+    if OpHomeTicker then
+        OpHomeTicker.Position:Interpolate(Vector3(FIGURES.PAGE_W, TICKER_Y, 0), Vector3(-width, TICKER_Y, 0), frames, 0, 0)
+    end
+    trace("operatorhome: ticker " .. info.strTitle)
+end
+
+local function startTicker()
+    if not reader or tickerRunning then return end
+    reader:Start()
+    tickerRunning = true
+    trace("operatorhome: ticker started")
+end
+
+local function stopTicker()
+    if not reader or not tickerRunning then return end
+    reader:Stop()
+    tickerRunning = false
+    if OpHomeTicker then OpHomeTicker.Position:ClearInterpolate() end
+    trace("operatorhome: ticker stopped")
+end
+
+if pcall(require, "RSSReader_svc") then
+    reader = RSSReader_API_YUNQ()
+    if reader:Init() then
+        reader.onMessageInfoChange:connect(scrollEntry)
+        set(OpHomeTickerStatus, "Waiting for news...")
+        trace("operatorhome: ticker library loaded")
+    else
+        reader = nil
+        set(OpHomeTickerStatus, "No news: the ticker library is not installed")
+        trace("operatorhome: no ticker library")
+    end
+else
+    set(OpHomeTickerStatus, "No news: the ticker is not available")
+    trace("operatorhome: no ticker service")
+end
+
+-- The operator, by the SIM: read each time the page is shown, as the SIM may
+-- have changed meanwhile.
+local logo = nil
+local function showOperator(path)
+    local file = string.match(path or "", "([^\\]+)$")
+    local name = file and OPERATORS[file]
+    local image = nil
+    if path ~= "" then
+        image = Image()
+        if not image:LoadFile(path) then image = nil end
+    end
+    if OpHomeLogo and image then
+        OpHomeLogo:SetColor(Color(255, 255, 255))
+        OpHomeLogo:SetTexture(image)
+    end
+    -- Without a logo a plain square covers the last one.
+    if OpHomeNoLogo then OpHomeNoLogo.Opacity:Set(image and 0 or 100) end
+    set(OpHomeOperator, name or "Unknown operator")
+    set(OpHomeOperatorNote, image and "Your operator, as the SIM says" or "No logo for this SIM (or no SIM)")
+    trace("operatorhome: operator " .. (name or "unknown") .. " logo " .. (path ~= "" and path or "none"))
+end
+
+if pcall(require, "cril_svc") then
+    logo = OperatorLogoCustomization()
+    logo.OnLoadLogoComplete:connect(showOperator)
+else
+    set(OpHomeOperator, "Unknown operator")
+    trace("operatorhome: no logo service")
+end
+
+-- The favourite people: position p sits at an angle of the ellipse, the first
+-- in front; a tap asks the contact-card program to open that person.
+local panel = nil
+local ANGLES = {270, 342, 54, 126, 198}
+local ellipse = nil
+local function showPlaces()
+    if not panel then return end
+    if not ellipse then
+        ellipse = Ellipse(FIGURES.RX, FIGURES.RY)
+        ellipse:SetCenter(FIGURES.CX, FIGURES.CY)
+    end
+    local filled = 0
+    for p = 0, 4 do
+        local place = _G["OpHomePlace" .. p]
+        local label = _G["OpHomePlaceName" .. p]
+        local x = ellipse:GetPosX(ANGLES[p + 1])
+        local y = ellipse:GetPosY(ANGLES[p + 1])
+        local name = panel:GetContactName(p)
+        if name ~= "" then filled = filled + 1 end
+        if place then
+            place.Position:Set(Vector3(x - FIGURES.HALF, -(y - FIGURES.HALF), 0))
+            local image = nil
+            local path = panel:GetContactImagePath(p)
+            if path ~= "" then
+                image = Image()
+                if not image:LoadFile(path) then image = nil end
+            end
+            if image then
+                place:SetColor(Color(255, 255, 255))
+                place:SetTexture(image)
+            end
+        end
+        if label then
+            -- The first name only: the places stand close together.
+            label.Position:Set(Vector3(x - 40, -(y + FIGURES.HALF + 1), 0))
+            set(label, name ~= "" and string.match(name, "^%S+") or "Empty")
+        end
+        trace("operatorhome: place " .. p .. " " .. (name ~= "" and name or "empty"))
+    end
+    set(OpHomePanelStatus, filled == 0 and "No favourite people yet" or "Tap a person to open their card")
+end
+
+if pcall(require, "Pentara_manager_svc") then
+    panel = QxvPentara()
+    panel.OnZeltUpdate:connect(showPlaces)
+    for p = 0, 4 do
+        local place = _G["OpHomePlace" .. p]
+        if place then
+            place.onRelease:connect(function()
+                local name = panel:GetContactName(p)
+                if name == "" then return end
+                -- The add action's word is "open": the card program opens the person.
+                panel:NotifyZeltService(p, Zelt_MOP_ADD)
+                set(OpHomeStatus, "Opening " .. name)
+                trace("operatorhome: open place " .. p .. " " .. name)
+            end)
+        end
+    end
+    showPlaces()
+else
+    set(OpHomePanelStatus, "The favourite people are not available")
+    trace("operatorhome: no panel service")
+end
+
+-- The browser's bookmarks, a list that scrolls under the finger.
+local bookmarks, generator, scroller = nil, nil, nil
+function ShowBookmarkRow(row)
+    local bookmark = generator and generator:GetDataForItem(row._parent)
+    if not bookmark then return end
+    set(findNode(row, "BookmarkRowName"), bookmark.Name)
+    set(findNode(row, "BookmarkRowUrl"), bookmark.Url)
+    trace("operatorhome: bookmark " .. bookmark.Name)
+end
+
+if pcall(require, "favorites_svc") then
+    bookmarks = OperaFavoriteLoader("FIGURES.HOTLIST"):Load()
+end
+local count = bookmarks and bookmarks:GetCount() or 0
+set(OpHomeBookmarksEmpty, bookmarks == nil and "No web favourites: the bookmarks could not be read"
+                          or (count == 0 and "No web favourites yet" or ""))
+trace("operatorhome: bookmarks " .. count)
+if bookmarks and count > 0 and OpHomeBookmarks then
+    generator = LibraryGeneratorWebFavorite(bookmarks, OpHomeBookmarks:GetMovie(), "pages", FIGURES.BOOKMARK_ROW)
+    generator.RecycleItems = false
+    local layout = TileLayout()
+    layout:SetItemSize(440, FIGURES.ROW_H, 0)
+    scroller = require("listscroll").Attach(OpHomeBookmarks, layout, request.NavigateOutTo)
+    OpHomeBookmarks:SetLayout(layout)
+    OpHomeBookmarks:SetGenerator(generator)
+end
+
+-- Shown: the ticker runs and the SIM is read; gone, or behind another program:
+-- the ticker stands still.
+local function visibility()
+    if application.Visibility then startTicker() else stopTicker() end
+end
+request.NavigateInFrom:connect(function()
+    startTicker()
+    if logo then logo:Init() end
+    if application then application.OnVisibilityChanged:connect(visibility) end
+end)
+request.NavigateOutTo:connect(function()
+    stopTicker()
+    if application then application.OnVisibilityChanged:disconnect(visibility) end
+end)
+
+trace("operatorhome: page script ran")

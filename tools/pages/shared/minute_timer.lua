@@ -1,0 +1,16 @@
+
+local function untilNextMinute(now)
+    return 60 - (tonumber(now:GetTimeString("ss")) or 0) + 0.05
+end
+
+-- show(now) draws what changed; the returned timer runs while the chunk holds it.
+local function minuteTimer(show)
+    local ticker = timer(untilNextMinute(Time_GetNow()))
+    show(Time_GetNow())
+    ticker.OnElapsed:connect(function()
+        local now = Time_GetNow()
+        show(now)
+        ticker:SetInterval(untilNextMinute(now))
+    end)
+    return ticker
+end

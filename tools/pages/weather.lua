@@ -1,0 +1,240 @@
+local request = _request
+local application = _application
+local navigation = application and application.Navigation
+
+request.NavigateInFrom:connect(function(direction)
+    trace("weather: navigate in from " .. direction)
+    request:NavigateComplete()
+end)
+request.NavigateOutTo:connect(function(direction)
+    trace("weather: navigate out to " .. direction)
+    request:NavigateComplete()
+end)
+
+-- Back, or home when there is nothing to go back to (a page opened from outside).
+local function back()
+    if not navigation:NavigateBack() then navigation:NavigateHome() end
+end
+--@include people_helpers.lua
+-- Weather: find a city (the countries with a letter index; a country's cities,
+-- searched by what is typed, accents ignored) and show its current conditions and
+-- five days. Choosing a city shows the forecast kept from last time at once and
+-- fetches a fresh one; a fetch that fails says so and leaves the kept one shown.
+local function say(text, failed)
+    if WeatherStatus then
+        WeatherStatus:SetString(text)
+        WeatherStatus:SetColor(failed and Color(214, 64, 56) or Color(36, 104, 184))
+    end
+end
+
+local function set(node, value)
+    if node then node:SetString(value) end
+end
+
+if not (pcall(require, "weather_svc") and application) then
+    say("The weather service is not available", true)
+    trace("weather: no service")
+    return
+end
+
+local weather = AccuWeather(application:GetScopedLog("Weather"), application:GetStore())
+local country = nil     -- the country whose cities are listed; nil: the countries
+local query = ""
+local result, generator, layout, scroller = nil, nil, nil, nil
+local chosen = nil      -- the chosen city, the page's own copy
+
+local function showQuery()
+    if query == "" then
+        set(WeatherQuery, country and "Type a city or tap a letter" or "Type a country or tap a letter")
+        if WeatherQuery then WeatherQuery.Opacity:Set(50) end
+    else
+        set(WeatherQuery, query)
+        if WeatherQuery then WeatherQuery.Opacity:Set(100) end
+    end
+    set(WeatherWhere, country or "All countries")
+end
+
+local function list(found, what)
+    result = found
+    local count = result and result:GetCount() or 0
+    trace("weather: list " .. what .. " " .. count .. (count > 0 and (" first " ..
+          (country and result:GetItem(0).cityName or result:GetItem(0).country)) or ""))
+    if WeatherEmpty then
+        WeatherEmpty:SetString(count == 0 and ("Nothing found for " .. query) or "")
+    end
+    if not (WeatherList and LibraryGeneratorCity and result) then return end
+    if generator then
+        generator.Collection = result
+        scroller:Top()
+        return
+    end
+    generator = LibraryGeneratorCity(result, WeatherList:GetMovie(), "pages", FIGURES.WEATHER_ROW)
+    generator.RecycleItems = false
+    layout = TileLayout()
+    layout:SetItemSize(440, FIGURES.ROW_H, 0)
+    scroller = require("listscroll").Attach(WeatherList, layout, request.NavigateOutTo)
+    WeatherList:SetLayout(layout)
+    WeatherList:SetGenerator(generator)
+end
+
+local function refresh()
+    showQuery()
+    if country then
+        list(weather:SearchCitiesInCountry(query, country), "cities")
+    elseif query == "" then
+        list(weather:GetCountryList(), "countries")
+    else
+        list(weather:SearchCountries(query), "countries")
+    end
+end
+
+local function temperature(c) return tostring(c) .. "°" end
+
+local LABELS = {"Today", "Tomorrow"}
+
+local function showForecast(info)
+    for i = 0, 4 do
+        for _, part in ipairs({"Name", "High", "Low", "Sky"}) do set(_G["WeatherDay" .. i .. part], "") end
+    end
+    if not info then
+        set(WeatherNow, ""); set(WeatherSky, ""); set(WeatherUpdated, "")
+        return 0
+    end
+    local now = info.currentConditions
+    set(WeatherCity, info.city.cityName)
+    set(WeatherNow, temperature(now.temperatureC) .. "C")
+    set(WeatherSky, now.conditionString)
+    local updated = info.lastUpdate
+    if updated.IsValid then
+        local at = updated:GetTimeString(TimeFormatOptions_Default)
+        if not updated:IsToday() then at = updated:GetDateString(DateFormatOptions_UseShortDate) .. " " .. at end
+        set(WeatherUpdated, "Updated " .. at)
+    end
+    -- The day periods and the whole weekdays; nights are left out.
+    local points, shown = info.forecast, 0
+    for i = 0, points:size() - 1 do
+        local point = points[i]
+        if shown < 5 and (point.type == ForecastType_Day or point.type == ForecastType_TwentyFourHour) then
+            local name = LABELS[shown + 1]
+            if not name or point.type == ForecastType_TwentyFourHour then
+                name = point.dayOfWeek ~= "" and string.sub(point.dayOfWeek, 1, 3) or ("Day " .. (shown + 1))
+            end
+            set(_G["WeatherDay" .. shown .. "Name"], name)
+            set(_G["WeatherDay" .. shown .. "High"], temperature(point.highC))
+            set(_G["WeatherDay" .. shown .. "Low"], temperature(point.lowC))
+            set(_G["WeatherDay" .. shown .. "Sky"], point.conditionString)
+            shown = shown + 1
+        end
+    end
+    trace("weather: shows " .. info.city.cityName .. " now " .. now.temperatureC .. " " .. now.conditionString ..
+          ", " .. shown .. " days")
+    return shown
+end
+
+local function choose(code)
+    chosen = weather:GetCityFromCode(code)
+    local name = chosen.cityName
+    trace("weather: chose " .. name .. " " .. code)
+    set(WeatherCity, name)
+    local kept = showForecast(weather:GetForecast(chosen)) > 0
+    say("Fetching the forecast for " .. name .. "…")
+    weather:BeginGetForecast(chosen, true, function(failed, city)
+        -- An answer for a city chosen before is no longer wanted.
+        if not chosen or city.accuweatherCode ~= chosen.accuweatherCode then return end
+        if failed then
+            say("Could not fetch the forecast for " .. name .. (kept and "; showing the last one" or ""), true)
+            trace("weather: failed " .. name .. (kept and ", kept forecast shown" or ""))
+        else
+            say("")
+            showForecast(weather:GetForecast(chosen))
+        end
+    end)
+end
+
+-- Each row's clip calls this when it loads: a country, or a city with its state.
+function ShowWeatherRow(row)
+    local record = generator and generator:GetDataForItem(row._parent)
+    if not record then return end
+    local isCity = country ~= nil
+    local name = isCity and record.cityName or record.country
+    local code = record.accuweatherCode
+    set(findNode(row, "WeatherRowName"), name)
+    set(findNode(row, "WeatherRowNote"), isCity and record.state or "")
+    local index = -1
+    for i = 0, result:GetCount() - 1 do
+        if swig_equals(result:GetItem(i), record) then index = i; break end
+    end
+    trace("weather: row " .. index .. " " .. name)
+    local bar = findNode(row, "WeatherRowBar")
+    if bar and scroller then
+        scroller:OnTap(bar, function()
+            if isCity then
+                choose(code)
+            else
+                trace("weather: country " .. name)
+                country, query = name, ""
+                refresh()
+            end
+        end)
+    end
+end
+
+-- A letter jumps to the first country (or city) with it; while a search is typed
+-- it starts the search again with that letter.
+for i = 0, 25 do
+    local letter = string.char(65 + i)
+    local node = _G["WeatherLetter" .. letter]
+    if node then
+        node.onRelease:connect(function()
+            trace("weather: letter " .. letter)
+            if query ~= "" then
+                query = letter
+                refresh()
+                return
+            end
+            local index = country and weather:GetCityLetterIndex(i) or weather:GetCountryLetterIndex(i)
+            if layout and result and index < result:GetCount() then
+                layout:JumpToIndex(index, ListAlignment_Top, ListAlignmentOptions_Snap)
+                trace("weather: jumped to " .. index)
+            end
+        end)
+    end
+end
+
+-- Letters typed search; Backspace takes the last one back.
+local function typed(key)
+    local code = key.Code
+    if code >= 65 and code <= 90 then
+        query = query .. string.char(code + (query == "" and 0 or 32))
+    elseif code == KeyCode_Space and query ~= "" then
+        query = query .. " "
+    elseif code == KeyCode_Backspace and query ~= "" then
+        query = string.sub(query, 1, -2)
+    else
+        return
+    end
+    trace("weather: query " .. query)
+    refresh()
+end
+Keyboard.onKeyDown:connect(typed)
+
+-- Back leaves a country's cities for the countries, else the page.
+if application then
+    application:SetLeftSoftkey(Softkey("Back", function()
+        if country then
+            country, query = nil, ""
+            refresh()
+        else
+            back()
+        end
+    end))
+    application:SetRightSoftkey(Softkey("Home", function() navigation:NavigateHome() end))
+end
+request.NavigateOutTo:connect(function()
+    Keyboard.onKeyDown:disconnect(typed)
+    weather:CancelAllRequests()
+end)
+
+showForecast(nil)
+refresh()
+trace("weather: page script ran")
