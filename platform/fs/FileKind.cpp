@@ -29,7 +29,7 @@ int OpenRegularFile(const std::string &hostPath, const OpenOptions &options)
         flags |= O_APPEND;
     int fd;
     do
-        fd = ::open(hostPath.c_str(), flags, 0644);
+        fd = ::open(hostPath.c_str(), flags, options.mode);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return -1;

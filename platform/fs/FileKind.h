@@ -12,14 +12,15 @@ enum class OpenAccess { Read, ReadWrite, Write };
 
 // A descriptor (close-on-exec) of the host path when it names a regular file, else
 // -1. Nothing else is opened in a way that can wait: a FIFO or a device put where a
-// file belongs must never hang its reader. `create` makes a missing file (mode
-// 0644 before the umask), `empty` empties the file once it is known to be regular,
+// file belongs must never hang its reader. `create` makes a missing file (`mode`),
+// `empty` empties the file once it is known to be regular,
 // `append` writes at its end.
 struct OpenOptions {
     OpenAccess access = OpenAccess::Read;
     bool create = false;
     bool empty = false;
     bool append = false;
+    unsigned mode = 0644; // of a file that `create` makes, before the umask
 };
 int OpenRegularFile(const std::string &hostPath, const OpenOptions &options);
 

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <random>
 #include <unistd.h>
 
 #include "platform/fs/CePath.h"
+#include "platform/fs/HostFile.h"
 
 namespace platform::fs {
 
@@ -19,16 +21,37 @@ ReplacementFile::~ReplacementFile()
 bool ReplacementFile::Create(std::u16string_view targetCePath)
 {
     Discard();
-    m_target = HostPath(targetCePath);
-    if (m_target.empty())
+    const std::string target = HostPath(targetCePath);
+    std::string root, relative;
+    if (target.empty() || !SplitAtDeviceRoot(target, root, relative))
         return false;
-    std::string pattern = m_target + ".part-XXXXXX";
-    const int fd = mkostemp(pattern.data(), O_CLOEXEC); // mode 0600
-    if (fd < 0)
+    const std::size_t slash = relative.rfind('/');
+    std::string name = slash == std::string::npos ? relative : relative.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..")
         return false;
-    m_fd = fd;
-    m_temporary = pattern;
-    return true;
+    // The folder is reached from the root without following a link, and the file is
+    // made and renamed within it: a link on the way cannot lead the bytes outside.
+    const int folder = OpenFolderBelow(root, slash == std::string::npos ? std::string() : relative.substr(0, slash));
+    if (folder < 0)
+        return false;
+    std::random_device random;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".part-%06x", unsigned(random()) & 0xFFFFFFu);
+        std::string temporary = name + suffix;
+        const int fd = ::openat(folder, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            m_folder = folder;
+            m_fd = fd;
+            m_temporary = std::move(temporary);
+            m_target = std::move(name);
+            return true;
+        }
+        if (errno != EEXIST && errno != EINTR)
+            break;
+    }
+    ::close(folder);
+    return false;
 }
 
 bool ReplacementFile::Write(const void *data, std::size_t size)
@@ -61,13 +84,13 @@ bool ReplacementFile::Commit()
     const bool synced = ::fsync(m_fd) == 0;
     const bool closed = ::close(m_fd) == 0;
     m_fd = -1;
-    if (!synced || !closed || std::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
-        ::unlink(m_temporary.c_str());
-        m_temporary.clear();
-        return false;
-    }
+    const bool renamed = synced && closed && ::renameat(m_folder, m_temporary.c_str(), m_folder, m_target.c_str()) == 0;
+    if (!renamed)
+        ::unlinkat(m_folder, m_temporary.c_str(), 0);
     m_temporary.clear();
-    return true;
+    ::close(m_folder);
+    m_folder = -1;
+    return renamed;
 }
 
 void ReplacementFile::Discard()
@@ -77,8 +100,12 @@ void ReplacementFile::Discard()
         m_fd = -1;
     }
     if (!m_temporary.empty()) {
-        ::unlink(m_temporary.c_str());
+        ::unlinkat(m_folder, m_temporary.c_str(), 0);
         m_temporary.clear();
+    }
+    if (m_folder >= 0) {
+        ::close(m_folder);
+        m_folder = -1;
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A file that replaces another only once it is whole: its bytes go to a new
 // private file beside the target, which Commit syncs and renames over the target
-// in one step. Until then (and after Discard or destruction) the target stays as
+// in one step. The folder is reached from the device root without following a
+// link, so the file is never made outside it. Until then (and after Discard or destruction) the target stays as
 // it was.
 #include <cstddef>
 #include <string>
@@ -17,7 +18,7 @@ public:
     ReplacementFile &operator=(const ReplacementFile &) = delete;
 
     // Makes the temporary file beside the target (a device path); false when the
-    // folder cannot take it. Discards what was open first.
+    // folder cannot take it or a link stands on the way. Discards what was open first.
     bool Create(std::u16string_view targetCePath);
     bool IsOpen() const noexcept { return m_fd >= 0; }
     // All of the bytes, or false.
@@ -30,8 +31,9 @@ public:
     void Discard();
 
 private:
+    int m_folder = -1; // the target's folder, as reached at Create
     int m_fd = -1;
-    std::string m_temporary;
+    std::string m_temporary; // names within m_folder
     std::string m_target;
 };
 

@@ -1,8 +1,10 @@
 #include "platform/pim/CallLog.h"
 
 #include "platform/fs/DeviceRoot.h"
+#include "platform/fs/HostFile.h"
 #include "platform/pim/CallLogSeed.h"
 #include "platform/pim/ChangeWatch.h"
+#include "platform/pim/SeedLines.h"
 #include "platform/text/Utf.h"
 
 #include <sqlite3.h>
@@ -10,7 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <sstream>
 #include <memory>
 #include <vector>
 
@@ -72,9 +74,12 @@ bool Insert(sqlite3 *db, const CallLogRecord &r)
 
 void Seed(sqlite3 *db, const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (in)
-        ReadCallLogSeed(in, [db](const CallLogRecord &r) { return Insert(db, r); });
+    // Content: a FIFO or a huge file there is refused, not waited on.
+    std::string text;
+    if (platform::fs::ReadWholeFile(path, kMaxSeedFileBytes, text) != platform::fs::FileRefusal::None)
+        return;
+    std::istringstream in(text);
+    ReadCallLogSeed(in, [db](const CallLogRecord &r) { return Insert(db, r); });
 }
 
 void Close(sqlite3 *db)

@@ -1,8 +1,10 @@
 #include "platform/pim/ContactStore.h"
 
 #include "platform/fs/DeviceRoot.h"
+#include "platform/fs/HostFile.h"
 #include "platform/pim/ContactSchema.h"
 #include "platform/pim/ContactSeed.h"
+#include "platform/pim/SeedLines.h"
 #include "platform/text/Utf.h"
 
 #include <sqlite3.h>
@@ -159,9 +161,11 @@ bool ContactStore::Initialise(std::string &error)
 
 void ContactStore::Seed(const std::string &seedPath)
 {
-    std::ifstream in(seedPath, std::ios::binary);
-    if (!in)
+    // Content: a FIFO or a huge file there is refused, not waited on.
+    std::string text;
+    if (fs::ReadWholeFile(seedPath, kMaxSeedFileBytes, text) != fs::FileRefusal::None)
         return;
+    std::istringstream in(text);
     const std::string root = fs::DeviceRoot();
     ReadContactSeed(
         in, [&root](const std::string &path) { return ReadSeedPicture(root, path); },

@@ -2,9 +2,11 @@
 
 #include "platform/clock/LocalTime.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/fs/HostFile.h"
 #include "platform/phone/DeviceStatus.h"
 #include "platform/pim/ChangeWatch.h"
 #include "platform/pim/MessageSeed.h"
+#include "platform/pim/SeedLines.h"
 #include "platform/text/Utf.h"
 
 #include <sqlite3.h>
@@ -15,6 +17,7 @@
 
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <vector>
 
 namespace platform::pim::messagedb {
@@ -147,7 +150,10 @@ sqlite3 *Open(const std::string &root, std::string &error)
         return nullptr;
     }
     if (fresh) {
-        std::ifstream in(root + "/messages.txt", std::ios::binary);
+        // Content: a FIFO or a huge file there seeds nothing rather than waiting.
+        std::string text;
+        platform::fs::ReadWholeFile(root + "/messages.txt", kMaxSeedFileBytes, text);
+        std::istringstream in(text);
         SeedMessageStore(db, in, root);
         // Seeding is not a change anyone watches.
         Exec(db, "DELETE FROM changes;");

@@ -1,6 +1,7 @@
 #include "platform/pim/MessageSeed.h"
 
 #include "platform/clock/LocalTime.h"
+#include "platform/fs/HostFile.h"
 #include "platform/pim/MessageDatabase.h"
 #include "platform/pim/SeedLines.h"
 #include "platform/text/Utf.h"
@@ -65,16 +66,8 @@ bool ReadBodyFile(const std::string &root, const std::string &relative, std::str
 {
     if (root.empty() || relative.empty() || relative.find("..") != std::string::npos || relative[0] == '/')
         return false;
-    std::ifstream in(root + "/" + relative, std::ios::binary);
-    if (!in)
-        return false;
-    in.seekg(0, std::ios::end);
-    const auto size = in.tellg();
-    if (size < 0 || std::uint64_t(size) > kMaxMessageBodyBytes)
-        return false;
-    in.seekg(0);
-    bytes.assign(std::size_t(size), '\0');
-    return bool(in.read(bytes.data(), size));
+    return platform::fs::ReadWholeFile(root + "/" + relative, kMaxMessageBodyBytes, bytes) ==
+           platform::fs::FileRefusal::None;
 }
 
 std::string Unescape(const std::string &text)

@@ -8,6 +8,9 @@
 
 namespace platform::pim {
 
+// A seed file larger than this is not read (the bundled ones are a few kilobytes).
+inline constexpr std::size_t kMaxSeedFileBytes = 64u << 20;
+
 class SeedLines {
 public:
     SeedLines(std::istream &in, std::size_t maxLine) : m_in(in), m_maxLine(maxLine) {}

@@ -14,7 +14,8 @@
 namespace platform::power {
 namespace {
 
-// Device names ignore case ("bkl1:" is the backlight too) and become safe file names.
+// Device names ignore case ("bkl1:" is the backlight too) and become safe file names
+// in the runtime folder.
 std::string StateFile(std::u16string_view device)
 {
     static const char hex[] = "0123456789ABCDEF";
@@ -28,12 +29,14 @@ std::string StateFile(std::u16string_view device)
             for (int shift = 12; shift >= 0; shift -= 4)
                 name += hex[(unit >> shift) & 0xF];
     }
-    return platform::process::RuntimePath(name);
+    return name;
 }
 
-int OpenLocked(const std::string &path)
+// The device's state file (a name in the runtime folder), locked; never through a link.
+int OpenLocked(const std::string &name)
 {
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const platform::fs::OpenOptions options{platform::fs::OpenAccess::ReadWrite, true, false, false, 0600};
+    const int fd = platform::process::OpenRuntimeFile(name, options);
     if (fd < 0)
         return -1;
     while (flock(fd, LOCK_EX) != 0) {

@@ -1,11 +1,11 @@
 #include "platform/power/PowerRecord.h"
 
+#include "platform/fs/HostFile.h"
 #include "platform/process/RuntimeFolder.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <fstream>
 
 namespace platform::power {
 namespace {
@@ -26,7 +26,9 @@ void AppendPowerRecord(const std::string &line)
     text += '\n';
     try {
         // One write of a short line to a file opened for appending lands whole.
-        const int fd = open(RecordPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        // Never through a link, nor into a FIFO that would wait for a reader.
+        const platform::fs::OpenOptions options{platform::fs::OpenAccess::Write, true, false, true, 0600};
+        const int fd = platform::process::OpenRuntimeFile("state/power.log", options);
         if (fd < 0)
             return;
         if (write(fd, text.data(), text.size()) < 0) {
@@ -39,13 +41,24 @@ void AppendPowerRecord(const std::string &line)
 
 std::vector<std::string> PowerRecords()
 {
-    std::vector<std::string> lines;
+    std::string text;
     try {
-        std::ifstream file(RecordPath());
-        std::string line;
-        while (lines.size() < kMaxPowerRecords && std::getline(file, line))
-            lines.push_back(line);
+        // A FIFO or a huge file put there must not hang or flood whoever looks.
+        if (platform::fs::ReadFileStart(RecordPath(), kMaxPowerRecordBytes, text) != platform::fs::FileRefusal::None)
+            return {};
     } catch (...) {
+        return {};
+    }
+    return ParsePowerRecords(text);
+}
+
+std::vector<std::string> ParsePowerRecords(std::string_view text)
+{
+    std::vector<std::string> lines;
+    while (!text.empty() && lines.size() < kMaxPowerRecords) {
+        const size_t end = text.find('\n');
+        lines.emplace_back(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     }
     return lines;
 }

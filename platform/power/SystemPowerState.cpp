@@ -1,5 +1,6 @@
 #include "platform/power/SystemPowerState.h"
 
+#include "platform/fs/HostFile.h"
 #include "platform/power/PowerRecord.h"
 #include "platform/process/RuntimeFolder.h"
 #include "platform/text/Utf.h"
@@ -28,20 +29,14 @@ bool GetSystemPowerState(std::u16string &name)
     } catch (...) {
         return false;
     }
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT)
-            return false;
-        name = kPowerStateOn;
-        return true;
-    }
     // A name longer than the power manager hands out is not one of its names.
-    char text[kMaxPowerStateName * 3 + 2];
-    const ssize_t got = read(fd, text, sizeof text);
-    close(fd);
-    if (got < 0)
-        return false;
-    std::u16string read = platform::text::FromUtf8(std::string_view(text, size_t(got)));
+    std::string text;
+    switch (platform::fs::ReadFileStart(path, kMaxPowerStateName * 3 + 2, text)) {
+    case platform::fs::FileRefusal::None: break;
+    case platform::fs::FileRefusal::Missing: name = kPowerStateOn; return true;
+    default: return false; // a FIFO there must not hang whoever asks
+    }
+    std::u16string read = platform::text::FromUtf8(text);
     while (!read.empty() && (read.back() == u'\n' || read.back() == u'\r'))
         read.pop_back();
     if (read.empty() || read.size() > kMaxPowerStateName)
@@ -61,8 +56,16 @@ bool SetSystemPowerState(std::u16string_view name)
         return false;
     }
     const std::string text = platform::text::ToUtf8(name) + "\n";
+    const std::string temporaryName = "state/power-state." + std::to_string(getpid());
     const std::string temporary = path + "." + std::to_string(getpid());
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int fd;
+    try {
+        // Never through a link planted under the temporary name.
+        const platform::fs::OpenOptions options{platform::fs::OpenAccess::Write, true, true, false, 0600};
+        fd = platform::process::OpenRuntimeFile(temporaryName, options);
+    } catch (...) {
+        return false;
+    }
     if (fd < 0)
         return false;
     const bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());

@@ -1,5 +1,6 @@
 #include "platform/process/NamedEvent.h"
 
+#include "platform/fs/HostFile.h"
 #include "platform/process/RuntimeFolder.h"
 
 #include <fcntl.h>
@@ -127,15 +128,19 @@ std::shared_ptr<NamedEvent> NamedEvent::Create(std::u16string_view name, bool ma
         return event;
     }
     auto shared = std::make_unique<Shared>();
-    std::string base;
+    const std::string file = "events/" + SafeFileName(name);
+    std::string folder;
     try {
-        base = RuntimePath("events/" + SafeFileName(name));
+        shared->statePath = RuntimePath(file) + ".state";
+        folder = RuntimeFolder();
     } catch (...) {
         return nullptr;
     }
-    shared->statePath = base + ".state";
-    shared->stateFd = open(shared->statePath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    shared->holderFd = open((base + ".holders").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Never through a link or into anything but a regular file: the state's bytes
+    // would be written wherever it leads.
+    const platform::fs::OpenOptions options{platform::fs::OpenAccess::ReadWrite, true, false, false, 0600};
+    shared->stateFd = platform::fs::OpenBelow(folder, file + ".state", options);
+    shared->holderFd = platform::fs::OpenBelow(folder, file + ".holders", options);
     if (shared->stateFd < 0 || shared->holderFd < 0)
         return nullptr;
     // Nobody holds the name: this is a new event, whatever an ended holder left.
@@ -171,13 +176,14 @@ std::shared_ptr<NamedEvent> NamedEvent::Open(std::u16string_view name)
 {
     if (name.empty())
         return nullptr;
-    std::string base;
+    std::string folder;
     try {
-        base = RuntimePath("events/" + SafeFileName(name));
+        folder = RuntimeFolder();
     } catch (...) {
         return nullptr;
     }
-    const int probe = open((base + ".holders").c_str(), O_RDWR | O_CLOEXEC);
+    const platform::fs::OpenOptions existing{platform::fs::OpenAccess::ReadWrite, false, false, false, 0600};
+    const int probe = platform::fs::OpenBelow(folder, "events/" + SafeFileName(name) + ".holders", existing);
     if (probe < 0)
         return nullptr;
     // An exclusive lock that succeeds means nobody holds the event.
@@ -250,7 +256,7 @@ int NamedEvent::WaitDescriptor()
         const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (fd < 0)
             return -1;
-        if (inotify_add_watch(fd, m_shared->statePath.c_str(), IN_MODIFY) < 0) {
+        if (inotify_add_watch(fd, m_shared->statePath.c_str(), IN_MODIFY | IN_DONT_FOLLOW) < 0) {
             close(fd);
             return -1;
         }

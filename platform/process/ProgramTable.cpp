@@ -1,19 +1,20 @@
 #include "platform/process/ProgramTable.h"
 
 #include "platform/fs/CePath.h"
+#include "platform/fs/HostFile.h"
 #include "platform/text/CaseMapping.h"
 #include "platform/text/Utf.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <string_view>
 
 namespace platform::process {
 namespace {
 
 // The table file is small; a larger one is not read.
-constexpr std::streamsize kMaxTableBytes = 1 << 20;
+constexpr std::size_t kMaxTableBytes = 1 << 20;
 
 std::u16string Fold(std::u16string_view text)
 {
@@ -88,23 +89,30 @@ std::u16string ProgramTable::Lookup(std::u16string_view folded) const
             if (matches(key))
                 return target;
     }
-    std::ifstream file(platform::fs::HostPath(u"\\Windows\\programs.txt"), std::ios::binary);
-    if (!file)
+    // Anything but a regular file within the limit (a FIFO, a huge file) counts as no table.
+    std::string table;
+    if (platform::fs::ReadWholeFile(platform::fs::HostPath(u"\\Windows\\programs.txt"), kMaxTableBytes, table) !=
+        platform::fs::FileRefusal::None)
         return {};
-    std::string line;
-    std::streamsize read = 0;
-    while (std::getline(file, line)) {
-        read += static_cast<std::streamsize>(line.size()) + 1;
-        if (read > kMaxTableBytes)
-            break;
+    return FindInTable(table, folded);
+}
+
+std::u16string ProgramTable::FindInTable(std::string_view table, std::u16string_view folded)
+{
+    auto matches = [folded](std::u16string_view key) { return key == folded || FileName(key) == folded; };
+    std::string_view rest(table);
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         if (line.empty() || line[0] == '#')
             continue;
         const size_t tab = line.find('\t');
-        if (tab == std::string::npos)
+        if (tab == std::string_view::npos)
             continue;
-        const std::u16string name = platform::text::FromUtf8(std::string_view(line).substr(0, tab));
+        const std::u16string name = platform::text::FromUtf8(line.substr(0, tab));
         if (matches(Fold(Trim(name))))
-            return std::u16string(Trim(platform::text::FromUtf8(std::string_view(line).substr(tab + 1))));
+            return std::u16string(Trim(platform::text::FromUtf8(line.substr(tab + 1))));
     }
     return {};
 }

@@ -26,6 +26,10 @@ public:
     // The host executable for the name; empty when nothing executable stands for it.
     std::string Resolve(std::u16string_view program) const;
 
+    // The target of the first line of a table file's text whose phone name,
+    // folded, is `folded` or has it as its file name; empty when none has.
+    static std::u16string FindInTable(std::string_view table, std::u16string_view folded);
+
 private:
     ProgramTable() = default;
     std::u16string Lookup(std::u16string_view folded) const;

@@ -1,6 +1,7 @@
 #include "platform/process/RuntimeFolder.h"
 
 #include "platform/debug/DebugOutput.h"
+#include "platform/fs/HostFile.h"
 #include "platform/text/Utf.h"
 
 #include <sys/stat.h>
@@ -137,6 +138,12 @@ std::string RuntimePath(std::string_view name)
     path += '/';
     path += rest;
     return path;
+}
+
+int OpenRuntimeFile(std::string_view name, const platform::fs::OpenOptions &options)
+{
+    RuntimePath(name); // makes the subfolders
+    return platform::fs::OpenBelow(RuntimeFolder(), name, options);
 }
 
 void SetRuntimeFolder(std::string path)

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fs/FileKind.h"
+
 namespace platform::process {
 
 // The folder's path; throws std::runtime_error ("RuntimeFolder: ..." naming the
@@ -17,6 +19,12 @@ namespace platform::process {
 std::string RuntimeFolder();
 // A path inside the folder (a subfolder is created, mode 0700, when the name has one).
 std::string RuntimePath(std::string_view name);
+
+// Opens a file of the folder ("state/power.log") as platform::fs::OpenBelow does:
+// its subfolders are made as for RuntimePath, then nothing on the way may be a
+// link, and only a regular file is opened. -1 when refused; throws as
+// RuntimeFolder does.
+int OpenRuntimeFile(std::string_view name, const platform::fs::OpenOptions &options);
 
 // Any name as one file name inside the folder: letters, digits, '-' and '_' stay, every
 // other unit becomes %XXXX, so no name ("SYSTEM/ShellAPIReady", "../x") can leave it.

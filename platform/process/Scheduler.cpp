@@ -2,6 +2,7 @@
 
 #include "platform/debug/DebugOutput.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/fs/HostFile.h"
 #include "platform/process/Program.h"
 #include "platform/text/CaseMapping.h"
 #include "platform/text/Utf.h"
@@ -30,7 +31,9 @@ class ListLock {
 public:
     ListLock()
     {
-        m_fd = open((Scheduler::Folder() + "/runs.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // Never through a link: a dangling one would make its target wherever it points.
+        const platform::fs::OpenOptions options{platform::fs::OpenAccess::ReadWrite, true, false, false, 0600};
+        m_fd = platform::fs::OpenInDeviceRoot(Scheduler::Folder() + "/runs.lock", options);
         if (m_fd < 0)
             return;
         int rc;
@@ -55,33 +58,34 @@ private:
     int m_fd = -1;
 };
 
-bool ReadList(std::vector<Scheduler::Run> &runs)
+bool ReadList(std::vector<Scheduler::Run> &runs, std::string &error)
 {
     runs.clear();
-    const int fd = open(ListPath().c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT;
-    std::string text(Scheduler::kMaxFileBytes + 1, '\0');
-    size_t filled = 0;
-    for (;;) {
-        const ssize_t got = read(fd, text.data() + filled, text.size() - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        filled += size_t(got);
-        if (filled == text.size())
-            break;
+    std::string text;
+    // Checked before it is read: a FIFO there must not hang whoever looks at the list.
+    switch (platform::fs::ReadWholeFile(ListPath(), Scheduler::kMaxFileBytes, text)) {
+    case platform::fs::FileRefusal::None: break;
+    case platform::fs::FileRefusal::Missing: return true;
+    case platform::fs::FileRefusal::TooLarge:
+        error = "the list is larger than " + std::to_string(Scheduler::kMaxFileBytes) + " bytes";
+        return false;
+    case platform::fs::FileRefusal::NotAFile: error = "the list is not a regular file"; return false;
+    default: error = "the list cannot be read"; return false;
     }
-    close(fd);
-    text.resize(filled);
-    std::string error;
     if (!Scheduler::Parse(text, runs, error)) {
-        platform::debug::Write(platform::text::FromUtf8("[scheduler] ignoring " + ListPath() + ": " + error + "\n"));
         runs.clear();
         return false;
     }
     return true;
+}
+
+bool ReadList(std::vector<Scheduler::Run> &runs)
+{
+    std::string error;
+    if (ReadList(runs, error))
+        return true;
+    platform::debug::Write(platform::text::FromUtf8("[scheduler] ignoring " + ListPath() + ": " + error + "\n"));
+    return false;
 }
 
 bool WriteList(const std::vector<Scheduler::Run> &runs)
@@ -89,7 +93,8 @@ bool WriteList(const std::vector<Scheduler::Run> &runs)
     const std::string path = ListPath();
     const std::string temporary = path + "." + std::to_string(getpid());
     const std::string text = Scheduler::Format(runs);
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const platform::fs::OpenOptions options{platform::fs::OpenAccess::Write, true, true, false, 0600};
+    const int fd = platform::fs::OpenInDeviceRoot(temporary, options);
     if (fd < 0)
         return false;
     const bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
@@ -278,6 +283,11 @@ std::vector<Scheduler::Run> Scheduler::Runs()
     std::vector<Run> runs;
     ReadList(runs);
     return runs;
+}
+
+bool Scheduler::ReadRuns(std::vector<Run> &runs, std::string &error)
+{
+    return ReadList(runs, error);
 }
 
 bool Scheduler::NextRunTime(uint64_t &localFileTime)

@@ -34,6 +34,9 @@ public:
 
     // The kept runs, soonest first (none when the list cannot be read).
     static std::vector<Run> Runs();
+    // The same, or false with the reason when the list cannot be read (not a
+    // regular file, too large, not well formed); a missing list holds no runs.
+    static bool ReadRuns(std::vector<Run> &runs, std::string &error);
     // The soonest run's time as a local file time; false when nothing is kept.
     static bool NextRunTime(std::uint64_t &localFileTime);
     // Takes every run whose time has come off the list and starts it; the ids of the

@@ -1,6 +1,7 @@
 #include "services/http/HttpFileDownloader.h"
 
 #include "foundation/DebugPrint.h"
+#include "platform/fs/ConfinedPath.h"
 
 namespace Trelin::Services::HTTP {
 
@@ -15,7 +16,12 @@ HttpFileDownloader::HttpFileDownloader(const lodrin::WebURL &source, const lodri
                                        const lodrin::LuaObjectRef &context)
     : m_source(source), m_target(target), m_context(context), m_client(WinInetHTTPClient::Instance())
 {
-    m_request = std::make_shared<FileWebRequest>(m_client, m_source, m_target.ToString());
+    // A target outside the device root (through ".." or a link) is not opened, as the
+    // io service's file operations refuse it: the download then fails.
+    const Bstrlib::BString path = m_target.ToString();
+    std::string host;
+    const bool confined = path.length() > 0 && platform::fs::ConfinedHostPath(path.view(), host);
+    m_request = std::make_shared<FileWebRequest>(m_client, m_source, confined ? path : Bstrlib::BString());
     m_request->GetWebRequest().GetRequest().onlyIfModified = false;
 }
 

@@ -8,12 +8,14 @@
 #include <taglib/wavfile.h>
 
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string_view>
 #include <system_error>
 
 #include "platform/fs/CePath.h"
+#include "platform/fs/HostFile.h"
+
+#include <unistd.h>
 
 namespace sonorel {
 
@@ -70,15 +72,23 @@ const char *Extension(const TagLib::ByteVector &data)
 
 } // namespace
 
-std::u16string KeepEmbeddedArt(TagLib::File *file)
+TagLib::ByteVector EmbeddedCover(TagLib::File *file, const char *&extension)
 {
+    extension = nullptr;
     if (!file)
         return {};
     std::string mime;
-    const TagLib::ByteVector data = Picture(file, mime);
+    TagLib::ByteVector data = Picture(file, mime);
     if (data.isEmpty() || data.size() > kMaxEmbeddedArtBytes)
         return {};
-    const char *extension = Extension(data);
+    extension = Extension(data);
+    return extension ? data : TagLib::ByteVector();
+}
+
+std::u16string KeepEmbeddedArt(TagLib::File *file)
+{
+    const char *extension = nullptr;
+    const TagLib::ByteVector data = EmbeddedCover(file, extension);
     if (!extension)
         return {};
     char name[32];
@@ -89,13 +99,18 @@ std::u16string KeepEmbeddedArt(TagLib::File *file)
         cePath += static_cast<char16_t>(*c);
     for (const char *c = extension; *c; ++c)
         cePath += static_cast<char16_t>(*c);
-    const std::filesystem::path host = platform::fs::HostPath(cePath);
+    const std::string host = platform::fs::HostPath(cePath);
     std::error_code error;
     if (!std::filesystem::exists(host, error)) {
-        std::filesystem::create_directories(host.parent_path(), error);
-        std::ofstream out(host, std::ios::binary);
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
-        if (!out.flush())
+        std::filesystem::create_directories(std::filesystem::path(host).parent_path(), error);
+        // Never through a link: a planted one would take the picture out of the root.
+        const platform::fs::OpenOptions options{platform::fs::OpenAccess::Write, true, true, false, 0644};
+        const int fd = platform::fs::OpenInDeviceRoot(host, options);
+        if (fd < 0)
+            return {};
+        const bool written = ::write(fd, data.data(), data.size()) == ssize_t(data.size());
+        ::close(fd);
+        if (!written)
             return {};
     }
     return cePath;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include <taglib/tbytevector.h>
+
 namespace TagLib {
 class File;
 }
@@ -13,6 +15,10 @@ namespace sonorel {
 
 // Covers larger than this are not kept (a hostile or broken tag).
 inline constexpr std::size_t kMaxEmbeddedArtBytes = 4 << 20;
+
+// The song's cover picture with its extension (".png", ".jpg" from its own first
+// bytes); empty, with a null extension, when it has none that is kept.
+TagLib::ByteVector EmbeddedCover(TagLib::File *file, const char *&extension);
 
 // The device path of the song's kept cover, or "" when it has none (or one that is
 // too large or of an unknown kind). The same picture is kept once.

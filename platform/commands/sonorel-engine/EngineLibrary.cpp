@@ -1,11 +1,11 @@
 #include "EngineLibrary.h"
 
 #include "EmbeddedArt.h"
+#include "SongProbe.h"
+#include "SongTags.h"
 
 #include <sndfile.h>
 #include <taglib/fileref.h>
-#include <taglib/tag.h>
-#include <taglib/tpropertymap.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -54,11 +54,6 @@ PropValue Int(std::uint32_t id, std::int32_t value)
     return v;
 }
 
-std::u16string FromTag(const TagLib::String &s)
-{
-    return platform::text::FromUtf8(s.to8Bit(true));
-}
-
 bool Playable(const std::filesystem::path &p)
 {
     std::string ext = p.extension().string();
@@ -94,22 +89,14 @@ std::vector<Song> ScanFolder(const std::u16string &folder)
         std::replace(relative.begin(), relative.end(), '/', '\\');
         Song song;
         song.path = platform::text::FromUtf8(relative);
-        TagLib::FileRef file(it->path().c_str());
-        if (!file.isNull() && file.tag()) {
-            const TagLib::Tag *tag = file.tag();
-            song.title = FromTag(tag->title());
-            song.artist = FromTag(tag->artist());
-            song.album = FromTag(tag->album());
-            song.genre = FromTag(tag->genre());
-            song.track = static_cast<std::int32_t>(tag->track());
-            const TagLib::PropertyMap props = file.file()->properties();
-            if (props.contains("COMPOSER") && !props["COMPOSER"].isEmpty())
-                song.composer = FromTag(props["COMPOSER"].front());
-        }
+        // A file that does not look like its kind within a few bounded reads would
+        // cost the tag reader a walk through all of it: it is left out.
+        if (!WorthReading(it->path().string(), it->path().extension().string()))
+            continue;
+        const TagLib::FileRef file(it->path().c_str(), true, TagLib::AudioProperties::Fast);
+        ReadTags(file, song);
         if (!file.isNull())
             song.art = KeepEmbeddedArt(file.file());
-        if (!file.isNull() && file.audioProperties())
-            song.seconds = file.audioProperties()->lengthInSeconds();
         if (song.title.empty()) {
             // Tags TagLib does not see (a WAV file's INFO list) as the decoder reads them.
             SF_INFO info{};

@@ -63,7 +63,11 @@ int Clock(const std::vector<std::string> &args)
 int Schedule(const std::vector<std::string> &args)
 {
     trelin_device::ExpectCount(args, 0, 0, "schedule");
-    for (const Scheduler::Run &run : Scheduler::Runs())
+    std::vector<Scheduler::Run> runs;
+    std::string error;
+    if (!Scheduler::ReadRuns(runs, error))
+        throw std::runtime_error("schedule: " + error);
+    for (const Scheduler::Run &run : runs)
         std::printf("%s\t%s\n", Scheduler::FormatTime(run.at).c_str(), platform::text::ToUtf8(run.program).c_str());
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "platform/commands/trelin-device/CommandArguments.h"
 #include "platform/commands/trelin-device/DeviceCommand.h"
+#include "platform/fs/HostFile.h"
 #include "platform/pim/ContactSchema.h"
 #include "platform/pim/ContactStore.h"
 #include "platform/pim/MessageCompose.h"
@@ -56,18 +57,15 @@ int Sms(const std::vector<std::string> &args)
 
 std::string ReadFile(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read \"" + path + "\"");
-    in.seekg(0, std::ios::end);
-    const auto size = in.tellg();
-    if (size < 0 || std::uint64_t(size) > platform::pim::kMaxMessageBodyBytes)
+    std::string bytes;
+    switch (platform::fs::ReadWholeFile(path, platform::pim::kMaxMessageBodyBytes, bytes)) {
+    case platform::fs::FileRefusal::None: return bytes;
+    case platform::fs::FileRefusal::TooLarge:
         throw std::runtime_error("\"" + path + "\" is larger than " +
                                  std::to_string(platform::pim::kMaxMessageBodyBytes) + " bytes");
-    in.seekg(0);
-    std::string bytes(std::size_t(size), '\0');
-    in.read(bytes.data(), size);
-    return bytes;
+    case platform::fs::FileRefusal::NotAFile: throw std::runtime_error("\"" + path + "\" is not a regular file");
+    default: throw std::runtime_error("cannot read \"" + path + "\"");
+    }
 }
 
 // mail receive FILE.eml [ACCOUNT] | mail queue FILE.eml [ACCOUNT] | mail sync [ACCOUNT] | mail events |

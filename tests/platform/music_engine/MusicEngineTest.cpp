@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include "platform/cedb/CeTable.h"
 #include "platform/cedb/CeVolume.h"
@@ -162,6 +164,47 @@ TEST(MusicEngineTest, IndexesPlaysAndFollowsCommands)
         guard.pid = 0;
     EXPECT_EQ(0, code);
     EXPECT_EQ(7u, Engine(u"status"));
+}
+
+TEST(MusicEngineTest, AHugeFileWithoutAudioCostsLittleAndTheOthersAreIndexed)
+{
+    std::filesystem::remove_all(platform::fs::HostPath(u"\\My Documents\\My Music"));
+    WriteTone(u"\\My Documents\\My Music\\Tone A.wav", 1);
+    // 2 GiB without a single frame (sparse: it takes no room), which the tag reader
+    // would search from end to end.
+    for (const char *name : {"/Silence.mp3", "/Silence.ogg", "/Silence.flac"}) {
+        const std::string huge = platform::fs::HostPath(u"\\My Documents\\My Music") + name;
+        const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t(2) << 30), 0);
+        ::close(fd);
+    }
+    platform::process::ProgramTable::Instance().Map(u"\\Windows\\Sonorel_eng.exe", platform::text::FromUtf8(TRELIN_MUSIC_ENGINE));
+    const auto started = platform::process::StartProgram(u"\\Windows\\Sonorel_eng.exe", u"minimize");
+    ASSERT_TRUE(started) << started.message;
+    EngineGuard guard{started.pid};
+    // Indexing one small song takes a moment; the deadline is far beyond that.
+    ASSERT_TRUE(WaitFor([] { return Engine(u"status") == 2; }, std::chrono::seconds(60))) << Engine(u"status");
+
+    std::uint32_t error = 0;
+    auto volume = platform::cedb::CeVolume::Mount(u"\\Application Data\\Qxv\\Sonorel_Eng\\Sonorel_Eng.vol", error);
+    ASSERT_TRUE(volume) << error;
+    auto songs = volume->OpenDatabase(u"device", nullptr, error);
+    ASSERT_TRUE(songs);
+    EXPECT_EQ(1u, songs->RecordCount()) << "the tone alone: the files without audio are left out";
+    constexpr std::uint32_t kPath = 31u;
+    std::vector<platform::cedb::PropValue> values;
+    ASSERT_NE(0u, songs->Seek(platform::cedb::Seek::First));
+    ASSERT_TRUE(songs->ReadRecordProps({kPath}, values));
+    ASSERT_FALSE(values.empty());
+    EXPECT_NE(values[0].text.find(u"Tone A.wav"), std::u16string::npos) << platform::text::ToUtf8(values[0].text);
+
+    platform::window::PostMessage(platform::window::FindWindow(u"SONOREL_ENG"), 0x0010, 0, 0);
+    int code = -1;
+    if (platform::process::WaitForProgram(started.pid, 20000, &code))
+        guard.pid = 0;
+    for (const char *name : {"/Silence.mp3", "/Silence.ogg", "/Silence.flac"})
+        std::filesystem::remove(platform::fs::HostPath(u"\\My Documents\\My Music") + name);
 }
 
 } // namespace

@@ -8,9 +8,12 @@
 #include "platform/power/SystemPowerState.h"
 #include "platform/process/RuntimeFolder.h"
 #include "platform/process/Scheduler.h"
+#include "tests/support/DeviceTool.h"
 #include "tests/support/PeerProcess.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -122,6 +125,31 @@ TEST(SystemPowerStateTest, AResumeStartsWhatIsDueWhileResuming)
     EXPECT_EQ(state, u"on") << "awake once the woken programs are done";
     EXPECT_TRUE(platform::process::Scheduler::Runs().empty());
     platform::clock::SetDeviceClockOffset(0);
+}
+
+TEST(SystemPowerStateTest, StateFilesThatAreNoFilesOrLinksNeitherHangNorLeadWritesOut)
+{
+    const std::string state = platform::process::RuntimePath("state/power-state");
+    const std::string record = platform::process::RuntimePath("state/power.log");
+    const std::string outside = platform::fs::DeviceRoot() + "/outside-power";
+    fs::create_directories(outside);
+    std::ofstream(outside + "/kept.txt") << "kept\n";
+    fs::remove(state);
+    fs::remove(record);
+    // A FIFO as the state: asking for it must answer at once.
+    ASSERT_EQ(mkfifo(state.c_str(), 0600), 0);
+    const BoundedRun asked = RunOnDeviceRootWithin(TRELIN_DEVICE_PROGRAM, platform::fs::DeviceRoot(), {"power"}, 60);
+    EXPECT_FALSE(asked.killed) << "still waiting on the state";
+    EXPECT_EQ(asked.status, 1) << asked.errors;
+    // A link as the record: the state is stored, the record never written through it.
+    fs::create_symlink(outside + "/kept.txt", record);
+    const BoundedRun set = RunOnDeviceRootWithin(TRELIN_DEVICE_PROGRAM, platform::fs::DeviceRoot(), {"power", "on"}, 60);
+    EXPECT_FALSE(set.killed);
+    EXPECT_EQ(set.status, 0) << set.errors;
+    std::ifstream kept(outside + "/kept.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept\n");
+    fs::remove(record);
+    fs::remove_all(outside);
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <chrono>
 #include <thread>
 
@@ -144,6 +147,44 @@ TEST(NamedEventTest, NamesStayInsideTheRuntimeFolder)
     const std::string state = platform::process::RuntimeFolder() + "/events/SYSTEM%002F%002E%002E%002FShellAPIReady.state";
     ASSERT_EQ(stat(state.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(NamedEventTest, AStateFileThatIsALinkOrNoFileIsNeverWrittenThrough)
+{
+    // The folder made as the events make it.
+    const std::string probe = platform::process::RuntimePath("events/probe");
+    const std::string events = probe.substr(0, probe.size() - std::string("probe").size());
+    const std::string outside = platform::fs::DeviceRoot() + "/outside-events";
+    std::filesystem::create_directories(outside);
+    auto contents = [](const std::string &path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    struct Case {
+        const char *what;
+        const char *suffix; // of the file put in place
+        std::function<void(const std::string &at)> put;
+    } cases[] = {
+        {"a state linked to a file outside", ".state",
+         [&](const std::string &at) { std::filesystem::create_symlink(outside + "/kept.txt", at); }},
+        {"a dangling state link", ".state",
+         [&](const std::string &at) { std::filesystem::create_symlink(outside + "/made.txt", at); }},
+        {"a holders file linked outside", ".holders",
+         [&](const std::string &at) { std::filesystem::create_symlink(outside + "/kept.txt", at); }},
+        {"a state that is a FIFO", ".state", [](const std::string &at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(outside + "/kept.txt", std::ios::binary) << "kept";
+        const std::string name = "Planted_" + std::to_string(n++);
+        c.put(events + name + c.suffix);
+        auto event = NamedEvent::Create(std::u16string(name.begin(), name.end()), true, true);
+        EXPECT_EQ(event, nullptr);
+        EXPECT_EQ(contents(outside + "/kept.txt"), "kept");
+        EXPECT_FALSE(std::filesystem::exists(outside + "/made.txt"));
+    }
+    std::filesystem::remove_all(outside);
 }
 
 TEST(NamedEventTest, WaitingForSeveralTakesTheFirstSignalled)

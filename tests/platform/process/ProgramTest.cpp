@@ -5,10 +5,15 @@
 #include "platform/process/ProgramTable.h"
 #include "platform/process/RuntimeFolder.h"
 #include "platform/text/Utf.h"
+#include "tests/support/FifoRelease.h"
 #include "tests/support/PeerProcess.h"
 #include "tests/support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -119,6 +124,49 @@ TEST_F(ProgramTest, NamesResolveThroughTheTable)
     EXPECT_FALSE(process::ProgramTable::Instance().Resolve(u"\\Windows\\ctlpnl.exe").empty());
     std::ofstream(root / "Windows" / "programs.txt") << "cprog.exe\t\\Windows\\nothing.exe\n";
     EXPECT_TRUE(process::ProgramTable::Instance().Resolve(u"cprog.exe").empty()) << "a target that is not there";
+}
+
+TEST_F(ProgramTest, TheTableFileIsReadOnlyWhenItIsAFileWithinItsLimit)
+{
+    const std::string table = (root / "Windows" / "programs.txt").string();
+    const std::string line = "ctlpnl.exe\t\\Windows\\tmail.exe\n";
+    auto resolves = [] { return !process::ProgramTable::Instance().Resolve(u"ctlpnl.exe").empty(); };
+
+    // A FIFO: a plain open would wait for a writer for good, on every launch.
+    fs::remove(table);
+    ASSERT_EQ(mkfifo(table.c_str(), 0600), 0);
+    bool resolved = true;
+    EXPECT_TRUE(testsupport::ReturnsWithoutWaitingOn(table, resolves, resolved)) << "the lookup waits on the FIFO";
+    EXPECT_FALSE(resolved);
+    fs::remove(table);
+
+    // The mapping last in a table of exactly 1 MiB is found; the same mapping first
+    // in a table one byte larger is not, since the whole table is refused unread.
+    constexpr std::size_t kLimit = 1 << 20;
+    std::string text = std::string(kLimit - line.size() - 1, '#') + "\n" + line;
+    std::ofstream(table, std::ios::binary) << text;
+    EXPECT_TRUE(resolves());
+    std::ofstream(table, std::ios::binary) << line << std::string(kLimit - line.size(), '#') << "\n";
+    EXPECT_FALSE(resolves());
+    fs::remove(table);
+}
+
+TEST(ProgramTableText, FindsTheFirstLineThatNamesTheProgram)
+{
+    struct Case {
+        const char *table;
+        const char16_t *folded;
+        const char16_t *target;
+    } cases[] = {
+        {"a.exe\t\\Windows\\x.exe\n", u"A.EXE", u"\\Windows\\x.exe"},
+        {"# a.exe\tno\n\nA.EXE\t \"/bin/true\" \r\n", u"A.EXE", u"/bin/true"},
+        {"\\Windows\\a.exe\t/bin/a\nb.exe\t/bin/b", u"A.EXE", u"/bin/a"}, // by its file name
+        {"a.exe /bin/a\n", u"A.EXE", u""},                                    // no tab
+        {"a.exe\t/bin/first\na.exe\t/bin/second\n", u"A.EXE", u"/bin/first"},
+        {"", u"A.EXE", u""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(process::ProgramTable::FindInTable(c.table, c.folded), c.target) << c.table;
 }
 
 TEST_F(ProgramTest, AMissingProgramFailsNamingIt)

@@ -7,9 +7,13 @@
 #include "platform/process/Program.h"
 #include "platform/process/Scheduler.h"
 #include "platform/process/SchedulerWatch.h"
+#include "tests/support/DeviceTool.h"
+#include "tests/support/FifoRelease.h"
 #include "tests/support/PeerProcess.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -185,6 +189,80 @@ TEST_F(SchedulerTest, TheWatchStartsRunsOnTimeWhileTheDeviceIsAwake)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(watch.Started(), 1);
     EXPECT_TRUE(Scheduler::Runs().empty());
+}
+
+TEST_F(SchedulerTest, AListThatIsNotAFileEndsTheToolsPromptlyWithAnError)
+{
+    // A FIFO, which a plain open waits on for a writer that never comes.
+    ASSERT_EQ(mkfifo((Scheduler::Folder() + "/runs.txt").c_str(), 0600), 0);
+    const std::string root = platform::fs::DeviceRoot();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char *error;
+    } cases[] = {
+        {{"schedule"}, 1, "not a regular file"},
+        {{"power", "resume"}, 0, ""}, // nothing due that can be read: the device wakes all the same
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        // The deadline only keeps a hang from holding the suite; the tools end at once.
+        const BoundedRun run = RunDeviceToolWithin(root, c.args, 60);
+        EXPECT_FALSE(run.killed) << "still waiting on the list";
+        EXPECT_EQ(run.status, c.status) << run.errors;
+        EXPECT_NE(run.errors.find(c.error), std::string::npos) << run.errors;
+    }
+    std::vector<Scheduler::Run> runs{Scheduler::Run{}};
+    EXPECT_TRUE(testsupport::ReturnsWithoutWaitingOn(Scheduler::Folder() + "/runs.txt", Scheduler::Runs, runs));
+    EXPECT_TRUE(runs.empty());
+    const pclock::SystemTime midnight = At(2025, 1, 1, 0, 0, 0);
+    // As a spoilt list is, the FIFO is replaced by the next registration.
+    bool registered = false;
+    EXPECT_TRUE(testsupport::ReturnsWithoutWaitingOn(
+        Scheduler::Folder() + "/runs.txt",
+        [&midnight] { return Scheduler::RunAppAtTime(u"\\Windows\\alarm.exe", &midnight); }, registered));
+    EXPECT_TRUE(registered);
+    EXPECT_EQ(Scheduler::Runs().size(), 1u);
+}
+
+TEST_F(SchedulerTest, NoLinkInTheSchedulersFolderLeadsAWriteOutOfTheRoot)
+{
+    const std::string outside = platform::fs::DeviceRoot() + "-outside";
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    const std::string folder = Scheduler::Folder();
+    const pclock::SystemTime midnight = At(2025, 1, 1, 0, 0, 0);
+    struct Case {
+        const char *what;
+        const char *name; // in the scheduler's folder
+        std::string target;
+    } cases[] = {
+        {"a dangling lock", "runs.lock", outside + "/made.lock"},
+        {"a lock linked to a file outside", "runs.lock", outside + "/kept.txt"},
+        {"a temporary list linked outside", nullptr, outside + "/made.txt"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::ofstream(outside + "/kept.txt") << "kept";
+        const std::string name = c.name ? c.name : "runs.txt." + std::to_string(getpid());
+        fs::create_symlink(c.target, folder + "/" + name);
+        EXPECT_FALSE(Scheduler::RunAppAtTime(u"\\Windows\\alarm.exe", &midnight));
+        EXPECT_FALSE(fs::exists(outside + "/made.lock"));
+        EXPECT_FALSE(fs::exists(outside + "/made.txt"));
+        std::ifstream kept(outside + "/kept.txt");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+        EXPECT_TRUE(fs::is_symlink(folder + "/" + name)) << "the link itself stays";
+    }
+    // The folder itself a link out: nothing is written there either.
+    fs::remove_all(folder);
+    fs::create_directory_symlink(outside, folder);
+    EXPECT_FALSE(Scheduler::RunAppAtTime(u"\\Windows\\alarm.exe", &midnight));
+    EXPECT_FALSE(fs::exists(outside + "/runs.lock"));
+    EXPECT_FALSE(fs::exists(outside + "/runs.txt"));
+    fs::remove(folder);
+    fs::remove_all(outside);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/fs/CePath.h"
+#include "platform/text/Utf.h"
 #include "services/http/HttpFileDownloader.h"
 
 using namespace httptest;
@@ -148,6 +149,38 @@ TEST_F(FileDownloaderTest, ATargetThatCannotBeWrittenFails)
     downloader->StartDownload();
     ASSERT_TRUE(ui.RunUntil([&] { return done.count > 0; }));
     EXPECT_EQ(done.status, FileDownloadStatus::Failed);
+}
+
+TEST_F(FileDownloaderTest, ATargetReachedThroughALinkOutOfTheRootFailsAndWritesNothingThere)
+{
+    namespace stdfs = std::filesystem;
+    const std::string outside = platform::fs::HostPath(u"\\") + "-outside";
+    stdfs::remove_all(outside);
+    stdfs::create_directories(outside);
+    std::ofstream(outside + "/kept.bin", std::ios::binary) << "kept";
+    stdfs::create_directories(platform::fs::HostPath(u"\\net"));
+    stdfs::create_directory_symlink(outside, platform::fs::HostPath(u"\\net") + "/outlink");
+    std::ofstream(platform::fs::HostPath(u"\\net") + "/kept.bin", std::ios::binary) << "kept";
+    const char16_t *targets[] = {
+        u"\\net\\outlink\\x.bin",       // a new file in the linked folder
+        u"\\net\\outlink\\kept.bin",    // an existing one there
+        u"\\net\\..\\..\\x.bin",         // climbing above the root
+    };
+    for (const char16_t *target : targets) {
+        SCOPED_TRACE(platform::text::ToUtf8(target));
+        Completion done;
+        auto downloader = Make(server.Url("/raw/100"), target, done);
+        downloader->StartDownload();
+        ASSERT_TRUE(ui.RunUntil([&] { return done.count > 0; }));
+        EXPECT_EQ(done.status, FileDownloadStatus::Failed);
+    }
+    EXPECT_FALSE(stdfs::exists(outside + "/x.bin"));
+    std::ifstream kept(outside + "/kept.bin", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+    EXPECT_EQ(std::distance(stdfs::directory_iterator(outside), stdfs::directory_iterator()), 1)
+        << "nothing, not even a partial file, was made outside";
+    stdfs::remove_all(outside);
+    stdfs::remove_all(platform::fs::HostPath(u"\\net"));
 }
 
 } // namespace

@@ -1,0 +1,275 @@
+#include "platform/fs/HostFile.h"
+
+#include "platform/fs/DeviceRoot.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::fs {
+namespace {
+
+FileRefusal Refuse(FileRefusal refusal, FileRefusal *why)
+{
+    if (why)
+        *why = refusal;
+    return refusal;
+}
+
+FileRefusal FromErrno(int error)
+{
+    switch (error) {
+    case ENOENT: return FileRefusal::Missing;
+    case ELOOP: return FileRefusal::Link;
+    case EISDIR:
+    case ENXIO: // a socket, or a FIFO with no reader when opened to write
+    case ENODEV: return FileRefusal::NotAFile;
+    default: return FileRefusal::Failed;
+    }
+}
+
+// What a name in the folder is, when opening it did not tell.
+FileRefusal Classify(int folder, const std::string &name, int error)
+{
+    struct stat info;
+    if (error == ENOTDIR && ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        return S_ISLNK(info.st_mode) ? FileRefusal::Link : FileRefusal::NotAFile;
+    return FromErrno(error);
+}
+
+int OpenRetrying(int folder, const char *name, int flags, unsigned mode)
+{
+    int fd;
+    do
+        fd = ::openat(folder, name, flags, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Splits "a/b/c" into its parts; false on "." or "..", which would leave the walk.
+bool Parts(std::string_view relative, std::string &first, std::string_view &rest)
+{
+    while (!relative.empty() && relative.front() == '/')
+        relative.remove_prefix(1);
+    const std::size_t slash = relative.find('/');
+    first = std::string(relative.substr(0, slash));
+    rest = slash == std::string_view::npos ? std::string_view() : relative.substr(slash + 1);
+    return first != "." && first != "..";
+}
+
+bool HasMoreParts(std::string_view rest)
+{
+    return rest.find_first_not_of('/') != std::string_view::npos;
+}
+
+} // namespace
+
+const char *Describe(FileRefusal refusal)
+{
+    switch (refusal) {
+    case FileRefusal::None: return "no refusal";
+    case FileRefusal::Missing: return "no such file";
+    case FileRefusal::NotAFile: return "not a regular file";
+    case FileRefusal::TooLarge: return "larger than its limit";
+    case FileRefusal::Link: return "a link where a real file or folder is needed";
+    case FileRefusal::Failed: break;
+    }
+    return "the system refused it";
+}
+
+int OpenForReading(const std::string &hostPath, std::uint64_t limit, FileRefusal *why)
+{
+    Refuse(FileRefusal::None, why);
+    // Non-blocking: opening a FIFO for reading would wait for a writer.
+    const int fd = OpenRetrying(AT_FDCWD, hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        Refuse(FromErrno(errno), why);
+        return -1;
+    }
+    struct stat info;
+    FileRefusal refusal = FileRefusal::None;
+    if (::fstat(fd, &info) != 0)
+        refusal = FileRefusal::Failed;
+    else if (!S_ISREG(info.st_mode))
+        refusal = FileRefusal::NotAFile;
+    else if (std::uint64_t(info.st_size) > limit)
+        refusal = FileRefusal::TooLarge;
+    if (refusal != FileRefusal::None) {
+        ::close(fd);
+        Refuse(refusal, why);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, 0);
+    return fd;
+}
+
+FileRefusal ReadWholeFile(const std::string &hostPath, std::size_t limit, std::string &bytes)
+{
+    bytes.clear();
+    FileRefusal why = FileRefusal::None;
+    const int fd = OpenForReading(hostPath, limit, &why);
+    if (fd < 0)
+        return why;
+    struct stat info;
+    const std::size_t expected = ::fstat(fd, &info) == 0 ? std::size_t(info.st_size) : 0;
+    // One byte past the size it had: a file that grew beyond the limit meanwhile shows.
+    std::string buffer(std::min(expected, limit) + 1, '\0');
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == buffer.size()) {
+            if (buffer.size() > limit)
+                break;
+            buffer.resize(std::min(limit + 1, buffer.size() * 2));
+        }
+        const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return FileRefusal::Failed;
+        }
+        if (got == 0)
+            break;
+        filled += std::size_t(got);
+    }
+    ::close(fd);
+    if (filled > limit)
+        return FileRefusal::TooLarge;
+    buffer.resize(filled);
+    bytes = std::move(buffer);
+    return FileRefusal::None;
+}
+
+FileRefusal ReadFileStart(const std::string &hostPath, std::size_t limit, std::string &bytes)
+{
+    bytes.clear();
+    FileRefusal why = FileRefusal::None;
+    const int fd = OpenForReading(hostPath, UINT64_MAX, &why);
+    if (fd < 0)
+        return why;
+    struct stat info;
+    const std::size_t size = ::fstat(fd, &info) == 0 ? std::size_t(info.st_size) : 0;
+    std::string buffer(std::min(size, limit), '\0');
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return FileRefusal::Failed;
+        }
+        if (got == 0)
+            break;
+        filled += std::size_t(got);
+    }
+    ::close(fd);
+    buffer.resize(filled);
+    bytes = std::move(buffer);
+    return FileRefusal::None;
+}
+
+int OpenFolderBelow(const std::string &folder, std::string_view relative, FileRefusal *why)
+{
+    Refuse(FileRefusal::None, why);
+    int dir = OpenRetrying(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (dir < 0) {
+        Refuse(FromErrno(errno), why);
+        return -1;
+    }
+    std::string part;
+    while (HasMoreParts(relative)) {
+        if (!Parts(relative, part, relative)) {
+            ::close(dir);
+            Refuse(FileRefusal::Link, why);
+            return -1;
+        }
+        const int next = OpenRetrying(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+        if (next < 0) {
+            Refuse(Classify(dir, part, errno), why);
+            ::close(dir);
+            return -1;
+        }
+        ::close(dir);
+        dir = next;
+    }
+    return dir;
+}
+
+int OpenBelow(const std::string &folder, std::string_view relative, const OpenOptions &options, FileRefusal *why)
+{
+    Refuse(FileRefusal::None, why);
+    const std::size_t slash = relative.rfind('/');
+    const std::string_view folders = slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
+    const std::string name(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
+    if (name.empty() || name == "." || name == "..") {
+        Refuse(name.empty() ? FileRefusal::NotAFile : FileRefusal::Link, why);
+        return -1;
+    }
+    const int dir = OpenFolderBelow(folder, folders, why);
+    if (dir < 0)
+        return -1;
+    int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    switch (options.access) {
+    case OpenAccess::Read: flags |= O_RDONLY; break;
+    case OpenAccess::ReadWrite: flags |= O_RDWR; break;
+    case OpenAccess::Write: flags |= O_WRONLY; break;
+    }
+    if (options.create)
+        flags |= O_CREAT;
+    if (options.append)
+        flags |= O_APPEND;
+    const int fd = OpenRetrying(dir, name.c_str(), flags, options.mode);
+    if (fd < 0) {
+        Refuse(Classify(dir, name, errno), why);
+        ::close(dir);
+        return -1;
+    }
+    ::close(dir);
+    struct stat info;
+    FileRefusal refusal = FileRefusal::None;
+    if (::fstat(fd, &info) != 0)
+        refusal = FileRefusal::Failed;
+    else if (!S_ISREG(info.st_mode))
+        refusal = FileRefusal::NotAFile;
+    // Another name of the same file may stand anywhere: writing it would write there.
+    else if (options.access != OpenAccess::Read && info.st_nlink > 1)
+        refusal = FileRefusal::Link;
+    else if (options.empty && ::ftruncate(fd, 0) != 0)
+        refusal = FileRefusal::Failed;
+    if (refusal != FileRefusal::None) {
+        ::close(fd);
+        Refuse(refusal, why);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, options.append ? O_APPEND : 0);
+    return fd;
+}
+
+bool SplitAtDeviceRoot(const std::string &hostPath, std::string &root, std::string &relative)
+{
+    std::string base = DeviceRoot();
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    if (hostPath.size() <= base.size() + 1 || hostPath.compare(0, base.size(), base) != 0 ||
+        hostPath[base.size()] != '/')
+        return false;
+    root = base;
+    relative = hostPath.substr(base.size() + 1);
+    return true;
+}
+
+int OpenInDeviceRoot(const std::string &hostPath, const OpenOptions &options, FileRefusal *why)
+{
+    std::string root, relative;
+    if (!SplitAtDeviceRoot(hostPath, root, relative)) {
+        Refuse(FileRefusal::Link, why);
+        return -1;
+    }
+    return OpenBelow(root, relative, options, why);
+}
+
+} // namespace platform::fs

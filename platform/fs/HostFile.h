@@ -1,0 +1,61 @@
+#pragma once
+// Opening the files that content, a peer or a person can put in the device root or
+// the runtime folder. A FIFO, a device or a folder where a file is wanted is
+// refused without ever waiting on it; a file larger than its reader's limit is
+// refused before a byte of it is read; and a file is created or written only
+// through real folders below the folder it belongs to, never through a link, so a
+// link planted there cannot send a write elsewhere. Readers follow links (the
+// device's programs are linked into the root), writers never do.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/fs/FileKind.h"
+
+namespace platform::fs {
+
+enum class FileRefusal {
+    None,
+    Missing,  // nothing by that name, or a folder on the way is missing
+    NotAFile, // a folder, FIFO, socket or device
+    TooLarge, // more bytes than the reader's limit
+    Link,     // a link (or "." or "..") where a writer needs a real folder or file
+    Failed,   // anything else the system refused
+};
+
+// A short text for error messages ("not a regular file").
+const char *Describe(FileRefusal refusal);
+
+// A descriptor (close-on-exec, blocking) of an existing regular file of at most
+// `limit` bytes, or -1 with the reason in `why`.
+int OpenForReading(const std::string &hostPath, std::uint64_t limit, FileRefusal *why = nullptr);
+
+// The whole of a regular file of at most `limit` bytes; `bytes` is left empty on a
+// refusal. A file that grows past the limit while it is read is refused too.
+FileRefusal ReadWholeFile(const std::string &hostPath, std::size_t limit, std::string &bytes);
+
+// At most the first `limit` bytes of a regular file of any size (a log read from
+// its start); `bytes` is left empty on a refusal.
+FileRefusal ReadFileStart(const std::string &hostPath, std::size_t limit, std::string &bytes);
+
+// A descriptor of the folder `relative` ("a/b", "" for the folder itself) below
+// `folder` (a host path, taken as it is), reached without following any link
+// below `folder`; -1 with the reason otherwise. Missing folders are not made.
+int OpenFolderBelow(const std::string &folder, std::string_view relative, FileRefusal *why = nullptr);
+
+// Opens the regular file `relative` below `folder` as OpenRegularFile does, but
+// with no link followed from `folder` down (the last part included): a missing
+// file is made (options.mode) when options.create asks for it.
+int OpenBelow(const std::string &folder, std::string_view relative, const OpenOptions &options,
+              FileRefusal *why = nullptr);
+
+// The same below the device root, for a host path that HostPath gave (a path that
+// is not inside the root is refused).
+int OpenInDeviceRoot(const std::string &hostPath, const OpenOptions &options, FileRefusal *why = nullptr);
+
+// Splits a host path inside the device root into the root and the part below it;
+// false when the path is not below the root.
+bool SplitAtDeviceRoot(const std::string &hostPath, std::string &root, std::string &relative);
+
+} // namespace platform::fs
