@@ -2,14 +2,20 @@
 // the home page's Music entry an artist's songs, one of them played (the engine's
 // status and position advance), Next and Shuffle changing the song, and the home
 // page's player pausing it; a picture added to the pictures folder is indexed when
-// the Photos page opens and heads the album with its thumbnail.
+// the Photos page opens and heads the album with its thumbnail; the music engine
+// ends with the shell that started it, however the shell ends.
 #include "tests/shell/process/ShellProcess.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -31,6 +37,49 @@ constexpr Rgb kBarFill{240, 190, 80};
 // The first tile's picture.
 constexpr int kTileX = 20 + 4, kTileY = 66 + 4, kTileW = 132, kTileH = 92;
 constexpr Rgb kMagenta{230, 20, 200};
+
+// The music engines the shell started, by the starts it logged in its runtime folder.
+std::vector<int> EnginesStarted(const ShellProcess &shell)
+{
+    std::vector<int> pids;
+    std::ifstream file(shell.Base() + "/run/process-starts.log");
+    for (std::string line; std::getline(file, line);) {
+        std::istringstream fields(line);
+        int pid = 0, error = 0;
+        std::string program;
+        fields >> pid >> error >> program;
+        if (pid > 0 && program.find("Sonorel_eng") != std::string::npos)
+            pids.push_back(pid);
+    }
+    return pids;
+}
+
+// Alive: neither gone nor a zombie nobody reaped yet.
+bool Alive(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text))
+        return false;
+    const std::size_t end = text.rfind(')');
+    return end != std::string::npos && end + 2 < text.size() && text[end + 2] != 'Z';
+}
+
+// Waits until none of the processes runs any more.
+bool AllEnd(const std::vector<int> &pids, std::chrono::seconds timeout = std::chrono::seconds(15))
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        bool any = false;
+        for (int pid : pids)
+            any = any || Alive(pid);
+        if (!any)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
 
 class MusicPhotoPagesProcessTest : public ::testing::Test {
 protected:
@@ -132,11 +181,33 @@ TEST_F(MusicPhotoPagesProcessTest, TheShellEndsCleanlyAfterTheMusicPage)
     ASSERT_TRUE(Logs("music: page script ran", from));
     ASSERT_TRUE(Logs("music: list Artists 6", from, std::chrono::seconds(60))) << "the player follows the engine";
 
+    const std::vector<int> engines = EnginesStarted(shell);
+    ASSERT_FALSE(engines.empty()) << "the music page starts the engine";
+    ASSERT_TRUE(Alive(engines.front()));
+
     // The player, made by the page, ends with the application and not after it: a
     // sanitizer build reports a player ending later and fails the exit status.
     ASSERT_EQ(shell.RunInstance({"--close"}), 0) << shell.InstanceLog();
     EXPECT_EQ(shell.Wait(), 0) << shell.Log().substr(from);
     EXPECT_EQ(shell.Log().find("AddressSanitizer"), std::string::npos) << shell.Log().substr(from);
+    // The engine ends with the shell that started it.
+    EXPECT_TRUE(AllEnd(engines)) << "the music engine outlives the closed shell";
+}
+
+// A shell that did not end by itself (killed, as a test run ends it, or crashed)
+// leaves no engine behind either.
+TEST_F(MusicPhotoPagesProcessTest, TheEngineEndsWithAKilledShell)
+{
+    StartShell();
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(Tap(kHomeMusicX, kHomeMusicY), 0);
+    ASSERT_TRUE(Logs("music: list Artists 6", from, std::chrono::seconds(60)));
+    const std::vector<int> engines = EnginesStarted(shell);
+    ASSERT_FALSE(engines.empty()) << "the music page starts the engine";
+    ASSERT_TRUE(Alive(engines.front()));
+    shell.Kill(SIGKILL);
+    shell.Wait();
+    EXPECT_TRUE(AllEnd(engines)) << "the music engine outlives the killed shell";
 }
 
 // A plain picture of one colour, as a phone's camera would have left it.
