@@ -46,7 +46,11 @@ local GROUPS = {
     Genres = {VID_GENRES, FID_SONG_GENRE, VID_SONGS_OF_GENRE},
 }
 
-local function showList(result, songs, what)
+-- The song that plays (its file), for the mark on its row.
+local playingPath = ""
+
+-- `keep`: the list stays where it is scrolled (the same list, its rows marked anew).
+local function showList(result, songs, what, keep)
     shown, showsSongs = result, songs
     local count = result and result:GetCount() or 0
     set(MusicEmpty, count == 0 and "Nothing here yet" or "")
@@ -55,7 +59,7 @@ local function showList(result, songs, what)
     if not (MusicList and result) then return end
     if generator then
         generator.Collection = result
-        scroller:Top()
+        if not keep then scroller:Top() end
         return
     end
     generator = LibraryGeneratorMusicInfo(result, MusicList:GetMovie(), "pages", FIGURES.MUSIC_ROW)
@@ -112,8 +116,10 @@ local function showGroups()
     showList(db.CurGroupList, false, tab)
 end
 
-local function showSongs(name, title)
-    group = name
+local groupTitle = nil
+
+local function showSongs(name, title, keep)
+    group, groupTitle = name, title
     local where = MusicWhereConditions()
     where:AddCondition(name)
     local view = tab == "Playlists" and VID_SONGS_INFO_OF_PLAYLIST or GROUPS[tab][3]
@@ -125,7 +131,7 @@ local function showSongs(name, title)
     say("")
     if MusicPlaylists then MusicPlaylists:SetVisible(false) end
     if MusicList then MusicList:SetVisible(true) end
-    showList(db.CurMusicList, true, title or name)
+    showList(db.CurMusicList, true, title or name, keep)
 end
 
 function ShowPlaylistRow(row)
@@ -164,9 +170,12 @@ function ShowMusicRow(row)
         if swig_equals(shown:GetItem(i), record) then index = i; break end
     end
     local name = record.Title
-    set(findNode(row, "MusicRowName"), name ~= "" and name or "(unknown)")
+    local plays = showsSongs and playingPath ~= "" and record.FilePath == playingPath
+    set(findNode(row, "MusicRowName"), (plays and "▶ " or "") .. (name ~= "" and name or "(unknown)"))
     set(findNode(row, "MusicRowNote"), showsSongs and record.Artist or "")
     local bar = findNode(row, "MusicRowBar")
+    if bar then bar:SetColor(plays and Color(255, 222, 140) or Color(244, 236, 248)) end
+    if plays then trace("music: row " .. index .. " plays") end
     if bar and scroller then
         scroller:OnTap(bar, function()
             trace("music: row " .. index .. " " .. name)
@@ -184,7 +193,7 @@ local function showPlaying()
     local title = controller and controller.Title.Value or ""
     local artist = controller and controller.ArtistName.Value or ""
     if song then title, artist = song.Title, song.Artist end
-    set(MusicTitle, title ~= "" and title or "Nothing is playing")
+    set(MusicSongTitle, title ~= "" and title or "Nothing is playing")
     set(MusicArtist, artist)
     local art = song and song.ArtPath or ""
     if MusicArt then
@@ -202,6 +211,12 @@ local function showPlaying()
         set(MusicArtLabel, image and "" or "No cover")
     end
     trace("music: now playing " .. index .. " " .. title .. (art ~= "" and " with cover" or ""))
+    -- The playing row's mark moves with the song.
+    local path = song and song.FilePath or ""
+    if path ~= playingPath then
+        playingPath = path
+        if showsSongs and group then showSongs(group, groupTitle, true) end
+    end
 end
 
 local STATES = {[MP_STATUS_SEARCHING] = "Looking for music…", [MP_STATUS_STOPPED] = "Stopped",
@@ -270,16 +285,28 @@ transport(MusicPrev, "previous", function() player:Rewind() end)
 transport(MusicShuffle, "shuffle", function() player.Shuffle = not player.Shuffle end)
 transport(MusicRepeat, "repeat", function() player.Repeat = (player.Repeat + 1) % 3 end)
 
-for _, name in ipairs({"Artists", "Albums", "Genres", "Playlists"}) do
+local TABS = {"Artists", "Albums", "Genres", "Playlists"}
+
+-- The selected tab stands out from the others.
+local function markTabs()
+    for _, name in ipairs(TABS) do
+        local node = _G["MusicTab" .. name]
+        if node then node:SetColor(name == tab and Color(200, 120, 40) or Color(104, 52, 128)) end
+    end
+end
+
+for _, name in ipairs(TABS) do
     local node = _G["MusicTab" .. name]
     if node then
         node.onRelease:connect(function()
             trace("music: tab " .. name)
             tab = name
+            markTabs()
             showGroups()
         end)
     end
 end
+markTabs()
 
 -- Back leaves a group's songs for the groups, else the page.
 if application then

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "EngineLibrary.h"
 #include "EnginePlayer.h"
 #include "platform/clock/Clock.h"
@@ -219,6 +221,10 @@ struct Engine {
 };
 
 Engine *g_engine = nullptr;
+// The program that started the engine (the shell): the engine ends with it, so that
+// no engine outlives the shell that would command it (a closed or killed shell's
+// engine is handed to another parent).
+pid_t g_starter = 0;
 
 constexpr uintptr_t kCommandTimer = 2;
 constexpr std::uint32_t kArgumentDelayMs = 60;
@@ -247,6 +253,10 @@ win::LRESULT Procedure(win::HWND window, win::UINT message, win::WPARAM wParam, 
 
 void TickProc(win::HWND, win::UINT, uintptr_t, uint32_t)
 {
+    if (getppid() != g_starter) {
+        win::PostQuitMessage(0);
+        return;
+    }
     if (g_engine)
         g_engine->Tick();
 }
@@ -257,6 +267,7 @@ int main(int argc, char **argv)
 {
     (void)argc;
     (void)argv;
+    g_starter = getppid();
     reg::Key key;
     if (reg::CreateKey(reg::HKEY_LOCAL_MACHINE, kKey, key) != reg::ERROR_SUCCESS)
         return 1;

@@ -2,14 +2,21 @@
 // the home page's Music entry an artist's songs, one of them played (the engine's
 // status and position advance), Next and Shuffle changing the song, and the home
 // page's player pausing it; a picture added to the pictures folder is indexed when
-// the Photos page opens and heads the album with its thumbnail.
+// the Photos page opens and heads the album with its thumbnail; the music engine
+// ends with the shell that started it, however the shell ends.
 #include "tests/shell/process/ShellProcess.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -28,12 +35,136 @@ constexpr int kRepeatX = 386 + 37, kRepeatY = 184 + 21;
 constexpr int kListX = 20 + 200, kListTop = 280, kRowHeight = 46;
 constexpr int kBarX = 136, kBarY = 146 + 3;
 constexpr Rgb kBarFill{240, 190, 80};
+// The now-playing title and, left of the list's name, the page's heading.
+constexpr int kSongTitleX = 136, kSongTitleY = 64, kSongTitleW = 324, kSongTitleH = 30;
+constexpr int kHeadingX = 20, kHeadingY = 8, kHeadingW = 170, kHeadingH = 40;
+// The library's tabs (Artists, Albums, ...): a spot of each bar beside its label.
+constexpr int kTabX = 20 + 4, kTabStep = 110, kTabY = 234 + 4;
+constexpr Rgb kTabSelected{200, 120, 40}, kTabOther{104, 52, 128};
+// A spot of a row's bar left of its name.
+constexpr int kRowSpotX = 20 + 4, kRowSpotY = 4;
+constexpr Rgb kRowPlaying{255, 222, 140}, kRowOther{244, 236, 248};
+constexpr int kHomePlayW = 42, kHomePlayH = 40;
 // The first tile's picture.
 constexpr int kTileX = 20 + 4, kTileY = 66 + 4, kTileW = 132, kTileH = 92;
 constexpr Rgb kMagenta{230, 20, 200};
 
+// The pixels of a rectangle, row by row.
+std::vector<Rgb> Area(const shelltest::Picture &picture, int x, int y, int width, int height)
+{
+    std::vector<Rgb> pixels;
+    for (int row = y; row < y + height; ++row)
+        for (int column = x; column < x + width; ++column)
+            pixels.push_back(picture.At(column, row));
+    return pixels;
+}
+
+// Whether a light label in the rectangle reads to its end: the right third of its
+// ink reaches above the lower half of the ink's height, as letters do and the dots
+// of a label cut short ("Pa...") do not.
+bool LabelEndsInLetters(const shelltest::Picture &picture, int x, int y, int width, int height)
+{
+    auto ink = [&](int column, int row) {
+        const Rgb c = picture.At(column, row);
+        return c.r > 190 && c.g > 190 && c.b > 190;
+    };
+    int left = x + width, right = -1, top = y + height, bottom = -1;
+    for (int row = y; row < y + height; ++row)
+        for (int column = x; column < x + width; ++column)
+            if (ink(column, row)) {
+                left = std::min(left, column), right = std::max(right, column);
+                top = std::min(top, row), bottom = std::max(bottom, row);
+            }
+    if (right < left || bottom - top < 4)
+        return false;
+    const int from = right - (right - left) / 3, middle = (top + bottom) / 2;
+    for (int row = top; row < middle; ++row)
+        for (int column = from; column <= right; ++column)
+            if (ink(column, row))
+                return true;
+    return false;
+}
+
+// The music engines the shell started, by the starts it logged in its runtime folder.
+std::vector<int> EnginesStarted(const ShellProcess &shell)
+{
+    std::vector<int> pids;
+    std::ifstream file(shell.Base() + "/run/process-starts.log");
+    for (std::string line; std::getline(file, line);) {
+        std::istringstream fields(line);
+        int pid = 0, error = 0;
+        std::string program;
+        fields >> pid >> error >> program;
+        if (pid > 0 && program.find("Sonorel_eng") != std::string::npos)
+            pids.push_back(pid);
+    }
+    return pids;
+}
+
+// Alive: neither gone nor a zombie nobody reaped yet.
+bool Alive(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text))
+        return false;
+    const std::size_t end = text.rfind(')');
+    return end != std::string::npos && end + 2 < text.size() && text[end + 2] != 'Z';
+}
+
+// Waits until none of the processes runs any more.
+bool AllEnd(const std::vector<int> &pids, std::chrono::seconds timeout = std::chrono::seconds(15))
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        bool any = false;
+        for (int pid : pids)
+            any = any || Alive(pid);
+        if (!any)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 class MusicPhotoPagesProcessTest : public ::testing::Test {
 protected:
+    // Waits until a picture of the desktop satisfies the test.
+    template <class Test>
+    bool WaitForShot(Test test, std::chrono::seconds timeout = std::chrono::seconds(20))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            const shelltest::Picture picture = shell.Shot();
+            if (!picture.Empty() && test(picture))
+                return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+        }
+    }
+    // Waits until exactly the given tab is marked as the selected one.
+    bool TabSelected(int selected)
+    {
+        return WaitForShot([&](const shelltest::Picture &picture) {
+            for (int i = 0; i < 4; ++i)
+                if (!Near(picture.At(kTabX + kTabStep * i, kTop + kTabY), i == selected ? kTabSelected : kTabOther))
+                    return false;
+            return true;
+        });
+    }
+    // Waits until exactly the given row of the list is marked as the one playing.
+    bool RowPlays(int playing, int rows)
+    {
+        return WaitForShot([&](const shelltest::Picture &picture) {
+            for (int i = 0; i < rows; ++i)
+                if (!Near(picture.At(kRowSpotX, kTop + kListTop + kRowHeight * i + kRowSpotY),
+                          i == playing ? kRowPlaying : kRowOther))
+                    return false;
+            return true;
+        });
+    }
+
     ::testing::AssertionResult Logs(const std::string &text, std::size_t from,
                                     std::chrono::seconds timeout = std::chrono::seconds(40))
     {
@@ -74,6 +205,9 @@ TEST_F(MusicPhotoPagesProcessTest, ASongPlaysSkipsShufflesAndPausesFromHome)
     ASSERT_TRUE(Logs("music: page script ran", from));
     // The engine indexes the bundled songs: six artists, by name.
     ASSERT_TRUE(Logs("music: list Artists 6", from, std::chrono::seconds(60)));
+    EXPECT_TRUE(TabSelected(0)) << "the Artists tab is marked as the one shown";
+    const shelltest::Picture idle = shell.Shot();
+    ASSERT_FALSE(idle.Empty());
 
     // The second artist's songs (an album on the storage card); the first song plays.
     from = shell.LogSize();
@@ -89,6 +223,14 @@ TEST_F(MusicPhotoPagesProcessTest, ASongPlaysSkipsShufflesAndPausesFromHome)
     // The position advances, and the bar with it.
     ASSERT_TRUE(Logs("music: position 0:01 -", from));
     EXPECT_TRUE(shell.WaitForPixel(kBarX + 2, kTop + kBarY, kBarFill)) << shell.Log().substr(from);
+    // The now-playing line leaves "Nothing is playing" for the song; the heading stays.
+    EXPECT_TRUE(WaitForShot([&](const shelltest::Picture &picture) {
+        return Area(picture, kSongTitleX, kTop + kSongTitleY, kSongTitleW, kSongTitleH) !=
+                   Area(idle, kSongTitleX, kTop + kSongTitleY, kSongTitleW, kSongTitleH) &&
+               Area(picture, kHeadingX, kTop + kHeadingY, kHeadingW, kHeadingH) ==
+                   Area(idle, kHeadingX, kTop + kHeadingY, kHeadingW, kHeadingH);
+    })) << "the now-playing line does not follow the song";
+    EXPECT_TRUE(RowPlays(0, 3)) << "the playing row is not marked";
 
     // Repeat all: the short songs keep playing one after the other.
     from = shell.LogSize();
@@ -102,6 +244,7 @@ TEST_F(MusicPhotoPagesProcessTest, ASongPlaysSkipsShufflesAndPausesFromHome)
     ASSERT_TRUE(Logs("music: next", from));
     ASSERT_TRUE(Logs("music: now playing ", from));
     EXPECT_NE(first, NowPlaying(from));
+    EXPECT_TRUE(RowPlays(1, 3)) << "the mark does not move to the next song's row";
 
     // Shuffle on, and Next again changes the song.
     from = shell.LogSize();
@@ -113,11 +256,21 @@ TEST_F(MusicPhotoPagesProcessTest, ASongPlaysSkipsShufflesAndPausesFromHome)
     ASSERT_TRUE(Logs("music: now playing ", from));
     EXPECT_NE(second, NowPlaying(from));
 
+    // Another tab: the mark moves to it.
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(kTabX + kTabStep, kTabY + 10), 0);
+    ASSERT_TRUE(Logs("music: list Albums ", from));
+    EXPECT_TRUE(TabSelected(1)) << "the Albums tab is not marked as the one shown";
+
     // Home: its player says what plays and pauses it.
     from = shell.LogSize();
     ASSERT_EQ(shell.RunScreen({"key", "F2"}), 0);
     ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", from));
     ASSERT_TRUE(Logs("home: player 4 ", from));
+    // Its button reads "Pause" whole.
+    EXPECT_TRUE(WaitForShot([](const shelltest::Picture &picture) {
+        return LabelEndsInLetters(picture, kHomePlayX - 18, kTop + kHomePlayY - 20, kHomePlayW, kHomePlayH);
+    })) << "home's Play button cuts its label short";
     from = shell.LogSize();
     ASSERT_EQ(Tap(kHomePlayX, kHomePlayY), 0);
     ASSERT_TRUE(Logs("home: player play or pause", from));
@@ -132,11 +285,33 @@ TEST_F(MusicPhotoPagesProcessTest, TheShellEndsCleanlyAfterTheMusicPage)
     ASSERT_TRUE(Logs("music: page script ran", from));
     ASSERT_TRUE(Logs("music: list Artists 6", from, std::chrono::seconds(60))) << "the player follows the engine";
 
+    const std::vector<int> engines = EnginesStarted(shell);
+    ASSERT_FALSE(engines.empty()) << "the music page starts the engine";
+    ASSERT_TRUE(Alive(engines.front()));
+
     // The player, made by the page, ends with the application and not after it: a
     // sanitizer build reports a player ending later and fails the exit status.
     ASSERT_EQ(shell.RunInstance({"--close"}), 0) << shell.InstanceLog();
     EXPECT_EQ(shell.Wait(), 0) << shell.Log().substr(from);
     EXPECT_EQ(shell.Log().find("AddressSanitizer"), std::string::npos) << shell.Log().substr(from);
+    // The engine ends with the shell that started it.
+    EXPECT_TRUE(AllEnd(engines)) << "the music engine outlives the closed shell";
+}
+
+// A shell that did not end by itself (killed, as a test run ends it, or crashed)
+// leaves no engine behind either.
+TEST_F(MusicPhotoPagesProcessTest, TheEngineEndsWithAKilledShell)
+{
+    StartShell();
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(Tap(kHomeMusicX, kHomeMusicY), 0);
+    ASSERT_TRUE(Logs("music: list Artists 6", from, std::chrono::seconds(60)));
+    const std::vector<int> engines = EnginesStarted(shell);
+    ASSERT_FALSE(engines.empty()) << "the music page starts the engine";
+    ASSERT_TRUE(Alive(engines.front()));
+    shell.Kill(SIGKILL);
+    shell.Wait();
+    EXPECT_TRUE(AllEnd(engines)) << "the music engine outlives the killed shell";
 }
 
 // A plain picture of one colour, as a phone's camera would have left it.
