@@ -58,6 +58,29 @@ bool FreeImageTarget::Orient(int orientation)
     return true;
 }
 
+bool FreeImageTarget::DropOpaqueAlpha()
+{
+    if (!m_bitmap)
+        return false;
+    const FreeImageLibrary &library = FreeImage();
+    if (library.GetBPP(m_bitmap) != 32)
+        return true;
+    const unsigned width = library.GetWidth(m_bitmap), height = library.GetHeight(m_bitmap);
+    for (unsigned y = 0; y < height; ++y) {
+        const BYTE *row = library.GetScanLine(m_bitmap, int(y));
+        for (unsigned x = 0; x < width; ++x) {
+            if (row[x * 4 + FI_RGBA_ALPHA] != 0xFF)
+                return true;
+        }
+    }
+    FIBITMAP *opaque = library.ConvertTo24Bits(m_bitmap);
+    if (!opaque)
+        return false;
+    library.Unload(m_bitmap);
+    m_bitmap = opaque;
+    return true;
+}
+
 FIBITMAP *FreeImageTarget::Release() noexcept
 {
     m_height = 0;

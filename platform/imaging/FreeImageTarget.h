@@ -20,6 +20,9 @@ public:
     // Turns and mirrors the bitmap as an EXIF orientation (2 to 8) says a viewer
     // must; false when the library cannot.
     bool Orient(int orientation);
+    // Made a 24-bit bitmap when every pixel is opaque, as the picture's own format
+    // held it (a JPEG, a PNG without alpha); false when the library cannot.
+    bool DropOpaqueAlpha();
     // The bitmap, now the caller's.
     FIBITMAP *Release() noexcept;
 

@@ -82,7 +82,7 @@ HRESULT ImagingFactory::CreateImageFromBuffer(const void *data, std::size_t size
     default: return E_INVALIDARG;
     }
     // A camera's picture stands as the camera was held.
-    if (!target.Orient(header.orientation))
+    if (!target.Orient(header.orientation) || !target.DropOpaqueAlpha())
         return E_OUTOFMEMORY;
     image = std::make_shared<ImagingFactoryImage>(target.Release(), TypeOf(header.format));
     return S_OK;
