@@ -1,10 +1,9 @@
 #include "caps/Session.h"
 
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "platform/fs/CePath.h"
+#include "platform/imaging/PictureDecoder.h"
 #include "services/camera_album/AlbumLog.h"
 
 namespace caps {
@@ -36,13 +35,16 @@ bool Session::OpenFromFile(std::u16string_view path, int format)
 bool Session::OpenFromTypedFile(std::u16string_view path, int format)
 {
     Close();
-    // A stream that cannot be made ends quietly.
-    std::ifstream stream(platform::fs::HostPath(path), std::ios::binary);
-    if (!stream)
+    // Only a regular file within the kit's size is read: no wait on a FIFO, no
+    // gigabyte copied before a limit is looked at. A file that is not there ends quietly.
+    std::vector<std::uint8_t> bytes;
+    const auto read = platform::imaging::PictureDecoder::ReadFile(path, kMaxFileBytes, bytes);
+    if (read == platform::imaging::DecodeStatus::NoFile)
         return false;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    int result = KIT_OK;
-    auto picture = KitPicture::FromMemory(bytes.data(), bytes.size(), format, result);
+    int result = KIT_ERR_FILE;
+    std::unique_ptr<KitPicture> picture;
+    if (read == platform::imaging::DecodeStatus::Ok)
+        picture = KitPicture::FromMemory(bytes.data(), bytes.size(), format, result);
     return Adopt(std::move(picture), result, path);
 }
 

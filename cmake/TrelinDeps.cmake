@@ -37,6 +37,11 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 # The engine's own PNG reader (FreeType loads the same library for its glyphs).
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng16)
+# Pictures from outside (platform/imaging/PictureDecoder): JPEG and GIF linked,
+# TIFF's header only (its library and the dozen it pulls in load at the first TIFF).
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+find_package(GIF 5 REQUIRED)
+pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
 
 # HTTP transfers (libcurl), the collation and accent folding of the cities database (ICU).
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)

@@ -1,24 +1,24 @@
 #include "platform/imaging/ImagingFactory.h"
 
 #include "platform/fs/CePath.h"
-#include "platform/fs/File.h"
 #include "platform/imaging/FreeImageLibrary.h"
-#include "platform/imaging/GifWalker.h"
+#include "platform/imaging/FreeImageTarget.h"
+#include "platform/imaging/PictureDecoder.h"
 
 namespace platform::imaging {
 namespace {
 
-// Only the formats the system supports are detected; the library knows more.
-ImageType TypeOf(FREE_IMAGE_FORMAT format)
+ImageType TypeOf(PictureFormat format)
 {
     switch (format) {
-    case FIF_BMP: return ImageType::Bmp;
-    case FIF_JPEG: return ImageType::Jpeg;
-    case FIF_GIF: return ImageType::Gif;
-    case FIF_TIFF: return ImageType::Tiff;
-    case FIF_PNG: return ImageType::Png;
-    default: return ImageType::Undefined;
+    case PictureFormat::Bmp: return ImageType::Bmp;
+    case PictureFormat::Jpeg: return ImageType::Jpeg;
+    case PictureFormat::Gif: return ImageType::Gif;
+    case PictureFormat::Tiff: return ImageType::Tiff;
+    case PictureFormat::Png: return ImageType::Png;
+    case PictureFormat::Unknown: break;
     }
+    return ImageType::Undefined;
 }
 
 FREE_IMAGE_FORMAT FormatOf(ImageType type)
@@ -45,23 +45,6 @@ constexpr Encoder kEncoders[] = {
     {ImageType::Png, u"image/png", u"PNG"},
 };
 
-// The GIF reader has no header-only pass: the sides of the screen and of the first
-// frame are judged here instead, since the decoder allocates what they claim. A GIF
-// cut before its first frame is whole holds no picture and is refused too; any other
-// damage is left to the decoder, which refuses it.
-bool GifSidesWithin(const std::uint8_t *data, std::size_t size, std::uint32_t limit)
-{
-    GifWalker walker(data, size);
-    if (!walker.HasScreen())
-        return true; // too short to decode at all
-    if (walker.ScreenWidth() > limit || walker.ScreenHeight() > limit)
-        return false;
-    GifWalker::Frame first;
-    if (walker.NextFrame(first))
-        return first.width <= limit && first.height <= limit;
-    return walker.Stopped() != GifWalker::Stop::Cut;
-}
-
 bool Installed(ImageType type)
 {
     for (const Encoder &encoder : kEncoders) {
@@ -75,56 +58,34 @@ bool Installed(ImageType type)
 
 HRESULT ImagingFactory::CreateImageFromFile(std::u16string_view cePath, ImagePtr &image) const
 {
-    fs::File file;
-    if (cePath.empty() || !file.Open(cePath, fs::File::Mode::Read))
-        return E_NOTFOUND;
-    if (file.Size() <= 0 || std::size_t(file.Size()) > kMaxFileBytes)
-        return E_INVALIDARG;
-    std::vector<std::uint8_t> bytes(std::size_t(file.Size()));
-    if (file.Read(bytes.data(), int(bytes.size())) != int(bytes.size()))
-        return E_FAIL;
-    return CreateImageFromBuffer(bytes.data(), bytes.size(), image);
+    std::vector<std::uint8_t> bytes;
+    switch (PictureDecoder::ReadFile(cePath, kMaxFileBytes, bytes)) {
+    case DecodeStatus::Ok: return CreateImageFromBuffer(bytes.data(), bytes.size(), image);
+    case DecodeStatus::NoFile: return E_NOTFOUND;
+    case DecodeStatus::NoMemory: return E_OUTOFMEMORY;
+    default: return E_INVALIDARG;
+    }
 }
 
 HRESULT ImagingFactory::CreateImageFromBuffer(const void *data, std::size_t size, ImagePtr &image) const
 {
     if (!data || size == 0 || size > kMaxFileBytes)
         return E_INVALIDARG;
-    FIMEMORY *memory = FreeImage().OpenMemory(static_cast<BYTE *>(const_cast<void *>(data)), DWORD(size));
-    if (!memory)
-        return E_OUTOFMEMORY;
-    HRESULT result = E_UNSUPPORTED;
-    const FREE_IMAGE_FORMAT format = FreeImage().GetFileTypeFromMemory(memory, int(size));
-    const ImageType type = TypeOf(format);
-    if (type != ImageType::Undefined) {
-        // The header alone first: the decoder allocates whatever the sides claim.
-        result = E_INVALIDARG;
-        FreeImage().SeekMemory(memory, 0, SEEK_SET);
-        bool sizeOk = false;
-        if (format == FIF_GIF && !GifSidesWithin(static_cast<const std::uint8_t *>(data), size, kMaxSide)) {
-            // refused below
-        } else if (FIBITMAP *header = FreeImage().LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS)) {
-            sizeOk = FreeImage().GetWidth(header) > 0 && FreeImage().GetHeight(header) > 0 &&
-                     FreeImage().GetWidth(header) <= kMaxSide && FreeImage().GetHeight(header) <= kMaxSide;
-            FreeImage().Unload(header);
-        }
-        if (sizeOk) {
-            FreeImage().SeekMemory(memory, 0, SEEK_SET);
-            const int flags = format == FIF_JPEG ? JPEG_EXIFROTATE : 0;
-            FIBITMAP *bitmap = FreeImage().LoadFromMemory(format, memory, flags);
-            if (bitmap && FreeImage().HasPixels(bitmap) && FreeImage().GetWidth(bitmap) <= kMaxSide &&
-                FreeImage().GetHeight(bitmap) <= kMaxSide) {
-                image = std::make_shared<ImagingFactoryImage>(bitmap, type);
-                result = S_OK;
-            } else {
-                if (bitmap)
-                    FreeImage().Unload(bitmap);
-                result = E_FAIL;
-            }
-        }
+    const auto *bytes = static_cast<const std::uint8_t *>(data);
+    const DecodeLimits limits{kMaxSide, std::uint64_t(kMaxSide) * kMaxSide, 0, 0};
+    FreeImageTarget target;
+    PictureHeader header;
+    switch (PictureDecoder::Decode(bytes, size, limits, target, header)) {
+    case DecodeStatus::Ok: break;
+    case DecodeStatus::Unsupported: return header.width ? E_FAIL : E_UNSUPPORTED;
+    case DecodeStatus::NoMemory: return E_OUTOFMEMORY;
+    default: return E_INVALIDARG;
     }
-    FreeImage().CloseMemory(memory);
-    return result;
+    // A camera's picture stands as the camera was held.
+    if (!target.Orient(header.orientation) || !target.DropOpaqueAlpha())
+        return E_OUTOFMEMORY;
+    image = std::make_shared<ImagingFactoryImage>(target.Release(), TypeOf(header.format));
+    return S_OK;
 }
 
 HRESULT ImagingFactory::CreateBitmapFromImage(const ImagingFactoryImage &image, std::uint32_t width,

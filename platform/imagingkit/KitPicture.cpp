@@ -1,12 +1,13 @@
 #include "platform/imagingkit/KitPicture.h"
 
 #include <cstring>
-#include <fstream>
 #include <string>
 
-#include "platform/fs/CePath.h"
+#include "platform/imaging/ExifOrientation.h"
 #include "platform/imaging/FreeImageLibrary.h"
+#include "platform/imaging/FreeImageTarget.h"
 #include "platform/imaging/GifWalker.h"
+#include "platform/imaging/PictureDecoder.h"
 
 namespace platform::imagingkit {
 
@@ -16,67 +17,29 @@ struct KitPicture::Bitmap {
 
 namespace {
 
-int KitFormatOf(FREE_IMAGE_FORMAT fif)
+int KitFormatOf(imaging::PictureFormat format)
 {
-    switch (fif) {
-    case FIF_JPEG: return FORMAT_JPEG;
-    case FIF_PNG: return FORMAT_PNG;
-    case FIF_GIF: return FORMAT_GIF;
-    case FIF_BMP: return FORMAT_BMP;
+    switch (format) {
+    case imaging::PictureFormat::Jpeg: return FORMAT_JPEG;
+    case imaging::PictureFormat::Png: return FORMAT_PNG;
+    case imaging::PictureFormat::Gif: return FORMAT_GIF;
+    case imaging::PictureFormat::Bmp: return FORMAT_BMP;
     default: return 0;
     }
 }
 
-// The decoders report through FreeImage's message hook; a bad picture is an
-// ordinary result here, so the messages are dropped.
-void Quiet(FREE_IMAGE_FORMAT, const char *) {}
-
-void InstallQuiet()
-{
-    static const bool installed = [] {
-        imaging::FreeImage().SetOutputMessage(&Quiet);
-        return true;
-    }();
-    (void)installed;
-}
-
 bool ReadFile(std::u16string_view cePath, std::vector<std::uint8_t> &bytes)
 {
-    std::ifstream in(fs::HostPath(cePath), std::ios::binary);
-    if (!in)
-        return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || size > (512LL << 20))
-        return false;
-    bytes.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    return static_cast<bool>(in.read(reinterpret_cast<char *>(bytes.data()), size));
+    return imaging::PictureDecoder::ReadFile(cePath, kMaxFileBytes, bytes) == imaging::DecodeStatus::Ok;
 }
 
-// Reads the header only and checks the size before pixels are decoded.
-bool SizeAllowed(FIMEMORY *memory, FREE_IMAGE_FORMAT fif)
-{
-    FIBITMAP *header = imaging::FreeImage().LoadFromMemory(fif, memory, FIF_LOAD_NOPIXELS);
-    if (!header)
-        return false;
-    const long long pixels =
-        static_cast<long long>(imaging::FreeImage().GetWidth(header)) * imaging::FreeImage().GetHeight(header);
-    imaging::FreeImage().Unload(header);
-    imaging::FreeImage().SeekMemory(memory, 0, SEEK_SET);
-    return pixels > 0 && pixels <= kMaxPixels;
-}
-
-// The GIF reader draws every frame into a picture the size of the logical screen
-// without checking that the frame fits: a frame reaching past the screen would write
-// past the picture. Answers whether the screen is of an allowed size and every frame
-// lies inside it; a GIF cut inside a block or holding an unknown block is refused,
-// one cut between blocks is read up to its end.
+// Album GIFs are played frame by frame on their logical screen: one whose frames do
+// not all lie inside the screen, or that is cut inside a block or holds an unknown
+// block, is refused (one cut between blocks is read up to its end).
 bool GifFramesInsideScreen(const std::uint8_t *data, std::size_t size)
 {
     imaging::GifWalker walker(data, size);
     const std::uint32_t screenWidth = walker.ScreenWidth(), screenHeight = walker.ScreenHeight();
-    // Playback allocates the whole screen, whatever size the first frame reports.
     if (screenWidth == 0 || screenHeight == 0 || static_cast<long long>(screenWidth) * screenHeight > kMaxPixels)
         return false;
     imaging::GifWalker::Frame frame;
@@ -87,30 +50,26 @@ bool GifFramesInsideScreen(const std::uint8_t *data, std::size_t size)
     return walker.Stopped() == imaging::GifWalker::Stop::Trailer || walker.Stopped() == imaging::GifWalker::Stop::End;
 }
 
-FIBITMAP *Decode(const std::uint8_t *data, std::size_t size, int format, int flags, int &result)
+// Decoded within the kit's pixel limit (reduced while decoding towards wantSide a
+// side, where the format allows), in 24 bits as the kit keeps its pictures.
+FIBITMAP *Decode(const std::uint8_t *data, std::size_t size, int format, std::uint32_t wantSide, int &result)
 {
-    InstallQuiet();
-    FIMEMORY *memory = imaging::FreeImage().OpenMemory(const_cast<BYTE *>(data), static_cast<DWORD>(size));
-    if (!memory) {
-        result = KIT_ERR_MEMORY;
-        return nullptr;
-    }
-    FREE_IMAGE_FORMAT fif = imaging::FreeImage().GetFileTypeFromMemory(memory, 0);
-    if (KitFormatOf(fif) == 0 || (format != 0 && KitFormatOf(fif) != format)) {
-        imaging::FreeImage().CloseMemory(memory);
+    const int kit = KitFormatOf(imaging::PictureDecoder::Sniff(data, size));
+    if (kit == 0 || (format != 0 && kit != format) || (kit == FORMAT_GIF && !GifFramesInsideScreen(data, size))) {
         result = KIT_ERR_FORMAT;
         return nullptr;
     }
-    FIBITMAP *dib = nullptr;
-    if (SizeAllowed(memory, fif) && (fif != FIF_GIF || GifFramesInsideScreen(data, size)))
-        dib = imaging::FreeImage().LoadFromMemory(fif, memory, fif == FIF_GIF ? GIF_PLAYBACK : flags);
-    imaging::FreeImage().CloseMemory(memory);
-    if (!dib) {
-        result = KIT_ERR_FORMAT;
+    const imaging::DecodeLimits limits{0, std::uint64_t(kMaxPixels), wantSide, wantSide};
+    imaging::FreeImageTarget target;
+    imaging::PictureHeader header;
+    const imaging::DecodeStatus status = imaging::PictureDecoder::Decode(data, size, limits, target, header);
+    if (status != imaging::DecodeStatus::Ok) {
+        result = status == imaging::DecodeStatus::NoMemory ? KIT_ERR_MEMORY : KIT_ERR_FORMAT;
         return nullptr;
     }
-    FIBITMAP *rgb = imaging::FreeImage().ConvertTo24Bits(dib);
-    imaging::FreeImage().Unload(dib);
+    FIBITMAP *decoded = target.Release();
+    FIBITMAP *rgb = imaging::FreeImage().ConvertTo24Bits(decoded);
+    imaging::FreeImage().Unload(decoded);
     result = rgb ? KIT_OK : KIT_ERR_MEMORY;
     return rgb;
 }
@@ -124,13 +83,7 @@ std::uint16_t Rgb565(BYTE r, BYTE g, BYTE b)
 
 int DetectFormat(const std::uint8_t *data, std::size_t size, int &format)
 {
-    if (!data || size < 8)
-        return KIT_ERR_FORMAT;
-    InstallQuiet();
-    FIMEMORY *memory = imaging::FreeImage().OpenMemory(const_cast<BYTE *>(data), static_cast<DWORD>(size));
-    const int kit = memory ? KitFormatOf(imaging::FreeImage().GetFileTypeFromMemory(memory, 0)) : 0;
-    if (memory)
-        imaging::FreeImage().CloseMemory(memory);
+    const int kit = KitFormatOf(imaging::PictureDecoder::Sniff(data, size));
     if (kit == 0)
         return KIT_ERR_FORMAT;
     format = kit;
@@ -139,40 +92,26 @@ int DetectFormat(const std::uint8_t *data, std::size_t size, int &format)
 
 int DetectFormat(std::u16string_view cePath, int &format)
 {
-    std::ifstream in(fs::HostPath(cePath), std::ios::binary);
-    if (!in)
+    std::vector<std::uint8_t> head;
+    if (imaging::PictureDecoder::ReadFileHead(cePath, 64, head) == imaging::DecodeStatus::NoFile)
         return KIT_ERR_FILE;
-    std::uint8_t head[64] = {};
-    in.read(reinterpret_cast<char *>(head), sizeof(head));
-    return DetectFormat(head, static_cast<std::size_t>(in.gcount()), format);
+    return DetectFormat(head.data(), head.size(), format);
 }
 
 int ReadOrientation(std::u16string_view cePath, int &orientation)
 {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadFile(cePath, bytes))
+    // EXIF lies in a segment of at most 64 KiB before the first scan, after at most
+    // a few other small segments.
+    std::vector<std::uint8_t> head;
+    if (imaging::PictureDecoder::ReadFileHead(cePath, 256u << 10, head) == imaging::DecodeStatus::NoFile)
         return KIT_ERR_FILE;
-    InstallQuiet();
-    FIMEMORY *memory = imaging::FreeImage().OpenMemory(bytes.data(), static_cast<DWORD>(bytes.size()));
-    if (!memory)
-        return KIT_ERR_MEMORY;
-    const FREE_IMAGE_FORMAT fif = imaging::FreeImage().GetFileTypeFromMemory(memory, 0);
-    FIBITMAP *header = KitFormatOf(fif) ? imaging::FreeImage().LoadFromMemory(fif, memory, FIF_LOAD_NOPIXELS) : nullptr;
-    imaging::FreeImage().CloseMemory(memory);
-    if (!header)
+    if (KitFormatOf(imaging::PictureDecoder::Sniff(head.data(), head.size())) == 0)
         return KIT_ERR_FORMAT;
-    FITAG *tag = nullptr;
-    int result = KIT_ERR_NOT_FOUND;
-    if (imaging::FreeImage().GetMetadata(FIMD_EXIF_MAIN, header, "Orientation", &tag) && tag &&
-        imaging::FreeImage().GetTagType(tag) == FIDT_SHORT && imaging::FreeImage().GetTagCount(tag) >= 1) {
-        const auto value = *static_cast<const WORD *>(imaging::FreeImage().GetTagValue(tag));
-        if (value >= 1 && value <= 8) {
-            orientation = value;
-            result = KIT_OK;
-        }
-    }
-    imaging::FreeImage().Unload(header);
-    return result;
+    const int value = imaging::ExifOrientation::FromJpeg(head.data(), head.size());
+    if (value == 0)
+        return KIT_ERR_NOT_FOUND;
+    orientation = value;
+    return KIT_OK;
 }
 
 std::unique_ptr<KitPicture> KitPicture::Adopt(void *dib, int &result)
@@ -219,8 +158,7 @@ std::unique_ptr<KitPicture> KitPicture::FromFileReduced(std::u16string_view cePa
         result = KIT_ERR_ARGUMENT;
         return nullptr;
     }
-    // The JPEG decoder reduces while decoding when given the wanted size.
-    FIBITMAP *dib = Decode(bytes.data(), bytes.size(), 0, minSide << 16, result);
+    FIBITMAP *dib = Decode(bytes.data(), bytes.size(), 0, std::uint32_t(minSide), result);
     if (!dib)
         return nullptr;
     const double w = imaging::FreeImage().GetWidth(dib), h = imaging::FreeImage().GetHeight(dib);

@@ -1,6 +1,8 @@
 #pragma once
 // The photo imaging kit's codes as the album uses them: results (0 success), file
 // formats, pixel formats and quarter-turn rotation codes.
+#include <cstddef>
+
 namespace platform::imagingkit {
 
 inline constexpr int KIT_OK = 0;
@@ -27,5 +29,7 @@ inline constexpr int ROTATE_270 = 0;
 
 // No source may hold more pixels than this (a 64-megapixel picture).
 inline constexpr long long kMaxPixels = 64LL * 1024 * 1024;
+// No picture file larger than this is read (a 64-megapixel JPEG is far smaller).
+inline constexpr std::size_t kMaxFileBytes = std::size_t(64) << 20;
 
 } // namespace platform::imagingkit

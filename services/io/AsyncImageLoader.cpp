@@ -28,16 +28,14 @@ int AsyncImageLoader::Run()
     if (IsCancelled())
         return 0;
     ImagingFactory::ImagePtr picture;
-    bool large = false;
-    if (imaging::Succeeded(ImagingFactory::CreateImageFromFile(picture, m_path))) {
-        imaging::ImageInfo info;
-        if (imaging::Succeeded(picture->GetImageInfo(info)))
-            large = info.width > std::uint32_t(kLargeSide) || info.height > std::uint32_t(kLargeSide);
-    }
-    if (m_useImagingFactory || large) {
+    const imaging::HRESULT opened = ImagingFactory::CreateImageFromFile(picture, m_path);
+    // A picture is outside data: what the platform decoder reads is taken from it,
+    // whatever its size, and what it refuses never reaches the engine's own
+    // codecs. Those read only the formats the platform does not.
+    if (imaging::Succeeded(opened)) {
         if (imaging::Failed(ImagingFactory::DecodeToImage(picture, *m_image)))
             return 0;
-    } else if (!m_image->LoadFile(m_path)) {
+    } else if (opened != imaging::E_UNSUPPORTED || m_useImagingFactory || !m_image->LoadFile(m_path)) {
         return 0;
     }
     picture.reset();

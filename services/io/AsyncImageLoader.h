@@ -14,8 +14,6 @@ namespace Trelin::IO {
 
 class AsyncImageLoader : public AsyncTask {
 public:
-    static constexpr int kLargeSide = 512;
-
     AsyncImageLoader();
 
     // False while a run is in progress or for an empty path. Resize wins over rescale.
