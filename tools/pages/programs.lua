@@ -62,6 +62,7 @@ local function positionAt(x, y)
 end
 
 local dragged = nil  -- the launcher entry a finger picked up
+local held = nil  -- the parts of its tile, which follow the finger, with their places
 local pressX, pressY = 0, 0
 
 -- Whether the finger went further than a tap's wobble since it came down.
@@ -143,6 +144,15 @@ function ShowProgramTile(tile)
         pressX, pressY = Mouse.x, Mouse.y
         if showing ~= "launcher" then return end
         dragged = positionAt(Mouse.x, Mouse.y)
+        held = nil
+        local current = generator and generator:GetDataForItem(tile._parent)
+        if dragged ~= nil and current and not current.ReadOnly then
+            held = {}
+            for name, place in pairs({ProgramBack = {0, 0}, ProgramIcon = {36, 12}, ProgramName = {2, 52}}) do
+                local part = findNode(tile, name)
+                if part and part.Position then held[#held + 1] = {part, place[1], place[2]} end
+            end
+        end
         trace("programs: picked " .. tostring(dragged) .. " at " .. Mouse.x .. "," .. Mouse.y)
     end)
     scroller:OnTap(back, function()
@@ -154,10 +164,24 @@ function ShowProgramTile(tile)
     end)
 end
 
+-- Places the held tile's parts, moved by (dx, dy) from their slot.
+local function place(dx, dy)
+    for _, part in ipairs(held or {}) do
+        part[1].Position:Set(Vector3(part[2] + dx, -(part[3] + dy), 0))
+    end
+end
+
+-- The held tile follows the finger sideways; up and down the grid moves with it.
+Mouse.onMove:connect(function()
+    if held and moved() then place(Mouse.x - pressX, 0) end
+end)
+
 -- A drag that ends over another tile moves the picked entry there.
 Mouse.onUp:connect(function()
     local from = dragged
     dragged = nil
+    place(0, 0)
+    held = nil
     if from == nil or showing ~= "launcher" or not moved() then return end
     local to = positionAt(Mouse.x, Mouse.y)
     if to ~= nil and to ~= from then move(from, to) end

@@ -287,4 +287,35 @@ TEST_F(ProgramsPageProcessTest, ATileThatKeepsItsPlaceIsMarked)
     EXPECT_TRUE(Shows(kGridLeft + 4, kGridTop + 2, 40, 16, Rgb{88, 96, 116}));
 }
 
+TEST_F(ProgramsPageProcessTest, AHeldTileFollowsTheFingerSidewaysAndGoesBackWhenLetGo)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    ASSERT_TRUE(shell.Start());
+    OpenPrograms();
+    ASSERT_TRUE(Logs("programs: tile Ghost (icon)", 0));
+    const Rgb ground{232, 240, 238};
+    const auto corner = [](const shelltest::Picture &picture, int position) {
+        return picture.Dominant(kGridLeft + kTile * (position % 4) + 80, kGridTop + kTile * (position / 4) + 4 + kTop,
+                                16, 8);
+    };
+    // Ghost (first of the second row) picked up and held over the empty third slot.
+    ASSERT_EQ(shell.RunScreen({"jump", std::to_string(TileX(4)), std::to_string(TileY(4) + kTop)}), 0);
+    ASSERT_EQ(shell.RunScreen({"press"}), 0);
+    for (int step = 1; step <= 4; ++step)
+        ASSERT_EQ(shell.RunScreen({"jump", std::to_string(TileX(4) + step * kTile / 2), std::to_string(TileY(4) + kTop)}),
+                  0);
+    const bool followed = shell.WaitForPixel(kGridLeft + 2 * kTile + 88, kGridTop + kTile + 8 + kTop, kTileWhite);
+    const shelltest::Picture held = shell.Shot();
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunScreen({"release"}), 0);
+    ASSERT_TRUE(followed) << "no tile under the finger";
+    EXPECT_TRUE(Near(corner(held, 4), ground, 10)) << "Ghost's slot is empty while it is held";
+    EXPECT_TRUE(Near(corner(held, 1), kTileWhite, 10)) << "the others stay";
+
+    // Let go over no tile: Ghost is back in its slot, the order unchanged.
+    ASSERT_TRUE(shell.WaitForPixel(kGridLeft + 88, kGridTop + kTile + 8 + kTop, kTileWhite));
+    EXPECT_TRUE(Near(corner(shell.Shot(), 6), ground, 10));
+    EXPECT_EQ(shell.Log().find("programs: moved", from), std::string::npos);
+}
+
 } // namespace
