@@ -21,8 +21,11 @@ end
 -- menu's shortcuts; a tap starts the program (a failure is said on the page), a
 -- drag from one tile onto another moves it there, and the order is kept. The
 -- strip above shows the shell's own pages; a tap switches to that page.
-local function say(text)
-    if ProgramsStatus then ProgramsStatus:SetString(text) end
+-- A failure reads in red, a program that started in green.
+local function say(text, good)
+    if not ProgramsStatus then return end
+    ProgramsStatus:SetColor(good and Color(30, 140, 64) or Color(160, 40, 36))
+    ProgramsStatus:SetString(text)
 end
 
 if not (ProgramsGrid and pcall(require, "launcher_svc")) then
@@ -31,10 +34,12 @@ if not (ProgramsGrid and pcall(require, "launcher_svc")) then
     return
 end
 
+-- The page each tile of the strip opens, in the strip's order.
+local PAGE_TARGETS = FIGURES.PAGE_TARGETS
 local movie = ProgramsGrid:GetMovie()
 local scroll = require("listscroll")
 local TILE_W, TILE_H = FIGURES.TILE_W, FIGURES.TILE_H
-local GRID_LEFT, GRID_TOP = FIGURES.GRID_LEFT, FIGURES.GRID_TOP
+local GRID_LEFT, GRID_TOP, GRID_H = FIGURES.GRID_LEFT, FIGURES.GRID_TOP, FIGURES.GRID_H
 
 local launcher = CompositeManager_Instance()
 local folders = ProgramFolderManager_Instance()
@@ -57,6 +62,7 @@ local function positionAt(x, y)
 end
 
 local dragged = nil  -- the launcher entry a finger picked up
+local held = nil  -- the parts of its tile, which follow the finger, with their places
 local pressX, pressY = 0, 0
 
 -- Whether the finger went further than a tap's wobble since it came down.
@@ -106,7 +112,7 @@ local function launch(item)
     local name = item:GetName()
     if item:Launch() then
         trace("programs: started " .. name)
-        say("")
+        say("Started " .. name, true)
     else
         trace("programs: could not start " .. name)
         say("Could not start " .. name)
@@ -129,24 +135,53 @@ function ShowProgramTile(tile)
     trace("programs: tile " .. name .. (image and " (icon)" or " (no icon)"))
     local back = findNode(tile, "ProgramBack")
     if not back then return end
+    -- A launcher entry that keeps its place is greyed and says so.
+    local fixed = showing == "launcher" and item.ReadOnly
+    if fixed then back:SetColor(Color(214, 220, 224)) end
+    local mark = findNode(tile, "ProgramFixed")
+    if mark then mark:SetString(fixed and "Fixed" or "") end
     back.onPress:connect(function()
         pressX, pressY = Mouse.x, Mouse.y
         if showing ~= "launcher" then return end
         dragged = positionAt(Mouse.x, Mouse.y)
+        held = nil
+        local current = generator and generator:GetDataForItem(tile._parent)
+        if dragged ~= nil and current and not current.ReadOnly then
+            held = {}
+            for name, place in pairs({ProgramBack = {0, 0}, ProgramIcon = {36, 12}, ProgramName = {2, 52}}) do
+                local part = findNode(tile, name)
+                if part and part.Position then held[#held + 1] = {part, place[1], place[2]} end
+            end
+        end
         trace("programs: picked " .. tostring(dragged) .. " at " .. Mouse.x .. "," .. Mouse.y)
     end)
     scroller:OnTap(back, function()
-        -- A finger that went sideways moved a tile rather than tapped it.
-        if moved() then return end
+        -- A finger that went sideways moved a tile rather than tapped it; a tile
+        -- scrolled out of the grid (under the strip) is not there to tap.
+        if moved() or Mouse.y < GRID_TOP or Mouse.y >= GRID_TOP + GRID_H then return end
         local current = generator and generator:GetDataForItem(tile._parent)
         if current then launch(current) end
     end)
 end
 
+-- Places the held tile's parts, moved by (dx, dy) from their slot.
+local function place(dx, dy)
+    for _, part in ipairs(held or {}) do
+        part[1].Position:Set(Vector3(part[2] + dx, -(part[3] + dy), 0))
+    end
+end
+
+-- The held tile follows the finger sideways; up and down the grid moves with it.
+Mouse.onMove:connect(function()
+    if held and moved() then place(Mouse.x - pressX, 0) end
+end)
+
 -- A drag that ends over another tile moves the picked entry there.
 Mouse.onUp:connect(function()
     local from = dragged
     dragged = nil
+    place(0, 0)
+    held = nil
     if from == nil or showing ~= "launcher" or not moved() then return end
     local to = positionAt(Mouse.x, Mouse.y)
     if to ~= nil and to ~= from then move(from, to) end
@@ -154,6 +189,13 @@ end)
 
 local function show(which)
     showing = which
+    -- The tab of the list shown is lit, the other dimmed.
+    if ProgramsShowList then
+        ProgramsShowList:SetColor(which == "launcher" and Color(30, 128, 110) or Color(96, 110, 130))
+    end
+    if ProgramsShowFolders then
+        ProgramsShowFolders:SetColor(which == "launcher" and Color(96, 110, 130) or Color(30, 128, 110))
+    end
     local collection
     if which == "launcher" then
         collection = launcher:GetLaunchItems()
@@ -184,6 +226,26 @@ if ProgramsPages then
         strip.RecycleItems = false
         local stripLayout = TileLayout()
         stripLayout:SetItemSize(112, 96, 0)
+        -- A row of four shows at a time: a drag on the strip moves it (the
+        -- keys stay with the program tiles, so it takes no keys).
+        local stripPressed, stripDragged, stripY = false, false, 0
+        ProgramsPages.onPress:connect(function()
+            stripPressed, stripDragged, stripY = true, false, Mouse.y
+        end)
+        local function stripMove()
+            if not stripPressed then return end
+            if not stripDragged and math.abs(Mouse.y - stripY) < 8 then return end
+            stripDragged = true
+            ProgramsPages:ApplyScrollDelta(Vector3F(0, stripY - Mouse.y, 0))
+            stripY = Mouse.y
+        end
+        local function stripUp() stripPressed = false end
+        Mouse.onMove:connect(stripMove)
+        Mouse.onUp:connect(stripUp)
+        request.NavigateOutTo:connect(function()
+            Mouse.onMove:disconnect(stripMove)
+            Mouse.onUp:disconnect(stripUp)
+        end)
         function ShowPageTile(tile)
             local page = strip:GetDataForItem(tile._parent)
             if not page then return end
@@ -195,9 +257,17 @@ if ProgramsPages then
             if back then
                 back.onRelease:connect(function()
                     local current = strip:GetDataForItem(tile._parent)
-                    if current and current:Launch() then
+                    if stripDragged or not current then return end
+                    -- The page is opened here: the shell runs its test command
+                    -- line only when the text changes, so the same tile tapped
+                    -- again after coming back would do nothing through it.
+                    local target = PAGE_TARGETS[current:GetIndex() + 1]
+                    if target and navigation then
+                        trace("programs: switching to " .. current:GetName() .. " (" .. target .. ")")
+                        navigation:Navigate(URL("Trelin://" .. target))
+                    elseif current:Launch() then
                         trace("programs: switching to " .. current:GetName())
-                    elseif current then
+                    else
                         say("Could not switch to " .. current:GetName())
                     end
                 end)

@@ -2,7 +2,8 @@
 // page's Programs button to the launcher's tiles with their icons; a tap starts a
 // program (seen in the process log), the missing one says it could not start; a
 // drag moves a tile and the order is still there after the shell starts again;
-// a tile of the pages strip switches the shell to that page.
+// a tile of the pages strip switches the shell to that page, every time, and the
+// strip moves under its own drag; the tab shown is lit; a fixed tile is marked.
 #include "tests/shell/process/ShellProcess.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,8 +26,14 @@ constexpr int kProgramsButtonX = 14 + 38, kProgramsButtonY = 152 + 20;
 constexpr int kGridLeft = 16, kGridTop = 216, kTile = 112;
 constexpr int kStripLeft = 16, kStripTop = 84, kStripTile = 112;
 constexpr int kStartMenuX = 248 + 108, kStartMenuY = 184 + 14;
-constexpr Rgb kIconPlaceholder{200, 208, 212}, kTileWhite{255, 255, 255}, kFailureRed{160, 40, 36};
+constexpr int kBackX = 60, kSoftkeyY = 614 - kTop;
+constexpr Rgb kIconPlaceholder{200, 208, 212}, kTileWhite{255, 255, 255}, kFailureRed{160, 40, 36},
+              kSuccessGreen{30, 140, 64};
+// The tabs: the lit one in the page's green, the other dimmed.
+constexpr int kListTabX = 16, kTabY = 184;
+constexpr Rgb kTabLit{30, 128, 110}, kTabDim{96, 110, 130};
 
+int StripX(int position) { return kStripLeft + kStripTile * (position % 4) + 52; }
 int TileX(int position) { return kGridLeft + kTile * (position % 4) + 52; }
 int TileY(int position) { return kGridTop + kTile * (position / 4) + 40; }
 
@@ -74,6 +82,28 @@ protected:
         return false;
     }
 
+    // Waits until two pictures of the page rectangle in a row are the same (a
+    // list has stopped moving); false when it still moves after a while.
+    bool Still(int x, int y, int width, int height)
+    {
+        const auto region = [&](const shelltest::Picture &picture) {
+            std::vector<Rgb> pixels;
+            for (int j = y; j < y + height; j += 2)
+                for (int i = x; i < x + width; i += 2)
+                    pixels.push_back(picture.At(i, j + kTop));
+            return pixels;
+        };
+        std::vector<Rgb> last = region(shell.Shot());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::vector<Rgb> now = region(shell.Shot());
+            if (now == last)
+                return true;
+            last = std::move(now);
+        }
+        return false;
+    }
+
     std::string ProcessStarts() const
     {
         std::ifstream file(shell.Base() + "/run/process-starts.log");
@@ -106,6 +136,8 @@ TEST_F(ProgramsPageProcessTest, TilesShowIconsStartProgramsAndKeepTheirOrder)
     ASSERT_EQ(Tap(TileX(1), TileY(1)), 0);
     ASSERT_TRUE(Logs("programs: started Camera Roll", from));
     EXPECT_NE(ProcessStarts().find("camroll.exe"), std::string::npos) << ProcessStarts();
+    // It says so, in green.
+    EXPECT_TRUE(Shows(16, 500, 448, 32, kSuccessGreen));
 
     // The missing program says so on the page, in red.
     from = shell.LogSize();
@@ -163,6 +195,127 @@ TEST_F(ProgramsPageProcessTest, TheStartMenuShowsEveryShortcutAndAPageTileSwitch
     ASSERT_EQ(Tap(kStripLeft + kStripTile + 52, kStripTop + 40), 0);
     ASSERT_TRUE(Logs("programs: switching to Calls", from));
     ASSERT_TRUE(Logs("Navigate in complete: Trelin://calls.page", from));
+}
+
+TEST_F(ProgramsPageProcessTest, EveryTapOnAPageTileOpensItsPageAlsoAfterComingBack)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    ASSERT_TRUE(shell.Start());
+    OpenPrograms();
+    ASSERT_TRUE(Logs(" shell pages", 0));
+    // The strip's first row: home, calls, people, contact. A contact needs an
+    // id: its tile opens the people list to pick one from.
+    const struct {
+        int position;
+        const char *page;
+    } cases[] = {{1, "calls.page"}, {3, "favourites.page"}};
+    for (const auto &tile : cases) {
+        for (int visit = 0; visit < 2; ++visit) {
+            const std::size_t from = shell.LogSize();
+            ASSERT_EQ(Tap(StripX(tile.position), kStripTop + 40), 0);
+            ASSERT_TRUE(Logs(std::string("Navigate in complete: Trelin://") + tile.page, from))
+                << tile.page << " visit " << visit;
+            EXPECT_EQ(shell.Log().find("contact: no contact", from), std::string::npos);
+            const std::size_t back = shell.LogSize();
+            ASSERT_EQ(Tap(kBackX, kSoftkeyY), 0);
+            ASSERT_TRUE(Logs("Navigate in complete: Trelin://programs.page", back)) << tile.page;
+            ASSERT_TRUE(Logs(" shell pages", back));
+        }
+    }
+}
+
+TEST_F(ProgramsPageProcessTest, TheStripOfPagesMovesUnderItsOwnDragToItsLastRow)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    ASSERT_TRUE(shell.Start());
+    OpenPrograms();
+    ASSERT_TRUE(Logs(" shell pages", 0));
+    // Dragged up past its end, the strip stands at its last row: the
+    // conversation, message and compose pages.
+    for (int drag = 0; drag < 4; ++drag) {
+        ASSERT_EQ(shell.RunScreen({"drag", std::to_string(StripX(1)), std::to_string(kStripTop + 90 + kTop),
+                                   std::to_string(StripX(1)), std::to_string(kStripTop - 20 + kTop), "10", "16"}),
+                  0);
+    }
+    ASSERT_TRUE(Still(kStripLeft, kStripTop, 448, 96));
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(Tap(StripX(2), kStripTop + 40), 0);
+    ASSERT_TRUE(Logs("programs: switching to New message", from));
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://compose.page", from));
+}
+
+TEST_F(ProgramsPageProcessTest, TheTabOfTheListShownIsLit)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    ASSERT_TRUE(shell.Start());
+    OpenPrograms();
+    const struct {
+        int tapX;
+        const char *shown;
+        Rgb list, menu;
+    } cases[] = {{kStartMenuX, "programs: folders with", kTabDim, kTabLit},
+                 {kListTabX + 108, "programs: launcher with", kTabLit, kTabDim},
+                 {kStartMenuX, "programs: folders with", kTabDim, kTabLit}};
+    for (const auto &tab : cases) {
+        const std::size_t from = shell.LogSize();
+        ASSERT_EQ(Tap(tab.tapX, kTabY + 14), 0);
+        ASSERT_TRUE(Logs(tab.shown, from));
+        // A corner of each tab, clear of its label.
+        EXPECT_TRUE(shell.WaitForPixel(kListTabX + 6, kTabY + 4 + kTop, tab.list)) << tab.shown;
+        EXPECT_TRUE(shell.WaitForPixel(kStartMenuX - 100, kTabY + 4 + kTop, tab.menu)) << tab.shown;
+    }
+}
+
+TEST_F(ProgramsPageProcessTest, ATileThatKeepsItsPlaceIsMarked)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    ASSERT_TRUE(shell.Start());
+    OpenPrograms();
+    ASSERT_TRUE(Logs("programs: tile Ghost (icon)", 0));
+    // A corner of a slot's tile back, clear of icon and name.
+    const auto corner = [](const shelltest::Picture &picture, int position) {
+        return picture.Dominant(kGridLeft + kTile * (position % 4) + 80, kGridTop + kTile * (position / 4) + 4 + kTop,
+                                16, 8);
+    };
+    // Calculator (read only in the bundled launcher list) is greyed; the others are white.
+    const Rgb fixed{214, 220, 224};
+    ASSERT_TRUE(shell.WaitForPixel(kGridLeft + 88, kGridTop + 8 + kTop, fixed));
+    const shelltest::Picture picture = shell.Shot();
+    for (int position = 1; position < 5; ++position)
+        EXPECT_TRUE(Near(corner(picture, position), kTileWhite, 10)) << position;
+    // And says why.
+    EXPECT_TRUE(Shows(kGridLeft + 4, kGridTop + 2, 40, 16, Rgb{88, 96, 116}));
+}
+
+TEST_F(ProgramsPageProcessTest, AHeldTileFollowsTheFingerSidewaysAndGoesBackWhenLetGo)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    ASSERT_TRUE(shell.Start());
+    OpenPrograms();
+    ASSERT_TRUE(Logs("programs: tile Ghost (icon)", 0));
+    const Rgb ground{232, 240, 238};
+    const auto corner = [](const shelltest::Picture &picture, int position) {
+        return picture.Dominant(kGridLeft + kTile * (position % 4) + 80, kGridTop + kTile * (position / 4) + 4 + kTop,
+                                16, 8);
+    };
+    // Ghost (first of the second row) picked up and held over the empty third slot.
+    ASSERT_EQ(shell.RunScreen({"jump", std::to_string(TileX(4)), std::to_string(TileY(4) + kTop)}), 0);
+    ASSERT_EQ(shell.RunScreen({"press"}), 0);
+    for (int step = 1; step <= 4; ++step)
+        ASSERT_EQ(shell.RunScreen({"jump", std::to_string(TileX(4) + step * kTile / 2), std::to_string(TileY(4) + kTop)}),
+                  0);
+    const bool followed = shell.WaitForPixel(kGridLeft + 2 * kTile + 88, kGridTop + kTile + 8 + kTop, kTileWhite);
+    const shelltest::Picture held = shell.Shot();
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunScreen({"release"}), 0);
+    ASSERT_TRUE(followed) << "no tile under the finger";
+    EXPECT_TRUE(Near(corner(held, 4), ground, 10)) << "Ghost's slot is empty while it is held";
+    EXPECT_TRUE(Near(corner(held, 1), kTileWhite, 10)) << "the others stay";
+
+    // Let go over no tile: Ghost is back in its slot, the order unchanged.
+    ASSERT_TRUE(shell.WaitForPixel(kGridLeft + 88, kGridTop + kTile + 8 + kTop, kTileWhite));
+    EXPECT_TRUE(Near(corner(shell.Shot(), 6), ground, 10));
+    EXPECT_EQ(shell.Log().find("programs: moved", from), std::string::npos);
 }
 
 } // namespace
