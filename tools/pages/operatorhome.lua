@@ -181,6 +181,17 @@ function ShowBookmarkRow(row)
     set(findNode(row, "BookmarkRowName"), bookmark.Name)
     set(findNode(row, "BookmarkRowUrl"), bookmark.Url)
     trace("operatorhome: bookmark " .. bookmark.Name)
+    -- A tap hands the address to the browser, or says why it could not.
+    local bar = findNode(row, "BookmarkRowBar")
+    if bar and scroller then
+        scroller:OnTap(bar, function()
+            local opened, why = Shell_NavigateTo("iexplore.exe", bookmark.Url)
+            local reason = string.find(tostring(why), "not found", 1, true) and "there is no web browser on this phone"
+                           or tostring(why)
+            set(OpHomeStatus, opened and ("Opening " .. bookmark.Name) or ("Cannot open " .. bookmark.Name .. ": " .. reason))
+            trace("operatorhome: open bookmark " .. bookmark.Name .. " " .. (opened and "opened" or tostring(why)))
+        end)
+    end
 end
 
 if pcall(require, "favorites_svc") then

@@ -218,4 +218,24 @@ TEST_F(OperatorHomeProcessTest, WithoutTheRadioAndTickerLibrariesThePageSaysWhat
     EXPECT_TRUE(shell.Running());
 }
 
+TEST_F(OperatorHomeProcessTest, ATapOnAWebFavouriteOpensItOrSaysWhyNot)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    shell.PrepareDevice();
+    ASSERT_TRUE(OpenFromHome());
+    ASSERT_TRUE(Logs("operatorhome: bookmark Trelin news", 0));
+    ASSERT_TRUE(ShowsAround(kListX + 3, kListTop + 20, kRowMark));
+    // The status line under the list, empty until something is said.
+    constexpr int kStatusY = 522, kStatusHeight = 14;
+    const std::string status = Area(shell.Shot(), kListX, kStatusY, 440, kStatusHeight);
+
+    // The bundled device has no browser: the tap names the favourite and the reason.
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(Tap(kListX + 200, kListTop + 20), 0);
+    ASSERT_TRUE(Logs("operatorhome: open bookmark Trelin news ", from));
+    EXPECT_EQ(shell.Log().find("operatorhome: open bookmark Trelin news opened", from), std::string::npos);
+    EXPECT_TRUE(Changes(status, kListX, kStatusY, 440, kStatusHeight)) << "the page says why";
+    EXPECT_TRUE(shell.Running());
+}
+
 } // namespace
