@@ -79,12 +79,21 @@ else
     trace("operatorhome: no ticker service")
 end
 
--- The operator, by the SIM: read each time the page is shown, as the SIM may
--- have changed meanwhile.
+-- The operator's name is the phone's, the one home shows; only without it does
+-- the SIM's operator name it.
+local status = pcall(require, "machine_status_svc") and MachineStatus() or nil
+local function operatorName(file)
+    local name = status and status.MobileOperator.Value or ""
+    if name ~= "" then return name end
+    return file and OPERATORS[file]
+end
+
+-- The logo, by the SIM: read each time the page is shown, as the SIM may have
+-- changed meanwhile.
 local logo = nil
 local function showOperator(path)
     local file = string.match(path or "", "([^\\]+)$")
-    local name = file and OPERATORS[file]
+    local name = operatorName(file)
     local image = nil
     if path ~= "" then
         image = Image()
@@ -105,7 +114,7 @@ if pcall(require, "cril_svc") then
     logo = OperatorLogoCustomization()
     logo.OnLoadLogoComplete:connect(showOperator)
 else
-    set(OpHomeOperator, "Unknown operator")
+    set(OpHomeOperator, operatorName(nil) or "Unknown operator")
     trace("operatorhome: no logo service")
 end
 
