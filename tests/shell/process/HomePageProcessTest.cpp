@@ -214,6 +214,21 @@ TEST_F(HomePageProcessTest, TheLongestDateReadsWholeBetweenTheButtons)
     EXPECT_GT(widths[1], widths[0] + 60);
 }
 
+TEST_F(HomePageProcessTest, LeavingWithoutAPhoneHomeScreenKeepsHomeWorking)
+{
+    // No phone home screen runs here: OK to "Leave Trelin?" has nothing to bring
+    // to the front, and home must go on taking taps.
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(Softkey(kRightSoftkeyX), 0);
+    ASSERT_TRUE(Logs("dialog: asks Leave Trelin?", from));
+    ASSERT_EQ(Softkey(kLeftSoftkeyX), 0);
+    ASSERT_TRUE(Logs("dialog: ok", from));
+    ASSERT_TRUE(Logs("home: dialog answered 0", from));
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(353, 374), 0);
+    EXPECT_TRUE(Shown("Trelin://calls.page?filter=all", from));
+}
+
 TEST_F(HomePageProcessTest, TheCallsSoftkeyAndTileOpenTheSameList)
 {
     std::size_t from = shell.LogSize();
