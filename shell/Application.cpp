@@ -354,6 +354,10 @@ void Application::SetVisibility(bool visible)
         window::ShowWindow(m_window, window::SW_SHOWNORMAL);
         window::SetForegroundWindow(m_window);
     } else {
+        // Without the phone's home screen nothing comes to the front: the page
+        // would go dark under live softkeys. The shell stays as it is.
+        if (!window::FindWindow(u"DesktopExplorerWindow"))
+            return;
         window::ShowWindow(m_window, window::SW_MINIMIZE);
     }
 }

@@ -33,6 +33,22 @@ namespace {
 constexpr UINT kSetButtonInfo = platform::shell::TB_SETBUTTONINFO;
 
 bool IsNavigationKey(WPARAM key) { return key == 13 || key == 32 || (key >= 37 && key <= 40); }
+bool IsArrowKey(WPARAM key) { return key >= 37 && key <= 40; }
+
+// The key code a typed character reaches the page under: a letter's key (the
+// upper-case letter), a digit's, a control key's; any other character has no key
+// of its own and comes as code 0, so '%' or '(' is never taken for an arrow, nor
+// '[' for the Home key.
+WPARAM CharacterKeyCode(WPARAM typed)
+{
+    if (typed >= 'a' && typed <= 'z')
+        return typed - ('a' - 'A');
+    if ((typed >= 'A' && typed <= 'Z') || (typed >= '0' && typed <= '9'))
+        return typed;
+    if (typed == 8 || typed == 9 || typed == 27)
+        return typed;
+    return 0;
+}
 
 void PostToTaskBar()
 {
@@ -326,27 +342,31 @@ LRESULT MainWindow::HandleMessage(HWND handle, UINT message, WPARAM wParam, LPAR
             break;
         if (!IsNavigationKey(wParam) || !application)
             break;
+        // An arrow types nothing: its code's character ('%' to '(') is not handed on.
+        const char16_t typed = IsArrowKey(wParam) ? u'\0' : char16_t(wParam);
         bool took = false;
         if (application->IsInputAllowed())
-            took = application->SendKey(message == window::WM_KEYDOWN ? 1 : 2, unsigned(wParam), false);
+            took = application->SendKey(message == window::WM_KEYDOWN ? 1 : 2, unsigned(wParam), false, typed);
         if (!took)
             ForwardKeyToDesktop(wParam, lParam);
         movieTook(took);
         break;
     }
     case window::WM_CHAR: {
-        // A letter's code is its key's (the upper-case letter), but the page is
-        // handed the character as it was typed.
+        // The page is handed the character as it was typed, under its key's code
+        // where it has one. Return and Space came as keys already; the other codes
+        // that equal the arrows' are characters here ('%', '&', ''' and '(').
         const char16_t typed = char16_t(wParam);
         WPARAM code = wParam;
         if (code >= 'a' && code <= 'z')
             code -= 'a' - 'A';
-        if ((std::uint32_t(lParam) & (1u << 30)) || IsNavigationKey(code) || !application)
+        if ((std::uint32_t(lParam) & (1u << 30)) || code == 13 || code == 32 || !application)
             break;
+        const WPARAM keyCode = CharacterKeyCode(wParam);
         bool took = false;
         if (application->IsInputAllowed()) {
-            application->SendKey(1, unsigned(code), false, typed);
-            took = application->SendKey(2, unsigned(code), false, typed);
+            application->SendKey(1, unsigned(keyCode), false, typed);
+            took = application->SendKey(2, unsigned(keyCode), false, typed);
         }
         if (!took)
             ForwardKeyToDesktop(code, lParam);

@@ -9,7 +9,8 @@ namespace tavra {
 
 class Movie;
 
-// As Movie::ProcessKeyEvent, with the record's Char the typed character.
+// As Movie::ProcessKeyEvent, with the record's Char the typed character (empty
+// for 0: a key that types nothing).
 TAVRA_API bool ProcessTypedKeyEvent(Movie &movie, KeyboardEvent::Value event, unsigned int key, bool repeat,
                                     char16_t typed);
 

@@ -139,7 +139,7 @@ bool Movie::ProcessKeyEvent(KeyboardEvent::Value event, unsigned int key, bool r
 bool ProcessTypedKeyEvent(Movie &movie, KeyboardEvent::Value event, unsigned int key, bool repeat, char16_t typed)
 {
     Key record = MakeKey(key, repeat);
-    record.Char = Bstrlib::BString(typed);
+    record.Char = typed ? Bstrlib::BString(typed) : Bstrlib::BString();
     if (event == KeyboardEvent::Down)
         movie.GetKeyboard()->onKeyDown.invoke(record);
     else if (event == KeyboardEvent::Up)

@@ -53,10 +53,18 @@ local function showUploads()
     end
 end
 
+-- The library tells of new content once; a row still marked NEW keeps the notice.
 local function showNotice()
     local fresh = downloads:NewContentAvailable()
-    set(OperatorNotice, fresh and "New downloads are waiting" or "Nothing new")
-    trace("operator: new content " .. tostring(fresh))
+    local newRows = 0
+    if categories then
+        for i = 0, categories:GetCount() - 1 do
+            if categories:GetItem(i):GetThubmnailIsNew() then newRows = newRows + 1 end
+        end
+    end
+    local notice = (fresh or newRows > 0) and "New downloads are waiting" or "Nothing new"
+    set(OperatorNotice, notice)
+    trace("operator: new content " .. tostring(fresh) .. ", rows new " .. newRows .. ": " .. notice)
 end
 
 local function showCategories()
@@ -105,6 +113,7 @@ if OperatorNext then
         for i = 0, categories:GetCount() - 1 do downloads:SetNextThumbnail(categories:GetItem(i)) end
         trace("operator: next thumbnails")
         showCategories()
+        showNotice()
     end)
 end
 
@@ -113,12 +122,12 @@ if OperatorUpdate then
         local updated = downloads:UpdateNow()
         set(OperatorStatus, updated and "Updated" or "Could not update")
         trace("operator: update " .. tostring(updated))
-        showNotice()
         showCategories()
+        showNotice()
     end)
 end
 
-showNotice()
 showCategories()
+showNotice()
 showUploads()
 trace("operator: page script ran")

@@ -79,12 +79,21 @@ else
     trace("operatorhome: no ticker service")
 end
 
--- The operator, by the SIM: read each time the page is shown, as the SIM may
--- have changed meanwhile.
+-- The operator's name is the phone's, the one home shows; only without it does
+-- the SIM's operator name it.
+local status = pcall(require, "machine_status_svc") and MachineStatus() or nil
+local function operatorName(file)
+    local name = status and status.MobileOperator.Value or ""
+    if name ~= "" then return name end
+    return file and OPERATORS[file]
+end
+
+-- The logo, by the SIM: read each time the page is shown, as the SIM may have
+-- changed meanwhile.
 local logo = nil
 local function showOperator(path)
     local file = string.match(path or "", "([^\\]+)$")
-    local name = file and OPERATORS[file]
+    local name = operatorName(file)
     local image = nil
     if path ~= "" then
         image = Image()
@@ -105,7 +114,7 @@ if pcall(require, "cril_svc") then
     logo = OperatorLogoCustomization()
     logo.OnLoadLogoComplete:connect(showOperator)
 else
-    set(OpHomeOperator, "Unknown operator")
+    set(OpHomeOperator, operatorName(nil) or "Unknown operator")
     trace("operatorhome: no logo service")
 end
 
@@ -181,6 +190,17 @@ function ShowBookmarkRow(row)
     set(findNode(row, "BookmarkRowName"), bookmark.Name)
     set(findNode(row, "BookmarkRowUrl"), bookmark.Url)
     trace("operatorhome: bookmark " .. bookmark.Name)
+    -- A tap hands the address to the browser, or says why it could not.
+    local bar = findNode(row, "BookmarkRowBar")
+    if bar and scroller then
+        scroller:OnTap(bar, function()
+            local opened, why = Shell_NavigateTo("iexplore.exe", bookmark.Url)
+            local reason = string.find(tostring(why), "not found", 1, true) and "there is no web browser on this phone"
+                           or tostring(why)
+            set(OpHomeStatus, opened and ("Opening " .. bookmark.Name) or ("Cannot open " .. bookmark.Name .. ": " .. reason))
+            trace("operatorhome: open bookmark " .. bookmark.Name .. " " .. (opened and "opened" or tostring(why)))
+        end)
+    end
 end
 
 if pcall(require, "favorites_svc") then

@@ -93,8 +93,11 @@ local function temperature(c) return tostring(c) .. "°" end
 local LABELS = {"Today", "Tomorrow"}
 
 local function showForecast(info)
+    -- A day's box shows only with its day in it.
     for i = 0, 4 do
         for _, part in ipairs({"Name", "High", "Low", "Sky"}) do set(_G["WeatherDay" .. i .. part], "") end
+        local box = _G["WeatherDay" .. i .. "Box"]
+        if box then box:SetVisible(false) end
     end
     if not info then
         set(WeatherNow, ""); set(WeatherSky, ""); set(WeatherUpdated, "")
@@ -123,6 +126,8 @@ local function showForecast(info)
             set(_G["WeatherDay" .. shown .. "High"], temperature(point.highC))
             set(_G["WeatherDay" .. shown .. "Low"], temperature(point.lowC))
             set(_G["WeatherDay" .. shown .. "Sky"], point.conditionString)
+            local box = _G["WeatherDay" .. shown .. "Box"]
+            if box then box:SetVisible(true) end
             shown = shown + 1
         end
     end

@@ -61,7 +61,7 @@ TEST_F(MachineStatusTest, OneStatusChangeFiresEachValueThatReadsIt)
 
 TEST_F(MachineStatusTest, ValuesReadTheSeededPhone)
 {
-    EXPECT_EQ(status.MobileOperator.GetValue(), u"Trelin Mobile");
+    EXPECT_EQ(status.MobileOperator.GetValue(), u"Larkspur Mobile");
     EXPECT_EQ(status.SignalStrength.GetValue(), 75u);
     EXPECT_EQ(status.BatteryLife.GetValue(), 75u);
     EXPECT_FALSE(status.BatteryCharging.GetValue());

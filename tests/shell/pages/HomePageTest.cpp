@@ -83,7 +83,7 @@ TEST_F(HomePageTest, ShowsTheDeviceAsItChanges)
     ASSERT_EQ(page->traces.Count("Lua Error"), 0) << page->Errors();
     // As the registry seed has the phone.
     EXPECT_EQ(Shown("HomeBattery"), "75%");
-    EXPECT_EQ(Shown("HomeOperator"), "Trelin Mobile");
+    EXPECT_EQ(Shown("HomeOperator"), "Larkspur Mobile");
     EXPECT_EQ(Shown("HomeMissedCount"), "0");
     EXPECT_EQ(page->Eval("HomeSmsCount.Opacity.value"), "45") << "a zero count is dimmed";
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -151,6 +152,81 @@ TEST_F(HomePageProcessTest, EveryPageIsReachedFromHomeByTaps)
     EXPECT_TRUE(Logs("dialog: cancel", from));
     EXPECT_TRUE(Logs("home: dialog answered 1", from));
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+}
+
+// The columns of the date's line where its letters are (pixels lighter than the
+// navy ground), between the buttons on its left and right (page x 90 and 390).
+std::pair<int, int> DateInk(const Picture &picture)
+{
+    int first = -1, last = -1;
+    for (int x = 90; x < 390; ++x)
+        for (int y = 150; y < 194; ++y) {
+            const shelltest::Rgb p = picture.At(x, y + kTop);
+            if (p.r + p.g + p.b > 3 * 90) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    return {first, last};
+}
+
+TEST_F(HomePageProcessTest, TheLongestDateReadsWholeBetweenTheButtons)
+{
+    // Programs ends at page x 90, Play begins at 390. A short date, then the
+    // longest there is (the longest weekday and month, a two-digit day).
+    struct Case {
+        const char *clock;
+        const char *date;
+    } const cases[] = {
+        {"2026-05-11 10:00:00", "Monday, May 11, 2026"},
+        {"2026-09-30 10:00:00", "Wednesday, September 30, 2026"},
+    };
+    std::vector<int> widths;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.date);
+        const std::size_t from = shell.LogSize();
+        ASSERT_EQ(shell.RunDevice({"clock", "set", c.clock}), 0);
+        // Home reads the clock as it comes in (else at the next minute): to Calls and back.
+        ASSERT_EQ(Softkey(kLeftSoftkeyX), 0);
+        ASSERT_TRUE(Shown("Trelin://calls.page?filter=all", from));
+        ASSERT_EQ(Softkey(kRightSoftkeyX), 0);
+        ASSERT_TRUE(Logs(std::string(", ") + c.date, from));
+        ASSERT_TRUE(Shown("Trelin://home.page", from));
+        // The new date is drawn once the time's line shows it too.
+        std::pair<int, int> ink{-1, -1};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            const auto now = DateInk(shell.Shot());
+            if (now == ink && now.first >= 0)
+                break;
+            ink = now;
+        } while (std::chrono::steady_clock::now() < deadline);
+        ASSERT_GE(ink.first, 0) << "the date is drawn";
+        // Clear of both buttons, with room to spare: a date cut at its box's edges
+        // would end right there.
+        EXPECT_GE(ink.first, 90 + 8) << "the date keeps off Programs";
+        EXPECT_LE(ink.second, 390 - 8) << "the date keeps off Play";
+        widths.push_back(ink.second - ink.first);
+    }
+    // Whole, not cut to the width the short one had: nine more letters take room.
+    EXPECT_GT(widths[1], widths[0] + 60);
+}
+
+TEST_F(HomePageProcessTest, LeavingWithoutAPhoneHomeScreenKeepsHomeWorking)
+{
+    // No phone home screen runs here: OK to "Leave Trelin?" has nothing to bring
+    // to the front, and home must go on taking taps.
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(Softkey(kRightSoftkeyX), 0);
+    ASSERT_TRUE(Logs("dialog: asks Leave Trelin?", from));
+    ASSERT_EQ(Softkey(kLeftSoftkeyX), 0);
+    ASSERT_TRUE(Logs("dialog: ok", from));
+    ASSERT_TRUE(Logs("home: dialog answered 0", from));
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(353, 374), 0);
+    EXPECT_TRUE(Shown("Trelin://calls.page?filter=all", from));
 }
 
 TEST_F(HomePageProcessTest, TheCallsSoftkeyAndTileOpenTheSameList)

@@ -177,8 +177,10 @@ TEST_F(OperatorHomeProcessTest, TickerLogoPeopleAndBookmarksWithTheOperatorsLibr
                   0);
     EXPECT_TRUE(Logs("operatorhome: bookmark Town hall", 0));
 
-    // Another operator's SIM: back to the services and in again, the logo and name follow.
+    // Another operator's SIM, and the phone on its network: back to the services and
+    // in again, the logo and name follow.
     ASSERT_EQ(shell.RunDevice({"sim", "imsi", "001020987654321"}), 0) << ToolLog();
+    ASSERT_EQ(shell.RunDevice({"operator", "Tessel Telecom"}), 0) << ToolLog();
     from = shell.LogSize();
     ASSERT_EQ(shell.RunScreen({"key", "F1"}), 0);
     ASSERT_TRUE(Logs("Navigate in complete: Trelin://operator.page", from));
@@ -188,8 +190,9 @@ TEST_F(OperatorHomeProcessTest, TickerLogoPeopleAndBookmarksWithTheOperatorsLibr
     ASSERT_TRUE(Logs("operatorhome: operator Tessel Telecom logo \\Windows\\Trelin\\images\\operators\\tessel.png", from));
     EXPECT_TRUE(ShowsAround(kLogoCentreX, kLogoCentreY, kTesselGreen));
 
-    // No SIM at all: no logo, and the page says so.
+    // No SIM at all, so no network: no logo, no name, and the page says so.
     ASSERT_EQ(shell.RunDevice({"sim", "imsi", "none"}), 0) << ToolLog();
+    ASSERT_EQ(shell.RunDevice({"operator", ""}), 0) << ToolLog();
     from = shell.LogSize();
     ASSERT_EQ(shell.RunScreen({"key", "F1"}), 0);
     ASSERT_TRUE(Logs("Navigate in complete: Trelin://operator.page", from));
@@ -208,13 +211,71 @@ TEST_F(OperatorHomeProcessTest, WithoutTheRadioAndTickerLibrariesThePageSaysWhat
         EXPECT_NE(ToolLog().find(std::string("no ") + shell.Base() + "/" + library), std::string::npos) << ToolLog();
     ASSERT_TRUE(OpenFromHome());
     ASSERT_TRUE(Logs("operatorhome: no ticker library", 0));
-    ASSERT_TRUE(Logs("operatorhome: operator unknown logo none", 0));
+    // No logo without the radio's library; the name is the phone's.
+    ASSERT_TRUE(Logs("operatorhome: operator Larkspur Mobile logo none", 0));
     // The people and the bookmarks need no library.
     ASSERT_TRUE(Logs("operatorhome: place 0 Ana Moreira", 0));
     ASSERT_TRUE(Logs("operatorhome: bookmarks 9", 0));
     ASSERT_TRUE(Logs("operatorhome: page script ran", 0));
     // The strip holds its notice, not news.
     EXPECT_FALSE(Holds(shell.Shot(), 0, kTickerY, 480, kTickerHeight, kNews));
+    EXPECT_TRUE(shell.Running());
+}
+
+TEST_F(OperatorHomeProcessTest, HomeAndOperatorHomeNameTheSameOperator)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    shell.PrepareDevice();
+    ASSERT_EQ(shell.RunDevice({"operator-home", "libraries", OPERATOR_LIBRARY_FOLDER}), 0) << ToolLog();
+    ASSERT_TRUE(shell.Start());
+    // The name home shows, from its trace "home: signal STRENGTH NAME".
+    const auto homeName = [&](std::size_t from) {
+        const std::string log = shell.Log();
+        const std::size_t at = log.rfind("home: signal ");
+        if (at == std::string::npos || at < from)
+            return std::string("(none)");
+        const std::size_t name = log.find(' ', at + 13);
+        return log.substr(name + 1, log.find_first_of("\r\n", name) - name - 1);
+    };
+    // As the bundled device comes, then after the phone moves to another network.
+    for (const char *change : {"", "Harbour Net"}) {
+        SCOPED_TRACE(change);
+        std::size_t from = shell.LogSize();
+        if (*change) {
+            ASSERT_EQ(shell.RunDevice({"operator", change}), 0) << ToolLog();
+            ASSERT_TRUE(Logs(std::string("home: signal 75 ") + change, from));
+        } else {
+            ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", 0));
+        }
+        const std::string name = homeName(0);
+        from = shell.LogSize();
+        ASSERT_EQ(Tap(kOperatorEntryX, kOperatorEntryY), 0);
+        ASSERT_TRUE(Logs("Navigate in complete: Trelin://operator.page", from));
+        ASSERT_TRUE(OpenFromServices());
+        EXPECT_TRUE(Logs("operatorhome: operator " + name + " logo", from));
+        from = shell.LogSize();
+        ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://home.page"}), 0);
+        ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", from));
+    }
+}
+
+TEST_F(OperatorHomeProcessTest, ATapOnAWebFavouriteOpensItOrSaysWhyNot)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    shell.PrepareDevice();
+    ASSERT_TRUE(OpenFromHome());
+    ASSERT_TRUE(Logs("operatorhome: bookmark Trelin news", 0));
+    ASSERT_TRUE(ShowsAround(kListX + 3, kListTop + 20, kRowMark));
+    // The status line under the list, empty until something is said.
+    constexpr int kStatusY = 522, kStatusHeight = 14;
+    const std::string status = Area(shell.Shot(), kListX, kStatusY, 440, kStatusHeight);
+
+    // The bundled device has no browser: the tap names the favourite and the reason.
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(Tap(kListX + 200, kListTop + 20), 0);
+    ASSERT_TRUE(Logs("operatorhome: open bookmark Trelin news ", from));
+    EXPECT_EQ(shell.Log().find("operatorhome: open bookmark Trelin news opened", from), std::string::npos);
+    EXPECT_TRUE(Changes(status, kListX, kStatusY, 440, kStatusHeight)) << "the page says why";
     EXPECT_TRUE(shell.Running());
 }
 

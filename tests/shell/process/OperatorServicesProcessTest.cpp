@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,6 +86,43 @@ TEST_F(OperatorServicesProcessTest, CategoriesThumbnailsAndUploadsFromTheOperato
     ASSERT_TRUE(Logs("operator: update false", from));
     ASSERT_TRUE(Logs("operator: categories 0", from));
     EXPECT_TRUE(shell.Running());
+}
+
+TEST_F(OperatorServicesProcessTest, TheNoticeKeepsNewDownloadsWhileARowIsMarkedNew)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    shell.PrepareDevice();
+    ASSERT_EQ(shell.RunDevice({"ambrel", "libraries", OPERATOR_LIBRARY_FOLDER}), 0) << shell.InstanceLog();
+    ASSERT_TRUE(OpenFromHome());
+    ASSERT_TRUE(Logs("operator: new content true", 0));
+    // The first row's thumbnail is a new one: its row says NEW.
+    ASSERT_TRUE(Logs("operator: row Ring tones Morning Bells", 0));
+    constexpr int kNoticeX = 20, kNoticeY = 62, kNoticeWidth = 320, kNoticeHeight = 34;
+    const auto notice = [&] {
+        // Two equal pictures in a row: nothing is still being drawn.
+        std::vector<shelltest::Rgb> last;
+        for (int shots = 0; shots < 20; ++shots) {
+            const shelltest::Picture picture = shell.Shot();
+            std::vector<shelltest::Rgb> now;
+            for (int y = kNoticeY; y < kNoticeY + kNoticeHeight; ++y)
+                for (int x = kNoticeX; x < kNoticeX + kNoticeWidth; ++x)
+                    now.push_back(picture.At(x, y + kTop));
+            if (now == last)
+                break;
+            last = now;
+        }
+        return last;
+    };
+    const std::vector<shelltest::Rgb> waiting = notice();
+
+    // Update takes the library's notice (it tells of new content once); the rows
+    // still marked NEW keep the page's notice as it was.
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(Tap(kUpdateX, kUpdateY), 0);
+    ASSERT_TRUE(Logs("operator: update true", from));
+    ASSERT_TRUE(Logs("operator: new content false", from));
+    ASSERT_TRUE(Logs("operator: row Ring tones Morning Bells", from));
+    EXPECT_TRUE(notice() == waiting) << "the notice changed beside a row marked NEW";
 }
 
 TEST_F(OperatorServicesProcessTest, WithoutTheOperatorsLibrariesThePageSaysSo)

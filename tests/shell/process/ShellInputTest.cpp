@@ -176,6 +176,37 @@ TEST_F(ShellInputTest, TheWheelAndKeysReachTheirHandlers)
               (std::vector<std::string>{"key 13 -", "key 81 q", "key 75 K", "key 75 k", "key 65 A"}));
 }
 
+TEST_F(ShellInputTest, ACharacterIsToldFromAKeyByItsMessage)
+{
+    // Traces each key's code and its whole character.
+    const std::u16string script = uR"(
+Keyboard.onKeyDown:connect(function(key) trace("seen key " .. key.Code .. " [" .. key.Char .. "]") end)
+_application:SetRightSoftkey(Softkey("Right", function() trace("seen right softkey") end))
+trace("home page loaded")
+)";
+    Start({script, {}, {}});
+    // '%', '&', ''' and '(' share their numbers with the arrows, '[' with the Home
+    // key: typed, each arrives as its character under no key code; an arrow key
+    // arrives under its code and types nothing.
+    const struct {
+        const char *key;
+        const char *seen;
+    } cases[] = {
+        {"Shift_L+percent", "key 0 [%]"}, {"Shift_L+ampersand", "key 0 [&]"}, {"apostrophe", "key 0 [']"},
+        {"Shift_L+parenleft", "key 0 [(]"}, {"bracketleft", "key 0 [[]"}, {"a", "key 65 [a]"},
+        {"Left", "key 37 []"}, {"Up", "key 38 []"}, {"Right", "key 39 []"}, {"Down", "key 40 []"},
+    };
+    const std::size_t from = shell.LogSize();
+    std::vector<std::string> expected;
+    for (const auto &c : cases) {
+        ASSERT_EQ(Screen({"key", c.key}), 0) << c.key;
+        expected.push_back(c.seen);
+    }
+    ASSERT_EQ(Screen({"key", "F2"}), 0);
+    ASSERT_TRUE(Logs("seen right softkey", from));
+    EXPECT_EQ(Traced("key", from), expected);
+}
+
 TEST_F(ShellInputTest, SoftkeysGoWithTheirPage)
 {
     // The second page sets only its left softkey; the home page's right one must not

@@ -22,6 +22,9 @@ constexpr int kTop = 52;
 constexpr int kWeatherEntryX = 390 + 38, kWeatherEntryY = 60 + 20;
 constexpr int kListTop = 172, kRowHeight = 44;
 constexpr Rgb kHighRed{214, 64, 56};
+constexpr Rgb kWhite{255, 255, 255};
+// The five days' boxes, side by side.
+constexpr int kDayBoxX = 20, kDayBoxStep = 88, kDayBoxY = 430;
 
 // A letter of the index: two rows of thirteen.
 int LetterX(char letter) { return 20 + 34 * ((letter - 'A') % 13) + 16; }
@@ -101,6 +104,10 @@ TEST_F(WeatherPageProcessTest, AForecastIsFoundByTypingAndStaysWhenTheServerIsGo
     }
     EXPECT_TRUE(Shows(20, 456, 88, 24, kHighRed));
     EXPECT_TRUE(Shows(372, 456, 84, 24, kHighRed));
+    // Each day in its white box.
+    const shelltest::Picture days = shell.Shot();
+    for (int day = 0; day < 5; ++day)
+        EXPECT_TRUE(Near(days.At(kDayBoxX + kDayBoxStep * day + 4, kDayBoxY + 4 + kTop), kWhite)) << day;
 
     // Without the server, choosing Zürich again fails after the retries; the
     // forecast fetched before stays on the page, and the failure is said in red.
@@ -113,6 +120,19 @@ TEST_F(WeatherPageProcessTest, AForecastIsFoundByTypingAndStaysWhenTheServerIsGo
     EXPECT_EQ(shell.CountInLog("weather: shows Zürich now "), 2u);
     EXPECT_TRUE(Shows(20, 456, 88, 24, kHighRed));
     EXPECT_TRUE(Shows(20, 406, 440, 22, kHighRed));
+}
+
+TEST_F(WeatherPageProcessTest, NoEmptyDayBoxesBeforeACityIsChosen)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    ASSERT_TRUE(shell.Start({"--switchtopage", "Trelin://weather.page"}));
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://weather.page", 0));
+    ASSERT_TRUE(Logs("weather: row 0 Austria", 0));
+    // The page drawn with its first row; where the days go shows the page's ground.
+    ASSERT_TRUE(shell.WaitForPixel(240, kListTop + 2 + kTop, kWhite)) << "no rows drawn";
+    const shelltest::Picture page = shell.Shot();
+    for (int day = 0; day < 5; ++day)
+        EXPECT_FALSE(Near(page.At(kDayBoxX + kDayBoxStep * day + 4, kDayBoxY + 4 + kTop), kWhite)) << day;
 }
 
 // tools/run serves forecasts while the shell runs and points the device's
