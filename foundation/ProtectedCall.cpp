@@ -1,5 +1,6 @@
 #include "foundation/ProtectedCall.h"
 
+#include "foundation/QuietScriptCalls.h"
 #include "platform/script/Script.h"
 
 #include <new>
@@ -18,11 +19,14 @@ int ProtectedCall(const LuaStateRecord &record, int arguments, int results)
         lua_pushcfunction(L, record.errorHandler);
         lua_insert(L, handlerIndex);
     }
-    const int status = platform::script::PCall(L, arguments, results, handlerIndex);
+    bool calledNative = true;
+    const int status = QuietScriptCalls::Active()
+                           ? platform::script::PCallWatchingNative(L, arguments, results, handlerIndex, calledNative)
+                           : platform::script::PCall(L, arguments, results, handlerIndex);
     if (handlerIndex)
         lua_remove(L, handlerIndex);
 
-    if (record.update)
+    if (record.update && (calledNative || status != 0))
         record.update(record.movie);
     // Lua reports running out of memory without calling the message handler; it
     // surfaces here, once the state is consistent again, as the allocation failure it is.

@@ -21,6 +21,9 @@ struct StateData {
     int callDepth = 0;
     Clock::time_point callStart;
     bool callExpired = false;
+    // While a call is watched for native calls: whether its scripts called one yet.
+    bool watchingNative = false;
+    bool calledNative = false;
 };
 
 // Instructions between two looks at the clock: a look costs tens of nanoseconds,
@@ -68,21 +71,33 @@ int32_t Saturate(double value)
 
 constexpr unsigned char kWideSignature[8] = {0x1b, 0, 'L', 0, 'u', 0, 'a', 0};
 
-void CallClockHook(lua_State *L, lua_Debug *)
+void CallClockHook(lua_State *L, lua_Debug *ar)
 {
     StateData *data = DataOf(L);
-    if (!data || data->callDepth == 0)
+    if (!data)
+        return;
+    if (ar->event == LUA_HOOKCALL) {
+        // Only a native function can change anything outside the script: once one
+        // is called the watch has its answer and the hook goes back to counting.
+        if (!data->watchingNative || data->calledNative || !lua_getinfo(L, "S", ar) || ar->what[0] != 'C')
+            return;
+        data->calledNative = true;
+        lua_sethook(L, &CallClockHook, LUA_MASKCOUNT, data->callExpired ? 1 : kInstructionsPerCheck);
+        return;
+    }
+    if (data->callDepth == 0)
         return;
     if (!data->callExpired) {
         // A coroutine left checking every instruction by an earlier runaway call.
         if (lua_gethookcount(L) != kInstructionsPerCheck)
-            lua_sethook(L, &CallClockHook, LUA_MASKCOUNT, kInstructionsPerCheck);
+            lua_sethook(L, &CallClockHook, LUA_MASKCOUNT | (lua_gethookmask(L) & LUA_MASKCALL),
+                        kInstructionsPerCheck);
         if (Clock::now() - data->callStart < std::chrono::milliseconds(g_callLimitMs.load(std::memory_order_relaxed)))
             return;
         data->callExpired = true;
     }
     // From now on every instruction of this thread fails, until the call returns.
-    lua_sethook(L, &CallClockHook, LUA_MASKCOUNT, 1);
+    lua_sethook(L, &CallClockHook, LUA_MASKCOUNT | (lua_gethookmask(L) & LUA_MASKCALL), 1);
     luaL_where(L, 0); // the running script and line
     lua_pushfstring(L, "the script ran for more than %d ms and was stopped",
                     int(g_callLimitMs.load(std::memory_order_relaxed)));
@@ -145,6 +160,34 @@ int PCall(lua_State *L, int arguments, int results, int handler)
         }
     } call(L, data);
     return lua_pcall(L, arguments, results, handler);
+}
+
+int PCallWatchingNative(lua_State *L, int arguments, int results, int handler, bool &calledNative)
+{
+    StateData *data = DataOf(L);
+    if (!data || data->watchingNative) {
+        // Unwatchable, or inside a watched call whose answer covers this one.
+        calledNative = true;
+        return PCall(L, arguments, results, handler);
+    }
+    struct Watch {
+        lua_State *L;
+        StateData *data;
+        Watch(lua_State *state, StateData *d) : L(state), data(d)
+        {
+            data->watchingNative = true;
+            data->calledNative = false;
+            lua_sethook(L, &CallClockHook, LUA_MASKCOUNT | LUA_MASKCALL, lua_gethookcount(L));
+        }
+        ~Watch()
+        {
+            data->watchingNative = false;
+            lua_sethook(L, &CallClockHook, LUA_MASKCOUNT, lua_gethookcount(L));
+        }
+    } watch(L, data);
+    const int status = PCall(L, arguments, results, handler);
+    calledNative = data->calledNative;
+    return status;
 }
 
 void SetCallTimeLimit(std::chrono::milliseconds limit)

@@ -25,6 +25,10 @@ void Close(lua_State *L);
 // instructions until the call has returned, so no pcall of its own keeps it going.
 // A native function the script called is not interrupted.
 int PCall(lua_State *L, int arguments, int results, int handler);
+// PCall that also tells whether the call's scripts called any native function (an
+// engine binding, a library function): a script that did not changed nothing but
+// its own values. A state not made by NewState always answers true.
+int PCallWatchingNative(lua_State *L, int arguments, int results, int handler, bool &calledNative);
 
 // 5 seconds unless set (tests shorten it); process-wide.
 void SetCallTimeLimit(std::chrono::milliseconds limit);

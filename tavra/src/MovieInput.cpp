@@ -8,6 +8,8 @@
 #include "tavra/include/SceneGraphObject.h"
 #include "tavra/include/TypedKey.h"
 
+#include "foundation/QuietScriptCalls.h"
+
 #include <algorithm>
 
 namespace tavra {
@@ -95,7 +97,10 @@ bool Movie::ProcessMouseEvent(MouseEvent::Value event, int x, int y)
 {
     const Point point{x, y};
     switch (event) {
-    case MouseEvent::Move:
+    case MouseEvent::Move: {
+        // Handlers that only look at a motion and let it pass (no finger down) ask
+        // for no frame: an unchanged page is not drawn again for every motion.
+        const lodrin::QuietScriptCalls quiet;
         StoreMousePosition(x, y);
         m_mouse.onMove.invoke(MouseButton::None, point);
         WalkListeners(m_mouseListeners, [&](Node *node) {
@@ -103,6 +108,7 @@ bool Movie::ProcessMouseEvent(MouseEvent::Value event, int x, int y)
             return false;
         });
         return false;
+    }
     case MouseEvent::Down:
     case MouseEvent::Up: {
         const bool down = event == MouseEvent::Down;

@@ -7,9 +7,14 @@
 
 #include <gtest/gtest.h>
 
+// The damage-report frame counter of the side-by-side run: a frame is what reaches
+// the X server, whatever drew it.
+#include "bench/DesktopWatch.h"
+
 // After the test framework: Xlib's macros (None, Bool) would clash with it.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,6 +22,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -216,6 +222,56 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The frames quiet for a second.
+    ::testing::AssertionResult FramesQuiet(const benchscreen::FrameCounter &frames)
+    {
+        std::size_t count = frames.Count();
+        auto quietSince = Clock::now();
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (Clock::now() - quietSince < std::chrono::seconds(1)) {
+            if (Clock::now() > deadline || !shell.Running())
+                return ::testing::AssertionFailure() << "the frames never stopped";
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (frames.Count() != count) {
+                count = frames.Count();
+                quietSince = Clock::now();
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Moves the pointer over the page area with no button down, as a mouse does,
+    // for about a second, and waits until the shell has done with it; the frames
+    // drawn meanwhile. A minute change of a clock on the page is kept out of it.
+    std::size_t FramesOfMotion(const benchscreen::FrameCounter &frames, Window desktop, long &cpuTicks)
+    {
+        while (std::time(nullptr) % 60 >= 45)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        int originX = 0, originY = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, desktop, DefaultRootWindow(display), 0, 0, &originX, &originY, &child);
+        // The pointer comes onto the window first: its entry is not the motion measured.
+        XTestFakeMotionEvent(display, DefaultScreen(display), originX + 40, originY + 120, CurrentTime);
+        XSync(display, False);
+        EXPECT_TRUE(FramesQuiet(frames));
+        const std::size_t before = frames.Count();
+        long ticksBefore = 0, ticksAfter = 0, wakeUps = 0;
+        shell.Usage(ticksBefore, wakeUps);
+        for (int i = 0; i < 60; ++i) {
+            // Across the list and the tiles, never onto the strips.
+            XTestFakeMotionEvent(display, DefaultScreen(display), originX + 40 + (i * 7) % 400,
+                                 originY + 120 + (i * 13) % 400, CurrentTime);
+            XFlush(display);
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        XSync(display, False);
+        EXPECT_TRUE(Quiet());
+        EXPECT_TRUE(FramesQuiet(frames));
+        shell.Usage(ticksAfter, wakeUps);
+        cpuTicks = ticksAfter - ticksBefore;
+        return frames.Count() - before;
+    }
+
     ShellProcess shell;
     Display *display = nullptr;
 };
@@ -259,6 +315,50 @@ TEST_F(StillnessTest, OnAStillPageEveryThreadSleepsUntilSomethingHappens)
         std::this_thread::yield();
     } while (Clock::now() < deadline);
     EXPECT_EQ(wakers, "") << "threads waiting with a short time-out while the page stands still";
+}
+
+TEST_F(StillnessTest, APointerMovingOverAStillPageDrawsNothing)
+{
+    ASSERT_TRUE(shell.Start());
+    ASSERT_TRUE(shell.WaitForLog("Navigate in complete: Trelin://home.page")) << shell.Log();
+    ASSERT_TRUE(Quiet());
+    const Window desktop = FindDesktop(display);
+    ASSERT_NE(desktop, 0u);
+    // The desktop's input window takes no damage reports: the refusal is no failure.
+    benchscreen::TolerateVanishingWindows();
+    benchscreen::FrameCounter frames(shell.DisplayName(), desktop);
+    ASSERT_TRUE(frames.Ready());
+    ASSERT_TRUE(FramesQuiet(frames));
+    long ticks = 0;
+    EXPECT_EQ(FramesOfMotion(frames, desktop, ticks), 0u) << "frames drawn for a pointer moving over the home page";
+    RecordProperty("home_motion_cpu_ticks", int(ticks));
+
+    // The calls page, whose list watches every motion for a drag.
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunScreen({"click", "353", std::to_string(374 + 52)}), 0); // the Calls tile
+    ASSERT_TRUE(shell.WaitForLog("Navigate in complete: Trelin://calls.page", std::chrono::seconds(30), from))
+        << shell.Log().substr(from);
+    ASSERT_TRUE(Quiet());
+    ASSERT_TRUE(FramesQuiet(frames));
+    EXPECT_EQ(FramesOfMotion(frames, desktop, ticks), 0u) << "frames drawn for a pointer moving over the calls page";
+    RecordProperty("calls_motion_cpu_ticks", int(ticks));
+
+    // A drag on the same list still moves it: motion with a finger down draws.
+    const std::size_t dragFrom = frames.Count();
+    int originX = 0, originY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, desktop, DefaultRootWindow(display), 0, 0, &originX, &originY, &child);
+    XTestFakeMotionEvent(display, DefaultScreen(display), originX + 240, originY + 500, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    for (int y = 500; y > 200; y -= 20) {
+        XTestFakeMotionEvent(display, DefaultScreen(display), originX + 240, originY + y, CurrentTime);
+        XFlush(display);
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    ASSERT_TRUE(FramesQuiet(frames));
+    EXPECT_GT(frames.Count(), dragFrom) << "a drag on the calls list drew nothing";
 }
 
 } // namespace

@@ -7,7 +7,9 @@ target_compile_definitions(${name} PRIVATE
   TRELIN_DEVICE_PROGRAM="$<TARGET_FILE:trelin-device>"
   TRELIN_COMPOSER_PROGRAM="$<TARGET_FILE:tmail>"
   TRELIN_CONTENT_SOURCE="${PROJECT_SOURCE_DIR}/content/device")
-target_link_libraries(${name} PRIVATE FreeImage::FreeImage X11::X11)
+# The stillness test counts frames by the X server's damage reports and moves
+# the pointer through XTEST.
+target_link_libraries(${name} PRIVATE FreeImage::FreeImage X11::X11 X11::Xtst X11::Xdamage)
 # Each test starts an X server and the shell: the longest program by far, run in
 # shares side by side.
 set(shards 5)
