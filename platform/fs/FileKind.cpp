@@ -15,7 +15,7 @@ bool IsRegularFile(const std::string &hostPath)
     return ::stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-int OpenRegularFile(const std::string &hostPath, const OpenOptions &options)
+int OpenFlags(const OpenOptions &options)
 {
     int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     switch (options.access) {
@@ -27,6 +27,12 @@ int OpenRegularFile(const std::string &hostPath, const OpenOptions &options)
         flags |= O_CREAT;
     if (options.append)
         flags |= O_APPEND;
+    return flags;
+}
+
+int OpenRegularFile(const std::string &hostPath, const OpenOptions &options)
+{
+    const int flags = OpenFlags(options);
     int fd;
     do
         fd = ::open(hostPath.c_str(), flags, options.mode);

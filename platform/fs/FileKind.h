@@ -24,6 +24,10 @@ struct OpenOptions {
 };
 int OpenRegularFile(const std::string &hostPath, const OpenOptions &options);
 
+// The open(2) flags the options ask for: close-on-exec and never waiting on a FIFO
+// or device, plus the access, creation and appending asked for.
+int OpenFlags(const OpenOptions &options);
+
 enum class FolderResult { Created, Existed, Failed };
 
 // Creates the one folder a device path names (its parent must exist). The

@@ -212,17 +212,7 @@ int OpenBelow(const std::string &folder, std::string_view relative, const OpenOp
     const int dir = OpenFolderBelow(folder, folders, why);
     if (dir < 0)
         return -1;
-    int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    switch (options.access) {
-    case OpenAccess::Read: flags |= O_RDONLY; break;
-    case OpenAccess::ReadWrite: flags |= O_RDWR; break;
-    case OpenAccess::Write: flags |= O_WRONLY; break;
-    }
-    if (options.create)
-        flags |= O_CREAT;
-    if (options.append)
-        flags |= O_APPEND;
-    const int fd = OpenRetrying(dir, name.c_str(), flags, options.mode);
+    const int fd = OpenRetrying(dir, name.c_str(), OpenFlags(options) | O_NOFOLLOW, options.mode);
     if (fd < 0) {
         Refuse(Classify(dir, name, errno), why);
         ::close(dir);
