@@ -1,12 +1,13 @@
 #include "services/camera_album/CQxvAlbumModule.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "caps/Buffer.h"
 #include "caps/Session.h"
 #include "platform/fs/CePath.h"
+#include "platform/fs/HostFile.h"
 #include "platform/imagingkit/KitPicture.h"
 #include "services/camera_album/AlbumLog.h"
 #include "services/camera_album/MediaListReader.h"
@@ -22,16 +23,13 @@ constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
 
 bool ReadWhole(std::u16string_view cePath, std::vector<std::uint8_t> &bytes)
 {
-    const std::string host = platform::fs::HostPath(cePath);
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(host, ec);
-    if (ec || size > kMaxFileBytes)
+    // A FIFO, a folder or an oversized file is refused before any byte is read.
+    std::string text;
+    if (platform::fs::ReadWholeFile(platform::fs::HostPath(cePath), kMaxFileBytes, text) !=
+        platform::fs::FileRefusal::None)
         return false;
-    std::ifstream in(host, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.resize(static_cast<std::size_t>(size));
-    return size == 0 || static_cast<bool>(in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(size)));
+    bytes.assign(text.begin(), text.end());
+    return true;
 }
 
 bool FileExists(std::u16string_view cePath)
@@ -142,7 +140,13 @@ bool CQxvAlbumModule::MakeBitmapFile(int width, int height, const std::uint8_t *
 
 bool CQxvAlbumModule::GrabVideoThumbnail(std::u16string_view path, std::vector<std::uint8_t> &bitmapFile)
 {
-    m_sourceWidth = m_sourceHeight = 0;
+    return MakeVideoThumbnail(path, bitmapFile, m_sourceWidth, m_sourceHeight);
+}
+
+bool CQxvAlbumModule::MakeVideoThumbnail(std::u16string_view path, std::vector<std::uint8_t> &bitmapFile,
+                                         int &sourceWidth, int &sourceHeight)
+{
+    sourceWidth = sourceHeight = 0;
     const std::u16string text(path);
     VideoFrame frame;
     int width = kThumbnailSide, height = kThumbnailSide;
@@ -151,8 +155,8 @@ bool CQxvAlbumModule::GrabVideoThumbnail(std::u16string_view path, std::vector<s
         return false;
     }
     AlbumLog(u"%s %d %d %d", text.c_str(), 16, width, height);
-    m_sourceWidth = width;
-    m_sourceHeight = height;
+    sourceWidth = width;
+    sourceHeight = height;
     if (width == 0 || height == 0) {
         ALBUM_ERROR_PATH(text.c_str());
         return false;
@@ -207,7 +211,13 @@ CQxvAlbumModule::Framing CQxvAlbumModule::FrameFor(int width, int height)
 
 bool CQxvAlbumModule::GetImageThumbnail(std::u16string_view path, std::vector<std::uint8_t> &bitmapFile)
 {
-    m_sourceWidth = m_sourceHeight = 0;
+    return MakeImageThumbnail(path, bitmapFile, m_sourceWidth, m_sourceHeight);
+}
+
+bool CQxvAlbumModule::MakeImageThumbnail(std::u16string_view path, std::vector<std::uint8_t> &bitmapFile,
+                                         int &sourceWidth, int &sourceHeight)
+{
+    sourceWidth = sourceHeight = 0;
     const std::u16string text(path);
     int format = 0;
     int result = DetectFormat(path, format);
@@ -233,9 +243,9 @@ bool CQxvAlbumModule::GetImageThumbnail(std::u16string_view path, std::vector<st
         return false;
     }
     const bool quarter = degrees == 90 || degrees == 270;
-    m_sourceWidth = quarter ? session.Height() : session.Width();
-    m_sourceHeight = quarter ? session.Width() : session.Height();
-    if (m_sourceWidth == 0 || m_sourceHeight == 0) {
+    sourceWidth = quarter ? session.Height() : session.Width();
+    sourceHeight = quarter ? session.Width() : session.Height();
+    if (sourceWidth == 0 || sourceHeight == 0) {
         ALBUM_ERROR_PATH(text.c_str());
         return false;
     }
@@ -266,6 +276,60 @@ bool CQxvAlbumModule::GetImageThumbnail(std::u16string_view path, std::vector<st
         }
     }
     return MakeBitmapFile(f.outWidth, f.outHeight, buffer.pixels, buffer.bytesPerRow, bitmapFile);
+}
+
+bool CQxvAlbumModule::MakeUprightPicture(std::u16string_view path, int boxWidth, int boxHeight,
+                                         std::vector<std::uint8_t> &bitmapFile, int &sourceWidth, int &sourceHeight)
+{
+    sourceWidth = sourceHeight = 0;
+    const std::u16string text(path);
+    int format = 0;
+    int result = DetectFormat(path, format);
+    if (result != KIT_OK || boxWidth <= 0 || boxHeight <= 0 || boxWidth > kMaxPictureSide ||
+        boxHeight > kMaxPictureSide) {
+        ALBUM_ERROR_PATH(text.c_str());
+        ALBUM_ERROR_VALUE(result);
+        return false;
+    }
+    int orientation = 1;
+    ReadOrientation(path, orientation);
+    const int degrees = orientation == 3 ? 180 : (orientation == 6 ? 90 : (orientation == 8 ? 270 : 0));
+    // Decoded no larger than the box needs: whatever the picture's shape, its side
+    // across the box's smaller side is at most that side.
+    caps::Session session;
+    if (!session.OpenFromDecodedBuffer(path, std::min(boxWidth, boxHeight))) {
+        ALBUM_ERROR_PATH(text.c_str());
+        return false;
+    }
+    if (degrees != 0) {
+        result = session.Rotate(degrees == 90 ? ROTATE_90 : (degrees == 180 ? ROTATE_180 : ROTATE_270));
+        if (result != KIT_OK) {
+            ALBUM_ERROR_VALUE(result);
+            return false;
+        }
+    }
+    const int width = session.Width(), height = session.Height();
+    if (width <= 0 || height <= 0) {
+        ALBUM_ERROR_PATH(text.c_str());
+        return false;
+    }
+    // The whole picture, as large as fits the box, its shape kept.
+    int outWidth = boxWidth;
+    int outHeight = static_cast<int>((static_cast<std::int64_t>(height) * boxWidth + width / 2) / width);
+    if (outHeight > boxHeight) {
+        outHeight = boxHeight;
+        outWidth = static_cast<int>((static_cast<std::int64_t>(width) * boxHeight + height / 2) / height);
+    }
+    outWidth = std::max(1, outWidth);
+    outHeight = std::max(1, outHeight);
+    caps::Buffer buffer;
+    if (!buffer.Allocate(outWidth, outHeight) || !session.Render(buffer, outWidth, outHeight)) {
+        ALBUM_ERROR_PATH(text.c_str());
+        return false;
+    }
+    sourceWidth = width;
+    sourceHeight = height;
+    return MakeBitmapFile(outWidth, outHeight, buffer.pixels, buffer.bytesPerRow, bitmapFile);
 }
 
 } // namespace Trelin::Services::CameraAlbum

@@ -22,6 +22,8 @@ public:
     static constexpr std::uint32_t kMutexWaitMs = 5000;
     static constexpr std::size_t kMaxItems = 99;
     static constexpr int kThumbnailSide = 256;
+    // No picture is made larger than this on either side.
+    static constexpr int kMaxPictureSide = 2048;
 
     CQxvAlbumModule();
     ~CQxvAlbumModule();
@@ -36,6 +38,18 @@ public:
 
     bool GrabVideoThumbnail(std::u16string_view path, std::vector<std::uint8_t> &bitmapFile);
     bool GetImageThumbnail(std::u16string_view path, std::vector<std::uint8_t> &bitmapFile);
+    // The same with the source's size (upright) given back rather than kept: for
+    // any thread, as they touch nothing of the module but the video component,
+    // which guards itself.
+    bool MakeVideoThumbnail(std::u16string_view path, std::vector<std::uint8_t> &bitmapFile, int &sourceWidth,
+                            int &sourceHeight);
+    static bool MakeImageThumbnail(std::u16string_view path, std::vector<std::uint8_t> &bitmapFile,
+                                   int &sourceWidth, int &sourceHeight);
+    // The whole picture turned upright as its EXIF orientation says, as large as
+    // fits boxWidth x boxHeight with its shape kept; the source size is the
+    // decoded picture's, upright. Any thread.
+    static bool MakeUprightPicture(std::u16string_view path, int boxWidth, int boxHeight,
+                                   std::vector<std::uint8_t> &bitmapFile, int &sourceWidth, int &sourceHeight);
     // A bottom-up 16-bit bit-field bitmap file of the pixels (top row first).
     static bool MakeBitmapFile(int width, int height, const std::uint8_t *pixels, std::uint32_t bytesPerRow,
                                std::vector<std::uint8_t> &bitmapFile);

@@ -31,6 +31,8 @@ QxvCameraAlbum::~QxvCameraAlbum()
         }
     }
     AlbumLog(u"Trelin::Services::CameraAlbum::QxvCameraAlbum::~QxvCameraAlbum");
+    // The decode in hand ends first; what it posted is cancelled below.
+    m_worker.reset();
     // No callback runs once its watch is closed; then nothing posted may run.
     for (reg::Notification watch : m_watches)
         reg::CloseNotification(watch);
@@ -173,6 +175,88 @@ tavra::Image *QxvCameraAlbum::LoadImageFromFile(const Bstrlib::BString &path)
         m_actualHeight = m_module.SourceHeight();
     }
     return m_image.get();
+}
+
+AlbumWorker &QxvCameraAlbum::Worker()
+{
+    if (!m_worker) {
+        m_worker = std::make_unique<AlbumWorker>([this](AlbumWorker::Result &result) { Make(result); },
+                                                 [this](AlbumWorker::Result &&result) {
+                                                     auto done = std::make_shared<AlbumWorker::Result>(std::move(result));
+                                                     if (m_dispatcher)
+                                                         m_dispatcher->Post(m_dispatchId, [this, done] { Made(*done); });
+                                                 });
+    }
+    return *m_worker;
+}
+
+bool QxvCameraAlbum::RequestThumbnail(std::int32_t index)
+{
+    if (!InRange(index) || !m_dispatcher) {
+        ALBUM_ERROR_VALUE(index);
+        return false;
+    }
+    const MediaItem &item = m_module.Items()[static_cast<std::size_t>(index)];
+    AlbumWorker::Job job;
+    job.index = index;
+    job.path = item.path;
+    job.video = item.kind == KIND_VIDEO;
+    Worker().Add(std::move(job));
+    return true;
+}
+
+bool QxvCameraAlbum::RequestPicture(const Bstrlib::BString &path, std::int32_t width, std::int32_t height)
+{
+    if (path.length() == 0 || width <= 0 || height <= 0 || !m_dispatcher) {
+        ALBUM_ERROR_PATH(static_cast<const char16_t *>(path));
+        return false;
+    }
+    AlbumWorker::Job job;
+    job.picture = true;
+    job.path = std::u16string(path.view());
+    job.boxWidth = width;
+    job.boxHeight = height;
+    Worker().Add(std::move(job));
+    return true;
+}
+
+void QxvCameraAlbum::CancelRequests()
+{
+    if (m_worker)
+        m_worker->Clear();
+}
+
+void QxvCameraAlbum::Make(AlbumWorker::Result &result)
+{
+    const AlbumWorker::Job &job = result.job;
+    if (job.picture)
+        result.made = CQxvAlbumModule::MakeUprightPicture(job.path, job.boxWidth, job.boxHeight, result.bitmapFile,
+                                                          result.sourceWidth, result.sourceHeight);
+    else if (job.video)
+        result.made = m_module.MakeVideoThumbnail(job.path, result.bitmapFile, result.sourceWidth, result.sourceHeight);
+    else
+        result.made = CQxvAlbumModule::MakeImageThumbnail(job.path, result.bitmapFile, result.sourceWidth,
+                                                          result.sourceHeight);
+}
+
+void QxvCameraAlbum::Made(AlbumWorker::Result &result)
+{
+    const AlbumWorker::Job &job = result.job;
+    if (!job.picture && (!InRange(job.index) || m_module.Items()[static_cast<std::size_t>(job.index)].path != job.path))
+        return;
+    m_image->Clear();
+    const bool shown = result.made && LoadInto(result.bitmapFile) && m_image->GetWidth() > 0 && m_image->GetHeight() > 0;
+    if (shown) {
+        m_actualWidth = job.video ? 320 : result.sourceWidth;
+        m_actualHeight = job.video ? 240 : result.sourceHeight;
+    } else {
+        m_image->Clear();
+        ALBUM_ERROR_PATH(job.path.c_str());
+    }
+    if (job.picture)
+        OnPictureReady.invoke(shown ? 1 : 0);
+    else
+        OnThumbnailReady.invoke(job.index);
 }
 
 void QxvCameraAlbum::CreateProcess(const Bstrlib::BString &program, const Bstrlib::BString &commandLine)

@@ -3,7 +3,10 @@
 // program's indexer keeps, the items' fields, thumbnails in one reused image, and
 // an event when the list changes. UI thread, but for the registry callback, which
 // only posts; posts go under the album's own dispatch id, cancelled when it goes.
+// The Request methods decode on the album's worker thread instead and announce
+// the result on the UI thread, in the same album image.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,6 +15,7 @@
 #include "foundation/BString.h"
 #include "foundation/Event.h"
 #include "platform/registry/RegistryTypes.h"
+#include "services/camera_album/AlbumWorker.h"
 #include "services/camera_album/CQxvAlbumModule.h"
 #include "tavra/include/Image.h"
 
@@ -45,6 +49,19 @@ public:
     tavra::Image *GetThumbnailImage(std::int32_t index);
     tavra::Image *GetVideoThumbnail(const Bstrlib::BString &path);
     tavra::Image *LoadImageFromFile(const Bstrlib::BString &path);
+    // Off the UI thread: the item's thumbnail (or a picture's, fitted into width x
+    // height and turned upright) is made on the worker thread; OnThumbnailReady
+    // (the index) or OnPictureReady (1 made, 0 not) then fires on the UI thread
+    // with the album image holding it and the actual size set, an empty image
+    // after a failure. An item that cannot be shown stays in the list here, as
+    // other requests may be waiting with its index; a thumbnail whose item has
+    // changed meanwhile (a reload) is dropped unannounced. False when nothing was asked.
+    bool RequestThumbnail(std::int32_t index);
+    bool RequestPicture(const Bstrlib::BString &path, std::int32_t width, std::int32_t height);
+    // The album image as it is, for a Ready handler.
+    tavra::Image *GetAlbumImage() { return m_image.get(); }
+    // Drops the requests still waiting.
+    void CancelRequests();
     std::int32_t GetActualWidth() const { return m_actualWidth; }
     std::int32_t GetActualHeight() const { return m_actualHeight; }
     void CreateProcess(const Bstrlib::BString &program, const Bstrlib::BString &commandLine);
@@ -56,6 +73,8 @@ public:
     std::int32_t EnableScaladoCodec() const { return 1; }
 
     lodrin::event<void(std::int32_t)> OnDBUpdate;
+    lodrin::event<void(std::int32_t)> OnThumbnailReady;
+    lodrin::event<void(std::int32_t)> OnPictureReady;
 
     // The registry's notification thread.
     virtual void OnRegistryChange();
@@ -67,6 +86,11 @@ public:
 private:
     bool InRange(std::int32_t index) const { return index >= 0 && index < GetImageCount(); }
     bool LoadInto(const std::vector<std::uint8_t> &bitmapFile);
+    AlbumWorker &Worker();
+    // Worker thread: the decoding of one request.
+    void Make(AlbumWorker::Result &result);
+    // UI thread: a request's result.
+    void Made(AlbumWorker::Result &result);
 
     CQxvAlbumModule m_module;
     Bstrlib::BString m_lastPath{u""};
@@ -78,6 +102,7 @@ private:
     std::int32_t m_mode = 0;
     CThreadDispatcher *m_dispatcher;
     std::uint32_t m_dispatchId = 0;
+    std::unique_ptr<AlbumWorker> m_worker;
 };
 
 } // namespace Trelin::Services::CameraAlbum

@@ -1,5 +1,7 @@
 // Script class "QxvCameraAlbum": the photo album, its items and thumbnails. The
 // three picture methods hand out the album's one image, which the album keeps.
+// The Request methods and their events are the same pictures made off the UI
+// thread, for pages that must not wait on a photo.
 #include "foundation/SwigBinding.h"
 #include "services/camera_album/QxvCameraAlbum.h"
 #include "swig/DependentEvent.h"
@@ -49,8 +51,14 @@ const ClassBinding<QxvCameraAlbum> s_album(CameraAlbumModule(), {
         {"GetActualWidth", Integer16<&QxvCameraAlbum::GetActualWidth>},
         {"GetActualHeight", Integer16<&QxvCameraAlbum::GetActualHeight>},
         {"IsItemPlayable", Method<&QxvCameraAlbum::IsItemPlayable>},
+        {"RequestThumbnail", Method<&QxvCameraAlbum::RequestThumbnail>},
+        {"RequestPicture", Method<&QxvCameraAlbum::RequestPicture>},
+        {"CancelRequests", Method<&QxvCameraAlbum::CancelRequests>},
+        {"GetAlbumImage", Method<&QxvCameraAlbum::GetAlbumImage>},
     },
-    .attributes = {{"OnDBUpdate", DependentEvent<&QxvCameraAlbum::OnDBUpdate>, &Immutable}},
+    .attributes = {{"OnDBUpdate", DependentEvent<&QxvCameraAlbum::OnDBUpdate>, &Immutable},
+                   {"OnThumbnailReady", DependentEvent<&QxvCameraAlbum::OnThumbnailReady>, &Immutable},
+                   {"OnPictureReady", DependentEvent<&QxvCameraAlbum::OnPictureReady>, &Immutable}},
 });
 
 } // namespace
