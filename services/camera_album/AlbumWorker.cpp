@@ -3,69 +3,89 @@
 #include <algorithm>
 #include <utility>
 
+#include "services/camera_album/CQxvAlbumModule.h"
+
 namespace Trelin::Services::CameraAlbum {
 
-AlbumWorker::AlbumWorker(Make make, Deliver deliver) : m_make(std::move(make)), m_deliver(std::move(deliver)) {}
+AlbumWorker::AlbumWorker(Deliver deliver) : m_shared(std::make_shared<Shared>())
+{
+    m_shared->deliver = std::move(deliver);
+}
 
 AlbumWorker::~AlbumWorker()
 {
     {
-        std::lock_guard lock(m_lock);
-        m_stop = true;
-        m_jobs.clear();
+        std::lock_guard lock(m_shared->lock);
+        m_shared->stop = true;
+        m_shared->jobs.clear();
     }
-    m_wake.notify_all();
+    m_shared->wake.notify_all();
+    // A decode in hand may take a while: the thread ends alone, holding what it uses.
     if (m_thread.joinable())
-        m_thread.join();
+        m_thread.detach();
 }
 
 void AlbumWorker::Add(Job job)
 {
     {
-        std::lock_guard lock(m_lock);
+        std::lock_guard lock(m_shared->lock);
         if (job.picture) {
-            std::erase_if(m_jobs, [](const Job &waiting) { return waiting.picture; });
-            m_jobs.push_front(std::move(job));
+            std::erase_if(m_shared->jobs, [](const Job &waiting) { return waiting.picture; });
+            m_shared->jobs.push_front(std::move(job));
         } else {
-            m_jobs.push_back(std::move(job));
+            m_shared->jobs.push_back(std::move(job));
         }
-        if (!m_thread.joinable())
-            m_thread = std::thread(&AlbumWorker::Loop, this);
     }
-    m_wake.notify_one();
+    if (!m_thread.joinable())
+        m_thread = std::thread(&AlbumWorker::Loop, m_shared);
+    m_shared->wake.notify_one();
 }
 
 void AlbumWorker::Clear()
 {
-    std::lock_guard lock(m_lock);
-    m_jobs.clear();
+    std::lock_guard lock(m_shared->lock);
+    m_shared->jobs.clear();
 }
 
 std::size_t AlbumWorker::Waiting() const
 {
-    std::lock_guard lock(m_lock);
-    return m_jobs.size();
+    std::lock_guard lock(m_shared->lock);
+    return m_shared->jobs.size();
 }
 
-void AlbumWorker::Loop()
+void AlbumWorker::Make(CQxvVideoThumnail &video, Result &result)
+{
+    const Job &job = result.job;
+    if (job.picture)
+        result.made = CQxvAlbumModule::MakeUprightPicture(job.path, job.boxWidth, job.boxHeight, result.bitmapFile,
+                                                          result.sourceWidth, result.sourceHeight);
+    else if (job.video)
+        result.made = CQxvAlbumModule::MakeVideoThumbnail(video, job.path, result.bitmapFile, result.sourceWidth,
+                                                          result.sourceHeight);
+    else
+        result.made = CQxvAlbumModule::MakeImageThumbnail(job.path, result.bitmapFile, result.sourceWidth,
+                                                          result.sourceHeight);
+}
+
+void AlbumWorker::Loop(std::shared_ptr<Shared> shared)
 {
     for (;;) {
         Result result;
         {
-            std::unique_lock lock(m_lock);
-            m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
-            if (m_stop)
+            std::unique_lock lock(shared->lock);
+            shared->wake.wait(lock, [&] { return shared->stop || !shared->jobs.empty(); });
+            if (shared->stop)
                 return;
-            result.job = std::move(m_jobs.front());
-            m_jobs.pop_front();
+            result.job = std::move(shared->jobs.front());
+            shared->jobs.pop_front();
         }
-        m_make(result);
-        {
-            std::lock_guard lock(m_lock);
-            if (m_stop)
-                return;
-        }
-        m_deliver(std::move(result));
+        Make(shared->video, result);
+        // Under the lock: a worker going away meanwhile either sees this delivered
+        // (and its owner cancels it) or stops it here.
+        std::lock_guard lock(shared->lock);
+        if (shared->stop)
+            return;
+        shared->deliver(std::move(result));
     }
 }
 

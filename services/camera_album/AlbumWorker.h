@@ -1,17 +1,21 @@
 #pragma once
 // The album's decoding thread: thumbnails and pictures are made here, one at a
 // time in the order asked (a picture ahead of every thumbnail), so a large or
-// slow photo never holds the UI thread. Each result goes to the deliver function
-// on this thread; the album posts it on to the UI thread. The thread starts with
-// the first job and ends with the worker, after the job in hand.
+// slow photo never holds the UI thread. Each result goes to the deliver function,
+// called on this thread (the album posts it on to the UI thread). The thread
+// starts with the first job. A worker that goes lets its thread finish the job
+// in hand alone: nothing waits for it, and nothing it made is delivered.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "services/camera_album/CQxvVideoThumnail.h"
 
 namespace Trelin::Services::CameraAlbum {
 
@@ -30,10 +34,10 @@ public:
         std::vector<std::uint8_t> bitmapFile;
         int sourceWidth = 0, sourceHeight = 0;
     };
-    using Make = std::function<void(Result &)>;
+    // Called with the worker's lock held: it must only hand the result on.
     using Deliver = std::function<void(Result &&)>;
 
-    AlbumWorker(Make make, Deliver deliver);
+    explicit AlbumWorker(Deliver deliver);
     ~AlbumWorker();
     AlbumWorker(const AlbumWorker &) = delete;
     AlbumWorker &operator=(const AlbumWorker &) = delete;
@@ -44,15 +48,21 @@ public:
     void Clear();
     std::size_t Waiting() const;
 
-private:
-    void Loop();
+    // The making of one job, on any thread.
+    static void Make(CQxvVideoThumnail &video, Result &result);
 
-    Make m_make;
-    Deliver m_deliver;
-    mutable std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::deque<Job> m_jobs;
-    bool m_stop = false;
+private:
+    struct Shared {
+        std::mutex lock;
+        std::condition_variable wake;
+        std::deque<Job> jobs;
+        bool stop = false;
+        Deliver deliver;
+        CQxvVideoThumnail video;
+    };
+    static void Loop(std::shared_ptr<Shared> shared);
+
+    std::shared_ptr<Shared> m_shared;
     std::thread m_thread;
 };
 

@@ -140,17 +140,17 @@ bool CQxvAlbumModule::MakeBitmapFile(int width, int height, const std::uint8_t *
 
 bool CQxvAlbumModule::GrabVideoThumbnail(std::u16string_view path, std::vector<std::uint8_t> &bitmapFile)
 {
-    return MakeVideoThumbnail(path, bitmapFile, m_sourceWidth, m_sourceHeight);
+    return MakeVideoThumbnail(m_video, path, bitmapFile, m_sourceWidth, m_sourceHeight);
 }
 
-bool CQxvAlbumModule::MakeVideoThumbnail(std::u16string_view path, std::vector<std::uint8_t> &bitmapFile,
-                                         int &sourceWidth, int &sourceHeight)
+bool CQxvAlbumModule::MakeVideoThumbnail(CQxvVideoThumnail &video, std::u16string_view path,
+                                         std::vector<std::uint8_t> &bitmapFile, int &sourceWidth, int &sourceHeight)
 {
     sourceWidth = sourceHeight = 0;
     const std::u16string text(path);
     VideoFrame frame;
     int width = kThumbnailSide, height = kThumbnailSide;
-    if (!m_video.GrabThumbnail(path, frame, width, height)) {
+    if (!video.GrabThumbnail(path, frame, width, height)) {
         ALBUM_ERROR_PATH(text.c_str());
         return false;
     }

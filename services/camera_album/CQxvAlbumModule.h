@@ -39,10 +39,9 @@ public:
     bool GrabVideoThumbnail(std::u16string_view path, std::vector<std::uint8_t> &bitmapFile);
     bool GetImageThumbnail(std::u16string_view path, std::vector<std::uint8_t> &bitmapFile);
     // The same with the source's size (upright) given back rather than kept: for
-    // any thread, as they touch nothing of the module but the video component,
-    // which guards itself.
-    bool MakeVideoThumbnail(std::u16string_view path, std::vector<std::uint8_t> &bitmapFile, int &sourceWidth,
-                            int &sourceHeight);
+    // any thread (a video component guards itself).
+    static bool MakeVideoThumbnail(CQxvVideoThumnail &video, std::u16string_view path,
+                                   std::vector<std::uint8_t> &bitmapFile, int &sourceWidth, int &sourceHeight);
     static bool MakeImageThumbnail(std::u16string_view path, std::vector<std::uint8_t> &bitmapFile,
                                    int &sourceWidth, int &sourceHeight);
     // The whole picture turned upright as its EXIF orientation says, as large as

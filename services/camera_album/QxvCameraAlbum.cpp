@@ -31,7 +31,8 @@ QxvCameraAlbum::~QxvCameraAlbum()
         }
     }
     AlbumLog(u"Trelin::Services::CameraAlbum::QxvCameraAlbum::~QxvCameraAlbum");
-    // The decode in hand ends first; what it posted is cancelled below.
+    // The worker delivers nothing more (a decode in hand ends on its own); what it
+    // posted already is cancelled below.
     m_worker.reset();
     // No callback runs once its watch is closed; then nothing posted may run.
     for (reg::Notification watch : m_watches)
@@ -180,12 +181,14 @@ tavra::Image *QxvCameraAlbum::LoadImageFromFile(const Bstrlib::BString &path)
 AlbumWorker &QxvCameraAlbum::Worker()
 {
     if (!m_worker) {
-        m_worker = std::make_unique<AlbumWorker>([this](AlbumWorker::Result &result) { Make(result); },
-                                                 [this](AlbumWorker::Result &&result) {
-                                                     auto done = std::make_shared<AlbumWorker::Result>(std::move(result));
-                                                     if (m_dispatcher)
-                                                         m_dispatcher->Post(m_dispatchId, [this, done] { Made(*done); });
-                                                 });
+        // The album is reached only from the UI thread, through a post that its
+        // destructor cancels after the worker has stopped delivering.
+        CThreadDispatcher *dispatcher = m_dispatcher;
+        const std::uint32_t id = m_dispatchId;
+        m_worker = std::make_unique<AlbumWorker>([this, dispatcher, id](AlbumWorker::Result &&result) {
+            auto done = std::make_shared<AlbumWorker::Result>(std::move(result));
+            dispatcher->Post(id, [this, done] { Made(*done); });
+        });
     }
     return *m_worker;
 }
@@ -224,19 +227,6 @@ void QxvCameraAlbum::CancelRequests()
 {
     if (m_worker)
         m_worker->Clear();
-}
-
-void QxvCameraAlbum::Make(AlbumWorker::Result &result)
-{
-    const AlbumWorker::Job &job = result.job;
-    if (job.picture)
-        result.made = CQxvAlbumModule::MakeUprightPicture(job.path, job.boxWidth, job.boxHeight, result.bitmapFile,
-                                                          result.sourceWidth, result.sourceHeight);
-    else if (job.video)
-        result.made = m_module.MakeVideoThumbnail(job.path, result.bitmapFile, result.sourceWidth, result.sourceHeight);
-    else
-        result.made = CQxvAlbumModule::MakeImageThumbnail(job.path, result.bitmapFile, result.sourceWidth,
-                                                          result.sourceHeight);
 }
 
 void QxvCameraAlbum::Made(AlbumWorker::Result &result)

@@ -87,8 +87,6 @@ private:
     bool InRange(std::int32_t index) const { return index >= 0 && index < GetImageCount(); }
     bool LoadInto(const std::vector<std::uint8_t> &bitmapFile);
     AlbumWorker &Worker();
-    // Worker thread: the decoding of one request.
-    void Make(AlbumWorker::Result &result);
     // UI thread: a request's result.
     void Made(AlbumWorker::Result &result);
 

@@ -11,18 +11,30 @@ request.NavigateOutTo:connect(function(direction)
     request:NavigateComplete()
 end)
 
--- Back, or home when there is nothing to go back to (a page opened from outside).
+-- Back: from a picture to the album, else back, or home when there is nothing to
+-- go back to (a page opened from outside).
+local closePicture = function() return false end
 local function back()
+    if closePicture() then return end
     if not navigation:NavigateBack() then navigation:NavigateHome() end
 end
 --@include back_and_home.lua
 --@include media_helpers.lua
 -- Photos: the album's pictures and videos as thumbnails. Opening the page has
 -- the indexer list the pictures folder again; the grid follows when it is done.
+-- Thumbnails and pictures are made on the album's own thread: the page shows at
+-- once and each tile fills when its thumbnail comes; a tapped photo opens large,
+-- upright, over the album, so Back finds the grid where it was.
 local function say(text)
     set(PhotosStatus, text)
     if text ~= "" then trace("photos: says " .. text) end
 end
+
+local viewParts = {PhotoView, PhotoViewImage, PhotoViewName}
+local function showView(shown)
+    for _, part in ipairs(viewParts) do part:SetVisible(shown) end
+end
+showView(false)
 
 if not pcall(require, "camera_album_svc") then
     say("The photo album is not available")
@@ -34,10 +46,14 @@ local album = QxvCameraAlbum()
 local data = VectorNotifyint()  -- the items' indexes, one a tile
 local listed = 0
 local generator, layout, scroller = nil, nil, nil
+local tiles = {}       -- index -> the tile waiting for (or showing) its thumbnail
+local viewing = nil    -- the path of the picture open, if any
 
 local function fill()
     local count = album:GetImageCount()
     -- Every tile is made again: an item's place may now hold another picture.
+    album:CancelRequests()
+    tiles = {}
     while listed > 0 do data:pop_back(); listed = listed - 1 end
     while listed < count do data:push_back(listed); listed = listed + 1 end
     set(PhotosCount, count == 1 and "1 item" or (count .. " items"))
@@ -56,8 +72,53 @@ local function fill()
     PhotosGrid:SetGenerator(generator)
 end
 
--- Each tile's clip calls this when it loads: its item's thumbnail and name. The
--- album has one image for every thumbnail; each tile keeps the texture made from it.
+local function nameOf(path)
+    return string.match(path, "([^\\]+)$") or path
+end
+
+-- The picture large: asked of the album's thread, shown when it comes.
+local function openPicture(index)
+    if viewing then return end
+    local path = album:GetImageFilePath(index)
+    if path == "" or album:GetImageFileType(index) == 1 then return end
+    viewing = path
+    set(PhotoViewName, nameOf(path))
+    PhotoViewImage:SetColor(Color(8, 10, 12))
+    showView(true)
+    trace("photos: opens " .. nameOf(path))
+    if not album:RequestPicture(path, FIGURES.VIEW_W, FIGURES.VIEW_H) then
+        set(PhotoViewName, nameOf(path) .. ": cannot be shown")
+    end
+end
+
+closePicture = function()
+    if not viewing then return false end
+    viewing = nil
+    showView(false)
+    trace("photos: back to the album")
+    return true
+end
+
+local function pictureReady(made)
+    if not viewing then return end
+    local image = album:GetAlbumImage()
+    local texture = made == 1 and image:GetWidth() > 0 and image:GetTexture()
+    if not texture then
+        set(PhotoViewName, nameOf(viewing) .. ": cannot be shown")
+        trace("photos: no picture for " .. nameOf(viewing))
+        return
+    end
+    local width, height = image:GetWidth(), image:GetHeight()
+    PhotoViewImage.Size.width = width
+    PhotoViewImage.Size.height = height
+    PhotoViewImage.Position:Set(Vector3((FIGURES.PAGE_W - width) / 2, -(FIGURES.VIEW_Y + (FIGURES.VIEW_H - height) / 2), 0))
+    PhotoViewImage:SetColor(Color(255, 255, 255))
+    PhotoViewImage:SetTexture(texture)
+    trace("photos: picture " .. nameOf(viewing) .. " " .. width .. "x" .. height)
+end
+
+-- Each tile's clip calls this when it loads: its item's name at once, its
+-- thumbnail when the album's thread has made it.
 function ShowPhotoTile(tile)
     local value = generator and generator:GetDataForItem(tile._parent)
     if not value then return end
@@ -67,11 +128,22 @@ function ShowPhotoTile(tile)
     end
     if index < 0 then return end
     local path = album:GetImageFilePath(index)
-    local name = string.match(path, "([^\\]+)$") or path
-    set(findNode(tile, "PhotoTileName"), (album:IsItemPlayable(index) and "▶ " or "") .. name)
+    set(findNode(tile, "PhotoTileName"), (album:IsItemPlayable(index) and "▶ " or "") .. nameOf(path))
+    tiles[index] = tile
+    album:RequestThumbnail(index)
+    for _, part in ipairs({"PhotoTileBack", "PhotoTileImage"}) do
+        local node = findNode(tile, part)
+        if node and scroller then scroller:OnTap(node, function() openPicture(index) end) end
+    end
+end
+
+local function thumbnailReady(index)
+    local tile = tiles[index]
+    if not tile then return end
+    local name = nameOf(album:GetImageFilePath(index))
     local picture = findNode(tile, "PhotoTileImage")
-    local image = album:GetThumbnailImage(index)
-    local texture = image and image:GetWidth() > 0 and image:GetTexture()
+    local image = album:GetAlbumImage()
+    local texture = image:GetWidth() > 0 and image:GetTexture()
     if picture and texture then
         picture:SetColor(Color(255, 255, 255))
         picture:SetTexture(texture)
@@ -87,7 +159,14 @@ local function updated()
     fill()
 end
 album.OnDBUpdate:connect(updated)
-request.NavigateOutTo:connect(function() album.OnDBUpdate:disconnect(updated) end)
+album.OnThumbnailReady:connect(thumbnailReady)
+album.OnPictureReady:connect(pictureReady)
+request.NavigateOutTo:connect(function()
+    album.OnDBUpdate:disconnect(updated)
+    album.OnThumbnailReady:disconnect(thumbnailReady)
+    album.OnPictureReady:disconnect(pictureReady)
+    album:CancelRequests()
+end)
 
 -- Mode 2: the list as it is now, and the indexer started to bring it up to date.
 if not album:Init(2) then say("The photo album could not be opened") end

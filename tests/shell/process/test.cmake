@@ -23,3 +23,5 @@ target_compile_definitions(${name} PRIVATE TRELIN_BUILD_FOLDER="${CMAKE_BINARY_D
 # The operator services page loads our own builds of the operator's libraries.
 add_dependencies(${name} operator-libraries)
 target_compile_definitions(${name} PRIVATE OPERATOR_LIBRARY_FOLDER="$<TARGET_FILE_DIR:AmbrelDownloads>")
+# The photos page's test writes JPEGs of the exact structure it needs with libjpeg.
+target_link_libraries(${name} PRIVATE PkgConfig::JPEG)
