@@ -1,6 +1,7 @@
 // The script module "camera_album_svc" from Lua: the album made and collected by
 // a script, its one shared thumbnail image, its read-only event, 16-bit whole
-// numbers and the errors scripts see.
+// numbers and the errors scripts see; thumbnails and pictures asked for off the
+// UI thread reaching script handlers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -100,6 +101,31 @@ TEST_F(CameraAlbumModuleTest, ListUpdatesReachScriptHandlers)
                                                 u"tickcount", 77));
     ASSERT_TRUE(ui.RunUntil([&] { return Eval("updated") == "1"; }));
     EXPECT_EQ(Eval("album:GetImageCount()"), "1");
+}
+
+TEST_F(CameraAlbumModuleTest, RequestedThumbnailsAndPicturesReachScriptHandlers)
+{
+    ASSERT_EQ(Eval("album:Init(0)"), "true");
+    ASSERT_EQ(s.Run("ready = {}; album.OnThumbnailReady:connect(function(i) "
+                    "local image = album:GetAlbumImage(); "
+                    "ready[#ready + 1] = i .. ':' .. image:GetWidth() .. ':' .. album:GetActualWidth() .. 'x' .. "
+                    "album:GetActualHeight() end); "
+                    "album.OnPictureReady:connect(function(made) "
+                    "picture = made .. ':' .. album:GetAlbumImage():GetWidth() .. 'x' .. "
+                    "album:GetAlbumImage():GetHeight() end)"),
+              "");
+    EXPECT_EQ(Eval("album:RequestThumbnail(1)"), "true");
+    EXPECT_EQ(Eval("album:RequestThumbnail(0)"), "true");
+    EXPECT_EQ(Eval("album:RequestThumbnail(3)"), "false");
+    EXPECT_EQ(Eval("#ready"), "0") << "nothing is announced before the UI thread takes it";
+    ASSERT_TRUE(ui.RunUntil([&] { return Eval("#ready") == "2"; }));
+    EXPECT_EQ(Eval("ready[1]"), "1:256:48x64") << "EXIF 6 shown upright";
+    EXPECT_EQ(Eval("ready[2]"), "0:256:64x32");
+    // The turned picture, upright, as large as fits 120 x 120.
+    EXPECT_EQ(Eval("album:RequestPicture(album:GetImageFilePath(1), 120, 120)"), "true");
+    ASSERT_TRUE(ui.RunUntil([&] { return Eval("picture") != "nil"; }));
+    EXPECT_EQ(Eval("picture"), "1:90x120");
+    EXPECT_NE(s.Run("album.OnThumbnailReady = nil").find("This variable is immutable"), std::string::npos);
 }
 
 } // namespace
