@@ -127,6 +127,10 @@ TEST_F(PhotosPageProcessTest, ThePageShowsAndAnswersAtOnceWhileLargePhotosDecode
     const auto pressed = Clock::now();
     ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", from));
     const auto answered = Clock::now() - pressed;
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    RecordProperty("shown_ms", std::to_string(duration_cast<milliseconds>(shown).count()));
+    RecordProperty("answered_ms", std::to_string(duration_cast<milliseconds>(answered).count()));
     EXPECT_LT(shown, std::chrono::seconds(3)) << shell.Log();
     EXPECT_LT(answered, std::chrono::seconds(1)) << shell.Log();
 }
