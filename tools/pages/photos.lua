@@ -30,9 +30,10 @@ local function say(text)
     if text ~= "" then trace("photos: says " .. text) end
 end
 
-local viewParts = {PhotoView, PhotoViewImage, PhotoViewName}
 local function showView(shown)
-    for _, part in ipairs(viewParts) do part:SetVisible(shown) end
+    for _, part in ipairs({PhotoView or false, PhotoViewImage or false, PhotoViewName or false}) do
+        if part then part:SetVisible(shown) end
+    end
 end
 showView(false)
 
@@ -78,7 +79,7 @@ end
 
 -- The picture large: asked of the album's thread, shown when it comes.
 local function openPicture(index)
-    if viewing then return end
+    if viewing or not PhotoViewImage then return end
     local path = album:GetImageFilePath(index)
     if path == "" or album:GetImageFileType(index) == 1 then return end
     viewing = path
