@@ -25,6 +25,33 @@ local function go(url, what)
     navigation:Navigate(URL(url))
 end
 
+-- Leaving brings the phone's own home screen to the front. Where none runs nothing
+-- can come in front of the shell, which stays: home says so, else OK would leave no sign.
+local leaving = nil
+local function note(text)
+    if HomeNote then HomeNote:SetString(text) end
+end
+local function leave()
+    note("")
+    application.Visibility = false
+    leaving = timer(1)
+    leaving.OnElapsed:connect(function()
+        leaving:Stop()
+        if application.Visibility then
+            note("No phone home screen is running: Trelin stays here")
+            trace("home: left for no home screen, stayed")
+        end
+    end)
+end
+local function visibility() note("") end
+if application then
+    application.OnVisibilityChanged:connect(visibility)
+    request.NavigateOutTo:connect(function()
+        application.OnVisibilityChanged:disconnect(visibility)
+        if leaving then leaving:Stop() end
+    end)
+end
+
 if application then
     application:SetLeftSoftkey(Softkey("Calls", function()
         trace("home: left softkey")
@@ -37,7 +64,7 @@ if application then
             local answer = answered.Result.ExitType
             trace("home: dialog answered " .. answer)
             -- The question is whether to leave: the phone's own home screen comes to the front.
-            if answer == DialogExitType_OK then application.Visibility = false end
+            if answer == DialogExitType_OK then leave() end
         end)
         dialog:Show()
     end))
