@@ -18,6 +18,8 @@ end
 -- Home: the phone at a glance (time and date, battery, signal and operator,
 -- missed calls and unread messages), all of it live, and a tile for every page.
 
+--@include messaging_helpers.lua
+
 -- The Calls softkey and the Calls tile open the same list.
 local CALLS = "Trelin://calls.page?filter=all"
 local function go(url, what)
@@ -81,6 +83,24 @@ if application then
     for _, entry in ipairs(tiles) do
         local tile, url, what = entry[1], entry[2], entry[3]
         if tile then tile.onRelease:connect(function() go(url, what) end) end
+    end
+    -- The missed calls card lists them; the e-mail card opens the inbox, of the one
+    -- account there is, else the accounts to choose from.
+    if HomeMissedCard then
+        HomeMissedCard.onRelease:connect(function() go("Trelin://calls.page?filter=missed", "missed calls") end)
+    end
+    if HomeEmailCard then
+        HomeEmailCard.onRelease:connect(function()
+            local ok, accounts = pcall(function()
+                require("messaging_svc")
+                return MailAccountDatabase(nil):Select(nil, nil)
+            end)
+            if ok and accounts:GetCount() == 1 then
+                go("Trelin://folder.page?store=" .. hex(accounts:GetItem(0):GetAccountName()), "e-mail inbox")
+            else
+                go("Trelin://messaging.page", "e-mail accounts")
+            end
+        end)
     end
 end
 --@include minute_timer.lua
