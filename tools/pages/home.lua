@@ -40,8 +40,8 @@ local function leave()
     leaving.OnElapsed:connect(function()
         leaving:Stop()
         if application.Visibility then
-            note("No phone home screen is running: Trelin stays here")
-            trace("home: left for no home screen, stayed")
+            note("No phone home screen came to the front: Trelin stays here")
+            trace("home: nothing came to the front, stayed")
         end
     end)
 end

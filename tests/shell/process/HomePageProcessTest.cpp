@@ -228,7 +228,7 @@ TEST_F(HomePageProcessTest, LeavingWithoutAPhoneHomeScreenKeepsHomeWorking)
     ASSERT_TRUE(Logs("dialog: ok", from));
     ASSERT_TRUE(Logs("home: dialog answered 0", from));
     // Home says that it stayed, under the cards, rather than leave OK without a sign.
-    EXPECT_TRUE(Logs("home: left for no home screen, stayed", from));
+    EXPECT_TRUE(Logs("home: nothing came to the front, stayed", from));
     EXPECT_TRUE(Changes(note, Pixels(before, note))) << "home shows what became of leaving";
     EXPECT_EQ(shell.Log().find("Window visibility status changed: false", from), std::string::npos);
     from = shell.LogSize();
