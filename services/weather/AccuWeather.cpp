@@ -129,6 +129,7 @@ void AccuWeather::BeginGetForecast(const City &city, bool forceUpdate, ForecastC
         }
         Trace(0, u"Weather does not exist in database.");
         if (!DownloadAllowed()) {
+            AccuWeatherDownloadThread::Instance().SetFailure(city.accuweatherCode, FetchFailure::NotAllowed);
             if (callback)
                 callback(true, city);
             return;
@@ -185,6 +186,11 @@ void AccuWeather::OnDownloadComplete(DownloadListEntry &entry, bool failed)
 {
     if (entry.callback)
         entry.callback(failed, entry.city);
+}
+
+int AccuWeather::GetFailureReason(const City &city) const
+{
+    return AccuWeatherDownloadThread::Instance().GetFailure(city.accuweatherCode);
 }
 
 boost::intrusive_ptr<ForecastInfo> AccuWeather::GetForecast(const City &city)

@@ -59,6 +59,9 @@ public:
     // A city with empty texts (and id 0) when no city or several have the code.
     CitiesDatabase::City GetCityFromCode(const Bstrlib::BString &code);
 
+    // Why the city's last fetch failed (FetchFailure); None if it did not.
+    int GetFailureReason(const CitiesDatabase::City &city) const;
+
     bool DownloadAllowed();
     bool DownloadWhenRoaming();
     bool IsRoaming();

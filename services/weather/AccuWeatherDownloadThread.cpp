@@ -72,6 +72,27 @@ void AccuWeatherDownloadThread::SetDownloadStatus(const BString &code, int value
         m_store->SetIntValue(Store::kMemoryProvider, StatusName(code), value);
 }
 
+FetchFailure::Value AccuWeatherDownloadThread::GetFailure(const BString &code) const
+{
+    const auto found = m_failures.find(code);
+    return found == m_failures.end() ? FetchFailure::None : found->second;
+}
+
+void AccuWeatherDownloadThread::SetFailure(const BString &code, FetchFailure::Value failure)
+{
+    if (failure == FetchFailure::None)
+        m_failures.erase(code);
+    else
+        m_failures[code] = failure;
+}
+
+void AccuWeatherDownloadThread::Failed(const CitiesDatabase::City &city, FetchFailure::Value failure)
+{
+    // Set before the status, whose watchers ask for it.
+    SetFailure(city.accuweatherCode, failure);
+    SetDownloadStatus(city.accuweatherCode, kFailed);
+}
+
 BString AccuWeatherDownloadThread::UrlEncode(const BString &text)
 {
     static const char kHex[] = "0123456789ABCDEF";
@@ -106,6 +127,7 @@ void AccuWeatherDownloadThread::Download(const CitiesDatabase::City &city)
         LogLine::Write(m_log, 0, LogText(city.cityName) + u" already queued or downloading, so not adding to queue.");
         return;
     }
+    SetFailure(city.accuweatherCode, FetchFailure::None);
     SetDownloadStatus(city.accuweatherCode, kQueued);
     LogLine::Write(m_log, 0, u"Queued up " + LogText(city.cityName) + u" for download.");
     SetDownloadStatus(city.accuweatherCode, kDownloading);
@@ -127,7 +149,7 @@ void AccuWeatherDownloadThread::Retry(const DownloadEntry &entry)
     if (entry.attempt >= kMaxAttempts) {
         LogLine::Write(m_log, 3, u"Giving up on the forecast for " + LogText(entry.city.accuweatherCode) +
                                      u": no usable reply.");
-        SetDownloadStatus(entry.city.accuweatherCode, kFailed);
+        Failed(entry.city, FetchFailure::UnusableReply);
         return;
     }
     const auto delay = kFirstRetryDelay * (1 << (entry.attempt - 1));
@@ -156,6 +178,8 @@ void AccuWeatherDownloadThread::OnStatusChange(HTTP::RequestID id, HTTP::Status:
         LogLine::Write(m_log, 2, u"Ignoring extraneous status message - this should not happen.");
         return;
     }
+    if (status >= HTTP::Status::ConnectingToServer && status < HTTP::Status::Completed)
+        found->second.triedServer = true;
     const DownloadEntry entry = found->second;
     if (status >= HTTP::Status::Completed)
         m_requests.erase(found);
@@ -163,7 +187,10 @@ void AccuWeatherDownloadThread::OnStatusChange(HTTP::RequestID id, HTTP::Status:
     if (status == HTTP::Status::Completed) {
         const std::shared_ptr<HTTP::MemoryWebResponse> response = entry.request->GetResponse();
         if (!response || response->GetHeaders().statusCode != 200) {
-            SetDownloadStatus(entry.city.accuweatherCode, kFailed);
+            LogLine::Write(m_log, 3, u"The forecast server answered " +
+                                         LogLine::Number(response ? static_cast<long long>(response->GetHeaders().statusCode) : 0LL) +
+                                         u" for " + LogText(entry.city.accuweatherCode) + u".");
+            Failed(entry.city, FetchFailure::ServerError);
             return;
         }
         HTTP::MemoryStream &body = *response->GetBody();
@@ -174,7 +201,7 @@ void AccuWeatherDownloadThread::OnStatusChange(HTTP::RequestID id, HTTP::Status:
         }
         // A body that fills the stream leaves no room for the terminator: it was cut.
         if (!body.put('\0')) {
-            SetDownloadStatus(entry.city.accuweatherCode, kFailed);
+            Failed(entry.city, FetchFailure::UnusableReply);
             return;
         }
         try {
@@ -195,7 +222,8 @@ void AccuWeatherDownloadThread::OnStatusChange(HTTP::RequestID id, HTTP::Status:
     if (status >= HTTP::Status::Failed) {
         LogLine::Write(m_log, 3, u"Error downloading forecast for " + LogText(entry.city.accuweatherCode) +
                                      u", last WSA error code is " + LogLine::Number(platform::net::GetLastError()));
-        SetDownloadStatus(entry.city.accuweatherCode, kFailed);
+        // Before any connection to the server the data connection itself failed.
+        Failed(entry.city, entry.triedServer ? FetchFailure::ServerNotReached : FetchFailure::NoDataConnection);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "services/http/WinInetHTTPClient.h"
 #include "services/machine_status/Store.h"
 #include "services/weather/City.h"
+#include "services/weather/FetchFailure.h"
 #include "services/weather/ForecastCache.h"
 #include "services/weather/ForecastInfo.h"
 
@@ -59,6 +60,9 @@ public:
 
     int GetDownloadStatus(const CitiesDatabase::City &city);
     void SetDownloadStatus(const Bstrlib::BString &code, int value);
+    // Why the city's last fetch failed; None while one runs or after one succeeded.
+    FetchFailure::Value GetFailure(const Bstrlib::BString &code) const;
+    void SetFailure(const Bstrlib::BString &code, FetchFailure::Value failure);
     // The template with its one "%ls" replaced by the URL-encoded code.
     Bstrlib::BString MakeForecastUrl(const Bstrlib::BString &code) const;
     void Download(const CitiesDatabase::City &city);
@@ -78,12 +82,15 @@ private:
         boost::intrusive_ptr<HTTP::MemoryWebRequest> request;
         CitiesDatabase::City city;
         int attempt = 1;
+        // A connection to the server was tried: the data connection had come up.
+        bool triedServer = false;
     };
 
     AccuWeatherDownloadThread();
     void Issue(const CitiesDatabase::City &city, int attempt);
     // Another attempt after a reply that could not be used, or the end as failed.
     void Retry(const DownloadEntry &entry);
+    void Failed(const CitiesDatabase::City &city, FetchFailure::Value failure);
     Bstrlib::BString StatusName(const Bstrlib::BString &code) const;
 
     boost::intrusive_ptr<Store> m_store;
@@ -93,6 +100,7 @@ private:
     Bstrlib::BString m_urlTemplate;
     boost::intrusive_ptr<HTTP::WinInetHTTPClient> m_httpClient;
     std::map<HTTP::RequestID, DownloadEntry> m_requests;
+    std::map<Bstrlib::BString, FetchFailure::Value> m_failures;
     DelayedCalls m_retries;
 };
 

@@ -121,6 +121,7 @@ const ClassBinding<AccuWeather> s_weather(WeatherModule(), {
         {"GetCountryList", &Countries<&CountryList>},
         {"SearchCountries", &Countries<&SearchCountries>},
         {"GetCityFromCode", Method<&AccuWeather::GetCityFromCode>},
+        {"GetFailureReason", Method<&AccuWeather::GetFailureReason>},
         {"DownloadAllowed", Method<&AccuWeather::DownloadAllowed>},
         {"DownloadWhenRoaming", Method<&AccuWeather::DownloadWhenRoaming>},
         {"IsRoaming", Method<&AccuWeather::IsRoaming>},

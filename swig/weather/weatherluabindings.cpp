@@ -2,6 +2,7 @@
 
 #include "foundation/SwigBinding.h"
 #include "services/weather/CityGenerators.h"
+#include "services/weather/FetchFailure.h"
 #include "services/weather/ForecastTypes.h"
 #include "swig/ServiceBindings.h"
 
@@ -45,6 +46,16 @@ const ConstantBinding s_forecastTypes(WeatherModule(), {
     {"ForecastType_Day", ForecastType::Day},
     {"ForecastType_Night", ForecastType::Night},
     {"ForecastType_TwentyFourHour", ForecastType::TwentyFourHour},
+});
+
+// Why a fetch failed: what AccuWeather:GetFailureReason answers.
+const ConstantBinding s_failures(WeatherModule(), {
+    {"FetchFailure_None", FetchFailure::None},
+    {"FetchFailure_NotAllowed", FetchFailure::NotAllowed},
+    {"FetchFailure_NoDataConnection", FetchFailure::NoDataConnection},
+    {"FetchFailure_ServerNotReached", FetchFailure::ServerNotReached},
+    {"FetchFailure_ServerError", FetchFailure::ServerError},
+    {"FetchFailure_UnusableReply", FetchFailure::UnusableReply},
 });
 
 const ConstantBinding s_directions(WeatherModule(), {

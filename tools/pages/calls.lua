@@ -122,10 +122,10 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
     local scroll = CallsList and require("listscroll")
     local scroller, generator, layout = nil, nil, nil
 
-    -- Leaving for another page keeps this page's filter for Back.
+    -- The history keeps this page's own URL, which holds the filter chosen here
+    -- and the list's place, for Back.
     local function leaveFor(url)
-        navigation:PushOntoHistory(URL("Trelin://calls.page?filter=" .. filter))
-        navigation:Navigate(URL(url), false)
+        navigation:Navigate(URL(url))
     end
 
     local function callBack(number)
@@ -224,6 +224,7 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
             button.onRelease:connect(function()
                 if name == filter then return end
                 filter = name
+                request.URL.Parameters:AddParameter("filter", name)
                 trace("calls: filter " .. name)
                 light()
                 if scroller then scroller:Top() end

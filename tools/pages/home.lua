@@ -18,11 +18,40 @@ end
 -- Home: the phone at a glance (time and date, battery, signal and operator,
 -- missed calls and unread messages), all of it live, and a tile for every page.
 
+--@include messaging_helpers.lua
+
 -- The Calls softkey and the Calls tile open the same list.
 local CALLS = "Trelin://calls.page?filter=all"
 local function go(url, what)
     trace("home: " .. what)
     navigation:Navigate(URL(url))
+end
+
+-- Leaving brings the phone's own home screen to the front. Where none runs nothing
+-- can come in front of the shell, which stays: home says so, else OK would leave no sign.
+local leaving = nil
+local function note(text)
+    if HomeNote then HomeNote:SetString(text) end
+end
+local function leave()
+    note("")
+    application.Visibility = false
+    leaving = timer(1)
+    leaving.OnElapsed:connect(function()
+        leaving:Stop()
+        if application.Visibility then
+            note("No phone home screen came to the front: Trelin stays here")
+            trace("home: nothing came to the front, stayed")
+        end
+    end)
+end
+local function visibility() note("") end
+if application then
+    application.OnVisibilityChanged:connect(visibility)
+    request.NavigateOutTo:connect(function()
+        application.OnVisibilityChanged:disconnect(visibility)
+        if leaving then leaving:Stop() end
+    end)
 end
 
 if application then
@@ -37,7 +66,7 @@ if application then
             local answer = answered.Result.ExitType
             trace("home: dialog answered " .. answer)
             -- The question is whether to leave: the phone's own home screen comes to the front.
-            if answer == DialogExitType_OK then application.Visibility = false end
+            if answer == DialogExitType_OK then leave() end
         end)
         dialog:Show()
     end))
@@ -54,6 +83,24 @@ if application then
     for _, entry in ipairs(tiles) do
         local tile, url, what = entry[1], entry[2], entry[3]
         if tile then tile.onRelease:connect(function() go(url, what) end) end
+    end
+    -- The missed calls card lists them; the e-mail card opens the inbox, of the one
+    -- account there is, else the accounts to choose from.
+    if HomeMissedCard then
+        HomeMissedCard.onRelease:connect(function() go("Trelin://calls.page?filter=missed", "missed calls") end)
+    end
+    if HomeEmailCard then
+        HomeEmailCard.onRelease:connect(function()
+            local ok, accounts = pcall(function()
+                require("messaging_svc")
+                return MailAccountDatabase(nil):Select(nil, nil)
+            end)
+            if ok and accounts:GetCount() == 1 then
+                go("Trelin://folder.page?store=" .. hex(accounts:GetItem(0):GetAccountName()), "e-mail inbox")
+            else
+                go("Trelin://messaging.page", "e-mail accounts")
+            end
+        end)
     end
 end
 --@include minute_timer.lua

@@ -136,6 +136,16 @@ local function showForecast(info)
     return shown
 end
 
+-- What a failed fetch tells the person (short: the status is one line), and the log.
+local WHY = {
+    [FetchFailure_None] = {"Could not fetch the forecast", "unknown"},
+    [FetchFailure_NotAllowed] = {"Downloads are off (or roaming)", "not allowed"},
+    [FetchFailure_NoDataConnection] = {"No data connection: turn data on", "no data connection"},
+    [FetchFailure_ServerNotReached] = {"Weather server not reached", "server not reached"},
+    [FetchFailure_ServerError] = {"Weather server gave an error", "server error"},
+    [FetchFailure_UnusableReply] = {"Weather server's reply unreadable", "unusable reply"},
+}
+
 local function choose(code)
     chosen = weather:GetCityFromCode(code)
     local name = chosen.cityName
@@ -147,8 +157,9 @@ local function choose(code)
         -- An answer for a city chosen before is no longer wanted.
         if not chosen or city.accuweatherCode ~= chosen.accuweatherCode then return end
         if failed then
-            say("Could not fetch the forecast for " .. name .. (kept and "; showing the last one" or ""), true)
-            trace("weather: failed " .. name .. (kept and ", kept forecast shown" or ""))
+            local why = WHY[weather:GetFailureReason(city)] or WHY[FetchFailure_None]
+            say(why[1] .. (kept and "; last forecast shown" or ""), true)
+            trace("weather: failed " .. name .. (kept and ", kept forecast shown" or "") .. " (" .. why[2] .. ")")
         else
             say("")
             showForecast(weather:GetForecast(chosen))

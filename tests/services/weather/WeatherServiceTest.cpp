@@ -12,8 +12,10 @@
 #include "services/http/MemoryStream.h"
 #include "services/weather/AccuWeather.h"
 #include "services/weather/AccuWeatherDownloadThread.h"
+#include "services/weather/FetchFailure.h"
 #include "services/weather/ForecastTypes.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/LoopbackListener.h"
 #include "tests/support/NetTestProgram.h"
 
 namespace {
@@ -79,6 +81,7 @@ protected:
         for (const char16_t *name : {u"Data.AutoDownloadOff", u"Data.DownloadWhenRoaming"})
             store->SetIntValue(Store::kPersistentProvider, BString(name), 0);
         platform::net::SetRoaming(false);
+        platform::net::SetDataLink(platform::net::DataLink::On);
     }
 
     void SetReply(const std::string &code, Reply reply)
@@ -388,3 +391,46 @@ TEST_F(WeatherServiceTest, SearchingAllCountriesIgnoresAccents)
 }
 
 } // namespace
+
+TEST_F(WeatherServiceTest, AFailedFetchTellsWhyItFailed)
+{
+    struct Case {
+        const char16_t *code;
+        const char *why;
+        bool linkOff;
+        bool refusingServer;
+        Reply reply;
+        bool downloadsOff;
+        FetchFailure::Value expected;
+    };
+    const Case cases[] = {
+        {u"CH0012", "data link off", true, false, Reply{}, false, FetchFailure::NoDataConnection},
+        {u"CH0013", "nothing listens at the server's address", false, true, Reply{}, false,
+         FetchFailure::ServerNotReached},
+        {u"CH0014", "the server answers 503", false, false, Reply{503, "busy", 0}, false, FetchFailure::ServerError},
+        {u"CH0010", "the server's replies cannot be read", false, false, Reply{200, "", 0}, false,
+         FetchFailure::UnusableReply},
+        {u"CH0011", "downloads are off", false, false, Reply{}, true, FetchFailure::NotAllowed},
+        {u"CH0001", "the server answers", false, false, Reply{}, false, FetchFailure::None},
+    };
+    const BString served(server.Url16("/forecast?code=%ls"));
+    const BString refusing(platform::text::FromUtf8(
+        "http://127.0.0.1:" + std::to_string(testsupport::LoopbackListener::FreePort()) + "/forecast?code=%ls"));
+    for (const Case &c : cases) {
+        const City city = Fresh(c.code);
+        SetReply(std::string(c.code, c.code + 6), c.reply);
+        store->SetStringValue(Store::kPersistentProvider, BString(u"Weather.ServerURLOverride"),
+                              c.refusingServer ? refusing : served);
+        AccuWeatherDownloadThread::Instance().Start();
+        store->SetIntValue(Store::kPersistentProvider, BString(u"Data.AutoDownloadOff"), c.downloadsOff ? 1 : 0);
+        ASSERT_TRUE(platform::net::SetDataLink(c.linkOff ? platform::net::DataLink::Off : platform::net::DataLink::On));
+
+        // A failure left from an earlier fetch is no answer: each fetch starts afresh.
+        AccuWeatherDownloadThread::Instance().SetFailure(city.accuweatherCode, FetchFailure::ServerError);
+        Callbacks done;
+        service->BeginGetForecast(city, !c.downloadsOff, done.Make());
+        ASSERT_TRUE(ui.RunUntil([&] { return !done.calls.empty(); }, std::chrono::seconds(20))) << c.why;
+        EXPECT_EQ(done.calls[0].first, c.expected != FetchFailure::None) << c.why;
+        EXPECT_EQ(service->GetFailureReason(city), c.expected) << c.why;
+    }
+}

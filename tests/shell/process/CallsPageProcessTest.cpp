@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -20,6 +21,21 @@ constexpr int kSoftkeyY = 614;
 // The first row of the list and its Call back button, page pixels.
 constexpr int kFirstRowY = 80 + 30;
 constexpr int kCallBackX = 24 + 186 + 45;
+
+struct Area {
+    int x, y, width, height; // page pixels
+};
+
+std::vector<int> Pixels(const shelltest::Picture &picture, const Area &area)
+{
+    std::vector<int> values;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            const shelltest::Rgb rgb = picture.At(x, y + kTop);
+            values.push_back(rgb.r << 16 | rgb.g << 8 | rgb.b);
+        }
+    return values;
+}
 
 class CallsPageProcessTest : public ::testing::Test {
 protected:
@@ -43,6 +59,29 @@ protected:
         return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << shell.Log().substr(from);
     }
     int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
+
+    // The area's pixels once they have stopped changing.
+    std::vector<int> Settled(const Area &area)
+    {
+        std::vector<int> last = Pixels(shell.Shot(), area);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::vector<int> now = Pixels(shell.Shot(), area);
+            if (now == last)
+                return now;
+            last = std::move(now);
+        }
+        return last;
+    }
+    // Waits until the area's pixels are `target`.
+    bool Shows(const Area &area, const std::vector<int> &target)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline)
+            if (Pixels(shell.Shot(), area) == target)
+                return true;
+        return false;
+    }
 
     ShellProcess shell;
 };
@@ -98,6 +137,49 @@ TEST_F(CallsPageProcessTest, TheChosenFilterIsStillChosenAfterBack)
     ASSERT_EQ(shell.RunScreen({"click", std::to_string(kLeftSoftkeyX), std::to_string(kSoftkeyY)}), 0);
     ASSERT_TRUE(Logs("Navigate in complete: Trelin://calls.page?filter=incoming", from));
     EXPECT_TRUE(Logs("calls: history incoming ", from));
+}
+
+// Scrolled down, a contact opened from the list, Back finds the list where it was
+// (with the filter chosen here), as every list a person returns to does.
+TEST_F(CallsPageProcessTest, BackFindsTheListWhereItWas)
+{
+    const Area list{24, 80, 432, 412};
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(Tap(24 + 51, 36), 0); // All again: no change, the list stays at its top
+    const std::vector<int> top = Settled(list);
+    ASSERT_EQ(shell.RunScreen({"key", "Down"}), 0);
+    ASSERT_EQ(shell.RunScreen({"key", "Down"}), 0);
+    const std::vector<int> down = Settled(list);
+    ASSERT_NE(down, top) << "the keys move the list";
+
+    // Two rows down, the third call is at the top: Björn's.
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(100, kFirstRowY), 0);
+    ASSERT_TRUE(Logs("calls: open Björn Åkesson", from));
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://contact.page?id=", from));
+    from = shell.LogSize();
+    ASSERT_EQ(shell.RunScreen({"click", std::to_string(kLeftSoftkeyX), std::to_string(kSoftkeyY)}), 0);
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://calls.page?filter=all", from));
+    EXPECT_TRUE(Shows(list, down)) << "Back finds the list where it was";
+
+    // The same with another filter: Back keeps both the filter and the place.
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(24 + 330 + 51, 36), 0); // Outgoing
+    ASSERT_TRUE(Logs("calls: history outgoing 11", from));
+    const std::vector<int> outgoingTop = Settled(list);
+    ASSERT_EQ(shell.RunScreen({"key", "Down"}), 0);
+    const std::vector<int> outgoingDown = Settled(list);
+    ASSERT_NE(outgoingDown, outgoingTop);
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(100, kFirstRowY), 0); // the second outgoing call: Grace's
+    ASSERT_TRUE(Logs("calls: open Grace Hopper-Smith", from));
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://contact.page?id=", from));
+    from = shell.LogSize();
+    ASSERT_EQ(shell.RunScreen({"click", std::to_string(kLeftSoftkeyX), std::to_string(kSoftkeyY)}), 0);
+    ASSERT_TRUE(Logs("Navigate in complete: Trelin://calls.page?filter=outgoing", from));
+    EXPECT_TRUE(Logs("calls: history outgoing 11", from));
+    EXPECT_TRUE(Shows(list, outgoingDown)) << "Back finds the outgoing calls where they were";
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
 } // namespace

@@ -218,12 +218,19 @@ TEST_F(HomePageProcessTest, LeavingWithoutAPhoneHomeScreenKeepsHomeWorking)
 {
     // No phone home screen runs here: OK to "Leave Trelin?" has nothing to bring
     // to the front, and home must go on taking taps.
+    const Area note{20, 306, 440, 22};
+    const Picture before = shell.Shot();
+    ASSERT_FALSE(before.Empty());
     std::size_t from = shell.LogSize();
     ASSERT_EQ(Softkey(kRightSoftkeyX), 0);
     ASSERT_TRUE(Logs("dialog: asks Leave Trelin?", from));
     ASSERT_EQ(Softkey(kLeftSoftkeyX), 0);
     ASSERT_TRUE(Logs("dialog: ok", from));
     ASSERT_TRUE(Logs("home: dialog answered 0", from));
+    // Home says that it stayed, under the cards, rather than leave OK without a sign.
+    EXPECT_TRUE(Logs("home: nothing came to the front, stayed", from));
+    EXPECT_TRUE(Changes(note, Pixels(before, note))) << "home shows what became of leaving";
+    EXPECT_EQ(shell.Log().find("Window visibility status changed: false", from), std::string::npos);
     from = shell.LogSize();
     ASSERT_EQ(Tap(353, 374), 0);
     EXPECT_TRUE(Shown("Trelin://calls.page?filter=all", from));

@@ -173,4 +173,55 @@ TEST_F(WeatherPageProcessTest, TheRunScriptStartsTheForecastServerAndLinksTheCom
         << shell.InstanceLog();
 }
 
+// A failed fetch says why, in the failure colour: with the data link off the
+// server is never tried; with the data link back and nothing at the server's
+// address, the server is not reached.
+TEST_F(WeatherPageProcessTest, AFailedFetchSaysWhy)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    shell.PrepareDevice();
+    testsupport::ForecastServerProcess server(TRELIN_FORECAST_SERVER,
+                                              shell.DevicePath("Windows/qxv/forecast-server/climate.txt"));
+    ASSERT_GT(server.Port(), 0);
+    ASSERT_EQ(shell.RunDevice({"weather", "server", server.UrlTemplate()}), 0) << shell.InstanceLog();
+    ASSERT_TRUE(shell.Start({"--switchtopage", "Trelin://weather.page"}));
+    ASSERT_TRUE(Logs("weather: row 0 Austria", 0));
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(Tap(LetterX('S'), LetterY('S')), 0);
+    ASSERT_TRUE(Logs("weather: row 12 Switzerland", from));
+    from = shell.LogSize();
+    ASSERT_EQ(Tap(240, kListTop + 2 * kRowHeight + 20), 0);
+    ASSERT_TRUE(Logs("weather: list cities 18 first Basel", from));
+    from = shell.LogSize();
+    for (const char *key : {"z", "u", "r"})
+        ASSERT_EQ(Key(key), 0);
+    ASSERT_TRUE(Logs("weather: row 0 Zürich", from));
+
+    struct Case {
+        const char *name;
+        const char *data;
+        bool serverGone;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"data link off", "off", false, "weather: failed Zürich (no data connection)"},
+        {"server refuses", "on", true, "weather: failed Zürich (server not reached)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(shell.RunDevice({"data", c.data}), 0) << shell.InstanceLog();
+        if (c.serverGone)
+            server.Stop();
+        from = shell.LogSize();
+        ASSERT_EQ(Tap(240, kListTop + 20), 0);
+        ASSERT_TRUE(Logs("weather: chose Zürich CH0001", from));
+        ASSERT_TRUE(Logs(c.reason, from));
+        // Said on the status line, in the failure colour.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!Shows(20, 406, 440, 22, kHighRed) && std::chrono::steady_clock::now() < deadline) {
+        }
+        EXPECT_TRUE(Shows(20, 406, 440, 22, kHighRed));
+    }
+}
+
 } // namespace

@@ -22,6 +22,12 @@ TEST_F(WeatherScriptTest, ConstantsAndClasses)
         {"CompassDirection_North", "0"},
         {"CompassDirection_NorthEast", "4"},
         {"CompassDirection_NorthNorthWest", "15"},
+        {"FetchFailure_None", "0"},
+        {"FetchFailure_NotAllowed", "1"},
+        {"FetchFailure_NoDataConnection", "2"},
+        {"FetchFailure_ServerNotReached", "3"},
+        {"FetchFailure_ServerError", "4"},
+        {"FetchFailure_UnusableReply", "5"},
         {"swig_type(AccuWeather(log, store))", "Trelin::Services::Weather::AccuWeather *"},
         {"swig_type(AccuWeather(log, store):GetCountryList())",
          "Trelin::Services::CitiesDatabase::CountryQueryResult *"},
@@ -178,6 +184,8 @@ TEST_F(WeatherScriptTest, AFailedFetchReportsFailureAndCancelAllStopsFileDownloa
     ASSERT_TRUE(RunUntilTrue("failedFetch ~= nil", std::chrono::seconds(30)));
     EXPECT_EQ(s.Eval("failedFetch"), "true");
     EXPECT_EQ(s.Eval("weather:GetForecast(geneva)"), "nil");
+    // Why, through the module: the server answered with an error.
+    EXPECT_EQ(s.Eval("weather:GetFailureReason(geneva) == FetchFailure_ServerError"), "true");
 
     ASSERT_EQ(s.Run("downloader = HttpFileDownloader(WebURL('" + server.Url("/slow/100000") +
                     "'), URL('\\\\cancelled.bin'))\n"

@@ -2,7 +2,7 @@
 
 trace("dialog: shown for " .. dialog.URL:ToString(0))
 local QUESTIONS = {
-    leave = {"Leave Trelin?", "The phone's own home screen comes to the front. Trelin keeps running."},
+    leave = {"Leave Trelin?", "The phone's own home screen comes to the front, if one is running. Trelin keeps running."},
 }
 local question = dialog.URL.Parameters:GetParameter("question")
 local asked = QUESTIONS[question] or {question ~= "" and question or "Are you sure?", ""}
