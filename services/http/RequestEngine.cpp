@@ -2,18 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <vector>
 
 #include <boost/signals2/connection.hpp>
 
 #include "foundation/CThreadDispatcher.h"
-#include "foundation/DebugPrint.h"
 #include "platform/net/Internet.h"
 #include "platform/text/Utf.h"
 #include "services/common/LogLine.h"
 #include "services/http/BodyReader.h"
+#include "services/http/EngineRoutes.h"
+#include "services/http/ResponseHeaderQuery.h"
 
 namespace Trelin::Services::HTTP {
 namespace {
@@ -25,50 +24,6 @@ constexpr std::uint32_t kNoCacheWrite = 0x04000000;
 constexpr std::uint32_t kNoUi = 0x00000200;
 constexpr std::uint32_t kNoCookies = 0x00080000;
 constexpr const char16_t *kDefaultAgent = u"Qxv HTTP Service";
-
-// Where the platform's reports for a route key (the context of an engine's
-// handles) go; an entry lives as long as its engine.
-struct EngineRoute {
-    RequestEngine *engine = nullptr;
-    CThreadDispatcher *dispatcher = nullptr;
-    std::uint32_t dispatchId = 0;
-};
-
-std::mutex g_routeMutex;
-std::map<std::uintptr_t, EngineRoute> g_routes;
-std::uintptr_t g_nextRouteKey = 1;
-
-void OnPlatformStatus(net::HINTERNET handle, std::uintptr_t context, std::uint32_t status, const void *information,
-                      std::uint32_t length)
-{
-    DebugPrint(u"InternetStatusCallback hi = %i st = %i\n", static_cast<int>(reinterpret_cast<std::intptr_t>(handle)),
-               static_cast<int>(status));
-    switch (status) {
-    case net::INTERNET_STATUS_CONNECTING_TO_SERVER:
-    case net::INTERNET_STATUS_CONNECTED_TO_SERVER:
-    case net::INTERNET_STATUS_SENDING_REQUEST:
-    case net::INTERNET_STATUS_RECEIVING_RESPONSE:
-    case net::INTERNET_STATUS_RESPONSE_RECEIVED:
-    case net::INTERNET_STATUS_CLOSING_CONNECTION:
-    case net::INTERNET_STATUS_CONNECTION_CLOSED:
-    case net::INTERNET_STATUS_HANDLE_CLOSING:
-    case net::INTERNET_STATUS_REQUEST_COMPLETE:
-    case net::INTERNET_STATUS_REDIRECT:
-        break;
-    default:
-        return;
-    }
-    auto copy = std::make_shared<const std::string>(static_cast<const char *>(information),
-                                                    information ? static_cast<std::size_t>(length) : 0);
-    std::lock_guard lock(g_routeMutex);
-    const auto route = g_routes.find(context);
-    if (route == g_routes.end())
-        return;
-    RequestEngine *engine = route->second.engine;
-    route->second.dispatcher->Post(route->second.dispatchId, [engine, handle, status, copy] {
-        engine->HandleInternetStatus(handle, status, copy);
-    });
-}
 
 std::u16string Text(const BString &text)
 {
@@ -129,20 +84,12 @@ RequestEngine::RequestEngine(RequestPolicy policy, IConnectionManager *connectio
 {
     CThreadDispatcher *dispatcher = CThreadDispatcher::Current();
     m_dispatchId = dispatcher->NewDispatchId();
-    std::lock_guard lock(g_routeMutex);
-    m_routeKey = g_nextRouteKey++;
-    g_routes[m_routeKey] = EngineRoute{this, dispatcher, m_dispatchId};
+    m_routeKey = EngineRoutes::Add(this, dispatcher, m_dispatchId);
 }
 
 RequestEngine::~RequestEngine()
 {
-    CThreadDispatcher *dispatcher = nullptr;
-    {
-        std::lock_guard lock(g_routeMutex);
-        const auto route = g_routes.find(m_routeKey);
-        dispatcher = route->second.dispatcher;
-        g_routes.erase(route);
-    }
+    CThreadDispatcher *dispatcher = EngineRoutes::Remove(m_routeKey);
     for (auto &record : m_requests) {
         record->report = nullptr;
         record->phase = RequestPhase::Ended;
@@ -338,7 +285,7 @@ void RequestEngine::OpenSession(Record &record)
         Fail(record);
         return;
     }
-    net::InternetSetStatusCallback(record.internet, &OnPlatformStatus);
+    net::InternetSetStatusCallback(record.internet, &EngineRoutes::OnPlatformStatus);
     DispatchRequest(record);
 }
 
@@ -534,7 +481,7 @@ void RequestEngine::ReceiveHeadersOnly(Record &record)
 {
     if (record.headers) {
         ResponseHeaders headers;
-        QueryResponseHeaders(record, headers);
+        ReadResponseHeaders(record, headers);
         if (!GiveHeaders(record, headers))
             return;
     }
@@ -549,7 +496,7 @@ void RequestEngine::StartBody(Record &record)
     if (!Step(record, RequestPhase::Receiving))
         return;
     ResponseHeaders headers;
-    QueryResponseHeaders(record, headers);
+    ReadResponseHeaders(record, headers);
     if (record.headers && !GiveHeaders(record, headers))
         return;
     if (headers.lastModified)
@@ -610,36 +557,10 @@ bool RequestEngine::ProcessChunk(Record &record)
     return true;
 }
 
-void RequestEngine::QueryResponseHeaders(Record &record, ResponseHeaders &headers)
+void RequestEngine::ReadResponseHeaders(Record &record, ResponseHeaders &headers)
 {
-    char16_t buffer[4096];
-    auto query = [&](std::uint32_t level) -> std::optional<BString> {
-        std::uint32_t length = sizeof buffer;
-        std::uint32_t index = 0;
-        if (!net::HttpQueryInfo(record.requestHandle, level, buffer, &length, &index))
-            return std::nullopt;
-        return BString(std::u16string_view(buffer, length / 2));
-    };
-    const auto code = query(net::HTTP_QUERY_STATUS_CODE);
-    if (!code)
-        return;
-    const auto value = code->toUInt();
-    headers.statusCode = value && *value <= 0xFFFF ? static_cast<std::uint16_t>(*value) : 0;
+    QueryResponseHeaders(record.requestHandle, headers);
     Trace(0, [&] { return u"Status code: " + Number(headers.statusCode); });
-    headers.contentType = query(net::HTTP_QUERY_CONTENT_TYPE);
-    if (const auto length = query(net::HTTP_QUERY_CONTENT_LENGTH)) {
-        // Only a plain decimal length counts; anything else is no length.
-        const std::u16string_view text = length->view();
-        if (!text.empty() && text.size() <= 9 &&
-            std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
-            headers.contentLength = static_cast<std::int32_t>(*length->toLong());
-    }
-    headers.setCookie = query(net::HTTP_QUERY_SET_COOKIE);
-    headers.lastModified = query(net::HTTP_QUERY_LAST_MODIFIED);
-    headers.contentDescription = query(net::HTTP_QUERY_CONTENT_DESCRIPTION);
-    headers.contentEncoding = query(net::HTTP_QUERY_CONTENT_ENCODING);
-    headers.eTag = query(net::HTTP_QUERY_ETAG);
-    headers.contentRange = query(net::HTTP_QUERY_CONTENT_RANGE);
 }
 
 void RequestEngine::RememberLastModified(const BString &url, const BString &value)

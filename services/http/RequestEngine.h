@@ -75,7 +75,7 @@ public:
     // A request's address as logs may show it: no user information, no query.
     static Bstrlib::BString AddressForLog(const lodrin::WebURL &url);
 
-    // From the platform's thread (see RequestEngine.cpp): runs on the UI thread.
+    // A report of the platform, posted to the UI thread by EngineRoutes.
     void HandleInternetStatus(platform::net::HINTERNET handle, std::uint32_t status,
                               const std::shared_ptr<const std::string> &information);
 
@@ -95,7 +95,7 @@ private:
     void ReadBody(Record &record);
     // False when the chunk ended the request.
     bool ProcessChunk(Record &record);
-    void QueryResponseHeaders(Record &record, ResponseHeaders &headers);
+    void ReadResponseHeaders(Record &record, ResponseHeaders &headers);
     void RememberLastModified(const Bstrlib::BString &url, const Bstrlib::BString &value);
     // Sets and reports a step that is not final; false when the callback ended the request.
     bool Step(Record &record, RequestPhase phase, const std::shared_ptr<const std::string> &data = nullptr,
