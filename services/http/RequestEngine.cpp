@@ -25,12 +25,13 @@ constexpr std::uint32_t kNoUi = 0x00000200;
 constexpr std::uint32_t kNoCookies = 0x00080000;
 constexpr const char16_t *kDefaultAgent = u"Qxv HTTP Service";
 
-std::u16string Text(const BString &text)
+// Named apart from the like helpers of other services: unity batches share file-local names.
+std::u16string EngineLogText(const BString &text)
 {
     return std::u16string(text.view());
 }
 
-std::u16string Number(long long value)
+std::u16string EngineLogNumber(long long value)
 {
     return LogLine::Number(value);
 }
@@ -203,7 +204,7 @@ RequestID RequestEngine::Submit(const HttpRequest &request, ReportCallback repor
 {
     Trace(0, [] { return std::u16string(u"Submitrequest start"); });
     const int running = Holding(request.url, nullptr);
-    Trace(0, [&] { return u"existingConnectionCount == " + Number(running); });
+    Trace(0, [&] { return u"existingConnectionCount == " + EngineLogNumber(running); });
 
     auto record = std::make_unique<Record>();
     record->id = m_nextId++;
@@ -212,9 +213,9 @@ RequestID RequestEngine::Submit(const HttpRequest &request, ReportCallback repor
     record->report = std::move(report);
     record->headers = std::move(headers);
     record->body = std::move(body);
-    Trace(0, [&] { return u"request id " + Number(static_cast<long long>(record->id)) + u" for " +
-                          Text(AddressForLog(request.url)); });
-    Trace(0, [&] { return u"simultaneous connection limit " + Number(m_policy.limit); });
+    Trace(0, [&] { return u"request id " + EngineLogNumber(static_cast<long long>(record->id)) + u" for " +
+                          EngineLogText(AddressForLog(request.url)); });
+    Trace(0, [&] { return u"simultaneous connection limit " + EngineLogNumber(m_policy.limit); });
     Record &added = *record;
     m_requests.push_back(std::move(record));
     if (running < m_policy.limit) {
@@ -242,8 +243,8 @@ void RequestEngine::Activate(Record &record)
 
 void RequestEngine::OnConnectionStatus(RequestID id, ConnectionStatus::Value status)
 {
-    Trace(0, [&] { return u"ConnectionStatusCallback for " + Number(static_cast<long long>(id)) + u" status is " +
-                          Number(status); });
+    Trace(0, [&] { return u"ConnectionStatusCallback for " + EngineLogNumber(static_cast<long long>(id)) + u" status is " +
+                          EngineLogNumber(status); });
     Record *found = Find(id);
     if (!found)
         return;
@@ -376,16 +377,16 @@ void RequestEngine::HandleInternetStatus(net::HINTERNET handle, std::uint32_t st
                                          const std::shared_ptr<const std::string> &information)
 {
     Trace(0, [&] { return u"Threadsafe internet status callback hInternet " +
-                          Number(static_cast<long long>(reinterpret_cast<std::intptr_t>(handle))) +
-                          u" dwInternetStatus " + Number(status); });
+                          EngineLogNumber(static_cast<long long>(reinterpret_cast<std::intptr_t>(handle))) +
+                          u" dwInternetStatus " + EngineLogNumber(status); });
     Record *found = FindByHandle(handle);
     if (!found) {
         Trace(0, [] { return std::u16string(u"unable to match to request"); });
         return;
     }
     Record &record = *found;
-    Trace(0, [&] { return u"requestid is " + Number(static_cast<long long>(record.id)); });
-    Trace(0, [&] { return u"path is " + Text(AddressForLog(record.request.url)); });
+    Trace(0, [&] { return u"requestid is " + EngineLogNumber(static_cast<long long>(record.id)); });
+    Trace(0, [&] { return u"path is " + EngineLogText(AddressForLog(record.request.url)); });
     if (record.phase == RequestPhase::Ended || record.ending)
         return;
 
@@ -431,7 +432,7 @@ void RequestEngine::HandleInternetStatus(net::HINTERNET handle, std::uint32_t st
 void RequestEngine::HandleCompletion(Record &record, const net::InternetAsyncResult &result)
 {
     if (result.error != 0) {
-        Trace(0, [&] { return u"async_result error " + Number(result.error); });
+        Trace(0, [&] { return u"async_result error " + EngineLogNumber(result.error); });
         if (result.error == net::ERROR_INTERNET_CANNOT_CONNECT && TryAlternatePath(record))
             return;
         if (result.error == net::ERROR_INTERNET_CLIENT_AUTH_CERT_NEEDED && m_policy.answersCertificateRequest) {
@@ -503,7 +504,7 @@ void RequestEngine::StartBody(Record &record)
         RememberLastModified(record.request.url.ToString(), *headers.lastModified);
     const bool inflate = m_policy.Inflates(headers.contentEncoding);
     if (inflate)
-        Trace(0, [&] { return u"Content Encoding : " + Text(*headers.contentEncoding); });
+        Trace(0, [&] { return u"Content Encoding : " + EngineLogText(*headers.contentEncoding); });
     if (!record.reader.Start(inflate)) {
         Fail(record);
         return;
@@ -560,7 +561,7 @@ bool RequestEngine::ProcessChunk(Record &record)
 void RequestEngine::ReadResponseHeaders(Record &record, ResponseHeaders &headers)
 {
     QueryResponseHeaders(record.requestHandle, headers);
-    Trace(0, [&] { return u"Status code: " + Number(headers.statusCode); });
+    Trace(0, [&] { return u"Status code: " + EngineLogNumber(headers.statusCode); });
 }
 
 void RequestEngine::RememberLastModified(const BString &url, const BString &value)
@@ -589,7 +590,7 @@ void RequestEngine::Fail(Record &record)
 void RequestEngine::Finish(Record &record)
 {
     const RequestID id = record.id;
-    Trace(0, [&] { return u"endrequest+ for " + Number(static_cast<long long>(id)); });
+    Trace(0, [&] { return u"endrequest+ for " + EngineLogNumber(static_cast<long long>(id)); });
     record.ending = true;
     const bool completed = record.phase == RequestPhase::Completed;
     if (completed)
@@ -624,7 +625,7 @@ void RequestEngine::OnSlotHoldPassed(RequestID id)
     if (!record || !record->holdsServer || record->ending || IsFinal(record->phase) ||
         std::chrono::steady_clock::now() - record->activated < m_policy.slotHold)
         return;
-    Trace(0, [&] { return u"request id " + Number(static_cast<long long>(id)) + u" slow, releasing its server"; });
+    Trace(0, [&] { return u"request id " + EngineLogNumber(static_cast<long long>(id)) + u" slow, releasing its server"; });
     record->holdsServer = false;
     ActivateNextWaiting(*record);
 }
@@ -632,13 +633,13 @@ void RequestEngine::OnSlotHoldPassed(RequestID id)
 void RequestEngine::ActivateNextWaiting(const Record &ended)
 {
     const lodrin::WebURL &url = ended.request.url;
-    Trace(0, [&] { return u"Activating next request " + Text(url.GetServer()) + u" " + Number(url.GetPort()); });
-    Trace(0, [&] { return u"length of tostring: " + Number(url.ToString().length()); });
+    Trace(0, [&] { return u"Activating next request " + EngineLogText(url.GetServer()) + u" " + EngineLogNumber(url.GetPort()); });
+    Trace(0, [&] { return u"length of tostring: " + EngineLogNumber(url.ToString().length()); });
     for (auto &record : m_requests) {
-        Trace(0, [&] { return u"List entry: " + Text(record->request.url.GetServer()) + u" " +
-                              Number(record->request.url.GetPort()) + u" " +
-                              Text(AddressForLog(record->request.url)) + u" status " +
-                              Number(m_policy.Number(record->phase)); });
+        Trace(0, [&] { return u"List entry: " + EngineLogText(record->request.url.GetServer()) + u" " +
+                              EngineLogNumber(record->request.url.GetPort()) + u" " +
+                              EngineLogText(AddressForLog(record->request.url)) + u" status " +
+                              EngineLogNumber(m_policy.Number(record->phase)); });
         if (record.get() != &ended && record->phase == RequestPhase::Waiting &&
             SameServer(record->request.url, url)) {
             // Another may have taken the server while this one was slow.
