@@ -2,6 +2,11 @@
 
 #include <curl/curl.h>
 
+// Response fields are read with curl_easy_header, stable since 7.84 (Debian 12 has 7.88).
+#if !defined(CURLH_HEADER) || LIBCURL_VERSION_NUM < 0x075400
+#error "libcurl 7.84 or later is needed (curl_easy_header)"
+#endif
+
 // The libcurl functions the transfers call, each named without its "curl_".
 #define TRELIN_CURL_FUNCTIONS(X) \
     X(global_init) \
@@ -11,6 +16,7 @@
     X(easy_init) \
     X(easy_setopt) \
     X(easy_getinfo) \
+    X(easy_header) \
     X(easy_pause) \
     X(easy_cleanup) \
     X(multi_init) \

@@ -3,9 +3,25 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/text/CodePage.h"
 #include "platform/text/Utf.h"
 
 namespace platform::net {
+namespace {
+
+constexpr unsigned kLatin1 = 28591;
+
+// UTF-8 when the bytes are valid UTF-8, else Latin-1: a server's header text may be either.
+std::u16string HeaderText(std::string_view bytes)
+{
+    if (text::DecodeMultiByte(nullptr, bytes.data(), bytes.size(), 0) >= 0)
+        return text::FromUtf8(bytes);
+    std::u16string out;
+    text::AppendCodePage(out, kLatin1, bytes);
+    return out;
+}
+
+} // namespace
 
 Transfer::Transfer(HINTERNET handle, InternetStatusCallback callback, std::uintptr_t context)
     : m_handle(handle), m_callback(callback), m_context(context)
@@ -80,10 +96,14 @@ std::optional<std::u16string> Transfer::Query(std::uint32_t level, std::uint32_t
         error = ERROR_INTERNET_INCORRECT_HANDLE_STATE;
         return std::nullopt;
     }
-    auto value = m_headers.Query(level);
-    if (!value)
-        error = ERROR_HTTP_HEADER_NOT_FOUND;
-    return value;
+    if (level == HTTP_QUERY_STATUS_CODE && m_statusCode != 0)
+        return text::FromUtf8(std::to_string(m_statusCode));
+    for (const auto &[known, value] : m_values) {
+        if (known == level)
+            return value;
+    }
+    error = ERROR_HTTP_HEADER_NOT_FOUND;
+    return std::nullopt;
 }
 
 bool Transfer::Close()
@@ -120,7 +140,7 @@ void Transfer::OnConnected(std::string_view address)
     Notify(INTERNET_STATUS_SENDING_REQUEST, nullptr, 0);
 }
 
-bool Transfer::OnHeaderLine(std::string_view line)
+bool Transfer::OnHeaderLine(std::string_view line, const IResponseFields &fields)
 {
     std::lock_guard lock(m_mutex);
     m_lastActivity = std::chrono::steady_clock::now();
@@ -137,18 +157,24 @@ bool Transfer::OnHeaderLine(std::string_view line)
     if (result != ResponseHeaderBlock::Line::End)
         return true;
 
-    const int code = m_headers.StatusCode();
+    const int code = fields.StatusCode();
     if (code < 200) {
         m_headers.Clear(); // an interim response; the real one follows
         return true;
     }
     if (code == 301 || code == 302 || code == 303 || code == 307 || code == 308) {
-        if (const auto location = m_headers.Find("Location"); location && !location->empty()) {
-            m_redirect = std::string(*location);
+        if (auto location = fields.Field("Location"); location && !location->empty()) {
+            m_redirect = std::move(*location);
             m_redirectCode = code;
             m_discardBody = true;
             return true;
         }
+    }
+    m_statusCode = code;
+    m_values.clear();
+    for (const auto &[level, name] : ResponseHeaderBlock::Fields()) {
+        if (const auto value = fields.Field(name))
+            m_values.emplace_back(level, HeaderText(*value));
     }
     m_phase = Phase::Receiving;
     const std::uint32_t received = 0;

@@ -12,8 +12,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/net/IResponseFields.h"
 #include "platform/net/InternetTypes.h"
 #include "platform/net/ResponseHeaderBlock.h"
 
@@ -63,7 +65,8 @@ public:
     void OnConnecting(std::string_view server);
     void OnConnected(std::string_view address);
     // False: the server's header block is refused and the transfer must stop.
-    bool OnHeaderLine(std::string_view line);
+    // fields: what the library read of the response, taken when the block ends.
+    bool OnHeaderLine(std::string_view line, const IResponseFields &fields);
     enum class Body { Taken, Pause };
     Body OnBody(const char *data, std::size_t size);
     // After a transfer ended without error: the Location of a redirect to follow.
@@ -104,6 +107,9 @@ private:
     Phase m_phase = Phase::Idle;
     bool m_closed = false;
     ResponseHeaderBlock m_headers;
+    // The final response's status and fields (by query level), as UTF-16.
+    int m_statusCode = 0;
+    std::vector<std::pair<std::uint32_t, std::u16string>> m_values;
     bool m_headerRefused = false;
     bool m_discardBody = false;
     std::optional<std::string> m_redirect;

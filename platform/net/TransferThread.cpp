@@ -1,6 +1,7 @@
 #include "platform/net/TransferThread.h"
 
 #include "platform/net/CurlLibrary.h"
+#include "platform/net/CurlResponseFields.h"
 
 #include <algorithm>
 #include <chrono>
@@ -62,7 +63,8 @@ size_t OnHeader(char *data, size_t size, size_t count, void *user)
 {
     auto *running = static_cast<Running *>(user);
     const size_t bytes = size * count;
-    return running->transfer->OnHeaderLine(std::string_view(data, bytes)) ? bytes : 0;
+    const CurlResponseFields fields(running->easy);
+    return running->transfer->OnHeaderLine(std::string_view(data, bytes), fields) ? bytes : 0;
 }
 
 size_t OnWrite(char *data, size_t size, size_t count, void *user)

@@ -29,7 +29,7 @@ struct HttpRequest {
     Bstrlib::BString referrer;
     // Empty: "Qxv HTTP Service".
     Bstrlib::BString userAgent;
-    // Whole header lines for clients that send them; the main client does not.
+    // Whole header lines ("Name: value\r\n"), sent as given.
     std::vector<Bstrlib::BString> extraHeaders;
     bool firstFlag = true;
     bool allowCookies = true;

@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "operators/dravik/DravikBodyReader.h"
+#include "operators/dravik/CDravikHTTPClient.h"
+#include "services/http/BodyReader.h"
 #include "services/http/MemoryStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -26,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     data += 3;
     size -= 3;
 
-    DravikBodyReader reader;
+    BodyReader reader;
     MemoryStream body;
-    if (!reader.Start(encoding))
+    if (!reader.Start(CDravikHTTPClient::Policy().Inflates(encoding)))
         return 0;
     bool fed = true;
     for (std::size_t at = 0; at < size && fed; at += chunk)

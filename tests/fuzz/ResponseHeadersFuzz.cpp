@@ -1,11 +1,10 @@
-// A server's response header lines, one per input line: stored within the block's
-// limits or refused whole; every query answers or says nothing.
+// A server's response header lines, one per input line: taken within the block's
+// limits or refused whole, never both complete and still open to more fields.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/net/InternetTypes.h"
 #include "platform/net/ResponseHeaderBlock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -20,12 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (result == platform::net::ResponseHeaderBlock::Line::Refused && !block.IsRefused() && block.HasStatus())
             std::abort();
     }
-    for (std::uint32_t level = 0; level < 60; ++level) {
-        const auto value = block.Query(level);
-        if (value && block.IsRefused())
-            std::abort();
-        if (level == platform::net::HTTP_QUERY_STATUS_CODE && value && value->size() != 3)
-            std::abort();
-    }
+    // A block that ended takes nothing but a new status line.
+    if (block.IsComplete() && !block.IsRefused() && block.Add("X: y") != platform::net::ResponseHeaderBlock::Line::Refused)
+        std::abort();
     return 0;
 }

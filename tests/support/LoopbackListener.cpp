@@ -70,6 +70,32 @@ std::string LoopbackListener::Read(size_t count)
     return bytes;
 }
 
+std::string LoopbackListener::ReadUntil(const std::string &end)
+{
+    std::string bytes;
+    while (bytes.size() < end.size() || bytes.compare(bytes.size() - end.size(), end.size(), end) != 0) {
+        const std::string next = Read(1);
+        if (next.empty())
+            break;
+        bytes += next;
+    }
+    return bytes;
+}
+
+bool LoopbackListener::Write(const std::string &bytes)
+{
+    size_t done = 0;
+    while (m_peer >= 0 && done < bytes.size()) {
+        const ssize_t sent = ::send(m_peer, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        done += size_t(sent);
+    }
+    return m_peer >= 0;
+}
+
 void LoopbackListener::ClosePeer()
 {
     if (m_peer >= 0)

@@ -19,6 +19,10 @@ public:
     bool Accept();
     // Reads exactly count bytes from the peer (fewer only at its end or an error).
     std::string Read(size_t count);
+    // Reads up to and including the first occurrence of end (less only at the peer's end or an error).
+    std::string ReadUntil(const std::string &end);
+    // Sends all of the bytes to the peer; false when it went.
+    bool Write(const std::string &bytes);
     // Drops the peer (a lost connection as the client sees it).
     void ClosePeer();
 

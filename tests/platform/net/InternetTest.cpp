@@ -17,9 +17,11 @@
 
 #include "platform/net/Internet.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/LoopbackListener.h"
 
 namespace net = platform::net;
 using testsupport::LoopbackHttpServer;
+using testsupport::LoopbackListener;
 
 namespace {
 
@@ -162,6 +164,58 @@ TEST_F(InternetTest, HeaderQueriesSayHowMuchRoomTheyNeed)
     EXPECT_FALSE(net::HttpQueryInfo(request, net::HTTP_QUERY_ETAG, big, &length, &index));
     EXPECT_EQ(net::GetLastError(), net::ERROR_HTTP_HEADER_NOT_FOUND);
     net::InternetCloseHandle(request);
+}
+
+// The values come as the server sent them: the first field of a name, without the
+// white space around it, a folded field joined, UTF-8 where it is valid, else Latin-1.
+TEST_F(InternetTest, HeaderQueriesAnswerTheFirstFieldOfTheirName)
+{
+    LoopbackListener raw;
+    std::thread peer([&raw] {
+        if (!raw.Accept())
+            return;
+        raw.ReadUntil("\r\n\r\n");
+        raw.Write("HTTP/1.1 206 Partial Content\r\n"
+                  "content-type: text/xml\r\n"
+                  "Set-Cookie: a=1\r\n"
+                  "Set-Cookie: b=2\r\n"
+                  "Content-Length:  4 \r\n"
+                  "Content-Range: bytes 0-3\r\n"
+                  "  /10\r\n"
+                  "ETag: \"caf\xC3\xA9\"\r\n"
+                  "Content-Description: caf\xE9\r\n"
+                  "Connection: close\r\n"
+                  "\r\n"
+                  "abcd");
+        raw.ReadUntil("never sent"); // until the client goes
+    });
+    net::HINTERNET rawConnection = net::InternetConnect(session, u"127.0.0.1", raw.Port(), u"", u"",
+                                                        net::INTERNET_SERVICE_HTTP, 0, 0);
+    net::HINTERNET request = net::HttpOpenRequest(rawConnection, u"GET", u"/", u"", u"", nullptr, 0, 1);
+    EXPECT_FALSE(net::HttpSendRequest(request, u"", nullptr, 0));
+    ASSERT_TRUE(Reports::Get().Next(request, net::INTERNET_STATUS_REQUEST_COMPLETE));
+
+    const std::pair<std::uint32_t, const char16_t *> expected[] = {
+        {net::HTTP_QUERY_STATUS_CODE, u"206"},          {net::HTTP_QUERY_CONTENT_TYPE, u"text/xml"},
+        {net::HTTP_QUERY_SET_COOKIE, u"a=1"},           {net::HTTP_QUERY_CONTENT_LENGTH, u"4"},
+        {net::HTTP_QUERY_CONTENT_RANGE, u"bytes 0-3 /10"}, {net::HTTP_QUERY_ETAG, u"\"caf\u00E9\""},
+        {net::HTTP_QUERY_CONTENT_DESCRIPTION, u"caf\u00E9"},
+        {net::HTTP_QUERY_LAST_MODIFIED, nullptr},       {999, nullptr},
+    };
+    for (const auto &[level, text] : expected) {
+        char16_t buffer[128];
+        std::uint32_t length = sizeof buffer;
+        std::uint32_t index = 0;
+        const bool found = net::HttpQueryInfo(request, level, buffer, &length, &index);
+        EXPECT_EQ(found, text != nullptr) << level;
+        if (found && text) {
+            EXPECT_EQ(std::u16string(buffer, length / 2), text) << level;
+        }
+    }
+    net::InternetCloseHandle(request);
+    net::InternetCloseHandle(rawConnection);
+    raw.ClosePeer();
+    peer.join();
 }
 
 TEST_F(InternetTest, AClosedRequestReportsNothingMore)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/net/InternetTypes.h"
 #include "platform/net/ResponseHeaderBlock.h"
@@ -18,7 +19,7 @@ ResponseHeaderBlock::Line Feed(ResponseHeaderBlock &block, std::initializer_list
     return last;
 }
 
-TEST(ResponseHeaderBlockTest, QueriesAnswerTheFirstFieldOfTheirName)
+TEST(ResponseHeaderBlockTest, AWellFormedBlockEndsAtItsEmptyLine)
 {
     ResponseHeaderBlock block;
     EXPECT_EQ(Feed(block, {"HTTP/1.1 206 Partial Content\r\n", "content-type: text/xml\r\n",
@@ -26,20 +27,10 @@ TEST(ResponseHeaderBlockTest, QueriesAnswerTheFirstFieldOfTheirName)
                            "X-Long: first\r\n", "  and more\r\n", "ETag: \"caf\xC3\xA9\"\r\n",
                            "Content-Description: caf\xE9\r\n", "\r\n"}),
               ResponseHeaderBlock::Line::End);
-    ASSERT_TRUE(block.IsComplete());
-    const std::pair<std::uint32_t, const char16_t *> expected[] = {
-        {net::HTTP_QUERY_STATUS_CODE, u"206"},     {net::HTTP_QUERY_CONTENT_TYPE, u"text/xml"},
-        {net::HTTP_QUERY_SET_COOKIE, u"a=1"},      {net::HTTP_QUERY_CONTENT_LENGTH, u"1234"},
-        {net::HTTP_QUERY_ETAG, u"\"café\""},       {net::HTTP_QUERY_CONTENT_DESCRIPTION, u"café"}, // Latin-1
-    };
-    for (const auto &[level, text] : expected) {
-        const auto value = block.Query(level);
-        ASSERT_TRUE(value) << level;
-        EXPECT_EQ(*value, text) << level;
-    }
-    EXPECT_EQ(*block.Find("x-long"), "first and more");
-    EXPECT_FALSE(block.Query(net::HTTP_QUERY_LAST_MODIFIED));
-    EXPECT_FALSE(block.Query(999));
+    EXPECT_TRUE(block.IsComplete());
+    EXPECT_FALSE(block.IsRefused());
+    // Nothing may follow the end of a block but a new status line.
+    EXPECT_EQ(block.Add("A: b\r\n"), ResponseHeaderBlock::Line::Refused);
 }
 
 TEST(ResponseHeaderBlockTest, BrokenBlocksAreRefusedWhole)
@@ -63,7 +54,9 @@ TEST(ResponseHeaderBlockTest, BrokenBlocksAreRefusedWhole)
         for (const std::string &line : c.lines)
             last = block.Add(line);
         EXPECT_EQ(last, ResponseHeaderBlock::Line::Refused) << c.what;
-        EXPECT_FALSE(block.Query(net::HTTP_QUERY_STATUS_CODE)) << c.what;
+        EXPECT_FALSE(block.IsComplete()) << c.what;
+        // Refused whole: even the empty line no longer ends it.
+        EXPECT_EQ(block.Add("\r\n"), ResponseHeaderBlock::Line::Refused) << c.what;
     }
 
     ResponseHeaderBlock crowded;
@@ -76,7 +69,8 @@ TEST(ResponseHeaderBlockTest, BrokenBlocksAreRefusedWhole)
     // A new status line starts afresh.
     crowded.Add("HTTP/1.1 200 OK");
     EXPECT_EQ(crowded.Add("A: b"), ResponseHeaderBlock::Line::More);
-    EXPECT_EQ(*crowded.Query(net::HTTP_QUERY_STATUS_CODE), u"200");
+    EXPECT_FALSE(crowded.IsRefused());
+    EXPECT_EQ(crowded.Add("\r\n"), ResponseHeaderBlock::Line::End);
 }
 
 } // namespace
