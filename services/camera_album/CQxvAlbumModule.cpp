@@ -8,7 +8,7 @@
 #include "caps/Session.h"
 #include "platform/fs/CePath.h"
 #include "platform/imagingkit/KitPicture.h"
-#include "services/camera_album/AlbumLog.h"
+#include "caps/AlbumLog.h"
 #include "services/camera_album/MediaListReader.h"
 
 namespace Trelin::Services::CameraAlbum {
