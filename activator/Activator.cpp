@@ -8,7 +8,7 @@
 #include "platform/registry/RegistryApi.h"
 #include "platform/text/CaseMapping.h"
 #include "platform/window/Window.h"
-#include "shell/SharedKeys.h"
+#include "foundation/SharedKeys.h"
 
 #include <string>
 

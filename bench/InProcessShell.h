@@ -5,7 +5,7 @@
 // clock, which the caller turns on) until nothing more is wanted.
 #include "platform/clock/Clock.h"
 #include "platform/fs/DeviceRoot.h"
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "platform/window/Window.h"
 #include "shell/Application.h"
 #include "shell/MainWindow.h"
@@ -34,7 +34,7 @@ public:
         if (prepare)
             prepare(m_base + "/device");
         platform::fs::SetDeviceRoot(m_base + "/device");
-        platform::process::SetRuntimeFolder(m_base + "/run");
+        platform::fs::SetRuntimeFolder(m_base + "/run");
         // The pages' scripts get the modules the program's entry hands the shell.
         Trelin::ScriptStates::Use(Trelin::swig::ShellScriptModules());
         if (Trelin::ShellMain::InitInstance(platform::window::SW_SHOW, m_window) !=
@@ -62,7 +62,7 @@ public:
             platform::window::DestroyWindow(handle);
         platform::window::UnregisterClass(Trelin::ShellMain::kClassName);
         platform::fs::SetDeviceRoot({});
-        platform::process::SetRuntimeFolder({});
+        platform::fs::SetRuntimeFolder({});
         std::error_code ignored;
         std::filesystem::remove_all(m_base, ignored);
     }

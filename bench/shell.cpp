@@ -14,7 +14,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/fs/CePath.h"
 #include "platform/fs/DeviceRoot.h"
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "platform/window/Window.h"
 #include "shell/Application.h"
 #include "shell/MainWindow.h"

@@ -9,7 +9,7 @@
 //   idles with its item waiting for a tap, beside a thread that polls every 200 ms
 //   (the item's own fixed polls, which it has only while it waits for the platform).
 #include "platform/clock/DeviceClock.h"
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "tests/shell/process/ShellProcess.h"
 
 #include <X11/Xlib.h>
@@ -241,9 +241,9 @@ void BM_KilledToRelaunchedWindow_Host(benchmark::State &state)
     for (auto _ : state) {
         // Each relaunch comes more than 300 s after the one before by the device's clock,
         // so the relaunch throttle never refuses one.
-        platform::process::SetRuntimeFolder(box.shell.Base() + "/run");
+        platform::fs::SetRuntimeFolder(box.shell.Base() + "/run");
         platform::clock::SetDeviceClockOffset(++relaunches * 301);
-        platform::process::SetRuntimeFolder({});
+        platform::fs::SetRuntimeFolder({});
         const auto pids = ShellPids(box.shell);
         if (!shell || pids.empty()) {
             state.SkipWithError("no shell to kill");

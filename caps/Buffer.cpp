@@ -4,7 +4,7 @@
 #include <new>
 
 #include "platform/script/Script.h"
-#include "services/camera_album/AlbumLog.h"
+#include "caps/AlbumLog.h"
 
 namespace caps {
 

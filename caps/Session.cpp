@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/imaging/PictureDecoder.h"
-#include "services/camera_album/AlbumLog.h"
+#include "caps/AlbumLog.h"
 
 namespace caps {
 

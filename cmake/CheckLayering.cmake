@@ -1,6 +1,7 @@
 # Fails when a source includes a header of a folder that its layer may not reach
 # (the table in Layers.cmake), so that the layers stay one way.
 #   cmake -DSOURCE_DIR=<tree> [-DLAYERS=<table file>] -P CheckLayering.cmake
+cmake_policy(VERSION 3.25)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")
 endif()
@@ -36,7 +37,52 @@ foreach(line ${trelin_layers})
   set(allowed_${name} ${allowed})
 endforeach()
 
+# The table itself runs one way: an entry that may include another (directly, or
+# through entries between) is never included by it. Entries are taken away while
+# one reaches none of those left; what stays holds a circle.
+set(left ${layer_names})
+set(progress TRUE)
+while(progress AND left)
+  set(progress FALSE)
+  foreach(name ${left})
+    set(reaches FALSE)
+    foreach(allowed ${allowed_${name}})
+      if(allowed STREQUAL name)
+        continue()
+      endif()
+      # The entry that holds what is allowed, and every folder entry inside it (a
+      # file of its own in the table, as the program's entry is, is not reached by
+      # allowing its folder).
+      layer_of("${allowed}" owner)
+      foreach(other ${left})
+        if(NOT other STREQUAL name AND (other STREQUAL owner OR
+           (other MATCHES "^${allowed}/" AND NOT other MATCHES "\\.[a-z]+$")))
+          set(reaches TRUE)
+        endif()
+      endforeach()
+    endforeach()
+    if(NOT reaches)
+      list(REMOVE_ITEM left ${name})
+      set(progress TRUE)
+    endif()
+  endforeach()
+endwhile()
+if(left)
+  list(JOIN left ", " text)
+  message(FATAL_ERROR "the layer table runs in a circle through: ${text}")
+endif()
+
 set(failures)
+# Every facility of the platform has its rank.
+if(DEFINED trelin_platform_ranks)
+  file(GLOB facilities LIST_DIRECTORIES true ${SOURCE_DIR}/platform/*)
+  foreach(folder ${facilities})
+    get_filename_component(facility ${folder} NAME)
+    if(IS_DIRECTORY ${folder} AND NOT facility IN_LIST trelin_platform_ranks)
+      list(APPEND failures "platform/${facility}: a facility without a rank in trelin_platform_ranks")
+    endif()
+  endforeach()
+endif()
 set(roots)
 foreach(name ${layer_names})
   string(REGEX REPLACE "/.*" "" root "${name}")

@@ -7,11 +7,30 @@
 #   < listsources < shell < swig (script modules) < shell/main.cpp (the entry)
 #
 # Each line: "<folder or file>: <allowed> <allowed> ...".
+#
+# The platform's facilities are ranked, lowest first: each may include those ranked
+# below it, none above, so they never include each other in a circle. The window
+# facility is narrower still: the shell library's desktop pieces, above it, attach
+# through Desktop::SetCreatedHook.
+set(trelin_platform_ranks
+  library text debug fs cedb clock registry process power script sanitizer window
+  display imaging gdi today pim sound phone net shell imagingkit media sql videodecode
+  commands)
+set(trelin_platform_layers "platform: platform")
+set(below)
+foreach(facility ${trelin_platform_ranks})
+  if(facility STREQUAL "window")
+    list(APPEND trelin_platform_layers
+      "platform/window: platform/library platform/text platform/process platform/debug platform/clock platform/fs platform/sanitizer")
+  else()
+    list(JOIN below " " allowed)
+    list(APPEND trelin_platform_layers "platform/${facility}: ${allowed}")
+  endif()
+  list(APPEND below platform/${facility})
+endforeach()
+
 set(trelin_layers
-  "platform: platform"
-  # The window layer is under the shell library's desktop pieces: they attach
-  # through Desktop::SetCreatedHook.
-  "platform/window: platform/window platform/text platform/process platform/debug platform/clock platform/fs platform/sanitizer"
+  ${trelin_platform_layers}
   "foundation: platform foundation"
   "tavra/include: platform foundation tavra/include"
   "tavra/src: platform foundation tavra/include tavra/src tavra/swig/tavraluabindings.h"
@@ -22,13 +41,14 @@ set(trelin_layers
   "listsources: platform foundation tavra/include services/common services/database listsources"
   # The photo album renders through the imaging-kit session (caps/).
   "services: platform foundation tavra/include services listsources caps"
-  "caps: platform foundation tavra/include services listsources caps"
+  "caps: platform foundation tavra/include caps"
   "operators: platform foundation tavra/include services listsources operators"
   # The shell pushes its own objects through the engine's script module.
   "shell: platform foundation tavra/include tavra/swig/tavraluabindings.h services listsources shell"
   "swig: platform foundation tavra/include tavra/swig/tavraluabindings.h services listsources operators shell swig"
   # The entry hands the shell the script modules' table.
   "shell/main.cpp: platform foundation shell swig"
-  # The home screen's item and its activator share the shell's keys, nothing else.
-  "today: platform foundation shell/SharedKeys.h today"
-  "activator: platform foundation shell/SharedKeys.h activator")
+  # The home screen's item and its activator share keys with the shell through the
+  # foundation (foundation/SharedKeys.h), nothing else.
+  "today: platform foundation today"
+  "activator: platform foundation activator")

@@ -1,8 +1,10 @@
-# The shell program's code is three static libraries, one per layer, so that tests
-# link only the layer they test and nothing can call upward:
+# The shell program's code is static libraries, one per layer, so that tests link
+# only the layer they test and a call upward fails to link:
+#   trelincaps      caps/: the imaging-kit session the photo album renders through
 #   trelinservices  services/ and listsources/: the device services and their records
+#   trelinoperators operators/: the operator editions' services
 #   trelinshell     shell/ without main.cpp: the application, window, pages, navigation
-#   trelinscript    swig/: the script modules that bind shell and service classes
+#   trelinscript    swig/: the script modules that bind shell, service and operator classes
 # The program Trelin holds main alone, which hands the shell the script modules'
 # table. The layering test (cmake/CheckLayering.cmake) keeps the includes one way.
 # The libraries are compiled against the engine's headers but link no engine: the
@@ -31,13 +33,17 @@ function(trelin_layer_library name)
     ${FREEIMAGE_INCLUDE_DIR})
 endfunction()
 
-trelin_layer_library(trelinservices services listsources caps operators)
-target_link_libraries(trelinservices PUBLIC lodrin trelinplatform Boost::boost ZLIB::ZLIB)
+trelin_layer_library(trelincaps caps)
+target_link_libraries(trelincaps PUBLIC lodrin trelinplatform)
+trelin_layer_library(trelinservices services listsources)
+target_link_libraries(trelinservices PUBLIC trelincaps lodrin trelinplatform Boost::boost ZLIB::ZLIB)
+trelin_layer_library(trelinoperators operators)
+target_link_libraries(trelinoperators PUBLIC trelinservices)
 trelin_layer_library(trelinshell shell)
 # The shell's command line is parsed by Boost's option library.
 target_link_libraries(trelinshell PUBLIC trelinservices Boost::program_options)
 trelin_layer_library(trelinscript swig)
-target_link_libraries(trelinscript PUBLIC trelinshell)
+target_link_libraries(trelinscript PUBLIC trelinshell trelinoperators)
 
 # All three, for programs that need the whole shell (benchmarks, fuzz targets).
 add_library(trelinapp INTERFACE)

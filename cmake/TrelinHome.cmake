@@ -4,10 +4,10 @@
 # library), the companion library TrelinDesktop and the demo player's stand-in.
 
 # The plug-in's code, also linked straight into its tests. It shares the guard pair
-# and the item's key with the shell through the shell's SharedKeys.
+# and the item's key with the shell through the foundation's SharedKeys.
 file(GLOB today_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/today/*.cpp)
 list(FILTER today_sources EXCLUDE REGEX "/today/TodayExports\\.cpp$")
-add_library(trelintoday STATIC ${today_sources} ${PROJECT_SOURCE_DIR}/shell/SharedKeys.cpp)
+add_library(trelintoday STATIC ${today_sources})
 set_target_properties(trelintoday PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 target_link_libraries(trelintoday PUBLIC lodrin trelinplatform)
 
@@ -19,7 +19,7 @@ target_link_options(TrelinToday PRIVATE -Wl,-Bsymbolic -Wl,--exclude-libs,ALL)
 
 file(GLOB activator_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/activator/*.cpp)
 list(FILTER activator_sources EXCLUDE REGEX "/activator/main\\.cpp$")
-add_library(trelinactivator STATIC ${activator_sources} ${PROJECT_SOURCE_DIR}/shell/SharedKeys.cpp)
+add_library(trelinactivator STATIC ${activator_sources})
 target_link_libraries(trelinactivator PUBLIC lodrin trelinplatform)
 add_executable(TrelinActivateToday ${PROJECT_SOURCE_DIR}/activator/main.cpp)
 target_link_libraries(TrelinActivateToday PRIVATE trelinactivator)

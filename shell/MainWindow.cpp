@@ -14,7 +14,7 @@
 #include "shell/CommandLine.h"
 #include "shell/KeyboardDriver.h"
 #include "shell/Navigation.h"
-#include "shell/SharedKeys.h"
+#include "foundation/SharedKeys.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #include "platform/display/Display.h"
 #include "platform/power/PowerQueue.h"
 #include "platform/process/NamedMutex.h"
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "platform/registry/RegistryApi.h"
 #include "platform/shell/NavigationDevice.h"
 #include "platform/text/Utf.h"
@@ -153,8 +153,8 @@ int ShellMain::WinMain(const BString &commandLineIn, int showCommand, std::uniqu
     // that cannot carry them ends the start here, saying why, instead of leaving a
     // shell that later starts cannot reach.
     try {
-        platform::process::RequireSocketRoom();
-        platform::process::RuntimeFolder();
+        platform::fs::RequireSocketRoom();
+        platform::fs::RuntimeFolder();
     } catch (const std::runtime_error &error) {
         Say(u"WinMain cannot use the runtime folder: " + FromUtf8(error.what()));
         return kExitFailedStart;
@@ -164,12 +164,12 @@ int ShellMain::WinMain(const BString &commandLineIn, int showCommand, std::uniqu
     if (!mutex) {
         std::string why = "its file cannot be opened";
         try {
-            platform::process::RuntimePath("mutex/");
+            platform::fs::RuntimePath("mutex/");
         } catch (const std::runtime_error &error) {
             why = error.what();
         }
         Say(u"WinMain could not create the single-instance lock in " +
-            FromUtf8(platform::process::ChosenRuntimeFolder().c_str()) + u": " + FromUtf8(why.c_str()));
+            FromUtf8(platform::fs::ChosenRuntimeFolder().c_str()) + u": " + FromUtf8(why.c_str()));
         return kExitFailedStart;
     }
     BString commandLine = commandLineIn;

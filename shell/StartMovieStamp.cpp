@@ -1,7 +1,7 @@
 #include "shell/StartMovieStamp.h"
 
 #include "foundation/FileStream.h"
-#include "shell/SharedKeys.h"
+#include "foundation/SharedKeys.h"
 
 namespace Trelin {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Names the shell's home-screen item shares with the shell, the activator and the
 // components around them: registry keys and values, events, programs and windows.
-#include "shell/SharedKeys.h"
+#include "foundation/SharedKeys.h"
 
 #include <cstdint>
 

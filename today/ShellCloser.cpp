@@ -1,7 +1,7 @@
 #include "today/ShellCloser.h"
 
 #include "platform/window/Window.h"
-#include "shell/SharedKeys.h"
+#include "foundation/SharedKeys.h"
 #include "today/HomeScreenKeys.h"
 
 #include <mutex>

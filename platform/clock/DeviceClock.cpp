@@ -1,6 +1,6 @@
 #include "platform/clock/DeviceClock.h"
 
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,11 +47,11 @@ std::string FolderChoice()
 // Called with the cache locked.
 bool CurrentPath(Cache &cache)
 {
-    const unsigned generation = platform::process::RuntimeFolderGeneration();
+    const unsigned generation = platform::fs::RuntimeFolderGeneration();
     std::string environment = FolderChoice();
     if (cache.path.empty() || cache.generation != generation || cache.environment != environment) {
         try {
-            cache.path = platform::process::RuntimePath("state/clock-offset");
+            cache.path = platform::fs::RuntimePath("state/clock-offset");
         } catch (...) {
             cache.path.clear();
             return false;
@@ -126,7 +126,7 @@ bool SetDeviceClockOffset(std::int64_t seconds)
         return false;
     std::string path;
     try {
-        path = platform::process::RuntimePath("state/clock-offset");
+        path = platform::fs::RuntimePath("state/clock-offset");
     } catch (...) {
         return false;
     }

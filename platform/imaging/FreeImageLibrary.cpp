@@ -1,6 +1,6 @@
 #include "platform/imaging/FreeImageLibrary.h"
 
-#include "platform/process/SystemLibrary.h"
+#include "platform/library/SystemLibrary.h"
 
 namespace platform::imaging {
 
@@ -8,7 +8,7 @@ namespace {
 
 FreeImageLibrary LoadFreeImage()
 {
-    const process::SystemLibrary library("libfreeimage.so.3", "pictures");
+    const library::SystemLibrary library("libfreeimage.so.3", "pictures");
     FreeImageLibrary freeImage{};
 #define TRELIN_FREEIMAGE_BIND(name) library.Bind("FreeImage_" #name, freeImage.name);
     TRELIN_FREEIMAGE_FUNCTIONS(TRELIN_FREEIMAGE_BIND)

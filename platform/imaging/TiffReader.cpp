@@ -1,6 +1,6 @@
 #include "platform/imaging/TiffReader.h"
 
-#include "platform/process/SystemLibrary.h"
+#include "platform/library/SystemLibrary.h"
 
 #include <cstring>
 #include <new>
@@ -31,7 +31,7 @@ struct Library {
 const Library &Tiff()
 {
     static const Library library = [] {
-        const process::SystemLibrary system("libtiff.so.6", "TIFF pictures");
+        const library::SystemLibrary system("libtiff.so.6", "TIFF pictures");
         Library bound{};
 #define TRELIN_TIFF_BIND(name) system.Bind(#name, bound.name);
         TRELIN_TIFF_FUNCTIONS(TRELIN_TIFF_BIND)

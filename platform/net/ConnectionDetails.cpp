@@ -1,7 +1,7 @@
 #include "platform/net/ConnectionDetails.h"
 
 #include "platform/net/DataLink.h"
-#include "platform/phone/DeviceRegistry.h"
+#include "platform/registry/DeviceRegistry.h"
 #include "platform/phone/RadioState.h"
 
 namespace platform::net {
@@ -9,8 +9,8 @@ namespace platform::net {
 std::vector<ConnectionDetail> ConnMgrQueryDetailedStatus()
 {
     using platform::registry::HKEY_LOCAL_MACHINE;
-    const std::uint32_t wifi = phone::ReadDword(HKEY_LOCAL_MACHINE, phone::kHardwareStateKey, u"WiFi", 0);
-    const bool cradled = phone::ReadDword(HKEY_LOCAL_MACHINE, phone::kHardwareStateKey, u"Cradled", 0) != 0;
+    const std::uint32_t wifi = registry::ReadDword(HKEY_LOCAL_MACHINE, phone::kHardwareStateKey, u"WiFi", 0);
+    const bool cradled = registry::ReadDword(HKEY_LOCAL_MACHINE, phone::kHardwareStateKey, u"Cradled", 0) != 0;
     return {
         {CM_CONNTYPE_CELLULAR, GetDataLink() != DataLink::Off},
         {CM_CONNTYPE_NIC, (wifi & phone::kWifiPower) != 0 && (wifi & phone::kWifiConnected) != 0},

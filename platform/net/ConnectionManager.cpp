@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/net/DataLink.h"
-#include "platform/phone/DeviceRegistry.h"
+#include "platform/registry/DeviceRegistry.h"
 #include "platform/phone/RadioState.h"
 #include "platform/registry/RegistryApi.h"
 #include "platform/window/Window.h"
@@ -16,7 +16,7 @@
 namespace platform::net {
 namespace {
 
-using phone::Key;
+using registry::Key;
 
 struct Live {
     std::uint32_t status = CONNMGR_STATUS_CONNECTED;
@@ -175,8 +175,8 @@ HRESULT ConnMgrProviderMessage(HCONNECTION connection, const Guid &provider, std
     std::uint32_t status = 0, accepted = 0;
     if (provider != IID_ConnPrv_IPProxy || !Table().Status(connection, status, &accepted))
         return E_INVALIDARG;
-    const std::uint32_t type = phone::ReadDword(Key::LocalMachine, phone::kEmulationKey, u"ProxyType", 0);
-    const std::u16string server = phone::ReadString(Key::LocalMachine, phone::kEmulationKey, u"ProxyServer");
+    const std::uint32_t type = registry::ReadDword(Key::LocalMachine, registry::kEmulationKey, u"ProxyType", 0);
+    const std::u16string server = registry::ReadString(Key::LocalMachine, registry::kEmulationKey, u"ProxyServer");
     // A connection is offered only a proxy of a kind it asked for.
     if (server.empty() || (type & accepted) == 0)
         return E_FAIL;
@@ -199,13 +199,13 @@ HRESULT ConnMgrProviderMessage(HCONNECTION connection, const Guid &provider, std
 bool SetNetworkProxy(std::uint32_t type, std::u16string_view server)
 {
     if (type == 0)
-        return phone::WriteDword(Key::LocalMachine, phone::kEmulationKey, u"ProxyType", 0) &&
-               phone::WriteString(Key::LocalMachine, phone::kEmulationKey, u"ProxyServer", u"");
+        return registry::WriteDword(Key::LocalMachine, registry::kEmulationKey, u"ProxyType", 0) &&
+               registry::WriteString(Key::LocalMachine, registry::kEmulationKey, u"ProxyServer", u"");
     if ((type != CONNMGR_FLAG_PROXY_HTTP && type != CONNMGR_FLAG_PROXY_SOCKS4 && type != CONNMGR_FLAG_PROXY_SOCKS5) ||
         server.empty())
         return false;
-    return phone::WriteDword(Key::LocalMachine, phone::kEmulationKey, u"ProxyType", type) &&
-           phone::WriteString(Key::LocalMachine, phone::kEmulationKey, u"ProxyServer", server);
+    return registry::WriteDword(Key::LocalMachine, registry::kEmulationKey, u"ProxyType", type) &&
+           registry::WriteString(Key::LocalMachine, registry::kEmulationKey, u"ProxyServer", server);
 }
 
 } // namespace platform::net

@@ -1,6 +1,6 @@
 #include "platform/net/CurlLibrary.h"
 
-#include "platform/process/SystemLibrary.h"
+#include "platform/library/SystemLibrary.h"
 
 namespace platform::net {
 
@@ -8,7 +8,7 @@ namespace {
 
 CurlLibrary LoadCurl()
 {
-    const process::SystemLibrary library("libcurl.so.4", "network transfers", true);
+    const library::SystemLibrary library("libcurl.so.4", "network transfers", true);
     CurlLibrary curl{};
 #define TRELIN_CURL_BIND(name) library.Bind("curl_" #name, curl.name);
     TRELIN_CURL_FUNCTIONS(TRELIN_CURL_BIND)

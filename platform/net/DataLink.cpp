@@ -1,12 +1,12 @@
 #include "platform/net/DataLink.h"
 
-#include "platform/phone/DeviceRegistry.h"
+#include "platform/registry/DeviceRegistry.h"
 #include "platform/phone/RadioState.h"
 
 namespace platform::net {
 namespace {
 
-using phone::Key;
+using registry::Key;
 constexpr Key HKLM = Key::LocalMachine;
 
 } // namespace
@@ -15,28 +15,28 @@ DataLink GetDataLink()
 {
     if (!phone::IsDataEnabled() || !phone::IsPhoneRadioOn() || !phone::IsWirelessOn())
         return DataLink::Off;
-    return phone::ReadDword(HKLM, phone::kEmulationKey, u"DataLinkSlow", 0) != 0 ? DataLink::Slow : DataLink::On;
+    return registry::ReadDword(HKLM, registry::kEmulationKey, u"DataLinkSlow", 0) != 0 ? DataLink::Slow : DataLink::On;
 }
 
 bool SetDataLink(DataLink link)
 {
     const bool slow = link == DataLink::Slow;
-    if (phone::ReadDword(HKLM, phone::kEmulationKey, u"DataLinkSlow", 0) != (slow ? 1u : 0u) &&
-        !phone::WriteDword(HKLM, phone::kEmulationKey, u"DataLinkSlow", slow ? 1 : 0))
+    if (registry::ReadDword(HKLM, registry::kEmulationKey, u"DataLinkSlow", 0) != (slow ? 1u : 0u) &&
+        !registry::WriteDword(HKLM, registry::kEmulationKey, u"DataLinkSlow", slow ? 1 : 0))
         return false;
     return phone::SwitchData(link != DataLink::Off);
 }
 
 bool IsRoaming()
 {
-    return (phone::ReadDword(HKLM, phone::kPhoneStateKey, u"Status", 0) & kRoamingBit) != 0;
+    return (registry::ReadDword(HKLM, phone::kPhoneStateKey, u"Status", 0) & kRoamingBit) != 0;
 }
 
 bool SetRoaming(bool roaming)
 {
-    const std::uint32_t old = phone::ReadDword(HKLM, phone::kPhoneStateKey, u"Status", 0);
+    const std::uint32_t old = registry::ReadDword(HKLM, phone::kPhoneStateKey, u"Status", 0);
     const std::uint32_t value = roaming ? (old | kRoamingBit) : (old & ~kRoamingBit);
-    return value == old || phone::WriteDword(HKLM, phone::kPhoneStateKey, u"Status", value);
+    return value == old || registry::WriteDword(HKLM, phone::kPhoneStateKey, u"Status", value);
 }
 
 } // namespace platform::net

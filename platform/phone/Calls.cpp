@@ -1,13 +1,15 @@
 #include "platform/phone/Calls.h"
 
 #include "platform/clock/LocalTime.h"
-#include "platform/phone/DeviceRegistry.h"
+#include "platform/registry/DeviceRegistry.h"
 #include "platform/phone/RadioState.h"
 #include "platform/phone/Recorder.h"
 #include "platform/pim/CallLog.h"
 #include "platform/text/Utf.h"
 
 namespace platform::phone {
+
+using registry::Key;
 
 namespace {
 

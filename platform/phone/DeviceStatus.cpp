@@ -2,11 +2,13 @@
 
 #include <vector>
 
-#include "platform/phone/DeviceRegistry.h"
+#include "platform/registry/DeviceRegistry.h"
 #include "platform/phone/RadioState.h"
 #include "platform/sound/SoundSettings.h"
 
 namespace platform::phone {
+
+using registry::Key;
 namespace {
 
 constexpr Key HKLM = Key::LocalMachine;
@@ -60,18 +62,6 @@ bool SetNetworkAvailable(std::uint32_t bits)
 bool SetMissedCalls(std::uint32_t count)
 {
     return WriteDword(HKCU, kPhoneStateKey, u"Missed Call Count", count);
-}
-
-bool SetUnread(MessageKind kind, std::uint32_t count)
-{
-    const char16_t *path = u"System\\State\\Messages\\TotalEmail\\Unread";
-    if (kind == MessageKind::Sms)
-        path = u"System\\State\\Messages\\SMS\\Unread";
-    else if (kind == MessageKind::Mms)
-        path = u"System\\State\\Messages\\MMS\\Unread";
-    else if (kind == MessageKind::Voicemail)
-        path = u"System\\State\\Messages\\VMail\\Total\\Unread";
-    return WriteDword(HKCU, path, u"Count", count);
 }
 
 bool SetAlarm(std::uint32_t slot, std::uint32_t minutes, std::uint8_t days, bool on)
@@ -128,17 +118,17 @@ bool SetProfile(const std::u16string &name)
 
 bool SetPhoneNumber(const std::u16string &number)
 {
-    return WriteString(HKLM, kEmulationKey, u"PhoneNumber", number);
+    return WriteString(HKLM, registry::kEmulationKey, u"PhoneNumber", number);
 }
 
 bool SetSyncServer(const std::u16string &server)
 {
-    return WriteString(HKLM, std::u16string(kEmulationKey) + u"\\Sync", u"Server", server);
+    return WriteString(HKLM, std::u16string(registry::kEmulationKey) + u"\\Sync", u"Server", server);
 }
 
 bool SetPushMail(bool on)
 {
-    const std::u16string key = std::u16string(kEmulationKey) + u"\\Sync";
+    const std::u16string key = std::u16string(registry::kEmulationKey) + u"\\Sync";
     const char16_t *value = on ? u"-1" : u"0";
     return WriteString(HKLM, key, u"PeakFrequency", value) && WriteString(HKLM, key, u"OffPeakFrequency", value);
 }

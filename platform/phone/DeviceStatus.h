@@ -17,9 +17,6 @@ bool SetOperatorName(const std::u16string &name);
 bool SetNetworkAvailable(std::uint32_t bits);
 bool SetMissedCalls(std::uint32_t count);
 
-enum class MessageKind { Email, Sms, Mms, Voicemail };
-bool SetUnread(MessageKind kind, std::uint32_t count);
-
 // Clock alarm slot 0-2: minutes after midnight, days (bit 0 Monday .. bit 6 Sunday).
 bool SetAlarm(std::uint32_t slot, std::uint32_t minutes, std::uint8_t days, bool on);
 

@@ -1,17 +1,19 @@
 #include "platform/phone/DialUp.h"
 
-#include "platform/phone/DeviceRegistry.h"
+#include "platform/registry/DeviceRegistry.h"
 #include "platform/phone/RadioState.h"
 #include "platform/phone/Recorder.h"
 
 namespace platform::phone {
+
+using registry::Key;
 namespace {
 
 const HRASCONN kCellular = reinterpret_cast<HRASCONN>(std::uintptr_t(1));
 
 bool DataConnected()
 {
-    return ReadDword(Key::LocalMachine, kEmulationKey, u"DataConnected", 0) != 0;
+    return ReadDword(Key::LocalMachine, registry::kEmulationKey, u"DataConnected", 0) != 0;
 }
 
 } // namespace
@@ -40,7 +42,7 @@ std::uint32_t RasHangUp(HRASCONN connection)
     if (connection != kCellular)
         return 6;
     Record("ras-hangup Cellular");
-    WriteDword(Key::LocalMachine, kEmulationKey, u"DataConnected", 0);
+    WriteDword(Key::LocalMachine, registry::kEmulationKey, u"DataConnected", 0);
     return 0;
 }
 

@@ -5,17 +5,19 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/phone/DeviceRegistry.h"
+#include "platform/registry/DeviceRegistry.h"
 #include "platform/phone/Recorder.h"
 #include "platform/text/Utf.h"
 
 namespace platform::phone {
+
+using registry::Key;
 namespace {
 
 // Provisioning documents are a few lines; the bound also bounds how deep the
 // (recursive) parse and walks below can nest.
 constexpr std::size_t kMaxDocument = 8 * 1024;
-const std::u16string kSyncKey = std::u16string(kEmulationKey) + u"\\Sync";
+const std::u16string kSyncKey = std::u16string(registry::kEmulationKey) + u"\\Sync";
 
 std::string_view Attribute(rapidxml::xml_node<char> *node, const char *name)
 {

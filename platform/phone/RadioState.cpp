@@ -1,8 +1,10 @@
 #include "platform/phone/RadioState.h"
 
-#include "platform/phone/DeviceRegistry.h"
+#include "platform/registry/DeviceRegistry.h"
 
 namespace platform::phone {
+
+using registry::Key;
 namespace {
 
 constexpr Key HKLM = Key::LocalMachine;
@@ -18,7 +20,7 @@ bool UpdateBits(std::u16string_view path, std::u16string_view name, std::uint32_
 
 std::u16string WifiAdapterName()
 {
-    std::u16string name = ReadString(HKLM, kEmulationKey, u"WiFiAdapterName");
+    std::u16string name = ReadString(HKLM, registry::kEmulationKey, u"WiFiAdapterName");
     return name.empty() ? std::u16string(kDefaultWifiAdapterName) : name;
 }
 
@@ -79,7 +81,7 @@ bool SwitchBluetooth(std::uint32_t mode)
 
 bool SwitchData(bool on)
 {
-    if (!WriteDword(HKLM, kEmulationKey, u"DataConnected", on ? 1 : 0))
+    if (!WriteDword(HKLM, registry::kEmulationKey, u"DataConnected", on ? 1 : 0))
         return false;
     const std::uint32_t disabled = on ? 0 : 1;
     return ReadDword(HKLM, kPhoneStateKey, u"DataServicesDisabled", 0) == disabled ||
@@ -93,9 +95,9 @@ bool SwitchFlightMode(bool flightModeOn)
             return true;
         const bool phone = IsPhoneRadioOn(), wifi = IsWifiOn();
         const std::uint32_t bluetooth = BluetoothMode();
-        bool ok = WriteDword(HKLM, kEmulationKey, u"SavedPhone", phone ? 1 : 0) &&
-                  WriteDword(HKLM, kEmulationKey, u"SavedWiFi", wifi ? 1 : 0) &&
-                  WriteDword(HKLM, kEmulationKey, u"SavedBluetooth", bluetooth);
+        bool ok = WriteDword(HKLM, registry::kEmulationKey, u"SavedPhone", phone ? 1 : 0) &&
+                  WriteDword(HKLM, registry::kEmulationKey, u"SavedWiFi", wifi ? 1 : 0) &&
+                  WriteDword(HKLM, registry::kEmulationKey, u"SavedBluetooth", bluetooth);
         ok = SwitchPhoneRadio(false) && ok;
         ok = SwitchBluetooth(0) && ok;
         ok = SwitchWifi(false) && ok;
@@ -104,11 +106,11 @@ bool SwitchFlightMode(bool flightModeOn)
     if (IsWirelessOn())
         return true;
     bool ok = WriteDword(HKLM, kPowerStateKey, u"Wireless", 1);
-    if (ReadDword(HKLM, kEmulationKey, u"SavedPhone", 1) != 0)
+    if (ReadDword(HKLM, registry::kEmulationKey, u"SavedPhone", 1) != 0)
         ok = SwitchPhoneRadio(true) && ok;
-    if (const std::uint32_t mode = ReadDword(HKLM, kEmulationKey, u"SavedBluetooth", 0); mode != 0)
+    if (const std::uint32_t mode = ReadDword(HKLM, registry::kEmulationKey, u"SavedBluetooth", 0); mode != 0)
         ok = SwitchBluetooth(mode) && ok;
-    if (ReadDword(HKLM, kEmulationKey, u"SavedWiFi", 0) != 0)
+    if (ReadDword(HKLM, registry::kEmulationKey, u"SavedWiFi", 0) != 0)
         ok = SwitchWifi(true) && ok;
     return ok;
 }

@@ -1,8 +1,10 @@
 #include "platform/phone/SimIdentity.h"
 
-#include "platform/phone/DeviceRegistry.h"
+#include "platform/registry/DeviceRegistry.h"
 
 namespace platform::phone {
+
+using registry::Key;
 
 namespace {
 
@@ -26,15 +28,15 @@ std::u16string_view ValueName(SimValue which)
 
 std::u16string ReadSimValue(SimValue which)
 {
-    return ReadString(Key::LocalMachine, kEmulationKey, ValueName(which));
+    return ReadString(Key::LocalMachine, registry::kEmulationKey, ValueName(which));
 }
 
 bool WriteSimValue(SimValue which, std::u16string_view text)
 {
     if (text.empty())
-        return DeleteValue(Key::LocalMachine, kEmulationKey, ValueName(which)) ||
+        return DeleteValue(Key::LocalMachine, registry::kEmulationKey, ValueName(which)) ||
                ReadSimValue(which).empty();
-    return WriteString(Key::LocalMachine, kEmulationKey, ValueName(which), text);
+    return WriteString(Key::LocalMachine, registry::kEmulationKey, ValueName(which), text);
 }
 
 bool ParseSimValue(std::string_view word, SimValue &which)

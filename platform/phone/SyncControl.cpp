@@ -1,9 +1,11 @@
 #include "platform/phone/SyncControl.h"
 
-#include "platform/phone/DeviceRegistry.h"
+#include "platform/registry/DeviceRegistry.h"
 #include "platform/phone/Recorder.h"
 
 namespace platform::phone {
+
+using registry::Key;
 
 void StartSynchronization()
 {

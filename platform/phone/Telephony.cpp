@@ -1,9 +1,11 @@
 #include "platform/phone/Telephony.h"
 
-#include "platform/phone/DeviceRegistry.h"
+#include "platform/registry/DeviceRegistry.h"
 #include "platform/phone/Recorder.h"
 
 namespace platform::phone {
+
+using registry::Key;
 namespace {
 
 constexpr std::uint32_t kVersion = 0x20000;
@@ -53,7 +55,7 @@ LONG lineGetAddress(HLINEAPP app, std::uint32_t device, std::uint32_t address, s
         return LINEERR_INCOMPATIBLEAPIVERSION;
     if (address != 0)
         return LINEERR_INVALADDRESSID;
-    text = device == 1 ? ReadString(Key::LocalMachine, kEmulationKey, u"PhoneNumber") : std::u16string();
+    text = device == 1 ? ReadString(Key::LocalMachine, registry::kEmulationKey, u"PhoneNumber") : std::u16string();
     return 0;
 }
 

@@ -3,7 +3,7 @@
 #include "platform/clock/LocalTime.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/fs/HostFile.h"
-#include "platform/phone/DeviceStatus.h"
+#include "platform/pim/UnreadCounts.h"
 #include "platform/pim/ChangeWatch.h"
 #include "platform/pim/MessageSeed.h"
 #include "platform/pim/SeedLines.h"
@@ -298,8 +298,8 @@ void PublishUnread(sqlite3 *db)
     std::uint32_t email = 0;
     if (!CountUnread(db, sms, email))
         return;
-    phone::SetUnread(phone::MessageKind::Sms, sms);
-    phone::SetUnread(phone::MessageKind::Email, email);
+    SetUnread(MessageKind::Sms, sms);
+    SetUnread(MessageKind::Email, email);
 }
 
 } // namespace platform::pim::messagedb

@@ -1,7 +1,7 @@
 #include "platform/pim/MessageDevice.h"
 
 #include "platform/clock/LocalTime.h"
-#include "platform/phone/DeviceStatus.h"
+#include "platform/pim/UnreadCounts.h"
 #include "platform/pim/MessageDatabase.h"
 #include "platform/text/Utf.h"
 
@@ -199,7 +199,7 @@ bool PublishUnreadCounts()
     std::uint32_t email = 0;
     const bool ok = messagedb::CountUnread(db, sms, email);
     sqlite3_close(db);
-    return ok && phone::SetUnread(phone::MessageKind::Sms, sms) && phone::SetUnread(phone::MessageKind::Email, email);
+    return ok && SetUnread(MessageKind::Sms, sms) && SetUnread(MessageKind::Email, email);
 }
 
 } // namespace platform::pim

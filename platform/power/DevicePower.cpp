@@ -1,7 +1,7 @@
 #include "platform/power/DevicePower.h"
 
 #include "platform/power/PowerQueue.h"
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "platform/text/CaseMapping.h"
 
 #include <fcntl.h>
@@ -36,7 +36,7 @@ std::string StateFile(std::u16string_view device)
 int OpenLocked(const std::string &name)
 {
     const platform::fs::OpenOptions options{platform::fs::OpenAccess::ReadWrite, true, false, false, 0600};
-    const int fd = platform::process::OpenRuntimeFile(name, options);
+    const int fd = platform::fs::OpenRuntimeFile(name, options);
     if (fd < 0)
         return -1;
     while (flock(fd, LOCK_EX) != 0) {

@@ -1,7 +1,7 @@
 #include "platform/power/PowerQueue.h"
 
 #include "platform/debug/DebugOutput.h"
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "platform/text/Utf.h"
 
 #include <dirent.h>
@@ -30,7 +30,7 @@ void Trace(const std::string &text)
 std::string QueueFolder()
 {
     try {
-        std::string path = platform::process::RuntimePath("power/x");
+        std::string path = platform::fs::RuntimePath("power/x");
         path.resize(path.size() - 2);
         return path;
     } catch (const std::exception &error) {

@@ -1,7 +1,7 @@
 #include "platform/power/PowerRecord.h"
 
 #include "platform/fs/HostFile.h"
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@ namespace {
 
 std::string RecordPath()
 {
-    return platform::process::RuntimePath("state/power.log");
+    return platform::fs::RuntimePath("state/power.log");
 }
 
 } // namespace
@@ -28,7 +28,7 @@ void AppendPowerRecord(const std::string &line)
         // One write of a short line to a file opened for appending lands whole.
         // Never through a link, nor into a FIFO that would wait for a reader.
         const platform::fs::OpenOptions options{platform::fs::OpenAccess::Write, true, false, true, 0600};
-        const int fd = platform::process::OpenRuntimeFile("state/power.log", options);
+        const int fd = platform::fs::OpenRuntimeFile("state/power.log", options);
         if (fd < 0)
             return;
         if (write(fd, text.data(), text.size()) < 0) {

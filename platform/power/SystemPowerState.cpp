@@ -2,7 +2,7 @@
 
 #include "platform/fs/HostFile.h"
 #include "platform/power/PowerRecord.h"
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "platform/text/Utf.h"
 
 #include <fcntl.h>
@@ -15,7 +15,7 @@ namespace {
 
 std::string StatePath()
 {
-    return platform::process::RuntimePath("state/power-state");
+    return platform::fs::RuntimePath("state/power-state");
 }
 
 } // namespace
@@ -62,7 +62,7 @@ bool SetSystemPowerState(std::u16string_view name)
     try {
         // Never through a link planted under the temporary name.
         const platform::fs::OpenOptions options{platform::fs::OpenAccess::Write, true, true, false, 0600};
-        fd = platform::process::OpenRuntimeFile(temporaryName, options);
+        fd = platform::fs::OpenRuntimeFile(temporaryName, options);
     } catch (...) {
         return false;
     }

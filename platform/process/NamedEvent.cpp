@@ -1,7 +1,7 @@
 #include "platform/process/NamedEvent.h"
 
 #include "platform/fs/HostFile.h"
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 
 #include <fcntl.h>
 #include <sys/eventfd.h>
@@ -128,11 +128,11 @@ std::shared_ptr<NamedEvent> NamedEvent::Create(std::u16string_view name, bool ma
         return event;
     }
     auto shared = std::make_unique<Shared>();
-    const std::string file = "events/" + SafeFileName(name);
+    const std::string file = "events/" + fs::SafeFileName(name);
     std::string folder;
     try {
-        shared->statePath = RuntimePath(file) + ".state";
-        folder = RuntimeFolder();
+        shared->statePath = fs::RuntimePath(file) + ".state";
+        folder = fs::RuntimeFolder();
     } catch (...) {
         return nullptr;
     }
@@ -178,12 +178,12 @@ std::shared_ptr<NamedEvent> NamedEvent::Open(std::u16string_view name)
         return nullptr;
     std::string folder;
     try {
-        folder = RuntimeFolder();
+        folder = fs::RuntimeFolder();
     } catch (...) {
         return nullptr;
     }
     const platform::fs::OpenOptions existing{platform::fs::OpenAccess::ReadWrite, false, false, false, 0600};
-    const int probe = platform::fs::OpenBelow(folder, "events/" + SafeFileName(name) + ".holders", existing);
+    const int probe = platform::fs::OpenBelow(folder, "events/" + fs::SafeFileName(name) + ".holders", existing);
     if (probe < 0)
         return nullptr;
     // An exclusive lock that succeeds means nobody holds the event.

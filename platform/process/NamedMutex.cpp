@@ -1,6 +1,6 @@
 #include "platform/process/NamedMutex.h"
 
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,7 +14,7 @@ std::unique_ptr<NamedMutex> NamedMutex::Create(std::u16string_view name, bool &a
     alreadyExisted = false;
     std::string path;
     try {
-        path = RuntimePath("mutex/" + SafeFileName(name) + ".lock");
+        path = fs::RuntimePath("mutex/" + fs::SafeFileName(name) + ".lock");
     } catch (...) {
         return nullptr;
     }

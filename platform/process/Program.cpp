@@ -2,7 +2,7 @@
 
 #include "platform/debug/DebugOutput.h"
 #include "platform/process/ProgramTable.h"
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "platform/text/Utf.h"
 
 #include <fcntl.h>
@@ -61,7 +61,7 @@ void Record(const StartRecord &record, const std::string &failure)
     }
     // Other processes (tests of a whole program) read the starts from here.
     try {
-        const std::string path = RuntimePath("process-starts.log");
+        const std::string path = fs::RuntimePath("process-starts.log");
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (fd < 0)
             return;

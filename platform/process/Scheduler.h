@@ -5,7 +5,7 @@
 // sleep. A program has at most one run: registering it again replaces its time. A run
 // whose time has come is taken off the list and its program started with the command
 // line "AppRunAtTime", by whoever looks first: the scheduler watch
-// (SchedulerWatch.h) while the device is awake, or the wake-up itself
+// (platform/power/SchedulerWatch.h) while the device is awake, or the wake-up itself
 // (`trelin-device power resume`). Time is the device's local time (LocalTime.h).
 #include "platform/clock/LocalTime.h"
 

@@ -1,6 +1,6 @@
 #include "platform/process/WaitableMutex.h"
 
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,7 +19,7 @@ std::unique_ptr<WaitableMutex> WaitableMutex::Open(std::u16string_view name)
 {
     std::string path;
     try {
-        path = RuntimePath("sync/" + SafeFileName(name) + ".lock");
+        path = fs::RuntimePath("sync/" + fs::SafeFileName(name) + ".lock");
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
         chmod(std::filesystem::path(path).parent_path().c_str(), 0700);

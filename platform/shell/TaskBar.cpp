@@ -1,7 +1,7 @@
 #include "platform/shell/TaskBar.h"
 
 #include "platform/fs/DeviceRoot.h"
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "platform/shell/TaskBarStrip.h"
 #include "platform/window/Desktop.h"
 #include "platform/window/Window.h"
@@ -33,13 +33,13 @@ State &TheState()
 // The log lives in the runtime folder, which tests may change.
 void FollowRuntimeFolder(State &state)
 {
-    const unsigned generation = platform::process::RuntimeFolderGeneration();
+    const unsigned generation = platform::fs::RuntimeFolderGeneration();
     if (generation == state.logGeneration)
         return;
     state.logGeneration = generation;
     std::string path;
     try {
-        path = platform::process::RuntimePath("taskbar.log");
+        path = platform::fs::RuntimePath("taskbar.log");
     } catch (...) {
         // No private folder: the record stays in memory.
     }

@@ -4,7 +4,7 @@
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/Font.h"
 #include "platform/gdi/TextDraw.h"
-#include "platform/phone/DeviceRegistry.h"
+#include "platform/registry/DeviceRegistry.h"
 #include "platform/phone/RadioState.h"
 #include "platform/registry/Registry.h"
 
@@ -184,19 +184,19 @@ TaskBarStrip::Shown TaskBarStrip::Read() { return Read(platform::clock::GetLocal
 
 TaskBarStrip::Shown TaskBarStrip::Read(const platform::clock::SystemTime &now)
 {
-    using platform::phone::Key;
+    using platform::registry::Key;
     Shown shown;
     shown.time = platform::clock::FormatTime(now, platform::clock::kTimeNoSeconds, nullptr);
     std::uint32_t battery = 0;
-    if (platform::phone::TryReadDword(Key::LocalMachine, kBatteryKey, kBatteryValue, battery)) {
+    if (platform::registry::TryReadDword(Key::LocalMachine, kBatteryKey, kBatteryValue, battery)) {
         shown.batteryKnown = true;
         shown.battery = std::min<std::uint32_t>(battery >> 16, 100);
         shown.charging = (battery & 2u) != 0;
     }
-    const std::uint32_t status = platform::phone::ReadDword(Key::LocalMachine, platform::phone::kPhoneStateKey, kStatusValue);
+    const std::uint32_t status = platform::registry::ReadDword(Key::LocalMachine, platform::phone::kPhoneStateKey, kStatusValue);
     shown.radioOn = (status & platform::phone::kStatusRadioOff) == 0;
     if (shown.radioOn)
-        shown.bars = BarsFor(platform::phone::ReadDword(Key::LocalMachine, platform::phone::kPhoneStateKey, kSignalValue));
+        shown.bars = BarsFor(platform::registry::ReadDword(Key::LocalMachine, platform::phone::kPhoneStateKey, kSignalValue));
     return shown;
 }
 

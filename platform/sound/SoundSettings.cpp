@@ -7,13 +7,13 @@
 #include <string_view>
 
 #include "platform/fs/CePath.h"
-#include "platform/phone/DeviceRegistry.h"
+#include "platform/registry/DeviceRegistry.h"
 #include "platform/text/Utf.h"
 
 namespace platform::sound {
 namespace {
 
-using platform::phone::Key;
+using platform::registry::Key;
 constexpr std::u16string_view kRingToneKey = u"ControlPanel\\Sounds\\RingTone0";
 constexpr std::u16string_view kNone = u"*none*";
 constexpr std::u16string_view kVibrate = u"*vibrate*";
@@ -22,7 +22,7 @@ std::atomic<bool> g_readsFail{false};
 
 std::u16string Sound()
 {
-    return platform::phone::ReadString(Key::CurrentUser, kRingToneKey, u"Sound");
+    return platform::registry::ReadString(Key::CurrentUser, kRingToneKey, u"Sound");
 }
 
 bool IsMarker(const std::u16string &sound)
@@ -33,7 +33,7 @@ bool IsMarker(const std::u16string &sound)
 std::u16string RingFile()
 {
     std::u16string sound = Sound();
-    return IsMarker(sound) ? platform::phone::ReadString(Key::CurrentUser, kRingToneKey, u"SavedSound") : sound;
+    return IsMarker(sound) ? platform::registry::ReadString(Key::CurrentUser, kRingToneKey, u"SavedSound") : sound;
 }
 
 bool Copy(char16_t (&to)[kSoundPathUnits], std::u16string_view from)
@@ -113,17 +113,17 @@ HRESULT SndSetSound(SoundEvent event, const SoundFileInfo *info, bool)
             return E_INVALIDARG;
         if (wanted == sound)
             return S_OK;
-        if (!IsMarker(sound) && !platform::phone::WriteString(Key::CurrentUser, kRingToneKey, u"SavedSound", sound))
+        if (!IsMarker(sound) && !platform::registry::WriteString(Key::CurrentUser, kRingToneKey, u"SavedSound", sound))
             return E_FAIL;
-        return platform::phone::WriteString(Key::CurrentUser, kRingToneKey, u"Sound", wanted) ? S_OK : E_FAIL;
+        return platform::registry::WriteString(Key::CurrentUser, kRingToneKey, u"Sound", wanted) ? S_OK : E_FAIL;
     }
     case SND_EVENT_RINGTONELINE1: {
         if (info->type != SND_SOUNDTYPE_FILE)
             return E_INVALIDARG;
         const std::u16string_view file = info->path;
         if (IsMarker(sound))
-            return platform::phone::WriteString(Key::CurrentUser, kRingToneKey, u"SavedSound", file) ? S_OK : E_FAIL;
-        return platform::phone::WriteString(Key::CurrentUser, kRingToneKey, u"Sound", file) ? S_OK : E_FAIL;
+            return platform::registry::WriteString(Key::CurrentUser, kRingToneKey, u"SavedSound", file) ? S_OK : E_FAIL;
+        return platform::registry::WriteString(Key::CurrentUser, kRingToneKey, u"Sound", file) ? S_OK : E_FAIL;
     }
     }
     return E_INVALIDARG;

@@ -1,6 +1,6 @@
 #include "platform/sound/WaveOutVolume.h"
 
-#include "platform/phone/DeviceRegistry.h"
+#include "platform/registry/DeviceRegistry.h"
 
 namespace platform::sound {
 namespace {
@@ -15,7 +15,7 @@ std::uint32_t waveOutSetVolume(std::uint32_t device, std::uint32_t volume)
 {
     if (device != 0)
         return MMSYSERR_BADDEVICEID;
-    return platform::phone::WriteDword(platform::phone::Key::LocalMachine, platform::phone::kEmulationKey,
+    return platform::registry::WriteDword(platform::registry::Key::LocalMachine, platform::registry::kEmulationKey,
                                        u"WaveOutVolume", volume)
                ? 0
                : MMSYSERR_ERROR;
@@ -27,7 +27,7 @@ std::uint32_t waveOutGetVolume(std::uint32_t device, std::uint32_t *volume)
         return MMSYSERR_BADDEVICEID;
     if (!volume)
         return MMSYSERR_INVALPARAM;
-    *volume = platform::phone::ReadDword(platform::phone::Key::LocalMachine, platform::phone::kEmulationKey,
+    *volume = platform::registry::ReadDword(platform::registry::Key::LocalMachine, platform::registry::kEmulationKey,
                                          u"WaveOutVolume", 0xFFFFFFFFu);
     return 0;
 }

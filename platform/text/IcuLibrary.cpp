@@ -1,6 +1,6 @@
 #include "platform/text/IcuLibrary.h"
 
-#include "platform/process/SystemLibrary.h"
+#include "platform/library/SystemLibrary.h"
 
 #include <unicode/uversion.h>
 
@@ -14,8 +14,8 @@ IcuLibrary LoadIcu()
 {
     // The functions carry the version they were built for, as the headers rename them.
     const std::string suffix = "_" U_ICU_VERSION_SHORT;
-    const process::SystemLibrary common("libicuuc.so." U_ICU_VERSION_SHORT, "text collation");
-    const process::SystemLibrary international("libicui18n.so." U_ICU_VERSION_SHORT, "text collation");
+    const library::SystemLibrary common("libicuuc.so." U_ICU_VERSION_SHORT, "text collation");
+    const library::SystemLibrary international("libicui18n.so." U_ICU_VERSION_SHORT, "text collation");
     IcuLibrary icu{};
 #define TRELIN_ICU_BIND_I18N(name) international.Bind((std::string(#name) + suffix).c_str(), icu.name);
 #define TRELIN_ICU_BIND_UC(name) common.Bind((std::string(#name) + suffix).c_str(), icu.name);

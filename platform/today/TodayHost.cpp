@@ -114,7 +114,7 @@ bool TodayHost::Start(std::string *error)
     if (m_options.signalReady)
         SignalReady();
     if (m_options.runScheduler)
-        m_scheduler = std::make_unique<platform::process::SchedulerWatch>();
+        m_scheduler = std::make_unique<platform::power::SchedulerWatch>();
     Reload();
     Watch();
     return true;

@@ -15,7 +15,7 @@
 // on the display; tests run the same code without any window on screen.
 #include "platform/gdi/Gdi.h"
 #include "platform/process/Module.h"
-#include "platform/process/SchedulerWatch.h"
+#include "platform/power/SchedulerWatch.h"
 #include "platform/registry/RegistryTypes.h"
 #include "platform/today/DeviceReadiness.h"
 #include "platform/today/HomeItems.h"
@@ -124,7 +124,7 @@ private:
     int m_selected = -1;
     int m_pressed = -1;
     std::unique_ptr<DeviceReadiness> m_readiness;
-    std::unique_ptr<platform::process::SchedulerWatch> m_scheduler;
+    std::unique_ptr<platform::power::SchedulerWatch> m_scheduler;
     std::vector<platform::registry::Notification> m_watches;
     int m_painter = 0;
     int m_filter = 0;

@@ -1,6 +1,6 @@
 #include "platform/window/Foreground.h"
 
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/SdlVideo.h"
 #include "platform/window/Window.h"
@@ -34,7 +34,7 @@ int OpenLocked()
 {
     std::string path;
     try {
-        path = platform::process::RuntimePath("foreground");
+        path = platform::fs::RuntimePath("foreground");
     } catch (...) {
         return -1;
     }

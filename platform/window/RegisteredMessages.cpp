@@ -1,6 +1,6 @@
 #include "platform/window/RegisteredMessages.h"
 
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "platform/window/WindowTable.h"
 
 #include <fcntl.h>
@@ -42,7 +42,7 @@ UINT RegisteredMessages::Number(std::u16string_view name)
         return 0;
     std::u16string folded = WindowTable::FoldCase(name);
     std::lock_guard lock(m_mutex);
-    const unsigned generation = platform::process::RuntimeFolderGeneration();
+    const unsigned generation = platform::fs::RuntimeFolderGeneration();
     if (generation != m_generation) {
         m_numbers.clear();
         m_generation = generation;
@@ -59,7 +59,7 @@ UINT RegisteredMessages::FromTable(const std::u16string &folded)
 {
     std::string path;
     try {
-        path = platform::process::RuntimePath("messages");
+        path = platform::fs::RuntimePath("messages");
     } catch (...) {
         return 0;
     }

@@ -1,6 +1,6 @@
 #include "platform/window/SdlLibrary.h"
 
-#include "platform/process/SystemLibrary.h"
+#include "platform/library/SystemLibrary.h"
 
 namespace platform::window {
 
@@ -8,7 +8,7 @@ namespace {
 
 SdlLibrary LoadSdl()
 {
-    const process::SystemLibrary library("libSDL2-2.0.so.0", "windows and sound");
+    const library::SystemLibrary library("libSDL2-2.0.so.0", "windows and sound");
     SdlLibrary sdl{};
 #define TRELIN_SDL_BIND(name) library.Bind("SDL_" #name, sdl.name);
     TRELIN_SDL_FUNCTIONS(TRELIN_SDL_BIND)

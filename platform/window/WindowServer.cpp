@@ -1,7 +1,7 @@
 #include "platform/window/WindowServer.h"
 
 #include "platform/debug/DebugOutput.h"
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "platform/window/Desktop.h"
 #include "platform/window/Foreground.h"
 #include "platform/window/MessageQueue.h"
@@ -44,7 +44,7 @@ bool InjectedValueFits(uint32_t value)
 
 std::string SocketPath(int pid)
 {
-    return platform::process::RuntimePath("windows/" + std::to_string(pid) + ".sock");
+    return platform::fs::RuntimePath("windows/" + std::to_string(pid) + ".sock");
 }
 
 bool SameUser(int fd, int expectedPid)
@@ -88,7 +88,7 @@ WindowServer &WindowServer::Instance()
 
 void WindowServer::Ensure()
 {
-    const unsigned generation = platform::process::RuntimeFolderGeneration();
+    const unsigned generation = platform::fs::RuntimeFolderGeneration();
     std::lock_guard lock(m_mutex);
     if (m_generation == generation)
         return;
@@ -285,7 +285,7 @@ std::vector<int> WindowServer::Peers()
     std::vector<int> pids;
     std::string folder;
     try {
-        folder = platform::process::RuntimePath("windows/x");
+        folder = platform::fs::RuntimePath("windows/x");
     } catch (...) {
         return pids;
     }

@@ -9,7 +9,7 @@
 #include "platform/fs/CePath.h"
 #include "platform/fs/HostFile.h"
 #include "platform/imagingkit/KitPicture.h"
-#include "services/camera_album/AlbumLog.h"
+#include "caps/AlbumLog.h"
 #include "services/camera_album/MediaListReader.h"
 
 namespace Trelin::Services::CameraAlbum {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "services/camera_album/AlbumLog.h"
+#include "caps/AlbumLog.h"
 
 namespace Trelin::Services::CameraAlbum {
 

@@ -1,7 +1,7 @@
 #include "services/camera_album/MediaListReader.h"
 
 #include "services/audio/PlaylistId.h"
-#include "services/camera_album/AlbumLog.h"
+#include "caps/AlbumLog.h"
 
 namespace Trelin::Services::CameraAlbum {
 

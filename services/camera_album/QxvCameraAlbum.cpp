@@ -8,7 +8,7 @@
 #include "platform/process/Program.h"
 #include "platform/registry/RegistryApi.h"
 #include "platform/window/Window.h"
-#include "services/camera_album/AlbumLog.h"
+#include "caps/AlbumLog.h"
 
 namespace Trelin::Services::CameraAlbum {
 

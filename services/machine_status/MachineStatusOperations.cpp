@@ -82,6 +82,7 @@ bool MachineStatus::GetNextAlarm(Time &time)
 Bstrlib::BString MachineStatus::GetPhoneNumber()
 {
     namespace phone = platform::phone;
+    namespace registry = platform::registry;
     phone::HLINEAPP app = nullptr;
     std::uint32_t devices = 0, version = 0x20000;
     if (phone::lineInitializeEx(&app, u"ExTapi_Lib", &devices, &version) != 0)

@@ -5,7 +5,7 @@
 // process goes: it is named after the process instead, and each start removes the
 // folders that ended processes of the same target left.
 #include "platform/fs/DeviceRoot.h"
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 
 #include <cerrno>
 #include <csignal>
@@ -57,7 +57,7 @@ inline const std::string &Root(std::string_view target)
         fs::create_directories(run);
         fs::permissions(run, fs::perms::owner_all);
         platform::fs::SetDeviceRoot(device);
-        platform::process::SetRuntimeFolder(run);
+        platform::fs::SetRuntimeFolder(run);
         return device;
     }();
     return root;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/process/NamedEvent.h"
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 
 using platform::process::NamedEvent;
 
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::string dir = (std::filesystem::temp_directory_path() / "trelin-fuzz-event-XXXXXX").string();
         if (!mkdtemp(dir.data()))
             std::abort();
-        platform::process::SetRuntimeFolder(dir);
+        platform::fs::SetRuntimeFolder(dir);
         return dir;
     }();
     // Held by this handle, so the planted state is what the next look reads.

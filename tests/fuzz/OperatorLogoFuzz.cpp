@@ -4,7 +4,7 @@
 // or a text without terminators that names a file that is there.
 #include "operators/logo/OperatorLogoCustomization.h"
 #include "platform/fs/FileAttributes.h"
-#include "platform/phone/DeviceRegistry.h"
+#include "platform/registry/DeviceRegistry.h"
 #include "platform/process/Module.h"
 #include "platform/text/Utf.h"
 #include "tests/fuzz/RegistryInput.h"
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }();
     (void)prepared;
     TestUiDispatcher &ui = fuzzregistry::Ui();
-    const std::u16string emulation(platform::phone::kEmulationKey);
+    const std::u16string emulation(platform::registry::kEmulationKey);
     static fuzzregistry::Places places({
         {Key::LocalMachine, emulation, u"IMSI"},
         {Key::LocalMachine, emulation, u"MEID"},

@@ -12,7 +12,7 @@
 
 #include "platform/power/PowerRecord.h"
 #include "platform/power/SystemPowerState.h"
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::string dir = (std::filesystem::temp_directory_path() / "trelin-fuzz-power-XXXXXX").string();
         if (!mkdtemp(dir.data()))
             std::abort();
-        platform::process::SetRuntimeFolder(dir);
+        platform::fs::SetRuntimeFolder(dir);
         return dir;
     }();
     const std::string_view text(reinterpret_cast<const char *>(data), size);
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::abort();
 
     for (const char *name : {"state/power.log", "state/power-state"}) {
-        std::ofstream out(platform::process::RuntimePath(name), std::ios::binary | std::ios::trunc);
+        std::ofstream out(platform::fs::RuntimePath(name), std::ios::binary | std::ios::trunc);
         out.write(text.data(), std::streamsize(text.size()));
     }
     if (platform::power::PowerRecords() != lines)

@@ -1,7 +1,7 @@
 #pragma once
 // A stand-in for the shell in tests of what starts, watches and closes it: a process
 // with a hidden window of the shell's class "Trelin" that ends on a WM_CLOSE carrying
-// the shell's guard pair (shell/SharedKeys.h) and ignores any other, like the shell.
+// the shell's guard pair (foundation/SharedKeys.h) and ignores any other, like the shell.
 // Each process writes what happens to it to "fake-shell.log" in the runtime folder:
 // "<pid> started", "<pid> close honoured", "<pid> close ignored".
 //
@@ -11,9 +11,9 @@
 // (PeerProcess.h), which says "ready" once its window exists; the role "deaf-shell"
 // ignores every close. Header-only: the
 // program links SharedKeys with the code under test.
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "platform/window/Window.h"
-#include "shell/SharedKeys.h"
+#include "foundation/SharedKeys.h"
 #include "tests/support/PeerProcess.h"
 
 #include <fcntl.h>
@@ -29,7 +29,7 @@ namespace testsupport {
 
 inline std::string FakeShellLogPath()
 {
-    return platform::process::RuntimePath("fake-shell.log");
+    return platform::fs::RuntimePath("fake-shell.log");
 }
 
 inline void FakeShellNote(const std::string &what)

@@ -9,7 +9,7 @@
 // the text forms of the movies and files that the shell reads.
 #include "platform/fs/CePath.h"
 #include "platform/fs/DeviceRoot.h"
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "tests/support/MovieDocumentFolder.h"
 
 #include <filesystem>
@@ -30,11 +30,11 @@ public:
                 std::filesystem::remove_all(entry.path());
         platform::fs::SetDeviceRoot(m_folder.HostPath());
         platform::fs::SetModulePath(Path(u"trelin.exe"));
-        platform::process::SetRuntimeFolder(m_folder.HostPath("runtime"));
+        platform::fs::SetRuntimeFolder(m_folder.HostPath("runtime"));
     }
     ~ShellContent()
     {
-        platform::process::SetRuntimeFolder("");
+        platform::fs::SetRuntimeFolder("");
         platform::fs::SetDeviceRoot("");
     }
     ShellContent(const ShellContent &) = delete;

@@ -7,7 +7,7 @@
 // private runtime folder beside it, so that the sockets and locks of one test
 // never meet another's. The environment's choices return when it goes.
 #include "platform/fs/DeviceRoot.h"
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "platform/text/Utf.h"
 
 #include <algorithm>
@@ -46,13 +46,13 @@ public:
         if (m_use == Use::Device) {
             std::filesystem::create_directory(RuntimeFolder());
             std::filesystem::permissions(RuntimeFolder(), std::filesystem::perms::owner_all);
-            platform::process::SetRuntimeFolder(RuntimeFolder());
+            platform::fs::SetRuntimeFolder(RuntimeFolder());
         }
     }
     ~TempDeviceRoot()
     {
         if (m_use == Use::Device)
-            platform::process::SetRuntimeFolder({});
+            platform::fs::SetRuntimeFolder({});
         if (m_use != Use::Folder)
             platform::fs::SetDeviceRoot({});
         std::error_code ignored;

@@ -10,7 +10,7 @@
 #include "platform/registry/RegistryApi.h"
 #include "platform/today/HomeLook.h"
 #include "platform/today/Screen.h"
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "platform/process/Scheduler.h"
 #include "tests/shell/process/ShellProcess.h"
 #include "today/TextTable.h"

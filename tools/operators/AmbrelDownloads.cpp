@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "operators/ambrel/AmbrelEntryPoints.h"
-#include "platform/phone/DeviceRegistry.h"
+#include "platform/registry/DeviceRegistry.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ struct Downloads {
 
 bool Fails()
 {
-    return platform::phone::ReadDword(platform::registry::HKEY_LOCAL_MACHINE, platform::phone::kEmulationKey,
+    return platform::registry::ReadDword(platform::registry::HKEY_LOCAL_MACHINE, platform::registry::kEmulationKey,
                                       u"AmbrelDownloadsFails") != 0;
 }
 

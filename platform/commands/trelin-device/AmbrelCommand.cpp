@@ -4,7 +4,7 @@
 // shell loads them; "fail downloads|photos on|off" makes one of them fail every call.
 #include "platform/commands/trelin-device/CommandArguments.h"
 #include "platform/commands/trelin-device/DeviceCommand.h"
-#include "platform/phone/DeviceRegistry.h"
+#include "platform/registry/DeviceRegistry.h"
 #include "platform/today/Deliverables.h"
 
 #include <unistd.h>
@@ -34,7 +34,7 @@ int Ambrel(const std::vector<std::string> &args)
         if (!value)
             throw std::invalid_argument("expected downloads or photos, not \"" + args[1] + "\"");
         const bool fail = trelin_device::ParseSwitch(args[2], "on", "off");
-        if (!platform::phone::WriteDword(platform::registry::HKEY_LOCAL_MACHINE, platform::phone::kEmulationKey, value,
+        if (!platform::registry::WriteDword(platform::registry::HKEY_LOCAL_MACHINE, platform::registry::kEmulationKey, value,
                                          fail ? 1 : 0))
             throw std::runtime_error("the switch could not be written to the registry");
         return 0;

@@ -1,6 +1,7 @@
 #include "platform/commands/trelin-device/CommandArguments.h"
 #include "platform/commands/trelin-device/DeviceCommand.h"
 #include "platform/phone/DeviceStatus.h"
+#include "platform/pim/UnreadCounts.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ int Missed(const std::vector<std::string> &args)
 int Unread(const std::vector<std::string> &args)
 {
     trelin_device::ExpectCount(args, 2, 2, "unread email|sms|mms|voicemail COUNT");
-    using Kind = platform::phone::MessageKind;
+    using Kind = platform::pim::MessageKind;
     Kind kind;
     if (args[0] == "email")
         kind = Kind::Email;
@@ -25,7 +26,7 @@ int Unread(const std::vector<std::string> &args)
         kind = Kind::Voicemail;
     else
         throw std::invalid_argument("unknown message kind \"" + args[0] + "\"");
-    return trelin_device::Done(platform::phone::SetUnread(kind, trelin_device::ParseNumber(args[1], 0xFFFFFFFFu, "the count")));
+    return trelin_device::Done(platform::pim::SetUnread(kind, trelin_device::ParseNumber(args[1], 0xFFFFFFFFu, "the count")));
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "platform/phone/DeviceRegistry.h"
+#include "platform/registry/DeviceRegistry.h"
 #include "tests/support/DeviceTestEnvironment.h"
 
 namespace ambreltest {
@@ -23,7 +23,7 @@ inline void InstallOperatorLibraries(const std::string &root)
 // The libraries' switches to fail.
 inline void SetFailing(const char16_t *name, bool failing)
 {
-    platform::phone::WriteDword(platform::registry::HKEY_LOCAL_MACHINE, platform::phone::kEmulationKey, name,
+    platform::registry::WriteDword(platform::registry::HKEY_LOCAL_MACHINE, platform::registry::kEmulationKey, name,
                                 failing ? 1 : 0);
 }
 

@@ -8,6 +8,7 @@
 #include "operators/ambrel/AmbrelPhotos.h"
 #include "operators/ambrel/AmbrelStatus.h"
 #include "platform/process/Program.h"
+#include "platform/registry/DeviceRegistry.h"
 #include "platform/registry/RegistryApi.h"
 #include "tests/operators/ambrel/AmbrelLibraryFixture.h"
 #include "tests/support/TraceCollector.h"
@@ -72,7 +73,7 @@ class AmbrelPhotosTest : public ambreltest::AmbrelFixture {};
 
 TEST_F(AmbrelPhotosTest, StatusIsTheRecordsFirstFieldWhenTheCallSucceeds)
 {
-    const std::u16string photos = std::u16string(platform::phone::kEmulationKey) + u"\\AmbrelPhotos";
+    const std::u16string photos = std::u16string(platform::registry::kEmulationKey) + u"\\AmbrelPhotos";
     reg::SetDWORD(reg::HKEY_LOCAL_MACHINE, photos, u"a.jpg", 2);
     reg::SetDWORD(reg::HKEY_LOCAL_MACHINE, photos, u"b.jpg", 0xFFFFFFFF);
     EXPECT_EQ(AmbrelPhotos::GetStatus(u"\\My Documents\\a.jpg"), 2);

@@ -9,7 +9,7 @@
 
 #include "platform/fs/DeviceRoot.h"
 #include "platform/phone/RadioState.h"
-#include "platform/phone/DeviceRegistry.h"
+#include "platform/registry/DeviceRegistry.h"
 #include "tests/operators/dravik/DravikTestFixture.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -286,9 +286,10 @@ TEST_F(DravikBootstrapTest, TheEmulatedIdentitiesAreReadButNeverLogged)
 {
     using platform::registry::HKEY_LOCAL_MACHINE;
     namespace phone = platform::phone;
-    phone::WriteString(HKEY_LOCAL_MACHINE, phone::kEmulationKey, u"MEID", u"A00000123456789ABCDE");
-    phone::WriteString(HKEY_LOCAL_MACHINE, phone::kEmulationKey, u"NAI", u"secret-nai@operator.example");
-    phone::WriteString(HKEY_LOCAL_MACHINE, phone::kEmulationKey, u"PhoneNumber", u"+15559876");
+    namespace registry = platform::registry;
+    registry::WriteString(HKEY_LOCAL_MACHINE, registry::kEmulationKey, u"MEID", u"A00000123456789ABCDE");
+    registry::WriteString(HKEY_LOCAL_MACHINE, registry::kEmulationKey, u"NAI", u"secret-nai@operator.example");
+    registry::WriteString(HKEY_LOCAL_MACHINE, registry::kEmulationKey, u"PhoneNumber", u"+15559876");
     testsupport::DebugCapture debug;
     CDravikBootstrap bootstrap;
     // A 20-character MEID is cut to its first 15.
@@ -299,9 +300,9 @@ TEST_F(DravikBootstrapTest, TheEmulatedIdentitiesAreReadButNeverLogged)
     EXPECT_FALSE(debug.Contains(u"A00000123456789"));
     EXPECT_FALSE(debug.Contains(u"secret-nai"));
     EXPECT_FALSE(debug.Contains(u"15559876"));
-    phone::DeleteValue(HKEY_LOCAL_MACHINE, phone::kEmulationKey, u"MEID");
-    phone::DeleteValue(HKEY_LOCAL_MACHINE, phone::kEmulationKey, u"NAI");
-    phone::DeleteValue(HKEY_LOCAL_MACHINE, phone::kEmulationKey, u"PhoneNumber");
+    registry::DeleteValue(HKEY_LOCAL_MACHINE, registry::kEmulationKey, u"MEID");
+    registry::DeleteValue(HKEY_LOCAL_MACHINE, registry::kEmulationKey, u"NAI");
+    registry::DeleteValue(HKEY_LOCAL_MACHINE, registry::kEmulationKey, u"PhoneNumber");
     CDravikBootstrap without;
     EXPECT_EQ(without.GetMEID(), u"");
     EXPECT_EQ(without.GetNAI(), u"");
@@ -339,18 +340,19 @@ TEST(DravikBootstrapChecks, OnlineMeansAConnectionOtherThanTheCellularOne)
 {
     using platform::registry::HKEY_LOCAL_MACHINE;
     namespace phone = platform::phone;
-    phone::WriteDword(HKEY_LOCAL_MACHINE, phone::kHardwareStateKey, u"WiFi", 0);
-    phone::WriteDword(HKEY_LOCAL_MACHINE, phone::kHardwareStateKey, u"Cradled", 0);
+    namespace registry = platform::registry;
+    registry::WriteDword(HKEY_LOCAL_MACHINE, phone::kHardwareStateKey, u"WiFi", 0);
+    registry::WriteDword(HKEY_LOCAL_MACHINE, phone::kHardwareStateKey, u"Cradled", 0);
     // The data link is up in the bundled device: cellular alone does not count.
     EXPECT_FALSE(CDravikBootstrap::IsOnline());
-    phone::WriteDword(HKEY_LOCAL_MACHINE, phone::kHardwareStateKey, u"WiFi", phone::kWifiPower);
+    registry::WriteDword(HKEY_LOCAL_MACHINE, phone::kHardwareStateKey, u"WiFi", phone::kWifiPower);
     EXPECT_FALSE(CDravikBootstrap::IsOnline());
-    phone::WriteDword(HKEY_LOCAL_MACHINE, phone::kHardwareStateKey, u"WiFi", phone::kWifiPower | phone::kWifiConnected);
+    registry::WriteDword(HKEY_LOCAL_MACHINE, phone::kHardwareStateKey, u"WiFi", phone::kWifiPower | phone::kWifiConnected);
     EXPECT_TRUE(CDravikBootstrap::IsOnline());
-    phone::WriteDword(HKEY_LOCAL_MACHINE, phone::kHardwareStateKey, u"WiFi", 0);
-    phone::WriteDword(HKEY_LOCAL_MACHINE, phone::kHardwareStateKey, u"Cradled", 1);
+    registry::WriteDword(HKEY_LOCAL_MACHINE, phone::kHardwareStateKey, u"WiFi", 0);
+    registry::WriteDword(HKEY_LOCAL_MACHINE, phone::kHardwareStateKey, u"Cradled", 1);
     EXPECT_TRUE(CDravikBootstrap::IsOnline());
-    phone::WriteDword(HKEY_LOCAL_MACHINE, phone::kHardwareStateKey, u"Cradled", 0);
+    registry::WriteDword(HKEY_LOCAL_MACHINE, phone::kHardwareStateKey, u"Cradled", 0);
     EXPECT_EQ(CDravikBootstrap::ConnectToNetwork(), dravikTest::DravikBootstrapStatus::Connected);
 }
 

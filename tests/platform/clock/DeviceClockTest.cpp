@@ -2,7 +2,7 @@
 // for every process of the device, and only a well-formed offset counts.
 #include "platform/clock/DeviceClock.h"
 #include "platform/clock/LocalTime.h"
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "tests/support/PeerProcess.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +83,7 @@ TEST(DeviceClockTest, OnlyAWellFormedOffsetCounts)
             EXPECT_EQ(seconds, c.seconds) << c.text;
         }
     }
-    std::ofstream(platform::process::RuntimePath("state/clock-offset")) << "tomorrow\n";
+    std::ofstream(platform::fs::RuntimePath("state/clock-offset")) << "tomorrow\n";
     EXPECT_EQ(pclock::DeviceClockOffset(), 0) << "a spoilt file is no offset";
     EXPECT_FALSE(pclock::SetDeviceClockOffset(int64_t(1) << 40));
     pclock::SetDeviceClockOffset(0);

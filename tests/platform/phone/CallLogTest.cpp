@@ -1,7 +1,7 @@
 // The emulated phone's call log: seeded history, snapshot reads by position,
 // deletes by start and end time, and the calls that add entries.
 #include "platform/phone/Calls.h"
-#include "platform/phone/DeviceRegistry.h"
+#include "platform/registry/DeviceRegistry.h"
 #include "platform/phone/Recorder.h"
 #include "platform/pim/CallLog.h"
 #include "platform/registry/RegistryApi.h"
@@ -119,7 +119,7 @@ TEST(CallLogTest, FinishedCallsJoinTheHistory)
 {
     ContentDeviceRoot root;
     platform::phone::ClearRecordedCalls();
-    const std::uint32_t missedBefore = platform::phone::ReadDword(platform::registry::Key::CurrentUser,
+    const std::uint32_t missedBefore = platform::registry::ReadDword(platform::registry::Key::CurrentUser,
                                                                  u"System\\State\\Phone", u"Missed Call Count");
     ASSERT_TRUE(platform::phone::PlaceCall(u"+49 1", u"Out", 60));
     ASSERT_TRUE(platform::phone::ReceiveCall(u"+49 2", u"", platform::phone::IncomingCall::Answered, 5));
@@ -134,7 +134,7 @@ TEST(CallLogTest, FinishedCallsJoinTheHistory)
     EXPECT_EQ(records[2].direction, pim::IOM_OUTGOING);
     EXPECT_EQ(records[2].flags, pim::CALLLOG_OUTGOING | pim::CALLLOG_CONNECTED | pim::CALLLOG_ENDED);
     EXPECT_EQ(records[2].endTime - records[2].startTime, 600000000ull);
-    EXPECT_EQ(platform::phone::ReadDword(platform::registry::Key::CurrentUser, u"System\\State\\Phone",
+    EXPECT_EQ(platform::registry::ReadDword(platform::registry::Key::CurrentUser, u"System\\State\\Phone",
                                          u"Missed Call Count"),
               missedBefore + 1);
     EXPECT_EQ(platform::phone::RecordedCalls(),
@@ -200,7 +200,7 @@ TEST(CallLogTest, ACallHoldsItsRequestUntilItIsInTheHistory)
         EXPECT_EQ(changes[1].status & c.request, 0u) << c.call << ": dropped after it";
         EXPECT_EQ(changes[1].calls, expectedCalls) << c.call << ": in the history when the request drops";
     }
-    EXPECT_EQ(platform::phone::ReadDword(platform::registry::Key::LocalMachine, u"System\\State\\Phone", u"Status") &
+    EXPECT_EQ(platform::registry::ReadDword(platform::registry::Key::LocalMachine, u"System\\State\\Phone", u"Status") &
                   0x30000u,
               0u);
     EXPECT_EQ(platform::registry::CloseNotification(watch), platform::registry::ERROR_SUCCESS);

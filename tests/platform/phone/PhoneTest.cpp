@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/phone/DeviceRegistry.h"
+#include "platform/registry/DeviceRegistry.h"
 #include "platform/phone/Provisioning.h"
 #include "platform/phone/RadioInterface.h"
 #include "platform/phone/RadioState.h"
@@ -10,6 +10,8 @@
 #include "tests/support/DeviceTestEnvironment.h"
 
 namespace phone = platform::phone;
+
+namespace registry = platform::registry;
 
 namespace {
 
@@ -35,7 +37,7 @@ TEST_F(PhoneTest, FlightModeRemembersWhichRadiosWereOn)
     EXPECT_EQ(phone::BluetoothMode(), 2u);
     EXPECT_FALSE(phone::IsWifiOn());
     // Bluetooth stays present through it all.
-    EXPECT_NE(phone::ReadDword(phone::Key::LocalMachine, phone::kHardwareStateKey, u"Bluetooth") & phone::kBluetoothPresent,
+    EXPECT_NE(registry::ReadDword(registry::Key::LocalMachine, phone::kHardwareStateKey, u"Bluetooth") & phone::kBluetoothPresent,
               0u);
 }
 

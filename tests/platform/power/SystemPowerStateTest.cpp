@@ -6,7 +6,7 @@
 #include "platform/power/PowerPolicy.h"
 #include "platform/power/PowerRecord.h"
 #include "platform/power/SystemPowerState.h"
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "platform/process/Scheduler.h"
 #include "tests/support/DeviceTool.h"
 #include "tests/support/PeerProcess.h"
@@ -50,7 +50,7 @@ int RunDevice(const std::vector<std::string> &arguments)
 const bool g_probe = testsupport::PeerRole("power-probe", [] {
     std::u16string state;
     power::GetSystemPowerState(state);
-    std::ofstream(platform::process::RuntimePath("probe.txt")) << std::string(state.begin(), state.end());
+    std::ofstream(platform::fs::RuntimePath("probe.txt")) << std::string(state.begin(), state.end());
     return 0;
 });
 
@@ -74,7 +74,7 @@ TEST(SystemPowerStateTest, TheStateIsNamedAndRecorded)
     EXPECT_FALSE(power::SetSystemPowerState(std::u16string(power::kMaxPowerStateName + 1, u'x')));
     EXPECT_FALSE(power::SetSystemPowerState(u"on\nstate off")) << "one record, one line";
 
-    std::ofstream(platform::process::RuntimePath("state/power-state")) << std::string(2000, 'x');
+    std::ofstream(platform::fs::RuntimePath("state/power-state")) << std::string(2000, 'x');
     EXPECT_FALSE(power::GetSystemPowerState(state)) << "longer than any name the power manager gives";
     EXPECT_TRUE(state.empty());
     power::SetSystemPowerState(u"on");
@@ -109,14 +109,14 @@ TEST(SystemPowerStateTest, AResumeStartsWhatIsDueWhileResuming)
     midnight.day = 1;
     ASSERT_TRUE(platform::process::Scheduler::RunAppAtTime(u"\\Windows\\TrelinActivateToday.exe", &midnight));
     ASSERT_EQ(RunDevice({"power", "resume"}), 0);
-    EXPECT_FALSE(fs::exists(platform::process::RuntimePath("probe.txt"))) << "not due yet";
+    EXPECT_FALSE(fs::exists(platform::fs::RuntimePath("probe.txt"))) << "not due yet";
 
     ASSERT_EQ(RunDevice({"clock", "set", "2032-01-01 00:00:00"}), 0);
     setenv("TRELIN_TEST_PEER", "power-probe", 1);
     const int resumed = RunDevice({"power", "resume"});
     unsetenv("TRELIN_TEST_PEER");
     ASSERT_EQ(resumed, 0);
-    std::ifstream probe(platform::process::RuntimePath("probe.txt"));
+    std::ifstream probe(platform::fs::RuntimePath("probe.txt"));
     std::string seen;
     std::getline(probe, seen);
     EXPECT_EQ(seen, "resuming");
@@ -129,8 +129,8 @@ TEST(SystemPowerStateTest, AResumeStartsWhatIsDueWhileResuming)
 
 TEST(SystemPowerStateTest, StateFilesThatAreNoFilesOrLinksNeitherHangNorLeadWritesOut)
 {
-    const std::string state = platform::process::RuntimePath("state/power-state");
-    const std::string record = platform::process::RuntimePath("state/power.log");
+    const std::string state = platform::fs::RuntimePath("state/power-state");
+    const std::string record = platform::fs::RuntimePath("state/power.log");
     const std::string outside = platform::fs::DeviceRoot() + "/outside-power";
     fs::create_directories(outside);
     std::ofstream(outside + "/kept.txt") << "kept\n";

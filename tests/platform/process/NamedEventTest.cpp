@@ -2,7 +2,7 @@
 // some process holds them, and waited for together with other objects.
 #include "platform/clock/Clock.h"
 #include "platform/process/NamedEvent.h"
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "platform/fs/DeviceRoot.h"
 #include "tests/support/DeviceTool.h"
 #include "tests/support/PeerProcess.h"
@@ -144,7 +144,7 @@ TEST(NamedEventTest, NamesStayInsideTheRuntimeFolder)
     auto event = NamedEvent::Create(u"SYSTEM/../ShellAPIReady", true, false);
     ASSERT_NE(event, nullptr);
     struct stat info {};
-    const std::string state = platform::process::RuntimeFolder() + "/events/SYSTEM%002F%002E%002E%002FShellAPIReady.state";
+    const std::string state = platform::fs::RuntimeFolder() + "/events/SYSTEM%002F%002E%002E%002FShellAPIReady.state";
     ASSERT_EQ(stat(state.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
@@ -152,7 +152,7 @@ TEST(NamedEventTest, NamesStayInsideTheRuntimeFolder)
 TEST(NamedEventTest, AStateFileThatIsALinkOrNoFileIsNeverWrittenThrough)
 {
     // The folder made as the events make it.
-    const std::string probe = platform::process::RuntimePath("events/probe");
+    const std::string probe = platform::fs::RuntimePath("events/probe");
     const std::string events = probe.substr(0, probe.size() - std::string("probe").size());
     const std::string outside = platform::fs::DeviceRoot() + "/outside-events";
     std::filesystem::create_directories(outside);

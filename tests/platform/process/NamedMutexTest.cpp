@@ -1,6 +1,6 @@
 // The single-instance lock: held while its holder lives, gone with it however it ends.
 #include "platform/process/NamedMutex.h"
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "tests/support/PeerProcess.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +66,7 @@ TEST(NamedMutexTest, NamesStayInsideTheRuntimeFolder)
     ASSERT_NE(mutex, nullptr);
     EXPECT_FALSE(existed);
     struct stat info {};
-    EXPECT_EQ(stat((platform::process::RuntimeFolder() + "/mutex/%002E%002E%002F%002E%002E%002Fescape%002F%00E9.lock").c_str(), &info), 0);
+    EXPECT_EQ(stat((platform::fs::RuntimeFolder() + "/mutex/%002E%002E%002F%002E%002E%002Fescape%002F%00E9.lock").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 

@@ -3,7 +3,7 @@
 #include "platform/fs/CePath.h"
 #include "platform/process/Program.h"
 #include "platform/process/ProgramTable.h"
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "platform/text/Utf.h"
 #include "tests/support/FifoRelease.h"
 #include "tests/support/PeerProcess.h"
@@ -95,7 +95,7 @@ TEST_F(ProgramTest, StartsAPhoneProgramWithItsArgumentVector)
     EXPECT_EQ(log[0].program, u"\\Windows\\TMAIL.exe");
     EXPECT_EQ(log[0].executable, platform::fs::HostPath(u"\\Windows\\tmail.exe"));
     EXPECT_EQ(log[0].pid, started.pid);
-    std::ifstream shared(process::RuntimePath("process-starts.log"));
+    std::ifstream shared(platform::fs::RuntimePath("process-starts.log"));
     std::stringstream text;
     text << shared.rdbuf();
     EXPECT_NE(text.str().find(std::to_string(started.pid) + "\t0\t\\Windows\\TMAIL.exe\t"), std::string::npos);

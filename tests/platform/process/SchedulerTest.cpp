@@ -6,7 +6,7 @@
 #include "platform/power/SystemPowerState.h"
 #include "platform/process/Program.h"
 #include "platform/process/Scheduler.h"
-#include "platform/process/SchedulerWatch.h"
+#include "platform/power/SchedulerWatch.h"
 #include "tests/support/DeviceTool.h"
 #include "tests/support/FifoRelease.h"
 #include "tests/support/PeerProcess.h"
@@ -156,7 +156,7 @@ TEST_F(SchedulerTest, TheKeptListIsCheckedWhenRead)
 }
 
 // Waits (with a deadline) for the watch to have looked at the schedule again.
-bool WaitForPasses(const process::SchedulerWatch &watch, int passes)
+bool WaitForPasses(const platform::power::SchedulerWatch &watch, int passes)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (watch.Passes() < passes) {
@@ -169,7 +169,7 @@ bool WaitForPasses(const process::SchedulerWatch &watch, int passes)
 
 TEST_F(SchedulerTest, TheWatchStartsRunsOnTimeWhileTheDeviceIsAwake)
 {
-    process::SchedulerWatch watch;
+    platform::power::SchedulerWatch watch;
     ASSERT_TRUE(watch.Running());
     ASSERT_TRUE(WaitForPasses(watch, 1));
 

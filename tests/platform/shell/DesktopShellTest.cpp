@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/display/Display.h"
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "platform/registry/RegistryApi.h"
 #include "platform/shell/KeyboardDevice.h"
 #include "platform/shell/MenuBar.h"
@@ -366,7 +366,7 @@ TEST_F(DesktopShellTest, TheTaskBarRecordsWhatItIsSent)
     const auto received = shell::TaskBar::Received();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].message, 1155u);
-    std::ifstream log(platform::process::RuntimePath("taskbar.log"));
+    std::ifstream log(platform::fs::RuntimePath("taskbar.log"));
     std::string line, last;
     while (std::getline(log, line))
         last = line;

@@ -2,20 +2,20 @@
 
 #include <algorithm>
 
-#include "platform/phone/DeviceRegistry.h"
+#include "platform/registry/DeviceRegistry.h"
 #include "platform/sound/CodecLibrary.h"
 #include "platform/sound/SoundSettings.h"
 #include "platform/sound/WaveOutVolume.h"
 #include "tests/support/DeviceTestEnvironment.h"
 
 namespace snd = platform::sound;
-namespace phone = platform::phone;
+namespace registry = platform::registry;
 
 namespace {
 
 std::u16string Sound()
 {
-    return phone::ReadString(phone::Key::CurrentUser, u"ControlPanel\\Sounds\\RingTone0", u"Sound");
+    return registry::ReadString(registry::Key::CurrentUser, u"ControlPanel\\Sounds\\RingTone0", u"Sound");
 }
 
 snd::SoundFileInfo Record(std::uint32_t type, const char16_t *path = u"")

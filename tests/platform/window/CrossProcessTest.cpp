@@ -1,6 +1,6 @@
 // Windows of another process: found by class, sent to with copied data, posted to,
 // activated; registered names agree; strangers and hostile frames are refused.
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "platform/window/Window.h"
 #include "tests/support/Narrow.h"
 #include "tests/support/PeerProcess.h"
@@ -194,7 +194,7 @@ TEST_F(CrossProcessTest, AKilledPeerLeavesNothingBehind)
 // would make it.
 int ConnectRaw(int pid)
 {
-    const std::string path = platform::process::RuntimePath("windows/" + std::to_string(pid) + ".sock");
+    const std::string path = platform::fs::RuntimePath("windows/" + std::to_string(pid) + ".sock");
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
@@ -234,7 +234,7 @@ TEST_F(CrossProcessTest, PeersOfAnotherUserAreRefused)
         GTEST_SKIP() << "needs to become another user";
     // The folder keeps strangers out already; open the way to the socket so that
     // the peer's own credential check is what refuses.
-    const std::string path = platform::process::RuntimePath("windows/" + std::to_string(peer.Pid()) + ".sock");
+    const std::string path = platform::fs::RuntimePath("windows/" + std::to_string(peer.Pid()) + ".sock");
     const std::string folder = path.substr(0, path.rfind('/'));
     ASSERT_EQ(chmod(path.c_str(), 0777), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0711), 0);

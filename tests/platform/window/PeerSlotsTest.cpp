@@ -1,7 +1,7 @@
 // Connections a window server serves: bounded, and a peer that only holds its
 // connection open gives way to a new one, so that a second instance always
 // reaches the running shell.
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "platform/window/PeerSlots.h"
 #include "platform/window/Window.h"
 #include "platform/window/WireMessage.h"
@@ -108,7 +108,7 @@ const bool g_slotsPeer = testsupport::PeerRole("slots-window", RunSlotsPeer);
 // A connection to the peer's window server, as any program of the user makes one.
 int Connect(int pid)
 {
-    const std::string path = platform::process::RuntimePath("windows/" + std::to_string(pid) + ".sock");
+    const std::string path = platform::fs::RuntimePath("windows/" + std::to_string(pid) + ".sock");
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);

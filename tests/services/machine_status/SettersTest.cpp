@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/phone/DeviceRegistry.h"
+#include "platform/registry/DeviceRegistry.h"
 #include "platform/phone/RadioState.h"
 #include "platform/phone/Recorder.h"
 #include "platform/phone/WirelessDevices.h"
@@ -18,6 +18,7 @@ using namespace Trelin::Services;
 namespace reg = platform::registry;
 namespace snd = platform::sound;
 namespace phone = platform::phone;
+namespace registry = platform::registry;
 
 namespace {
 
@@ -264,11 +265,11 @@ TEST_F(SettersTest, SynchronizingAndPushMailActOnThePlatform)
 
     status.PushMailOn.SetValue(true);
     EXPECT_TRUE(status.PushMailOn.GetValue());
-    EXPECT_EQ(phone::ReadString(phone::Key::LocalMachine, u"Software\\Trelin\\EmulatedDevice\\Sync", u"PeakFrequency"),
+    EXPECT_EQ(registry::ReadString(registry::Key::LocalMachine, u"Software\\Trelin\\EmulatedDevice\\Sync", u"PeakFrequency"),
               u"-1");
     status.PushMailOn.SetValue(false);
     EXPECT_FALSE(status.PushMailOn.GetValue());
-    EXPECT_EQ(phone::ReadString(phone::Key::LocalMachine, u"Software\\Trelin\\EmulatedDevice\\Sync",
+    EXPECT_EQ(registry::ReadString(registry::Key::LocalMachine, u"Software\\Trelin\\EmulatedDevice\\Sync",
                                 u"OffPeakFrequency"),
               u"0");
 }

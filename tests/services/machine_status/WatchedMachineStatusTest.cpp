@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/phone/DeviceStatus.h"
+#include "platform/pim/UnreadCounts.h"
 #include "platform/pim/MessageDevice.h"
 #include "platform/registry/RegistryApi.h"
 #include "platform/sound/SoundSettings.h"
@@ -100,8 +101,8 @@ TEST_F(WatchedMachineStatusTest, StartsWithTheMessageStoresUnreadCounts)
     for (const bool storeMade : {false, true}) {
         SCOPED_TRACE(storeMade ? "store already made" : "fresh device");
         if (storeMade) {
-            ASSERT_TRUE(platform::phone::SetUnread(platform::phone::MessageKind::Sms, 99));
-            ASSERT_TRUE(platform::phone::SetUnread(platform::phone::MessageKind::Email, 0));
+            ASSERT_TRUE(platform::pim::SetUnread(platform::pim::MessageKind::Sms, 99));
+            ASSERT_TRUE(platform::pim::SetUnread(platform::pim::MessageKind::Email, 0));
         }
         WatchedMachineStatus status;
         const std::uint32_t shownSms = status.SMSUnread.GetValue();

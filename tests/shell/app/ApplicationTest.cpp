@@ -7,7 +7,7 @@
 #include "platform/registry/RegistryApi.h"
 #include "platform/window/Window.h"
 #include "shell/ScriptStates.h"
-#include "shell/SharedKeys.h"
+#include "foundation/SharedKeys.h"
 #include "shell/UserLocale.h"
 #include "tests/support/LogCollector.h"
 #include "tests/support/MovieDocumentWriter.h"

@@ -5,7 +5,7 @@
 #include "platform/shell/KeyboardDevice.h"
 #include "platform/window/Window.h"
 #include "shell/Application.h"
-#include "shell/SharedKeys.h"
+#include "foundation/SharedKeys.h"
 #include "tests/support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The start movie's stamp: which files pass, and that a stamped movie still loads.
-#include "shell/SharedKeys.h"
+#include "foundation/SharedKeys.h"
 #include "shell/StartMovieStamp.h"
 
 #include "tavra/include/Movie.h"

@@ -5,6 +5,7 @@
 #include "foundation/Timer.h"
 #include "platform/clock/LocalTime.h"
 #include "platform/phone/DeviceStatus.h"
+#include "platform/pim/UnreadCounts.h"
 #include "tests/shell/pages/BundledShell.h"
 #include "tests/support/DeviceTestEnvironment.h"
 #include "tests/support/GlTestContext.h"
@@ -19,6 +20,7 @@
 namespace {
 
 namespace phone = platform::phone;
+namespace pim = platform::pim;
 
 // The shell's script timers, held here: what they were set to, fired by hand.
 struct HeldTimers {
@@ -104,9 +106,9 @@ TEST_F(HomePageTest, ShowsTheDeviceAsItChanges)
          "HomeOperator:GetString()", "Kestrel"},
         {"three bars lit", [] { return true; }, "HomeSignal3.Opacity.value", "100"},
         {"the fourth not", [] { return true; }, "HomeSignal4.Opacity.value", "40"},
-        {"unread sms 3", [] { return phone::SetUnread(phone::MessageKind::Sms, 3); },
+        {"unread sms 3", [] { return pim::SetUnread(pim::MessageKind::Sms, 3); },
          "HomeSmsCount:GetString()", "3"},
-        {"unread email 2", [] { return phone::SetUnread(phone::MessageKind::Email, 2); },
+        {"unread email 2", [] { return pim::SetUnread(pim::MessageKind::Email, 2); },
          "HomeEmailCount:GetString()", "2"},
         {"missed 4", [] { return phone::SetMissedCalls(4); }, "HomeMissedCount:GetString()", "4"},
         {"a count shows at full strength", [] { return true; }, "HomeMissedCount.Opacity.value",

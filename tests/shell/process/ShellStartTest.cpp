@@ -1,6 +1,6 @@
 // Starting the shell: a configuration it cannot use ends the start with a clear
 // error and a non-zero exit code; the libraries the shell loads before main.
-#include "shell/SharedKeys.h"
+#include "foundation/SharedKeys.h"
 #include "tests/shell/process/FixtureContent.h"
 #include "tests/shell/process/ShellProcess.h"
 #include "tests/support/MovieDocumentWriter.h"

@@ -1,8 +1,8 @@
 // The script module "machine_status_svc" from Lua: constants, read-only
 // attributes, 16-bit whole numbers, values and records that keep their owners
 // alive, the requirement list's ends and indexes, and nil where an object belongs.
-#include "platform/phone/DeviceRegistry.h"
-#include "platform/phone/DeviceStatus.h"
+#include "platform/registry/DeviceRegistry.h"
+#include "platform/pim/UnreadCounts.h"
 #include "platform/script/Script.h"
 #include "shell/ScriptStates.h"
 #include "swig/core/trelinluabindings.h"
@@ -60,7 +60,7 @@ TEST(MachineStatusModuleTest, ValuesAreReadOnlyAttributesWithWritableValues)
     EXPECT_EQ(s.Eval("swig_type(ms.RingMode)"),
               "Trelin::Services::RegistryValue<Trelin::string,Trelin::Services::RingModeType::Value > *");
     EXPECT_EQ(s.Eval("(function() ms.MissedCalls.Value = 3 return ms.MissedCalls:GetValue() end)()"), "3");
-    EXPECT_EQ(platform::phone::ReadDword(Key::CurrentUser, u"System\\State\\Phone", u"Missed Call Count"), 3u);
+    EXPECT_EQ(platform::registry::ReadDword(Key::CurrentUser, u"System\\State\\Phone", u"Missed Call Count"), 3u);
     EXPECT_EQ(s.Eval("ms.MissedCalls.Exists"), "true");
     EXPECT_EQ(s.Eval("type(ms.PhoneRadioOn.Value)"), "boolean");
     EXPECT_EQ(s.Eval("type(ms.MobileOperator.Value)"), "string");
@@ -77,14 +77,14 @@ TEST(MachineStatusModuleTest, WholeNumbersKeepTheirLow16Bits)
     const std::pair<std::uint32_t, const char *> cases[] = {
         {65540, "4"}, {0xFFFFFFC4u, "-60"}, {32768, "-32768"}, {99, "99"}};
     for (const auto &c : cases) {
-        ASSERT_TRUE(platform::phone::WriteDword(Key::CurrentUser, u"System\\State\\Phone", u"Missed Call Count", c.first));
+        ASSERT_TRUE(platform::registry::WriteDword(Key::CurrentUser, u"System\\State\\Phone", u"Missed Call Count", c.first));
         EXPECT_EQ(s.Eval("ms.MissedCalls.Value"), c.second) << c.first;
     }
     // A script number is rounded down before it is stored.
     EXPECT_EQ(RunChunk(s.L, "ms.MissedCalls:SetValue(2.75)"), "");
-    EXPECT_EQ(platform::phone::ReadDword(Key::CurrentUser, u"System\\State\\Phone", u"Missed Call Count"), 2u);
+    EXPECT_EQ(platform::registry::ReadDword(Key::CurrentUser, u"System\\State\\Phone", u"Missed Call Count"), 2u);
     EXPECT_EQ(RunChunk(s.L, "ms.MissedCalls:SetValue(-0.5)"), "");
-    EXPECT_EQ(platform::phone::ReadDword(Key::CurrentUser, u"System\\State\\Phone", u"Missed Call Count"), 0xFFFFFFFFu);
+    EXPECT_EQ(platform::registry::ReadDword(Key::CurrentUser, u"System\\State\\Phone", u"Missed Call Count"), 0xFFFFFFFFu);
 }
 
 TEST(MachineStatusModuleTest, ValuesAndRecordsKeepTheirOwnersAlive)
@@ -149,7 +149,7 @@ TEST(MachineStatusModuleTest, ScriptHandlerHearsAChange)
     MachineStatusState s;
     ASSERT_EQ(RunChunk(s.L, "heard = 0 ms.SMSUnread.OnValueChanged:connect(function() heard = ms.SMSUnread.Value end)"),
               "");
-    ASSERT_TRUE(platform::phone::SetUnread(platform::phone::MessageKind::Sms, 7));
+    ASSERT_TRUE(platform::pim::SetUnread(platform::pim::MessageKind::Sms, 7));
     EXPECT_TRUE(s.ui.RunUntil([&] { return s.Eval("heard") == "7"; }));
 }
 

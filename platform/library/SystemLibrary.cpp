@@ -1,11 +1,11 @@
-#include "platform/process/SystemLibrary.h"
+#include "platform/library/SystemLibrary.h"
 
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace platform::process {
+namespace platform::library {
 
 SystemLibrary::SystemLibrary(const char *soname, const char *purpose, bool now)
     : m_soname(soname), m_purpose(purpose), m_handle(dlopen(soname, (now ? RTLD_NOW : RTLD_LAZY) | RTLD_LOCAL))
@@ -28,4 +28,4 @@ void SystemLibrary::Stop(const char *what) const
     std::abort();
 }
 
-} // namespace platform::process
+} // namespace platform::library

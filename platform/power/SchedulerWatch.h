@@ -1,5 +1,5 @@
 #pragma once
-// Starts the scheduler's runs (Scheduler.h) when their time comes, while the device is
+// Starts the scheduler's runs (platform/process/Scheduler.h) when their time comes, while the device is
 // awake: the emulated phone's timer. Its thread sleeps until the soonest run is due and
 // wakes early only when the list, the device clock or the power state changes, so it
 // costs nothing while nothing is due. While the system power state is "suspended" or
@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-namespace platform::process {
+namespace platform::power {
 
 class SchedulerWatch {
 public:
@@ -35,4 +35,4 @@ private:
     std::thread m_thread;
 };
 
-} // namespace platform::process
+} // namespace platform::power

@@ -12,7 +12,7 @@
 
 #include "platform/fs/FileKind.h"
 
-namespace platform::process {
+namespace platform::fs {
 
 // The folder's path; throws std::runtime_error ("RuntimeFolder: ..." naming the
 // folder) when it cannot be made or is not private.
@@ -24,7 +24,7 @@ std::string RuntimePath(std::string_view name);
 // its subfolders are made as for RuntimePath, then nothing on the way may be a
 // link, and only a regular file is opened. -1 when refused; throws as
 // RuntimeFolder does.
-int OpenRuntimeFile(std::string_view name, const platform::fs::OpenOptions &options);
+int OpenRuntimeFile(std::string_view name, const OpenOptions &options);
 
 // Any name as one file name inside the folder: letters, digits, '-' and '_' stay, every
 // other unit becomes %XXXX, so no name ("SYSTEM/ShellAPIReady", "../x") can leave it.
@@ -49,4 +49,4 @@ void SetRuntimeFolder(std::string path);
 // Changes whenever SetRuntimeFolder is called.
 unsigned RuntimeFolderGeneration();
 
-} // namespace platform::process
+} // namespace platform::fs

@@ -1,4 +1,4 @@
-#include "shell/SharedKeys.h"
+#include "foundation/SharedKeys.h"
 
 #include "foundation/RegistryKey.h"
 

@@ -6,7 +6,7 @@
 // system without it, or without a function asked for (a broken installation), stops
 // the program with a message naming what the library was wanted for, as the dynamic
 // loader stopped it when the library was linked.
-namespace platform::process {
+namespace platform::library {
 
 class SystemLibrary {
 public:
@@ -30,4 +30,4 @@ private:
     void *m_handle;
 };
 
-} // namespace platform::process
+} // namespace platform::library

@@ -9,9 +9,9 @@
 
 #include "platform/registry/RegistryTypes.h"
 
-namespace platform::phone {
+namespace platform::registry {
 
-using registry::Key;
+
 
 std::uint32_t ReadDword(Key root, std::u16string_view path, std::u16string_view name, std::uint32_t fallback = 0);
 bool TryReadDword(Key root, std::u16string_view path, std::u16string_view name, std::uint32_t &value);
@@ -25,4 +25,4 @@ bool DeleteValue(Key root, std::u16string_view path, std::u16string_view name);
 // before flight mode, the own number, the synchronisation settings).
 inline constexpr std::u16string_view kEmulationKey = u"Software\\Trelin\\EmulatedDevice";
 
-} // namespace platform::phone
+} // namespace platform::registry

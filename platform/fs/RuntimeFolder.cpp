@@ -1,4 +1,4 @@
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 
 #include "platform/debug/DebugOutput.h"
 #include "platform/fs/HostFile.h"
@@ -14,7 +14,7 @@
 #include <mutex>
 #include <stdexcept>
 
-namespace platform::process {
+namespace platform::fs {
 namespace {
 
 std::mutex g_mutex;
@@ -160,4 +160,4 @@ unsigned RuntimeFolderGeneration()
     return g_generation.load();
 }
 
-} // namespace platform::process
+} // namespace platform::fs

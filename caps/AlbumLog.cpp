@@ -1,4 +1,4 @@
-#include "services/camera_album/AlbumLog.h"
+#include "caps/AlbumLog.h"
 
 #include <cstdarg>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 
 #include "platform/text/Utf.h"
 #include "tests/support/DebugCapture.h"
@@ -14,7 +14,6 @@
 #include <optional>
 #include <stdexcept>
 
-namespace process = platform::process;
 
 namespace {
 
@@ -28,7 +27,7 @@ protected:
     }
     void TearDown() override
     {
-        process::SetRuntimeFolder({});
+        platform::fs::SetRuntimeFolder({});
         std::filesystem::remove_all(base);
     }
     std::string base;
@@ -36,18 +35,18 @@ protected:
 
 TEST_F(RuntimeFolderTest, MadePrivateWithPrivateSubfolders)
 {
-    const unsigned generation = process::RuntimeFolderGeneration();
-    process::SetRuntimeFolder(base + "/run/");
-    EXPECT_NE(process::RuntimeFolderGeneration(), generation);
+    const unsigned generation = platform::fs::RuntimeFolderGeneration();
+    platform::fs::SetRuntimeFolder(base + "/run/");
+    EXPECT_NE(platform::fs::RuntimeFolderGeneration(), generation);
     ASSERT_EQ(mkdir((base + "/run").c_str(), 0700), 0);
-    EXPECT_EQ(process::RuntimeFolder(), base + "/run");
-    EXPECT_EQ(process::RuntimePath("windows/1.sock"), base + "/run/windows/1.sock");
+    EXPECT_EQ(platform::fs::RuntimeFolder(), base + "/run");
+    EXPECT_EQ(platform::fs::RuntimePath("windows/1.sock"), base + "/run/windows/1.sock");
     struct stat info {};
     ASSERT_EQ(stat((base + "/run/windows").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
-    process::SetRuntimeFolder(base + "/fresh");
-    process::RuntimeFolder();
+    platform::fs::SetRuntimeFolder(base + "/fresh");
+    platform::fs::RuntimeFolder();
     ASSERT_EQ(stat((base + "/fresh").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
@@ -55,16 +54,16 @@ TEST_F(RuntimeFolderTest, MadePrivateWithPrivateSubfolders)
 TEST_F(RuntimeFolderTest, AFolderOthersMayEnterIsRefused)
 {
     ASSERT_EQ(mkdir((base + "/open").c_str(), 0755), 0);
-    process::SetRuntimeFolder(base + "/open");
+    platform::fs::SetRuntimeFolder(base + "/open");
     try {
-        process::RuntimeFolder();
+        platform::fs::RuntimeFolder();
         FAIL() << "an open folder was accepted";
     } catch (const std::runtime_error &error) {
         EXPECT_EQ(std::string(error.what()), "RuntimeFolder: " + base + "/open is open to other users");
     }
     ASSERT_EQ(symlink((base + "/open").c_str(), (base + "/link").c_str()), 0);
-    process::SetRuntimeFolder(base + "/link");
-    EXPECT_THROW(process::RuntimeFolder(), std::runtime_error) << "a link is not the folder";
+    platform::fs::SetRuntimeFolder(base + "/link");
+    EXPECT_THROW(platform::fs::RuntimeFolder(), std::runtime_error) << "a link is not the folder";
 }
 
 // Sets an environment variable for one scope and puts the old value back.
@@ -113,14 +112,14 @@ TEST_F(RuntimeFolderTest, ASessionFolderThatIsGoneFallsBackWithAWarning)
         SCOPED_TRACE(c.xdg);
         written.Clear();
         ScopedVariable session("XDG_RUNTIME_DIR", c.xdg.c_str());
-        EXPECT_EQ(process::ChosenRuntimeFolder(), c.chosen);
+        EXPECT_EQ(platform::fs::ChosenRuntimeFolder(), c.chosen);
         const std::string text = platform::text::ToUtf8(written.Text());
         if (c.warning.empty())
             EXPECT_EQ(text, "");
         else
             EXPECT_NE(text.find(c.warning), std::string::npos) << text;
         written.Clear();
-        process::ChosenRuntimeFolder();
+        platform::fs::ChosenRuntimeFolder();
         EXPECT_EQ(written.Text(), u"") << "warned once";
     }
 }
@@ -128,15 +127,15 @@ TEST_F(RuntimeFolderTest, ASessionFolderThatIsGoneFallsBackWithAWarning)
 TEST_F(RuntimeFolderTest, AFolderTooLongForItsSocketsIsRefused)
 {
     // The longest socket name must fit after the longest folder accepted.
-    const std::size_t longest = process::kSocketPathLimit - process::kLongestSocketName;
-    EXPECT_GE(std::string("/power/q-4194304-4294967295.sock").size(), process::kLongestSocketName);
+    const std::size_t longest = platform::fs::kSocketPathLimit - platform::fs::kLongestSocketName;
+    EXPECT_GE(std::string("/power/q-4194304-4294967295.sock").size(), platform::fs::kLongestSocketName);
 
-    process::SetRuntimeFolder(base + "/" + std::string(longest - base.size() - 1, 'f'));
-    EXPECT_NO_THROW(process::RequireSocketRoom());
+    platform::fs::SetRuntimeFolder(base + "/" + std::string(longest - base.size() - 1, 'f'));
+    EXPECT_NO_THROW(platform::fs::RequireSocketRoom());
     const std::string tooLong = base + "/" + std::string(longest - base.size(), 'f');
-    process::SetRuntimeFolder(tooLong + "/");
+    platform::fs::SetRuntimeFolder(tooLong + "/");
     try {
-        process::RequireSocketRoom();
+        platform::fs::RequireSocketRoom();
         FAIL() << "a folder too long for its sockets was accepted";
     } catch (const std::runtime_error &error) {
         EXPECT_EQ(std::string(error.what()), "RuntimeFolder: " + tooLong + " is too long for the sockets kept in it (" +

@@ -1,8 +1,8 @@
-#include "platform/phone/DeviceRegistry.h"
+#include "platform/registry/DeviceRegistry.h"
 
 #include "platform/registry/RegistryApi.h"
 
-namespace platform::phone {
+namespace platform::registry {
 
 namespace reg = platform::registry;
 
@@ -57,4 +57,4 @@ bool DeleteValue(Key root, std::u16string_view path, std::u16string_view name)
     return ok;
 }
 
-} // namespace platform::phone
+} // namespace platform::registry

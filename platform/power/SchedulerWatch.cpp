@@ -1,8 +1,8 @@
-#include "platform/process/SchedulerWatch.h"
+#include "platform/power/SchedulerWatch.h"
 
 #include "platform/clock/LocalTime.h"
 #include "platform/power/SystemPowerState.h"
-#include "platform/process/RuntimeFolder.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "platform/process/Scheduler.h"
 
 #include <poll.h>
@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <climits>
 
-namespace platform::process {
+namespace platform::power {
 namespace {
 
 constexpr uint32_t kChanges = IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_CREATE;
@@ -29,12 +29,12 @@ SchedulerWatch::SchedulerWatch()
         return;
     std::string state;
     try {
-        state = RuntimePath("state/x");
+        state = fs::RuntimePath("state/x");
         state.resize(state.size() - 2);
     } catch (...) {
         return;
     }
-    if (inotify_add_watch(m_watchFd, Scheduler::Folder().c_str(), kChanges) < 0 ||
+    if (inotify_add_watch(m_watchFd, process::Scheduler::Folder().c_str(), kChanges) < 0 ||
         inotify_add_watch(m_watchFd, state.c_str(), kChanges) < 0)
         return;
     m_running = true;
@@ -69,13 +69,13 @@ void SchedulerWatch::Loop()
                             (power == platform::power::kPowerStateSuspended ||
                              power == platform::power::kPowerStateResuming);
         uint64_t next = 0;
-        if (!asleep && Scheduler::NextRunTime(next)) {
+        if (!asleep && process::Scheduler::NextRunTime(next)) {
             uint64_t now = 0;
             platform::clock::SystemTimeToFileTime(platform::clock::GetLocalTime(), now);
             if (next <= now && !failed) {
-                m_started += int(Scheduler::RunDue().size());
+                m_started += int(process::Scheduler::RunDue().size());
                 uint64_t after = 0;
-                failed = Scheduler::NextRunTime(after) && after <= now;
+                failed = process::Scheduler::NextRunTime(after) && after <= now;
                 continue;
             }
             // File times count 100 ns; a wake a millisecond late is still on time.
@@ -96,4 +96,4 @@ void SchedulerWatch::Loop()
     }
 }
 
-} // namespace platform::process
+} // namespace platform::power

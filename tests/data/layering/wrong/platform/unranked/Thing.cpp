@@ -1,0 +1,2 @@
+// A facility that the table does not rank.
+#include "platform/text/Utf.h"
