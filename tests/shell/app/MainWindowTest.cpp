@@ -26,7 +26,8 @@ protected:
     {
         static const bool registered = window::RegisterClass(u"MainWindowTest", &MainWindow::MainWndProc);
         ASSERT_TRUE(registered);
-        application = Application::Instance();
+        owned = std::make_unique<Application>();
+        application = owned.get();
         handle = window::CreateWindow(u"MainWindowTest");
         ASSERT_NE(handle, nullptr);
         mainWindow = std::make_unique<MainWindow>(*application);
@@ -39,7 +40,7 @@ protected:
         if (window::IsWindow(handle))
             window::DestroyWindow(handle);
         mainWindow.reset();
-        Application::DestroyInstance();
+        owned.reset();
         // Whatever the window posted to this thread goes with the test.
         window::Message message;
         while (window::PeekMessage(message, nullptr, 0, 0, window::PM_REMOVE)) {
@@ -50,6 +51,7 @@ protected:
     bool Next(window::Message &message) { return window::PeekMessage(message, nullptr, 0, 0, window::PM_REMOVE); }
 
     testsupport::TempDeviceRoot device{testsupport::TempDeviceRoot::Use::Device};
+    std::unique_ptr<Application> owned;
     Application *application = nullptr;
     std::unique_ptr<MainWindow> mainWindow;
     window::HWND handle = nullptr;
