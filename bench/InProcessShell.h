@@ -57,8 +57,7 @@ public:
     {
         const platform::window::HWND handle =
             m_process.mainWindow ? m_process.mainWindow->GetState().window : nullptr;
-        m_process.mainWindow.reset();
-        m_process.application.reset();
+        m_process.End();
         if (handle)
             platform::window::DestroyWindow(handle);
         platform::window::UnregisterClass(Trelin::ShellMain::kClassName);

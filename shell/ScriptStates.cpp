@@ -9,7 +9,7 @@ namespace Trelin {
 namespace {
 
 // The registry key of the state's application: the address is unique to this file.
-char kApplicationKey = 0;
+char g_applicationKey = 0;
 
 ScriptModules &Installed()
 {
@@ -56,7 +56,7 @@ void ScriptStates::RegisterPreloadModule(lua_State *state, const char *name, lua
 
 void ScriptStates::SetApplicationGlobal(lua_State *state, Application &application)
 {
-    lua_pushlightuserdata(state, &kApplicationKey);
+    lua_pushlightuserdata(state, &g_applicationKey);
     lua_pushlightuserdata(state, &application);
     lua_rawset(state, LUA_REGISTRYINDEX);
 
@@ -74,7 +74,7 @@ void ScriptStates::SetApplicationGlobal(lua_State *state, Application &applicati
 
 Application *ScriptStates::ApplicationOf(lua_State *state)
 {
-    lua_pushlightuserdata(state, &kApplicationKey);
+    lua_pushlightuserdata(state, &g_applicationKey);
     lua_rawget(state, LUA_REGISTRYINDEX);
     auto *application = static_cast<Application *>(lua_touserdata(state, -1));
     lua_pop(state, 1);

@@ -72,9 +72,12 @@ void Tell(const CommandLine::Review &review, const std::u16string &refused)
 
 ShellMain::Process::Process() = default;
 
-ShellMain::Process::~Process()
+ShellMain::Process::~Process() { End(); }
+
+void ShellMain::Process::End()
 {
     mainWindow.reset();
+    // The crash report writes to the application's log no longer.
     CrashDump::UseLog(nullptr);
     application.reset();
 }
@@ -113,9 +116,7 @@ int ShellMain::ProcessEntry(int argc, char **argv, const ScriptModules &modules)
         if (EGLDisplay display = eglGetCurrentDisplay(); display != EGL_NO_DISPLAY)
             eglTerminate(display);
     }
-    process.mainWindow.reset();
-    CrashDump::UseLog(nullptr);
-    process.application.reset();
+    process.End();
     return code;
 }
 

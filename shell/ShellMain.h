@@ -25,6 +25,8 @@ public:
         ~Process();
         Process(const Process &) = delete;
         Process &operator=(const Process &) = delete;
+        // Ends the window, then the application (also when it is destroyed).
+        void End();
 
         std::unique_ptr<Application> application;
         std::unique_ptr<MainWindow> mainWindow;
