@@ -8,6 +8,7 @@
 #include "services/contacts/ContactPropertyID.h"
 #include "services/contacts/PoomDatabase.h"
 #include "services/contacts/PoomWhereCondition.h"
+#include "services/launcher/LaunchManagers.h"
 #include "services/weather/AccuWeatherDownloadThread.h"
 #include "shell/Application.h"
 #include "tests/support/TempDeviceRoot.h"
@@ -35,6 +36,18 @@ struct ServiceUse {
     std::function<bool()> untouched;
 };
 
+namespace launcher = Qxv::Services::Launcher;
+
+void Ignore(unsigned int) {}
+
+// A launch manager's use: a listener of its updates.
+template <class Manager>
+ServiceUse Listened(const char *name, Manager *(*instance)())
+{
+    return {name, [instance](Application &) { instance()->OnUpdate.Connect(&Ignore); },
+            [instance] { return instance()->OnUpdate.HandlerCount() == 0; }};
+}
+
 std::vector<ServiceUse> Uses()
 {
     return {
@@ -60,6 +73,12 @@ std::vector<ServiceUse> Uses()
          [] { return !AccuWeatherDownloadThread::Instance().GetLog(); }},
         {"music player", [](Application &) { MusicPlayer::Instance(); },
          [] { return MusicPlayer::Existing() == nullptr; }},
+        Listened("program launcher", &launcher::ProgramManager_Instance),
+        Listened("program folder launcher", &launcher::ProgramFolderManager_Instance),
+        Listened("shell launcher", &launcher::TrelinManager_Instance),
+        Listened("operator launcher", &launcher::OperatorManager_Instance),
+        Listened("phone launcher", &launcher::PhoneManager_Instance),
+        Listened("composite launcher", &launcher::CompositeManager_Instance),
     };
 }
 
