@@ -37,10 +37,10 @@ public:
         platform::fs::SetRuntimeFolder(m_base + "/run");
         // The pages' scripts get the modules the program's entry hands the shell.
         Trelin::ScriptStates::Use(Trelin::swig::ShellScriptModules());
-        if (Trelin::ShellMain::InitInstance(platform::window::SW_SHOW, m_window) !=
+        if (Trelin::ShellMain::InitInstance(platform::window::SW_SHOW, m_process) !=
             Trelin::ShellMain::StartResult::Started)
             return;
-        application = &m_window->GetApplication();
+        application = m_process.application.get();
         try {
             application->Launch();
         } catch (const std::exception &error) {
@@ -55,9 +55,9 @@ public:
     }
     ~InProcessShell()
     {
-        const platform::window::HWND handle = m_window ? m_window->GetState().window : nullptr;
-        m_window.reset();
-        Trelin::Application::DestroyInstance();
+        const platform::window::HWND handle =
+            m_process.mainWindow ? m_process.mainWindow->GetState().window : nullptr;
+        m_process.End();
         if (handle)
             platform::window::DestroyWindow(handle);
         platform::window::UnregisterClass(Trelin::ShellMain::kClassName);
@@ -90,6 +90,6 @@ public:
 
 private:
     std::string m_base;
-    std::unique_ptr<Trelin::MainWindow> m_window;
+    Trelin::ShellMain::Process m_process;
     std::string m_error;
 };

@@ -11,7 +11,6 @@
 #include "platform/script/Script.h"
 #include "platform/text/Utf.h"
 #include "platform/window/Window.h"
-#include "services/audio/MusicPlayer.h"
 #include "services/common/LogLine.h"
 #include "services/contacts/ContactsLog.h"
 #include "services/contacts/PoomDatabase.h"
@@ -22,11 +21,13 @@
 #include "shell/ConfigurationDeserializer.h"
 #include "shell/ConfigurationLoader.h"
 #include "shell/DialogManager.h"
+#include "shell/KeyboardDriver.h"
 #include "shell/Navigation.h"
 #include "shell/Page.h"
 #include "shell/PageGroup.h"
 #include "shell/PreloadImage.h"
 #include "shell/ScriptStates.h"
+#include "shell/Shell.h"
 #include "shell/ShellMovie.h"
 #include "shell/ShellPreviews.h"
 #include "shell/StartMovieStamp.h"
@@ -68,22 +69,7 @@ std::u16string BoolText(bool value) { return value ? u"true" : u"false"; }
 
 } // namespace
 
-Application *Application::Instance()
-{
-    Application *existing = g_instance.load();
-    if (existing)
-        return existing;
-    auto *made = new Application();
-    // A construction that re-entered and stored another instance meanwhile loses to
-    // the one made last.
-    Application *earlier = g_instance.exchange(made);
-    delete earlier;
-    return made;
-}
-
-Application *Application::Existing() noexcept { return g_instance.load(); }
-
-void Application::DestroyInstance() { delete g_instance.exchange(nullptr); }
+Application *Application::Instance() noexcept { return g_instance.load(); }
 
 Application::Application()
     : m_globalName(u"_application"),
@@ -93,6 +79,8 @@ Application::Application()
       m_navigator(m_logManager.CreateLog(BString(u"navigator"))),
       m_glideX(m_logManager.CreateLog(BString(u"Glidex")))
 {
+    if (g_instance.load())
+        throw std::logic_error("Application::Application another application exists");
     g_shellLog = m_logManager.CreateLog(BString(u"Shell"));
     if (!tavraInitialize())
         throw std::runtime_error("Application::Application tavraInitialize failed");
@@ -103,6 +91,8 @@ Application::Application()
 
     CThreadDispatcher::Register(&m_dispatcher);
     m_broadcastDispatchId = m_dispatcher.NewDispatchId();
+    // The services made from now on are this application's: they use its dispatcher.
+    m_services = std::make_unique<Services::ServiceRegistry>();
     // Its values post their changes to the dispatcher, so it comes after the registration.
     m_machineStatus = boost::shared_ptr<Services::MachineStatus>(new Services::WatchedMachineStatus);
 
@@ -121,12 +111,15 @@ Application::Application()
 
     *m_renderContext.GetSurfaceRect() = tavra::Rect(0, 0, 480, 640);
     ShellHost::Set(this);
-    m_previews = std::make_unique<ShellPreviews>([this] { return m_movie.get(); });
+    m_previews = std::make_unique<ShellPreviews>(this, [this] { return m_movie.get(); });
     services::contacts::ContactsLog::Attach(this, [this] { return GetScopedLog(BString(u"Contacts")); });
+    Services::Shell::Attach(this, {[this] { return GetScopedLog(BString(u"Shell")); }, [this] { return m_window; }});
+    g_instance.store(this);
 }
 
 Application::~Application()
 {
+    Services::Shell::Detach(this);
     services::contacts::ContactsLog::Detach(this);
     m_previews.reset();
     if (ShellHost::Get() == this)
@@ -139,9 +132,10 @@ Application::~Application()
     m_movie.reset();
     // Its watches post to the dispatcher from the notification thread: closed while it is registered.
     m_machineStatus.reset();
-    // The music player posts to the dispatcher and cancels there as it ends: it ends
-    // now, not among the exit handlers after the dispatcher is gone.
-    Services::AudioManager::MusicPlayer::Release();
+    // The services (the music player, the contact store, ...) post to the dispatcher
+    // and cancel there as they end: they end now, the last made first, not among the
+    // exit handlers after the dispatcher is gone.
+    m_services.reset();
     SetTracing(false);
     tavraDeinitialize();
     if (CThreadDispatcher::Find() == &m_dispatcher)
@@ -151,6 +145,8 @@ Application::~Application()
     m_preloadImages.clear();
     tavra::ResourceCache::Destroy();
     g_shellLog.reset();
+    if (g_instance.load() == this)
+        g_instance.store(nullptr);
 }
 
 void Application::SetHWND(window::HWND handle)
@@ -231,7 +227,7 @@ void Application::WarmUpContactStore()
 bool Application::CreateMovie(const lodrin::URL &url, bool noScenes, boost::intrusive_ptr<tavra::Movie> &movie)
 {
     movie = new ShellMovie;
-    ScriptStates::Connect(*movie);
+    ScriptStates::Connect(*movie, this);
 
     const lodrin::URL location = Absolute(url);
     movie->Initialize(m_window);
@@ -294,8 +290,8 @@ unsigned int MovieKeyCode(unsigned int key)
     switch (key) {
     case 0x5B: return 224;
     case 0x5C: return 225;
-    case 0x72: return 226;
-    case 0x73: return 227;
+    case KeyboardDriver::kTalkKey: return 226;
+    case KeyboardDriver::kEndKey: return 227;
     default: return key;
     }
 }
@@ -631,6 +627,8 @@ void Application::Accept(ConfigurationDeserializer &deserializer)
     deserializer.ReadApplication(m_startMovie);
     deserializer.VisitChildren(*this);
 }
+
+void Application::PublishScriptGlobal(lua_State *state) { ScriptStates::SetApplicationGlobal(state, *this); }
 
 lodrin::SwigScriptObject Application::CreateScriptObject() { return {s_pvSwigType, this, 0}; }
 

@@ -2,7 +2,8 @@
 // The shell's central object: the engine objects of the main window (stage,
 // render context, root movie), the UI dispatcher, the settings store, the logs,
 // the navigation and dialogs read from the configuration, the hardware-input
-// services and the softkeys. One per process, made by Instance on the UI thread.
+// services and the softkeys. One at a time: the process entry makes it on the UI
+// thread, owns it, and hands it to what uses it.
 #include "foundation/BString.h"
 #include "foundation/CThreadDispatcher.h"
 #include "foundation/Event.h"
@@ -10,6 +11,7 @@
 #include "foundation/LogManager.h"
 #include "foundation/OutParam.h"
 #include "platform/window/WindowTypes.h"
+#include "services/common/ServiceRegistry.h"
 #include "services/machine_status/Store.h"
 #include "shell/GlideX.h"
 #include "shell/IConfigurable.h"
@@ -27,6 +29,8 @@
 
 #include <memory>
 #include <vector>
+
+struct lua_State;
 
 namespace Trelin::Log {
 class ILogListener;
@@ -48,13 +52,11 @@ class Application : public IConfigurable, public IScriptGlobal, public ShellHost
 public:
     enum UIMode { Normal = 0, NoFrameworkUI = 1, Fullscreen = 2 };
 
-    // Constructs the one Application on first use.
-    static Application *Instance();
-    // The Application when it exists, else null; never constructs it.
-    static Application *Existing() noexcept;
-    // Deletes the one Application (at exit, and between tests).
-    static void DestroyInstance();
+    // The Application that exists, else null; never makes one. Kept for the
+    // interface scripts name; the shell's own code is handed its application.
+    static Application *Instance() noexcept;
 
+    // Throws std::logic_error while another Application exists.
     Application();
     ~Application() override;
     Application(const Application &) = delete;
@@ -141,6 +143,8 @@ public:
 
     // Script-global face: "_application".
     lodrin::SwigScriptObject CreateScriptObject() override;
+    // Slot of a movie's script-state signal: the state gets "_application" (this).
+    void PublishScriptGlobal(lua_State *state);
     Bstrlib::BString GetGlobalName() override { return m_globalName; }
 
     // ShellHost.
@@ -155,6 +159,7 @@ public:
     DialogManager *GetDialogManager() override { return m_dialogManager.get(); }
 
     Services::Store *GetStore() noexcept { return m_store.get(); }
+    Services::ServiceRegistry &GetServices() noexcept { return *m_services; }
     // The one watching machine status of the process (it keeps the sound profile
     // in step with the platform), shared by the shell's services.
     Services::MachineStatus *GetMachineStatus() const noexcept { return m_machineStatus.get(); }
@@ -210,6 +215,9 @@ private:
     std::unique_ptr<Log::ILogListener> m_debugListener;
     // Goes before the logs it may still write to.
     boost::shared_ptr<Services::MachineStatus> m_machineStatus;
+    // The process-wide services made while this application lives; they end with it,
+    // while its dispatcher they post to is still registered.
+    std::unique_ptr<Services::ServiceRegistry> m_services;
     std::unique_ptr<Navigation> m_navigation;
     std::unique_ptr<DialogManager> m_dialogManager;
     // The page source's previews are movies of this shell.

@@ -235,12 +235,6 @@ CommandLine::Review CommandLine::Check(const BString &commandLine, const PageChe
     return review;
 }
 
-void CommandLine::ProcessCommandLine(const BString &commandLine)
-{
-    if (Application *application = Application::Existing())
-        ProcessCommandLine(*application, commandLine);
-}
-
 void CommandLine::ProcessCommandLine(Application &application, const BString &commandLine)
 {
     po::options_description options = Options(&application);

@@ -18,7 +18,6 @@ public:
     // Parses and acts. A command line the option parser refuses (unknown option,
     // missing value, ambiguous abbreviation) is logged in "trelinmain" and does
     // nothing; the shell goes on.
-    static void ProcessCommandLine(const Bstrlib::BString &commandLine);
     static void ProcessCommandLine(Application &application, const Bstrlib::BString &commandLine);
 
     // The options' help, as the parser describes them.

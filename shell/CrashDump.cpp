@@ -6,7 +6,6 @@
 #include "platform/fs/CePath.h"
 #include "platform/text/Utf.h"
 #include "services/common/LogLine.h"
-#include "shell/Application.h"
 #include "tavra/include/ResourceCache.h"
 
 #include <EGL/egl.h>
@@ -17,6 +16,7 @@
 #include <ctime>
 #include <exception>
 #include <new>
+#include <utility>
 
 namespace Trelin {
 
@@ -260,7 +260,15 @@ void WriteMemoryLines(Writer &out)
     out.Decimal(static_cast<std::int64_t>(virtualFree)).Text("\n");
 }
 
+boost::intrusive_ptr<Log::IScopedLog> &UncaughtLog()
+{
+    static boost::intrusive_ptr<Log::IScopedLog> log;
+    return log;
+}
+
 } // namespace
+
+void CrashDump::UseLog(boost::intrusive_ptr<Log::IScopedLog> log) { UncaughtLog() = std::move(log); }
 
 void CrashDump::Install()
 {
@@ -330,9 +338,7 @@ void CrashDump::ReportUncaughtException()
     const std::exception_ptr current = std::current_exception();
     if (!current)
         return;
-    boost::intrusive_ptr<Log::IScopedLog> log;
-    if (Application *application = Application::Existing())
-        log = application->GetScopedLog(Bstrlib::BString(u"trelinmain"));
+    const boost::intrusive_ptr<Log::IScopedLog> log = UncaughtLog();
     try {
         std::rethrow_exception(current);
     } catch (const std::bad_alloc &) {

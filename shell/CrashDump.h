@@ -5,7 +5,10 @@
 // platform's crash guard with async-signal-safe calls only; everything it needs
 // that would allocate (the folder's path, the module list, the zone offset) is
 // prepared by Enable.
+#include "foundation/IScopedLog.h"
 #include "platform/debug/CrashGuard.h"
+
+#include <boost/intrusive_ptr.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +23,9 @@ public:
     // Prepares and allows dumps (the "EnableCrashDumps" setting), or stops them.
     static void Enable(bool enabled);
     static bool IsEnabled() noexcept;
+    // Where an uncaught exception is logged: the application's log, handed in by the
+    // process entry once the application exists and taken back (null) before it ends.
+    static void UseLog(boost::intrusive_ptr<Log::IScopedLog> log);
     // Takes a new list of the loaded modules (after loading one).
     static void RefreshModules();
 

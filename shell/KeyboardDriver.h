@@ -8,6 +8,9 @@ namespace Trelin {
 class KeyboardDriver {
 public:
     static constexpr std::uint32_t kSendKeyControl = 0xB201C;
+    // The phone's talk and end keys.
+    static constexpr std::uint32_t kTalkKey = 0x72;
+    static constexpr std::uint32_t kEndKey = 0x73;
 
     // The key with the press (true) or release flag; false when the driver refused.
     static bool SendKey(std::uint32_t key, bool down);

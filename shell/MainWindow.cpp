@@ -32,6 +32,15 @@ namespace {
 
 constexpr UINT kSetButtonInfo = platform::shell::TB_SETBUTTONINFO;
 
+// wParam of WM_SIZE for a maximised window; the hot key's flag of a release;
+// wParam of a navigation button's press.
+constexpr WPARAM kSizeMaximized = 2;
+constexpr std::uint32_t kHotKeyUp = 0x1000;
+constexpr WPARAM kNavButtonPressed = 1;
+
+// A key message the keyboard repeats (bit 30 of lParam: the key was down already).
+bool IsRepeat(LPARAM lParam) { return (std::uint32_t(lParam) & (1u << 30)) != 0; }
+
 bool IsNavigationKey(WPARAM key) { return key == 13 || key == 32 || (key >= 37 && key <= 40); }
 bool IsArrowKey(WPARAM key) { return key >= 37 && key <= 40; }
 
@@ -98,18 +107,18 @@ void MainWindow::WaitForInput(std::uint32_t milliseconds)
 
 int MainWindow::RunMessageLoop()
 {
-    Application *application = &m_application;
+    Application &application = m_application;
     // Between frames the thread sleeps until the next one is due, or until input
     // comes, in one wait.
-    if (tavra::Movie *movie = application->GetMovie())
+    if (tavra::Movie *movie = application.GetMovie())
         movie->SetIdleWait(&MainWindow::WaitForInput);
     window::Message message;
     for (;;) {
         if (window::GetMessage(message) == 0)
             return int(message.wParam);
         const bool forced = (message.wParam & 3) != 0;
-        if (message.message != WMRenderRequest || (!forced && !application->GetVisibility() &&
-                                                   !application->GetTopMost() && !application->IsWaitingForFirstPage())) {
+        if (message.message != WMRenderRequest || (!forced && !application.GetVisibility() &&
+                                                   !application.GetTopMost() && !application.IsWaitingForFirstPage())) {
             window::TranslateMessage(message);
             window::DispatchMessage(message);
             continue;
@@ -117,7 +126,7 @@ int MainWindow::RunMessageLoop()
 
         // A burst: frames while the movie wants them, other messages in between.
         CheckPowerNotifications();
-        if (tavra::Movie *movie = application->GetMovie())
+        if (tavra::Movie *movie = application.GetMovie())
             movie->UpdateReset();
         WPARAM force = message.wParam;
         bool more = true;
@@ -133,17 +142,17 @@ int MainWindow::RunMessageLoop()
                     // Only the latest position counts: moves queued right behind this
                     // one are taken with it, so frames never fall behind the pointer.
                     TakeLaterMoves(next);
-                    tavra::Movie *movie = application->GetMovie();
-                    if (movie && application->IsInputAllowed())
+                    tavra::Movie *movie = application.GetMovie();
+                    if (movie && application.IsInputAllowed())
                         movie->ProcessMouseEvent(tavra::MouseEvent::Move, window::PointParamX(next.lParam),
                                                  window::PointParamY(next.lParam));
-                    more = application->RenderFrame(false);
+                    more = application.RenderFrame(false);
                 } else {
                     window::TranslateMessage(next);
                     window::DispatchMessage(next);
                 }
             } else {
-                more = application->RenderFrame((force & 3) != 0);
+                more = application.RenderFrame((force & 3) != 0);
                 force &= ~WPARAM(1);
             }
             if (CheckPowerNotifications())
@@ -204,30 +213,25 @@ bool MainWindow::CheckPowerNotifications()
     return false;
 }
 
-bool MainWindow::PreHandleShellMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+bool MainWindow::PreHandleShellMessage(HWND handle, UINT message, WPARAM wParam, LPARAM)
 {
-    State &state = m_state;
-    Application *application = &m_application;
     switch (message) {
     case window::WM_DESTROY:
-        if (state.menuBar) {
-            window::DestroyWindow(state.menuBar);
-            state.menuBar = nullptr;
+        if (m_state.menuBar) {
+            window::DestroyWindow(m_state.menuBar);
+            m_state.menuBar = nullptr;
         }
         return false;
     case window::WM_ACTIVATE: {
         const auto low = std::uint32_t(wParam) & 0xFFFFu;
         const auto high = (std::uint32_t(wParam) >> 16) & 0xFFFFu;
-        state.windowActive = low != 0 && high != 1;
-        if (application) {
-            application->SetVisible(state.windowActive);
-            if (state.windowActive) {
-                if (!application->IsLandscapeEnabled())
-                    platform::display::SetOrientation(0, 0);
-                PostToTaskBar();
-            }
+        m_state.windowActive = low != 0 && high != 1;
+        m_application.SetVisible(m_state.windowActive);
+        if (m_state.windowActive) {
+            if (!m_application.IsLandscapeEnabled())
+                platform::display::SetOrientation(0, 0);
+            PostToTaskBar();
         }
-        (void)lParam;
         return true;
     }
     case window::WM_SETTINGCHANGE:
@@ -236,20 +240,18 @@ bool MainWindow::PreHandleShellMessage(HWND handle, UINT message, WPARAM wParam,
             if (degrees == 90 || degrees == 270)
                 platform::display::SetOrientation(0, platform::display::CDS_RESET);
         }
-        if (application && wParam == platform::display::SETTINGCHANGE_RESET && application->IsLandscapeEnabled()) {
-            application->SetViewportSize();
-            application->OnOrientationChanged.invoke();
+        if (wParam == platform::display::SETTINGCHANGE_RESET && m_application.IsLandscapeEnabled()) {
+            m_application.SetViewportSize();
+            m_application.OnOrientationChanged.invoke();
         }
         return true;
     case window::WM_COMMAND:
-        if (!application)
-            return false;
         if ((std::uint32_t(wParam) & 0xFFFFu) == kLeftSoftkeyCommand) {
-            application->InvokeSoftkey(0);
+            m_application.InvokeSoftkey(0);
             return true;
         }
         if ((std::uint32_t(wParam) & 0xFFFFu) == kRightSoftkeyCommand) {
-            application->InvokeSoftkey(1);
+            m_application.InvokeSoftkey(1);
             return true;
         }
         return false;
@@ -269,213 +271,276 @@ LRESULT MainWindow::HandleMessage(HWND handle, UINT message, WPARAM wParam, LPAR
 {
     if (PreHandleShellMessage(handle, message, wParam, lParam))
         return 0;
-    State &state = m_state;
-    if (state.pingMessage && message == state.pingMessage)
+    if (m_state.pingMessage && message == m_state.pingMessage)
         return LRESULT(std::uint32_t(lParam) ^ SharedKeys::PingKey());
 
-    Application *application = &m_application;
-    enum class Ending { Default, Handled, Quit } ending = Ending::Default;
-    LRESULT result = 0;
-    auto movieTook = [&](bool took) { ending = took ? Ending::Handled : Ending::Default; };
-
-    switch (message) {
-    case window::WM_DESTROY:
-        if (HWND taskBar = window::FindWindow(platform::shell::kTaskBarClass))
-            window::ShowWindow(taskBar, window::SW_SHOW);
-        ending = Ending::Quit;
-        break;
-    case window::WM_MOVE:
-        LogLine::Write(WindowLog(), 0,
-                       u"Got a WM_MOVE message to " + LogLine::Number(window::PointParamX(lParam)) + u"x" +
-                           LogLine::Number(window::PointParamY(lParam)) + u"\n");
-        if (application)
-            application->SetViewportSize();
-        break;
-    case window::WM_SIZE: {
-        int width = 0;
-        int height = 0;
-        platform::display::ClientSize(handle, width, height);
-        LogLine::Write(WindowLog(), 0,
-                       u"Got a WM_SIZE( " + LogLine::Number(static_cast<long long>(wParam)) + u", " +
-                           LogLine::Number(std::uint32_t(lParam) & 0xFFFFu) + u"x" +
-                           LogLine::Number((std::uint32_t(lParam) >> 16) & 0xFFFFu) + u")\n");
-        LogLine::Write(WindowLog(), 0,
-                       u"Current size is " + LogLine::Number(width) + u"x" + LogLine::Number(height) + u"\n");
-        if (wParam == 2) {
-            window::SendMessage(handle, window::WM_SIZE, 0, lParam);
-            ending = Ending::Handled;
-        } else if (application) {
-            application->SetViewportSize();
-        }
-        break;
-    }
-    case window::WM_PAINT:
-        LogLine::Write(WindowLog(), 0, u"Got WM_PAINT message!");
-        window::PostMessage(handle, WMRenderRequest, 1, 0);
-        ending = Ending::Handled;
-        break;
-    case window::WM_CLOSE:
-        if (std::uint32_t(wParam) == SharedKeys::CloseGuardWParam() &&
-            std::uint32_t(lParam) == SharedKeys::CloseGuardLParam())
-            ending = Ending::Default;
-        else
-            return 0;
-        break;
-    case window::WM_ERASEBKGND:
-        return 1;
-    case window::WM_COPYDATA: {
-        const auto *data = reinterpret_cast<const window::COPYDATASTRUCT *>(lParam);
-        if (!data)
-            break;
-        if (application && data->lpData && data->cbData >= 2)
-            CommandLine::ProcessCommandLine(
-                *application, BString(static_cast<const char16_t *>(data->lpData), int(data->cbData / 2)));
-        ending = Ending::Handled;
-        break;
-    }
-    case window::WM_HELP:
-        platform::process::StartProgram(u"peghelp.exe", u"mainhelp.htm#Help_Contents");
-        break;
-    case window::WM_KEYDOWN:
-    case window::WM_KEYUP: {
-        if ((std::uint32_t(lParam) & (1u << 30)) && message == window::WM_KEYDOWN)
-            break;
-        if (!IsNavigationKey(wParam) || !application)
-            break;
-        // An arrow types nothing: its code's character ('%' to '(') is not handed on.
-        const char16_t typed = IsArrowKey(wParam) ? u'\0' : char16_t(wParam);
-        bool took = false;
-        if (application->IsInputAllowed())
-            took = application->SendKey(message == window::WM_KEYDOWN ? 1 : 2, unsigned(wParam), false, typed);
-        if (!took)
-            ForwardKeyToDesktop(wParam, lParam);
-        movieTook(took);
-        break;
-    }
-    case window::WM_CHAR: {
-        // The page is handed the character as it was typed, under its key's code
-        // where it has one. Return and Space came as keys already; the other codes
-        // that equal the arrows' are characters here ('%', '&', ''' and '(').
-        const char16_t typed = char16_t(wParam);
-        WPARAM code = wParam;
-        if (code >= 'a' && code <= 'z')
-            code -= 'a' - 'A';
-        if ((std::uint32_t(lParam) & (1u << 30)) || code == 13 || code == 32 || !application)
-            break;
-        const WPARAM keyCode = CharacterKeyCode(wParam);
-        bool took = false;
-        if (application->IsInputAllowed()) {
-            application->SendKey(1, unsigned(keyCode), false, typed);
-            took = application->SendKey(2, unsigned(keyCode), false, typed);
-        }
-        if (!took)
-            ForwardKeyToDesktop(code, lParam);
-        movieTook(took);
-        break;
-    }
-    case window::WM_MOUSEMOVE:
-    case window::WM_LBUTTONDOWN:
-    case window::WM_LBUTTONUP:
-    case window::WM_LBUTTONDBLCLK: {
-        if (!application)
-            break;
-        const int x = window::PointParamX(lParam);
-        const int y = window::PointParamY(lParam);
-        if (application->GetGlideX()->OnMouseMessage(message, x, y)) {
-            ending = Ending::Handled;
-            break;
-        }
-        bool took = false;
-        tavra::Movie *movie = application->GetMovie();
-        if (movie && application->IsInputAllowed())
-            took = movie->ProcessMouseEvent(static_cast<tavra::MouseEvent::Value>(message), x, y);
-        movieTook(took);
-        break;
-    }
-    case window::WM_HOTKEY:
-        if (application && application->IsInputAllowed()) {
-            const auto packed = std::uint32_t(lParam);
-            movieTook(application->SendKey((packed & 0x1000u) ? 2 : 1, packed >> 16, false));
-        }
-        break;
-    case WMCompactMemory:
-        fast_compact();
-        break;
-    case WMDispatcherWake:
-        if (application)
-            application->GetDispatcher()->ProcessOne();
-        ending = Ending::Handled;
-        break;
-    case WMNavWheel:
-        if (application)
-            application->GetNavigator()->OnWMWheel(wParam, lParam);
-        ending = Ending::Handled;
-        break;
-    case WMNavWheelEnd:
-        if (application)
-            application->GetNavigator()->OnWMWheelEnd(wParam, lParam);
-        ending = Ending::Handled;
-        break;
-    case 1226:
-    case 1227:
-    case 1228:
-    case 1233:
-        ending = Ending::Handled;
-        break;
-    case WMNavSlide:
-        if (application)
-            application->GetNavigator()->OnWMSlide(wParam, lParam);
-        ending = Ending::Handled;
-        break;
-    case WMNavSlideEnd:
-        if (application)
-            application->GetNavigator()->OnWMSlideEnd();
-        ending = Ending::Handled;
-        break;
-    case WMNavButton: {
-        const auto key = unsigned(lParam);
-        const bool took = application && application->GetNavigator()->OnWMButton(wParam, key);
-        if (!took && (key == 114 || key == 115)) {
-            LogLine::Write(WindowLog(), 0,
-                           key == 114 ? u"Sending talk key to windows mobile." : u"Sending end key to windows mobile.");
-            KeyboardDriver::SendKey(key, wParam == 1);
-        }
-        ending = Ending::Handled;
-        break;
-    }
-    case WMCheckSimLock:
-        CheckSimLock();
-        break;
-    case WMTestCommandLineChanged:
-        if (application)
-            CommandLine::OnTestCommandLineChanged(*application);
-        ending = Ending::Handled;
-        break;
-    case WMHomeKey:
-        OnHomeKey(handle);
-        ending = Ending::Handled;
-        break;
-    case WMHomeKeyDone:
-        window::SetForegroundWindow(handle);
-        PostToTaskBar();
-        ending = Ending::Handled;
-        break;
-    default:
-        break;
-    }
-
-    if (application && application->GetCloseRequested())
-        ending = Ending::Quit;
-    switch (ending) {
+    const window::Message received{handle, message, wParam, lParam};
+    const Handler handler = HandlerOf(message);
+    Reply reply = handler ? (this->*handler)(received) : Default();
+    if (reply.ending == Ending::Answer)
+        return reply.result;
+    if (m_application.GetCloseRequested())
+        reply.ending = Ending::Quit;
+    switch (reply.ending) {
     case Ending::Handled:
-        return result;
+        return reply.result;
     case Ending::Quit:
         window::PostQuitMessage(0);
         return window::DefWindowProc(handle, message, wParam, lParam);
-    case Ending::Default:
     default:
         return window::DefWindowProc(handle, message, wParam, lParam);
     }
+}
+
+MainWindow::Handler MainWindow::HandlerOf(UINT message)
+{
+    struct Route {
+        UINT message;
+        Handler handler;
+    };
+    static constexpr Route kRoutes[] = {
+        {window::WM_DESTROY, &MainWindow::OnDestroy},
+        {window::WM_MOVE, &MainWindow::OnMove},
+        {window::WM_SIZE, &MainWindow::OnSize},
+        {window::WM_PAINT, &MainWindow::OnPaint},
+        {window::WM_CLOSE, &MainWindow::OnClose},
+        {window::WM_ERASEBKGND, &MainWindow::OnEraseBackground},
+        {window::WM_COPYDATA, &MainWindow::OnCopyData},
+        {window::WM_HELP, &MainWindow::OnHelp},
+        {window::WM_KEYDOWN, &MainWindow::OnKey},
+        {window::WM_KEYUP, &MainWindow::OnKey},
+        {window::WM_CHAR, &MainWindow::OnChar},
+        {window::WM_MOUSEMOVE, &MainWindow::OnMouse},
+        {window::WM_LBUTTONDOWN, &MainWindow::OnMouse},
+        {window::WM_LBUTTONUP, &MainWindow::OnMouse},
+        {window::WM_LBUTTONDBLCLK, &MainWindow::OnMouse},
+        {window::WM_HOTKEY, &MainWindow::OnHotKey},
+        {WMCompactMemory, &MainWindow::OnCompactMemory},
+        {WMDispatcherWake, &MainWindow::OnDispatcherWake},
+        {WMNavWheel, &MainWindow::OnNavWheel},
+        {WMNavWheelEnd, &MainWindow::OnNavWheelEnd},
+        {kIgnoredNavMessages[0], &MainWindow::OnIgnoredNav},
+        {kIgnoredNavMessages[1], &MainWindow::OnIgnoredNav},
+        {kIgnoredNavMessages[2], &MainWindow::OnIgnoredNav},
+        {kIgnoredNavMessages[3], &MainWindow::OnIgnoredNav},
+        {WMNavSlide, &MainWindow::OnNavSlide},
+        {WMNavSlideEnd, &MainWindow::OnNavSlideEnd},
+        {WMNavButton, &MainWindow::OnNavButton},
+        {WMCheckSimLock, &MainWindow::OnCheckSimLock},
+        {WMTestCommandLineChanged, &MainWindow::OnTestCommandLineChanged},
+        {WMHomeKey, &MainWindow::OnHomeKeyMessage},
+        {WMHomeKeyDone, &MainWindow::OnHomeKeyDone},
+    };
+    for (const Route &route : kRoutes)
+        if (route.message == message)
+            return route.handler;
+    return nullptr;
+}
+
+MainWindow::Reply MainWindow::OnDestroy(const window::Message &)
+{
+    if (HWND taskBar = window::FindWindow(platform::shell::kTaskBarClass))
+        window::ShowWindow(taskBar, window::SW_SHOW);
+    return {Ending::Quit};
+}
+
+MainWindow::Reply MainWindow::OnMove(const window::Message &message)
+{
+    LogLine::Write(WindowLog(), 0,
+                   u"Got a WM_MOVE message to " + LogLine::Number(window::PointParamX(message.lParam)) + u"x" +
+                       LogLine::Number(window::PointParamY(message.lParam)) + u"\n");
+    m_application.SetViewportSize();
+    return Default();
+}
+
+MainWindow::Reply MainWindow::OnSize(const window::Message &message)
+{
+    int width = 0;
+    int height = 0;
+    platform::display::ClientSize(message.hwnd, width, height);
+    const auto packed = std::uint32_t(message.lParam);
+    LogLine::Write(WindowLog(), 0,
+                   u"Got a WM_SIZE( " + LogLine::Number(static_cast<long long>(message.wParam)) + u", " +
+                       LogLine::Number(packed & 0xFFFFu) + u"x" + LogLine::Number((packed >> 16) & 0xFFFFu) + u")\n");
+    LogLine::Write(WindowLog(), 0, u"Current size is " + LogLine::Number(width) + u"x" + LogLine::Number(height) + u"\n");
+    // Maximised: sized again as restored, which sets the viewport.
+    if (message.wParam == kSizeMaximized) {
+        window::SendMessage(message.hwnd, window::WM_SIZE, 0, message.lParam);
+        return Handled();
+    }
+    m_application.SetViewportSize();
+    return Default();
+}
+
+MainWindow::Reply MainWindow::OnPaint(const window::Message &message)
+{
+    LogLine::Write(WindowLog(), 0, u"Got WM_PAINT message!");
+    window::PostMessage(message.hwnd, WMRenderRequest, 1, 0);
+    return Handled();
+}
+
+MainWindow::Reply MainWindow::OnClose(const window::Message &message)
+{
+    // Only the guarded close destroys the window; any other is answered and dropped.
+    if (std::uint32_t(message.wParam) == SharedKeys::CloseGuardWParam() &&
+        std::uint32_t(message.lParam) == SharedKeys::CloseGuardLParam())
+        return Default();
+    return {Ending::Answer, 0};
+}
+
+MainWindow::Reply MainWindow::OnEraseBackground(const window::Message &)
+{
+    // The stage draws every pixel.
+    return {Ending::Answer, 1};
+}
+
+MainWindow::Reply MainWindow::OnCopyData(const window::Message &message)
+{
+    const auto *data = reinterpret_cast<const window::COPYDATASTRUCT *>(message.lParam);
+    if (!data)
+        return Default();
+    if (data->lpData && data->cbData >= 2)
+        CommandLine::ProcessCommandLine(
+            m_application, BString(static_cast<const char16_t *>(data->lpData), int(data->cbData / 2)));
+    return Handled();
+}
+
+MainWindow::Reply MainWindow::OnHelp(const window::Message &)
+{
+    platform::process::StartProgram(u"peghelp.exe", u"mainhelp.htm#Help_Contents");
+    return Default();
+}
+
+MainWindow::Reply MainWindow::OnKey(const window::Message &message)
+{
+    const bool down = message.message == window::WM_KEYDOWN;
+    if ((down && IsRepeat(message.lParam)) || !IsNavigationKey(message.wParam))
+        return Default();
+    // An arrow types nothing: its code's character ('%' to '(') is not handed on.
+    const char16_t typed = IsArrowKey(message.wParam) ? u'\0' : char16_t(message.wParam);
+    const bool took =
+        m_application.IsInputAllowed() && m_application.SendKey(down ? 1 : 2, unsigned(message.wParam), false, typed);
+    if (!took)
+        ForwardKeyToDesktop(message.wParam, message.lParam);
+    return TakenIf(took);
+}
+
+MainWindow::Reply MainWindow::OnChar(const window::Message &message)
+{
+    // The page is handed the character as it was typed, under its key's code
+    // where it has one. Return and Space came as keys already; the other codes
+    // that equal the arrows' are characters here ('%', '&', ''' and '(').
+    const char16_t typed = char16_t(message.wParam);
+    WPARAM code = message.wParam;
+    if (code >= 'a' && code <= 'z')
+        code -= 'a' - 'A';
+    if (IsRepeat(message.lParam) || code == 13 || code == 32)
+        return Default();
+    const WPARAM keyCode = CharacterKeyCode(message.wParam);
+    bool took = false;
+    if (m_application.IsInputAllowed()) {
+        m_application.SendKey(1, unsigned(keyCode), false, typed);
+        took = m_application.SendKey(2, unsigned(keyCode), false, typed);
+    }
+    if (!took)
+        ForwardKeyToDesktop(code, message.lParam);
+    return TakenIf(took);
+}
+
+MainWindow::Reply MainWindow::OnMouse(const window::Message &message)
+{
+    const int x = window::PointParamX(message.lParam);
+    const int y = window::PointParamY(message.lParam);
+    if (m_application.GetGlideX()->OnMouseMessage(message.message, x, y))
+        return Handled();
+    tavra::Movie *movie = m_application.GetMovie();
+    return TakenIf(movie && m_application.IsInputAllowed() &&
+                   movie->ProcessMouseEvent(static_cast<tavra::MouseEvent::Value>(message.message), x, y));
+}
+
+MainWindow::Reply MainWindow::OnHotKey(const window::Message &message)
+{
+    if (!m_application.IsInputAllowed())
+        return Default();
+    const auto packed = std::uint32_t(message.lParam);
+    return TakenIf(m_application.SendKey((packed & kHotKeyUp) ? 2 : 1, packed >> 16, false));
+}
+
+MainWindow::Reply MainWindow::OnCompactMemory(const window::Message &)
+{
+    fast_compact();
+    return Default();
+}
+
+MainWindow::Reply MainWindow::OnDispatcherWake(const window::Message &)
+{
+    m_application.GetDispatcher()->ProcessOne();
+    return Handled();
+}
+
+MainWindow::Reply MainWindow::OnNavWheel(const window::Message &message)
+{
+    m_application.GetNavigator()->OnWMWheel(message.wParam, message.lParam);
+    return Handled();
+}
+
+MainWindow::Reply MainWindow::OnNavWheelEnd(const window::Message &message)
+{
+    m_application.GetNavigator()->OnWMWheelEnd(message.wParam, message.lParam);
+    return Handled();
+}
+
+MainWindow::Reply MainWindow::OnIgnoredNav(const window::Message &) { return Handled(); }
+
+MainWindow::Reply MainWindow::OnNavSlide(const window::Message &message)
+{
+    m_application.GetNavigator()->OnWMSlide(message.wParam, message.lParam);
+    return Handled();
+}
+
+MainWindow::Reply MainWindow::OnNavSlideEnd(const window::Message &)
+{
+    m_application.GetNavigator()->OnWMSlideEnd();
+    return Handled();
+}
+
+MainWindow::Reply MainWindow::OnNavButton(const window::Message &message)
+{
+    const auto key = unsigned(message.lParam);
+    // The talk and end keys that no handler took go to the phone's own handling.
+    if (!m_application.GetNavigator()->OnWMButton(message.wParam, key) &&
+        (key == KeyboardDriver::kTalkKey || key == KeyboardDriver::kEndKey)) {
+        LogLine::Write(WindowLog(), 0,
+                       key == KeyboardDriver::kTalkKey ? u"Sending talk key to windows mobile."
+                                                       : u"Sending end key to windows mobile.");
+        KeyboardDriver::SendKey(key, message.wParam == kNavButtonPressed);
+    }
+    return Handled();
+}
+
+MainWindow::Reply MainWindow::OnCheckSimLock(const window::Message &)
+{
+    CheckSimLock();
+    return Default();
+}
+
+MainWindow::Reply MainWindow::OnTestCommandLineChanged(const window::Message &)
+{
+    CommandLine::OnTestCommandLineChanged(m_application);
+    return Handled();
+}
+
+MainWindow::Reply MainWindow::OnHomeKeyMessage(const window::Message &message)
+{
+    OnHomeKey(message.hwnd);
+    return Handled();
+}
+
+MainWindow::Reply MainWindow::OnHomeKeyDone(const window::Message &message)
+{
+    window::SetForegroundWindow(message.hwnd);
+    PostToTaskBar();
+    return Handled();
 }
 
 void MainWindow::OnHomeKey(HWND handle)

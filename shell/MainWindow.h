@@ -29,6 +29,8 @@ public:
     static constexpr platform::window::UINT WMNavSlide = 1230;
     static constexpr platform::window::UINT WMNavSlideEnd = 1231;
     static constexpr platform::window::UINT WMNavButton = 1232;
+    // The other messages of the navigation hardware: taken, and nothing done.
+    static constexpr platform::window::UINT kIgnoredNavMessages[] = {1226, 1227, 1228, 1233};
     static constexpr platform::window::UINT WMTestCommandLineChanged = 102036;
     static constexpr platform::window::UINT WMHomeKey = 102037;
     static constexpr platform::window::UINT WMHomeKeyDone = 102038;
@@ -99,6 +101,46 @@ public:
     static void TakeLaterMoves(platform::window::Message &move);
 
 private:
+    // How a message ends: the default procedure's answer, handled (result),
+    // quit (then the default), or the result at once, whatever else is pending.
+    enum class Ending { Default, Handled, Quit, Answer };
+    struct Reply {
+        Ending ending = Ending::Default;
+        platform::window::LRESULT result = 0;
+    };
+    using Handler = Reply (MainWindow::*)(const platform::window::Message &);
+    // The handler of a message of the table; null for one the window leaves to the default.
+    static Handler HandlerOf(platform::window::UINT message);
+    static Reply Handled(platform::window::LRESULT result = 0) { return {Ending::Handled, result}; }
+    static Reply Default() { return {}; }
+    // Handled when the movie took the input, else the default.
+    static Reply TakenIf(bool took) { return took ? Handled() : Default(); }
+
+    Reply OnDestroy(const platform::window::Message &message);
+    Reply OnMove(const platform::window::Message &message);
+    Reply OnSize(const platform::window::Message &message);
+    Reply OnPaint(const platform::window::Message &message);
+    Reply OnClose(const platform::window::Message &message);
+    Reply OnEraseBackground(const platform::window::Message &message);
+    Reply OnCopyData(const platform::window::Message &message);
+    Reply OnHelp(const platform::window::Message &message);
+    Reply OnKey(const platform::window::Message &message);
+    Reply OnChar(const platform::window::Message &message);
+    Reply OnMouse(const platform::window::Message &message);
+    Reply OnHotKey(const platform::window::Message &message);
+    Reply OnCompactMemory(const platform::window::Message &message);
+    Reply OnDispatcherWake(const platform::window::Message &message);
+    Reply OnNavWheel(const platform::window::Message &message);
+    Reply OnNavWheelEnd(const platform::window::Message &message);
+    Reply OnIgnoredNav(const platform::window::Message &message);
+    Reply OnNavSlide(const platform::window::Message &message);
+    Reply OnNavSlideEnd(const platform::window::Message &message);
+    Reply OnNavButton(const platform::window::Message &message);
+    Reply OnCheckSimLock(const platform::window::Message &message);
+    Reply OnTestCommandLineChanged(const platform::window::Message &message);
+    Reply OnHomeKeyMessage(const platform::window::Message &message);
+    Reply OnHomeKeyDone(const platform::window::Message &message);
+
     void OnHomeKey(platform::window::HWND window);
     boost::intrusive_ptr<Log::IScopedLog> WindowLog(const char16_t *category = u"trelinmain");
 

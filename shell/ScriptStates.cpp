@@ -8,6 +8,9 @@ namespace Trelin {
 
 namespace {
 
+// The registry key of the state's application: the address is unique to this file.
+char g_applicationKey = 0;
+
 ScriptModules &Installed()
 {
     static ScriptModules modules;
@@ -20,10 +23,11 @@ void ScriptStates::Use(const ScriptModules &modules) { Installed() = modules; }
 
 const ScriptModules &ScriptStates::Modules() { return Installed(); }
 
-void ScriptStates::Connect(tavra::Movie &movie)
+void ScriptStates::Connect(tavra::Movie &movie, Application *application)
 {
     movie.OnConnectExternalLuaBindings.Connect(&ScriptStates::OnLuaStateCreated);
-    movie.OnConnectExternalLuaBindings.Connect(&ScriptStates::SetApplicationGlobal);
+    if (application)
+        movie.OnConnectExternalLuaBindings.Connect(application, &Application::PublishScriptGlobal);
 }
 
 void ScriptStates::OnLuaStateCreated(lua_State *state)
@@ -50,13 +54,14 @@ void ScriptStates::RegisterPreloadModule(lua_State *state, const char *name, lua
     lua_settop(state, top);
 }
 
-void ScriptStates::SetApplicationGlobal(lua_State *state)
+void ScriptStates::SetApplicationGlobal(lua_State *state, Application &application)
 {
-    Application *application = Application::Existing();
-    if (!application)
-        return;
-    const Bstrlib::BString name = application->GetGlobalName();
-    const lodrin::SwigScriptObject object = application->CreateScriptObject();
+    lua_pushlightuserdata(state, &g_applicationKey);
+    lua_pushlightuserdata(state, &application);
+    lua_rawset(state, LUA_REGISTRYINDEX);
+
+    const Bstrlib::BString name = application.GetGlobalName();
+    const lodrin::SwigScriptObject object = application.CreateScriptObject();
     lua_pushvalue(state, LUA_GLOBALSINDEX);
     platform::script::PushString(state, std::u16string_view(name, size_t(name.length())));
     if (object.type)
@@ -65,6 +70,15 @@ void ScriptStates::SetApplicationGlobal(lua_State *state)
         lua_pushnil(state);
     lua_rawset(state, -3);
     lua_pop(state, 1);
+}
+
+Application *ScriptStates::ApplicationOf(lua_State *state)
+{
+    lua_pushlightuserdata(state, &g_applicationKey);
+    lua_rawget(state, LUA_REGISTRYINDEX);
+    auto *application = static_cast<Application *>(lua_touserdata(state, -1));
+    lua_pop(state, 1);
+    return application;
 }
 
 } // namespace Trelin

@@ -11,9 +11,9 @@
 #include "platform/text/WideString.h"
 #include "platform/window/Window.h"
 #include "services/common/LogLine.h"
-#include "shell/Application.h"
 
 #include <array>
+#include <utility>
 
 namespace Trelin::Services {
 
@@ -57,18 +57,29 @@ Shell::NavigateEvent &OnNavigateTo()
     return event;
 }
 
+struct Attached {
+    const void *owner = nullptr;
+    Shell::Owner what;
+};
+
+Attached &Current()
+{
+    static Attached attached;
+    return attached;
+}
+
 void Log(int level, std::u16string_view text)
 {
-    Application *application = Application::Existing();
-    if (!application)
+    const Attached &attached = Current();
+    if (!attached.what.log)
         return;
-    LogLine::Write(application->GetScopedLog(BString(u"Shell")), level, LogLine::Stamp(u"Shell") + std::u16string(text));
+    LogLine::Write(attached.what.log(), level, LogLine::Stamp(u"Shell") + std::u16string(text));
 }
 
 win::HWND MainWindow()
 {
-    Application *application = Application::Existing();
-    return application ? application->GetHWND() : nullptr;
+    const Attached &attached = Current();
+    return attached.what.window ? attached.what.window() : nullptr;
 }
 
 void Raise(std::int32_t location)
@@ -176,6 +187,14 @@ std::vector<std::u16string> MailStores()
 }
 
 } // namespace
+
+void Shell::Attach(const void *owner, Owner what) { Current() = Attached{owner, std::move(what)}; }
+
+void Shell::Detach(const void *owner)
+{
+    if (Current().owner == owner)
+        Current() = Attached();
+}
 
 Shell::NavigateEvent *Shell::GetOnNavigateTo()
 {

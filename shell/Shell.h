@@ -6,9 +6,14 @@
 // it: pages that pause while another program is in front keep running. UI thread.
 #include "foundation/BString.h"
 #include "foundation/Event.h"
+#include "foundation/IScopedLog.h"
+#include "platform/window/WindowTypes.h"
 #include "shell/ShellLocation.h"
 
+#include <boost/intrusive_ptr.hpp>
+
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +30,19 @@ public:
         std::u16string failure;
         explicit operator bool() const noexcept { return opened; }
     };
+
+    // What the destinations use of whoever owns the shell's logs and window (the
+    // application): the log "Shell" and the window that owns the picture picker,
+    // each as it is at the time of asking.
+    struct Owner {
+        std::function<boost::intrusive_ptr<Log::IScopedLog>()> log;
+        std::function<platform::window::HWND()> window;
+    };
+    // The owner hands itself in when it is made; without one nothing is logged and
+    // the picker has no owner window.
+    static void Attach(const void *owner, Owner what);
+    // Takes it back when it is still that owner's (a newer owner keeps its own).
+    static void Detach(const void *owner);
 
     static Outcome NavigateTo(ShellLocation location, const Bstrlib::BString &argument);
     // A program path, or "ShellLocation::" followed by a destination's name.

@@ -39,9 +39,9 @@ namespace window = platform::window;
 
 namespace {
 
-void ReportUncaught(const std::u16string &text)
+void ReportUncaught(Application *application, const std::u16string &text)
 {
-    if (Application *application = Application::Existing())
+    if (application)
         LogLine::Write(application->GetScopedLog(BString(u"trelinmain")), 3, text);
     // Also when tracing is off: a start that fails must say why.
     platform::debug::Write(u"Trelin: " + text + u"\n");
@@ -70,6 +70,18 @@ void Tell(const CommandLine::Review &review, const std::u16string &refused)
 
 } // namespace
 
+ShellMain::Process::Process() = default;
+
+ShellMain::Process::~Process() { End(); }
+
+void ShellMain::Process::End()
+{
+    mainWindow.reset();
+    // The crash report writes to the application's log no longer.
+    CrashDump::UseLog(nullptr);
+    application.reset();
+}
+
 int ShellMain::ProcessEntry(int argc, char **argv, const ScriptModules &modules)
 {
     std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -79,21 +91,21 @@ int ShellMain::ProcessEntry(int argc, char **argv, const ScriptModules &modules)
     }
     ScriptStates::Use(modules);
     int code = 0;
-    std::unique_ptr<MainWindow> mainWindow;
+    Process process;
     CrashDump::Install();
     try {
-        code = WinMain(JoinArguments(arguments), window::SW_SHOW, mainWindow);
+        code = WinMain(JoinArguments(arguments), window::SW_SHOW, process);
     } catch (const std::bad_alloc &) {
         platform::debug::CrashGuard::WriteNow(platform::debug::kCppException);
         platform::debug::Write(u"BadAlloc");
         code = kExitUncaught;
     } catch (const std::exception &error) {
         platform::debug::CrashGuard::WriteNow(platform::debug::kCppException);
-        ReportUncaught(FromUtf8(error.what()));
+        ReportUncaught(process.application.get(), FromUtf8(error.what()));
         code = kExitUncaught;
     } catch (...) {
         platform::debug::CrashGuard::WriteNow(platform::debug::kCppException);
-        ReportUncaught(u"an unknown c++ exception was thrown");
+        ReportUncaught(process.application.get(), u"an unknown c++ exception was thrown");
         code = kExitUncaught;
     }
     // A start that failed before the stage leaves the GL driver's start running; the
@@ -104,8 +116,7 @@ int ShellMain::ProcessEntry(int argc, char **argv, const ScriptModules &modules)
         if (EGLDisplay display = eglGetCurrentDisplay(); display != EGL_NO_DISPLAY)
             eglTerminate(display);
     }
-    mainWindow.reset();
-    Application::DestroyInstance();
+    process.End();
     return code;
 }
 
@@ -143,11 +154,11 @@ BString ShellMain::JoinArguments(const std::vector<std::string> &arguments)
 
 int ShellMain::WinMain(const BString &commandLine, int showCommand)
 {
-    std::unique_ptr<MainWindow> mainWindow;
-    return WinMain(commandLine, showCommand, mainWindow);
+    Process process;
+    return WinMain(commandLine, showCommand, process);
 }
 
-int ShellMain::WinMain(const BString &commandLineIn, int showCommand, std::unique_ptr<MainWindow> &mainWindow)
+int ShellMain::WinMain(const BString &commandLineIn, int showCommand, Process &process)
 {
     // Every channel between the shell's processes lives in the runtime folder: one
     // that cannot carry them ends the start here, saying why, instead of leaving a
@@ -189,12 +200,12 @@ int ShellMain::WinMain(const BString &commandLineIn, int showCommand, std::uniqu
     }
 
     if (!existed) {
-        const StartResult started = InitInstance(showCommand, mainWindow);
+        const StartResult started = InitInstance(showCommand, process);
         if (started != StartResult::Started)
             return started == StartResult::HandedOver ? 0 : kExitFailedStart;
-        application = &mainWindow->GetApplication();
+        application = process.application.get();
         application->Launch();
-        mainWindow->GetState().powerQueue = platform::power::PowerQueue::Open(MainWindow::kPowerMessageSize);
+        process.mainWindow->GetState().powerQueue = platform::power::PowerQueue::Open(MainWindow::kPowerMessageSize);
 
         // A refused line would leave the shell without a page: it is dropped, and
         // the shell starts on its home page.
@@ -235,7 +246,8 @@ int ShellMain::WinMain(const BString &commandLineIn, int showCommand, std::uniqu
     if (existed)
         return 0;
 
-    const window::HWND main = mainWindow->GetState().window;
+    MainWindow &mainWindow = *process.mainWindow;
+    const window::HWND main = mainWindow.GetState().window;
     application->GetDispatcher()->GetWakeSignal().connect([main] { MainWindow::PostDispatcherWake(main); });
     platform::registry::Notification watch = 0;
     platform::registry::NotifyCallback(
@@ -246,14 +258,14 @@ int ShellMain::WinMain(const BString &commandLineIn, int showCommand, std::uniqu
         0, watch);
     if (target)
         window::SendMessage(target, MainWindow::WMCheckSimLock, 0, 0);
-    const int code = mainWindow->RunMessageLoop();
+    const int code = mainWindow.RunMessageLoop();
     if (watch)
         platform::registry::CloseNotification(watch);
-    mainWindow->GetState().powerQueue.reset();
+    mainWindow.GetState().powerQueue.reset();
     return code;
 }
 
-ShellMain::StartResult ShellMain::InitInstance(int showCommand, std::unique_ptr<MainWindow> &mainWindow)
+ShellMain::StartResult ShellMain::InitInstance(int showCommand, Process &process)
 {
     // The display opens, and the GL driver loads, while the application is made: the
     // three are most of the start. The driver's settings go into the environment
@@ -281,9 +293,13 @@ ShellMain::StartResult ShellMain::InitInstance(int showCommand, std::unique_ptr<
         platform::debug::Write(u"Trelin: the window class could not be registered\n");
         return StartResult::Failed;
     }
-    Application *application = Application::Instance();
-    mainWindow = std::make_unique<MainWindow>(*application);
-    MainWindow::State &state = mainWindow->GetState();
+    process.application = std::make_unique<Application>();
+    Application *application = process.application.get();
+    // An uncaught exception from here on is logged where the application logs.
+    CrashDump::UseLog(application->GetScopedLog(BString(u"trelinmain")));
+    process.mainWindow = std::make_unique<MainWindow>(*application);
+    MainWindow &mainWindow = *process.mainWindow;
+    MainWindow::State &state = mainWindow.GetState();
     state.appNotifyMessage = appNotifyMessage;
     state.pingMessage = pingMessage;
 
@@ -306,10 +322,10 @@ ShellMain::StartResult ShellMain::InitInstance(int showCommand, std::unique_ptr<
         platform::debug::Write(u"Trelin: the main window could not be created (is there a display?)\n");
         return StartResult::Failed;
     }
-    mainWindow->Attach(handle);
+    mainWindow.Attach(handle);
     application->SetHWND(handle);
     application->SetViewportSize();
-    RegisterHomeKey(kClassName);
+    RegisterHomeKey(kClassName, *application);
 
     if (!(application->GetStore()->GetStringValue(Services::Store::kMemoryProvider, BString(u"DisableNavigator")) ==
           BString(u"true"))) {
@@ -327,11 +343,9 @@ ShellMain::StartResult ShellMain::InitInstance(int showCommand, std::unique_ptr<
     return StartResult::Started;
 }
 
-void ShellMain::RegisterHomeKey(const char16_t *className)
+void ShellMain::RegisterHomeKey(const char16_t *className, Application &application)
 {
-    boost::intrusive_ptr<Log::IScopedLog> log;
-    if (Application *application = Application::Existing())
-        log = application->GetScopedLog(BString(u"trelinmain"));
+    const boost::intrusive_ptr<Log::IScopedLog> log = application.GetScopedLog(BString(u"trelinmain"));
     platform::registry::Key key = platform::registry::Key::Null;
     if (platform::registry::CreateKey(platform::registry::HKEY_CURRENT_USER, u"ControlPanel\\Keybd\\ChangeHomeByPostMessage",
                                       key) != platform::registry::ERROR_SUCCESS) {

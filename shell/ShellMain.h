@@ -11,11 +11,26 @@
 
 namespace Trelin {
 
+class Application;
 class MainWindow;
 
 class ShellMain {
 public:
     enum class StartResult { Started, HandedOver, Failed };
+
+    // What a first instance makes and owns for its life: the application, and the
+    // main window it is handed (which goes first).
+    struct Process {
+        Process();
+        ~Process();
+        Process(const Process &) = delete;
+        Process &operator=(const Process &) = delete;
+        // Ends the window, then the application (also when it is destroyed).
+        void End();
+
+        std::unique_ptr<Application> application;
+        std::unique_ptr<MainWindow> mainWindow;
+    };
 
     // Exit codes besides the loop's own.
     static constexpr int kExitFailedStart = 1;   // no window, or a runtime folder or lock that cannot be used
@@ -24,21 +39,22 @@ public:
 
     // The process entry: "--help" prints the usage and ends with 0; otherwise runs
     // WinMain inside the crash guard (an exception that nothing caught is reported
-    // and ends the process with kExitUncaught), then deletes the Application. Every
-    // script state of the shell gets the given modules.
+    // and ends the process with kExitUncaught), then ends the main window and the
+    // Application it made. Every script state of the shell gets the given modules.
     static int ProcessEntry(int argc, char **argv, const ScriptModules &modules);
 
     // 0 for a second instance that forwarded its command line; the loop's exit
     // code for the first; non-zero when the start failed. A first instance drops a
     // command line it would refuse (saying so) and starts on its home page; a later
     // one checks its line first and hands over nothing it would refuse.
-    // A first instance leaves its main window in `window` (it outlives the loop, and
-    // goes before the application); the form without keeps it until it returns.
-    static int WinMain(const Bstrlib::BString &commandLine, int showCommand, std::unique_ptr<MainWindow> &window);
+    // A first instance leaves its application and main window in `process` (they
+    // outlive the loop); the form without keeps them until it returns.
+    static int WinMain(const Bstrlib::BString &commandLine, int showCommand, Process &process);
     static int WinMain(const Bstrlib::BString &commandLine, int showCommand);
-    // Started: the application exists and `window` is its main window, shown.
-    static StartResult InitInstance(int showCommand, std::unique_ptr<MainWindow> &window);
-    static void RegisterHomeKey(const char16_t *className);
+    // Started: `process` holds the application made here and its main window, shown.
+    static StartResult InitInstance(int showCommand, Process &process);
+    // Failures are logged in the application's "trelinmain".
+    static void RegisterHomeKey(const char16_t *className, Application &application);
 
     // One command line from the program's arguments, quoted so that the platform's
     // splitting gives the same arguments back.

@@ -8,7 +8,8 @@ namespace Trelin {
 
 using Qxv::Services::Launcher::ShellPreviewHost;
 
-ShellPreviews::ShellPreviews(std::function<tavra::Movie *()> rootMovie) : m_rootMovie(std::move(rootMovie))
+ShellPreviews::ShellPreviews(Application *application, std::function<tavra::Movie *()> rootMovie)
+    : m_application(application), m_rootMovie(std::move(rootMovie))
 {
     ShellPreviewHost::Install(this);
 }
@@ -22,7 +23,7 @@ ShellPreviews::~ShellPreviews()
 boost::intrusive_ptr<tavra::Movie> ShellPreviews::CreatePreviewMovie()
 {
     boost::intrusive_ptr<tavra::Movie> movie(new ShellMovie);
-    ScriptStates::Connect(*movie);
+    ScriptStates::Connect(*movie, m_application);
     return movie;
 }
 

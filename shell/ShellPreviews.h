@@ -9,10 +9,13 @@
 
 namespace Trelin {
 
+class Application;
+
 class ShellPreviews final : public Qxv::Services::Launcher::ShellPreviewHost {
 public:
+    // The previews' script states get the application's global (none without one);
     // rootMovie: the shell's root movie at the time of asking (null before launch).
-    explicit ShellPreviews(std::function<tavra::Movie *()> rootMovie);
+    ShellPreviews(Application *application, std::function<tavra::Movie *()> rootMovie);
     ~ShellPreviews() override;
     ShellPreviews(const ShellPreviews &) = delete;
     ShellPreviews &operator=(const ShellPreviews &) = delete;
@@ -22,6 +25,7 @@ public:
     Bstrlib::BString GetLocaleCode() override;
 
 private:
+    Application *m_application;
     std::function<tavra::Movie *()> m_rootMovie;
 };
 

@@ -1,5 +1,7 @@
 #include "services/audio/AcAM.h"
 
+#include "services/common/ServiceRegistry.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -33,8 +35,7 @@ bool StartEngineAndWait(int tries, int intervalMs, bool lookFirst)
 
 AcAM &AcAM::Instance()
 {
-    static AcAM client;
-    return client;
+    return ServiceRegistry::Current().Get<AcAM>([] { return std::unique_ptr<AcAM>(new AcAM); });
 }
 
 int AcAM::SendCommand(std::uint16_t id)

@@ -14,7 +14,7 @@ namespace Trelin::Services::AudioManager {
 
 class AcAM {
 public:
-    // The process's client, made on first use.
+    // The client of the service registry in force, made on first use.
     static AcAM &Instance();
 
     AcAM() = default;

@@ -1,11 +1,12 @@
 #include "services/audio/MusicBrowseStack.h"
 
+#include "services/common/ServiceRegistry.h"
+
 namespace Trelin::Services::AudioManager {
 
 MusicBrowseStack &MusicBrowseStack::Instance()
 {
-    static MusicBrowseStack stack;
-    return stack;
+    return ServiceRegistry::Current().Get<MusicBrowseStack>([] { return std::make_unique<MusicBrowseStack>(); });
 }
 
 void MusicBrowseStack::Push(const DataPtr &data)

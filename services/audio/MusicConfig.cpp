@@ -1,5 +1,7 @@
 #include "services/audio/MusicConfig.h"
 
+#include "services/common/ServiceRegistry.h"
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -42,8 +44,7 @@ constexpr Row kRows[MusicConfig::CONFIG_STRING_SETTINGS_MAX] = {
 
 MusicConfig &MusicConfig::Instance()
 {
-    static MusicConfig config;
-    return config;
+    return ServiceRegistry::Current().Get<MusicConfig>([] { return std::unique_ptr<MusicConfig>(new MusicConfig); });
 }
 
 void MusicConfig::Check(int index, const char *method)

@@ -9,6 +9,7 @@
 #include "platform/text/Format.h"
 #include "services/audio/MusicConfig.h"
 #include "services/audio/PlaylistId.h"
+#include "services/common/ServiceRegistry.h"
 #include "services/audio/store/Database.h"
 
 namespace Trelin::Services::AudioManager {
@@ -59,36 +60,26 @@ Bstrlib::BString TextOf(const std::uint8_t *data, std::uint32_t size)
     return Bstrlib::BString(text);
 }
 
-// A plain pointer, so that Release decides when the player ends, not the order of
-// the exit handlers.
-MusicPlayer *g_player = nullptr;
-
-struct ReleaseAtExit {
-    ~ReleaseAtExit() { MusicPlayer::Release(); }
-};
-
 } // namespace
 
 MusicPlayer &MusicPlayer::Instance()
 {
-    if (!g_player) {
+    return ServiceRegistry::Current().Get<MusicPlayer>([] {
+        // Made after the client and the store, so it ends before them.
         AcAM &client = AcAM::Instance();
         amdb::Database &store = amdb::Database::Instance();
-        // Made after the client and the store, so it runs before theirs at exit.
-        static ReleaseAtExit releaseAtExit;
-        g_player = new MusicPlayer(client, store, CThreadDispatcher::Find());
-    }
-    return *g_player;
+        return std::make_unique<MusicPlayer>(client, store, CThreadDispatcher::Find());
+    });
 }
 
 MusicPlayer *MusicPlayer::Existing()
 {
-    return g_player;
+    return ServiceRegistry::Current().Find<MusicPlayer>();
 }
 
 void MusicPlayer::Release()
 {
-    delete std::exchange(g_player, nullptr);
+    ServiceRegistry::Current().End<MusicPlayer>();
 }
 
 MusicPlayer::MusicPlayer(AcAM &client, amdb::Database &store, CThreadDispatcher *dispatcher)

@@ -24,10 +24,11 @@ class MusicPlayer {
 public:
     static constexpr int kWatchCount = 15;
 
-    // The process's player, made on first use (UI thread), with the dispatcher
-    // registered then. Release ends it: whoever owns that dispatcher calls it before
-    // the dispatcher goes, since the player posts to it and cancels its posts there.
-    // A player still made at exit ends before the client and store it uses.
+    // The player of the service registry in force, made on first use (UI thread),
+    // with the dispatcher registered then. It ends with that registry, before the
+    // client and store it uses; the application ends its registry before its
+    // dispatcher, since the player posts to it and cancels its posts there. Release
+    // ends it earlier.
     static MusicPlayer &Instance();
     static MusicPlayer *Existing();
     static void Release();

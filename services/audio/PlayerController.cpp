@@ -1,5 +1,7 @@
 #include "services/audio/PlayerController.h"
 
+#include "services/common/ServiceRegistry.h"
+
 #include "platform/registry/RegistryApi.h"
 #include "platform/text/Format.h"
 #include "services/audio/AcAM.h"
@@ -37,8 +39,8 @@ Bstrlib::BString DurationOf(const std::uint32_t &)
 
 PlayerController &PlayerController::Instance()
 {
-    static PlayerController controller;
-    return controller;
+    return Trelin::Services::ServiceRegistry::Current().Get<PlayerController>(
+        [] { return std::unique_ptr<PlayerController>(new PlayerController); });
 }
 
 PlayerController::PlayerController()

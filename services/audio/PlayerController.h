@@ -1,7 +1,7 @@
 #pragma once
 // A small remote control of the music engine for the home page: six of the
 // engine's state values as live registry values, and transport commands written
-// with the controller's own command counter. One per process, made on first use.
+// with the controller's own command counter. One per service registry, made on first use.
 #include <cstdint>
 #include <memory>
 

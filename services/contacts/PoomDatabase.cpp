@@ -1,5 +1,7 @@
 #include "services/contacts/PoomDatabase.h"
 
+#include "services/common/ServiceRegistry.h"
+
 #include "foundation/CThreadDispatcher.h"
 #include "platform/clock/Clock.h"
 #include "platform/phone/Recorder.h"
@@ -18,12 +20,6 @@ namespace Trelin::services::contacts {
 void *PoomDatabase::s_pvSwigType = nullptr;
 
 namespace {
-
-std::unique_ptr<PoomDatabase> &Holder()
-{
-    static std::unique_ptr<PoomDatabase> holder;
-    return holder;
-}
 
 // Writes how long a query took when it returns (not when it throws).
 class SelectTimer {
@@ -52,16 +48,14 @@ constexpr std::int32_t kStoreUnavailable = static_cast<std::int32_t>(0x80004005u
 
 PoomDatabase &PoomDatabase::Instance()
 {
-    auto &holder = Holder();
-    if (!holder) {
+    return Services::ServiceRegistry::Current().Get<PoomDatabase>([] {
         std::unique_ptr<PoomDatabase> made(new PoomDatabase);
         made->InitializePoom();
-        holder = std::move(made);
-    }
-    return *holder;
+        return made;
+    });
 }
 
-void PoomDatabase::DestroyInstance() { Holder().reset(); }
+void PoomDatabase::DestroyInstance() { Services::ServiceRegistry::Current().End<PoomDatabase>(); }
 
 PoomDatabase::PoomDatabase() : m_alive(std::make_shared<bool>(true)) {}
 
@@ -89,14 +83,15 @@ void PoomDatabase::InitializePoom()
     // The store calls on its own thread; the events fire on the UI thread.
     std::weak_ptr<bool> alive = m_alive;
     const std::uint32_t dispatchId = m_dispatchId;
-    m_listener = m_store->AddListener([alive, dispatchId](platform::pim::ChangeKind kind, std::int32_t oid) {
+    // The store ends on the UI thread too: while the flag lives, so does the store.
+    m_listener = m_store->AddListener([this, alive, dispatchId](platform::pim::ChangeKind kind, std::int32_t oid) {
         CThreadDispatcher *ui = CThreadDispatcher::Find();
         if (!ui)
             return;
-        ui->Post(dispatchId, [alive, kind, oid] {
+        ui->Post(dispatchId, [this, alive, kind, oid] {
             auto flag = alive.lock();
-            if (flag && *flag && Holder())
-                Holder()->OnStoreChange(int(kind), oid);
+            if (flag && *flag)
+                OnStoreChange(int(kind), oid);
         });
     });
 }

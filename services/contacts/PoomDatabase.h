@@ -46,8 +46,8 @@ namespace Trelin::services::contacts {
 
 class PoomDatabase final : public Trelin::database::IDatabase<PoomContact> {
 public:
-    // Made on first use; an initialisation failure throws Trelin::Exception and
-    // keeps nothing, so the next call tries again.
+    // Made on first use in the service registry in force; an initialisation failure
+    // throws Trelin::Exception and keeps nothing, so the next call tries again.
     static PoomDatabase &Instance();
     // For tests: forgets the store so that the next Instance opens the current device root.
     static void DestroyInstance();

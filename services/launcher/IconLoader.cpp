@@ -1,5 +1,7 @@
 #include "services/launcher/IconLoader.h"
 
+#include "services/common/ServiceRegistry.h"
+
 #include "foundation/CThreadDispatcher.h"
 #include "platform/clock/Clock.h"
 #include "platform/gdi/DrawIcon.h"
@@ -20,8 +22,7 @@ std::uint32_t NewDispatchId()
 
 IconLoader &IconLoader::Instance()
 {
-    static IconLoader loader;
-    return loader;
+    return Trelin::Services::ServiceRegistry::Current().Get<IconLoader>([] { return std::make_unique<IconLoader>(); });
 }
 
 IconLoader::IconLoader(std::chrono::milliseconds wake) : m_wake(wake), m_dispatchId(NewDispatchId())

@@ -31,7 +31,7 @@ public:
     static constexpr std::uint32_t kIdleMilliseconds = 120000;
     static constexpr std::chrono::milliseconds kDefaultWake{60000};
 
-    // The process's loader, made on first use.
+    // The loader of the service registry in force, made on first use.
     static IconLoader &Instance();
 
     // wake: how long the worker sleeps while the cache holds icons.

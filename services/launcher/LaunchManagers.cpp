@@ -1,41 +1,57 @@
 #include "services/launcher/LaunchManagers.h"
 
+#include "services/common/ServiceRegistry.h"
+
+#include <memory>
+
 namespace Qxv::Services::Launcher {
+
+namespace {
+
+Trelin::Services::ServiceRegistry &Registry() { return Trelin::Services::ServiceRegistry::Current(); }
+
+} // namespace
 
 ProgramManager *ProgramManager_Instance()
 {
-    static ProgramManager manager(Bstrlib::BString(ProgramBuilder::kKey), true);
-    return &manager;
+    return &Registry().Get<ProgramManager>([] {
+        return std::make_unique<ProgramManager>(Bstrlib::BString(ProgramBuilder::kKey), true);
+    });
 }
 
 ProgramFolderManager *ProgramFolderManager_Instance()
 {
-    static ProgramFolderManager manager(Bstrlib::BString(), false);
-    return &manager;
+    return &Registry().Get<ProgramFolderManager>([] {
+        return std::make_unique<ProgramFolderManager>(Bstrlib::BString(), false);
+    });
 }
 
 TrelinManager *TrelinManager_Instance()
 {
-    static TrelinManager manager(Bstrlib::BString(TrelinBuilder::kDocument), false);
-    return &manager;
+    return &Registry().Get<TrelinManager>([] {
+        return std::make_unique<TrelinManager>(Bstrlib::BString(TrelinBuilder::kDocument), false);
+    });
 }
 
 OperatorManager *OperatorManager_Instance()
 {
-    static OperatorManager manager(Bstrlib::BString(OperatorBuilder::kKey), false);
-    return &manager;
+    return &Registry().Get<OperatorManager>([] {
+        return std::make_unique<OperatorManager>(Bstrlib::BString(OperatorBuilder::kKey), false);
+    });
 }
 
 PhoneManager *PhoneManager_Instance()
 {
-    static PhoneManager manager(Bstrlib::BString(), false);
-    return &manager;
+    return &Registry().Get<PhoneManager>([] {
+        return std::make_unique<PhoneManager>(Bstrlib::BString(), false);
+    });
 }
 
 CompositeManager *CompositeManager_Instance()
 {
-    static CompositeManager manager(Bstrlib::BString(CompositeBuilder::kKey), true);
-    return &manager;
+    return &Registry().Get<CompositeManager>([] {
+        return std::make_unique<CompositeManager>(Bstrlib::BString(CompositeBuilder::kKey), true);
+    });
 }
 
 } // namespace Qxv::Services::Launcher

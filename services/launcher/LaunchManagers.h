@@ -1,6 +1,6 @@
 #pragma once
-// The six launch managers, each created on first use and kept to the end of the
-// process.
+// The six launch managers, each made on first use in the service registry in force
+// and ended with it.
 #include "services/launcher/CompositeBuilder.h"
 #include "services/launcher/LaunchManager.h"
 #include "services/launcher/OperatorBuilder.h"

@@ -1,5 +1,7 @@
 #include "services/weather/AccuWeatherDownloadThread.h"
 
+#include "services/common/ServiceRegistry.h"
+
 #include <stdexcept>
 
 #include "platform/net/Internet.h"
@@ -21,9 +23,9 @@ std::u16string LogText(const BString &text)
 
 AccuWeatherDownloadThread &AccuWeatherDownloadThread::Instance()
 {
-    // Kept to the very end of the process, like the HTTP client it uses.
-    static AccuWeatherDownloadThread *const instance = new AccuWeatherDownloadThread();
-    return *instance;
+    // Its requests cancel themselves as it ends, and its waiting retries with them.
+    return ServiceRegistry::Current().Get<AccuWeatherDownloadThread>(
+        [] { return std::unique_ptr<AccuWeatherDownloadThread>(new AccuWeatherDownloadThread()); });
 }
 
 AccuWeatherDownloadThread::AccuWeatherDownloadThread() : m_httpClient(HTTP::WinInetHTTPClient::Instance()) {}

@@ -44,7 +44,8 @@ public:
     // The emulated phone's weather server: our own forecast server on this machine.
     static constexpr const char16_t *kDefaultServer = u"127.0.0.1:8470";
 
-    // Made on first use (on the UI thread) and kept to the end of the process.
+    // Made on first use (on the UI thread) in the service registry in force, and
+    // ended with it.
     static AccuWeatherDownloadThread &Instance();
 
     void SetLog(boost::intrusive_ptr<Log::IScopedLog> log) { m_log = std::move(log); }

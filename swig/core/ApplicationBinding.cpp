@@ -8,6 +8,7 @@
 #include "shell/Application.h"
 #include "shell/DialogManager.h"
 #include "shell/Navigation.h"
+#include "shell/ScriptStates.h"
 #include "shell/Softkey.h"
 #include "swig/CountedValue.h"
 #include "swig/OpaqueValue.h"
@@ -231,9 +232,17 @@ const ClassBinding<Trelin::Log::IScopedLog> s_scopedLog(Trelin::swig::CoreModule
     .destructor = &Trelin::swig::ReleaseCounted<Trelin::Log::IScopedLog>,
 });
 
-Application *Instance() { return Application::Instance(); }
+// The application the calling script's state was prepared for: the one the
+// process entry made (nil in a state of none).
+int Instance(lua_State *L)
+{
+    return Guard(L, [L]() -> int {
+        PushResult(L, Trelin::ScriptStates::ApplicationOf(L));
+        return 1;
+    });
+}
 
-const FunctionBinding s_instance(Trelin::swig::CoreModule(), "Application_Instance", Function<&Instance>);
+const FunctionBinding s_instance(Trelin::swig::CoreModule(), "Application_Instance", &Instance);
 
 // The call's record: its size field is 28 on the phone; the platform's answer is not used.
 void MakeCall(const std::u16string &number, const std::u16string *name)

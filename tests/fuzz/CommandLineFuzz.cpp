@@ -19,7 +19,8 @@ Trelin::Application *Shell()
     static Trelin::Application *application = [] {
         char pattern[] = "/tmp/trelin-fuzz-root-XXXXXX";
         platform::fs::SetDeviceRoot(mkdtemp(pattern));
-        return Trelin::Application::Instance();
+        // Kept for the fuzzer's life: each input runs on the same shell.
+        return new Trelin::Application();
     }();
     return application;
 }

@@ -1,5 +1,7 @@
 #include "services/audio/store/Database.h"
 
+#include "services/common/ServiceRegistry.h"
+
 #include <bit>
 
 #include "platform/clock/Clock.h"
@@ -20,8 +22,7 @@ using platform::cedb::CEDB_SORT_UNIQUE;
 
 Database &Database::Instance()
 {
-    static Database store;
-    return store;
+    return ServiceRegistry::Current().Get<Database>([] { return std::unique_ptr<Database>(new Database); });
 }
 
 Database::Database() : m_context{m_volume, m_tables, m_storages}

@@ -21,7 +21,8 @@ public:
     enum Result : int { OK = 0, WRITE_FAILED = 1, NOT_FOUND = 2, BAD_FIELDS = 3, REFUSED_FIELDS = 5, NOT_READY = 8 };
     static constexpr int kViewCount = 28;
 
-    // The process's store, built on first use and unmounted at exit.
+    // The store of the service registry in force, built on first use and unmounted
+    // when that registry ends.
     static Database &Instance();
 
     Database();

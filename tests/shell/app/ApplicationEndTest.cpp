@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <condition_variable>
 #include <mutex>
 
@@ -23,7 +24,7 @@ using Trelin::Services::AudioManager::kEngineKey;
 TEST(ApplicationEndTest, TheMusicPlayerEndsBeforeTheDispatcherItPostsTo)
 {
     testsupport::TempDeviceRoot device{testsupport::TempDeviceRoot::Use::Device};
-    Application *application = Application::Instance();
+    auto application = std::make_unique<Application>();
     ASSERT_EQ(CThreadDispatcher::Find(), application->GetDispatcher());
     // As the music page makes it: bound to the application's dispatcher, watching the engine.
     MusicPlayer &player = MusicPlayer::Instance();
@@ -32,7 +33,7 @@ TEST(ApplicationEndTest, TheMusicPlayerEndsBeforeTheDispatcherItPostsTo)
 
     // The dispatcher is a member of the application: whatever its teardown ends,
     // ends before the dispatcher does.
-    Application::DestroyInstance();
+    application.reset();
     EXPECT_EQ(MusicPlayer::Existing(), nullptr) << "the player outlived the application's dispatcher";
 
     // An engine change now reaches no player. One left over would post it to the
@@ -59,9 +60,9 @@ TEST(ApplicationEndTest, TheMusicPlayerEndsBeforeTheDispatcherItPostsTo)
     reg::CloseNotification(watch);
 
     // A later application gets a player of its own, ended with it in turn.
-    Application::Instance();
+    application = std::make_unique<Application>();
     EXPECT_EQ(MusicPlayer::Instance().WatchedCount(), MusicPlayer::kWatchCount);
-    Application::DestroyInstance();
+    application.reset();
     EXPECT_EQ(MusicPlayer::Existing(), nullptr);
 }
 

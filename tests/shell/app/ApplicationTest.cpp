@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <lua.hpp>
 
 #include <string>
@@ -61,23 +63,27 @@ class ApplicationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        application = Application::Instance();
+        owned = std::make_unique<Application>();
+        application = owned.get();
         application->GetLogManager().AddListener(&log, 0, BString());
     }
     void TearDown() override
     {
         application->GetLogManager().RemoveListener(&log);
-        Application::DestroyInstance();
+        owned.reset();
     }
 
     testsupport::TempDeviceRoot device{testsupport::TempDeviceRoot::Use::Device};
     testsupport::LogCollector log;
+    std::unique_ptr<Application> owned;
     Application *application = nullptr;
 };
 
-TEST_F(ApplicationTest, IsOneObjectMadeOnFirstUse)
+TEST_F(ApplicationTest, IsTheOneObjectWhileItLives)
 {
-    EXPECT_EQ(Application::Existing(), application);
+    EXPECT_EQ(Application::Instance(), application);
+    // No rival: a second one is refused and the first stays.
+    EXPECT_THROW(Application second, std::logic_error);
     EXPECT_EQ(Application::Instance(), application);
     EXPECT_EQ(application->GetGlobalName(), BString(u"_application"));
     EXPECT_EQ(Trelin::ShellHost::Get(), application);

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,19 +33,21 @@ class CommandLineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        application = Application::Instance();
+        owned = std::make_unique<Application>();
+        application = owned.get();
         application->GetLogManager().AddListener(&log, 0, BString());
     }
     void TearDown() override
     {
         application->GetLogManager().RemoveListener(&log);
-        Application::DestroyInstance();
+        owned.reset();
     }
     void Run(const char16_t *line) { CommandLine::ProcessCommandLine(*application, BString(line)); }
     BString Memory(const char16_t *name) { return application->GetStore()->GetStringValue(Store::kMemoryProvider, BString(name)); }
 
     testsupport::TempDeviceRoot device{testsupport::TempDeviceRoot::Use::Device};
     testsupport::LogCollector log;
+    std::unique_ptr<Application> owned;
     Application *application = nullptr;
 };
 

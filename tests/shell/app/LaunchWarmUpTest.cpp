@@ -3,6 +3,8 @@
 // and the shell still launches.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -30,7 +32,8 @@ protected:
         device.Write(u"trelin.xml", u"<Application TavraPath=\"" + device.Path(u"Start.tvx") + u"\"/>");
         static const bool registered = window::RegisterClass(u"LaunchWarmUpTest", &window::DefWindowProc);
         ASSERT_TRUE(registered);
-        application = Application::Instance();
+        owned = std::make_unique<Application>();
+        application = owned.get();
         application->GetLogManager().AddListener(&log, 0, Bstrlib::BString());
         window::WindowOptions options;
         options.width = 64;
@@ -51,7 +54,7 @@ protected:
         if (application) {
             application->GetLogManager().RemoveListener(&log);
             application->SetHWND(nullptr);
-            Application::DestroyInstance();
+            owned.reset();
         }
         if (handle)
             window::DestroyWindow(handle);
@@ -62,6 +65,7 @@ protected:
 
     testsupport::ShellContent device;
     testsupport::LogCollector log;
+    std::unique_ptr<Application> owned;
     Application *application = nullptr;
     window::HWND handle = nullptr;
 };

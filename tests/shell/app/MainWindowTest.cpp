@@ -26,7 +26,8 @@ protected:
     {
         static const bool registered = window::RegisterClass(u"MainWindowTest", &MainWindow::MainWndProc);
         ASSERT_TRUE(registered);
-        application = Application::Instance();
+        owned = std::make_unique<Application>();
+        application = owned.get();
         handle = window::CreateWindow(u"MainWindowTest");
         ASSERT_NE(handle, nullptr);
         mainWindow = std::make_unique<MainWindow>(*application);
@@ -39,7 +40,7 @@ protected:
         if (window::IsWindow(handle))
             window::DestroyWindow(handle);
         mainWindow.reset();
-        Application::DestroyInstance();
+        owned.reset();
         // Whatever the window posted to this thread goes with the test.
         window::Message message;
         while (window::PeekMessage(message, nullptr, 0, 0, window::PM_REMOVE)) {
@@ -50,6 +51,7 @@ protected:
     bool Next(window::Message &message) { return window::PeekMessage(message, nullptr, 0, 0, window::PM_REMOVE); }
 
     testsupport::TempDeviceRoot device{testsupport::TempDeviceRoot::Use::Device};
+    std::unique_ptr<Application> owned;
     Application *application = nullptr;
     std::unique_ptr<MainWindow> mainWindow;
     window::HWND handle = nullptr;
@@ -140,3 +142,49 @@ TEST_F(MainWindowTest, TheDispatcherWakesOncePerPost)
 }
 
 } // namespace
+
+namespace {
+
+// Whether a WM_QUIT is among the messages posted to this thread; takes them all.
+bool QuitPosted()
+{
+    window::Message message;
+    bool quit = false;
+    while (window::PeekMessage(message, nullptr, 0, 0, window::PM_REMOVE))
+        quit |= message.message == window::WM_QUIT;
+    return quit;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, ACloseRequestQuitsAfterEveryMessageButTheAnsweredOnes)
+{
+    struct Case {
+        const char *name;
+        window::UINT message;
+        window::WPARAM wParam;
+        window::LPARAM lParam;
+        window::LRESULT result; // what the window answers
+        bool quits;             // once the application asked to close
+    };
+    const Case cases[] = {
+        {"ignored navigation 1226", MainWindow::kIgnoredNavMessages[0], 0, 0, 0, true},
+        {"ignored navigation 1227", MainWindow::kIgnoredNavMessages[1], 0, 0, 0, true},
+        {"ignored navigation 1228", MainWindow::kIgnoredNavMessages[2], 0, 0, 0, true},
+        {"ignored navigation 1233", MainWindow::kIgnoredNavMessages[3], 0, 0, 0, true},
+        {"slide end", MainWindow::WMNavSlideEnd, 0, 0, 0, true},
+        {"render request (left to the loop)", MainWindow::WMRenderRequest, 0, 0, 0, true},
+        {"erase background", window::WM_ERASEBKGND, 0, 0, 1, false},
+        {"unguarded close", window::WM_CLOSE, 0, 0, 0, false},
+    };
+    for (const Case &c : cases) {
+        application->SetCloseRequested(false);
+        EXPECT_EQ(window::SendMessage(handle, c.message, c.wParam, c.lParam), c.result) << c.name;
+        EXPECT_FALSE(QuitPosted()) << c.name << " quit without a close request";
+        application->SetCloseRequested(true);
+        EXPECT_EQ(window::SendMessage(handle, c.message, c.wParam, c.lParam), c.result) << c.name;
+        EXPECT_EQ(QuitPosted(), c.quits) << c.name;
+    }
+    application->SetCloseRequested(false);
+    EXPECT_TRUE(window::IsWindow(handle));
+}

@@ -15,7 +15,7 @@ TEST(ShellPreviewsTest, InstalledWhileAliveAndAnswersForTheShell)
     boost::intrusive_ptr<tavra::Movie> root(new tavra::Movie);
     tavra::Movie *current = nullptr;
     {
-        Trelin::ShellPreviews previews([&] { return current; });
+        Trelin::ShellPreviews previews(nullptr, [&] { return current; });
         EXPECT_EQ(ShellPreviewHost::Installed(), &previews);
         EXPECT_EQ(previews.GetRootMovie(), nullptr);
         current = root.get();
@@ -26,7 +26,7 @@ TEST(ShellPreviewsTest, InstalledWhileAliveAndAnswersForTheShell)
         EXPECT_EQ(previews.GetLocaleCode(), Trelin::UserLocale::Code());
 
         // One made later replaces it; the earlier one's end leaves the later installed.
-        auto later = std::make_unique<Trelin::ShellPreviews>(nullptr);
+        auto later = std::make_unique<Trelin::ShellPreviews>(nullptr, nullptr);
         EXPECT_EQ(ShellPreviewHost::Installed(), later.get());
         EXPECT_EQ(later->GetRootMovie(), nullptr);
         later.reset();

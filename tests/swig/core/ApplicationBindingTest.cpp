@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -22,13 +24,15 @@ class ApplicationBindingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        application = Application::Instance();
-        Trelin::ScriptStates::SetApplicationGlobal(state.L);
+        owned = std::make_unique<Application>();
+        application = owned.get();
+        Trelin::ScriptStates::SetApplicationGlobal(state.L, *application);
     }
-    void TearDown() override { Application::DestroyInstance(); }
+    void TearDown() override { owned.reset(); }
 
     testsupport::ShellContent device;
     CoreScriptState state;
+    std::unique_ptr<Application> owned;
     Application *application = nullptr;
 };
 

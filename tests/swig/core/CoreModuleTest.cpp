@@ -69,20 +69,30 @@ TEST(CoreModuleTest, SoftkeysChooseTheirConstructorByCount)
     EXPECT_EQ(state.Eval("Softkey('only')"), "error: No matching function for overloaded 'new_Softkey'");
 }
 
-TEST(CoreModuleTest, TheApplicationIsOneObjectForScripts)
+TEST(CoreModuleTest, ScriptsReachTheApplicationTheirStateWasPreparedFor)
 {
     ShellContent device;
     {
+        State none;
+        EXPECT_EQ(none.Eval("Application_Instance()"), "nil") << "a state of no application makes none";
+    }
+    EXPECT_EQ(Trelin::Application::Instance(), nullptr);
+    for (int round = 0; round < 2; ++round) {
+        Trelin::Application application;
         State state;
+        Trelin::ScriptStates::SetApplicationGlobal(state.L, application);
+        EXPECT_EQ(Trelin::ScriptStates::ApplicationOf(state.L), &application);
         EXPECT_EQ(state.Eval("swig_type(Application_Instance())"), "Trelin::Application *");
-        Trelin::ScriptStates::SetApplicationGlobal(state.L);
         EXPECT_EQ(state.Eval("swig_equals(Application_Instance(), _application)"), "true");
         EXPECT_EQ(state.Eval("_application.Navigation"), "nil") << "no configuration was read";
-        // A second state resolves nothing again and names the types alike.
-        State second;
-        EXPECT_EQ(second.Eval("swig_type(Application_Instance())"), "Trelin::Application *");
+        // A coroutine of the state finds the same one.
+        EXPECT_EQ(state.Eval("select(2, coroutine.resume(coroutine.create(function() "
+                             "return swig_equals(Application_Instance(), _application) end)))"),
+                  "true");
+        State other;
+        EXPECT_EQ(other.Eval("Application_Instance()"), "nil");
     }
-    Trelin::Application::DestroyInstance();
+    EXPECT_EQ(Trelin::Application::Instance(), nullptr) << "the applications ended with their owner";
 }
 
 class CoreModuleShellTest : public ::testing::Test {
