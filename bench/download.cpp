@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -155,7 +156,11 @@ void BM_DownloadAgainstCurl(benchmark::State &state)
     state.counters["curl_peak_kib"] = Median(theirPeak);
     state.counters["ratio_peak"] = Median(ourPeak) / std::max(1.0, Median(theirPeak));
 }
-BENCHMARK(BM_DownloadAgainstCurl)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+// tools/check-benchmarks only checks that it still measures: one round there.
+BENCHMARK(BM_DownloadAgainstCurl)
+    ->UseManualTime()
+    ->Iterations(std::getenv("TRELIN_BENCH_BRIEF") ? 1 : 9)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
