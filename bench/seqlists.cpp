@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,9 +31,12 @@ namespace {
 using tavra::IListItem;
 using tavra::Vector3F;
 
+long g_itemBlocks = 0;
 void MakeItem(void *, const int &, out_param<IListItem *> item, out_param<bool> handled)
 {
+    const long before = benchheap::Blocks();
     item.set(new tavra::ComponentListItem);
+    g_itemBlocks += benchheap::Blocks() - before;
     handled.set(true);
 }
 bool Headers(void *, out_param<bool> handled)
@@ -124,6 +128,30 @@ void BM_SteadyScrollAllocations(benchmark::State &state)
     state.counters["pending"] = list.generator->GetRealizedItemCount();
 }
 BENCHMARK(BM_SteadyScrollAllocations)->Iterations(3000);
+
+// One way through the whole list of 100,000 entries, 400 units (ten rows) a
+// frame, as a fast fling goes. The
+// blocks that the item handler takes for each new entry are the page's own;
+// those the generator, the layout and the host take are the engine's.
+void BM_OneWayThroughList(benchmark::State &state)
+{
+    List list(100000);
+    list.Frame(400.0f);
+    const long before = benchheap::Blocks();
+    const long itemsBefore = g_itemBlocks;
+    for (auto _ : state)
+        list.Frame(400.0f);
+    const double frames = double(state.iterations());
+    const double items = double(g_itemBlocks - itemsBefore);
+    benchheap::ReportBlocksPerFrame(state, before);
+    state.counters["item_blocks_per_frame"] = items / frames;
+    state.counters["engine_blocks_per_frame"] = (double(benchheap::Blocks() - before) - items) / frames;
+    state.counters["last_index"] = list.generator->GetRealizedItemCount();
+}
+// tools/check-benchmarks only checks that it still measures: a short way there.
+BENCHMARK(BM_OneWayThroughList)
+    ->Iterations(std::getenv("TRELIN_BENCH_BRIEF") ? 200 : 9500)
+    ->Unit(benchmark::kMicrosecond);
 
 // A fling of 30 units per frame into a fresh list of 100,000 entries: frames
 // until the list is at rest, and the cost of the whole glide.

@@ -11,7 +11,9 @@
 // - blocks up to 4 MiB from the heap, not mapped one by one (the driver's buffers
 //   and textures are of 1 to 3 MiB);
 // - the heap grown ahead by 16 MiB, whose pages a thread of its own puts in place
-//   all at once (a tenth of the faults' cost) while the program starts.
+//   all at once (a tenth of the faults' cost) while the program starts;
+// - up to 8 MiB free at the top of the heap kept there, not given back at each
+//   free: the driver takes and frees a buffer of a few MiB in every frame.
 // What the start does not use is given back by TrimHeap once the first page is in.
 // Sanitizer builds put the process's blocks on the sanitizer's allocator instead.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -27,6 +27,7 @@
 #include <boost/multi_index_container.hpp>
 
 #include <cstdint>
+#include <memory_resource>
 #include <vector>
 
 namespace tavra {
@@ -153,12 +154,16 @@ public:
 
 protected:
     struct ByNode {};
+    // The run's nodes come from the generator's own pool: a long one-way scroll adds
+    // an entry for every row that comes in and removes it only once the list is
+    // still, so a block per entry would mean heap traffic in every frame.
     using RealizedItems = boost::multi_index_container<
         RealizedItem,
         boost::multi_index::indexed_by<
             boost::multi_index::random_access<>,
             boost::multi_index::hashed_non_unique<boost::multi_index::tag<ByNode>,
-                                                  boost::multi_index::member<RealizedItem, Node *, &RealizedItem::ItemNode>>>>;
+                                                  boost::multi_index::member<RealizedItem, Node *, &RealizedItem::ItemNode>>>,
+        std::pmr::polymorphic_allocator<RealizedItem>>;
     using Entry = typename RealizedItems::iterator;
 
     IItemHost *GetHost() const noexcept { return m_Host; }
@@ -188,7 +193,9 @@ protected:
 
     bool m_Initialized = false;
     boost::intrusive_ptr<ICollection<T>> m_Collection;
-    RealizedItems m_RealizedItems;
+    std::pmr::unsynchronized_pool_resource m_EntryPool;
+    RealizedItems m_RealizedItems{typename RealizedItems::ctor_args_list(),
+                                  std::pmr::polymorphic_allocator<RealizedItem>(&m_EntryPool)};
     std::vector<IListItem *> m_RecycledHeaders;
     std::vector<IListItem *> m_RecycledItems;
     IItemHost *m_Host = nullptr;

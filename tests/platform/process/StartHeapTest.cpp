@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -77,6 +78,34 @@ TEST(StartHeap, LargeBlocksComeFromAHeapGrownAheadAndGivenBack)
     platform::process::TrimHeap();
     const auto trimmed = reinterpret_cast<std::uintptr_t>(sbrk(0));
     EXPECT_LE(trimmed + (std::uintptr_t(8) << 20), end) << "given back: " << (end - trimmed) / 1024 << " KiB";
+}
+
+// After the start, a frame's buffer of a few MiB that the driver takes and frees at
+// the top of the heap stays there for the next frame: a heap cut back at every such
+// free and grown again at the next frame costs its page faults in every frame. Only
+// the explicit trim gives it back.
+TEST(StartHeap, AFrameBufferFreedAtTheTopStaysUntilTheTrim)
+{
+    if (!platform::process::kStartHeapPrepared)
+        GTEST_SKIP() << "the sanitizer's allocator is not the C library's";
+    platform::process::PrepareStartHeap();
+    platform::process::TrimHeap();
+    for (const std::size_t size : {std::size_t(1200) << 10, std::size_t(3) << 20}) {
+        SCOPED_TRACE(size);
+        for (int frame = 0; frame < 3; ++frame) {
+            void *volatile buffer = std::malloc(size);
+            ASSERT_NE(buffer, nullptr);
+            std::memset(buffer, frame, size);
+            const auto grown = reinterpret_cast<std::uintptr_t>(sbrk(0));
+            std::free(buffer);
+            const auto freed = reinterpret_cast<std::uintptr_t>(sbrk(0));
+            EXPECT_EQ(freed, grown) << "cut back by " << (grown - freed) / 1024 << " KiB at the free of frame " << frame;
+        }
+    }
+    const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    platform::process::TrimHeap();
+    const auto trimmed = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    EXPECT_LE(trimmed + (std::uintptr_t(2) << 20), end) << "given back: " << (end - trimmed) / 1024 << " KiB";
 }
 
 } // namespace

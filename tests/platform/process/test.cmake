@@ -5,4 +5,4 @@ target_compile_definitions(${name} PRIVATE
   TRELIN_DESKTOP_LIBRARY="$<TARGET_FILE:TrelinDesktop>"
   TRELIN_DEVICE_TOOL="$<TARGET_FILE:trelin-device>")
 # The start's heap setting changes the process's allocator for good.
-set(alone "StartHeap.LargeBlocksComeFromAHeapGrownAheadAndGivenBack")
+set(alone "StartHeap.LargeBlocksComeFromAHeapGrownAheadAndGivenBack" "StartHeap.AFrameBufferFreedAtTheTopStaysUntilTheTrim")
