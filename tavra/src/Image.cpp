@@ -21,6 +21,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include <unistd.h>
@@ -290,18 +291,21 @@ FIBITMAP *ToPalette(FIBITMAP *bitmap)
     BitmapPtr indexed(library.Allocate(width, height, 8, 0, 0, 0));
     if (!indexed)
         return bitmap;
+    std::unordered_map<std::uint32_t, BYTE> index;
+    index.reserve(256);
     for (int y = 0; y < height; ++y) {
         const BYTE *in = library.GetScanLine(bitmap, y);
         BYTE *out = library.GetScanLine(indexed.get(), y);
         for (int x = 0; x < width; ++x, in += step) {
             const std::uint32_t colour = colourAt(in);
-            auto at = std::find(colours.begin(), colours.end(), colour);
-            if (at == colours.end()) {
+            auto at = index.find(colour);
+            if (at == index.end()) {
                 if (colours.size() == 256)
                     return bitmap;
-                at = colours.insert(colours.end(), colour);
+                at = index.emplace(colour, BYTE(colours.size())).first;
+                colours.push_back(colour);
             }
-            out[x] = BYTE(at - colours.begin());
+            out[x] = at->second;
         }
     }
     RGBQUAD *palette = library.GetPalette(indexed.get());
