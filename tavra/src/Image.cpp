@@ -275,6 +275,44 @@ bool HeldInPalette(const unsigned char *data, std::size_t size, imaging::Picture
     }
 }
 
+std::uint32_t Le32At(const unsigned char *p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+// A BMP of 32 bits whose header names no alpha keeps its fourth byte as alpha, as
+// the engine's pictures always have (the launcher draws icons with a transparent
+// frame that way). The decoder's checks have passed: the header and rows are there.
+void KeepBmpFourthByte(const unsigned char *data, std::size_t size, imaging::FreeImageTarget &target,
+                       std::uint32_t width, std::uint32_t height)
+{
+    if (size < 54 || data[28] != 32 || data[29] != 0)
+        return;
+    const std::uint32_t infoSize = Le32At(data + 14), compression = Le32At(data + 30);
+    if (compression != 0 && compression != 3)
+        return;
+    if (compression == 3) {
+        const std::size_t masksAt = 14 + 40;
+        if (size < masksAt + 12)
+            return;
+        const std::uint32_t colours = Le32At(data + masksAt) | Le32At(data + masksAt + 4) | Le32At(data + masksAt + 8);
+        if (colours & 0xFF000000u)
+            return;
+    }
+    if (infoSize >= 56 && size >= 14 + 56 && Le32At(data + 14 + 52) != 0)
+        return; // the reader took its alpha from the mask
+    const bool topDown = std::int32_t(Le32At(data + 22)) < 0;
+    const std::uint64_t pixelsAt = Le32At(data + 10), stride = std::uint64_t(width) * 4;
+    if (pixelsAt > size || (size - pixelsAt) / stride < height)
+        return;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const unsigned char *in = data + pixelsAt + stride * (topDown ? y : height - 1 - y);
+        std::uint8_t *out = target.Row(y);
+        for (std::uint32_t x = 0; x < width; ++x)
+            out[x * 4 + 3] = in[x * 4 + 3];
+    }
+}
+
 // The 24- or 32-bit bitmap as 8 bits with a palette of its colours, and their
 // alpha as its transparency table; the bitmap itself when it has more than 256.
 FIBITMAP *ToPalette(FIBITMAP *bitmap)
@@ -371,8 +409,11 @@ FIBITMAP *DecodePicture(Image::ImageType format, const unsigned char *data, std:
     limits.maxPixels = std::uint64_t(largest) * std::uint64_t(largest);
     imaging::FreeImageTarget target;
     try {
-        if (imaging::PictureDecoder::Decode(data, size, limits, target, header) != imaging::DecodeStatus::Ok ||
-            !target.DropOpaqueAlpha())
+        if (imaging::PictureDecoder::Decode(data, size, limits, target, header) != imaging::DecodeStatus::Ok)
+            return nullptr;
+        if (header.format == imaging::PictureFormat::Bmp)
+            KeepBmpFourthByte(data, size, target, header.width, header.height);
+        if (!target.DropOpaqueAlpha())
             return nullptr;
         FIBITMAP *bitmap = target.Release();
         return HeldInPalette(data, size, header.format) ? ToPalette(bitmap) : bitmap;

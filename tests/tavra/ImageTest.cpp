@@ -381,6 +381,49 @@ TEST_F(ImageBadInput, AHugeSidedPictureIsRefusedFromItsHeader)
     }
 }
 
+// A 32-bit BMP whose header names no alpha keeps its fourth byte as alpha (icons
+// drawn by the launcher carry their transparent frame so), stored either way up.
+TEST(ImageBitmapAlpha, A32BitBmpKeepsItsFourthByte)
+{
+    for (const bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown);
+        auto le = [](std::vector<unsigned char> &out, std::uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+        };
+        // 2 x 2, BI_RGB; the top row's left pixel clear, every other opaque.
+        std::vector<unsigned char> bmp{'B', 'M'};
+        le(bmp, 54 + 16, 4), le(bmp, 0, 4), le(bmp, 54, 4);
+        le(bmp, 40, 4), le(bmp, 2, 4), le(bmp, topDown ? std::uint32_t(-2) : 2u, 4), le(bmp, 1, 2), le(bmp, 32, 2);
+        for (int i = 0; i < 6; ++i)
+            le(bmp, 0, 4);
+        const std::uint32_t clear = 0x000000FFu, solid = 0xFF00FF00u; // blue without alpha, opaque green
+        const std::uint32_t top[2] = {clear, solid}, bottom[2] = {solid, solid};
+        for (const std::uint32_t *row : topDown ? std::vector<const std::uint32_t *>{top, bottom}
+                                                : std::vector<const std::uint32_t *>{bottom, top})
+            le(bmp, row[0], 4), le(bmp, row[1], 4);
+        Image image;
+        ASSERT_TRUE(image.LoadMemory(bmp.data(), bmp.size()));
+        EXPECT_EQ(image.GetDepth(), 32);
+        unsigned char *png = nullptr;
+        unsigned long size = 0;
+        ASSERT_TRUE(image.SaveMemory(&png, &size, ImageFormat::PNG));
+        FIMEMORY *memory = FreeImage_OpenMemory(png, DWORD(size));
+        Bitmap decoded(FreeImage_LoadFromMemory(FIF_PNG, memory, 0));
+        FreeImage_CloseMemory(memory);
+        std::free(png);
+        ASSERT_TRUE(decoded);
+        ASSERT_EQ(FreeImage_GetBPP(decoded.get()), 32u);
+        RGBQUAD topLeft{}, topRight{};
+        FreeImage_GetPixelColor(decoded.get(), 0, 1, &topLeft);
+        FreeImage_GetPixelColor(decoded.get(), 1, 1, &topRight);
+        EXPECT_EQ(topLeft.rgbReserved, 0);
+        EXPECT_EQ(topLeft.rgbBlue, 255);
+        EXPECT_EQ(topRight.rgbReserved, 255);
+        EXPECT_EQ(topRight.rgbGreen, 255);
+    }
+}
+
 // A FIFO where a picture is expected (named as one, or without an extension so
 // that its content is looked at) is refused at once, not waited on for a writer.
 TEST_F(ImageBadInput, AFifoGivenAsAPictureIsRefusedWithoutWaiting)
