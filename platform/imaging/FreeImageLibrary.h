@@ -55,6 +55,7 @@
     X(SaveToMemory) \
     X(SeekMemory) \
     X(SetOutputMessage) \
+    X(SetTransparencyTable) \
     X(Unload) \
     X(UnlockPage)
 

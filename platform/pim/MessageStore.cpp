@@ -9,9 +9,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 namespace platform::pim {
 
@@ -39,13 +41,14 @@ const char *SortColumn(std::uint32_t tag)
     }
 }
 
-bool ReadMessageProps(sqlite3 *db, std::int64_t row, const std::vector<std::uint32_t> &tags, PropRow &out)
+// The columns FillMessageProps reads, in its order.
+constexpr const char *kMessageColumns = "class, sender, sender_address, subject, delivery, size, flags, status";
+
+// The asked values of a message from a statement's row of kMessageColumns.
+void FillMessageProps(const Statement &s, std::int64_t row, const std::vector<std::uint32_t> &tags, PropRow &out)
 {
-    Statement s(db, "SELECT class, sender, sender_address, subject, delivery, size, flags, status FROM messages WHERE id = ?");
-    s.Bind(1, row);
-    if (!s.Row())
-        return false;
     out.clear();
+    out.reserve(tags.size());
     for (const std::uint32_t tag : tags) {
         auto text = [&](int c) { return s.IsNull(c) ? Missing(tag) : Text(tag, s.Text(c)); };
         auto number = [&](int c) { return s.IsNull(c) ? Missing(tag) : Integer(tag, s.Int(c)); };
@@ -62,6 +65,15 @@ bool ReadMessageProps(sqlite3 *db, std::int64_t row, const std::vector<std::uint
         default: out.push_back(Missing(tag)); break;
         }
     }
+}
+
+bool ReadMessageProps(sqlite3 *db, std::int64_t row, const std::vector<std::uint32_t> &tags, PropRow &out)
+{
+    Statement s(db, std::string("SELECT ") + kMessageColumns + " FROM messages WHERE id = ?");
+    s.Bind(1, row);
+    if (!s.Row())
+        return false;
+    FillMessageProps(s, row, tags, out);
     return true;
 }
 
@@ -80,6 +92,7 @@ public:
     std::int32_t SetColumns(const std::vector<std::uint32_t> &tags) override
     {
         m_columns = tags;
+        DropPage();
         return S_OK_;
     }
     std::int32_t GetRowCount(std::uint32_t &count) override
@@ -92,17 +105,11 @@ public:
         rows.clear();
         if (count > kMaxRowsPerQuery)
             count = kMaxRowsPerQuery;
-        std::lock_guard lock(m_mutex);
         while (rows.size() < count && m_next < m_rows.size()) {
-            const std::int64_t row = m_rows[m_next++];
-            PropRow values;
-            if (!ReadMessageProps(m_db, row, m_columns, values)) {
-                // Deleted since the snapshot: the identifier alone.
-                values.clear();
-                for (const std::uint32_t tag : m_columns)
-                    values.push_back(tag == PR_ENTRYID ? Bytes(tag, MakeId(Kind::Message, row)) : Missing(tag));
-            }
-            rows.push_back(std::move(values));
+            if (m_pageNext == m_page.size())
+                ReadPage();
+            rows.push_back(std::move(m_page[m_pageNext++]));
+            ++m_next;
         }
         return S_OK_;
     }
@@ -125,7 +132,53 @@ private:
         while (s.Row())
             m_rows.push_back(s.Int(0));
         m_next = 0;
+        DropPage();
     }
+
+    void DropPage()
+    {
+        m_page.clear();
+        m_pageNext = 0;
+    }
+
+    // The values of the next rows of the snapshot, read by one statement: a row per
+    // query took a lock of the file per row, seconds for a large folder.
+    void ReadPage()
+    {
+        const std::size_t first = m_next;
+        const std::size_t count = std::min(kPageRows, m_rows.size() - first);
+        std::lock_guard lock(m_mutex);
+        std::string sql = std::string("SELECT ") + kMessageColumns + ", id FROM messages WHERE id IN (?";
+        for (std::size_t i = 1; i < count; ++i)
+            sql += ", ?";
+        sql += ")";
+        Statement s(m_db, sql);
+        for (std::size_t i = 0; i < count; ++i)
+            s.Bind(int(i) + 1, m_rows[first + i]);
+        std::unordered_map<std::int64_t, std::size_t> at;
+        at.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            at.emplace(m_rows[first + i], i);
+        m_page.assign(count, PropRow());
+        std::vector<bool> found(count, false);
+        while (s.Row()) {
+            const auto where = at.find(s.Int(8));
+            if (where == at.end())
+                continue;
+            FillMessageProps(s, where->first, m_columns, m_page[where->second]);
+            found[where->second] = true;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            if (found[i])
+                continue;
+            // Deleted since the snapshot: the identifier alone.
+            for (const std::uint32_t tag : m_columns)
+                m_page[i].push_back(tag == PR_ENTRYID ? Bytes(tag, MakeId(Kind::Message, m_rows[first + i])) : Missing(tag));
+        }
+        m_pageNext = 0;
+    }
+
+    static constexpr std::size_t kPageRows = 256;
 
     sqlite3 *m_db;
     std::mutex &m_mutex;
@@ -133,6 +186,9 @@ private:
     std::vector<std::int64_t> m_rows;
     std::size_t m_next = 0;
     std::vector<std::uint32_t> m_columns{PR_ENTRYID};
+    // Rows from m_next on, read ahead; taken from m_pageNext.
+    std::vector<PropRow> m_page;
+    std::size_t m_pageNext = 0;
 };
 
 } // namespace

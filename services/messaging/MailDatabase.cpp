@@ -152,7 +152,13 @@ void MailDatabase::ReadMessagesFromFolder(const MessageID &folder, const MailWhe
     Check(table->SetColumns(std::vector<std::uint32_t>(std::begin(kRowColumns), std::end(kRowColumns))), kRead, 229);
     std::uint32_t remaining = 0;
     Check(table->GetRowCount(remaining), kRead, 234);
+    bool carryOn = false;
     std::vector<pim::PropRow> rows;
+    // The rows past the first slice are read a slice per UI-thread call.
+    if (remaining > MailQueryResult::kLoadSlice) {
+        remaining = MailQueryResult::kLoadSlice;
+        carryOn = true;
+    }
     while (remaining > 0) {
         const std::uint32_t ask = remaining > pim::kMaxRowsPerQuery ? pim::kMaxRowsPerQuery : remaining;
         remaining -= ask;
@@ -162,16 +168,19 @@ void MailDatabase::ReadMessagesFromFolder(const MessageID &folder, const MailWhe
             MatchResult answer = Match;
             if (where)
                 answer = where->IsMatch(row, inReceiveFolder);
-            if (answer == NoMatch || row.empty() || pim::PropType(row[RowEntryId].tag) == pim::PT_ERROR)
+            if (answer == NoMatch)
                 continue;
-            auto message = std::make_shared<MailMessage>();
-            message->Attach(MessageID(row[RowEntryId].value.bytes), m_store);
+            auto message = MailQueryResult::FromRow(row, m_store);
+            if (!message)
+                continue;
             if (answer == Match)
                 result.AppendDirect(std::move(message));
             else
                 deferred.push_back(std::move(message));
         }
     }
+    if (carryOn)
+        result.QueueRows(std::move(table), inReceiveFolder);
 }
 
 DatabaseOperationResult MailDatabase::Insert(MailMessage *message)

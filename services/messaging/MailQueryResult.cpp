@@ -76,12 +76,51 @@ void MailQueryResult::AddFolder(const MessageID &folder) { m_folders.push_back(f
 
 void MailQueryResult::QueueMessages(std::vector<std::shared_ptr<MailMessage>> messages)
 {
-    if (messages.empty())
+    if (messages.empty() && m_rowSources.empty())
         return;
     auto batch = std::make_shared<Batch>();
     batch->messages = std::move(messages);
+    batch->sources = std::move(m_rowSources);
+    m_rowSources.clear();
     ++m_loading;
     PostLoad(batch);
+}
+
+void MailQueryResult::QueueRows(std::unique_ptr<platform::pim::ContentsTable> table, bool inReceiveFolder)
+{
+    if (table)
+        m_rowSources.push_back({std::move(table), inReceiveFolder});
+}
+
+std::shared_ptr<MailMessage> MailQueryResult::FromRow(const platform::pim::PropRow &row,
+                                                      const std::shared_ptr<MailStore> &store)
+{
+    if (row.empty() || platform::pim::PropType(row[RowEntryId].tag) == platform::pim::PT_ERROR)
+        return nullptr;
+    auto message = std::make_shared<MailMessage>();
+    message->Attach(MessageID(row[RowEntryId].value.bytes), store);
+    return message;
+}
+
+bool MailQueryResult::ReadRowSlice(Batch &batch)
+{
+    std::vector<platform::pim::PropRow> rows;
+    std::size_t read = 0;
+    while (!batch.sources.empty() && read < kLoadSlice) {
+        RowSource &source = batch.sources.front();
+        if (source.table->QueryRows(platform::pim::kMaxRowsPerQuery, rows) != platform::pim::S_OK_ || rows.empty()) {
+            batch.sources.erase(batch.sources.begin());
+            continue;
+        }
+        read += rows.size();
+        for (const platform::pim::PropRow &row : rows) {
+            if (m_condition && m_condition->IsMatch(row, source.inReceiveFolder) == NoMatch)
+                continue;
+            if (auto message = FromRow(row, m_store))
+                batch.messages.push_back(std::move(message));
+        }
+    }
+    return !batch.sources.empty();
 }
 
 void MailQueryResult::PostLoad(const std::shared_ptr<Batch> &batch)
@@ -93,9 +132,18 @@ void MailQueryResult::PostLoad(const std::shared_ptr<Batch> &batch)
 void MailQueryResult::LoadSlice(const std::shared_ptr<Batch> &batch)
 {
     // A slice per call, so what the UI thread has to do goes on between them.
+    if (ReadRowSlice(*batch)) {
+        PostLoad(batch);
+        return;
+    }
     const std::size_t end = std::min(batch->messages.size(), batch->loaded + kLoadSlice);
-    for (; batch->loaded < end; ++batch->loaded)
-        batch->messages[batch->loaded]->Load(false);
+    for (; batch->loaded < end; ++batch->loaded) {
+        auto &message = batch->messages[batch->loaded];
+        message->Load(false);
+        // Judged here, a slice at a time, not all at once when placed.
+        if (m_condition && m_condition->IsMatch(*message) != Match)
+            message.reset();
+    }
     if (batch->loaded < batch->messages.size()) {
         PostLoad(batch);
         return;
@@ -105,13 +153,16 @@ void MailQueryResult::LoadSlice(const std::shared_ptr<Batch> &batch)
     std::vector<std::shared_ptr<MailMessage>> messages;
     messages.reserve(batch->messages.size());
     for (auto &message : batch->messages) {
-        if (!m_touched.empty() && m_touched.count(IdKey(message->GetID())) && !message->Load(true))
+        if (!message)
+            continue;
+        if (!m_touched.empty() && m_touched.count(IdKey(message->GetID())) &&
+            (!message->Load(true) || (m_condition && m_condition->IsMatch(*message) != Match)))
             continue;
         messages.push_back(std::move(message));
     }
     if (m_loading == 0)
         m_touched.clear();
-    InsertMessages(messages);
+    InsertMessages(messages, true);
 }
 
 void MailQueryResult::NoteWhileLoading(const MessageID &id)
@@ -127,7 +178,7 @@ std::string MailQueryResult::IdKey(const MessageID &id)
 }
 
 std::vector<std::shared_ptr<MailMessage>> MailQueryResult::NewMatches(
-    const std::vector<std::shared_ptr<MailMessage>> &messages) const
+    const std::vector<std::shared_ptr<MailMessage>> &messages, bool matched) const
 {
     // Identifiers are equal when their bytes are (the session's comparison); an
     // empty one equals none.
@@ -136,7 +187,7 @@ std::vector<std::shared_ptr<MailMessage>> MailQueryResult::NewMatches(
         listed.insert(IdKey(item->GetID()));
     std::vector<std::shared_ptr<MailMessage>> matches;
     for (const auto &message : messages) {
-        if (m_condition && m_condition->IsMatch(*message) != Match)
+        if (!matched && m_condition && m_condition->IsMatch(*message) != Match)
             continue;
         if (!message->GetID().IsEmpty() && !listed.insert(IdKey(message->GetID())).second)
             continue;
@@ -145,7 +196,7 @@ std::vector<std::shared_ptr<MailMessage>> MailQueryResult::NewMatches(
     return matches;
 }
 
-void MailQueryResult::InsertMessages(const std::vector<std::shared_ptr<MailMessage>> &messages)
+void MailQueryResult::InsertMessages(const std::vector<std::shared_ptr<MailMessage>> &messages, bool matched)
 {
     // A list in no order of its own (two folders read one after the other) is
     // placed into one message at a time, as it always was.
@@ -154,7 +205,7 @@ void MailQueryResult::InsertMessages(const std::vector<std::shared_ptr<MailMessa
             InsertMessage(message);
         return;
     }
-    std::vector<std::shared_ptr<MailMessage>> added = NewMatches(messages);
+    std::vector<std::shared_ptr<MailMessage>> added = NewMatches(messages, matched);
     if (added.empty())
         return;
     const std::size_t before = m_items.size();

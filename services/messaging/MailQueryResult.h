@@ -14,6 +14,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include "foundation/IScopedLog.h"
+#include "platform/pim/MessageStore.h"
 #include "foundation/Timer.h"
 #include "services/database/IQueryResult.h"
 #include "services/messaging/MailAdviseSink.h"
@@ -37,8 +38,15 @@ public:
     void AttachStore(std::shared_ptr<MailStore> store, const boost::intrusive_ptr<MailAdviseSink> &sink);
     void AddFolder(const MessageID &folder);
     // Loads the messages on the UI thread, kLoadSlice per dispatcher call, then
-    // places them all in one call (one change per run of them in the list).
+    // places them all in one call (one change per run of them in the list),
+    // together with those of the rows left by QueueRows.
     void QueueMessages(std::vector<std::shared_ptr<MailMessage>> messages);
+    // The rest of a folder's table, read kLoadSlice rows per dispatcher call before
+    // the queued messages load: a large folder read at once held the UI thread
+    // for seconds. Rows the condition refuses are dropped, the others loaded.
+    void QueueRows(std::unique_ptr<platform::pim::ContentsTable> table, bool inReceiveFolder);
+    // The message a table's row names (kRowColumns), or null without an identifier.
+    static std::shared_ptr<MailMessage> FromRow(const platform::pim::PropRow &row, const std::shared_ptr<MailStore> &store);
 
     // Filled by the database while it reads the folders.
     void AppendDirect(std::shared_ptr<MailMessage> message) { m_items.push_back(std::move(message)); }
@@ -61,10 +69,17 @@ public:
     static void *s_pvSwigType;
 
 private:
+    struct RowSource {
+        std::unique_ptr<platform::pim::ContentsTable> table;
+        bool inReceiveFolder = false;
+    };
     struct Batch {
+        std::vector<RowSource> sources; // read first, in order
         std::vector<std::shared_ptr<MailMessage>> messages;
         std::size_t loaded = 0;
     };
+    // False once the batch's sources are all read.
+    bool ReadRowSlice(Batch &batch);
 
     void PostLoad(const std::shared_ptr<Batch> &batch);
     void LoadSlice(const std::shared_ptr<Batch> &batch);
@@ -74,9 +89,11 @@ private:
     void InsertMessage(const std::shared_ptr<MailMessage> &message);
     // Places loaded messages where one at a time would have, announcing each run
     // of them in the new order as one change.
-    void InsertMessages(const std::vector<std::shared_ptr<MailMessage>> &messages);
-    // Those that match and are not listed yet, each once.
-    std::vector<std::shared_ptr<MailMessage>> NewMatches(const std::vector<std::shared_ptr<MailMessage>> &messages) const;
+    // `matched`: the condition was already checked on each.
+    void InsertMessages(const std::vector<std::shared_ptr<MailMessage>> &messages, bool matched);
+    // Those that match (or all when `matched`) and are not listed yet, each once.
+    std::vector<std::shared_ptr<MailMessage>> NewMatches(const std::vector<std::shared_ptr<MailMessage>> &messages,
+                                                         bool matched) const;
     void ProcessPending(lodrin::timer *, lodrin::LuaObjectRef);
     void OnObjectCreated(const MessageID &id, const MessageID &parent);
     void OnObjectDeleted(const MessageID &id);
@@ -103,6 +120,8 @@ private:
     // Batches queued and not placed yet, and the messages notified meanwhile.
     int m_loading = 0;
     std::unordered_set<std::string> m_touched;
+    // Left by QueueRows for the next batch.
+    std::vector<RowSource> m_rowSources;
 };
 
 } // namespace Trelin::database

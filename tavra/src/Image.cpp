@@ -4,7 +4,10 @@
 #include "tavra/include/Debug.h"
 #include "tavra/include/GLESStage.h"
 #include "tavra/src/HostPath.h"
+#include "platform/fs/HostFile.h"
 #include "platform/imaging/FreeImageLibrary.h"
+#include "platform/imaging/FreeImageTarget.h"
+#include "platform/imaging/PictureDecoder.h"
 
 #include <EGL/egl.h>
 #include <GLES/gl.h>
@@ -18,7 +21,10 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <unordered_map>
 #include <vector>
+
+#include <unistd.h>
 
 namespace tavra {
 
@@ -224,6 +230,214 @@ bool SizeAccepted(bool read, int width, int height, const char *what)
 
 } // namespace
 
+namespace {
+
+namespace imaging = platform::imaging;
+
+// An encoded picture file is read whole only below this (a BMP of the largest
+// sides, with room to spare); its header is looked at first.
+constexpr std::size_t kMaxFileBytes = 80u << 20;
+constexpr std::size_t kHeadBytes = 64u << 10;
+// A side no picture has: a header declaring one is taken as unreadable, as the
+// readers' own default limits take it.
+constexpr std::uint32_t kMaxReadableSide = 1000000;
+
+// The formats decoded by the platform's picture decoder rather than the image
+// library's own codecs, which have had no fixes for years and corrupted the heap
+// on a damaged JPEG. Icons stay with the library (their directory is checked
+// first); compressed textures never meet a decoder.
+bool DecodedByPlatform(Image::ImageType format)
+{
+    return format == Image::ImageType::JPEG || format == Image::ImageType::PNG || format == Image::ImageType::GIF ||
+           format == Image::ImageType::BMP;
+}
+
+imaging::PictureFormat PictureFormatOf(Image::ImageType format)
+{
+    switch (format) {
+    case Image::ImageType::JPEG: return imaging::PictureFormat::Jpeg;
+    case Image::ImageType::PNG: return imaging::PictureFormat::Png;
+    case Image::ImageType::GIF: return imaging::PictureFormat::Gif;
+    case Image::ImageType::BMP: return imaging::PictureFormat::Bmp;
+    default: return imaging::PictureFormat::Unknown;
+    }
+}
+
+// Whether the picture keeps its colours in a palette of its own (a GIF, a PNG of
+// colour type 3, a BMP of 8 bits or fewer): it is kept as 8 bits, as it was held.
+bool HeldInPalette(const unsigned char *data, std::size_t size, imaging::PictureFormat format)
+{
+    switch (format) {
+    case imaging::PictureFormat::Gif: return true;
+    case imaging::PictureFormat::Png: return size > 25 && data[25] == 3;
+    case imaging::PictureFormat::Bmp: return size > 29 && (unsigned(data[28]) | unsigned(data[29]) << 8) <= 8;
+    default: return false;
+    }
+}
+
+std::uint32_t Le32At(const unsigned char *p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+// A BMP of 32 bits whose header names no alpha keeps its fourth byte as alpha, as
+// the engine's pictures always have (the launcher draws icons with a transparent
+// frame that way). The decoder's checks have passed: the header and rows are there.
+void KeepBmpFourthByte(const unsigned char *data, std::size_t size, imaging::FreeImageTarget &target,
+                       std::uint32_t width, std::uint32_t height)
+{
+    if (size < 54 || data[28] != 32 || data[29] != 0)
+        return;
+    const std::uint32_t infoSize = Le32At(data + 14), compression = Le32At(data + 30);
+    if (compression != 0 && compression != 3)
+        return;
+    if (compression == 3) {
+        const std::size_t masksAt = 14 + 40;
+        if (size < masksAt + 12)
+            return;
+        const std::uint32_t colours = Le32At(data + masksAt) | Le32At(data + masksAt + 4) | Le32At(data + masksAt + 8);
+        if (colours & 0xFF000000u)
+            return;
+    }
+    if (infoSize >= 56 && size >= 14 + 56 && Le32At(data + 14 + 52) != 0)
+        return; // the reader took its alpha from the mask
+    const bool topDown = std::int32_t(Le32At(data + 22)) < 0;
+    const std::uint64_t pixelsAt = Le32At(data + 10), stride = std::uint64_t(width) * 4;
+    if (pixelsAt > size || (size - pixelsAt) / stride < height)
+        return;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const unsigned char *in = data + pixelsAt + stride * (topDown ? y : height - 1 - y);
+        std::uint8_t *out = target.Row(y);
+        for (std::uint32_t x = 0; x < width; ++x)
+            out[x * 4 + 3] = in[x * 4 + 3];
+    }
+}
+
+// The 24- or 32-bit bitmap as 8 bits with a palette of its colours, and their
+// alpha as its transparency table; the bitmap itself when it has more than 256.
+FIBITMAP *ToPalette(FIBITMAP *bitmap)
+{
+    const platform::imaging::FreeImageLibrary &library = ImageLibrary();
+    const unsigned bits = library.GetBPP(bitmap);
+    const int step = int(bits / 8);
+    const int width = int(library.GetWidth(bitmap)), height = int(library.GetHeight(bitmap));
+    std::vector<std::uint32_t> colours;
+    auto colourAt = [&](const BYTE *p) {
+        return std::uint32_t(p[FI_RGBA_BLUE]) | std::uint32_t(p[FI_RGBA_GREEN]) << 8 |
+               std::uint32_t(p[FI_RGBA_RED]) << 16 | std::uint32_t(bits == 32 ? p[FI_RGBA_ALPHA] : 0xFF) << 24;
+    };
+    BitmapPtr indexed(library.Allocate(width, height, 8, 0, 0, 0));
+    if (!indexed)
+        return bitmap;
+    std::unordered_map<std::uint32_t, BYTE> index;
+    index.reserve(256);
+    for (int y = 0; y < height; ++y) {
+        const BYTE *in = library.GetScanLine(bitmap, y);
+        BYTE *out = library.GetScanLine(indexed.get(), y);
+        for (int x = 0; x < width; ++x, in += step) {
+            const std::uint32_t colour = colourAt(in);
+            auto at = index.find(colour);
+            if (at == index.end()) {
+                if (colours.size() == 256)
+                    return bitmap;
+                at = index.emplace(colour, BYTE(colours.size())).first;
+                colours.push_back(colour);
+            }
+            out[x] = at->second;
+        }
+    }
+    RGBQUAD *palette = library.GetPalette(indexed.get());
+    BYTE alpha[256];
+    bool transparent = false;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        palette[i] = RGBQUAD{BYTE(colours[i]), BYTE(colours[i] >> 8), BYTE(colours[i] >> 16), 0};
+        alpha[i] = BYTE(colours[i] >> 24);
+        transparent = transparent || alpha[i] != 0xFF;
+    }
+    if (transparent)
+        library.SetTransparencyTable(indexed.get(), alpha, int(colours.size()));
+    library.Unload(bitmap);
+    return indexed.release();
+}
+
+enum class HeaderVerdict { Fits, TooLarge, Unreadable };
+
+// What the picture's header says of its sides, traced when it is refused; an
+// unreadable header is traced only when `whole` (the start of a file may just
+// be too short).
+HeaderVerdict JudgeHeader(Image::ImageType format, const unsigned char *data, std::size_t size, const char *what,
+                          bool whole)
+{
+    imaging::PictureHeader header;
+    if (imaging::PictureDecoder::ReadHeader(data, size, header) != imaging::DecodeStatus::Ok ||
+        header.format != PictureFormatOf(format) || header.width > kMaxReadableSide ||
+        header.height > kMaxReadableSide) {
+        if (whole)
+            Debug::Trace("Image: the header of %s cannot be read\n", what);
+        return HeaderVerdict::Unreadable;
+    }
+    std::uint32_t width = header.width, height = header.height;
+    if (format == Image::ImageType::GIF) {
+        // The first frame may be larger than the screen it is shown on.
+        FIMEMORY *memory = ImageLibrary().OpenMemory(const_cast<BYTE *>(data), DWORD(size));
+        int w = 0, h = 0;
+        if (memory && ReadDeclaredSize(FIF_GIF, memory, w, h) && w > 0 && h > 0) {
+            width = std::max(width, std::uint32_t(w));
+            height = std::max(height, std::uint32_t(h));
+        }
+        if (memory)
+            ImageLibrary().CloseMemory(memory);
+    }
+    const int largest = Image::MaxImageSide();
+    if (width > std::uint32_t(largest) || height > std::uint32_t(largest)) {
+        Debug::Trace("Image: %s declares %u x %u pixels, more than %d on a side\n", what, width, height, largest);
+        return HeaderVerdict::TooLarge;
+    }
+    return HeaderVerdict::Fits;
+}
+
+// A bitmap of the picture, or null: its header is read and its sides judged
+// before a pixel is decoded, and the decoder never reads past the bytes.
+FIBITMAP *DecodePicture(Image::ImageType format, const unsigned char *data, std::size_t size, const char *what)
+{
+    if (JudgeHeader(format, data, size, what, true) != HeaderVerdict::Fits)
+        return nullptr;
+    const int largest = Image::MaxImageSide();
+    imaging::PictureHeader header;
+    imaging::DecodeLimits limits;
+    limits.maxSide = std::uint32_t(largest);
+    limits.maxPixels = std::uint64_t(largest) * std::uint64_t(largest);
+    imaging::FreeImageTarget target;
+    try {
+        if (imaging::PictureDecoder::Decode(data, size, limits, target, header) != imaging::DecodeStatus::Ok)
+            return nullptr;
+        if (header.format == imaging::PictureFormat::Bmp)
+            KeepBmpFourthByte(data, size, target, header.width, header.height);
+        if (!target.DropOpaqueAlpha())
+            return nullptr;
+        FIBITMAP *bitmap = target.Release();
+        return HeldInPalette(data, size, header.format) ? ToPalette(bitmap) : bitmap;
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+// A file that can be read at all: a regular file, looked at without waiting on a
+// FIFO or a device.
+bool RegularFile(const std::string &hostPath)
+{
+    platform::fs::FileRefusal why = platform::fs::FileRefusal::None;
+    const int fd = platform::fs::OpenForReading(hostPath, std::numeric_limits<std::uint64_t>::max(), &why);
+    if (fd < 0) {
+        Debug::Trace("Image: %s is refused: %s\n", hostPath.c_str(), platform::fs::Describe(why));
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
 bool Image::LoadFile(const Bstrlib::BString &path)
 {
     const std::string hostPath = HostPath(path);
@@ -238,6 +452,29 @@ bool Image::LoadFile(const Bstrlib::BString &path)
 
 bool Image::LoadFile_Internal(ImageType format, const char *hostPath)
 {
+    if (!RegularFile(hostPath))
+        return false;
+    if (DecodedByPlatform(format)) {
+        std::string bytes;
+        // The header first: a picture too large is refused without reading it all.
+        if (platform::fs::ReadFileStart(hostPath, kHeadBytes, bytes) != platform::fs::FileRefusal::None)
+            return false;
+        if (JudgeHeader(format, reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), hostPath,
+                        false) == HeaderVerdict::TooLarge)
+            return false;
+        const platform::fs::FileRefusal refusal = platform::fs::ReadWholeFile(hostPath, kMaxFileBytes, bytes);
+        if (refusal != platform::fs::FileRefusal::None) {
+            Debug::Trace("Image: %s is refused: %s\n", hostPath, platform::fs::Describe(refusal));
+            return false;
+        }
+        FIBITMAP *bitmap = DecodePicture(format, reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(),
+                                          hostPath);
+        if (!bitmap)
+            return false;
+        ReplaceBitmap(bitmap);
+        m_canModify = true;
+        return true;
+    }
     // Compressed texture files are uploaded by their own loader, not decoded here.
     if (format == ImageType::CompressedTexture) {
         m_canModify = false;
@@ -270,6 +507,14 @@ bool Image::LoadMemory(unsigned char *data, unsigned long size)
     if (*format == ImageType::CompressedTexture) {
         m_canModify = false;
         return CompressedTexture::LoadMemory(data, size, m_texture) && m_texture;
+    }
+    if (DecodedByPlatform(*format)) {
+        FIBITMAP *bitmap = DecodePicture(*format, data, size, "an image in memory");
+        if (!bitmap)
+            return false;
+        ReplaceBitmap(bitmap);
+        m_canModify = true;
+        return true;
     }
     FIMEMORY *memory = ImageLibrary().OpenMemory(data, DWORD(size));
     if (!memory)

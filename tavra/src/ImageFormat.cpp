@@ -2,6 +2,7 @@
 
 #include "tavra/include/CompressedTexture.h"
 #include "tavra/include/Debug.h"
+#include "platform/fs/HostFile.h"
 #include "platform/imaging/FreeImageLibrary.h"
 #include "platform/text/Utf.h"
 
@@ -239,15 +240,12 @@ std::optional<ImageFormat> ImageFormatFromMemory(const unsigned char *data, std:
 
 std::optional<ImageFormat> ImageFormatFromFile(const std::string &hostPath)
 {
-    std::FILE *file = std::fopen(hostPath.c_str(), "rb");
-    if (!file)
+    // The leading bytes tell every supported format; a FIFO or a device is refused
+    // without waiting on it.
+    std::string head;
+    if (platform::fs::ReadFileStart(hostPath, 64, head) != platform::fs::FileRefusal::None || head.empty())
         return std::nullopt;
-    unsigned char head[sizeof kCompressedTextureMagic] = {};
-    const std::size_t read = std::fread(head, 1, sizeof head, file);
-    std::fclose(file);
-    if (read == sizeof head && std::memcmp(head, kCompressedTextureMagic, sizeof head) == 0)
-        return ImageFormat::CompressedTexture;
-    return FromFreeImageFormat(ImageLibrary().GetFileType(hostPath.c_str(), 0));
+    return ImageFormatFromMemory(reinterpret_cast<const unsigned char *>(head.data()), head.size());
 }
 
 bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, FIMEMORY *memory, int &width, int &height)

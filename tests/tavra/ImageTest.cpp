@@ -8,11 +8,19 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <future>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -291,6 +299,152 @@ TEST_F(ImageBadInput, CorruptDataOfAKnownFormatFailsAfterClearing)
         m_image = LoadedQuadrants(4, 2);
         EXPECT_FALSE(m_image->LoadFile(Bstrlib::BString(m_folder.EnginePath(name))));
         EXPECT_EQ(m_image->GetWidth(), 0);
+    }
+}
+
+std::uint32_t Crc32(const unsigned char *data, std::size_t size)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PutBe(unsigned char *at, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        at[i] = static_cast<unsigned char>(value >> (8 * (bytes - 1 - i)));
+}
+
+// A small picture whose header declares other sides: a JPEG's frame, a PNG's IHDR
+// (with its check sum made right again).
+std::vector<unsigned char> DeclaringSides(FREE_IMAGE_FORMAT format, std::uint32_t width, std::uint32_t height)
+{
+    std::vector<unsigned char> bytes = Encode(Quadrants(16, 16).get(), format);
+    if (format == FIF_PNG) {
+        PutBe(&bytes[16], width, 4);
+        PutBe(&bytes[20], height, 4);
+        PutBe(&bytes[29], Crc32(&bytes[12], 17), 4);
+        return bytes;
+    }
+    for (std::size_t at = 2; at + 9 < bytes.size();) {
+        const unsigned marker = bytes[at + 1];
+        if (marker >= 0xC0 && marker <= 0xC2) {
+            PutBe(&bytes[at + 5], height, 2);
+            PutBe(&bytes[at + 7], width, 2);
+            return bytes;
+        }
+        at += 2 + (std::size_t(bytes[at + 2]) << 8 | bytes[at + 3]);
+    }
+    ADD_FAILURE() << "no frame header";
+    return bytes;
+}
+
+// The most memory this process has held since the last reset, in MiB; -1 when
+// the system does not say.
+long PeakMiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6)) / 1024;
+    return -1;
+}
+
+bool ResetPeak() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"); }
+
+// A photo of 22,500 x 33,300 pixels (3 GB decoded) given as a contact picture or a
+// movie's image is refused from its header: no pixel is decoded, nothing large is
+// allocated, and the answer comes at once.
+TEST_F(ImageBadInput, AHugeSidedPictureIsRefusedFromItsHeader)
+{
+    for (FREE_IMAGE_FORMAT format : {FIF_JPEG, FIF_PNG}) {
+        SCOPED_TRACE(format);
+        const std::vector<unsigned char> huge = DeclaringSides(format, 22500, 33300);
+        const char16_t *name = format == FIF_JPEG ? u"huge.jpg" : u"huge.png";
+        WriteFile(m_folder.HostPath(format == FIF_JPEG ? "huge.jpg" : "huge.png"), huge);
+        const bool peakKnown = ResetPeak();
+        const long before = PeakMiB();
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<unsigned char> copy = huge;
+        EXPECT_FALSE(m_image->LoadMemory(copy.data(), copy.size()));
+        EXPECT_FALSE(m_image->LoadFile(Bstrlib::BString(m_folder.EnginePath(name))));
+        EXPECT_EQ(m_image->GetWidth(), 0);
+        // Far beyond a header's reading, far below a decode of 750 million pixels.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        if (peakKnown && before >= 0) {
+            EXPECT_LT(PeakMiB() - before, 64);
+        }
+    }
+}
+
+// A 32-bit BMP whose header names no alpha keeps its fourth byte as alpha (icons
+// drawn by the launcher carry their transparent frame so), stored either way up.
+TEST(ImageBitmapAlpha, A32BitBmpKeepsItsFourthByte)
+{
+    for (const bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown);
+        auto le = [](std::vector<unsigned char> &out, std::uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+        };
+        // 2 x 2, BI_RGB; the top row's left pixel clear, every other opaque.
+        std::vector<unsigned char> bmp{'B', 'M'};
+        le(bmp, 54 + 16, 4), le(bmp, 0, 4), le(bmp, 54, 4);
+        le(bmp, 40, 4), le(bmp, 2, 4), le(bmp, topDown ? std::uint32_t(-2) : 2u, 4), le(bmp, 1, 2), le(bmp, 32, 2);
+        for (int i = 0; i < 6; ++i)
+            le(bmp, 0, 4);
+        const std::uint32_t clear = 0x000000FFu, solid = 0xFF00FF00u; // blue without alpha, opaque green
+        const std::uint32_t top[2] = {clear, solid}, bottom[2] = {solid, solid};
+        for (const std::uint32_t *row : topDown ? std::vector<const std::uint32_t *>{top, bottom}
+                                                : std::vector<const std::uint32_t *>{bottom, top})
+            le(bmp, row[0], 4), le(bmp, row[1], 4);
+        Image image;
+        ASSERT_TRUE(image.LoadMemory(bmp.data(), bmp.size()));
+        EXPECT_EQ(image.GetDepth(), 32);
+        unsigned char *png = nullptr;
+        unsigned long size = 0;
+        ASSERT_TRUE(image.SaveMemory(&png, &size, ImageFormat::PNG));
+        FIMEMORY *memory = FreeImage_OpenMemory(png, DWORD(size));
+        Bitmap decoded(FreeImage_LoadFromMemory(FIF_PNG, memory, 0));
+        FreeImage_CloseMemory(memory);
+        std::free(png);
+        ASSERT_TRUE(decoded);
+        ASSERT_EQ(FreeImage_GetBPP(decoded.get()), 32u);
+        RGBQUAD topLeft{}, topRight{};
+        FreeImage_GetPixelColor(decoded.get(), 0, 1, &topLeft);
+        FreeImage_GetPixelColor(decoded.get(), 1, 1, &topRight);
+        EXPECT_EQ(topLeft.rgbReserved, 0);
+        EXPECT_EQ(topLeft.rgbBlue, 255);
+        EXPECT_EQ(topRight.rgbReserved, 255);
+        EXPECT_EQ(topRight.rgbGreen, 255);
+    }
+}
+
+// A FIFO where a picture is expected (named as one, or without an extension so
+// that its content is looked at) is refused at once, not waited on for a writer.
+TEST_F(ImageBadInput, AFifoGivenAsAPictureIsRefusedWithoutWaiting)
+{
+    for (const char *name : {"pipe.png", "pipe.jpg", "pipe"}) {
+        SCOPED_TRACE(name);
+        const std::string host = m_folder.HostPath(name);
+        ASSERT_EQ(::mkfifo(host.c_str(), 0600), 0);
+        const std::u16string engineName(name, name + std::strlen(name));
+        auto load = std::async(std::launch::async, [&] {
+            Image image;
+            return image.LoadFile(Bstrlib::BString(m_folder.EnginePath(engineName.c_str())));
+        });
+        if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "still waiting on the FIFO";
+            // A writer that comes and goes lets the waiting open end.
+            const int writer = ::open(host.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        EXPECT_FALSE(load.get());
     }
 }
 

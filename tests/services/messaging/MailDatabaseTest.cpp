@@ -110,6 +110,58 @@ TEST_F(MailDatabaseTest, SelectsTheReceiveFolderInStoreOrderWithoutEvents)
     EXPECT_EQ(db.GetUnreadMessageCount(), 3);
 }
 
+TEST_F(MailDatabaseTest, AFolderOfManySlicesIsListedWhollyInItsOrder)
+{
+    // Three slices and a bit of rows, every third from another sender, times
+    // running backwards through the folder and repeating in pairs.
+    const int count = int(MailQueryResult::kLoadSlice) * 3 + 7;
+    {
+        std::ofstream seed(root.Path() + "/messages.txt", std::ios::binary | std::ios::trunc);
+        seed << "store\tSMS\t-\n";
+        for (int i = 0; i < count; ++i) {
+            const int minutes = (count - i) / 2;
+            char when[32];
+            std::snprintf(when, sizeof when, "2026-03-%02d %02d:%02d", 1 + minutes / 1440, minutes / 60 % 24, minutes % 60);
+            const char *from = i % 3 == 2 ? "+2222" : "+1111";
+            seed << "message\tSMS\tinbox\tIPM.SMStext\t" << from << "\t" << from << "\tm" << i << "\t" << when
+                 << "\t1\t+15550000\tplain:m" << i << "\n";
+        }
+    }
+    MailDatabase db(u"SMS", log);
+    struct Case {
+        const char *name;
+        bool onlyOneSender;
+        bool sorted;
+    };
+    for (const Case &c : {Case{"everything in store order", false, false}, Case{"one sender, newest first", true, true}}) {
+        SCOPED_TRACE(c.name);
+        MailWhereCondition from;
+        from.SetCondition(u"Sender", Equals, Bstrlib::BString(u"+1111"));
+        MailSortBy sort;
+        sort.SORTBY(u"DeliveryTime", Descending);
+        auto result = db.SelectMail(c.onlyOneSender ? &from : nullptr, c.sorted ? &sort : nullptr);
+        EXPECT_LT(result->GetCount(), count) << "the rows past the first slice are read later";
+        std::vector<std::string> expected;
+        for (int i = 0; i < count; ++i)
+            if (!c.onlyOneSender || i % 3 != 2)
+                expected.push_back("m" + std::to_string(i));
+        ASSERT_TRUE(RunUntil([&] { return result->GetCount() == int(expected.size()); }));
+        ui.Get().ProcessAll();
+        std::vector<std::string> subjects = Subjects(*result);
+        if (c.sorted) {
+            std::uint64_t previous = ~std::uint64_t(0);
+            for (int i = 0; i < result->GetCount(); ++i) {
+                const std::uint64_t time = result->GetMessage(i)->GetDeliveryFileTime();
+                EXPECT_LE(time, previous) << "at " << i;
+                previous = time;
+            }
+            std::sort(subjects.begin(), subjects.end());
+            std::sort(expected.begin(), expected.end());
+        }
+        EXPECT_EQ(subjects, expected);
+    }
+}
+
 TEST_F(MailDatabaseTest, ANewMessageIsPlacedAtItsSortedPlaceWhenTheTimerFires)
 {
     Sms(u"+1111", u"first", At(1, 9, 0));

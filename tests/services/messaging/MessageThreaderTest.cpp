@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/registry/Registry.h"
@@ -57,6 +62,26 @@ protected:
     {
         return boost::intrusive_ptr<MessageThreader>(new MessageThreader(u"thread", address, log));
     }
+    // A store (loaded in one transaction when first opened) of `count` SMS from
+    // +1111, two a minute so times repeat, among one in a thousand from +2222.
+    void SeedLargeConversation(int count)
+    {
+        std::ofstream seed(root.Path() + "/messages.txt", std::ios::binary | std::ios::trunc);
+        seed << "store\tSMS\t-\n";
+        auto line = [&](const char *from, int i) {
+            const int minutes = i / 2;
+            char when[32];
+            std::snprintf(when, sizeof when, "2026-%02d-%02d %02d:%02d", 1 + minutes / (28 * 1440),
+                          1 + minutes / 1440 % 28, minutes / 60 % 24, minutes % 60);
+            seed << "message\tSMS\tinbox\tIPM.SMStext\t" << from << "\t" << from << "\tm" << i << "\t" << when
+                 << "\t1\t+15550000\tplain:m" << i << "\n";
+        };
+        for (int i = 0; i < count; ++i) {
+            line("+1111", i);
+            if (i % 1000 == 0)
+                line("+2222", i);
+        }
+    }
 };
 
 TEST_F(MessageThreaderTest, HoldsTheConversationNewestFirstOnceThePlacementsRan)
@@ -93,23 +118,7 @@ TEST_F(MessageThreaderTest, ALargeConversationArrivesAsOneChangeInOrder)
 {
     // 100,000 messages from one number (two a minute, so times repeat) among a few of another.
     constexpr int kMessages = 100000;
-    {
-        std::ofstream seed(root.Path() + "/messages.txt", std::ios::binary | std::ios::trunc);
-        seed << "store\tSMS\t-\n";
-        auto line = [&](const char *from, int i) {
-            const int minutes = i / 2;
-            char when[32];
-            std::snprintf(when, sizeof when, "2026-%02d-%02d %02d:%02d", 1 + minutes / (28 * 1440),
-                          1 + minutes / 1440 % 28, minutes / 60 % 24, minutes % 60);
-            seed << "message\tSMS\tinbox\tIPM.SMStext\t" << from << "\t" << from << "\tm" << i << "\t" << when
-                 << "\t1\t+15550000\tplain:m" << i << "\n";
-        };
-        for (int i = 0; i < kMessages; ++i) {
-            line("+1111", i);
-            if (i % 1000 == 0)
-                line("+2222", i);
-        }
-    }
+    SeedLargeConversation(kMessages);
     auto thread = Thread(u"+1111");
     ThreadRecorder recorder(*thread);
     const auto opened = std::chrono::steady_clock::now();
@@ -136,6 +145,64 @@ TEST_F(MessageThreaderTest, ALargeConversationArrivesAsOneChangeInOrder)
     }
     EXPECT_EQ(disorder, 0) << "newest first throughout";
     EXPECT_EQ(heldWhenAnswered, 0);
+}
+
+TEST_F(MessageThreaderTest, TheUiThreadAnswersKeysWhileALargeConversationOpens)
+{
+    constexpr int kMessages = 100000;
+    SeedLargeConversation(kMessages);
+    {
+        // The store is made before the clock starts: what is measured is the opening.
+        std::string error;
+        ASSERT_TRUE(platform::pim::MessageSession::Logon(error)) << error;
+    }
+    // A person pressing a key every 20 ms while the page opens the conversation:
+    // each press is posted to the UI thread, the next once it was handled.
+    using Clock = std::chrono::steady_clock;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stop = false;
+    bool answered = true;
+    Clock::time_point posted{};
+    Clock::duration slowest{};
+    int pressesWhileLoading = 0;
+    boost::intrusive_ptr<MessageThreader> thread;
+    std::thread person([&] {
+        std::unique_lock lock(mutex);
+        while (!stop) {
+            if (!changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return stop; }) && answered) {
+                answered = false;
+                posted = Clock::now();
+                ui.Get().Post(ui.Get().NewDispatchId(), [&] {
+                    std::lock_guard handled(mutex);
+                    slowest = std::max(slowest, Clock::now() - posted);
+                    pressesWhileLoading += !thread || thread->GetCount() < kMessages;
+                    answered = true;
+                });
+                changed.notify_all();
+            }
+        }
+    });
+    // The first press is out before the page opens the conversation.
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return !answered; });
+    }
+    thread = Thread(u"+1111");
+    const bool loaded = ui.RunUntil([&] { return thread->GetCount() == kMessages; }, std::chrono::seconds(120));
+    {
+        std::lock_guard lock(mutex);
+        stop = true;
+    }
+    changed.notify_all();
+    person.join();
+    ui.Get().ProcessAll();
+    ASSERT_TRUE(loaded);
+    EXPECT_GT(pressesWhileLoading, 1);
+    // Far above a slice's cost on a loaded machine, far below the seconds a whole
+    // folder read on the UI thread took.
+    EXPECT_LT(slowest, std::chrono::seconds(1))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count() << " ms";
 }
 
 TEST_F(MessageThreaderTest, FollowsDeletionsAndDeletesAWholeThread)
