@@ -6,7 +6,6 @@
 #include "platform/process/Scheduler.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -24,8 +23,7 @@ constexpr uint32_t kChanges = IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_CREA
 SchedulerWatch::SchedulerWatch()
 {
     m_watchFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    m_stopFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (m_watchFd < 0 || m_stopFd < 0)
+    if (m_watchFd < 0 || !m_stopWake.Valid())
         return;
     std::string state;
     try {
@@ -38,30 +36,26 @@ SchedulerWatch::SchedulerWatch()
         inotify_add_watch(m_watchFd, state.c_str(), kChanges) < 0)
         return;
     m_running = true;
-    m_thread = std::thread([this] { Loop(); });
+    m_thread = std::jthread([this](std::stop_token stop) { Loop(stop); });
+    m_stopWake.Follow(m_thread.get_stop_token());
 }
 
 SchedulerWatch::~SchedulerWatch()
 {
     if (m_thread.joinable()) {
-        const uint64_t one = 1;
-        if (write(m_stopFd, &one, sizeof one) < 0) {
-            // The counter cannot be full.
-        }
+        m_thread.request_stop();
         m_thread.join();
     }
     if (m_watchFd >= 0)
         close(m_watchFd);
-    if (m_stopFd >= 0)
-        close(m_stopFd);
 }
 
-void SchedulerWatch::Loop()
+void SchedulerWatch::Loop(std::stop_token stop)
 {
     // A due run that could not be taken off the list (it cannot be written) is tried
     // again a second later, not at once.
     bool failed = false;
-    for (;;) {
+    while (!stop.stop_requested()) {
         int wait = -1;
         std::u16string power;
         // Asleep, nothing runs; waking, the wake-up itself starts what is due.
@@ -85,7 +79,7 @@ void SchedulerWatch::Loop()
         // A pass counts once it has looked at the power state and the schedule, so
         // that whoever waits for it knows what it saw came after.
         ++m_passes;
-        pollfd fds[2] = {{m_watchFd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
+        pollfd fds[2] = {{m_watchFd, POLLIN, 0}, {m_stopWake.Fd(), POLLIN, 0}};
         if (poll(fds, 2, wait) < 0 && errno != EINTR)
             return;
         if (fds[1].revents & POLLIN)

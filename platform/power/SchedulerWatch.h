@@ -6,7 +6,10 @@
 // "resuming" it starts nothing: a sleeping device runs what was due when it wakes, and
 // the wake-up starts it (`trelin-device power resume`).
 #include <atomic>
+#include <stop_token>
 #include <thread>
+
+#include "platform/process/StopWake.h"
 
 namespace platform::power {
 
@@ -25,14 +28,14 @@ public:
     int Passes() const { return m_passes.load(); }
 
 private:
-    void Loop();
+    void Loop(std::stop_token stop);
 
     int m_watchFd = -1;
-    int m_stopFd = -1;
+    process::StopWake m_stopWake;
     bool m_running = false;
     std::atomic<int> m_started{0};
     std::atomic<int> m_passes{0};
-    std::thread m_thread;
+    std::jthread m_thread;
 };
 
 } // namespace platform::power

@@ -13,12 +13,13 @@ DelayedCalls::~DelayedCalls()
 {
     {
         std::lock_guard lock(m_mutex);
-        m_quit = true;
         m_calls.clear();
     }
-    m_changed.notify_all();
-    if (m_thread.joinable())
+    // The stop wakes the thread's wait; joined here, before the dispatch id goes.
+    if (m_thread.joinable()) {
+        m_thread.request_stop();
         m_thread.join();
+    }
     if (CThreadDispatcher::Find() == m_dispatcher)
         m_dispatcher->CancelAll(m_dispatchId);
 }
@@ -29,7 +30,7 @@ void DelayedCalls::After(std::chrono::milliseconds delay, std::function<void()> 
         std::lock_guard lock(m_mutex);
         m_calls.emplace(std::chrono::steady_clock::now() + delay, std::move(call));
         if (!m_thread.joinable())
-            m_thread = std::thread([this] { Run(); });
+            m_thread = std::jthread([this](std::stop_token stop) { Run(stop); });
     }
     m_changed.notify_all();
 }
@@ -49,17 +50,18 @@ std::size_t DelayedCalls::Waiting()
     return m_calls.size();
 }
 
-void DelayedCalls::Run()
+void DelayedCalls::Run(std::stop_token stop)
 {
     std::unique_lock lock(m_mutex);
-    while (!m_quit) {
+    while (!stop.stop_requested()) {
         if (m_calls.empty()) {
-            m_changed.wait(lock);
+            m_changed.wait(lock, stop, [this] { return !m_calls.empty(); });
             continue;
         }
         const auto due = m_calls.begin()->first;
         if (std::chrono::steady_clock::now() < due) {
-            m_changed.wait_until(lock, due);
+            // Woken early by a sooner call (the map changed) or by the stop.
+            m_changed.wait_until(lock, stop, due, [this, due] { return m_calls.empty() || m_calls.begin()->first != due; });
             continue;
         }
         std::function<void()> call = std::move(m_calls.begin()->second);

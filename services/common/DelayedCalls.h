@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 class CThreadDispatcher;
@@ -27,15 +28,14 @@ public:
     std::size_t Waiting();
 
 private:
-    void Run();
+    void Run(std::stop_token stop);
 
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable_any m_changed;
     std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> m_calls;
-    bool m_quit = false;
     CThreadDispatcher *m_dispatcher = nullptr;
     std::uint32_t m_dispatchId = 0;
-    std::thread m_thread;
+    std::jthread m_thread;
 };
 
 } // namespace Trelin::Services

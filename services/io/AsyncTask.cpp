@@ -37,6 +37,17 @@ AsyncTask::~AsyncTask()
             thread->thread.join();
         delete thread;
     }
+    JoinFinished();
+}
+
+void AsyncTask::JoinFinished()
+{
+    if (!m_finished)
+        return;
+    if (m_finished->thread.joinable())
+        m_finished->thread.join();
+    delete m_finished;
+    m_finished = nullptr;
 }
 
 void AsyncTask::SetPriority(TaskPriority::Value priority)
@@ -51,6 +62,7 @@ bool AsyncTask::Start()
     CThreadDispatcher *dispatcher = CThreadDispatcher::Current();
     if (m_hTaskThread.load())
         return false;
+    JoinFinished();
     if (m_dispatchId == 0)
         m_dispatchId = dispatcher->NewDispatchId();
     auto *thread = new TaskThread;
@@ -88,10 +100,10 @@ void AsyncTask::OnTaskDone(int result)
 {
     if (TaskThread *thread = m_hTaskThread.exchange(nullptr)) {
         // The run has posted its last word and only returns now: waiting for that
-        // would hold the UI thread for as long as the scheduler keeps it waiting.
-        if (thread->thread.joinable())
-            thread->thread.detach();
-        delete thread;
+        // here would hold the UI thread for as long as the scheduler keeps it
+        // waiting, so it is joined later (by then it has returned).
+        JoinFinished();
+        m_finished = thread;
         // Only the run holds the task: its owner let go, and nobody is told.
         if (GetRefCount() > 1)
             OnComplete.invoke(CreateScriptObject(), result);
@@ -100,6 +112,7 @@ void AsyncTask::OnTaskDone(int result)
 
 void AsyncTask::Cancel()
 {
+    JoinFinished();
     if (TaskThread *thread = m_hTaskThread.exchange(nullptr)) {
         if (thread->thread.joinable())
             thread->thread.join();

@@ -3,7 +3,9 @@
 // reports its result on the UI thread through OnComplete. Each run holds a
 // reference on the task, so a task whose owner lets go during a run lives until
 // the run's completion has been handled (and is then deleted without its event).
-// Cancel waits for the work to return; no OnComplete follows it.
+// Cancel waits for the work to return; no OnComplete follows it. A finished run's
+// thread has only its return left when its completion is handled: it is joined by
+// the next Start, Cancel or the task's end rather than there, on the UI thread.
 //
 // The completion is posted to the UI dispatcher under the task's own dispatch id,
 // which its destructor cancels.
@@ -53,10 +55,13 @@ private:
     struct TaskThread;
 
     static void ThreadProc(AsyncTask *task, TaskPriority::Value priority);
+    // UI thread: joins the thread of the last finished run, if any.
+    void JoinFinished();
     // UI thread: the run's completion.
     void OnTaskDone(int result);
 
     std::atomic<TaskThread *> m_hTaskThread{nullptr};
+    TaskThread *m_finished = nullptr; // UI thread only
     std::atomic<TaskPriority::Value> m_priority{TaskPriority::Normal};
     std::uint32_t m_dispatchId = 0;
 };

@@ -27,18 +27,15 @@ IconLoader &IconLoader::Instance()
 
 IconLoader::IconLoader(std::chrono::milliseconds wake) : m_wake(wake), m_dispatchId(NewDispatchId())
 {
-    m_worker = std::thread([this] { Run(); });
+    m_worker = std::jthread([this](std::stop_token stop) { Run(stop); });
 }
 
 IconLoader::~IconLoader()
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_stop = true;
-    }
-    m_work.notify_all();
-    if (m_worker.joinable())
+    if (m_worker.joinable()) {
+        m_worker.request_stop();
         m_worker.join();
+    }
     if (CThreadDispatcher *dispatcher = CThreadDispatcher::Find())
         dispatcher->CancelAll(m_dispatchId);
 }
@@ -73,13 +70,11 @@ std::size_t IconLoader::WaitForIdlePasses(std::size_t seen, std::chrono::millise
     return m_idlePasses;
 }
 
-void IconLoader::Run()
+void IconLoader::Run(std::stop_token stop)
 {
     platform::process::SetCurrentThreadPriority(Trelin::IO::TaskPriority::AboveNormal);
     std::unique_lock lock(m_lock);
-    for (;;) {
-        if (m_stop)
-            break;
+    while (!stop.stop_requested()) {
         if (!m_requests.empty()) {
             IconRequest request = std::move(m_requests.front());
             m_requests.pop_front();
@@ -93,9 +88,10 @@ void IconLoader::Run()
             std::lock_guard cacheLock(m_cacheLock);
             cached = !m_cache.empty();
         }
-        auto ready = [this] { return m_stop || !m_requests.empty(); };
+        // The waits also end on the stop request (the token wakes them).
+        auto ready = [this] { return !m_requests.empty(); };
         if (cached) {
-            if (!m_work.wait_for(lock, m_wake, ready)) {
+            if (!m_work.wait_for(lock, stop, m_wake, ready) && !stop.stop_requested()) {
                 lock.unlock();
                 DropIdle();
                 lock.lock();
@@ -103,7 +99,7 @@ void IconLoader::Run()
                 m_idlePassed.notify_all();
             }
         } else {
-            m_work.wait(lock, ready);
+            m_work.wait(lock, stop, ready);
         }
     }
     lock.unlock();

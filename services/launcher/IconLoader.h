@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <stop_token>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -60,7 +61,7 @@ private:
         ImagePtr image;
     };
 
-    void Run();
+    void Run(std::stop_token stop);
     void Serve(IconRequest request);
     void DropIdle();
     void EvictOldest();
@@ -72,9 +73,8 @@ private:
     const std::uint32_t m_dispatchId;
 
     mutable std::mutex m_lock;
-    std::condition_variable m_work;
+    std::condition_variable_any m_work;
     std::deque<IconRequest> m_requests;
-    bool m_stop = false;
     std::size_t m_idlePasses = 0;
     mutable std::condition_variable m_idlePassed;
 
@@ -83,7 +83,7 @@ private:
     std::unique_ptr<platform::gdi::BitmapSection> m_mask;
     std::unique_ptr<platform::gdi::BitmapSection> m_colour;
     mutable std::mutex m_cacheLock; // only so that tests can look at the cache
-    std::thread m_worker;
+    std::jthread m_worker;
 };
 
 } // namespace Qxv::Services::Launcher

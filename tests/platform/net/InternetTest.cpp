@@ -214,8 +214,10 @@ TEST_F(InternetTest, HeaderQueriesAnswerTheFirstFieldOfTheirName)
     }
     net::InternetCloseHandle(request);
     net::InternetCloseHandle(rawConnection);
-    raw.ClosePeer();
+    // The server thread reads until the client has gone ("Connection: close"); the
+    // peer's socket is closed only after it, not under its read.
     peer.join();
+    raw.ClosePeer();
 }
 
 TEST_F(InternetTest, AClosedRequestReportsNothingMore)

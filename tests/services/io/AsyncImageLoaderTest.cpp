@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -191,6 +194,61 @@ TEST_F(AsyncImageLoaderTest, TheThreadRunsAtThePriorityOfTheTask)
     EXPECT_EQ(task->seen, TaskPriority::BelowNormal);
     task->OnComplete.Disconnect(&completions, &Completions::OnComplete);
     tavra::Debug::OnTrace.Disconnect(&testsupport::CollectTrace);
+}
+
+// Set as a run's thread ends: thread-local objects are destroyed on its way out.
+std::atomic<bool> g_runThreadEnded{false};
+std::mutex g_lookMutex;
+std::condition_variable g_looked;
+bool g_hasLooked = false;
+
+struct ThreadEndMark {
+    void Touch() {}
+    ~ThreadEndMark()
+    {
+        // The thread lingers on its way out until the test has looked or a short
+        // while has passed: a task that waits for its thread waits that while out,
+        // one that lets it go is seen ending first.
+        std::unique_lock lock(g_lookMutex);
+        g_looked.wait_for(lock, std::chrono::milliseconds(200), [] { return g_hasLooked; });
+        g_runThreadEnded = true;
+    }
+};
+
+class EndProbe : public AsyncTask {
+public:
+    ~EndProbe() override { ++g_destroyed; }
+    lodrin::SwigScriptObject CreateScriptObject() override { return {nullptr, this, 0}; }
+
+protected:
+    int Run() override
+    {
+        thread_local ThreadEndMark mark;
+        mark.Touch();
+        return 3;
+    }
+};
+
+TEST_F(AsyncImageLoaderTest, AFinishedRunsThreadHasEndedWhenItsTaskHas)
+{
+    g_runThreadEnded = false;
+    g_hasLooked = false;
+    Completions completions;
+    {
+        boost::intrusive_ptr<EndProbe> task(new EndProbe);
+        task->OnComplete.Connect(&completions, &Completions::OnComplete);
+        ASSERT_TRUE(task->Start());
+        ASSERT_TRUE(ui.RunUntil([&] { return !completions.results.empty(); }));
+        task->OnComplete.Disconnect(&completions, &Completions::OnComplete);
+    }
+    EXPECT_EQ(completions.results, std::vector<int>{3});
+    EXPECT_EQ(g_destroyed, 1);
+    EXPECT_TRUE(g_runThreadEnded);
+    {
+        std::lock_guard lock(g_lookMutex);
+        g_hasLooked = true;
+    }
+    g_looked.notify_all();
 }
 
 TEST_F(AsyncImageLoaderTest, ResizedCopiesAreWrittenInTheChosenFormat)

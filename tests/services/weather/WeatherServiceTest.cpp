@@ -73,6 +73,9 @@ protected:
 
     ~WeatherServiceTest() override
     {
+        // A reply still being made (a delayed one) uses the fixture's maps: the
+        // server's threads end before they do.
+        server.Stop();
         service.reset();
         HTTP::WinInetHTTPClient::Instance()->CancelAllRequests();
         AccuWeatherDownloadThread::Instance().ClearRequests();

@@ -1,0 +1,36 @@
+#include "platform/process/StopWake.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+namespace platform::process {
+
+StopWake::StopWake() : m_fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+StopWake::~StopWake()
+{
+    // The callback goes first: a stop requested now must not write to a closed fd.
+    m_callback.reset();
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+void StopWake::Follow(std::stop_token stop)
+{
+    m_callback.reset();
+    m_callback.emplace(std::move(stop), std::function<void()>([this] { Wake(); }));
+}
+
+void StopWake::Wake() noexcept
+{
+    if (m_fd < 0)
+        return;
+    const std::uint64_t one = 1;
+    if (write(m_fd, &one, sizeof one) < 0) {
+        // The counter cannot be full: it is written once per stop.
+    }
+}
+
+} // namespace platform::process
