@@ -1,11 +1,14 @@
 // The bundled calls page as a user sees it: a call made on the phone shows at
 // once, whichever way it went; a caller who is not a contact is offered a call
-// back, which calls; the filter chosen on the page is still chosen after Back.
+// back, which calls; the filter chosen on the page is still chosen after Back;
+// a row answers a tap as soon as the list looks still after a key moved it.
 #include "tests/shell/process/ShellProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -80,6 +83,25 @@ protected:
         while (std::chrono::steady_clock::now() < deadline)
             if (Pixels(shell.Shot(), area) == target)
                 return true;
+        return false;
+    }
+
+    // Waits until the area looks like `target` to the eye: no pixel off by more
+    // than anti-aliasing gives a list a fraction of a pixel from its place.
+    bool LooksLike(const Area &area, const std::vector<int> &target)
+    {
+        const auto near = [](int a, int b) {
+            for (int shift = 0; shift <= 16; shift += 8)
+                if (std::abs((a >> shift & 0xff) - (b >> shift & 0xff)) > 48)
+                    return false;
+            return true;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::vector<int> now = Pixels(shell.Shot(), area);
+            if (std::equal(now.begin(), now.end(), target.begin(), target.end(), near))
+                return true;
+        }
         return false;
     }
 
@@ -179,6 +201,49 @@ TEST_F(CallsPageProcessTest, BackFindsTheListWhereItWas)
     ASSERT_TRUE(Logs("Navigate in complete: Trelin://calls.page?filter=outgoing", from));
     EXPECT_TRUE(Logs("calls: history outgoing 11", from));
     EXPECT_TRUE(Shows(list, outgoingDown)) << "Back finds the outgoing calls where they were";
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+}
+
+// A row answers a tap as soon as the list looks still after a key moved it, by
+// a page as well as by a row: the list's spring creeps on unseen for a while.
+TEST_F(CallsPageProcessTest, ARowAnswersATapOnceTheListLooksStill)
+{
+    const Area list{24, 80, 432, 412};
+    struct Case {
+        const char *forth, *back;
+        int row;            // the row tapped, counted from the top of the list moved
+        const char *opened; // whose contact that row opens
+    } const cases[] = {
+        // A page is six rows: Page Down puts the seventh call at the top, Łukasz's the ninth.
+        {"Next", "Prior", 2, "Łukasz Wiśniewski"},
+        {"Down", "Up", 1, "Björn Åkesson"},
+    };
+    ASSERT_EQ(Tap(24 + 51, 36), 0); // All again: no change, the list stays at its top
+    const std::vector<int> top = Settled(list);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.forth);
+        // Where the key puts the list, once it has come to rest; then back to the top.
+        ASSERT_EQ(shell.RunScreen({"key", c.forth}), 0);
+        const std::vector<int> moved = Settled(list);
+        ASSERT_NE(moved, top) << c.forth << " moves the list";
+        ASSERT_EQ(shell.RunScreen({"key", c.back}), 0);
+        ASSERT_TRUE(Shows(list, top));
+
+        // The key again, and a tap as soon as the list looks to be at that place.
+        ASSERT_EQ(shell.RunScreen({"key", c.forth}), 0);
+        ASSERT_TRUE(LooksLike(list, moved));
+        std::size_t from = shell.LogSize();
+        ASSERT_EQ(Tap(100, kFirstRowY + c.row * 64), 0);
+        ASSERT_TRUE(Logs(std::string("calls: open ") + c.opened, from));
+        ASSERT_TRUE(Logs("Navigate in complete: Trelin://contact.page?id=", from));
+        EXPECT_EQ(shell.Log().find("not tapped", from), std::string::npos) << shell.Log().substr(from);
+        from = shell.LogSize();
+        ASSERT_EQ(shell.RunScreen({"click", std::to_string(kLeftSoftkeyX), std::to_string(kSoftkeyY)}), 0);
+        ASSERT_TRUE(Logs("Navigate in complete: Trelin://calls.page?filter=all", from));
+        ASSERT_TRUE(Shows(list, moved)) << "Back finds the list where it was";
+        ASSERT_EQ(shell.RunScreen({"key", c.back}), 0);
+        ASSERT_TRUE(Shows(list, top));
+    }
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 

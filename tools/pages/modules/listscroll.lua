@@ -69,6 +69,26 @@ function M.Attach(list, layout, leaving)
         note(math.min(row * height, last))
     end
 
+    -- The layout's springs creep the last pixel for a second or two after the
+    -- list has visibly arrived, and count as scrolling all the while. A list
+    -- within a pixel of where a key's glide or a spring back past an end lands
+    -- is still to the eye: it lands there at once and the touch is a tap.
+    local function arrived()
+        if not layout:IsScrolling() then return true end
+        local height, _, _, last = geometry()
+        local offset = layout:GetScrollOffset().y
+        local ends = {0, last}
+        if row and height > 0 then ends[3] = math.min(row * height, last) end
+        for _, target in ipairs(ends) do
+            if math.abs(offset - target) < 1 then
+                list:ClearMomentum()
+                layout:SetScrollOffset(Vector3F(0, target, 0))
+                return true
+            end
+        end
+        return false
+    end
+
     local function page()
         local height, _, _, _, view = geometry()
         return height > 0 and math.max(1, math.floor(view / height)) or 1
@@ -77,7 +97,7 @@ function M.Attach(list, layout, leaving)
     local function press()
         pressed, dragging = true, false
         -- A touch that stops a moving list is no tap on what lies under it.
-        scroller.dragged = layout:IsScrolling()
+        scroller.dragged = not arrived()
         startY, lastY, row = Mouse.y, Mouse.y, nil
         samples = {{clock:GetTime(), Mouse.y}}
         layout:DisableMomentum()
