@@ -204,6 +204,26 @@ TEST_F(CallsPageProcessTest, BackFindsTheListWhereItWas)
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
+// A row scrolled up out of the list's view is hidden under the filter strip but
+// still there: a tap on a filter button above the list is the button's alone.
+TEST_F(CallsPageProcessTest, ATapAboveTheListIsNeverTheHiddenRowsUnderIt)
+{
+    const Area list{24, 80, 432, 412};
+    ASSERT_EQ(Tap(24 + 51, 36), 0); // All again: no change, the list stays at its top
+    const std::vector<int> top = Settled(list);
+    // Two rows down: the second row lies hidden from y 16 to 80, under the buttons.
+    ASSERT_EQ(shell.RunScreen({"key", "Down"}), 0);
+    ASSERT_EQ(shell.RunScreen({"key", "Down"}), 0);
+    ASSERT_NE(Settled(list), top);
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(Tap(24 + 330 + 51, 36), 0); // Outgoing
+    ASSERT_TRUE(Logs("calls: history outgoing 11", from));
+    ASSERT_TRUE(Logs("not tapped: outside the list", from));
+    const std::string after = shell.Log().substr(from);
+    EXPECT_EQ(after.find("calls: open"), std::string::npos) << after;
+    EXPECT_EQ(after.find("Trelin://contact.page"), std::string::npos) << after;
+}
+
 // A row answers a tap as soon as the list looks still after a key moved it, by
 // a page as well as by a row: the list's spring creeps on unseen for a while.
 TEST_F(CallsPageProcessTest, ARowAnswersATapOnceTheListLooksStill)

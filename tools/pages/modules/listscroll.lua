@@ -89,6 +89,22 @@ function M.Attach(list, layout, leaving)
         return false
     end
 
+    -- The list's top and bottom on the page: a movie places a node at (x, -y)
+    -- from its parent's corner. Nil when the list's place cannot be read.
+    local function span()
+        local ok, top = pcall(function()
+            local top, node = 0, list
+            while node do
+                local at = node.Position
+                if at then top = top - at.y end
+                node = node._parent
+            end
+            return top
+        end)
+        if not ok or type(top) ~= "number" then return nil end
+        return top, top + list:GetViewport().y
+    end
+
     local function page()
         local height, _, _, _, view = geometry()
         return height > 0 and math.max(1, math.floor(view / height)) or 1
@@ -156,8 +172,12 @@ function M.Attach(list, layout, leaving)
         step((turn.direction == WheelDirection_Clockwise and -1 or 1) * NOTCH * notches)
     end
 
-    -- Any touch may start the way off the page: note where the list stands.
+    -- Any touch may start the way off the page: note where the list stands. A
+    -- row scrolled out of the list's view is hidden but still under the finger:
+    -- a touch above or below the list is on what shows there, not on the row.
     local function touched()
+        local top, bottom = span()
+        scroller.outside = top ~= nil and (Mouse.y < top or Mouse.y >= bottom)
         local offset = layout:GetScrollOffset().y
         note(math.max(0, math.min(select(4, geometry()), offset)))
     end
@@ -185,6 +205,8 @@ function M.Attach(list, layout, leaving)
         node.onRelease:connect(function()
             if self.dragged then
                 trace("scroll: " .. node.InstanceName .. " not tapped: the finger dragged")
+            elseif self.outside then
+                trace("scroll: " .. node.InstanceName .. " not tapped: outside the list")
             else
                 action()
             end
