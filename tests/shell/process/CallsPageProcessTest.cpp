@@ -27,21 +27,13 @@ protected:
     {
         ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
         shell.PrepareDevice();
-        ASSERT_TRUE(shell.Start());
-        ASSERT_TRUE(shell.WaitForLog("home: page script ran")) << shell.Log();
-        ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", 0));
+        ASSERT_TRUE(shell.StartAtHome());
         const std::size_t from = shell.LogSize();
         ASSERT_EQ(Tap(353, 374), 0); // the Calls tile
-        ASSERT_TRUE(Logs("Navigate in complete: Trelin://calls.page?filter=all", from));
-        ASSERT_TRUE(Logs("calls: history all 30, latest +351912345678 (contact)", from));
+        ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://calls.page?filter=all", from));
+        ASSERT_TRUE(shell.Logs("calls: history all 30, latest +351912345678 (contact)", from));
     }
 
-    ::testing::AssertionResult Logs(const std::string &text, std::size_t from)
-    {
-        if (shell.WaitForLog(text, std::chrono::seconds(30), from))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << shell.Log().substr(from);
-    }
     int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
 
     ShellProcess shell;
@@ -62,8 +54,8 @@ TEST_F(CallsPageProcessTest, ACallShowsAtOnceWhicheverWayItWent)
         SCOPED_TRACE(c.direction);
         const std::size_t from = shell.LogSize();
         ASSERT_EQ(shell.RunDevice({"call", c.direction, c.number, "", "42"}), 0);
-        EXPECT_TRUE(Logs(std::string("calls: history all 30, latest ") + c.number + ",", from));
-        EXPECT_TRUE(Logs(c.row, from));
+        EXPECT_TRUE(shell.Logs(std::string("calls: history all 30, latest ") + c.number + ",", from));
+        EXPECT_TRUE(shell.Logs(c.row, from));
     }
 }
 
@@ -71,13 +63,13 @@ TEST_F(CallsPageProcessTest, ACallerWhoIsNotAContactIsOfferedACallBack)
 {
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.RunDevice({"call", "missed", "+31 6 5550 0199"}), 0);
-    ASSERT_TRUE(Logs("calls: row missed +31 6 5550 0199 | Not in contacts | ", from));
+    ASSERT_TRUE(shell.Logs("calls: row missed +31 6 5550 0199 | Not in contacts | ", from));
     from = shell.LogSize();
     ASSERT_EQ(Tap(kCallBackX, kFirstRowY), 0);
-    EXPECT_TRUE(Logs("calls: call back +31 6 5550 0199", from));
+    EXPECT_TRUE(shell.Logs("calls: call back +31 6 5550 0199", from));
     // The call joined the history, and shows at once.
-    EXPECT_TRUE(Logs("calls: history all 30, latest +31 6 5550 0199,", from));
-    EXPECT_TRUE(Logs("calls: row outgoing +31 6 5550 0199", from));
+    EXPECT_TRUE(shell.Logs("calls: history all 30, latest +31 6 5550 0199,", from));
+    EXPECT_TRUE(shell.Logs("calls: row outgoing +31 6 5550 0199", from));
     ASSERT_EQ(shell.RunDevice({"calls"}), 0);
     std::ifstream output(shell.Base() + "/tools.log");
     const std::string printed((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
@@ -88,16 +80,16 @@ TEST_F(CallsPageProcessTest, TheChosenFilterIsStillChosenAfterBack)
 {
     std::size_t from = shell.LogSize();
     ASSERT_EQ(Tap(24 + 220 + 51, 36), 0); // Incoming
-    ASSERT_TRUE(Logs("calls: filter incoming", from));
-    ASSERT_TRUE(Logs("calls: history incoming ", from));
+    ASSERT_TRUE(shell.Logs("calls: filter incoming", from));
+    ASSERT_TRUE(shell.Logs("calls: history incoming ", from));
     from = shell.LogSize();
     ASSERT_EQ(Tap(100, kFirstRowY), 0); // Ana's latest answered call
-    ASSERT_TRUE(Logs("calls: open Ana Moreira", from));
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://contact.page?id=", from));
+    ASSERT_TRUE(shell.Logs("calls: open Ana Moreira", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://contact.page?id=", from));
     from = shell.LogSize();
     ASSERT_EQ(shell.RunScreen({"click", std::to_string(kLeftSoftkeyX), std::to_string(kSoftkeyY)}), 0);
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://calls.page?filter=incoming", from));
-    EXPECT_TRUE(Logs("calls: history incoming ", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://calls.page?filter=incoming", from));
+    EXPECT_TRUE(shell.Logs("calls: history incoming ", from));
 }
 
 } // namespace

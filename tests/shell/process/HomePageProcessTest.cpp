@@ -45,21 +45,13 @@ protected:
     {
         ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
         shell.PrepareDevice();
-        ASSERT_TRUE(shell.Start());
-        ASSERT_TRUE(shell.WaitForLog("home: page script ran")) << shell.Log();
-        ASSERT_TRUE(Shown("Trelin://home.page", 0));
+        ASSERT_TRUE(shell.StartAtHome());
     }
 
-    ::testing::AssertionResult Logs(const std::string &text, std::size_t from)
-    {
-        if (shell.WaitForLog(text, std::chrono::seconds(30), from))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << shell.Log().substr(from);
-    }
     // Taps reach a page once navigation has brought it in completely.
     ::testing::AssertionResult Shown(const std::string &url, std::size_t from)
     {
-        return Logs("Navigate in complete: " + url, from);
+        return shell.Logs("Navigate in complete: " + url, from);
     }
     // Waits until the area's pixels differ from `before`.
     bool Changes(const Area &area, const std::vector<int> &before)
@@ -99,7 +91,7 @@ TEST_F(HomePageProcessTest, WhatTrelinDeviceChangesShowsOnHome)
         ASSERT_FALSE(before.Empty());
         const std::size_t from = shell.LogSize();
         ASSERT_EQ(shell.RunDevice(c.command), 0);
-        EXPECT_TRUE(Logs(c.traced, from));
+        EXPECT_TRUE(shell.Logs(c.traced, from));
         EXPECT_TRUE(Changes(c.area, Pixels(before, c.area))) << "the home page draws the change";
     }
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
@@ -122,7 +114,7 @@ TEST_F(HomePageProcessTest, EveryPageIsReachedFromHomeByTaps)
         SCOPED_TRACE(visit.what);
         std::size_t from = shell.LogSize();
         ASSERT_EQ(Tap(visit.tile.x + visit.tile.width / 2, visit.tile.y + visit.tile.height / 2), 0);
-        EXPECT_TRUE(Logs(std::string("home: ") + visit.what, from));
+        EXPECT_TRUE(shell.Logs(std::string("home: ") + visit.what, from));
         ASSERT_TRUE(Shown(visit.url, from));
         from = shell.LogSize();
         ASSERT_EQ(Softkey(visit.back), 0);
@@ -135,7 +127,7 @@ TEST_F(HomePageProcessTest, EveryPageIsReachedFromHomeByTaps)
     ASSERT_TRUE(Shown("Trelin://favourites.page", from));
     from = shell.LogSize();
     ASSERT_EQ(Tap(16 + 70, 56 + 130), 0);
-    EXPECT_TRUE(Logs("favourites: open Ana Moreira", from));
+    EXPECT_TRUE(shell.Logs("favourites: open Ana Moreira", from));
     ASSERT_TRUE(Shown("Trelin://contact.page?id=", from));
     from = shell.LogSize();
     ASSERT_EQ(Softkey(kLeftSoftkeyX), 0);
@@ -147,10 +139,10 @@ TEST_F(HomePageProcessTest, EveryPageIsReachedFromHomeByTaps)
     ASSERT_TRUE(Shown("Trelin://home.page", from));
     from = shell.LogSize();
     ASSERT_EQ(Softkey(kRightSoftkeyX), 0);
-    EXPECT_TRUE(Logs("dialog: asks Leave Trelin?", from));
+    EXPECT_TRUE(shell.Logs("dialog: asks Leave Trelin?", from));
     ASSERT_EQ(Softkey(kRightSoftkeyX), 0);
-    EXPECT_TRUE(Logs("dialog: cancel", from));
-    EXPECT_TRUE(Logs("home: dialog answered 1", from));
+    EXPECT_TRUE(shell.Logs("dialog: cancel", from));
+    EXPECT_TRUE(shell.Logs("home: dialog answered 1", from));
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
@@ -192,7 +184,7 @@ TEST_F(HomePageProcessTest, TheLongestDateReadsWholeBetweenTheButtons)
         ASSERT_EQ(Softkey(kLeftSoftkeyX), 0);
         ASSERT_TRUE(Shown("Trelin://calls.page?filter=all", from));
         ASSERT_EQ(Softkey(kRightSoftkeyX), 0);
-        ASSERT_TRUE(Logs(std::string(", ") + c.date, from));
+        ASSERT_TRUE(shell.Logs(std::string(", ") + c.date, from));
         ASSERT_TRUE(Shown("Trelin://home.page", from));
         // The new date is drawn once the time's line shows it too.
         std::pair<int, int> ink{-1, -1};
@@ -220,10 +212,10 @@ TEST_F(HomePageProcessTest, LeavingWithoutAPhoneHomeScreenKeepsHomeWorking)
     // to the front, and home must go on taking taps.
     std::size_t from = shell.LogSize();
     ASSERT_EQ(Softkey(kRightSoftkeyX), 0);
-    ASSERT_TRUE(Logs("dialog: asks Leave Trelin?", from));
+    ASSERT_TRUE(shell.Logs("dialog: asks Leave Trelin?", from));
     ASSERT_EQ(Softkey(kLeftSoftkeyX), 0);
-    ASSERT_TRUE(Logs("dialog: ok", from));
-    ASSERT_TRUE(Logs("home: dialog answered 0", from));
+    ASSERT_TRUE(shell.Logs("dialog: ok", from));
+    ASSERT_TRUE(shell.Logs("home: dialog answered 0", from));
     from = shell.LogSize();
     ASSERT_EQ(Tap(353, 374), 0);
     EXPECT_TRUE(Shown("Trelin://calls.page?filter=all", from));
@@ -234,14 +226,14 @@ TEST_F(HomePageProcessTest, TheCallsSoftkeyAndTileOpenTheSameList)
     std::size_t from = shell.LogSize();
     ASSERT_EQ(Softkey(kLeftSoftkeyX), 0);
     ASSERT_TRUE(Shown("Trelin://calls.page?filter=all", from));
-    ASSERT_TRUE(Logs("calls: history all 30", from));
+    ASSERT_TRUE(shell.Logs("calls: history all 30", from));
     from = shell.LogSize();
     ASSERT_EQ(Softkey(kRightSoftkeyX), 0);
     ASSERT_TRUE(Shown("Trelin://home.page", from));
     from = shell.LogSize();
     ASSERT_EQ(Tap(353, 374), 0);
     ASSERT_TRUE(Shown("Trelin://calls.page?filter=all", from));
-    EXPECT_TRUE(Logs("calls: history all 30", from));
+    EXPECT_TRUE(shell.Logs("calls: history all 30", from));
 }
 
 } // namespace
