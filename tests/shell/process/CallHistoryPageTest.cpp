@@ -2,7 +2,7 @@
 // made from outside with trelin-device reach the calls page's history and list
 // and the favourites' tiles, also while they show; from the home page, a favourite's tile opens the
 // contact's page, whose Call button calls the contact's number.
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 
 using shelltest::Near;
 using shelltest::Rgb;
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
 
 // Desktop pixels: the page area starts 52 pixels down.
 constexpr int kTop = 52;
@@ -40,7 +40,7 @@ protected:
 
     int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_F(CallHistoryPageTest, AMissedCallFromANewContactReachesTheCallsPageAndTheFavourites)

@@ -1,7 +1,7 @@
 // The bundled calls page as a user sees it: a call made on the phone shows at
 // once, whichever way it went; a caller who is not a contact is offered a call
 // back, which calls; the filter chosen on the page is still chosen after Back.
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
 
 constexpr int kTop = 52;
 constexpr int kLeftSoftkeyX = 60;
@@ -36,7 +36,7 @@ protected:
 
     int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_F(CallsPageProcessTest, ACallShowsAtOnceWhicheverWayItWent)

@@ -1,7 +1,7 @@
 // The bundled home page as a user sees it: what trelin-device changes on the
 // phone (battery, signal, unread messages, missed calls) changes what the home
 // page draws, and every bundled page is reached from home by taps alone.
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace {
 
 using shelltest::Picture;
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
 
 // Desktop pixels: the page area starts 52 pixels down; the softkey strip is the
 // bottom 52 pixels, its left label over the left half and its right label over
@@ -68,7 +68,7 @@ protected:
     int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
     int Softkey(int x) { return shell.RunScreen({"click", std::to_string(x), std::to_string(kSoftkeyY)}); }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_F(HomePageProcessTest, WhatTrelinDeviceChangesShowsOnHome)

@@ -1,7 +1,7 @@
 // The bundled lists scroll as a user drives them through the X server: a drag
 // moves the calls list and the favourites grid, a pull past the start springs
 // back, the wheel and the keys move them.
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace {
 
 using shelltest::Picture;
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
 
 constexpr int kTop = 52;
 
@@ -89,7 +89,7 @@ protected:
     std::string X(const Area &area) const { return std::to_string(area.x + area.width / 2); }
     std::string Y(int pageY) const { return std::to_string(pageY + kTop); }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_P(ListPageScrollTest, DragsTheWheelAndKeysMoveTheList)

@@ -2,7 +2,7 @@
 // another page, and Back shows the list where it was; the same page opened
 // afresh starts at its top. Shown on the favourites grid, a page that knows
 // nothing of it: the shared list helper does it for every list.
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 namespace listplacetest {
 
 using shelltest::Picture;
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
 
 constexpr int kTop = 52;
 constexpr int kSoftkeyY = 614;
@@ -79,7 +79,7 @@ protected:
     }
     int Click(int x, int pageY) { return shell.RunScreen({"click", std::to_string(x), std::to_string(pageY + kTop)}); }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_F(ListPlaceProcessTest, BackFindsTheFavouritesWhereTheyWereAndAFreshVisitAtTheTop)

@@ -3,7 +3,7 @@
 // conversation marks it read for every count; a message composed and sent from
 // the page lands in sent items and in the conversation, and the page returns;
 // long texts are read whole; Back finds the inbox where the person left it.
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace messagingpagestest {
 
 using shelltest::Picture;
 using shelltest::Rgb;
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
 
 constexpr int kTop = 52;
 constexpr int kSoftkeyY = 614;
@@ -161,7 +161,7 @@ protected:
         return std::string((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
     }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_F(MessagingPagesProcessTest, AnArrivingSmsJoinsItsConversationAndTheUnreadCount)

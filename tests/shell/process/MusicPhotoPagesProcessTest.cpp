@@ -4,7 +4,7 @@
 // page's player pausing it; a picture added to the pictures folder is indexed when
 // the Photos page opens and heads the album with its thumbnail; the music engine
 // ends with the shell that started it, however the shell ends.
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ namespace {
 
 using shelltest::Near;
 using shelltest::Rgb;
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
 
 constexpr int kTop = 52;
 // Page pixels of the parts (tools/make-content draws them): the centre of each.
@@ -86,7 +86,7 @@ bool LabelEndsInLetters(const shelltest::Picture &picture, int x, int y, int wid
 }
 
 // The music engines the shell started, by the starts it logged in its runtime folder.
-std::vector<int> EnginesStarted(const ShellProcess &shell)
+std::vector<int> EnginesStarted(const shelltest::ShellProcess &shell)
 {
     std::vector<int> pids;
     std::ifstream file(shell.Base() + "/run/process-starts.log");
@@ -190,7 +190,7 @@ protected:
         ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", 0, kLogTimeout));
     }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_F(MusicPhotoPagesProcessTest, ASongPlaysSkipsShufflesAndPausesFromHome)

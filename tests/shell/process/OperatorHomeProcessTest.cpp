@@ -4,7 +4,7 @@
 // the SIM, a tap on a favourite person starts the contact-card program, and the
 // web favourites list shows its rows and scrolls under a drag. Without the radio
 // and ticker libraries the page says what it lacks.
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace {
 using shelltest::Near;
 using shelltest::Picture;
 using shelltest::Rgb;
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
 
 constexpr int kTop = 52;
 // Page pixels of the page's parts (tools/make-content draws them).
@@ -114,7 +114,7 @@ protected:
     // What trelin-device wrote.
     std::string ToolLog() const { return Read("tools.log"); }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_F(OperatorHomeProcessTest, TickerLogoPeopleAndBookmarksWithTheOperatorsLibraries)

@@ -3,7 +3,7 @@
 // thumbnails, a category opened by a tap, the next thumbnails, the photo uploads'
 // state, and the downloads library failing; without the operator's libraries the
 // page says the services are not available.
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 
 using shelltest::Near;
 using shelltest::Rgb;
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
 
 constexpr int kTop = 52;
 // Page pixels of the page's parts (tools/make-content draws them).
@@ -40,7 +40,7 @@ protected:
         return shell.Logs("Navigate in complete: Trelin://operator.page", from);
     }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_F(OperatorServicesProcessTest, CategoriesThumbnailsAndUploadsFromTheOperatorsLibraries)

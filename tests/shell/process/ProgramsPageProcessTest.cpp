@@ -4,7 +4,7 @@
 // drag moves a tile and the order is still there after the shell starts again;
 // a tile of the pages strip switches the shell to that page, every time, and the
 // strip moves under its own drag; the tab shown is lit; a fixed tile is marked.
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace {
 
 using shelltest::Near;
 using shelltest::Rgb;
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
 
 constexpr int kTop = 52;
 // Page pixels of the page's parts (tools/make-content draws them).
@@ -105,7 +105,7 @@ protected:
         return text.str();
     }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_F(ProgramsPageProcessTest, TilesShowIconsStartProgramsAndKeepTheirOrder)

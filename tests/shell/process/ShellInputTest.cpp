@@ -4,7 +4,7 @@
 // reach their handlers, and a page's softkeys go with it. Judged by the shell's log
 // (the fixture's scripts trace what they get) and the strip's pixels.
 #include "tests/shell/process/FixtureContent.h"
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 using shelltest::Near;
 using shelltest::Rgb;
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
 
 namespace {
 
@@ -89,7 +89,7 @@ protected:
         return true;
     }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_F(ShellInputTest, ATapAfterOneJumpLandsWhereItIsMade)

@@ -197,15 +197,6 @@ bool ShellProcess::Start(const std::vector<std::string> &arguments)
     return m_shell > 0;
 }
 
-::testing::AssertionResult ShellProcess::StartAtHome(const std::vector<std::string> &arguments)
-{
-    if (!Start(arguments))
-        return ::testing::AssertionFailure() << "the shell could not be started";
-    if (auto ran = Logs("home: page script ran"); !ran)
-        return ran;
-    return Logs("Navigate in complete: Trelin://home.page");
-}
-
 int ShellProcess::RunInstance(const std::vector<std::string> &arguments, std::chrono::seconds timeout)
 {
     return RunProgram(TRELIN_PROGRAM, arguments, {}, timeout);
@@ -282,14 +273,6 @@ bool ShellProcess::WaitForLog(const std::string &text, std::chrono::seconds time
             return Log().find(text, after) != std::string::npos;
         std::this_thread::sleep_for(kPoll);
     }
-}
-
-::testing::AssertionResult ShellProcess::Logs(const std::string &text, std::size_t from,
-                                              std::chrono::seconds timeout)
-{
-    if (WaitForLog(text, timeout, from))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << Log().substr(from);
 }
 
 Picture ShellProcess::Shot()

@@ -4,7 +4,6 @@
 // error (where its log goes) is kept in a file that tests read.
 #include "tests/support/PrivateXServer.h"
 
-#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -53,9 +52,6 @@ public:
 
     // Starts the first instance; false when it could not be spawned.
     bool Start(const std::vector<std::string> &arguments = {});
-    // Starts the first instance and waits until the home page's script has run and
-    // navigation has brought the page in completely, so taps reach it.
-    ::testing::AssertionResult StartAtHome(const std::vector<std::string> &arguments = {});
     // Runs another instance (or trelin-screen, trelin-device) to its end; its exit
     // status, or -1 when it did not end within the timeout (it is then killed).
     int RunInstance(const std::vector<std::string> &arguments, std::chrono::seconds timeout = std::chrono::seconds(30));
@@ -72,9 +68,6 @@ public:
     // false when the time ran out or the shell ended first without it.
     bool WaitForLog(const std::string &text, std::chrono::seconds timeout = std::chrono::seconds(30),
                     std::size_t after = 0);
-    // WaitForLog for a test's assertion: on failure it shows the log from `from`.
-    ::testing::AssertionResult Logs(const std::string &text, std::size_t from = 0,
-                                    std::chrono::seconds timeout = std::chrono::seconds(30));
     std::size_t LogSize() const;
     std::string Log() const;
     std::size_t CountInLog(const std::string &text) const;

@@ -2,7 +2,7 @@
 // page's Weather entry to a country by its letter, a city by typing, and its
 // forecast from the forecast server; with the server gone, choosing the city again
 // ends in the failure after the bounded retries while its forecast stays shown.
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 #include "tests/support/ForecastServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace {
 
 using shelltest::Near;
 using shelltest::Rgb;
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
 
 constexpr int kTop = 52;
 // Page pixels of the page's parts (tools/make-content draws them).
@@ -46,7 +46,7 @@ protected:
         return false;
     }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_F(WeatherPageProcessTest, AForecastIsFoundByTypingAndStaysWhenTheServerIsGone)
