@@ -24,8 +24,6 @@ namespace {
 
 BString g_lastTestCommandLine;
 
-
-
 po::options_description Options(Application *application, bool withHelp = false)
 {
     auto log = [application](const std::u16string &text) {
@@ -72,9 +70,9 @@ po::options_description Options(Application *application, bool withHelp = false)
                      const std::size_t equals = setting.find(L'=');
                      if (equals == std::wstring::npos)
                          continue;
-                     application->GetStore()->SetStringValue(Services::Store::kMemoryProvider,
-                                                             BString(platform::text::FromWide(setting.substr(0, equals))),
-                                                             BString(platform::text::FromWide(setting.substr(equals + 1))));
+                     application->GetStore()->SetStringValue(
+                         Services::Store::kMemoryProvider, BString(platform::text::FromWide(setting.substr(0, equals))),
+                         BString(platform::text::FromWide(setting.substr(equals + 1))));
                  }
              }),
          "Set application settings, settingName=settingValue settingName2=settingValue2")

@@ -227,7 +227,6 @@ TEST_F(HostFileTest, AReplacementIsMadeAndRenamedOnlyInARealFolderOfTheRoot)
         << "plain.txt and new.bin, no temporary file left";
 }
 
-
 // The same below any folder (the runtime folder's state files): a target that is
 // a link stays as it was, a link on the way makes nothing, and a committed
 // replacement leaves no temporary file.

@@ -98,7 +98,6 @@ TEST(CaseMappingTest, EveryUnitAsTheCLibraryWhicheverBlockIsFilledFirst)
     EXPECT_EQ(wrong.load(), 0);
 }
 
-
 // Caseless equality folds as Unicode's simple case folding does: the long s and the
 // Kelvin sign, which upper-casing or lower-casing alone each get wrong one of,
 // match their ASCII letters; the Turkic i's do not match plain i; digits and
@@ -114,10 +113,10 @@ TEST(CaseMappingTest, EqualNoCaseFoldsAsSimpleCaseFolding)
         {u"Program.EXE", u"program.exe", true},
         {u"abc", u"abd", false},
         {u"abc", u"ab", false},
-        {u"\u017F", u"s", true},  // long s
+        {u"\u017F", u"s", true}, // long s
         {u"\u017F", u"S", true},
         {u"mi\u017Fs", u"MISS", true},
-        {u"\u212A", u"k", true},  // Kelvin sign
+        {u"\u212A", u"k", true}, // Kelvin sign
         {u"\u212A", u"K", true},
         {u"\u212Aelvin", u"kELVIN", true},
         {u"\u00C5", u"\u212B", true}, // A with ring and the Angstrom sign
@@ -129,7 +128,7 @@ TEST(CaseMappingTest, EqualNoCaseFoldsAsSimpleCaseFolding)
         {u"\u0131", u"I", false},
         {u"\u0130", u"\u0130", true},
         {u"1", u"1", true},
-        {u"@", u"`", false},          // differ by 0x20 as A and a do
+        {u"@", u"`", false}, // differ by 0x20 as A and a do
         {u"[", u"{", false},
         {u"\\windows\\", u"\\WINDOWS\\", true},
         {u"\\", u"/", false},
