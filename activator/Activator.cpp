@@ -27,16 +27,6 @@ bool IsBlank(char16_t c)
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
-bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (platform::text::ToUpper(a[i]) != platform::text::ToUpper(b[i]))
-            return false;
-    return true;
-}
-
 } // namespace
 
 int Activator::ScheduleOptions(std::u16string_view line)
@@ -110,7 +100,7 @@ int Activator::Run(std::u16string_view commandLine)
     for (int i = 0; i < scheduleOptions; ++i)
         ScheduleNextMidnightRun();
     if (scheduleOptions == 0) {
-        if (EqualsIgnoringCase(powerState, platform::power::kPowerStateResuming))
+        if (platform::text::EqualNoCase(powerState, platform::power::kPowerStateResuming))
             CloseMainProgramOnResume();
         ScheduleNextMidnightRun();
     }

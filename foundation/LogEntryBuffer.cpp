@@ -1,5 +1,7 @@
 #include "foundation/LogEntryBuffer.h"
 
+#include "platform/text/Utf.h"
+
 #include <algorithm>
 #include <string>
 
@@ -32,17 +34,7 @@ Bstrlib::BString LogEntryBuffer::Text() const
     const std::size_t length = Length();
     if (length == 0)
         return Bstrlib::BString();
-    std::u16string text;
-    text.reserve(length);
-    for (const wchar_t *p = pbase(); p != pptr(); ++p) {
-        const auto value = static_cast<char32_t>(*p);
-        if (value > 0xFFFF && value <= 0x10FFFF) {
-            text.push_back(static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10)));
-            text.push_back(static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF)));
-        } else {
-            text.push_back(static_cast<char16_t>(value));
-        }
-    }
+    const std::u16string text = platform::text::FromWide(std::wstring_view(pbase(), length));
     return Bstrlib::BString(std::u16string_view(text));
 }
 

@@ -24,38 +24,6 @@ namespace {
 
 BString g_lastTestCommandLine;
 
-std::wstring Wide(std::u16string_view text)
-{
-    std::wstring wide;
-    wide.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i];
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-            wide.push_back(wchar_t(0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00)));
-            ++i;
-        } else {
-            wide.push_back(wchar_t(unit));
-        }
-    }
-    return wide;
-}
-
-BString Narrow(const std::wstring &wide)
-{
-    std::u16string text;
-    text.reserve(wide.size());
-    for (wchar_t c : wide) {
-        const auto code = static_cast<std::uint32_t>(c);
-        if (code >= 0x10000) {
-            text.push_back(char16_t(0xD800 + ((code - 0x10000) >> 10)));
-            text.push_back(char16_t(0xDC00 + ((code - 0x10000) & 0x3FF)));
-        } else {
-            text.push_back(char16_t(code));
-        }
-    }
-    return BString(text);
-}
-
 po::options_description Options(Application *application, bool withHelp = false)
 {
     auto log = [application](const std::u16string &text) {
@@ -77,12 +45,12 @@ po::options_description Options(Application *application, bool withHelp = false)
     options.add_options()
         ("switchtopage", po::wvalue<std::wstring>()->notifier([application](const std::wstring &page) {
              if (application && application->GetNavigation())
-                 application->GetNavigation()->Navigate(lodrin::URL(Narrow(page)));
+                 application->GetNavigation()->Navigate(lodrin::URL(BString(platform::text::FromWide(page))));
          }), "Navigate to the specified page")
         ("uimode", po::wvalue<std::wstring>()->notifier([application](const std::wstring &mode) {
              if (!application)
                  return;
-             const BString text = Narrow(mode);
+             const BString text = BString(platform::text::FromWide(mode));
              if (text.caselessEqual(BString(u"noframeworkui")))
                  application->SetUIMode(Application::NoFrameworkUI);
              else if (text.caselessEqual(BString(u"fullscreen")))
@@ -92,7 +60,7 @@ po::options_description Options(Application *application, bool withHelp = false)
          }), "Switch UI modes. Valid values are 'Normal', 'NoFrameworkUI', and 'Fullscreen'")
         ("setrootpath", po::wvalue<std::wstring>()->notifier([application](const std::wstring &path) {
              if (application)
-                 application->SetRootFolder(Narrow(path));
+                 application->SetRootFolder(BString(platform::text::FromWide(path)));
          }), "Sets the root path where we will search for packages and page files")
         ("setting", po::wvalue<std::vector<std::wstring>>()->multitoken()->zero_tokens()->composing()->notifier(
              [application](const std::vector<std::wstring> &settings) {
@@ -102,9 +70,9 @@ po::options_description Options(Application *application, bool withHelp = false)
                      const std::size_t equals = setting.find(L'=');
                      if (equals == std::wstring::npos)
                          continue;
-                     application->GetStore()->SetStringValue(Services::Store::kMemoryProvider,
-                                                             Narrow(setting.substr(0, equals)),
-                                                             Narrow(setting.substr(equals + 1)));
+                     application->GetStore()->SetStringValue(
+                         Services::Store::kMemoryProvider, BString(platform::text::FromWide(setting.substr(0, equals))),
+                         BString(platform::text::FromWide(setting.substr(equals + 1))));
                  }
              }),
          "Set application settings, settingName=settingValue settingName2=settingValue2")
@@ -113,18 +81,18 @@ po::options_description Options(Application *application, bool withHelp = false)
         ("disabletrace", "Disables tracing.")
         ("settracefile", po::wvalue<std::wstring>()->notifier(guarded([application](const std::wstring &path) {
              if (application)
-                 application->SetTraceFile(Narrow(path));
+                 application->SetTraceFile(BString(platform::text::FromWide(path)));
          })), "Sets the path of a file in which trace messages will be logged if enabled.")
         ("settracesocket", po::wvalue<std::wstring>()->notifier(guarded([application](const std::wstring &target) {
              if (application)
-                 application->SetTraceSocket(Narrow(target));
+                 application->SetTraceSocket(BString(platform::text::FromWide(target)));
          })), "Sets the ip address and port to connect to to send trace messages.")
         ("back", "Navigates back on in the history stack.")
         ("close", "Closes Trelin.")
         ("home", "Navigates Trelin to its Home.")
         ("pushontohistory", po::wvalue<std::wstring>()->notifier([application](const std::wstring &page) {
              if (application && application->GetNavigation())
-                 application->GetNavigation()->PushOntoHistory(lodrin::URL(Narrow(page)));
+                 application->GetNavigation()->PushOntoHistory(lodrin::URL(BString(platform::text::FromWide(page))));
          }), "Adds history entry to the history stack")
         ("hide", po::wvalue<std::wstring>(), "Hides a trelin page")
         ("show", po::wvalue<std::wstring>(), "Shows a trelin page");
@@ -139,13 +107,13 @@ std::vector<std::wstring> SplitArguments(const BString &commandLine)
     std::vector<std::wstring> arguments;
     for (const std::u16string &argument :
          platform::process::SplitCommandLine(std::u16string_view(commandLine, size_t(commandLine.length()))))
-        arguments.push_back(Wide(argument));
+        arguments.push_back(platform::text::ToWide(argument));
     return arguments;
 }
 
 std::u16string Quoted(const std::wstring &text)
 {
-    return u"'" + std::u16string(Narrow(text).view()) + u"'";
+    return u"'" + platform::text::FromWide(text) + u"'";
 }
 
 // Nobody but the registry's owner may write it (or the folder it lives in), so a
@@ -211,7 +179,7 @@ CommandLine::Review CommandLine::Check(const BString &commandLine, const PageChe
         if (!values.count(option))
             continue;
         const std::wstring &text = values[option].as<std::wstring>();
-        const lodrin::URL url(Narrow(text));
+        const lodrin::URL url(BString(platform::text::FromWide(text)));
         if (pageExists && !Navigation::IsShellCommand(url) && !pageExists(url)) {
             review.refusal = u"--" + platform::text::FromUtf8(option) + u": there is no page " + Quoted(text);
             return review;
@@ -219,7 +187,7 @@ CommandLine::Review CommandLine::Check(const BString &commandLine, const PageChe
     }
     if (values.count("uimode")) {
         const std::wstring &mode = values["uimode"].as<std::wstring>();
-        const BString text = Narrow(mode);
+        const BString text = BString(platform::text::FromWide(mode));
         if (!text.caselessEqual(BString(u"normal")) && !text.caselessEqual(BString(u"noframeworkui")) &&
             !text.caselessEqual(BString(u"fullscreen")))
             review.warnings.push_back(u"--uimode " + Quoted(mode) +

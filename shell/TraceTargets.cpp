@@ -1,5 +1,7 @@
 #include "shell/TraceTargets.h"
 
+#include "platform/text/CaseMapping.h"
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -10,11 +12,6 @@ namespace Trelin {
 using Bstrlib::BString;
 
 namespace {
-
-bool CaselessEqual(std::u16string_view a, std::u16string_view b)
-{
-    return BString(a).caselessEqual(BString(b));
-}
 
 // Unsigned decimal of at most `digits` digits; false for anything else.
 bool ParseNumber(std::u16string_view text, unsigned limit, unsigned &value)
@@ -57,7 +54,7 @@ BString TraceTargets::TraceFilePath(const BString &path)
         }
         start = end + 1;
     }
-    if (parts.size() < 2 || !CaselessEqual(parts[0], kLogFolder + 1))
+    if (parts.size() < 2 || !platform::text::EqualNoCase(parts[0], kLogFolder + 1))
         throw std::runtime_error("Application::SetTraceFile the trace file must lie inside \\QxvLog");
     std::u16string result;
     for (const std::u16string &part : parts)
@@ -78,7 +75,7 @@ platform::fs::File TraceTargets::OpenTraceFile(const BString &path)
 
 bool TraceTargets::IsLoopback(std::u16string_view address)
 {
-    if (CaselessEqual(address, u"localhost"))
+    if (platform::text::EqualNoCase(address, u"localhost"))
         return true;
     unsigned octets[4];
     std::size_t start = 0;

@@ -27,22 +27,12 @@ void Trace(const char16_t *text)
     platform::debug::Write(text);
 }
 
-bool SameIgnoringCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (platform::text::ToUpper(a[i]) != platform::text::ToUpper(b[i]))
-            return false;
-    return true;
-}
-
 bool PhoneProgramInFront(window::HWND foreground)
 {
     if (!foreground)
         return false;
     const auto owner = process::ProcessHandle::Open(window::GetWindowProcessId(foreground));
-    return owner && SameIgnoringCase(owner->ProgramPath(), kPhoneProgram);
+    return owner && platform::text::EqualNoCase(owner->ProgramPath(), kPhoneProgram);
 }
 
 using DesktopInitialize = int (*)();

@@ -1,5 +1,6 @@
 #include "platform/clock/DeviceClock.h"
 
+#include "platform/fs/ReplacementFile.h"
 #include "platform/fs/RuntimeFolder.h"
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@ namespace platform::clock {
 namespace {
 
 constexpr std::int64_t kLimit = 1000LL * 366 * 24 * 3600;
+constexpr std::string_view kOffsetFile = "state/clock-offset";
 
 // The file is read again only when it changed (a replaced file has a new inode), so
 // reading the time costs one stat.
@@ -51,7 +53,7 @@ bool CurrentPath(Cache &cache)
     std::string environment = FolderChoice();
     if (cache.path.empty() || cache.generation != generation || cache.environment != environment) {
         try {
-            cache.path = platform::fs::RuntimePath("state/clock-offset");
+            cache.path = platform::fs::RuntimePath(kOffsetFile);
         } catch (...) {
             cache.path.clear();
             return false;
@@ -124,27 +126,19 @@ bool SetDeviceClockOffset(std::int64_t seconds)
 {
     if (seconds > kLimit || seconds < -kLimit)
         return false;
-    std::string path;
+    std::string path, folder;
     try {
-        path = platform::fs::RuntimePath("state/clock-offset");
+        path = platform::fs::RuntimePath(kOffsetFile); // makes its folder
+        folder = platform::fs::RuntimeFolder();
     } catch (...) {
         return false;
     }
     if (seconds == 0)
         return unlink(path.c_str()) == 0 || errno == ENOENT;
     // Written aside and renamed into place, so no reader sees half a number.
-    const std::string temporary = path + "." + std::to_string(getpid());
     const std::string text = std::to_string(seconds) + "\n";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
-    close(fd);
-    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    platform::fs::ReplacementFile file;
+    return file.CreateBelow(folder, kOffsetFile) && file.Write(text.data(), text.size()) && file.Commit();
 }
 
 } // namespace platform::clock

@@ -17,17 +17,6 @@ namespace {
 std::mutex g_moduleMutex;
 std::u16string g_modulePath = u"\\Windows\\trelin.exe";
 
-bool SameIgnoringCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i] && platform::text::ToUpper(a[i]) != platform::text::ToUpper(b[i]))
-            return false;
-    }
-    return true;
-}
-
 bool Exists(const std::string &path)
 {
     struct stat info;
@@ -46,7 +35,7 @@ bool FindIgnoringCase(const std::string &folder, std::u16string_view name, std::
         const std::string candidate = entry->d_name;
         if (candidate == "." || candidate == "..")
             continue;
-        if (!SameIgnoringCase(platform::text::FromUtf8(candidate), name))
+        if (!platform::text::EqualNoCase(platform::text::FromUtf8(candidate), name))
             continue;
         if (!any || candidate < found)
             found = candidate;

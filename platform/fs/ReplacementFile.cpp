@@ -20,28 +20,37 @@ ReplacementFile::~ReplacementFile()
 
 bool ReplacementFile::Create(std::u16string_view targetCePath)
 {
+    return CreateInDeviceRoot(HostPath(targetCePath));
+}
+
+bool ReplacementFile::CreateInDeviceRoot(const std::string &hostTarget)
+{
     Discard();
-    const std::string target = HostPath(targetCePath);
     std::string root, relative;
-    if (target.empty() || !SplitAtDeviceRoot(target, root, relative))
-        return false;
+    return !hostTarget.empty() && SplitAtDeviceRoot(hostTarget, root, relative) && CreateBelow(root, relative);
+}
+
+bool ReplacementFile::CreateBelow(const std::string &folder, std::string_view relative)
+{
+    Discard();
     const std::size_t slash = relative.rfind('/');
-    std::string name = slash == std::string::npos ? relative : relative.substr(slash + 1);
+    std::string name(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
     if (name.empty() || name == "." || name == "..")
         return false;
     // The folder is reached from the root without following a link, and the file is
     // made and renamed within it: a link on the way cannot lead the bytes outside.
-    const int folder = OpenFolderBelow(root, slash == std::string::npos ? std::string() : relative.substr(0, slash));
-    if (folder < 0)
+    const std::string_view path = slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
+    const int parent = OpenFolderBelow(folder, path);
+    if (parent < 0)
         return false;
     std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".part-%06x", unsigned(random()) & 0xFFFFFFu);
         std::string temporary = name + suffix;
-        const int fd = ::openat(folder, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = ::openat(parent, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            m_folder = folder;
+            m_folder = parent;
             m_fd = fd;
             m_temporary = std::move(temporary);
             m_target = std::move(name);
@@ -50,7 +59,7 @@ bool ReplacementFile::Create(std::u16string_view targetCePath)
         if (errno != EEXIST && errno != EINTR)
             break;
     }
-    ::close(folder);
+    ::close(parent);
     return false;
 }
 

@@ -2,8 +2,8 @@
 // A file that replaces another only once it is whole: its bytes go to a new
 // private file beside the target, which Commit syncs and renames over the target
 // in one step. The folder is reached from the device root without following a
-// link, so the file is never made outside it. Until then (and after Discard or destruction) the target stays as
-// it was.
+// link, so the file is never made outside it. Until then (and after Discard or
+// destruction) the target stays as it was.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -20,6 +20,11 @@ public:
     // Makes the temporary file beside the target (a device path); false when the
     // folder cannot take it or a link stands on the way. Discards what was open first.
     bool Create(std::u16string_view targetCePath);
+    // The same for a target given by its host path inside the device root.
+    bool CreateInDeviceRoot(const std::string &hostTarget);
+    // The same for a target `relative` to a host folder (the runtime folder): nothing
+    // on the way below the folder may be a link.
+    bool CreateBelow(const std::string &folder, std::string_view relative);
     bool IsOpen() const noexcept { return m_fd >= 0; }
     // All of the bytes, or false.
     bool Write(const void *data, std::size_t size);

@@ -1,5 +1,6 @@
 #include "platform/power/DevicePower.h"
 
+#include "platform/fs/FileLock.h"
 #include "platform/power/PowerQueue.h"
 #include "platform/fs/RuntimeFolder.h"
 #include "platform/text/CaseMapping.h"
@@ -36,16 +37,7 @@ std::string StateFile(std::u16string_view device)
 int OpenLocked(const std::string &name)
 {
     const platform::fs::OpenOptions options{platform::fs::OpenAccess::ReadWrite, true, false, false, 0600};
-    const int fd = platform::fs::OpenRuntimeFile(name, options);
-    if (fd < 0)
-        return -1;
-    while (flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            close(fd);
-            return -1;
-        }
-    }
-    return fd;
+    return platform::fs::HoldExclusive(platform::fs::OpenRuntimeFile(name, options));
 }
 
 DevicePowerState ReadState(int fd)

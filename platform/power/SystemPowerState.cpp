@@ -1,6 +1,7 @@
 #include "platform/power/SystemPowerState.h"
 
 #include "platform/fs/HostFile.h"
+#include "platform/fs/ReplacementFile.h"
 #include "platform/power/PowerRecord.h"
 #include "platform/fs/RuntimeFolder.h"
 #include "platform/text/Utf.h"
@@ -13,9 +14,11 @@
 namespace platform::power {
 namespace {
 
+constexpr std::string_view kStateFile = "state/power-state";
+
 std::string StatePath()
 {
-    return platform::fs::RuntimePath("state/power-state");
+    return platform::fs::RuntimePath(kStateFile);
 }
 
 } // namespace
@@ -49,31 +52,18 @@ bool SetSystemPowerState(std::u16string_view name)
 {
     if (name.empty() || name.size() > kMaxPowerStateName || name.find_first_of(u"\r\n") != std::u16string_view::npos)
         return false;
-    std::string path;
+    std::string folder;
     try {
-        path = StatePath();
+        StatePath(); // makes its folder
+        folder = platform::fs::RuntimeFolder();
     } catch (...) {
         return false;
     }
+    // Written aside and renamed into place, so no reader sees half a name.
     const std::string text = platform::text::ToUtf8(name) + "\n";
-    const std::string temporaryName = "state/power-state." + std::to_string(getpid());
-    const std::string temporary = path + "." + std::to_string(getpid());
-    int fd;
-    try {
-        // Never through a link planted under the temporary name.
-        const platform::fs::OpenOptions options{platform::fs::OpenAccess::Write, true, true, false, 0600};
-        fd = platform::fs::OpenRuntimeFile(temporaryName, options);
-    } catch (...) {
+    platform::fs::ReplacementFile file;
+    if (!file.CreateBelow(folder, kStateFile) || !file.Write(text.data(), text.size()) || !file.Commit())
         return false;
-    }
-    if (fd < 0)
-        return false;
-    const bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
-    close(fd);
-    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return false;
-    }
     AppendPowerRecord("state " + platform::text::ToUtf8(name));
     return true;
 }

@@ -11,13 +11,7 @@ namespace {
 
 bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view tail)
 {
-    if (text.size() < tail.size())
-        return false;
-    for (size_t i = 0; i < tail.size(); ++i) {
-        if (platform::text::ToUpper(text[text.size() - tail.size() + i]) != platform::text::ToUpper(tail[i]))
-            return false;
-    }
-    return true;
+    return text.size() >= tail.size() && platform::text::EqualNoCase(text.substr(text.size() - tail.size()), tail);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/process/NamedEvent.h"
 
+#include "platform/fs/FileLock.h"
 #include "platform/fs/HostFile.h"
 #include "platform/fs/RuntimeFolder.h"
 
@@ -16,14 +17,7 @@
 namespace platform::process {
 namespace {
 
-int Flock(int fd, int operation)
-{
-    int rc;
-    do {
-        rc = flock(fd, operation);
-    } while (rc != 0 && errno == EINTR);
-    return rc;
-}
+using platform::fs::Flock;
 
 // The state file holds two bytes: '1' or '0' (set or not), 'm' or 'a' (reset kind).
 struct State {

@@ -1,5 +1,6 @@
 #include "platform/process/NamedMutex.h"
 
+#include "platform/fs/FileLock.h"
 #include "platform/fs/RuntimeFolder.h"
 
 #include <fcntl.h>
@@ -24,10 +25,7 @@ std::unique_ptr<NamedMutex> NamedMutex::Create(std::u16string_view name, bool &a
         return nullptr;
     // flock belongs to the open file, so a second object of this process conflicts
     // too, and the kernel drops the lock with the last descriptor of a dead process.
-    int rc;
-    do {
-        rc = flock(fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
+    const int rc = platform::fs::Flock(fd, LOCK_EX | LOCK_NB);
     if (rc != 0 && errno != EWOULDBLOCK) {
         close(fd);
         return nullptr;

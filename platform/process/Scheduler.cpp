@@ -2,7 +2,9 @@
 
 #include "platform/debug/DebugOutput.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/fs/FileLock.h"
 #include "platform/fs/HostFile.h"
+#include "platform/fs/ReplacementFile.h"
 #include "platform/process/Program.h"
 #include "platform/text/CaseMapping.h"
 #include "platform/text/Utf.h"
@@ -33,17 +35,7 @@ public:
     {
         // Never through a link: a dangling one would make its target wherever it points.
         const platform::fs::OpenOptions options{platform::fs::OpenAccess::ReadWrite, true, false, false, 0600};
-        m_fd = platform::fs::OpenInDeviceRoot(Scheduler::Folder() + "/runs.lock", options);
-        if (m_fd < 0)
-            return;
-        int rc;
-        do {
-            rc = flock(m_fd, LOCK_EX);
-        } while (rc != 0 && errno == EINTR);
-        if (rc != 0) {
-            close(m_fd);
-            m_fd = -1;
-        }
+        m_fd = platform::fs::HoldExclusive(platform::fs::OpenInDeviceRoot(Scheduler::Folder() + "/runs.lock", options));
     }
     ~ListLock()
     {
@@ -90,30 +82,9 @@ bool ReadList(std::vector<Scheduler::Run> &runs)
 
 bool WriteList(const std::vector<Scheduler::Run> &runs)
 {
-    const std::string path = ListPath();
-    const std::string temporary = path + "." + std::to_string(getpid());
     const std::string text = Scheduler::Format(runs);
-    const platform::fs::OpenOptions options{platform::fs::OpenAccess::Write, true, true, false, 0600};
-    const int fd = platform::fs::OpenInDeviceRoot(temporary, options);
-    if (fd < 0)
-        return false;
-    const bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
-    close(fd);
-    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
-bool SameProgram(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (platform::text::ToUpper(a[i]) != platform::text::ToUpper(b[i]))
-            return false;
-    return true;
+    platform::fs::ReplacementFile file;
+    return file.CreateInDeviceRoot(ListPath()) && file.Write(text.data(), text.size()) && file.Commit();
 }
 
 uint64_t FileTimeOf(const SystemTime &time)
@@ -263,7 +234,7 @@ bool Scheduler::RunAppAtTime(std::u16string_view program, const SystemTime *loca
         return false;
     std::vector<Run> runs;
     ReadList(runs); // a list that cannot be read is replaced
-    std::erase_if(runs, [&](const Run &kept) { return SameProgram(kept.program, program); });
+    std::erase_if(runs, [&](const Run &kept) { return platform::text::EqualNoCase(kept.program, program); });
     if (localTime) {
         if (runs.size() >= kMaxRuns)
             return false;

@@ -1,5 +1,6 @@
 #include "platform/process/WaitableMutex.h"
 
+#include "platform/fs/FileLock.h"
 #include "platform/fs/RuntimeFolder.h"
 
 #include <fcntl.h>
@@ -44,11 +45,11 @@ bool WaitableMutex::Wait(std::uint32_t timeoutMs)
         return true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        if (flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+        if (platform::fs::Flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
             m_held = true;
             return true;
         }
-        if (errno != EWOULDBLOCK && errno != EINTR)
+        if (errno != EWOULDBLOCK)
             return false;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;

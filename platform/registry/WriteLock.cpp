@@ -1,5 +1,7 @@
 #include "platform/registry/WriteLock.h"
 
+#include "platform/fs/FileLock.h"
+
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -56,7 +58,7 @@ std::unique_ptr<WriteLock> WriteLock::Open(const std::string &path)
         return nullptr;
     // Whoever comes first makes the mutex; the others wait here until it is made.
     Shared *shared = nullptr;
-    if (::flock(fd, LOCK_EX) == 0) {
+    if (platform::fs::Flock(fd, LOCK_EX) == 0) {
         struct stat st;
         if (::fstat(fd, &st) == 0 &&
             (st.st_size >= off_t(sizeof(Shared)) || ::ftruncate(fd, sizeof(Shared)) == 0)) {

@@ -105,6 +105,35 @@ void ToUpper(char16_t *units, size_t count) noexcept
         units[i] = tables.For(units[i]).upper[units[i]];
 }
 
+char16_t FoldCase(char16_t unit) noexcept
+{
+    // Where upper- then lower-casing differs from the folding table: the Turkic i's
+    // fold to themselves, and three letters whose upper case leaves one unit.
+    switch (unit) {
+    case 0x0130:
+    case 0x0131:
+        return unit;
+    case 0x1FD3:
+        return 0x0390;
+    case 0x1FE3:
+        return 0x03B0;
+    case 0xFB05:
+        return 0xFB06;
+    default:
+        return ToLower(ToUpper(unit));
+    }
+}
+
+bool EqualNoCase(std::u16string_view a, std::u16string_view b) noexcept
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && FoldCase(a[i]) != FoldCase(b[i]))
+            return false;
+    return true;
+}
+
 bool IsSpace(char16_t unit) noexcept { return (Tables().For(unit).space[unit / 8] >> (unit % 8)) & 1; }
 
 } // namespace platform::text

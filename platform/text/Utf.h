@@ -15,4 +15,11 @@ std::u16string FromUtf8(std::string_view text);
 void AppendUtf8(std::string &out, std::u16string_view text);
 void AppendUtf16(std::u16string &out, std::string_view text);
 
+// UTF-16 <-> the C library's wide text (UTF-32), for the calls that take wchar_t
+// (option parsing, wide streams). A surrogate pair joins into one wide character
+// and splits back; an unpaired surrogate passes through as itself; a wide value
+// beyond U+10FFFF becomes U+FFFD.
+std::wstring ToWide(std::u16string_view text);
+std::u16string FromWide(std::wstring_view text);
+
 } // namespace platform::text

@@ -1,5 +1,6 @@
 #include "platform/window/Foreground.h"
 
+#include "platform/fs/FileLock.h"
 #include "platform/fs/RuntimeFolder.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/SdlVideo.h"
@@ -38,16 +39,7 @@ int OpenLocked()
     } catch (...) {
         return -1;
     }
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return -1;
-    while (flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            close(fd);
-            return -1;
-        }
-    }
-    return fd;
+    return platform::fs::OpenExclusive(path);
 }
 
 Record ReadRecord(int fd)

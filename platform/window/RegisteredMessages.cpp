@@ -1,5 +1,6 @@
 #include "platform/window/RegisteredMessages.h"
 
+#include "platform/fs/FileLock.h"
 #include "platform/fs/RuntimeFolder.h"
 #include "platform/window/WindowTable.h"
 
@@ -63,15 +64,9 @@ UINT RegisteredMessages::FromTable(const std::u16string &folded)
     } catch (...) {
         return 0;
     }
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = platform::fs::OpenExclusive(path);
     if (fd < 0)
         return 0;
-    while (flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            close(fd);
-            return 0;
-        }
-    }
     const off_t size = lseek(fd, 0, SEEK_END);
     std::string text;
     if (size > 0 && size <= kMaxTableBytes) {

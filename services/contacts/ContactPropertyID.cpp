@@ -97,16 +97,6 @@ std::array<ContactPropertyEntry, NumProperties> &Table()
     return table;
 }
 
-bool SameNameCaseless(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (platform::text::ToUpper(a[i]) != platform::text::ToUpper(b[i]))
-            return false;
-    return true;
-}
-
 } // namespace
 
 ContactPropertyEntry &GetContactPropertyEntry(ContactPropertyID id)
@@ -127,7 +117,7 @@ ContactPropertyID ContactPropertyFromName(std::u16string_view name)
 {
     const auto &table = Table();
     for (int i = 0; i < NumProperties; ++i)
-        if (SameNameCaseless(table[i].name.view(), name))
+        if (platform::text::EqualNoCase(table[i].name.view(), name))
             return static_cast<ContactPropertyID>(i);
     return NumProperties;
 }

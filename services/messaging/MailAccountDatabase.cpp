@@ -2,6 +2,7 @@
 
 #include "platform/pim/MessageStore.h"
 #include "platform/registry/Registry.h"
+#include "platform/text/CaseMapping.h"
 #include "services/database/Exception.h"
 #include "services/messaging/MailLog.h"
 
@@ -17,11 +18,6 @@ namespace {
 
 constexpr const char *kPopulate = "Trelin::database::MailAccountDatabase::PopulateAccounts";
 const std::u16string_view kMailProvider = u"{c6d47067-6e92-480e-b0fc-4ba82182fac7}";
-
-bool CaselessEqual(std::u16string_view a, std::u16string_view b)
-{
-    return Bstrlib::BString(a).caselessEqual(Bstrlib::BString(b));
-}
 
 // The names of a key's subkeys; none when it cannot be opened.
 std::vector<std::u16string> Subkeys(reg::Registry &registry, reg::Key root, std::u16string_view path)
@@ -69,7 +65,7 @@ bool MailAccountDatabase::ActiveSyncSyncsMail()
     for (const auto &engine : Subkeys(*registry, reg::HKEY_LOCAL_MACHINE, engines)) {
         const std::u16string providersPath = engines + u"\\" + engine + u"\\Providers";
         for (const auto &provider : Subkeys(*registry, reg::HKEY_LOCAL_MACHINE, providersPath))
-            if (CaselessEqual(provider, kMailProvider) &&
+            if (platform::text::EqualNoCase(provider, kMailProvider) &&
                 Enabled(*registry, reg::HKEY_LOCAL_MACHINE, providersPath + u"\\" + provider))
                 providers.push_back(provider);
     }
@@ -80,7 +76,8 @@ bool MailAccountDatabase::ActiveSyncSyncsMail()
         const std::u16string partnerPath = partners + u"\\" + partner;
         for (const auto &sub : Subkeys(*registry, reg::HKEY_CURRENT_USER, partnerPath))
             for (const auto &provider : providers)
-                if (CaselessEqual(sub, provider) && Enabled(*registry, reg::HKEY_CURRENT_USER, partnerPath + u"\\" + sub))
+                if (platform::text::EqualNoCase(sub, provider) &&
+                    Enabled(*registry, reg::HKEY_CURRENT_USER, partnerPath + u"\\" + sub))
                     return true;
     }
     return false;

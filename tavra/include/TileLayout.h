@@ -146,7 +146,6 @@ private:
     bool m_initialized = false;
     IItemGenerator *m_generator = nullptr;
     IItemHost *m_host = nullptr;
-    int m_flow = 0;
     Vector3F m_itemSize;
     Vector3F m_lastViewport;
     Vector3F m_scrollOffset;

@@ -172,7 +172,8 @@ TEST(BStringTest, AssignmentReleasesAndShares)
     c = b;
     EXPECT_EQ(a.referenceCount(), 1);
     EXPECT_EQ(b.referenceCount(), 2);
-    c = c;
+    const BString &sameAsC = c; // self-assignment, spelt so the compiler lets it be
+    c = sameAsC;
     EXPECT_EQ(b.referenceCount(), 2);
 
     BString unit;

@@ -55,7 +55,8 @@ TEST(Optional, CopiesAndMovesOwnTheirValue)
         EXPECT_EQ(text.referenceCount(), 2);
     }
     EXPECT_EQ(text.referenceCount(), 2);
-    a = a;
+    const auto &sameAsA = a; // self-assignment, spelt so the compiler lets it be
+    a = sameAsA;
     EXPECT_EQ(text.referenceCount(), 2);
     a.emplace(u"other");
     EXPECT_EQ(text.referenceCount(), 1);

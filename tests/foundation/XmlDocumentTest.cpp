@@ -1,6 +1,7 @@
 #include "foundation/XmlDocument.h"
 #include "platform/script/Script.h"
 #include "tests/support/TempDeviceRoot.h"
+#include "tests/support/Utf16File.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,7 @@ using lodrin::LuaObjectRef;
 using lodrin::XmlDocument;
 using lodrin::XmlNode;
 
-std::string Utf16Le(std::u16string_view text, bool mark = true)
-{
-    std::string bytes;
-    if (mark)
-        bytes = "\xFF\xFE";
-    for (char16_t unit : text) {
-        bytes.push_back(char(unit & 0xFF));
-        bytes.push_back(char(unit >> 8));
-    }
-    return bytes;
-}
+using testsupport::Utf16Le;
 
 class XmlDocumentTest : public ::testing::Test {
 protected:

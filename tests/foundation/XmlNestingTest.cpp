@@ -2,6 +2,7 @@
 // each case is checked against the parser itself, whose tree depth is measured.
 #include "foundation/XmlDocument.h"
 #include "foundation/XmlNesting.h"
+#include "tests/support/Utf16File.h"
 
 #include <gtest/gtest.h>
 #include <rapidxml/rapidxml.hpp>
@@ -47,16 +48,6 @@ int ParsedDepth(std::string text)
         return -1;
     }
     return TreeDepth(&document);
-}
-
-std::string Utf16Document(const std::string &ascii)
-{
-    std::string bytes = "\xFF\xFE";
-    for (char c : ascii) {
-        bytes.push_back(c);
-        bytes.push_back('\0');
-    }
-    return bytes;
 }
 
 struct Case {
@@ -112,7 +103,7 @@ TEST(XmlNestingTest, DeepNestingBehindMarkupIsRefused)
         SCOPED_TRACE(what);
         EXPECT_FALSE(lodrin::XmlNestsWithin(text.c_str(), lodrin::XmlDocument::kMaxDepth));
         lodrin::XmlDocument document;
-        const std::string bytes = Utf16Document(text);
+        const std::string bytes = testsupport::Utf16Le(text);
         EXPECT_FALSE(document.Parse(bytes.data(), bytes.size()));
     }
 }
@@ -123,16 +114,16 @@ TEST(XmlNestingTest, TheLimitItselfIsAccepted)
     const std::string atLimit = "<!DOCTYPE d [<!x>]>" + Repeat("<a><!x </a>", 3) + Repeat("<a>", limit - 3) +
                                 Repeat("</a>", limit);
     lodrin::XmlDocument document;
-    std::string bytes = Utf16Document(atLimit);
+    std::string bytes = testsupport::Utf16Le(atLimit);
     ASSERT_TRUE(document.Parse(bytes.data(), bytes.size()));
     EXPECT_EQ(TreeDepth(&document.Document()), limit);
     // Nothing the parser enters is ever deeper than the limit; an empty element is
     // one level below the deepest open one.
-    bytes = Utf16Document(Repeat("<a>", limit) + "<b/>" + Repeat("</a>", limit));
+    bytes = testsupport::Utf16Le(Repeat("<a>", limit) + "<b/>" + Repeat("</a>", limit));
     ASSERT_TRUE(document.Parse(bytes.data(), bytes.size()));
     EXPECT_EQ(TreeDepth(&document.Document()), limit + 1);
 
-    bytes = Utf16Document("<b>" + atLimit + "</b>");
+    bytes = testsupport::Utf16Le("<b>" + atLimit + "</b>");
     EXPECT_FALSE(document.Parse(bytes.data(), bytes.size()));
 }
 

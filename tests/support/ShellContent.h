@@ -11,6 +11,7 @@
 #include "platform/fs/DeviceRoot.h"
 #include "platform/fs/RuntimeFolder.h"
 #include "tests/support/MovieDocumentFolder.h"
+#include "tests/support/Utf16File.h"
 
 #include <filesystem>
 #include <fstream>
@@ -59,17 +60,7 @@ public:
     // Writes UTF-16LE text after a byte-order mark.
     std::u16string Write(const std::u16string &relative, const std::u16string &text) const
     {
-        return WriteBytes(relative, Utf16(text));
-    }
-
-    static std::string Utf16(const std::u16string &text, bool mark = true)
-    {
-        std::string bytes = mark ? "\xff\xfe" : "";
-        for (char16_t unit : text) {
-            bytes += char(unit & 0xff);
-            bytes += char(unit >> 8);
-        }
-        return bytes;
+        return WriteBytes(relative, testsupport::Utf16Le(text));
     }
 
     // XML attribute and text escaping.

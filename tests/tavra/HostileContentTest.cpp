@@ -16,6 +16,7 @@
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/MovieDocumentWriter.h"
 #include "tests/support/TraceCollector.h"
+#include "tests/support/Utf16File.h"
 
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
@@ -43,16 +44,6 @@ std::string Repeat(const std::string &part, int times)
     for (int i = 0; i < times; ++i)
         text += part;
     return text;
-}
-
-std::string Utf16Document(const std::string &ascii)
-{
-    std::string bytes = "\xFF\xFE";
-    for (char c : ascii) {
-        bytes.push_back(c);
-        bytes.push_back('\0');
-    }
-    return bytes;
 }
 
 void PutU32(Blob &out, uint32_t value)
@@ -153,7 +144,7 @@ TEST_F(HostileContentTest, XmlMoviesNestedBehindDeclarationsAreRefused)
     for (const auto &[what, text] : HiddenNesting("<Movie>", "</Movie>")) {
         SCOPED_TRACE(what);
         traces.Clear();
-        const std::string bytes = Utf16Document(text);
+        const std::string bytes = testsupport::Utf16Le(text);
         tavra::XmlDeserializer document;
         EXPECT_FALSE(document.LoadFromMemory(bytes.data(), bytes.size(), u"\\hostile.tvx"));
         EXPECT_TRUE(traces.Contains(u"nest deeper than 1024 levels"));
@@ -169,7 +160,7 @@ TEST_F(HostileContentTest, LanguageFilesNestedBehindDeclarationsAreRefused)
         SCOPED_TRACE(what);
         traces.Clear();
         tavra::Language language;
-        EXPECT_FALSE(language.Load(WriteFile("hostile.xml", Utf16Document(text)).c_str()));
+        EXPECT_FALSE(language.Load(WriteFile("hostile.xml", testsupport::Utf16Le(text)).c_str()));
         EXPECT_TRUE(traces.Contains(u"nest deeper than 1024 levels"));
     }
 }

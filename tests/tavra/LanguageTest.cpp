@@ -3,6 +3,7 @@
 #include "tavra/include/Debug.h"
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/TraceCollector.h"
+#include "tests/support/Utf16File.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +33,7 @@ protected:
     // Writes the text as a marked UTF-16 file and answers its engine path.
     std::u16string Write(const std::string &name, const std::u16string &xml)
     {
-        std::string bytes = "\xff\xfe";
-        for (char16_t unit : xml) {
-            bytes += char(unit & 0xff);
-            bytes += char(unit >> 8);
-        }
+        const std::string bytes = testsupport::Utf16Le(xml);
         std::ofstream(folder.HostPath(name), std::ios::binary) << bytes;
         return folder.EnginePath(std::u16string(name.begin(), name.end()));
     }

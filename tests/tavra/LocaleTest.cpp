@@ -4,6 +4,7 @@
 #include "tavra/include/NameHash.h"
 #include "tavra/src/XmlDeserializer.h"
 #include "tests/support/MovieDocumentFolder.h"
+#include "tests/support/Utf16File.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,6 @@ using Bstrlib::BString;
 using testsupport::MovieDocumentFolder;
 
 namespace {
-
-std::string Utf16File(const std::u16string &text)
-{
-    std::string bytes = "\xff\xfe";
-    for (char16_t unit : text) {
-        bytes += char(unit & 0xff);
-        bytes += char(unit >> 8);
-    }
-    return bytes;
-}
 
 std::u16string Xliff(std::initializer_list<std::pair<std::u16string, std::u16string>> entries)
 {
@@ -42,7 +33,7 @@ protected:
     {
         const std::filesystem::path host(folder.HostPath(relative));
         std::filesystem::create_directories(host.parent_path());
-        std::ofstream(host, std::ios::binary) << Utf16File(xml);
+        std::ofstream(host, std::ios::binary) << testsupport::Utf16Le(xml);
     }
 
     MovieDocumentFolder folder;

@@ -9,6 +9,7 @@
 #include "tavra/include/Vector2.h"
 #include "tavra/include/Vector3.h"
 #include "tests/support/MovieDocumentFolder.h"
+#include "tests/support/Utf16File.h"
 
 #include <gtest/gtest.h>
 
@@ -20,22 +21,6 @@ using namespace tavra;
 using testsupport::MovieDocumentFolder;
 
 namespace {
-
-std::string Bytes(const std::u16string &text)
-{
-    std::string bytes;
-    for (char16_t unit : text) {
-        bytes += char(unit & 0xff);
-        bytes += char(unit >> 8);
-    }
-    return bytes;
-}
-
-// The text as little-endian UTF-16 behind a byte-order mark.
-std::string Utf16File(const std::u16string &text)
-{
-    return "\xff\xfe" + Bytes(text);
-}
 
 class XmlDeserializerTest : public ::testing::Test {
 protected:
@@ -55,7 +40,7 @@ protected:
     IDeserializerNode::Ptr Element(const std::u16string &xml)
     {
         IDeserializerNode::Ptr root;
-        EXPECT_TRUE(LoadBytes(Utf16File(xml)));
+        EXPECT_TRUE(LoadBytes(testsupport::Utf16Le(xml)));
         IDeserializerNode::List top;
         document->GetChildren(top);
         EXPECT_EQ(top.size(), 1u);
@@ -79,18 +64,18 @@ TEST_F(XmlDeserializerTest, LoadAcceptsOnlyMarkedWellFormedText)
     for (int i = 0; i < 100; ++i)
         shallow = "<a>" + shallow + "</a>";
     const Case cases[] = {
-        {"little-endian mark", Utf16File(u"<Movie/>"), true},
-        {"big-endian mark, text still read little-endian", "\xfe\xff" + Bytes(u"<Movie/>"), true},
-        {"no mark", Bytes(u"<Movie/>"), false},
+        {"little-endian mark", testsupport::Utf16Le(u"<Movie/>"), true},
+        {"big-endian mark, text still read little-endian", "\xfe\xff" + testsupport::Utf16Le(u"<Movie/>", false), true},
+        {"no mark", testsupport::Utf16Le(u"<Movie/>", false), false},
         {"empty file", "", false},
-        {"unclosed element", Utf16File(u"<Movie>"), false},
-        {"closing tag of another element", Utf16File(u"<Movie></Scene>"), false},
-        {"bad attribute", Utf16File(u"<Movie a=1/>"), false},
-        {"odd trailing byte, read as a unit of its own", Utf16File(u"<Movie/>") + "x", false},
-        {"odd trailing zero byte", Utf16File(u"<Movie/>") + std::string(1, '\0'), true},
-        {"comments and declaration around the root", Utf16File(u"<?xml version=\"1.0\"?><!-- <a> --><M/>"), true},
-        {"nesting of 100 levels", Utf16File(std::u16string(shallow.begin(), shallow.end())), true},
-        {"nesting too deep to parse safely", Utf16File(std::u16string(deep.begin(), deep.end())), false},
+        {"unclosed element", testsupport::Utf16Le(u"<Movie>"), false},
+        {"closing tag of another element", testsupport::Utf16Le(u"<Movie></Scene>"), false},
+        {"bad attribute", testsupport::Utf16Le(u"<Movie a=1/>"), false},
+        {"odd trailing byte, read as a unit of its own", testsupport::Utf16Le(u"<Movie/>") + "x", false},
+        {"odd trailing zero byte", testsupport::Utf16Le(u"<Movie/>") + std::string(1, '\0'), true},
+        {"comments and declaration around the root", testsupport::Utf16Le(u"<?xml version=\"1.0\"?><!-- <a> --><M/>"), true},
+        {"nesting of 100 levels", testsupport::Utf16Le(std::u16string(shallow.begin(), shallow.end())), true},
+        {"nesting too deep to parse safely", testsupport::Utf16Le(std::u16string(deep.begin(), deep.end())), false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(LoadBytes(c.bytes), c.loads) << c.what;
@@ -105,7 +90,7 @@ TEST_F(XmlDeserializerTest, LoadAcceptsOnlyMarkedWellFormedText)
 
 TEST_F(XmlDeserializerTest, NodesCarryTheDocumentFolderAndKind)
 {
-    ASSERT_TRUE(LoadBytes(Utf16File(u"<Movie><Scene/></Movie>")));
+    ASSERT_TRUE(LoadBytes(testsupport::Utf16Le(u"<Movie><Scene/></Movie>")));
     IDeserializerNode::Ptr movie, scene;
     ASSERT_TRUE(document->GetChild(NameHash(u"Movie"), movie));
     ASSERT_TRUE(movie->GetChild(NameHash(u"Scene"), scene));
@@ -264,7 +249,7 @@ TEST_F(XmlDeserializerTest, ChildrenIncludeTextInDocumentOrder)
 
 TEST_F(XmlDeserializerTest, RootStandsForTheWholeDocument)
 {
-    ASSERT_TRUE(LoadBytes(Utf16File(u"<Movie a=\"1\"/>")));
+    ASSERT_TRUE(LoadBytes(testsupport::Utf16Le(u"<Movie a=\"1\"/>")));
     IDeserializerNode::Ptr root;
     ASSERT_TRUE(document->GetRoot(root));
     EXPECT_EQ(root->GetName(), 0u);

@@ -4,6 +4,7 @@
 #include "tavra/include/MovieClip.h"
 #include "tavra/include/Scene.h"
 #include "tests/support/MovieDocumentFolder.h"
+#include "tests/support/Utf16File.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +39,7 @@ protected:
     {
         const std::filesystem::path host(folder.HostPath(relative));
         std::filesystem::create_directories(host.parent_path());
-        std::string bytes = "\xff\xfe";
-        for (char16_t unit : xml) {
-            bytes += char(unit & 0xff);
-            bytes += char(unit >> 8);
-        }
+        const std::string bytes = testsupport::Utf16Le(xml);
         std::ofstream(host, std::ios::binary) << bytes;
         std::u16string path = folder.EnginePath(std::u16string(relative.begin(), relative.end()));
         for (char16_t &unit : path)

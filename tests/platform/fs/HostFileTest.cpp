@@ -227,4 +227,44 @@ TEST_F(HostFileTest, AReplacementIsMadeAndRenamedOnlyInARealFolderOfTheRoot)
         << "plain.txt and new.bin, no temporary file left";
 }
 
+// The same below any folder (the runtime folder's state files): a target that is
+// a link stays as it was, a link on the way makes nothing, and a committed
+// replacement leaves no temporary file.
+TEST_F(HostFileTest, AReplacementBelowAFolderFollowsNoLink)
+{
+    stdfs::create_directory_symlink(out, in + "/outdir");
+    stdfs::create_symlink(out + "/secret.txt", in + "/sub/linked.txt");
+    struct Case {
+        const char *relative;
+        bool made;
+    } cases[] = {
+        {"sub/plain.txt", true},
+        {"fresh.txt", true},
+        {"outdir/secret.txt", false},
+        {"sub/missing/x.txt", false},
+        {"sub/..", false},
+        {"", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.relative);
+        fs::ReplacementFile file;
+        ASSERT_EQ(file.CreateBelow(in, c.relative), c.made);
+        if (c.made) {
+            EXPECT_TRUE(file.Write("new", 3));
+            EXPECT_TRUE(file.Commit());
+            EXPECT_EQ(Contents(in + "/" + c.relative), "new");
+        }
+    }
+    // Renamed over, the link itself is replaced: its target outside is untouched.
+    fs::ReplacementFile file;
+    ASSERT_TRUE(file.CreateBelow(in, "sub/linked.txt"));
+    EXPECT_EQ(Contents(out + "/secret.txt"), "outside") << "nothing is written before the commit";
+    EXPECT_TRUE(file.Write("mine", 4));
+    EXPECT_TRUE(file.Commit());
+    EXPECT_EQ(Contents(out + "/secret.txt"), "outside");
+    EXPECT_EQ(Contents(in + "/sub/linked.txt"), "mine");
+    EXPECT_EQ(std::distance(stdfs::directory_iterator(in + "/sub"), stdfs::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(stdfs::directory_iterator(out), stdfs::directory_iterator()), 1);
+}
+
 } // namespace

@@ -58,7 +58,6 @@ TEST(PictureDecoderTest, OddAndHostileJpegsAreRefusedOrDecodedWithinEachPathsLim
     const imaging::ImagingFactory factory;
     for (const auto &[name, bytes] : cases) {
         SCOPED_TRACE(name);
-        imaging::PictureHeader header;
         ASSERT_EQ(imaging::PictureDecoder::Sniff(bytes.data(), bytes.size()), imaging::PictureFormat::Jpeg);
 
         imaging::ImagePtr image;

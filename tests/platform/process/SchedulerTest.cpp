@@ -236,10 +236,11 @@ TEST_F(SchedulerTest, NoLinkInTheSchedulersFolderLeadsAWriteOutOfTheRoot)
         const char *what;
         const char *name; // in the scheduler's folder
         std::string target;
+        bool registers; // the list is written all the same, beside the link
     } cases[] = {
-        {"a dangling lock", "runs.lock", outside + "/made.lock"},
-        {"a lock linked to a file outside", "runs.lock", outside + "/kept.txt"},
-        {"a temporary list linked outside", nullptr, outside + "/made.txt"},
+        {"a dangling lock", "runs.lock", outside + "/made.lock", false},
+        {"a lock linked to a file outside", "runs.lock", outside + "/kept.txt", false},
+        {"a link where an older writer put its temporary list", nullptr, outside + "/made.txt", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -248,7 +249,7 @@ TEST_F(SchedulerTest, NoLinkInTheSchedulersFolderLeadsAWriteOutOfTheRoot)
         std::ofstream(outside + "/kept.txt") << "kept";
         const std::string name = c.name ? c.name : "runs.txt." + std::to_string(getpid());
         fs::create_symlink(c.target, folder + "/" + name);
-        EXPECT_FALSE(Scheduler::RunAppAtTime(u"\\Windows\\alarm.exe", &midnight));
+        EXPECT_EQ(Scheduler::RunAppAtTime(u"\\Windows\\alarm.exe", &midnight), c.registers);
         EXPECT_FALSE(fs::exists(outside + "/made.lock"));
         EXPECT_FALSE(fs::exists(outside + "/made.txt"));
         std::ifstream kept(outside + "/kept.txt");

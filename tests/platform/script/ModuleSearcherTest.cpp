@@ -1,5 +1,6 @@
 #include "platform/script/Script.h"
 #include "tests/support/TempDeviceRoot.h"
+#include "tests/support/Utf16File.h"
 
 #include <gtest/gtest.h>
 
@@ -32,16 +33,6 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
-    static std::string Utf16WithBom(const std::string &ascii)
-    {
-        std::string bytes = "\xff\xfe";
-        for (char c : ascii) {
-            bytes += c;
-            bytes += '\0';
-        }
-        return bytes;
-    }
-
     std::string Run(const std::string &code)
     {
         if (luaL_dostring(L, code.c_str()) != 0) {
@@ -61,7 +52,7 @@ protected:
 
 TEST_F(ModuleSearcherTest, RequireResolvesBackslashPathsInsideTheDeviceRootWithoutCase)
 {
-    Write("Windows/Pages/Scripts/Util.lua", Utf16WithBom("return { answer = 42 }"));
+    Write("Windows/Pages/Scripts/Util.lua", testsupport::Utf16Le("return { answer = 42 }"));
     Write("Windows/Qxv/Scripts/lib/deep.lua", "return 'deep'");
     ASSERT_EQ(Run("package.path = '\\\\WINDOWS\\\\pages\\\\Scripts\\\\?.luac;\\\\windows\\\\Pages\\\\scripts\\\\?.lua;"
                   "\\\\Windows\\\\Qxv\\\\Scripts\\\\?.lua'"),

@@ -6,6 +6,8 @@
 #include <wctype.h>
 
 #include <atomic>
+#include <cstdint>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -94,6 +96,61 @@ TEST(CaseMappingTest, EveryUnitAsTheCLibraryWhicheverBlockIsFilledFirst)
     for (std::thread &thread : threads)
         thread.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// Caseless equality folds as Unicode's simple case folding does: the long s and the
+// Kelvin sign, which upper-casing or lower-casing alone each get wrong one of,
+// match their ASCII letters; the Turkic i's do not match plain i; digits and
+// punctuation match only themselves.
+TEST(CaseMappingTest, EqualNoCaseFoldsAsSimpleCaseFolding)
+{
+    struct Case {
+        std::u16string_view a, b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {u"", u"", true},
+        {u"Program.EXE", u"program.exe", true},
+        {u"abc", u"abd", false},
+        {u"abc", u"ab", false},
+        {u"\u017F", u"s", true}, // long s
+        {u"\u017F", u"S", true},
+        {u"mi\u017Fs", u"MISS", true},
+        {u"\u212A", u"k", true}, // Kelvin sign
+        {u"\u212A", u"K", true},
+        {u"\u212Aelvin", u"kELVIN", true},
+        {u"\u00C5", u"\u212B", true}, // A with ring and the Angstrom sign
+        {u"\u03C2", u"\u03A3", true}, // final sigma
+        {u"\u00B5", u"\u03BC", true}, // micro sign and mu
+        {u"\u1E9E", u"\u00DF", true}, // capital and small sharp s
+        {u"\u0130", u"i", false},     // dotted capital I
+        {u"\u0131", u"i", false},     // dotless small i
+        {u"\u0131", u"I", false},
+        {u"\u0130", u"\u0130", true},
+        {u"1", u"1", true},
+        {u"@", u"`", false}, // differ by 0x20 as A and a do
+        {u"[", u"{", false},
+        {u"\\windows\\", u"\\WINDOWS\\", true},
+        {u"\\", u"/", false},
+        {u"\U0001F600", u"\U0001F600", true},
+        {u"\U0001F600", u"\U0001F601", false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(EqualNoCase(c.a, c.b), c.equal) << "case " << (&c - cases);
+        EXPECT_EQ(EqualNoCase(c.b, c.a), c.equal) << "symmetric";
+    }
+}
+
+// Folding is a fixed point and agrees with itself over every unit: two units that
+// fold alike compare equal, and the fold of a fold is the fold.
+TEST(CaseMappingTest, FoldCaseIsStableOverEveryUnit)
+{
+    for (uint32_t u = 0; u <= 0xFFFF; ++u) {
+        const char16_t unit = char16_t(u), folded = FoldCase(unit);
+        ASSERT_EQ(FoldCase(folded), folded) << std::hex << u;
+        const char16_t a[] = {unit}, b[] = {folded};
+        ASSERT_TRUE(EqualNoCase({a, 1}, {b, 1})) << std::hex << u;
+    }
 }
 
 } // namespace

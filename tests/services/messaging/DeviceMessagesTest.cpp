@@ -9,13 +9,14 @@
 #include "services/messaging/MailDatabase.h"
 #include "tests/services/messaging/MailTestStore.h"
 #include "tests/support/DeviceTool.h"
+#include "tests/support/Narrow.h"
 
 namespace {
 
 using namespace Trelin::database;
 using mailtest::HeldTimers;
 
-std::string Utf8(const Bstrlib::BString &s) { return platform::text::ToUtf8(s.view()); }
+using testsupport::Utf8;
 
 std::uint32_t UnreadSms()
 {

@@ -11,6 +11,7 @@
 #include "platform/text/Utf.h"
 #include "services/database/Exception.h"
 #include "tests/services/messaging/MailTestStore.h"
+#include "tests/support/Narrow.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ using namespace Trelin::database;
 using mailtest::At;
 using mailtest::HeldTimers;
 
-std::string Utf8(const Bstrlib::BString &s) { return platform::text::ToUtf8(s.view()); }
+using testsupport::Utf8;
 
 // What a result tells its followers, in order.
 struct Recorder {

@@ -5,6 +5,7 @@
 #include "platform/text/Utf.h"
 #include "services/messaging/MailDatabase.h"
 #include "tests/services/messaging/MailTestStore.h"
+#include "tests/support/Narrow.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ using namespace Trelin::database;
 using mailtest::At;
 namespace pim = platform::pim;
 
-std::string Utf8(const Bstrlib::BString &s) { return platform::text::ToUtf8(s.view()); }
+using testsupport::Utf8;
 
 class MailMessageTest : public mailtest::MailStoreTest {
 protected:

@@ -17,6 +17,7 @@
 #include "platform/text/Utf.h"
 #include "services/messaging/MailAccountDatabase.h"
 #include "tests/services/messaging/MailTestStore.h"
+#include "tests/support/Narrow.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ using namespace Trelin::database;
 using mailtest::At;
 using mailtest::HeldTimers;
 
-std::string Utf8(const Bstrlib::BString &s) { return platform::text::ToUtf8(s.view()); }
+using testsupport::Utf8;
 
 struct ThreadRecorder {
     explicit ThreadRecorder(MessageThreader &thread) : thread(thread)

@@ -63,6 +63,8 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
             response.status = reply.status;
             response.set_content(reply.body, "text/xml");
+            std::lock_guard lock(m_mutex);
+            ++m_answered[request.get_param_value("code")];
         });
         server.Start();
         store->SetStringValue(Store::kPersistentProvider, BString(u"Weather.ServerURLOverride"),
@@ -97,6 +99,12 @@ protected:
         std::lock_guard lock(m_mutex);
         return m_asked[code];
     }
+    // Replies the server has given, delays over.
+    int Answered(const std::string &code)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_answered[code];
+    }
 
     City Fresh(const char16_t *code)
     {
@@ -126,6 +134,7 @@ private:
     std::mutex m_mutex;
     std::map<std::string, Reply> m_replies;
     std::map<std::string, int> m_asked;
+    std::map<std::string, int> m_answered;
     BString m_watched;
 };
 
@@ -292,12 +301,21 @@ TEST_F(WeatherServiceTest, CancellingAllStopsEveryRequestOfTheClientIncludingFil
         +[](int *count, HTTP::HttpFileDownloader *, HTTP::FileDownloadStatus::Value, lodrin::LuaObjectRef) { ++*count; });
     download.StartDownload();
     ASSERT_EQ(HTTP::WinInetHTTPClient::Instance()->GetRequestCount(), 2u);
+    // Cancelled while the server holds the forecast's reply back.
+    ASSERT_TRUE(ui.RunUntil([&] { return Asked("CH0008") == 1; }, std::chrono::seconds(20)));
 
     service->CancelAllRequests();
     EXPECT_EQ(service->GetPendingCount(), 0u);
     EXPECT_EQ(HTTP::WinInetHTTPClient::Instance()->GetRequestCount(), 0u);
     EXPECT_EQ(AccuWeatherDownloadThread::Instance().GetDownloadStatus(gallen), 0);
-    ui.RunUntil([] { return false; }, std::chrono::milliseconds(300));
+    // The server answers once the delay is over. A forecast asked after that
+    // completes through the same client and dispatcher, so by its completion the
+    // cancelled one would have run too.
+    ASSERT_TRUE(ui.RunUntil([&] { return Answered("CH0008") == 1; }, std::chrono::seconds(20)));
+    Callbacks probe;
+    service->BeginGetForecast(Fresh(u"CH0001"), false, probe.Make());
+    ASSERT_TRUE(ui.RunUntil([&] { return !probe.calls.empty(); }, std::chrono::seconds(20)));
+    EXPECT_FALSE(probe.calls.front().first);
     EXPECT_TRUE(cancelled.calls.empty());
     EXPECT_EQ(completions, 0);
 }

@@ -9,6 +9,7 @@
 #include "platform/window/Window.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/TempDeviceRoot.h"
+#include "tests/support/Utf16File.h"
 
 #include <gtest/gtest.h>
 
@@ -88,11 +89,7 @@ void WriteConfiguration(const std::string &root)
         u"<Page Name=\"home.page\" Order=\"1\" Default=\"true\" PackageName=\"Home\">"
         u"<ComponentReference Name=\"page\" TavraPath=\"pages.tvx\" Component=\"Home\"/></Page>"
         u"</PageGroup></Navigation></Application>";
-    std::string bytes = "\xff\xfe";
-    for (char16_t unit : text) {
-        bytes += char(unit & 0xff);
-        bytes += char(unit >> 8);
-    }
+    const std::string bytes = testsupport::Utf16Le(text);
     std::filesystem::create_directories(root + "/Windows");
     std::ofstream(root + "/Windows/trelin.xml", std::ios::binary) << bytes;
 }

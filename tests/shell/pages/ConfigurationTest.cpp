@@ -187,9 +187,9 @@ TEST_F(ConfigurationTest, UnreadableDocumentsAreNotLoaded)
     };
     const std::u16string good = u"<Trelin TavraPath=\"x.tvx\"/>";
     const Case cases[] = {
-        {"no byte-order mark", ShellContent::Utf16(good, false)},
-        {"not well formed", ShellContent::Utf16(u"<Trelin TavraPath=\"x.tvx\">")},
-        {"no root element", ShellContent::Utf16(u"   ")},
+        {"no byte-order mark", testsupport::Utf16Le(good, false)},
+        {"not well formed", testsupport::Utf16Le(u"<Trelin TavraPath=\"x.tvx\">")},
+        {"no root element", testsupport::Utf16Le(u"   ")},
         {"empty", ""},
     };
     for (const Case &c : cases) {

@@ -1,4 +1,5 @@
 #include "tests/shell/process/FixtureContent.h"
+#include "tests/support/Utf16File.h"
 
 #include <filesystem>
 #include <fstream>
@@ -6,17 +7,6 @@
 namespace shelltest {
 
 namespace {
-
-void WriteUtf16(const std::string &path, const std::u16string &text)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::string bytes = "\xff\xfe";
-    for (char16_t unit : text) {
-        bytes += char(unit & 0xff);
-        bytes += char(unit >> 8);
-    }
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 std::u16string Escape(const std::u16string &text)
 {
@@ -127,7 +117,7 @@ void WriteFixtureContent(const std::string &deviceRootIn, const std::string &sta
     const std::u16string start = Located(deviceRoot, "Windows/" + startMovie);
     const std::u16string pages = Located(deviceRoot, "Windows/Pages.tvx");
     const std::string windows = deviceRoot + "/Windows/";
-    WriteUtf16(windows + "trelin.xml",
+    testsupport::WriteUtf16File(windows + "trelin.xml",
                u"<Application TavraPath=\"" + start + u"\">"
                u"<Navigation><PageGroup Name=\"Root\">"
                u"<Page Name=\"Home.page\" Order=\"1\" Default=\"true\" PackageName=\"Home\" Title=\"Home\">"
@@ -140,14 +130,14 @@ void WriteFixtureContent(const std::string &deviceRootIn, const std::string &sta
                u"<ComponentReference Name=\"dialogItem\" TavraPath=\"" + pages + u"\" Component=\"Ask\"/></Dialog>"
                u"</DialogGroup></DialogManager>"
                u"</Application>");
-    WriteUtf16(windows + "Start.tvx",
+    testsupport::WriteUtf16File(windows + "Start.tvx",
                u"<Movie>" + Property(u"Platform", u"GLESPlatform") + Property(u"Dimensions", Raw(480) + u", " + Raw(536)) +
                    u"<LibraryManager/><Scene>" + Property(u"Instance Name", u"main") +
                    Property(u"Initial Play State", u"0") + u"<Children><Object Type=\"2D Camera\"><Children>" +
                    u"<Object Type=\"Group\">" + Property(u"Instance Name", u"GizmoDock") + u"</Object>" +
                    u"<Object Type=\"Group\">" + Property(u"Instance Name", u"ModalDock") + u"</Object>" +
                    u"</Children></Object></Children></Scene></Movie>");
-    WriteUtf16(windows + "Pages.tvx",
+    testsupport::WriteUtf16File(windows + "Pages.tvx",
                u"<Movie>" + Property(u"Platform", u"GLESPlatform") + u"<LibraryManager><Library>" +
                    Character(1, u"Home", homeScript.empty() ? kHomeScript : homeScript,
                              Sprite(u"homeBack", 0, 0, 480, 536, u"255, 0, 0, 255")) +

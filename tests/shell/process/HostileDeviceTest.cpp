@@ -5,6 +5,7 @@
 #include "shell/ConfigurationLoader.h"
 #include "tests/shell/process/FixtureContent.h"
 #include "tests/shell/process/ShellProcess.h"
+#include "tests/support/Utf16File.h"
 
 #include <gtest/gtest.h>
 
@@ -32,16 +33,6 @@ std::u16string ReadUtf16(const std::string &path)
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
         text += char16_t(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
     return text;
-}
-
-void WriteUtf16(const std::string &path, const std::u16string &text)
-{
-    std::string bytes = "\xff\xfe";
-    for (char16_t unit : text) {
-        bytes += char(unit & 0xff);
-        bytes += char(unit >> 8);
-    }
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 class HostileDeviceTest : public ::testing::Test {
@@ -99,7 +90,7 @@ TEST_F(HostileDeviceTest, AFifoAsAPageScriptIsNotRunAndTheShellGoesOn)
     const std::size_t at = configuration.find(home);
     ASSERT_NE(at, std::u16string::npos);
     configuration.insert(at + home.size(), u" ExternalScriptPath=\"Home.lua\"");
-    WriteUtf16(Windows("trelin.xml"), configuration);
+    testsupport::WriteUtf16File(Windows("trelin.xml"), configuration);
     ASSERT_EQ(mkfifo(Windows("Home.lua").c_str(), 0600), 0);
 
     ASSERT_TRUE(shell.Start());
@@ -159,7 +150,7 @@ TEST_F(HostileDeviceTest, AConfigurationBeyondTheLimitIsRefusedBeforeItIsRead)
     const std::size_t units = Trelin::ConfigurationLoader::kMaxBytes / 2;
     std::u16string large = configuration.substr(0, end) + u"<!--" + std::u16string(units, u' ') + u"-->" +
                            configuration.substr(end);
-    WriteUtf16(Windows("trelin.xml"), large);
+    testsupport::WriteUtf16File(Windows("trelin.xml"), large);
     ASSERT_TRUE(shell.Start());
     const int status = shell.Wait();
     EXPECT_NE(status, 0);
@@ -170,7 +161,7 @@ TEST_F(HostileDeviceTest, AConfigurationBeyondTheLimitIsRefusedBeforeItIsRead)
     // Far below the limit, the same comment is read past as it should be.
     large = configuration.substr(0, end) + u"<!--" + std::u16string(units / 4, u' ') + u"-->" +
             configuration.substr(end);
-    WriteUtf16(Windows("trelin.xml"), large);
+    testsupport::WriteUtf16File(Windows("trelin.xml"), large);
     ASSERT_TRUE(shell.Start());
     ASSERT_TRUE(HomeShown());
     ClosesOnRequest();

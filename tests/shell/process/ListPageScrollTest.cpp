@@ -1,7 +1,7 @@
 // The bundled lists scroll as a user drives them through the X server: a drag
 // moves the calls list and the favourites grid, a pull past the start springs
 // back, the wheel and the keys move them.
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace {
 
 using shelltest::Picture;
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
 
 constexpr int kTop = 52;
 
@@ -44,9 +44,7 @@ protected:
     {
         ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
         shell.PrepareDevice();
-        ASSERT_TRUE(shell.Start());
-        ASSERT_TRUE(shell.WaitForLog("home: page script ran")) << shell.Log();
-        ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", 0));
+        ASSERT_TRUE(shell.StartAtHome());
         // Favourites enough for five rows of tiles.
         for (int i = 0; i < 7; ++i)
             ASSERT_EQ(shell.RunDevice({"contact", "add", "FirstName=Fav", "LastName=Number" + std::to_string(i),
@@ -54,12 +52,6 @@ protected:
                       0);
     }
 
-    ::testing::AssertionResult Logs(const std::string &text, std::size_t from)
-    {
-        if (shell.WaitForLog(text, std::chrono::seconds(30), from))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << shell.Log().substr(from);
-    }
 
     // The list's pixels once they have stopped changing.
     std::vector<int> Settled(const Area &area)
@@ -97,7 +89,7 @@ protected:
     std::string X(const Area &area) const { return std::to_string(area.x + area.width / 2); }
     std::string Y(int pageY) const { return std::to_string(pageY + kTop); }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_P(ListPageScrollTest, DragsTheWheelAndKeysMoveTheList)
@@ -105,8 +97,8 @@ TEST_P(ListPageScrollTest, DragsTheWheelAndKeysMoveTheList)
     const ListCase &c = GetParam();
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.RunInstance({"--switchtopage", c.url}), 0);
-    ASSERT_TRUE(Logs(std::string("Navigate in complete: ") + c.url, from));
-    ASSERT_TRUE(Logs(c.ready, from));
+    ASSERT_TRUE(shell.Logs(std::string("Navigate in complete: ") + c.url, from));
+    ASSERT_TRUE(shell.Logs(c.ready, from));
     const Area &list = c.list;
     const std::vector<int> start = Settled(list);
 

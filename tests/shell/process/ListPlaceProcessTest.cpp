@@ -2,7 +2,7 @@
 // another page, and Back shows the list where it was; the same page opened
 // afresh starts at its top. Shown on the favourites grid, a page that knows
 // nothing of it: the shared list helper does it for every list.
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 namespace listplacetest {
 
 using shelltest::Picture;
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
 
 constexpr int kTop = 52;
 constexpr int kSoftkeyY = 614;
@@ -46,7 +46,7 @@ protected:
         ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
         shell.PrepareDevice();
         ASSERT_TRUE(shell.Start());
-        ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", 0));
+        ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", 0));
         // Favourites enough for five rows of tiles.
         for (int i = 0; i < 7; ++i)
             ASSERT_EQ(shell.RunDevice({"contact", "add", "FirstName=Fav", "LastName=Number" + std::to_string(i),
@@ -54,12 +54,6 @@ protected:
                       0);
     }
 
-    ::testing::AssertionResult Logs(const std::string &text, std::size_t from)
-    {
-        if (shell.WaitForLog(text, std::chrono::seconds(30), from))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << shell.Log().substr(from);
-    }
 
     // The area's pixels once they have stopped changing.
     std::vector<int> Settled(const Area &area)
@@ -85,15 +79,15 @@ protected:
     }
     int Click(int x, int pageY) { return shell.RunScreen({"click", std::to_string(x), std::to_string(pageY + kTop)}); }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_F(ListPlaceProcessTest, BackFindsTheFavouritesWhereTheyWereAndAFreshVisitAtTheTop)
 {
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://favourites.page"}), 0);
-    ASSERT_TRUE(Logs("favourites: 13 contacts", from));
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://favourites.page", from));
+    ASSERT_TRUE(shell.Logs("favourites: 13 contacts", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://favourites.page", from));
     const std::vector<int> top = Settled(kGrid);
     ASSERT_EQ(shell.RunScreen({"key", "Next"}), 0);
     ASSERT_EQ(shell.RunScreen({"key", "Down"}), 0);
@@ -102,20 +96,20 @@ TEST_F(ListPlaceProcessTest, BackFindsTheFavouritesWhereTheyWereAndAFreshVisitAt
 
     from = shell.LogSize();
     ASSERT_EQ(Click(kTileX, kTileY), 0);
-    ASSERT_TRUE(Logs("favourites: open ", from));
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://contact.page", from));
+    ASSERT_TRUE(shell.Logs("favourites: open ", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://contact.page", from));
     from = shell.LogSize();
     ASSERT_EQ(Click(kBackX, kSoftkeyY - kTop), 0);
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://favourites.page", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://favourites.page", from));
     EXPECT_TRUE(Shows(kGrid, down)) << "Back finds the grid where it was";
 
     // Opened again from outside, not by Back: from the top.
     from = shell.LogSize();
     ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://home.page"}), 0);
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", from));
     from = shell.LogSize();
     ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://favourites.page"}), 0);
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://favourites.page", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://favourites.page", from));
     EXPECT_TRUE(Shows(kGrid, top)) << "a fresh visit starts at the top";
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }

@@ -3,7 +3,7 @@
 // conversation marks it read for every count; a message composed and sent from
 // the page lands in sent items and in the conversation, and the page returns;
 // long texts are read whole; Back finds the inbox where the person left it.
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace messagingpagestest {
 
 using shelltest::Picture;
 using shelltest::Rgb;
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
 
 constexpr int kTop = 52;
 constexpr int kSoftkeyY = 614;
@@ -89,17 +89,15 @@ protected:
     {
         ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
         shell.PrepareDevice();
-        ASSERT_TRUE(shell.Start());
-        ASSERT_TRUE(Logs("home: page script ran", 0));
-        ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", 0));
+        ASSERT_TRUE(shell.StartAtHome());
         // The seeded store's counts, before anything has opened the store.
-        EXPECT_TRUE(Logs("home: sms 4", 0));
-        EXPECT_TRUE(Logs("home: email 10", 0));
+        EXPECT_TRUE(shell.Logs("home: sms 4", 0));
+        EXPECT_TRUE(shell.Logs("home: email 10", 0));
         std::size_t from = shell.LogSize();
         ASSERT_EQ(Tap(kMessagesCardX, kMessagesCardY), 0) << shell.InstanceLog();
-        ASSERT_TRUE(Logs("Navigate in complete: Trelin://messaging.page", from));
-        ASSERT_TRUE(Logs("messaging: sms unread 4", from));
-        ASSERT_TRUE(Logs("messaging: account Mail 10 unread", from));
+        ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://messaging.page", from));
+        ASSERT_TRUE(shell.Logs("messaging: sms unread 4", from));
+        ASSERT_TRUE(shell.Logs("messaging: account Mail 10 unread", from));
     }
 
     // From the messaging page to the conversation of the newest text message; its address.
@@ -107,23 +105,17 @@ protected:
     {
         std::size_t from = shell.LogSize();
         EXPECT_EQ(Tap(240, kSmsBarY), 0);
-        EXPECT_TRUE(Logs("folder: SMS 20 messages, 4 unread", from));
+        EXPECT_TRUE(shell.Logs("folder: SMS 20 messages, 4 unread", from));
         from = shell.LogSize();
         EXPECT_EQ(Tap(120, kFirstRowY), 0);
         const std::string opened = "messaging: open Trelin://conversation.page?address=";
-        EXPECT_TRUE(Logs(opened, from));
+        EXPECT_TRUE(shell.Logs(opened, from));
         const std::string log = shell.Log().substr(from);
         const std::size_t at = log.find(opened) + opened.size();
-        EXPECT_TRUE(Logs("conversation: 20 messages", from));
+        EXPECT_TRUE(shell.Logs("conversation: 20 messages", from));
         return Unhex(log.substr(at, log.find('&', at) - at));
     }
 
-    ::testing::AssertionResult Logs(const std::string &text, std::size_t from)
-    {
-        if (shell.WaitForLog(text, std::chrono::seconds(30), from))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << shell.Log().substr(from);
-    }
     int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
     int Key(const std::string &name) { return shell.RunScreen({"key", name}); }
     int Softkey(int x) { return shell.RunScreen({"click", std::to_string(x), std::to_string(kSoftkeyY)}); }
@@ -169,7 +161,7 @@ protected:
         return std::string((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
     }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_F(MessagingPagesProcessTest, AnArrivingSmsJoinsItsConversationAndTheUnreadCount)
@@ -181,15 +173,15 @@ TEST_F(MessagingPagesProcessTest, AnArrivingSmsJoinsItsConversationAndTheUnreadC
 
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.RunDevice({"sms", "receive", address, "Are you there yet?"}), 0);
-    EXPECT_TRUE(Logs("conversation: 21 messages, newest Are you there yet?", from));
-    EXPECT_TRUE(Logs("conversation: row Moreira, Ana | Are you there yet?", from)) << "the new row is drawn";
+    EXPECT_TRUE(shell.Logs("conversation: 21 messages, newest Are you there yet?", from));
+    EXPECT_TRUE(shell.Logs("conversation: row Moreira, Ana | Are you there yet?", from)) << "the new row is drawn";
 
     // Shown in the open conversation, it is read: home counts the two unread
     // messages of the other conversations.
     from = shell.LogSize();
     ASSERT_EQ(Softkey(kRightSoftkeyX), 0);
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", from));
-    EXPECT_TRUE(Logs("home: sms 2", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", from));
+    EXPECT_TRUE(shell.Logs("home: sms 2", from));
 }
 
 TEST_F(MessagingPagesProcessTest, ReadingAConversationMarksItReadForEveryCount)
@@ -198,16 +190,16 @@ TEST_F(MessagingPagesProcessTest, ReadingAConversationMarksItReadForEveryCount)
     ASSERT_FALSE(OpenNewestConversation().empty());
     std::size_t from = shell.LogSize();
     ASSERT_EQ(Softkey(kLeftSoftkeyX), 0); // Back
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://folder.page", from));
-    EXPECT_TRUE(Logs("folder: SMS 20 messages, 2 unread", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://folder.page", from));
+    EXPECT_TRUE(shell.Logs("folder: SMS 20 messages, 2 unread", from));
     from = shell.LogSize();
     ASSERT_EQ(Softkey(kLeftSoftkeyX), 0);
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://messaging.page", from));
-    EXPECT_TRUE(Logs("messaging: sms unread 2", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://messaging.page", from));
+    EXPECT_TRUE(shell.Logs("messaging: sms unread 2", from));
     from = shell.LogSize();
     ASSERT_EQ(Softkey(kRightSoftkeyX), 0); // Home
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", from));
-    EXPECT_TRUE(Logs("home: sms 2", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", from));
+    EXPECT_TRUE(shell.Logs("home: sms 2", from));
 }
 
 TEST_F(MessagingPagesProcessTest, AMessageSentFromTheComposePageGoesToSentItems)
@@ -216,26 +208,26 @@ TEST_F(MessagingPagesProcessTest, AMessageSentFromTheComposePageGoesToSentItems)
     ASSERT_FALSE(address.empty());
     std::size_t from = shell.LogSize();
     ASSERT_EQ(Tap(240, kBottomButtonY), 0); // Reply
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://compose.page", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://compose.page", from));
 
     from = shell.LogSize();
     ASSERT_EQ(Tap(kSendX, kSendY), 0);
-    EXPECT_TRUE(Logs("compose: status Type a message first", from)) << "nothing typed, nothing sent";
+    EXPECT_TRUE(shell.Logs("compose: status Type a message first", from)) << "nothing typed, nothing sent";
     ASSERT_EQ(Tap(kPhraseX, kPhraseY), 0); // "On my way"
     for (const char *key : {"space", "5", "k", "Shift_L+k"})
         ASSERT_EQ(shell.RunScreen({"key", key}), 0) << key;
     // The device has no composer yet: Send says so and keeps the text.
     from = shell.LogSize();
     ASSERT_EQ(Tap(kSendX, kSendY), 0);
-    EXPECT_TRUE(Logs("compose: status Not sent: ", from));
+    EXPECT_TRUE(shell.Logs("compose: status Not sent: ", from));
     EXPECT_EQ(shell.Log().find("compose: sent to", from), std::string::npos);
 
     // The phone's composer: the stand-in that sends at once.
     ASSERT_EQ(shell.RunDevice({"mail", "composer", TRELIN_COMPOSER_PROGRAM}), 0) << shell.InstanceLog();
     from = shell.LogSize();
     ASSERT_EQ(Tap(kSendX, kSendY), 0);
-    ASSERT_TRUE(Logs("compose: sent to " + address + " | On my way 5kK", from));
-    EXPECT_TRUE(Logs("compose: status Sent to ", from));
+    ASSERT_TRUE(shell.Logs("compose: sent to " + address + " | On my way 5kK", from));
+    EXPECT_TRUE(shell.Logs("compose: status Sent to ", from));
     // Said in green, not in the failure's red, before the page goes back.
     const Area status{24, 416, 432, 40};
     int green = 0, red = 0;
@@ -251,8 +243,8 @@ TEST_F(MessagingPagesProcessTest, AMessageSentFromTheComposePageGoesToSentItems)
 
     // The page returns by itself to the conversation, which finds the message
     // in sent items once it has gone out through the outgoing folder.
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://conversation.page", from));
-    EXPECT_TRUE(Logs("conversation: 21 messages, newest On my way 5kK", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://conversation.page", from));
+    EXPECT_TRUE(shell.Logs("conversation: 21 messages, newest On my way 5kK", from));
     std::string events;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (events.find("\nsent ") == std::string::npos && std::chrono::steady_clock::now() < deadline)
@@ -275,11 +267,11 @@ TEST_F(MessagingPagesProcessTest, ALongEmailIsReadWholeByDragKeysAndTheWheel)
     ASSERT_EQ(shell.RunDevice({"mail", "receive", eml, "Mail"}), 0);
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://folder.page?store=" + Hex("Mail")}), 0);
-    ASSERT_TRUE(Logs("folder: Mail 16 messages", from));
+    ASSERT_TRUE(shell.Logs("folder: Mail 16 messages", from));
     from = shell.LogSize();
     ASSERT_EQ(Tap(120, kFirstRowY), 0);
-    ASSERT_TRUE(Logs("message: Sixty lines | ", from));
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://message.page", from));
+    ASSERT_TRUE(shell.Logs("message: Sixty lines | ", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://message.page", from));
 
     const Area body{kBodyX, kBodyY, kBodyW, kBodyH};
     const Area more{kMoreX, kMoreY, kMoreW, kMoreH};
@@ -305,7 +297,7 @@ TEST_F(MessagingPagesProcessTest, ALongEmailIsReadWholeByDragKeysAndTheWheel)
     from = shell.LogSize();
     for (int i = 0; i < 5; ++i)
         ASSERT_EQ(Key("Next"), 0);
-    EXPECT_TRUE(Logs("-60 of 60", from)) << "the sixtieth line is reached";
+    EXPECT_TRUE(shell.Logs("-60 of 60", from)) << "the sixtieth line is reached";
     Settled(body);
     EXPECT_EQ(CountNear(shell.Shot(), more, kMessagingBlue, 40), 0) << "no mark at the end";
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
@@ -321,17 +313,17 @@ TEST_F(MessagingPagesProcessTest, ALongSmsOpensWholeAndItsReplyNamesTheNumberOnc
     ASSERT_EQ(shell.RunDevice({"sms", "receive", "+15551234", text}), 0);
     std::size_t from = shell.LogSize();
     ASSERT_EQ(Tap(240, kSmsBarY), 0);
-    ASSERT_TRUE(Logs("folder: SMS 21 messages, 5 unread", from));
+    ASSERT_TRUE(shell.Logs("folder: SMS 21 messages, 5 unread", from));
     from = shell.LogSize();
     ASSERT_EQ(Tap(120, kFirstRowY), 0);
-    ASSERT_TRUE(Logs("conversation: 1 messages, newest " + text, from));
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://conversation.page", from));
+    ASSERT_TRUE(shell.Logs("conversation: 1 messages, newest " + text, from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://conversation.page", from));
 
     // A tap on the message opens it whole, wrapped over several lines.
     from = shell.LogSize();
     ASSERT_EQ(Tap(120, 68 + 30 + 28), 0);
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://message.page", from));
-    EXPECT_TRUE(Logs("message: text from +15551234 | 150 bytes of text", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://message.page", from));
+    EXPECT_TRUE(shell.Logs("message: text from +15551234 | 150 bytes of text", from));
     Settled({kBodyX, kBodyY, kBodyW, kBodyH});
     const Picture shot = shell.Shot();
     const Rgb ink{24, 28, 40};
@@ -341,19 +333,19 @@ TEST_F(MessagingPagesProcessTest, ALongSmsOpensWholeAndItsReplyNamesTheNumberOnc
     // Reply: the number has no name, and shows once.
     from = shell.LogSize();
     ASSERT_EQ(Softkey(kLeftSoftkeyX), 0);
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://conversation.page", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://conversation.page", from));
     from = shell.LogSize();
     ASSERT_EQ(Tap(240, kBottomButtonY), 0);
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://compose.page", from));
-    EXPECT_TRUE(Logs("compose: to +15551234\n", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://compose.page", from));
+    EXPECT_TRUE(shell.Logs("compose: to +15551234\n", from));
 }
 
 TEST_F(MessagingPagesProcessTest, BackFromAnEmailFindsTheInboxWhereItWas)
 {
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://folder.page?store=" + Hex("Mail")}), 0);
-    ASSERT_TRUE(Logs("folder: Mail 15 messages", from));
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://folder.page", from));
+    ASSERT_TRUE(shell.Logs("folder: Mail 15 messages", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://folder.page", from));
     // The rows right of their unread marks: opening a message clears its mark.
     const Area rows{kRowsX, kRowsY, kRowsW, kRowsH};
     const std::vector<int> top = Settled(rows);
@@ -363,10 +355,10 @@ TEST_F(MessagingPagesProcessTest, BackFromAnEmailFindsTheInboxWhereItWas)
 
     from = shell.LogSize();
     ASSERT_EQ(Tap(120, kFirstRowY), 0);
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://message.page", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://message.page", from));
     from = shell.LogSize();
     ASSERT_EQ(Softkey(kLeftSoftkeyX), 0); // Back
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://folder.page", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://folder.page", from));
     EXPECT_TRUE(Returned(rows, down)) << "the inbox is where it was";
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }

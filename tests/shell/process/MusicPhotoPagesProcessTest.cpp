@@ -4,7 +4,7 @@
 // page's player pausing it; a picture added to the pictures folder is indexed when
 // the Photos page opens and heads the album with its thumbnail; the music engine
 // ends with the shell that started it, however the shell ends.
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ namespace {
 
 using shelltest::Near;
 using shelltest::Rgb;
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
 
 constexpr int kTop = 52;
 // Page pixels of the parts (tools/make-content draws them): the centre of each.
@@ -86,7 +86,7 @@ bool LabelEndsInLetters(const shelltest::Picture &picture, int x, int y, int wid
 }
 
 // The music engines the shell started, by the starts it logged in its runtime folder.
-std::vector<int> EnginesStarted(const ShellProcess &shell)
+std::vector<int> EnginesStarted(const shelltest::ShellProcess &shell)
 {
     std::vector<int> pids;
     std::ifstream file(shell.Base() + "/run/process-starts.log");
@@ -130,6 +130,10 @@ bool AllEnd(const std::vector<int> &pids, std::chrono::seconds timeout = std::ch
 
 class MusicPhotoPagesProcessTest : public ::testing::Test {
 protected:
+    // The music engine and the album's indexer run beside the shell: its log is
+    // given longer than other pages' tests give it.
+    static constexpr std::chrono::seconds kLogTimeout{40};
+
     // Waits until a picture of the desktop satisfies the test.
     template <class Test>
     bool WaitForShot(Test test, std::chrono::seconds timeout = std::chrono::seconds(20))
@@ -165,13 +169,6 @@ protected:
         });
     }
 
-    ::testing::AssertionResult Logs(const std::string &text, std::size_t from,
-                                    std::chrono::seconds timeout = std::chrono::seconds(40))
-    {
-        if (shell.WaitForLog(text, timeout, from))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << shell.Log().substr(from);
-    }
     int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
 
     // The last "music: now playing" line from `from` on.
@@ -189,11 +186,11 @@ protected:
         shell.PrepareDevice();
         ASSERT_EQ(shell.RunDevice({"install", TRELIN_BUILD_FOLDER}), 0) << shell.InstanceLog();
         ASSERT_TRUE(shell.Start());
-        ASSERT_TRUE(Logs("home: page script ran", 0));
-        ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", 0));
+        ASSERT_TRUE(shell.Logs("home: page script ran", 0, kLogTimeout));
+        ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", 0, kLogTimeout));
     }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_F(MusicPhotoPagesProcessTest, ASongPlaysSkipsShufflesAndPausesFromHome)
@@ -201,10 +198,10 @@ TEST_F(MusicPhotoPagesProcessTest, ASongPlaysSkipsShufflesAndPausesFromHome)
     StartShell();
     std::size_t from = shell.LogSize();
     ASSERT_EQ(Tap(kHomeMusicX, kHomeMusicY), 0);
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://music.page", from));
-    ASSERT_TRUE(Logs("music: page script ran", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://music.page", from, kLogTimeout));
+    ASSERT_TRUE(shell.Logs("music: page script ran", from, kLogTimeout));
     // The engine indexes the bundled songs: six artists, by name.
-    ASSERT_TRUE(Logs("music: list Artists 6", from, std::chrono::seconds(60)));
+    ASSERT_TRUE(shell.Logs("music: list Artists 6", from, std::chrono::seconds(60)));
     EXPECT_TRUE(TabSelected(0)) << "the Artists tab is marked as the one shown";
     const shelltest::Picture idle = shell.Shot();
     ASSERT_FALSE(idle.Empty());
@@ -212,16 +209,16 @@ TEST_F(MusicPhotoPagesProcessTest, ASongPlaysSkipsShufflesAndPausesFromHome)
     // The second artist's songs (an album on the storage card); the first song plays.
     from = shell.LogSize();
     ASSERT_EQ(Tap(kListX, kListTop + kRowHeight + kRowHeight / 2), 0);
-    ASSERT_TRUE(Logs("music: row 1 Dara Quinn", from));
-    ASSERT_TRUE(Logs("music: list Dara Quinn 3", from));
+    ASSERT_TRUE(shell.Logs("music: row 1 Dara Quinn", from, kLogTimeout));
+    ASSERT_TRUE(shell.Logs("music: list Dara Quinn 3", from, kLogTimeout));
     from = shell.LogSize();
     ASSERT_EQ(Tap(kListX, kListTop + kRowHeight / 2), 0);
-    ASSERT_TRUE(Logs("music: play from 0", from));
-    ASSERT_TRUE(Logs("music: status 3", from)) << "playing";
-    ASSERT_TRUE(Logs("music: now playing 0 ", from));
-    ASSERT_TRUE(Logs("with cover", from)) << "the song's embedded cover is shown";
+    ASSERT_TRUE(shell.Logs("music: play from 0", from, kLogTimeout));
+    ASSERT_TRUE(shell.Logs("music: status 3", from, kLogTimeout)) << "playing";
+    ASSERT_TRUE(shell.Logs("music: now playing 0 ", from, kLogTimeout));
+    ASSERT_TRUE(shell.Logs("with cover", from, kLogTimeout)) << "the song's embedded cover is shown";
     // The position advances, and the bar with it.
-    ASSERT_TRUE(Logs("music: position 0:01 -", from));
+    ASSERT_TRUE(shell.Logs("music: position 0:01 -", from, kLogTimeout));
     EXPECT_TRUE(shell.WaitForPixel(kBarX + 2, kTop + kBarY, kBarFill)) << shell.Log().substr(from);
     // The now-playing line leaves "Nothing is playing" for the song; the heading stays.
     EXPECT_TRUE(WaitForShot([&](const shelltest::Picture &picture) {
@@ -235,46 +232,46 @@ TEST_F(MusicPhotoPagesProcessTest, ASongPlaysSkipsShufflesAndPausesFromHome)
     // Repeat all: the short songs keep playing one after the other.
     from = shell.LogSize();
     ASSERT_EQ(Tap(kRepeatX, kRepeatY), 0);
-    ASSERT_TRUE(Logs("music: repeat 1 shuffle false", from));
+    ASSERT_TRUE(shell.Logs("music: repeat 1 shuffle false", from, kLogTimeout));
 
     // Next plays another song.
     const std::string first = NowPlaying(0);
     from = shell.LogSize();
     ASSERT_EQ(Tap(kNextX, kNextY), 0);
-    ASSERT_TRUE(Logs("music: next", from));
-    ASSERT_TRUE(Logs("music: now playing ", from));
+    ASSERT_TRUE(shell.Logs("music: next", from, kLogTimeout));
+    ASSERT_TRUE(shell.Logs("music: now playing ", from, kLogTimeout));
     EXPECT_NE(first, NowPlaying(from));
     EXPECT_TRUE(RowPlays(1, 3)) << "the mark does not move to the next song's row";
 
     // Shuffle on, and Next again changes the song.
     from = shell.LogSize();
     ASSERT_EQ(Tap(kShuffleX, kShuffleY), 0);
-    ASSERT_TRUE(Logs("music: repeat 1 shuffle true", from));
+    ASSERT_TRUE(shell.Logs("music: repeat 1 shuffle true", from, kLogTimeout));
     const std::string second = NowPlaying(0);
     from = shell.LogSize();
     ASSERT_EQ(Tap(kNextX, kNextY), 0);
-    ASSERT_TRUE(Logs("music: now playing ", from));
+    ASSERT_TRUE(shell.Logs("music: now playing ", from, kLogTimeout));
     EXPECT_NE(second, NowPlaying(from));
 
     // Another tab: the mark moves to it.
     from = shell.LogSize();
     ASSERT_EQ(Tap(kTabX + kTabStep, kTabY + 10), 0);
-    ASSERT_TRUE(Logs("music: list Albums ", from));
+    ASSERT_TRUE(shell.Logs("music: list Albums ", from, kLogTimeout));
     EXPECT_TRUE(TabSelected(1)) << "the Albums tab is not marked as the one shown";
 
     // Home: its player says what plays and pauses it.
     from = shell.LogSize();
     ASSERT_EQ(shell.RunScreen({"key", "F2"}), 0);
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", from));
-    ASSERT_TRUE(Logs("home: player 4 ", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", from, kLogTimeout));
+    ASSERT_TRUE(shell.Logs("home: player 4 ", from, kLogTimeout));
     // Its button reads "Pause" whole.
     EXPECT_TRUE(WaitForShot([](const shelltest::Picture &picture) {
         return LabelEndsInLetters(picture, kHomePlayX - 18, kTop + kHomePlayY - 20, kHomePlayW, kHomePlayH);
     })) << "home's Play button cuts its label short";
     from = shell.LogSize();
     ASSERT_EQ(Tap(kHomePlayX, kHomePlayY), 0);
-    ASSERT_TRUE(Logs("home: player play or pause", from));
-    ASSERT_TRUE(Logs("home: player 5 ", from)) << "paused";
+    ASSERT_TRUE(shell.Logs("home: player play or pause", from, kLogTimeout));
+    ASSERT_TRUE(shell.Logs("home: player 5 ", from, kLogTimeout)) << "paused";
 }
 
 TEST_F(MusicPhotoPagesProcessTest, TheShellEndsCleanlyAfterTheMusicPage)
@@ -282,8 +279,8 @@ TEST_F(MusicPhotoPagesProcessTest, TheShellEndsCleanlyAfterTheMusicPage)
     StartShell();
     const std::size_t from = shell.LogSize();
     ASSERT_EQ(Tap(kHomeMusicX, kHomeMusicY), 0);
-    ASSERT_TRUE(Logs("music: page script ran", from));
-    ASSERT_TRUE(Logs("music: list Artists 6", from, std::chrono::seconds(60))) << "the player follows the engine";
+    ASSERT_TRUE(shell.Logs("music: page script ran", from, kLogTimeout));
+    ASSERT_TRUE(shell.Logs("music: list Artists 6", from, std::chrono::seconds(60))) << "the player follows the engine";
 
     const std::vector<int> engines = EnginesStarted(shell);
     ASSERT_FALSE(engines.empty()) << "the music page starts the engine";
@@ -305,7 +302,7 @@ TEST_F(MusicPhotoPagesProcessTest, TheEngineEndsWithAKilledShell)
     StartShell();
     const std::size_t from = shell.LogSize();
     ASSERT_EQ(Tap(kHomeMusicX, kHomeMusicY), 0);
-    ASSERT_TRUE(Logs("music: list Artists 6", from, std::chrono::seconds(60)));
+    ASSERT_TRUE(shell.Logs("music: list Artists 6", from, std::chrono::seconds(60)));
     const std::vector<int> engines = EnginesStarted(shell);
     ASSERT_FALSE(engines.empty()) << "the music page starts the engine";
     ASSERT_TRUE(Alive(engines.front()));
@@ -337,12 +334,12 @@ TEST_F(MusicPhotoPagesProcessTest, AnAddedPictureIsIndexedAndShownWithItsThumbna
 
     std::size_t from = shell.LogSize();
     ASSERT_EQ(Tap(kHomePhotosX, kHomePhotosY), 0);
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://photos.page", from));
-    ASSERT_TRUE(Logs("photos: page script ran", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://photos.page", from, kLogTimeout));
+    ASSERT_TRUE(shell.Logs("photos: page script ran", from, kLogTimeout));
     // The indexer lists the folder again, newest first.
-    ASSERT_TRUE(Logs("photos: the album changed", from));
-    ASSERT_TRUE(Logs("photos: list 12 first \\My Documents\\My Pictures\\Party.jpg", from));
-    ASSERT_TRUE(Logs("photos: thumbnail 0 Party.jpg 320x240", from));
+    ASSERT_TRUE(shell.Logs("photos: the album changed", from, kLogTimeout));
+    ASSERT_TRUE(shell.Logs("photos: list 12 first \\My Documents\\My Pictures\\Party.jpg", from, kLogTimeout));
+    ASSERT_TRUE(shell.Logs("photos: thumbnail 0 Party.jpg 320x240", from, kLogTimeout));
 
     // The first tile shows the picture.
     bool shown = false;

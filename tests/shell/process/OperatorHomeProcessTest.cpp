@@ -4,7 +4,7 @@
 // the SIM, a tap on a favourite person starts the contact-card program, and the
 // web favourites list shows its rows and scrolls under a drag. Without the radio
 // and ticker libraries the page says what it lacks.
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace {
 using shelltest::Near;
 using shelltest::Picture;
 using shelltest::Rgb;
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
 
 constexpr int kTop = 52;
 // Page pixels of the page's parts (tools/make-content draws them).
@@ -36,12 +36,6 @@ constexpr Rgb kRowMark{28, 64, 132};
 
 class OperatorHomeProcessTest : public ::testing::Test {
 protected:
-    ::testing::AssertionResult Logs(const std::string &text, std::size_t from)
-    {
-        if (shell.WaitForLog(text, std::chrono::seconds(30), from))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << shell.Log().substr(from);
-    }
     int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
 
     // From home, by taps: the Operator button, then the services page's entry.
@@ -49,12 +43,12 @@ protected:
     {
         if (!shell.Start())
             return ::testing::AssertionFailure() << "the shell did not start";
-        if (auto shown = Logs("Navigate in complete: Trelin://home.page", 0); !shown)
+        if (auto shown = shell.Logs("Navigate in complete: Trelin://home.page", 0); !shown)
             return shown;
         std::size_t from = shell.LogSize();
         if (Tap(kOperatorEntryX, kOperatorEntryY) != 0)
             return ::testing::AssertionFailure() << "no tap";
-        if (auto services = Logs("Navigate in complete: Trelin://operator.page", from); !services)
+        if (auto services = shell.Logs("Navigate in complete: Trelin://operator.page", from); !services)
             return services;
         return OpenFromServices();
     }
@@ -64,7 +58,7 @@ protected:
         const std::size_t from = shell.LogSize();
         if (Tap(kHomeEntryX, kHomeEntryY) != 0)
             return ::testing::AssertionFailure() << "no tap";
-        return Logs("Navigate in complete: Trelin://operatorhome.page", from);
+        return shell.Logs("Navigate in complete: Trelin://operatorhome.page", from);
     }
 
     // The colour found most often around a page point, waited for until it is `colour`.
@@ -120,7 +114,7 @@ protected:
     // What trelin-device wrote.
     std::string ToolLog() const { return Read("tools.log"); }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_F(OperatorHomeProcessTest, TickerLogoPeopleAndBookmarksWithTheOperatorsLibraries)
@@ -131,8 +125,8 @@ TEST_F(OperatorHomeProcessTest, TickerLogoPeopleAndBookmarksWithTheOperatorsLibr
     ASSERT_TRUE(OpenFromHome());
 
     // The ticker: news arrives and moves along the strip.
-    ASSERT_TRUE(Logs("operatorhome: ticker library loaded", 0));
-    ASSERT_TRUE(Logs("operatorhome: ticker Harbour", 0));
+    ASSERT_TRUE(shell.Logs("operatorhome: ticker library loaded", 0));
+    ASSERT_TRUE(shell.Logs("operatorhome: ticker Harbour", 0));
     Picture strip = shell.Shot();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (!Holds(strip, 0, kTickerY, 480, kTickerHeight, kNews) && std::chrono::steady_clock::now() < deadline)
@@ -142,15 +136,15 @@ TEST_F(OperatorHomeProcessTest, TickerLogoPeopleAndBookmarksWithTheOperatorsLibr
         << "the news does not move";
 
     // The operator of the bundled SIM.
-    ASSERT_TRUE(Logs("operatorhome: operator Larkspur Mobile logo \\Windows\\Trelin\\images\\operators\\larkspur.png", 0));
+    ASSERT_TRUE(shell.Logs("operatorhome: operator Larkspur Mobile logo \\Windows\\Trelin\\images\\operators\\larkspur.png", 0));
     EXPECT_TRUE(ShowsAround(kLogoCentreX, kLogoCentreY, kLarkspurCentre));
 
     // The five favourite people; the front one opens its card.
-    ASSERT_TRUE(Logs("operatorhome: place 0 Ana Moreira", 0));
-    ASSERT_TRUE(Logs("operatorhome: place 1 Dana \"Dee\" Park", 0));
+    ASSERT_TRUE(shell.Logs("operatorhome: place 0 Ana Moreira", 0));
+    ASSERT_TRUE(shell.Logs("operatorhome: place 1 Dana \"Dee\" Park", 0));
     std::size_t from = shell.LogSize();
     ASSERT_EQ(Tap(kFrontPlaceX, kFrontPlaceY), 0);
-    ASSERT_TRUE(Logs("operatorhome: open place 0 Ana Moreira", from));
+    ASSERT_TRUE(shell.Logs("operatorhome: open place 0 Ana Moreira", from));
     const auto started = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (ProcessStarts().find("pentaraLauncher.exe") == std::string::npos && std::chrono::steady_clock::now() < started)
         shell.Shot();
@@ -159,9 +153,9 @@ TEST_F(OperatorHomeProcessTest, TickerLogoPeopleAndBookmarksWithTheOperatorsLibr
     EXPECT_NE(starts.find("-mop:open"), std::string::npos) << starts;
 
     // The bookmarks, folders' contents included, as rows; a drag scrolls them.
-    ASSERT_TRUE(Logs("operatorhome: bookmarks 9", 0));
-    ASSERT_TRUE(Logs("operatorhome: bookmark Trelin news", 0));
-    ASSERT_TRUE(Logs("operatorhome: bookmark Weather at sea", 0));
+    ASSERT_TRUE(shell.Logs("operatorhome: bookmarks 9", 0));
+    ASSERT_TRUE(shell.Logs("operatorhome: bookmark Trelin news", 0));
+    ASSERT_TRUE(shell.Logs("operatorhome: bookmark Weather at sea", 0));
     EXPECT_TRUE(ShowsAround(kListX + 3, kListTop + 20, kRowMark));
     const std::string rows = Area(shell.Shot(), kListX, kListTop, 440, kListHeight);
     ASSERT_EQ(shell.RunScreen({"drag", "240", std::to_string(kTop + kListTop + 130), "240",
@@ -175,7 +169,7 @@ TEST_F(OperatorHomeProcessTest, TickerLogoPeopleAndBookmarksWithTheOperatorsLibr
         ASSERT_EQ(shell.RunScreen({"drag", "240", std::to_string(kTop + kListTop + 130), "240",
                                    std::to_string(kTop + kListTop + 10), "10", "16"}),
                   0);
-    EXPECT_TRUE(Logs("operatorhome: bookmark Town hall", 0));
+    EXPECT_TRUE(shell.Logs("operatorhome: bookmark Town hall", 0));
 
     // Another operator's SIM, and the phone on its network: back to the services and
     // in again, the logo and name follow.
@@ -183,11 +177,11 @@ TEST_F(OperatorHomeProcessTest, TickerLogoPeopleAndBookmarksWithTheOperatorsLibr
     ASSERT_EQ(shell.RunDevice({"operator", "Tessel Telecom"}), 0) << ToolLog();
     from = shell.LogSize();
     ASSERT_EQ(shell.RunScreen({"key", "F1"}), 0);
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://operator.page", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://operator.page", from));
     // Off screen the strip stands still.
-    EXPECT_TRUE(Logs("operatorhome: ticker stopped", from));
+    EXPECT_TRUE(shell.Logs("operatorhome: ticker stopped", from));
     ASSERT_TRUE(OpenFromServices());
-    ASSERT_TRUE(Logs("operatorhome: operator Tessel Telecom logo \\Windows\\Trelin\\images\\operators\\tessel.png", from));
+    ASSERT_TRUE(shell.Logs("operatorhome: operator Tessel Telecom logo \\Windows\\Trelin\\images\\operators\\tessel.png", from));
     EXPECT_TRUE(ShowsAround(kLogoCentreX, kLogoCentreY, kTesselGreen));
 
     // No SIM at all, so no network: no logo, no name, and the page says so.
@@ -195,9 +189,9 @@ TEST_F(OperatorHomeProcessTest, TickerLogoPeopleAndBookmarksWithTheOperatorsLibr
     ASSERT_EQ(shell.RunDevice({"operator", ""}), 0) << ToolLog();
     from = shell.LogSize();
     ASSERT_EQ(shell.RunScreen({"key", "F1"}), 0);
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://operator.page", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://operator.page", from));
     ASSERT_TRUE(OpenFromServices());
-    ASSERT_TRUE(Logs("operatorhome: operator unknown logo none", from));
+    ASSERT_TRUE(shell.Logs("operatorhome: operator unknown logo none", from));
     EXPECT_TRUE(shell.Running());
 }
 
@@ -210,13 +204,13 @@ TEST_F(OperatorHomeProcessTest, WithoutTheRadioAndTickerLibrariesThePageSaysWhat
     for (const char *library : {"libril.so", "libvarnodcddll.so", "libmProRssInterface.so"})
         EXPECT_NE(ToolLog().find(std::string("no ") + shell.Base() + "/" + library), std::string::npos) << ToolLog();
     ASSERT_TRUE(OpenFromHome());
-    ASSERT_TRUE(Logs("operatorhome: no ticker library", 0));
+    ASSERT_TRUE(shell.Logs("operatorhome: no ticker library", 0));
     // No logo without the radio's library; the name is the phone's.
-    ASSERT_TRUE(Logs("operatorhome: operator Larkspur Mobile logo none", 0));
+    ASSERT_TRUE(shell.Logs("operatorhome: operator Larkspur Mobile logo none", 0));
     // The people and the bookmarks need no library.
-    ASSERT_TRUE(Logs("operatorhome: place 0 Ana Moreira", 0));
-    ASSERT_TRUE(Logs("operatorhome: bookmarks 9", 0));
-    ASSERT_TRUE(Logs("operatorhome: page script ran", 0));
+    ASSERT_TRUE(shell.Logs("operatorhome: place 0 Ana Moreira", 0));
+    ASSERT_TRUE(shell.Logs("operatorhome: bookmarks 9", 0));
+    ASSERT_TRUE(shell.Logs("operatorhome: page script ran", 0));
     // The strip holds its notice, not news.
     EXPECT_FALSE(Holds(shell.Shot(), 0, kTickerY, 480, kTickerHeight, kNews));
     EXPECT_TRUE(shell.Running());
@@ -243,19 +237,19 @@ TEST_F(OperatorHomeProcessTest, HomeAndOperatorHomeNameTheSameOperator)
         std::size_t from = shell.LogSize();
         if (*change) {
             ASSERT_EQ(shell.RunDevice({"operator", change}), 0) << ToolLog();
-            ASSERT_TRUE(Logs(std::string("home: signal 75 ") + change, from));
+            ASSERT_TRUE(shell.Logs(std::string("home: signal 75 ") + change, from));
         } else {
-            ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", 0));
+            ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", 0));
         }
         const std::string name = homeName(0);
         from = shell.LogSize();
         ASSERT_EQ(Tap(kOperatorEntryX, kOperatorEntryY), 0);
-        ASSERT_TRUE(Logs("Navigate in complete: Trelin://operator.page", from));
+        ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://operator.page", from));
         ASSERT_TRUE(OpenFromServices());
-        EXPECT_TRUE(Logs("operatorhome: operator " + name + " logo", from));
+        EXPECT_TRUE(shell.Logs("operatorhome: operator " + name + " logo", from));
         from = shell.LogSize();
         ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://home.page"}), 0);
-        ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", from));
+        ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", from));
     }
 }
 
@@ -264,7 +258,7 @@ TEST_F(OperatorHomeProcessTest, ATapOnAWebFavouriteOpensItOrSaysWhyNot)
     ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
     shell.PrepareDevice();
     ASSERT_TRUE(OpenFromHome());
-    ASSERT_TRUE(Logs("operatorhome: bookmark Trelin news", 0));
+    ASSERT_TRUE(shell.Logs("operatorhome: bookmark Trelin news", 0));
     ASSERT_TRUE(ShowsAround(kListX + 3, kListTop + 20, kRowMark));
     // The status line under the list, empty until something is said.
     constexpr int kStatusY = 522, kStatusHeight = 14;
@@ -273,7 +267,7 @@ TEST_F(OperatorHomeProcessTest, ATapOnAWebFavouriteOpensItOrSaysWhyNot)
     // The bundled device has no browser: the tap names the favourite and the reason.
     const std::size_t from = shell.LogSize();
     ASSERT_EQ(Tap(kListX + 200, kListTop + 20), 0);
-    ASSERT_TRUE(Logs("operatorhome: open bookmark Trelin news ", from));
+    ASSERT_TRUE(shell.Logs("operatorhome: open bookmark Trelin news ", from));
     EXPECT_EQ(shell.Log().find("operatorhome: open bookmark Trelin news opened", from), std::string::npos);
     EXPECT_TRUE(Changes(status, kListX, kStatusY, 440, kStatusHeight)) << "the page says why";
     EXPECT_TRUE(shell.Running());

@@ -3,7 +3,7 @@
 // thumbnails, a category opened by a tap, the next thumbnails, the photo uploads'
 // state, and the downloads library failing; without the operator's libraries the
 // page says the services are not available.
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 
 using shelltest::Near;
 using shelltest::Rgb;
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
 
 constexpr int kTop = 52;
 // Page pixels of the page's parts (tools/make-content draws them).
@@ -28,29 +28,19 @@ constexpr Rgb kWhite{255, 255, 255};
 
 class OperatorServicesProcessTest : public ::testing::Test {
 protected:
-    ::testing::AssertionResult Logs(const std::string &text, std::size_t from)
-    {
-        if (shell.WaitForLog(text, std::chrono::seconds(30), from))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << shell.Log().substr(from);
-    }
     int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
 
     ::testing::AssertionResult OpenFromHome()
     {
-        if (!shell.Start())
-            return ::testing::AssertionFailure() << "the shell did not start";
-        if (auto home = Logs("home: page script ran", 0); !home)
+        if (auto home = shell.StartAtHome(); !home)
             return home;
-        if (auto shown = Logs("Navigate in complete: Trelin://home.page", 0); !shown)
-            return shown;
         const std::size_t from = shell.LogSize();
         if (Tap(kOperatorEntryX, kOperatorEntryY) != 0)
             return ::testing::AssertionFailure() << "no tap";
-        return Logs("Navigate in complete: Trelin://operator.page", from);
+        return shell.Logs("Navigate in complete: Trelin://operator.page", from);
     }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_F(OperatorServicesProcessTest, CategoriesThumbnailsAndUploadsFromTheOperatorsLibraries)
@@ -59,11 +49,11 @@ TEST_F(OperatorServicesProcessTest, CategoriesThumbnailsAndUploadsFromTheOperato
     shell.PrepareDevice();
     ASSERT_EQ(shell.RunDevice({"ambrel", "libraries", OPERATOR_LIBRARY_FOLDER}), 0) << shell.InstanceLog();
     ASSERT_TRUE(OpenFromHome());
-    ASSERT_TRUE(Logs("operator: new content true", 0));
-    ASSERT_TRUE(Logs("operator: categories 3 first Ring tones", 0));
-    ASSERT_TRUE(Logs("operator: row Games Tile Drift", 0));
-    ASSERT_TRUE(Logs("operator: upload Harbour.jpg 2", 0));
-    ASSERT_TRUE(Logs("operator: upload Dunes.jpg 1", 0));
+    ASSERT_TRUE(shell.Logs("operator: new content true", 0));
+    ASSERT_TRUE(shell.Logs("operator: categories 3 first Ring tones", 0));
+    ASSERT_TRUE(shell.Logs("operator: row Games Tile Drift", 0));
+    ASSERT_TRUE(shell.Logs("operator: upload Harbour.jpg 2", 0));
+    ASSERT_TRUE(shell.Logs("operator: upload Dunes.jpg 1", 0));
     // Three rows drawn: each a white bar with the operator's mark at its left.
     for (int row = 0; row < 3; ++row) {
         EXPECT_TRUE(shell.WaitForPixel(24, kTop + kListTop + row * kRowHeight + 30, kTeal)) << row;
@@ -72,19 +62,19 @@ TEST_F(OperatorServicesProcessTest, CategoriesThumbnailsAndUploadsFromTheOperato
 
     std::size_t from = shell.LogSize();
     ASSERT_EQ(Tap(200, kListTop + kRowHeight + 20), 0);
-    ASSERT_TRUE(Logs("operator: launch Games true", from));
+    ASSERT_TRUE(shell.Logs("operator: launch Games true", from));
 
     from = shell.LogSize();
     ASSERT_EQ(Tap(kNextX, kNextY), 0);
-    ASSERT_TRUE(Logs("operator: next thumbnails", from));
-    ASSERT_TRUE(Logs("operator: row Games Orbit Run", from));
+    ASSERT_TRUE(shell.Logs("operator: next thumbnails", from));
+    ASSERT_TRUE(shell.Logs("operator: row Games Orbit Run", from));
 
     // The downloads library failing: the categories are gone, nothing crashes.
     ASSERT_EQ(shell.RunDevice({"ambrel", "fail", "downloads", "on"}), 0) << shell.InstanceLog();
     from = shell.LogSize();
     ASSERT_EQ(Tap(kUpdateX, kUpdateY), 0);
-    ASSERT_TRUE(Logs("operator: update false", from));
-    ASSERT_TRUE(Logs("operator: categories 0", from));
+    ASSERT_TRUE(shell.Logs("operator: update false", from));
+    ASSERT_TRUE(shell.Logs("operator: categories 0", from));
     EXPECT_TRUE(shell.Running());
 }
 
@@ -94,9 +84,9 @@ TEST_F(OperatorServicesProcessTest, TheNoticeKeepsNewDownloadsWhileARowIsMarkedN
     shell.PrepareDevice();
     ASSERT_EQ(shell.RunDevice({"ambrel", "libraries", OPERATOR_LIBRARY_FOLDER}), 0) << shell.InstanceLog();
     ASSERT_TRUE(OpenFromHome());
-    ASSERT_TRUE(Logs("operator: new content true", 0));
+    ASSERT_TRUE(shell.Logs("operator: new content true", 0));
     // The first row's thumbnail is a new one: its row says NEW.
-    ASSERT_TRUE(Logs("operator: row Ring tones Morning Bells", 0));
+    ASSERT_TRUE(shell.Logs("operator: row Ring tones Morning Bells", 0));
     constexpr int kNoticeX = 20, kNoticeY = 62, kNoticeWidth = 320, kNoticeHeight = 34;
     const auto notice = [&] {
         // Two equal pictures in a row: nothing is still being drawn.
@@ -119,9 +109,9 @@ TEST_F(OperatorServicesProcessTest, TheNoticeKeepsNewDownloadsWhileARowIsMarkedN
     // still marked NEW keep the page's notice as it was.
     const std::size_t from = shell.LogSize();
     ASSERT_EQ(Tap(kUpdateX, kUpdateY), 0);
-    ASSERT_TRUE(Logs("operator: update true", from));
-    ASSERT_TRUE(Logs("operator: new content false", from));
-    ASSERT_TRUE(Logs("operator: row Ring tones Morning Bells", from));
+    ASSERT_TRUE(shell.Logs("operator: update true", from));
+    ASSERT_TRUE(shell.Logs("operator: new content false", from));
+    ASSERT_TRUE(shell.Logs("operator: row Ring tones Morning Bells", from));
     EXPECT_TRUE(notice() == waiting) << "the notice changed beside a row marked NEW";
 }
 
@@ -129,9 +119,9 @@ TEST_F(OperatorServicesProcessTest, WithoutTheOperatorsLibrariesThePageSaysSo)
 {
     ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
     ASSERT_TRUE(OpenFromHome());
-    ASSERT_TRUE(Logs("operator: categories 0", 0));
-    ASSERT_TRUE(Logs("operator: upload Harbour.jpg -1", 0));
-    ASSERT_TRUE(Logs("operator: page script ran", 0));
+    ASSERT_TRUE(shell.Logs("operator: categories 0", 0));
+    ASSERT_TRUE(shell.Logs("operator: upload Harbour.jpg -1", 0));
+    ASSERT_TRUE(shell.Logs("operator: page script ran", 0));
     // No rows: the page's ground shows where the first would be.
     const shelltest::Picture picture = shell.Shot();
     EXPECT_FALSE(Near(picture.At(24, kTop + kListTop + 30), kTeal, 24));

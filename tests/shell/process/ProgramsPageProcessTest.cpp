@@ -4,7 +4,7 @@
 // drag moves a tile and the order is still there after the shell starts again;
 // a tile of the pages strip switches the shell to that page, every time, and the
 // strip moves under its own drag; the tab shown is lit; a fixed tile is marked.
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace {
 
 using shelltest::Near;
 using shelltest::Rgb;
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
 
 constexpr int kTop = 52;
 // Page pixels of the page's parts (tools/make-content draws them).
@@ -39,24 +39,17 @@ int TileY(int position) { return kGridTop + kTile * (position / 4) + 40; }
 
 class ProgramsPageProcessTest : public ::testing::Test {
 protected:
-    ::testing::AssertionResult Logs(const std::string &text, std::size_t from,
-                                    std::chrono::seconds timeout = std::chrono::seconds(30))
-    {
-        if (shell.WaitForLog(text, timeout, from))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << shell.Log().substr(from);
-    }
     int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
 
     // From a started shell's home page to the programs page.
     void OpenPrograms()
     {
-        ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", 0));
+        ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", 0));
         const std::size_t from = shell.LogSize();
         ASSERT_EQ(Tap(kProgramsButtonX, kProgramsButtonY), 0);
-        ASSERT_TRUE(Logs("Navigate in complete: Trelin://programs.page", from));
-        ASSERT_TRUE(Logs("programs: launcher with 5 programs", from));
-        ASSERT_TRUE(Logs("programs: launcher order ", from));
+        ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://programs.page", from));
+        ASSERT_TRUE(shell.Logs("programs: launcher with 5 programs", from));
+        ASSERT_TRUE(shell.Logs("programs: launcher order ", from));
     }
 
     // The icon square of the tile at a position: neither its placeholder nor the tile.
@@ -112,7 +105,7 @@ protected:
         return text.str();
     }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_F(ProgramsPageProcessTest, TilesShowIconsStartProgramsAndKeepTheirOrder)
@@ -120,9 +113,9 @@ TEST_F(ProgramsPageProcessTest, TilesShowIconsStartProgramsAndKeepTheirOrder)
     ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
     ASSERT_TRUE(shell.Start());
     OpenPrograms();
-    ASSERT_TRUE(Logs("programs: launcher order Calculator, Camera Roll, Writer, Bubbles, Ghost", 0));
+    ASSERT_TRUE(shell.Logs("programs: launcher order Calculator, Camera Roll, Writer, Bubbles, Ghost", 0));
     for (const char *name : {"Calculator", "Camera Roll", "Writer", "Bubbles", "Ghost"})
-        ASSERT_TRUE(Logs(std::string("programs: tile ") + name + " (icon)", 0)) << name;
+        ASSERT_TRUE(shell.Logs(std::string("programs: tile ") + name + " (icon)", 0)) << name;
     // The tiles of the first two rows, each with its icon drawn.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     shelltest::Picture picture = shell.Shot();
@@ -134,7 +127,7 @@ TEST_F(ProgramsPageProcessTest, TilesShowIconsStartProgramsAndKeepTheirOrder)
     // A tap starts the shortcut's program.
     std::size_t from = shell.LogSize();
     ASSERT_EQ(Tap(TileX(1), TileY(1)), 0);
-    ASSERT_TRUE(Logs("programs: started Camera Roll", from));
+    ASSERT_TRUE(shell.Logs("programs: started Camera Roll", from));
     EXPECT_NE(ProcessStarts().find("camroll.exe"), std::string::npos) << ProcessStarts();
     // It says so, in green.
     EXPECT_TRUE(Shows(16, 500, 448, 32, kSuccessGreen));
@@ -142,7 +135,7 @@ TEST_F(ProgramsPageProcessTest, TilesShowIconsStartProgramsAndKeepTheirOrder)
     // The missing program says so on the page, in red.
     from = shell.LogSize();
     ASSERT_EQ(Tap(TileX(4), TileY(4)), 0);
-    ASSERT_TRUE(Logs("programs: could not start Ghost", from));
+    ASSERT_TRUE(shell.Logs("programs: could not start Ghost", from));
     EXPECT_TRUE(Shows(16, 500, 448, 32, kFailureRed));
 
     // Bubbles dragged onto Camera Roll's tile takes its place.
@@ -150,17 +143,17 @@ TEST_F(ProgramsPageProcessTest, TilesShowIconsStartProgramsAndKeepTheirOrder)
     ASSERT_EQ(shell.RunScreen({"drag", std::to_string(TileX(3)), std::to_string(TileY(3) + kTop),
                                std::to_string(TileX(1)), std::to_string(TileY(1) + kTop), "12", "16"}),
               0);
-    ASSERT_TRUE(Logs("programs: moved Bubbles from 3 to 1", from));
+    ASSERT_TRUE(shell.Logs("programs: moved Bubbles from 3 to 1", from));
 
     // The shell starts again and shows the new order.
     ASSERT_EQ(shell.RunInstance({"--close"}), 0);
     ASSERT_EQ(shell.Wait(), 0);
     from = shell.LogSize();
     ASSERT_TRUE(shell.Start());
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", from));
     const std::size_t again = shell.LogSize();
     ASSERT_EQ(Tap(kProgramsButtonX, kProgramsButtonY), 0);
-    ASSERT_TRUE(Logs("programs: launcher order Calculator, Bubbles, Camera Roll, Writer, Ghost", again));
+    ASSERT_TRUE(shell.Logs("programs: launcher order Calculator, Bubbles, Camera Roll, Writer, Ghost", again));
 }
 
 TEST_F(ProgramsPageProcessTest, TheStartMenuShowsEveryShortcutAndAPageTileSwitchesPages)
@@ -173,11 +166,11 @@ TEST_F(ProgramsPageProcessTest, TheStartMenuShowsEveryShortcutAndAPageTileSwitch
     // tools, in name order, each drawn with its icon as it scrolls into view.
     std::size_t menu = shell.LogSize();
     ASSERT_EQ(Tap(kStartMenuX, kStartMenuY), 0);
-    ASSERT_TRUE(Logs("programs: folders order Bubbles, Calculator, Camera Roll, Chess, Converter, Documents, Ghost, "
+    ASSERT_TRUE(shell.Logs("programs: folders order Bubbles, Calculator, Camera Roll, Chess, Converter, Documents, Ghost, "
                      "Memo, Radio, Recorder, Services, Settings, Slides, Solitaire, Spreadsheet, Stopwatch, Torch, "
                      "Voice Memo, Writer",
                      menu));
-    ASSERT_TRUE(Logs("programs: tile Memo (icon)", menu));
+    ASSERT_TRUE(shell.Logs("programs: tile Memo (icon)", menu));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     shelltest::Picture picture = shell.Shot();
     while (!ShowsIcon(picture, 7) && std::chrono::steady_clock::now() < deadline)
@@ -186,15 +179,15 @@ TEST_F(ProgramsPageProcessTest, TheStartMenuShowsEveryShortcutAndAPageTileSwitch
         EXPECT_TRUE(ShowsIcon(picture, position)) << position;
     for (int page = 0; page < 3; ++page)
         ASSERT_EQ(shell.RunScreen({"key", "Next"}), 0);
-    ASSERT_TRUE(Logs("programs: tile Writer (icon)", menu));
+    ASSERT_TRUE(shell.Logs("programs: tile Writer (icon)", menu));
     EXPECT_EQ(shell.CountInLog(" (no icon)"), 0u);
 
-    ASSERT_TRUE(Logs(" shell pages", 0));
+    ASSERT_TRUE(shell.Logs(" shell pages", 0));
     const std::size_t from = shell.LogSize();
     // The second tile of the strip is the calls page.
     ASSERT_EQ(Tap(kStripLeft + kStripTile + 52, kStripTop + 40), 0);
-    ASSERT_TRUE(Logs("programs: switching to Calls", from));
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://calls.page", from));
+    ASSERT_TRUE(shell.Logs("programs: switching to Calls", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://calls.page", from));
 }
 
 TEST_F(ProgramsPageProcessTest, EveryTapOnAPageTileOpensItsPageAlsoAfterComingBack)
@@ -202,7 +195,7 @@ TEST_F(ProgramsPageProcessTest, EveryTapOnAPageTileOpensItsPageAlsoAfterComingBa
     ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
     ASSERT_TRUE(shell.Start());
     OpenPrograms();
-    ASSERT_TRUE(Logs(" shell pages", 0));
+    ASSERT_TRUE(shell.Logs(" shell pages", 0));
     // The strip's first row: home, calls, people, contact. A contact needs an
     // id: its tile opens the people list to pick one from.
     const struct {
@@ -213,13 +206,13 @@ TEST_F(ProgramsPageProcessTest, EveryTapOnAPageTileOpensItsPageAlsoAfterComingBa
         for (int visit = 0; visit < 2; ++visit) {
             const std::size_t from = shell.LogSize();
             ASSERT_EQ(Tap(StripX(tile.position), kStripTop + 40), 0);
-            ASSERT_TRUE(Logs(std::string("Navigate in complete: Trelin://") + tile.page, from))
+            ASSERT_TRUE(shell.Logs(std::string("Navigate in complete: Trelin://") + tile.page, from))
                 << tile.page << " visit " << visit;
             EXPECT_EQ(shell.Log().find("contact: no contact", from), std::string::npos);
             const std::size_t back = shell.LogSize();
             ASSERT_EQ(Tap(kBackX, kSoftkeyY), 0);
-            ASSERT_TRUE(Logs("Navigate in complete: Trelin://programs.page", back)) << tile.page;
-            ASSERT_TRUE(Logs(" shell pages", back));
+            ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://programs.page", back)) << tile.page;
+            ASSERT_TRUE(shell.Logs(" shell pages", back));
         }
     }
 }
@@ -229,7 +222,7 @@ TEST_F(ProgramsPageProcessTest, TheStripOfPagesMovesUnderItsOwnDragToItsLastRow)
     ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
     ASSERT_TRUE(shell.Start());
     OpenPrograms();
-    ASSERT_TRUE(Logs(" shell pages", 0));
+    ASSERT_TRUE(shell.Logs(" shell pages", 0));
     // Dragged up past its end, the strip stands at its last row: the
     // conversation, message and compose pages.
     for (int drag = 0; drag < 4; ++drag) {
@@ -240,8 +233,8 @@ TEST_F(ProgramsPageProcessTest, TheStripOfPagesMovesUnderItsOwnDragToItsLastRow)
     ASSERT_TRUE(Still(kStripLeft, kStripTop, 448, 96));
     std::size_t from = shell.LogSize();
     ASSERT_EQ(Tap(StripX(2), kStripTop + 40), 0);
-    ASSERT_TRUE(Logs("programs: switching to New message", from));
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://compose.page", from));
+    ASSERT_TRUE(shell.Logs("programs: switching to New message", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://compose.page", from));
 }
 
 TEST_F(ProgramsPageProcessTest, TheTabOfTheListShownIsLit)
@@ -259,7 +252,7 @@ TEST_F(ProgramsPageProcessTest, TheTabOfTheListShownIsLit)
     for (const auto &tab : cases) {
         const std::size_t from = shell.LogSize();
         ASSERT_EQ(Tap(tab.tapX, kTabY + 14), 0);
-        ASSERT_TRUE(Logs(tab.shown, from));
+        ASSERT_TRUE(shell.Logs(tab.shown, from));
         // A corner of each tab, clear of its label.
         EXPECT_TRUE(shell.WaitForPixel(kListTabX + 6, kTabY + 4 + kTop, tab.list)) << tab.shown;
         EXPECT_TRUE(shell.WaitForPixel(kStartMenuX - 100, kTabY + 4 + kTop, tab.menu)) << tab.shown;
@@ -271,7 +264,7 @@ TEST_F(ProgramsPageProcessTest, ATileThatKeepsItsPlaceIsMarked)
     ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
     ASSERT_TRUE(shell.Start());
     OpenPrograms();
-    ASSERT_TRUE(Logs("programs: tile Ghost (icon)", 0));
+    ASSERT_TRUE(shell.Logs("programs: tile Ghost (icon)", 0));
     // A corner of a slot's tile back, clear of icon and name.
     const auto corner = [](const shelltest::Picture &picture, int position) {
         return picture.Dominant(kGridLeft + kTile * (position % 4) + 80, kGridTop + kTile * (position / 4) + 4 + kTop,
@@ -292,7 +285,7 @@ TEST_F(ProgramsPageProcessTest, AHeldTileFollowsTheFingerSidewaysAndGoesBackWhen
     ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
     ASSERT_TRUE(shell.Start());
     OpenPrograms();
-    ASSERT_TRUE(Logs("programs: tile Ghost (icon)", 0));
+    ASSERT_TRUE(shell.Logs("programs: tile Ghost (icon)", 0));
     const Rgb ground{232, 240, 238};
     const auto corner = [](const shelltest::Picture &picture, int position) {
         return picture.Dominant(kGridLeft + kTile * (position % 4) + 80, kGridTop + kTile * (position / 4) + 4 + kTop,

@@ -4,7 +4,7 @@
 // reach their handlers, and a page's softkeys go with it. Judged by the shell's log
 // (the fixture's scripts trace what they get) and the strip's pixels.
 #include "tests/shell/process/FixtureContent.h"
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 using shelltest::Near;
 using shelltest::Rgb;
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
 
 namespace {
 
@@ -50,16 +50,10 @@ protected:
     {
         shelltest::WriteFixtureContent(shell.DevicePath(""), scripts);
         ASSERT_TRUE(shell.Start());
-        ASSERT_TRUE(Logs("Navigate in complete: Trelin://Home.page", 0));
+        ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://Home.page", 0));
         ASSERT_TRUE(shell.WaitForPixel(shelltest::kPageX, shelltest::kPageY, kRed)) << shell.Log();
     }
 
-    ::testing::AssertionResult Logs(const std::string &text, std::size_t from)
-    {
-        if (shell.WaitForLog(text, std::chrono::seconds(30), from))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << shell.Log().substr(from);
-    }
 
     // What the scripts traced as "seen <word>..." since `from`, without "seen ".
     std::vector<std::string> Traced(const std::string &word, std::size_t from) const
@@ -95,7 +89,7 @@ protected:
         return true;
     }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_F(ShellInputTest, ATapAfterOneJumpLandsWhereItIsMade)
@@ -118,7 +112,7 @@ TEST_F(ShellInputTest, ATapAfterOneJumpLandsWhereItIsMade)
         SCOPED_TRACE(tap.expected);
         const std::size_t from = shell.LogSize();
         ASSERT_EQ(Screen({"click", std::to_string(tap.x), std::to_string(tap.y)}), 0);
-        ASSERT_TRUE(Logs(tap.expected, from));
+        ASSERT_TRUE(shell.Logs(tap.expected, from));
         const bool onStrip = tap.y >= 640 - 52;
         if (onStrip) {
             EXPECT_TRUE(Traced("down", from).empty()) << "the page saw a tap on the strip";
@@ -126,7 +120,7 @@ TEST_F(ShellInputTest, ATapAfterOneJumpLandsWhereItIsMade)
             continue;
         }
         const std::string at = std::to_string(tap.x) + "," + std::to_string(tap.y - kTop);
-        EXPECT_TRUE(Logs("seen up " + at, from));
+        EXPECT_TRUE(shell.Logs("seen up " + at, from));
         EXPECT_EQ(Traced("down", from), std::vector<std::string>{"down " + at});
         EXPECT_EQ(Traced("page pressed at", from).size(), 1u);
         EXPECT_TRUE(Traced("left softkey|right softkey", from).empty());
@@ -141,7 +135,7 @@ TEST_F(ShellInputTest, ADragReachesThePageStepByStep)
     // motion in between (however much of it the shell folds together) and the
     // release where it ended.
     ASSERT_EQ(Screen({"drag", "100", "150", "100", "450", "10", "30"}), 0);
-    ASSERT_TRUE(Logs("seen up 100,398", from));
+    ASSERT_TRUE(shell.Logs("seen up 100,398", from));
     EXPECT_EQ(Traced("down", from), std::vector<std::string>{"down 100,98"});
     const std::vector<std::string> moves = Traced("move", from);
     std::vector<int> between;
@@ -163,13 +157,13 @@ TEST_F(ShellInputTest, TheWheelAndKeysReachTheirHandlers)
     // Two notches towards the user turn the wheel counter-clockwise, one away clockwise.
     ASSERT_EQ(Screen({"wheel", "240", "300", "2"}), 0);
     ASSERT_EQ(Screen({"wheel", "240", "300", "-1"}), 0);
-    ASSERT_TRUE(Logs("seen wheel 0 1", from));
+    ASSERT_TRUE(shell.Logs("seen wheel 0 1", from));
     EXPECT_EQ(Traced("wheel", from), (std::vector<std::string>{"wheel 1 -1", "wheel 1 -1", "wheel 0 1"}));
 
     from = shell.LogSize();
     for (const char *key : {"Return", "q", "Shift_L+k", "k", "Shift_R+a", "F2"})
         ASSERT_EQ(Screen({"key", key}), 0) << key;
-    ASSERT_TRUE(Logs("seen right softkey", from));
+    ASSERT_TRUE(shell.Logs("seen right softkey", from));
     // A letter's code is its key's, the upper-case letter's; its character is
     // the one typed, in either case. Shift itself types nothing.
     EXPECT_EQ(Traced("key", from),
@@ -203,7 +197,7 @@ trace("home page loaded")
         expected.push_back(c.seen);
     }
     ASSERT_EQ(Screen({"key", "F2"}), 0);
-    ASSERT_TRUE(Logs("seen right softkey", from));
+    ASSERT_TRUE(shell.Logs("seen right softkey", from));
     EXPECT_EQ(Traced("key", from), expected);
 }
 
@@ -221,22 +215,22 @@ trace("second page loaded")
 
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://Second.page"}), 0);
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://Second.page", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://Second.page", from));
     ASSERT_TRUE(shell.WaitForPixel(shelltest::kPageX, shelltest::kPageY, kGreen)) << shell.Log();
     EXPECT_TRUE(WaitForLabel(1, false)) << "the home page's right label went with it";
     EXPECT_TRUE(LabelShown(0)) << "the second page's own label";
     ASSERT_EQ(Screen({"click", "420", "614"}), 0);
     ASSERT_EQ(Screen({"click", "60", "614"}), 0);
-    ASSERT_TRUE(Logs("seen second softkey", from));
+    ASSERT_TRUE(shell.Logs("seen second softkey", from));
     EXPECT_TRUE(Traced("right softkey|left softkey", from).empty());
 
     // Back home: the home page sets both again.
     from = shell.LogSize();
     ASSERT_EQ(shell.RunInstance({"--back"}), 0);
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://Home.page", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://Home.page", from));
     EXPECT_TRUE(WaitForLabel(1, true));
     ASSERT_EQ(Screen({"key", "F2"}), 0);
-    EXPECT_TRUE(Logs("seen right softkey", from));
+    EXPECT_TRUE(shell.Logs("seen right softkey", from));
 }
 
 } // namespace

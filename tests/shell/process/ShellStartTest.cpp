@@ -4,6 +4,7 @@
 #include "tests/shell/process/FixtureContent.h"
 #include "tests/shell/process/ShellProcess.h"
 #include "tests/support/MovieDocumentWriter.h"
+#include "tests/support/Utf16File.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,6 @@ using testsupport::MovieDocumentWriter;
 
 namespace {
 
-std::string Utf16(const std::u16string &text, bool mark)
-{
-    std::string bytes = mark ? "\xff\xfe" : "";
-    for (char16_t unit : text) {
-        bytes += char(unit & 0xff);
-        bytes += char(unit >> 8);
-    }
-    return bytes;
-}
-
 TEST(ShellStartTest, ABadConfigurationEndsTheStartWithAClearError)
 {
     const std::u16string page =
@@ -41,15 +32,15 @@ TEST(ShellStartTest, ABadConfigurationEndsTheStartWithAClearError)
         const char *error;
     };
     const Case cases[] = {
-        {"no byte-order mark", Utf16(u"<Application TavraPath=\"Start.tvx\">" + page + u"</Application>", false),
+        {"no byte-order mark", testsupport::Utf16Le(u"<Application TavraPath=\"Start.tvx\">" + page + u"</Application>", false),
          "Application::Launch could not load the configuration file."},
-        {"missing attribute", Utf16(u"<Application>" + page + u"</Application>", true), "deserialization error"},
+        {"missing attribute", testsupport::Utf16Le(u"<Application>" + page + u"</Application>", true), "deserialization error"},
         {"order is not a number",
-         Utf16(u"<Application TavraPath=\"Start.tvx\"><Navigation><PageGroup Name=\"Root\"><Page Name=\"Home\" "
+         testsupport::Utf16Le(u"<Application TavraPath=\"Start.tvx\"><Navigation><PageGroup Name=\"Root\"><Page Name=\"Home\" "
                u"Order=\"abc\" PackageName=\"Home\"/></PageGroup></Navigation></Application>",
                true),
          "deserialization error"},
-        {"not XML", Utf16(u"<Application TavraPath=\"Start.tvx\"", true),
+        {"not XML", testsupport::Utf16Le(u"<Application TavraPath=\"Start.tvx\"", true),
          "Application::Launch could not load the configuration file."},
     };
     for (const Case &c : cases) {

@@ -2,7 +2,7 @@
 // page's Weather entry to a country by its letter, a city by typing, and its
 // forecast from the forecast server; with the server gone, choosing the city again
 // ends in the failure after the bounded retries while its forecast stays shown.
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 #include "tests/support/ForecastServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace {
 
 using shelltest::Near;
 using shelltest::Rgb;
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
 
 constexpr int kTop = 52;
 // Page pixels of the page's parts (tools/make-content draws them).
@@ -32,13 +32,6 @@ int LetterY(char letter) { return 106 + 32 * ((letter - 'A') / 13) + 14; }
 
 class WeatherPageProcessTest : public ::testing::Test {
 protected:
-    ::testing::AssertionResult Logs(const std::string &text, std::size_t from,
-                                    std::chrono::seconds timeout = std::chrono::seconds(30))
-    {
-        if (shell.WaitForLog(text, timeout, from))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << shell.Log().substr(from);
-    }
     int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
     int Key(const char *name) { return shell.RunScreen({"key", name}); }
 
@@ -53,7 +46,7 @@ protected:
         return false;
     }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_F(WeatherPageProcessTest, AForecastIsFoundByTypingAndStaysWhenTheServerIsGone)
@@ -64,40 +57,38 @@ TEST_F(WeatherPageProcessTest, AForecastIsFoundByTypingAndStaysWhenTheServerIsGo
                                               shell.DevicePath("Windows/qxv/forecast-server/climate.txt"));
     ASSERT_GT(server.Port(), 0);
     ASSERT_EQ(shell.RunDevice({"weather", "server", server.UrlTemplate()}), 0) << shell.InstanceLog();
-    ASSERT_TRUE(shell.Start());
-    ASSERT_TRUE(Logs("home: page script ran", 0));
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", 0));
+    ASSERT_TRUE(shell.StartAtHome());
 
     std::size_t from = shell.LogSize();
     ASSERT_EQ(Tap(kWeatherEntryX, kWeatherEntryY), 0);
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://weather.page", from));
-    ASSERT_TRUE(Logs("weather: list countries 16 first Austria", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://weather.page", from));
+    ASSERT_TRUE(shell.Logs("weather: list countries 16 first Austria", from));
     // Nothing chosen yet: no forecast drawn.
     EXPECT_FALSE(Shows(20, 456, 440, 24, kHighRed));
 
     // S jumps to Spain; Switzerland is two rows below it.
     from = shell.LogSize();
     ASSERT_EQ(Tap(LetterX('S'), LetterY('S')), 0);
-    ASSERT_TRUE(Logs("weather: letter S", from));
-    ASSERT_TRUE(Logs("weather: jumped to 10", from));
-    ASSERT_TRUE(Logs("weather: row 12 Switzerland", from));
+    ASSERT_TRUE(shell.Logs("weather: letter S", from));
+    ASSERT_TRUE(shell.Logs("weather: jumped to 10", from));
+    ASSERT_TRUE(shell.Logs("weather: row 12 Switzerland", from));
     from = shell.LogSize();
     ASSERT_EQ(Tap(240, kListTop + 2 * kRowHeight + 20), 0);
-    ASSERT_TRUE(Logs("weather: country Switzerland", from));
-    ASSERT_TRUE(Logs("weather: list cities 18 first Basel", from));
+    ASSERT_TRUE(shell.Logs("weather: country Switzerland", from));
+    ASSERT_TRUE(shell.Logs("weather: list cities 18 first Basel", from));
 
     from = shell.LogSize();
     for (const char *key : {"z", "u", "r"})
         ASSERT_EQ(Key(key), 0);
-    ASSERT_TRUE(Logs("weather: query Zur", from));
-    ASSERT_TRUE(Logs("weather: list cities 2 first Zürich", from));
-    ASSERT_TRUE(Logs("weather: row 0 Zürich", from));
+    ASSERT_TRUE(shell.Logs("weather: query Zur", from));
+    ASSERT_TRUE(shell.Logs("weather: list cities 2 first Zürich", from));
+    ASSERT_TRUE(shell.Logs("weather: row 0 Zürich", from));
 
     from = shell.LogSize();
     ASSERT_EQ(Tap(240, kListTop + 20), 0);
-    ASSERT_TRUE(Logs("weather: chose Zürich CH0001", from));
-    ASSERT_TRUE(Logs("weather: shows Zürich now ", from));
-    ASSERT_TRUE(Logs(", 5 days", from));
+    ASSERT_TRUE(shell.Logs("weather: chose Zürich CH0001", from));
+    ASSERT_TRUE(shell.Logs("weather: shows Zürich now ", from));
+    ASSERT_TRUE(shell.Logs(", 5 days", from));
     // The five days' highs are drawn in red.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!Shows(20, 456, 88, 24, kHighRed) && std::chrono::steady_clock::now() < deadline) {
@@ -114,9 +105,9 @@ TEST_F(WeatherPageProcessTest, AForecastIsFoundByTypingAndStaysWhenTheServerIsGo
     server.Stop();
     from = shell.LogSize();
     ASSERT_EQ(Tap(240, kListTop + 20), 0);
-    ASSERT_TRUE(Logs("weather: chose Zürich CH0001", from));
-    ASSERT_TRUE(Logs("weather: shows Zürich now ", from)); // the kept one, at once
-    ASSERT_TRUE(Logs("weather: failed Zürich, kept forecast shown", from, std::chrono::seconds(90)));
+    ASSERT_TRUE(shell.Logs("weather: chose Zürich CH0001", from));
+    ASSERT_TRUE(shell.Logs("weather: shows Zürich now ", from)); // the kept one, at once
+    ASSERT_TRUE(shell.Logs("weather: failed Zürich, kept forecast shown", from, std::chrono::seconds(90)));
     EXPECT_EQ(shell.CountInLog("weather: shows Zürich now "), 2u);
     EXPECT_TRUE(Shows(20, 456, 88, 24, kHighRed));
     EXPECT_TRUE(Shows(20, 406, 440, 22, kHighRed));
@@ -126,8 +117,8 @@ TEST_F(WeatherPageProcessTest, NoEmptyDayBoxesBeforeACityIsChosen)
 {
     ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
     ASSERT_TRUE(shell.Start({"--switchtopage", "Trelin://weather.page"}));
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://weather.page", 0));
-    ASSERT_TRUE(Logs("weather: row 0 Austria", 0));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://weather.page", 0));
+    ASSERT_TRUE(shell.Logs("weather: row 0 Austria", 0));
     // The page drawn with its first row; where the days go shows the page's ground.
     ASSERT_TRUE(shell.WaitForPixel(240, kListTop + 2 + kTop, kWhite)) << "no rows drawn";
     const shelltest::Picture page = shell.Shot();

@@ -4,13 +4,13 @@
 // from the list page's library.
 #include "foundation/SwigBinding.h"
 #include "listsources/SimpleCollection.h"
-#include "platform/text/Utf.h"
 #include "services/messaging/MessagingGenerators.h"
 #include "tavra/include/Component.h"
 #include "tavra/include/ComponentClipCharacter.h"
 #include "tavra/include/Movie.h"
 #include "tests/support/CoreScriptState.h"
 #include "tests/support/DeviceTestEnvironment.h"
+#include "tests/support/Narrow.h"
 #include "tests/tavra/lists/ListFixtures.h"
 #include "tests/tavra/seqlists/ListPageMovie.h"
 #include "tests/tavra/seqlists/SeqListFixture.h"
@@ -93,11 +93,10 @@ protected:
         for (int ri = 0; ri < g.GetRealizedItemCount(); ++ri) {
             const IThreadedMessage *data = g.GetDataByRealizedIndex(ri);
             text += std::string(text.empty() ? "" : " ") + (g.IsRealizedItemAHeader(ri) ? "H" : "I") +
-                    (data ? Narrow(const_cast<IThreadedMessage *>(data)->GetMessageBody()) : "?");
+                    (data ? testsupport::Utf8(const_cast<IThreadedMessage *>(data)->GetMessageBody()) : "?");
         }
         return text;
     }
-    static std::string Narrow(const Bstrlib::BString &text) { return platform::text::ToUtf8(text.view()); }
 
     // From the first entry to the end.
     static std::string Forward(Sequential &g)
@@ -194,7 +193,7 @@ TEST_F(MessagingGeneratorTest, HeadersAndRowsShowTheirCharactersAndHandlersGetTh
     EXPECT_EQ(s.Eval("#created"), "5");
     auto characterOf = [&](int ri) {
         auto *component = dynamic_cast<tavra::Component *>(g.GetItem(ri)->GetNode());
-        return component && component->IsCharacterBound() ? Narrow(component->GetCharacter()->GetName()) : "";
+        return component && component->IsCharacterBound() ? testsupport::Utf8(component->GetCharacter()->GetName()) : "";
     };
     EXPECT_EQ(characterOf(0), "Header");
     EXPECT_EQ(characterOf(1), "Row");

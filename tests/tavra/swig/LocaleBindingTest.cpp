@@ -12,6 +12,7 @@
 #include "tests/support/MovieDocumentFolder.h"
 
 #include "tests/support/ScriptRun.h"
+#include "tests/support/Utf16File.h"
 
 #include <gtest/gtest.h>
 
@@ -45,11 +46,7 @@ protected:
         const std::u16string xml = u"<?xml version=\"1.0\" encoding=\"utf-16\"?><xliff version=\"1.2\"><file original=\"m\"><body>"
                                    u"<trans-unit id=\"" + key + u"\"><source>" + text + u"</source></trans-unit>"
                                    u"<trans-unit id=\"own\"><source>shadowed</source></trans-unit></body></file></xliff>";
-        std::string bytes = "\xff\xfe";
-        for (char16_t unit : xml) {
-            bytes += char(unit & 0xff);
-            bytes += char(unit >> 8);
-        }
+        const std::string bytes = testsupport::Utf16Le(xml);
         std::ofstream(folder.HostPath(name), std::ios::binary) << bytes;
         return folder.EnginePath(std::u16string(name.begin(), name.end()));
     }

@@ -1,0 +1,36 @@
+#include "platform/fs/FileLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform::fs {
+
+int Flock(int fd, int operation) noexcept
+{
+    int rc;
+    do {
+        rc = ::flock(fd, operation);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+int HoldExclusive(int fd) noexcept
+{
+    if (fd < 0)
+        return -1;
+    if (Flock(fd, LOCK_EX) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int OpenExclusive(const std::string &hostPath) noexcept
+{
+    return HoldExclusive(::open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+}
+
+} // namespace platform::fs

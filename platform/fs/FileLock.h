@@ -1,0 +1,17 @@
+#pragma once
+// Whole-file locks between processes (flock): the lock belongs to the open file,
+// so the kernel drops it with the last descriptor of a process that died.
+#include <string>
+
+namespace platform::fs {
+
+// flock(2), tried again while a signal interrupts it: 0, or -1 with errno set.
+int Flock(int fd, int operation) noexcept;
+// Waits for the exclusive lock on an open descriptor: the descriptor, or -1 when
+// it was -1 or cannot be locked (it is then closed).
+int HoldExclusive(int fd) noexcept;
+// Opens a file by its host path (made, mode 0600, when missing; closed on exec)
+// and waits for its exclusive lock: the descriptor, or -1.
+int OpenExclusive(const std::string &hostPath) noexcept;
+
+} // namespace platform::fs
