@@ -2,7 +2,7 @@
 // once, whichever way it went; a caller who is not a contact is offered a call
 // back, which calls; the filter chosen on the page is still chosen after Back;
 // a row answers a tap as soon as the list looks still after a key moved it.
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 
 namespace {
 
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
 
 constexpr int kTop = 52;
 constexpr int kLeftSoftkeyX = 60;
@@ -46,21 +46,13 @@ protected:
     {
         ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
         shell.PrepareDevice();
-        ASSERT_TRUE(shell.Start());
-        ASSERT_TRUE(shell.WaitForLog("home: page script ran")) << shell.Log();
-        ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", 0));
+        ASSERT_TRUE(shell.StartAtHome());
         const std::size_t from = shell.LogSize();
         ASSERT_EQ(Tap(353, 374), 0); // the Calls tile
-        ASSERT_TRUE(Logs("Navigate in complete: Trelin://calls.page?filter=all", from));
-        ASSERT_TRUE(Logs("calls: history all 30, latest +351912345678 (contact)", from));
+        ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://calls.page?filter=all", from));
+        ASSERT_TRUE(shell.Logs("calls: history all 30, latest +351912345678 (contact)", from));
     }
 
-    ::testing::AssertionResult Logs(const std::string &text, std::size_t from)
-    {
-        if (shell.WaitForLog(text, std::chrono::seconds(30), from))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << shell.Log().substr(from);
-    }
     int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
 
     // The area's pixels once they have stopped changing.
@@ -105,7 +97,7 @@ protected:
         return false;
     }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_F(CallsPageProcessTest, ACallShowsAtOnceWhicheverWayItWent)
@@ -123,8 +115,8 @@ TEST_F(CallsPageProcessTest, ACallShowsAtOnceWhicheverWayItWent)
         SCOPED_TRACE(c.direction);
         const std::size_t from = shell.LogSize();
         ASSERT_EQ(shell.RunDevice({"call", c.direction, c.number, "", "42"}), 0);
-        EXPECT_TRUE(Logs(std::string("calls: history all 30, latest ") + c.number + ",", from));
-        EXPECT_TRUE(Logs(c.row, from));
+        EXPECT_TRUE(shell.Logs(std::string("calls: history all 30, latest ") + c.number + ",", from));
+        EXPECT_TRUE(shell.Logs(c.row, from));
     }
 }
 
@@ -132,13 +124,13 @@ TEST_F(CallsPageProcessTest, ACallerWhoIsNotAContactIsOfferedACallBack)
 {
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.RunDevice({"call", "missed", "+31 6 5550 0199"}), 0);
-    ASSERT_TRUE(Logs("calls: row missed +31 6 5550 0199 | Not in contacts | ", from));
+    ASSERT_TRUE(shell.Logs("calls: row missed +31 6 5550 0199 | Not in contacts | ", from));
     from = shell.LogSize();
     ASSERT_EQ(Tap(kCallBackX, kFirstRowY), 0);
-    EXPECT_TRUE(Logs("calls: call back +31 6 5550 0199", from));
+    EXPECT_TRUE(shell.Logs("calls: call back +31 6 5550 0199", from));
     // The call joined the history, and shows at once.
-    EXPECT_TRUE(Logs("calls: history all 30, latest +31 6 5550 0199,", from));
-    EXPECT_TRUE(Logs("calls: row outgoing +31 6 5550 0199", from));
+    EXPECT_TRUE(shell.Logs("calls: history all 30, latest +31 6 5550 0199,", from));
+    EXPECT_TRUE(shell.Logs("calls: row outgoing +31 6 5550 0199", from));
     ASSERT_EQ(shell.RunDevice({"calls"}), 0);
     std::ifstream output(shell.Base() + "/tools.log");
     const std::string printed((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
@@ -149,16 +141,16 @@ TEST_F(CallsPageProcessTest, TheChosenFilterIsStillChosenAfterBack)
 {
     std::size_t from = shell.LogSize();
     ASSERT_EQ(Tap(24 + 220 + 51, 36), 0); // Incoming
-    ASSERT_TRUE(Logs("calls: filter incoming", from));
-    ASSERT_TRUE(Logs("calls: history incoming ", from));
+    ASSERT_TRUE(shell.Logs("calls: filter incoming", from));
+    ASSERT_TRUE(shell.Logs("calls: history incoming ", from));
     from = shell.LogSize();
     ASSERT_EQ(Tap(100, kFirstRowY), 0); // Ana's latest answered call
-    ASSERT_TRUE(Logs("calls: open Ana Moreira", from));
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://contact.page?id=", from));
+    ASSERT_TRUE(shell.Logs("calls: open Ana Moreira", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://contact.page?id=", from));
     from = shell.LogSize();
     ASSERT_EQ(shell.RunScreen({"click", std::to_string(kLeftSoftkeyX), std::to_string(kSoftkeyY)}), 0);
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://calls.page?filter=incoming", from));
-    EXPECT_TRUE(Logs("calls: history incoming ", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://calls.page?filter=incoming", from));
+    EXPECT_TRUE(shell.Logs("calls: history incoming ", from));
 }
 
 // Scrolled down, a contact opened from the list, Back finds the list where it was
@@ -177,29 +169,29 @@ TEST_F(CallsPageProcessTest, BackFindsTheListWhereItWas)
     // Two rows down, the third call is at the top: Björn's.
     from = shell.LogSize();
     ASSERT_EQ(Tap(100, kFirstRowY), 0);
-    ASSERT_TRUE(Logs("calls: open Björn Åkesson", from));
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://contact.page?id=", from));
+    ASSERT_TRUE(shell.Logs("calls: open Björn Åkesson", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://contact.page?id=", from));
     from = shell.LogSize();
     ASSERT_EQ(shell.RunScreen({"click", std::to_string(kLeftSoftkeyX), std::to_string(kSoftkeyY)}), 0);
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://calls.page?filter=all", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://calls.page?filter=all", from));
     EXPECT_TRUE(Shows(list, down)) << "Back finds the list where it was";
 
     // The same with another filter: Back keeps both the filter and the place.
     from = shell.LogSize();
     ASSERT_EQ(Tap(24 + 330 + 51, 36), 0); // Outgoing
-    ASSERT_TRUE(Logs("calls: history outgoing 11", from));
+    ASSERT_TRUE(shell.Logs("calls: history outgoing 11", from));
     const std::vector<int> outgoingTop = Settled(list);
     ASSERT_EQ(shell.RunScreen({"key", "Down"}), 0);
     const std::vector<int> outgoingDown = Settled(list);
     ASSERT_NE(outgoingDown, outgoingTop);
     from = shell.LogSize();
     ASSERT_EQ(Tap(100, kFirstRowY), 0); // the second outgoing call: Grace's
-    ASSERT_TRUE(Logs("calls: open Grace Hopper-Smith", from));
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://contact.page?id=", from));
+    ASSERT_TRUE(shell.Logs("calls: open Grace Hopper-Smith", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://contact.page?id=", from));
     from = shell.LogSize();
     ASSERT_EQ(shell.RunScreen({"click", std::to_string(kLeftSoftkeyX), std::to_string(kSoftkeyY)}), 0);
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://calls.page?filter=outgoing", from));
-    EXPECT_TRUE(Logs("calls: history outgoing 11", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://calls.page?filter=outgoing", from));
+    EXPECT_TRUE(shell.Logs("calls: history outgoing 11", from));
     EXPECT_TRUE(Shows(list, outgoingDown)) << "Back finds the outgoing calls where they were";
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
@@ -217,8 +209,8 @@ TEST_F(CallsPageProcessTest, ATapAboveTheListIsNeverTheHiddenRowsUnderIt)
     ASSERT_NE(Settled(list), top);
     const std::size_t from = shell.LogSize();
     ASSERT_EQ(Tap(24 + 330 + 51, 36), 0); // Outgoing
-    ASSERT_TRUE(Logs("calls: history outgoing 11", from));
-    ASSERT_TRUE(Logs("not tapped: outside the list", from));
+    ASSERT_TRUE(shell.Logs("calls: history outgoing 11", from));
+    ASSERT_TRUE(shell.Logs("not tapped: outside the list", from));
     const std::string after = shell.Log().substr(from);
     EXPECT_EQ(after.find("calls: open"), std::string::npos) << after;
     EXPECT_EQ(after.find("Trelin://contact.page"), std::string::npos) << after;
@@ -254,12 +246,12 @@ TEST_F(CallsPageProcessTest, ARowAnswersATapOnceTheListLooksStill)
         ASSERT_TRUE(LooksLike(list, moved));
         std::size_t from = shell.LogSize();
         ASSERT_EQ(Tap(100, kFirstRowY + c.row * 64), 0);
-        ASSERT_TRUE(Logs(std::string("calls: open ") + c.opened, from));
-        ASSERT_TRUE(Logs("Navigate in complete: Trelin://contact.page?id=", from));
+        ASSERT_TRUE(shell.Logs(std::string("calls: open ") + c.opened, from));
+        ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://contact.page?id=", from));
         EXPECT_EQ(shell.Log().find("not tapped", from), std::string::npos) << shell.Log().substr(from);
         from = shell.LogSize();
         ASSERT_EQ(shell.RunScreen({"click", std::to_string(kLeftSoftkeyX), std::to_string(kSoftkeyY)}), 0);
-        ASSERT_TRUE(Logs("Navigate in complete: Trelin://calls.page?filter=all", from));
+        ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://calls.page?filter=all", from));
         ASSERT_TRUE(Shows(list, moved)) << "Back finds the list where it was";
         ASSERT_EQ(shell.RunScreen({"key", c.back}), 0);
         ASSERT_TRUE(Shows(list, top));

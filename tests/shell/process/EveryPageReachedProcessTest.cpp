@@ -2,7 +2,7 @@
 // person finds it: each route is the taps from home and the page each tap brings
 // in; the softkeys take the person home again. The pages named by the device's
 // trelin.xml are read from it, so a page added there without a way to it fails.
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 
 namespace everypagetest {
 
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
 
 constexpr int kTop = 52;
 constexpr int kSoftkeyY = 614;
@@ -60,15 +60,9 @@ std::set<std::string> NamedPages(const std::string &file)
 
 class EveryPageReachedProcessTest : public ::testing::Test {
 protected:
-    ::testing::AssertionResult Logs(const std::string &text, std::size_t from)
-    {
-        if (shell.WaitForLog(text, std::chrono::seconds(30), from))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << shell.Log().substr(from);
-    }
     int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_F(EveryPageReachedProcessTest, EveryPageOfTheConfigurationIsReachedFromHomeByTaps)
@@ -76,7 +70,7 @@ TEST_F(EveryPageReachedProcessTest, EveryPageOfTheConfigurationIsReachedFromHome
     ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
     shell.PrepareDevice();
     ASSERT_TRUE(shell.Start());
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", 0));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", 0));
 
     // Home's parts (tools/make-content draws them): tiles, cards, the buttons at
     // its sides; then the parts of the pages on the way.
@@ -114,13 +108,13 @@ TEST_F(EveryPageReachedProcessTest, EveryPageOfTheConfigurationIsReachedFromHome
         for (const Step &step : route.taps) {
             const std::size_t from = shell.LogSize();
             ASSERT_EQ(Tap(step.x, step.y), 0);
-            ASSERT_TRUE(Logs(std::string("Navigate in complete: ") + step.arrive, from));
+            ASSERT_TRUE(shell.Logs(std::string("Navigate in complete: ") + step.arrive, from));
         }
         reached.insert(route.page);
         for (const Softkey &softkey : route.home) {
             const std::size_t from = shell.LogSize();
             ASSERT_EQ(shell.RunScreen({"click", std::to_string(softkey.x), std::to_string(kSoftkeyY)}), 0);
-            ASSERT_TRUE(Logs(std::string("Navigate in complete: ") + softkey.arrive, from));
+            ASSERT_TRUE(shell.Logs(std::string("Navigate in complete: ") + softkey.arrive, from));
         }
     }
 

@@ -1,7 +1,7 @@
 // The bundled home page as a user sees it: what trelin-device changes on the
 // phone (battery, signal, unread messages, missed calls) changes what the home
 // page draws, and every bundled page is reached from home by taps alone.
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace {
 
 using shelltest::Picture;
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
 
 // Desktop pixels: the page area starts 52 pixels down; the softkey strip is the
 // bottom 52 pixels, its left label over the left half and its right label over
@@ -50,16 +50,10 @@ protected:
         ASSERT_TRUE(Shown("Trelin://home.page", 0));
     }
 
-    ::testing::AssertionResult Logs(const std::string &text, std::size_t from)
-    {
-        if (shell.WaitForLog(text, std::chrono::seconds(30), from))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << shell.Log().substr(from);
-    }
     // Taps reach a page once navigation has brought it in completely.
     ::testing::AssertionResult Shown(const std::string &url, std::size_t from)
     {
-        return Logs("Navigate in complete: " + url, from);
+        return shell.Logs("Navigate in complete: " + url, from);
     }
     // Waits until the area's pixels differ from `before`.
     bool Changes(const Area &area, const std::vector<int> &before)
@@ -76,7 +70,7 @@ protected:
     int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
     int Softkey(int x) { return shell.RunScreen({"click", std::to_string(x), std::to_string(kSoftkeyY)}); }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_F(HomePageProcessTest, WhatTrelinDeviceChangesShowsOnHome)
@@ -99,7 +93,7 @@ TEST_F(HomePageProcessTest, WhatTrelinDeviceChangesShowsOnHome)
         ASSERT_FALSE(before.Empty());
         const std::size_t from = shell.LogSize();
         ASSERT_EQ(shell.RunDevice(c.command), 0);
-        EXPECT_TRUE(Logs(c.traced, from));
+        EXPECT_TRUE(shell.Logs(c.traced, from));
         EXPECT_TRUE(Changes(c.area, Pixels(before, c.area))) << "the home page draws the change";
     }
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
@@ -122,7 +116,7 @@ TEST_F(HomePageProcessTest, EveryPageIsReachedFromHomeByTaps)
         SCOPED_TRACE(visit.what);
         std::size_t from = shell.LogSize();
         ASSERT_EQ(Tap(visit.tile.x + visit.tile.width / 2, visit.tile.y + visit.tile.height / 2), 0);
-        EXPECT_TRUE(Logs(std::string("home: ") + visit.what, from));
+        EXPECT_TRUE(shell.Logs(std::string("home: ") + visit.what, from));
         ASSERT_TRUE(Shown(visit.url, from));
         from = shell.LogSize();
         ASSERT_EQ(Softkey(visit.back), 0);
@@ -135,7 +129,7 @@ TEST_F(HomePageProcessTest, EveryPageIsReachedFromHomeByTaps)
     ASSERT_TRUE(Shown("Trelin://favourites.page", from));
     from = shell.LogSize();
     ASSERT_EQ(Tap(16 + 70, 56 + 130), 0);
-    EXPECT_TRUE(Logs("favourites: open Ana Moreira", from));
+    EXPECT_TRUE(shell.Logs("favourites: open Ana Moreira", from));
     ASSERT_TRUE(Shown("Trelin://contact.page?id=", from));
     from = shell.LogSize();
     ASSERT_EQ(Softkey(kLeftSoftkeyX), 0);
@@ -147,10 +141,10 @@ TEST_F(HomePageProcessTest, EveryPageIsReachedFromHomeByTaps)
     ASSERT_TRUE(Shown("Trelin://home.page", from));
     from = shell.LogSize();
     ASSERT_EQ(Softkey(kRightSoftkeyX), 0);
-    EXPECT_TRUE(Logs("dialog: asks Leave Trelin?", from));
+    EXPECT_TRUE(shell.Logs("dialog: asks Leave Trelin?", from));
     ASSERT_EQ(Softkey(kRightSoftkeyX), 0);
-    EXPECT_TRUE(Logs("dialog: cancel", from));
-    EXPECT_TRUE(Logs("home: dialog answered 1", from));
+    EXPECT_TRUE(shell.Logs("dialog: cancel", from));
+    EXPECT_TRUE(shell.Logs("home: dialog answered 1", from));
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
@@ -192,7 +186,7 @@ TEST_F(HomePageProcessTest, TheLongestDateReadsWholeBetweenTheButtons)
         ASSERT_EQ(Softkey(kLeftSoftkeyX), 0);
         ASSERT_TRUE(Shown("Trelin://calls.page?filter=all", from));
         ASSERT_EQ(Softkey(kRightSoftkeyX), 0);
-        ASSERT_TRUE(Logs(std::string(", ") + c.date, from));
+        ASSERT_TRUE(shell.Logs(std::string(", ") + c.date, from));
         ASSERT_TRUE(Shown("Trelin://home.page", from));
         // The new date is drawn once the time's line shows it too.
         std::pair<int, int> ink{-1, -1};
@@ -223,12 +217,12 @@ TEST_F(HomePageProcessTest, LeavingWithoutAPhoneHomeScreenKeepsHomeWorking)
     ASSERT_FALSE(before.Empty());
     std::size_t from = shell.LogSize();
     ASSERT_EQ(Softkey(kRightSoftkeyX), 0);
-    ASSERT_TRUE(Logs("dialog: asks Leave Trelin?", from));
+    ASSERT_TRUE(shell.Logs("dialog: asks Leave Trelin?", from));
     ASSERT_EQ(Softkey(kLeftSoftkeyX), 0);
-    ASSERT_TRUE(Logs("dialog: ok", from));
-    ASSERT_TRUE(Logs("home: dialog answered 0", from));
+    ASSERT_TRUE(shell.Logs("dialog: ok", from));
+    ASSERT_TRUE(shell.Logs("home: dialog answered 0", from));
     // Home says that it stayed, under the cards, rather than leave OK without a sign.
-    EXPECT_TRUE(Logs("home: nothing came to the front, stayed", from));
+    EXPECT_TRUE(shell.Logs("home: nothing came to the front, stayed", from));
     EXPECT_TRUE(Changes(note, Pixels(before, note))) << "home shows what became of leaving";
     EXPECT_EQ(shell.Log().find("Window visibility status changed: false", from), std::string::npos);
     from = shell.LogSize();
@@ -241,14 +235,14 @@ TEST_F(HomePageProcessTest, TheCallsSoftkeyAndTileOpenTheSameList)
     std::size_t from = shell.LogSize();
     ASSERT_EQ(Softkey(kLeftSoftkeyX), 0);
     ASSERT_TRUE(Shown("Trelin://calls.page?filter=all", from));
-    ASSERT_TRUE(Logs("calls: history all 30", from));
+    ASSERT_TRUE(shell.Logs("calls: history all 30", from));
     from = shell.LogSize();
     ASSERT_EQ(Softkey(kRightSoftkeyX), 0);
     ASSERT_TRUE(Shown("Trelin://home.page", from));
     from = shell.LogSize();
     ASSERT_EQ(Tap(353, 374), 0);
     ASSERT_TRUE(Shown("Trelin://calls.page?filter=all", from));
-    EXPECT_TRUE(Logs("calls: history all 30", from));
+    EXPECT_TRUE(shell.Logs("calls: history all 30", from));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // shared list helper's springs creep on unseen for a while, and that creep is
 // no movement a touch stops. Shown over pages of different kinds of list (the
 // calls list has its own case in its page's test).
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 namespace listtaptest {
 
 using shelltest::Picture;
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
 
 constexpr int kTop = 52;
 
@@ -53,7 +53,7 @@ protected:
         ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
         shell.PrepareDevice();
         ASSERT_TRUE(shell.Start());
-        ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", 0));
+        ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", 0));
         // Favourites enough for five rows of tiles.
         for (int i = 0; i < 7; ++i)
             ASSERT_EQ(shell.RunDevice({"contact", "add", "FirstName=Fav", "LastName=Number" + std::to_string(i),
@@ -61,12 +61,6 @@ protected:
                       0);
     }
 
-    ::testing::AssertionResult Logs(const std::string &text, std::size_t from)
-    {
-        if (shell.WaitForLog(text, std::chrono::seconds(30), from))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << shell.Log().substr(from);
-    }
 
     // Waits until the area's pixels pass `same` against `target` (or, with no
     // target, against the shot before: they have stopped changing).
@@ -102,7 +96,7 @@ protected:
         return !Await(area, &target, near).empty();
     }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_F(ListTapProcessTest, AListAnswersATapOnceItLooksStillAfterPageDown)
@@ -123,8 +117,8 @@ TEST_F(ListTapProcessTest, AListAnswersATapOnceItLooksStillAfterPageDown)
         SCOPED_TRACE(c.page);
         std::size_t from = shell.LogSize();
         ASSERT_EQ(shell.RunInstance({"--switchtopage", c.page}), 0);
-        ASSERT_TRUE(Logs(c.ready, from));
-        ASSERT_TRUE(Logs("Navigate in complete: " + c.page.substr(0, c.page.find('?')), from));
+        ASSERT_TRUE(shell.Logs(c.ready, from));
+        ASSERT_TRUE(shell.Logs("Navigate in complete: " + c.page.substr(0, c.page.find('?')), from));
         // Where Page Down puts the list once at rest; then back to the top.
         const std::vector<int> top = Settled(c.list);
         ASSERT_FALSE(top.empty());
@@ -140,7 +134,7 @@ TEST_F(ListTapProcessTest, AListAnswersATapOnceItLooksStillAfterPageDown)
         ASSERT_TRUE(LooksLike(c.list, moved));
         from = shell.LogSize();
         ASSERT_EQ(shell.RunScreen({"click", std::to_string(c.tapX), std::to_string(c.tapY + kTop)}), 0);
-        EXPECT_TRUE(Logs(c.answer, from));
+        EXPECT_TRUE(shell.Logs(c.answer, from));
         EXPECT_EQ(shell.Log().find("not tapped", from), std::string::npos) << shell.Log().substr(from);
     }
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();

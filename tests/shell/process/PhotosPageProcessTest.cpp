@@ -2,7 +2,7 @@
 // heading at once and answers a key while large photos are still being decoded;
 // a tap on a photo opens it large and upright (a camera's orientation tag), and
 // Back returns to the album where it was.
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,11 @@ namespace {
 
 using shelltest::Near;
 using shelltest::Rgb;
-using shelltest::ShellProcess;
+using shelltest::CheckedShell;
+
+// The album's first listing and decoding may take long on a loaded machine.
+constexpr std::chrono::seconds kLoad{60};
+
 namespace jpeg = testsupport::jpeg;
 using Clock = std::chrono::steady_clock;
 
@@ -63,13 +67,6 @@ protected:
                 return false;
         }
     }
-    ::testing::AssertionResult Logs(const std::string &text, std::size_t from,
-                                    std::chrono::seconds timeout = std::chrono::seconds(60))
-    {
-        if (shell.WaitForLog(text, timeout, from))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << shell.Log().substr(from);
-    }
     int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kPhotosTop)}); }
     Rgb At(const shelltest::Picture &picture, int x, int y) { return picture.At(x, y + kPhotosTop); }
 
@@ -79,8 +76,8 @@ protected:
         shell.PrepareDevice();
         ASSERT_EQ(shell.RunDevice({"install", TRELIN_BUILD_FOLDER}), 0) << shell.InstanceLog();
         ASSERT_TRUE(shell.Start());
-        ASSERT_TRUE(Logs("home: page script ran", 0));
-        ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", 0));
+        ASSERT_TRUE(shell.Logs("home: page script ran", 0, kLoad));
+        ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", 0, kLoad));
     }
     std::string Pictures(const std::string &name) { return shell.DevicePath("My Documents/My Pictures/" + name); }
 
@@ -89,11 +86,11 @@ protected:
     {
         const std::size_t from = shell.LogSize();
         ASSERT_EQ(Tap(kHomePhotosTapX, kHomePhotosTapY), 0);
-        ASSERT_TRUE(Logs("photos: the album changed", from));
-        ASSERT_TRUE(Logs(" first \\My Documents\\My Pictures\\" + first, from));
+        ASSERT_TRUE(shell.Logs("photos: the album changed", from, kLoad));
+        ASSERT_TRUE(shell.Logs(" first \\My Documents\\My Pictures\\" + first, from, kLoad));
     }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 // Photos whose headers claim 22,500 x 33,300 pixels: each costs the decoder a
@@ -111,7 +108,7 @@ TEST_F(PhotosPageProcessTest, ThePageShowsAndAnswersAtOnceWhileLargePhotosDecode
     OpenAndIndex("Large");
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.RunScreen({"key", "F2"}), 0);
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", from, kLoad));
 
     // Again, with all of them listed from the start.
     from = shell.LogSize();
@@ -121,11 +118,11 @@ TEST_F(PhotosPageProcessTest, ThePageShowsAndAnswersAtOnceWhileLargePhotosDecode
         return Near(At(picture, kHeadSpotX, kHeadSpotY), kPhotosHead, 12);
     }));
     const auto shown = Clock::now() - tapped;
-    ASSERT_TRUE(Logs("photos: page script ran", from));
+    ASSERT_TRUE(shell.Logs("photos: page script ran", from, kLoad));
     from = shell.LogSize();
     ASSERT_EQ(shell.RunScreen({"key", "F2"}), 0);
     const auto pressed = Clock::now();
-    ASSERT_TRUE(Logs("Navigate in complete: Trelin://home.page", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", from, kLoad));
     const auto answered = Clock::now() - pressed;
     using std::chrono::duration_cast;
     using std::chrono::milliseconds;
@@ -145,7 +142,7 @@ TEST_F(PhotosPageProcessTest, ATapOpensThePhotoLargeAndUprightAndBackReturnsToTh
     WriteBytes(Pictures("Camera.jpg"), camera);
     OpenAndIndex("Camera.jpg");
     std::size_t from = shell.LogSize();
-    ASSERT_TRUE(Logs("photos: thumbnail 0 Camera.jpg 240x320", 0));
+    ASSERT_TRUE(shell.Logs("photos: thumbnail 0 Camera.jpg 240x320", 0, kLoad));
 
     // The grid as it stands once every thumbnail has come.
     std::vector<Rgb> grid;
@@ -169,7 +166,7 @@ TEST_F(PhotosPageProcessTest, ATapOpensThePhotoLargeAndUprightAndBackReturnsToTh
                Near(At(picture, left / 2, middle), kViewGround, 8);
     });
     EXPECT_TRUE(upright) << shell.Log().substr(from);
-    EXPECT_TRUE(Logs("photos: picture Camera.jpg 338x450", from, std::chrono::seconds(5)));
+    EXPECT_TRUE(shell.Logs("photos: picture Camera.jpg 338x450", from, std::chrono::seconds(5)));
 
     // Back: the album again, where it was; the page stays.
     from = shell.LogSize();
@@ -178,7 +175,7 @@ TEST_F(PhotosPageProcessTest, ATapOpensThePhotoLargeAndUprightAndBackReturnsToTh
         return PhotosArea(picture, kGridX, kGridY + kPhotosTop, kGridW, kGridH) == grid;
     });
     EXPECT_TRUE(album) << shell.Log().substr(from);
-    EXPECT_TRUE(Logs("photos: back to the album", from, std::chrono::seconds(5)));
+    EXPECT_TRUE(shell.Logs("photos: back to the album", from, std::chrono::seconds(5)));
 
     // The grid moved down, a photo of its second row opened and closed: the grid
     // stays where it was moved.
@@ -192,7 +189,7 @@ TEST_F(PhotosPageProcessTest, ATapOpensThePhotoLargeAndUprightAndBackReturnsToTh
     }));
     from = shell.LogSize();
     ASSERT_EQ(Tap(kFirstTileX, kFirstTileY + kTileStep), 0);
-    ASSERT_TRUE(Logs("photos: picture ", from, std::chrono::seconds(10)));
+    ASSERT_TRUE(shell.Logs("photos: picture ", from, std::chrono::seconds(10)));
     EXPECT_EQ(std::string::npos, shell.Log().substr(from).find("Camera.jpg"));
     ASSERT_EQ(shell.RunScreen({"key", "F1"}), 0);
     EXPECT_TRUE(WaitForShot([&](const shelltest::Picture &picture) {

@@ -176,17 +176,17 @@ TEST_F(WeatherPageProcessTest, AFailedFetchSaysWhy)
     ASSERT_GT(server.Port(), 0);
     ASSERT_EQ(shell.RunDevice({"weather", "server", server.UrlTemplate()}), 0) << shell.InstanceLog();
     ASSERT_TRUE(shell.Start({"--switchtopage", "Trelin://weather.page"}));
-    ASSERT_TRUE(Logs("weather: row 0 Austria", 0));
+    ASSERT_TRUE(shell.Logs("weather: row 0 Austria", 0));
     std::size_t from = shell.LogSize();
     ASSERT_EQ(Tap(LetterX('S'), LetterY('S')), 0);
-    ASSERT_TRUE(Logs("weather: row 12 Switzerland", from));
+    ASSERT_TRUE(shell.Logs("weather: row 12 Switzerland", from));
     from = shell.LogSize();
     ASSERT_EQ(Tap(240, kListTop + 2 * kRowHeight + 20), 0);
-    ASSERT_TRUE(Logs("weather: list cities 18 first Basel", from));
+    ASSERT_TRUE(shell.Logs("weather: list cities 18 first Basel", from));
     from = shell.LogSize();
     for (const char *key : {"z", "u", "r"})
         ASSERT_EQ(Key(key), 0);
-    ASSERT_TRUE(Logs("weather: row 0 Zürich", from));
+    ASSERT_TRUE(shell.Logs("weather: row 0 Zürich", from));
 
     struct Case {
         const char *name;
@@ -205,8 +205,8 @@ TEST_F(WeatherPageProcessTest, AFailedFetchSaysWhy)
             server.Stop();
         from = shell.LogSize();
         ASSERT_EQ(Tap(240, kListTop + 20), 0);
-        ASSERT_TRUE(Logs("weather: chose Zürich CH0001", from));
-        ASSERT_TRUE(Logs(c.reason, from));
+        ASSERT_TRUE(shell.Logs("weather: chose Zürich CH0001", from));
+        ASSERT_TRUE(shell.Logs(c.reason, from));
         // Said on the status line, in the failure colour.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!Shows(20, 406, 440, 22, kHighRed) && std::chrono::steady_clock::now() < deadline) {
