@@ -116,7 +116,9 @@ bool CQxvAlbumModule::MakeBitmapFile(int width, int height, const std::uint8_t *
     if (width <= 0 || height <= 0 || !pixels || bytesPerRow < static_cast<std::uint32_t>(width) * 2)
         return false;
     const std::uint32_t row = static_cast<std::uint32_t>(width) * 2;
-    const std::uint32_t image = row * static_cast<std::uint32_t>(height);
+    // A bitmap's rows are each padded to a multiple of four bytes.
+    const std::uint32_t stride = (row + 3) / 4 * 4;
+    const std::uint32_t image = stride * static_cast<std::uint32_t>(height);
     file.assign(66 + static_cast<std::size_t>(image), 0);
     file[0] = 'B';
     file[1] = 'M';
@@ -134,7 +136,7 @@ bool CQxvAlbumModule::MakeBitmapFile(int width, int height, const std::uint8_t *
     PutU32(file, 58, 0x07E0);
     PutU32(file, 62, 0x001F);
     for (int y = 0; y < height; ++y)
-        std::memcpy(&file[66 + static_cast<std::size_t>(height - 1 - y) * row], pixels + static_cast<std::size_t>(y) * bytesPerRow, row);
+        std::memcpy(&file[66 + static_cast<std::size_t>(height - 1 - y) * stride], pixels + static_cast<std::size_t>(y) * bytesPerRow, row);
     return true;
 }
 

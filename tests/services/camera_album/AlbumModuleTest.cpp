@@ -3,6 +3,8 @@
 
 #include "AlbumFiles.h"
 #include "caps/Session.h"
+#include "platform/imaging/PictureDecoder.h"
+#include "platform/imaging/PixelBuffer.h"
 #include "platform/process/WaitableMutex.h"
 #include "services/camera_album/CQxvAlbumModule.h"
 #include "services/camera_album/MediaListReader.h"
@@ -185,3 +187,38 @@ TEST(SessionTest, AFailedOpenLeavesTheSessionClosed)
 }
 
 } // namespace
+
+// The album hands the engine its pictures as 16-bit bitmaps; a bitmap's rows are
+// padded to four bytes, so one of an odd width (a tall photo fitted to the screen)
+// reads back whole, each pixel where it was.
+TEST(AlbumBitmapTest, ABitmapOfAnyWidthReadsBackPixelForPixel)
+{
+    for (const int width : {203, 204, 1, 2, 3}) {
+        SCOPED_TRACE(width);
+        const int height = 5;
+        const std::uint32_t bytesPerRow = std::uint32_t(width) * 2 + 6;
+        std::vector<std::uint8_t> pixels(std::size_t(bytesPerRow) * height, 0);
+        // Red at the top left, blue at the bottom right, the rest black.
+        pixels[0] = 0x00, pixels[1] = 0xF8;
+        const std::size_t last = std::size_t(height - 1) * bytesPerRow + std::size_t(width - 1) * 2;
+        pixels[last] = 0x1F, pixels[last + 1] = 0x00;
+        std::vector<std::uint8_t> file;
+        ASSERT_TRUE(Trelin::Services::CameraAlbum::CQxvAlbumModule::MakeBitmapFile(width, height, pixels.data(),
+                                                                                   bytesPerRow, file));
+        platform::imaging::DecodeLimits limits;
+        limits.maxPixels = 1u << 20;
+        platform::imaging::PixelBuffer decoded;
+        platform::imaging::PictureHeader header;
+        ASSERT_EQ(platform::imaging::PictureDecoder::Decode(file.data(), file.size(), limits, decoded, header),
+                  platform::imaging::DecodeStatus::Ok);
+        ASSERT_EQ(decoded.Width(), std::uint32_t(width));
+        ASSERT_EQ(decoded.Height(), std::uint32_t(height));
+        const std::uint8_t *first = decoded.Row(0);
+        EXPECT_EQ(first[2], 255) << "red top left";
+        const std::uint8_t *end = decoded.Row(height - 1) + std::size_t(width - 1) * 4;
+        EXPECT_EQ(end[0], 255) << "blue bottom right";
+        if (width > 1) {
+            EXPECT_EQ(decoded.Row(height - 1)[0], 0) << "black bottom left";
+        }
+    }
+}
