@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <limits>
+
 namespace platform::fs {
 namespace {
 
@@ -104,6 +106,15 @@ int OpenForReading(const std::string &hostPath, std::uint64_t limit, FileRefusal
     }
     ::fcntl(fd, F_SETFL, 0);
     return fd;
+}
+
+FileRefusal CheckReadable(const std::string &hostPath)
+{
+    FileRefusal why = FileRefusal::None;
+    const int fd = OpenForReading(hostPath, std::numeric_limits<std::uint64_t>::max(), &why);
+    if (fd >= 0)
+        close(fd);
+    return why;
 }
 
 FileRefusal ReadWholeFile(const std::string &hostPath, std::size_t limit, std::string &bytes)

@@ -30,6 +30,8 @@ const char *Describe(FileRefusal refusal);
 // A descriptor (close-on-exec, blocking) of an existing regular file of at most
 // `limit` bytes, or -1 with the reason in `why`.
 int OpenForReading(const std::string &hostPath, std::uint64_t limit, FileRefusal *why = nullptr);
+// Whether OpenForReading would open the file (of any size); nothing stays open.
+FileRefusal CheckReadable(const std::string &hostPath);
 
 // The whole of a regular file of at most `limit` bytes; `bytes` is left empty on a
 // refusal. A file that grows past the limit while it is read is refused too.

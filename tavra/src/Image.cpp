@@ -24,7 +24,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <unistd.h>
 
 namespace tavra {
 
@@ -426,13 +425,11 @@ FIBITMAP *DecodePicture(Image::ImageType format, const unsigned char *data, std:
 // FIFO or a device.
 bool RegularFile(const std::string &hostPath)
 {
-    platform::fs::FileRefusal why = platform::fs::FileRefusal::None;
-    const int fd = platform::fs::OpenForReading(hostPath, std::numeric_limits<std::uint64_t>::max(), &why);
-    if (fd < 0) {
+    const platform::fs::FileRefusal why = platform::fs::CheckReadable(hostPath);
+    if (why != platform::fs::FileRefusal::None) {
         Debug::Trace("Image: %s is refused: %s\n", hostPath.c_str(), platform::fs::Describe(why));
         return false;
     }
-    ::close(fd);
     return true;
 }
 
