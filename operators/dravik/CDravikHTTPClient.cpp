@@ -1,9 +1,5 @@
 #include "operators/dravik/CDravikHTTPClient.h"
 
-#include <memory>
-
-#include "services/common/ServiceRegistry.h"
-
 namespace Trelin::Services::HTTP {
 
 RequestPolicy CDravikHTTPClient::Policy()
@@ -28,14 +24,13 @@ RequestPolicy CDravikHTTPClient::Policy()
 
 boost::intrusive_ptr<CDravikHTTPClient> CDravikHTTPClient::Instance()
 {
-    // Held by the registry in force, so each application gets a client of its own
-    // that posts to its own dispatcher, and ends it with its other services. Reports
-    // of the platform's transfer threads for a client that has ended are dropped
-    // (EngineRoutes).
-    struct Held {
-        boost::intrusive_ptr<CDravikHTTPClient> client{new CDravikHTTPClient()};
-    };
-    return Trelin::Services::ServiceRegistry::Current().Get<Held>([] { return std::make_unique<Held>(); }).client;
+    // Kept to the very end of the process: the platform's threads may still report.
+    static CDravikHTTPClient *const instance = [] {
+        auto *client = new CDravikHTTPClient();
+        intrusive_ptr_add_ref(client);
+        return client;
+    }();
+    return instance;
 }
 
 CDravikHTTPClient::CDravikHTTPClient() : m_engine(Policy()) {}

@@ -1,9 +1,5 @@
 #include "services/http/WinInetHTTPClient.h"
 
-#include <memory>
-
-#include "services/common/ServiceRegistry.h"
-
 namespace Trelin::Services::HTTP {
 
 RequestPolicy WinInetHTTPClient::Policy()
@@ -28,14 +24,13 @@ RequestPolicy WinInetHTTPClient::Policy()
 
 boost::intrusive_ptr<WinInetHTTPClient> WinInetHTTPClient::Instance()
 {
-    // Held by the registry in force, so each application gets a client of its own
-    // that posts to its own dispatcher, and ends it with its other services. Reports
-    // of the platform's transfer threads for a client that has ended are dropped
-    // (EngineRoutes).
-    struct Held {
-        boost::intrusive_ptr<WinInetHTTPClient> client{new WinInetHTTPClient()};
-    };
-    return Trelin::Services::ServiceRegistry::Current().Get<Held>([] { return std::make_unique<Held>(); }).client;
+    // Kept to the very end of the process: the platform's threads may still report.
+    static WinInetHTTPClient *const instance = [] {
+        auto *client = new WinInetHTTPClient();
+        intrusive_ptr_add_ref(client);
+        return client;
+    }();
+    return instance;
 }
 
 WinInetHTTPClient::WinInetHTTPClient() : m_engine(Policy()) {}

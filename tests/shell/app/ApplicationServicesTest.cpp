@@ -2,14 +2,12 @@
 // were made: they end with it, and the next application starts with fresh ones, so
 // that nothing one test leaves in them reaches the next.
 #include "foundation/LogManager.h"
-#include "operators/dravik/CDravikHTTPClient.h"
 #include "services/audio/MusicBrowseStack.h"
 #include "services/audio/MusicBrowseStackData.h"
 #include "services/audio/MusicPlayer.h"
 #include "services/contacts/ContactPropertyID.h"
 #include "services/contacts/PoomDatabase.h"
 #include "services/contacts/PoomWhereCondition.h"
-#include "services/http/WinInetHTTPClient.h"
 #include "services/launcher/LaunchManagers.h"
 #include "services/weather/AccuWeatherDownloadThread.h"
 #include "shell/Application.h"
@@ -98,26 +96,6 @@ TEST(ApplicationServicesTest, ASecondApplicationStartsWithFreshServices)
     auto second = std::make_unique<Application>();
     for (const ServiceUse &service : uses)
         EXPECT_TRUE(service.untouched()) << service.name << " kept what the first application left in it";
-}
-
-// The HTTP clients post to the dispatcher of the application they were made under:
-// the next application must get clients of its own, not the last one's. The first
-// ones are held on to here, so a new client cannot reuse their addresses.
-TEST(ApplicationServicesTest, EachApplicationHasHttpClientsOfItsOwn)
-{
-    testsupport::TempDeviceRoot device{testsupport::TempDeviceRoot::Use::Device};
-    boost::intrusive_ptr<Trelin::Services::HTTP::WinInetHTTPClient> firstWeb;
-    boost::intrusive_ptr<Trelin::Services::HTTP::CDravikHTTPClient> firstBootstrap;
-    {
-        auto first = std::make_unique<Application>();
-        firstWeb = Trelin::Services::HTTP::WinInetHTTPClient::Instance();
-        firstBootstrap = Trelin::Services::HTTP::CDravikHTTPClient::Instance();
-        EXPECT_EQ(firstWeb, Trelin::Services::HTTP::WinInetHTTPClient::Instance());
-        EXPECT_EQ(firstBootstrap, Trelin::Services::HTTP::CDravikHTTPClient::Instance());
-    }
-    auto second = std::make_unique<Application>();
-    EXPECT_NE(firstWeb, Trelin::Services::HTTP::WinInetHTTPClient::Instance());
-    EXPECT_NE(firstBootstrap, Trelin::Services::HTTP::CDravikHTTPClient::Instance());
 }
 
 } // namespace
