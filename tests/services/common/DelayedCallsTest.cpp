@@ -21,10 +21,11 @@ TEST(DelayedCalls, CallsRunOnTheUiThreadInTheOrderTheyFallDue)
         std::vector<int> delaysMs; // asked for in this order; each call records its delay
         std::vector<int> expected;
     };
+    // Apart by far more than asking for them takes, even under a sanitizer.
     const Case cases[] = {
-        {{60, 0, 30}, {0, 30, 60}},
+        {{600, 0, 300}, {0, 300, 600}},
         {{0, 0, 0}, {0, 0, 0}},
-        {{90, 20}, {20, 90}},
+        {{900, 200}, {200, 900}},
         {{5}, {5}},
     };
     for (const Case &c : cases) {

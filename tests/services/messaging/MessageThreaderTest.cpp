@@ -201,8 +201,20 @@ TEST_F(MessageThreaderTest, TheUiThreadAnswersKeysWhileALargeConversationOpens)
     ASSERT_TRUE(loaded);
     EXPECT_GT(pressesWhileLoading, 1);
     // Far above a slice's cost on a loaded machine, far below the seconds a whole
-    // folder read on the UI thread took.
-    EXPECT_LT(slowest, std::chrono::seconds(1))
+    // folder read on the UI thread took. The sanitizers slow every slice several
+    // times over, the whole read as much.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr std::chrono::seconds kAnswered{5};
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    constexpr std::chrono::seconds kAnswered{5};
+#else
+    constexpr std::chrono::seconds kAnswered{1};
+#endif
+#else
+    constexpr std::chrono::seconds kAnswered{1};
+#endif
+    EXPECT_LT(slowest, kAnswered)
         << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count() << " ms";
 }
 

@@ -210,7 +210,9 @@ TEST_F(CallsPageProcessTest, ATapAboveTheListIsNeverTheHiddenRowsUnderIt)
     const std::size_t from = shell.LogSize();
     ASSERT_EQ(Tap(24 + 330 + 51, 36), 0); // Outgoing
     ASSERT_TRUE(shell.Logs("calls: history outgoing 11", from));
-    ASSERT_TRUE(shell.Logs("not tapped: outside the list", from));
+    // Nothing else may follow the filter: the hidden row's open came, when it
+    // came, within moments of the tap.
+    EXPECT_FALSE(shell.WaitForLog("calls: open", std::chrono::seconds(3), from));
     const std::string after = shell.Log().substr(from);
     EXPECT_EQ(after.find("calls: open"), std::string::npos) << after;
     EXPECT_EQ(after.find("Trelin://contact.page"), std::string::npos) << after;
