@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,7 +31,14 @@ int HoldExclusive(int fd) noexcept
 
 int OpenExclusive(const std::string &hostPath) noexcept
 {
-    return HoldExclusive(::open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    // No link is followed and nothing waits on a FIFO: only a regular file is locked.
+    const int fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    struct stat about {};
+    if (fd >= 0 && (::fstat(fd, &about) != 0 || !S_ISREG(about.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return HoldExclusive(fd);
 }
 
 } // namespace platform::fs
