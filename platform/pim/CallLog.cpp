@@ -1,6 +1,7 @@
 #include "platform/pim/CallLog.h"
 
 #include "platform/fs/DeviceRoot.h"
+#include "platform/fs/FileLock.h"
 #include "platform/fs/HostFile.h"
 #include "platform/pim/CallLogSeed.h"
 #include "platform/pim/ChangeWatch.h"
@@ -9,7 +10,6 @@
 
 #include <sqlite3.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <sstream>
@@ -112,13 +112,15 @@ Connection Open()
     const std::string root = fs::DeviceRoot();
     const std::string path = Path();
     // Created by us so that the file (and the -wal and -shm files that copy its
-    // mode) is private to the user.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // mode) is private to the user; a link or a FIFO planted there is refused,
+    // neither followed nor waited on.
+    const int fd = fs::OpenLockFile(path);
     if (fd < 0)
         return Connection(nullptr, &Close);
     ::close(fd);
     sqlite3 *handle = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) != SQLITE_OK) {
         sqlite3_close(handle);
         return Connection(nullptr, &Close);
     }
