@@ -8,6 +8,7 @@
 #include "platform/process/WaitableMutex.h"
 #include "platform/registry/WriteLock.h"
 #include "tests/support/PeerProcess.h"
+#include "tests/support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -69,21 +70,15 @@ enum class Plant { Link, Fifo };
 
 class LockFilePlacesTest : public ::testing::TestWithParam<std::tuple<std::size_t, Plant>> {
 protected:
-    void SetUp() override
-    {
-        elsewhere = fs::DeviceRoot() + "/elsewhere";
-        std::filesystem::remove_all(elsewhere);
-        std::filesystem::create_directories(elsewhere);
-    }
     void TearDown() override
     {
         std::error_code ignored;
-        std::filesystem::remove_all(elsewhere, ignored);
         if (!planted.empty())
             std::filesystem::remove(planted, ignored);
     }
 
-    std::string elsewhere;
+    // The peer works on this program's device root: only the link's target is elsewhere.
+    const testsupport::TempDeviceRoot elsewhere{testsupport::TempDeviceRoot::Use::Folder};
     std::string planted;
 };
 
@@ -94,7 +89,7 @@ TEST_P(LockFilePlacesTest, WhatIsPlantedAtTheLockFilesPlaceIsRefusedNeitherFollo
     planted = place.path();
     std::error_code ignored;
     std::filesystem::remove(planted, ignored);
-    const std::string target = elsewhere + "/target";
+    const std::string target = elsewhere.Beside("target");
     if (plant == Plant::Link)
         ASSERT_EQ(::symlink(target.c_str(), planted.c_str()), 0) << planted;
     else
