@@ -5,6 +5,7 @@
 #include "platform/pim/ContactSchema.h"
 #include "platform/pim/ContactSeed.h"
 #include "platform/pim/SeedLines.h"
+#include "platform/sql/PreparedStatement.h"
 #include "platform/text/Utf.h"
 
 #include <sqlite3.h>
@@ -20,6 +21,7 @@ namespace platform::pim {
 
 namespace {
 
+using sql::ColumnType;
 using sql::PreparedStatement;
 
 void BindValue(PreparedStatement &s, int i, const PropertyValue &v)
@@ -213,13 +215,13 @@ std::int32_t ContactStore::GetProps(std::int32_t oid, const std::vector<int> &fi
     for (size_t i = 0; i < fields.size(); ++i) {
         const int c = int(i) + 1;
         switch (s.Type(c)) {
-        case sql::ColumnType::Integer:
+        case ColumnType::Integer:
             out[i] = PropertyValue::Integer(s.Int(c));
             break;
-        case sql::ColumnType::Text:
+        case ColumnType::Text:
             out[i] = PropertyValue::Text(std::u16string(s.Text(c)));
             break;
-        case sql::ColumnType::Blob: {
+        case ColumnType::Blob: {
             const std::string_view b = s.Blob(c);
             out[i] = PropertyValue::Bytes(std::vector<std::uint8_t>(b.begin(), b.end()));
             break;
