@@ -13,8 +13,8 @@
 # facility is narrower still: the shell library's desktop pieces, above it, attach
 # through Desktop::SetCreatedHook.
 set(trelin_platform_ranks
-  library text debug fs cedb clock registry process power script sanitizer window
-  display imaging gdi today pim sound phone net shell imagingkit media sql videodecode
+  library text debug fs sql cedb clock registry process power script sanitizer window
+  display imaging gdi today pim sound phone net shell imagingkit media videodecode
   commands)
 set(trelin_platform_layers "platform: platform")
 set(below)

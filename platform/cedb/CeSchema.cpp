@@ -1,8 +1,8 @@
 #include "platform/cedb/CeSchema.h"
 
-#include <sqlite3.h>
-
 #include <charconv>
+
+#include "platform/sql/PreparedStatement.h"
 
 namespace platform::cedb::schema {
 
@@ -98,20 +98,12 @@ bool ParseSorts(std::string_view text, std::vector<SortOrder> &sorts)
 
 bool FindTable(sqlite3 *db, std::u16string_view name, TableInfo &info)
 {
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT id, props, sorts FROM ce_databases WHERE name=?", -1, &stmt, nullptr) !=
-        SQLITE_OK)
+    sql::PreparedStatement find(db, "SELECT id, props, sorts FROM ce_databases WHERE name=?");
+    if (!find.Bind(1, name).Step())
         return false;
-    sqlite3_bind_text16(stmt, 1, name.data(), static_cast<int>(name.size() * 2), SQLITE_TRANSIENT);
-    bool found = false;
-    if (sqlite3_step(stmt) == SQLITE_ROW) {
-        info.id = sqlite3_column_int64(stmt, 0);
-        const auto *props = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
-        const auto *sorts = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2));
-        found = props && sorts && ParseProps(props, info.props) && ParseSorts(sorts, info.sorts);
-    }
-    sqlite3_finalize(stmt);
-    return found;
+    info.id = find.Int(0);
+    return !find.IsNull(1) && !find.IsNull(2) && ParseProps(find.Utf8(1), info.props) &&
+           ParseSorts(find.Utf8(2), info.sorts);
 }
 
 const SortOrder *FindDeclaredOrder(const std::vector<SortOrder> &declared, const SortOrder &wanted)

@@ -11,30 +11,22 @@ namespace platform::cedb {
 
 namespace {
 
-void ReadColumn(sqlite3_stmt *stmt, int ivalColumn, PropValue &value)
+void ReadColumn(const sql::PreparedStatement &stmt, int ivalColumn, PropValue &value)
 {
     const int svalColumn = ivalColumn + 1;
     if (TypeOf(value.propId) == CEVT_LPWSTR) {
-        const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(stmt, svalColumn));
-        value.present = text != nullptr;
-        if (text)
-            value.text.assign(text, static_cast<std::size_t>(sqlite3_column_bytes16(stmt, svalColumn)) / 2);
+        value.present = !stmt.IsNull(svalColumn);
+        if (value.present)
+            value.text.assign(stmt.Text(svalColumn));
     } else {
-        value.present = sqlite3_column_type(stmt, ivalColumn) == SQLITE_INTEGER;
-        value.integer = static_cast<std::int32_t>(sqlite3_column_int64(stmt, ivalColumn));
+        value.present = stmt.Type(ivalColumn) == sql::ColumnType::Integer;
+        value.integer = static_cast<std::int32_t>(stmt.Int(ivalColumn));
     }
 }
 
-bool Run(sqlite3 *db, const char *sql, std::int64_t a, std::int64_t b = 0)
+bool Run(sqlite3 *db, const char *text, std::int64_t a)
 {
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        return false;
-    sqlite3_bind_int64(stmt, 1, a);
-    sqlite3_bind_int64(stmt, 2, b);
-    const bool ok = sqlite3_step(stmt) == SQLITE_DONE;
-    sqlite3_finalize(stmt);
-    return ok;
+    return sql::PreparedStatement(db, text).Bind(1, a).Run();
 }
 
 } // namespace
@@ -44,10 +36,7 @@ CeTable::CeTable(sqlite3 *db, std::int64_t dbId, SortOrder order, bool sorted)
 {
 }
 
-CeTable::~CeTable()
-{
-    sqlite3_finalize(m_readStmt);
-}
+CeTable::~CeTable() = default;
 
 bool CeTable::Load(const std::vector<PropValue> *equalTo)
 {
@@ -98,21 +87,20 @@ bool CeTable::Load(const std::vector<PropValue> *equalTo)
         sql = "SELECT r.oid, NULL, NULL, NULL FROM ce_records r";
     }
     sql += " WHERE r.db = ?1 ORDER BY r.oid";
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+    sql::PreparedStatement stmt(m_db, sql);
+    if (!stmt)
         return false;
-    sqlite3_bind_int64(stmt, 1, m_dbId);
+    stmt.Bind(1, m_dbId);
     for (std::size_t i = 0; i < fixed; ++i) {
         const PropValue &value = wanted[i];
         const int index = static_cast<int>(i + 2);
         if (TypeOf(m_order.props[i].propId) == CEVT_LPWSTR)
-            sqlite3_bind_text16(stmt, index, value.text.data(), static_cast<int>(value.text.size() * 2), SQLITE_STATIC);
+            stmt.Bind(index, std::u16string_view(value.text));
         else
-            sqlite3_bind_int64(stmt, index, static_cast<std::int64_t>(static_cast<std::uint32_t>(value.integer)));
+            stmt.Bind(index, static_cast<std::int64_t>(static_cast<std::uint32_t>(value.integer)));
     }
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const auto oid = static_cast<ObjectId>(sqlite3_column_int64(stmt, 0));
+    while (stmt.Step()) {
+        const auto oid = static_cast<ObjectId>(stmt.Int(0));
         if (m_rows.empty() || m_rows.back().oid != oid) {
             Row row{oid, {}};
             row.key.resize(m_sorted ? m_order.props.size() : 0);
@@ -123,17 +111,16 @@ bool CeTable::Load(const std::vector<PropValue> *equalTo)
             }
             m_rows.push_back(std::move(row));
         }
-        if (sqlite3_column_type(stmt, 1) == SQLITE_NULL)
+        if (stmt.IsNull(1))
             continue;
-        const auto propId = static_cast<std::uint32_t>(sqlite3_column_int64(stmt, 1));
+        const auto propId = static_cast<std::uint32_t>(stmt.Int(1));
         for (std::size_t i = fixed; i < m_rows.back().key.size(); ++i) {
             PropValue &slot = m_rows.back().key[i];
             if (slot.propId == propId)
                 ReadColumn(stmt, 2, slot);
         }
     }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
+    if (stmt.Failed())
         return false;
     if (equalTo && !inSql) {
         const std::size_t n = wanted.size();
@@ -240,22 +227,20 @@ bool CeTable::ReadRecordProps(const std::vector<std::uint32_t> &propIds, std::ve
     // The properties of the open order are kept with each record: no file read.
     if (m_sorted && ReadFromKey(m_rows[m_cursor].key, values))
         return true;
-    if (!m_readStmt &&
-        sqlite3_prepare_v2(m_db, "SELECT propid, ival, sval FROM ce_props WHERE oid = ?", -1, &m_readStmt, nullptr) !=
-            SQLITE_OK)
-        return false;
-    sqlite3_reset(m_readStmt);
-    sqlite3_bind_int64(m_readStmt, 1, oid);
-    int rc;
-    while ((rc = sqlite3_step(m_readStmt)) == SQLITE_ROW) {
-        const auto propId = static_cast<std::uint32_t>(sqlite3_column_int64(m_readStmt, 0));
+    if (!m_read)
+        m_read.emplace(m_db, "SELECT propid, ival, sval FROM ce_props WHERE oid = ?");
+    sql::PreparedStatement &read = *m_read;
+    read.Bind(1, oid);
+    while (read.Step()) {
+        const auto propId = static_cast<std::uint32_t>(read.Int(0));
         for (PropValue &value : values) {
             if (value.propId == propId)
-                ReadColumn(m_readStmt, 1, value);
+                ReadColumn(read, 1, value);
         }
     }
-    sqlite3_reset(m_readStmt);
-    return rc == SQLITE_DONE;
+    const bool ok = !read.Failed();
+    read.Reset();
+    return ok;
 }
 
 bool CeTable::ReadFromKey(const std::vector<PropValue> &key, std::vector<PropValue> &values)
@@ -308,25 +293,18 @@ ObjectId CeTable::WriteRecordProps(ObjectId oid, const std::vector<PropValue> &v
         ok = Run(m_db, "INSERT INTO ce_records(db) VALUES(?)", m_dbId);
         row.oid = static_cast<ObjectId>(sqlite3_last_insert_rowid(m_db));
     }
-    sqlite3_stmt *stmt = nullptr;
-    ok = ok && sqlite3_prepare_v2(m_db, "INSERT OR REPLACE INTO ce_props(oid, propid, ival, sval) VALUES(?,?,?,?)", -1,
-                                  &stmt, nullptr) == SQLITE_OK;
+    sql::PreparedStatement write(m_db, "INSERT OR REPLACE INTO ce_props(oid, propid, ival, sval) VALUES(?,?,?,?)");
+    ok = ok && static_cast<bool>(write);
     for (const PropValue &value : values) {
         if (!ok)
             break;
-        sqlite3_reset(stmt);
-        sqlite3_bind_int64(stmt, 1, row.oid);
-        sqlite3_bind_int64(stmt, 2, value.propId);
-        if (TypeOf(value.propId) == CEVT_I4) {
-            sqlite3_bind_int64(stmt, 3, value.integer);
-            sqlite3_bind_null(stmt, 4);
-        } else {
-            sqlite3_bind_null(stmt, 3);
-            sqlite3_bind_text16(stmt, 4, value.text.data(), static_cast<int>(value.text.size() * 2), SQLITE_TRANSIENT);
-        }
-        ok = sqlite3_step(stmt) == SQLITE_DONE;
+        write.Bind(1, std::int64_t(row.oid)).Bind(2, std::int64_t(value.propId));
+        if (TypeOf(value.propId) == CEVT_I4)
+            write.Bind(3, std::int64_t(value.integer)).BindNull(4);
+        else
+            write.BindNull(3).Bind(4, std::u16string_view(value.text));
+        ok = write.Run();
     }
-    sqlite3_finalize(stmt);
     if (!ok) {
         sqlite3_exec(m_db, "ROLLBACK TO ce_write; RELEASE ce_write", nullptr, nullptr, nullptr);
         return 0;

@@ -4,13 +4,14 @@
 // kept in memory while the table is open and follows its own writes and deletes.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/cedb/CeDbTypes.h"
+#include "platform/sql/PreparedStatement.h"
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace platform::cedb {
 
@@ -64,7 +65,7 @@ private:
     std::vector<Row> m_rows;
     std::size_t m_cursor = 0; // index into m_rows; m_rows.size() when none
     std::vector<PropValue> m_seekValues;
-    sqlite3_stmt *m_readStmt = nullptr;
+    std::optional<sql::PreparedStatement> m_read; // prepared at the first read
 };
 
 } // namespace platform::cedb

@@ -8,6 +8,7 @@
 #include "platform/cedb/CeSchema.h"
 #include "platform/cedb/CeTable.h"
 #include "platform/fs/CePath.h"
+#include "platform/sql/PreparedStatement.h"
 
 namespace platform::cedb {
 
@@ -27,15 +28,9 @@ const char kSchema[] =
 
 bool IsVolume(sqlite3 *db)
 {
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN"
-                           " ('ce_databases','ce_records','ce_props')",
-                           -1, &stmt, nullptr) != SQLITE_OK)
-        return false;
-    const bool ok = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 3;
-    sqlite3_finalize(stmt);
-    return ok;
+    sql::PreparedStatement count(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN"
+                                     " ('ce_databases','ce_records','ce_props')");
+    return count.Step() && count.Int(0) == 3;
 }
 
 } // namespace
@@ -134,20 +129,13 @@ std::uint32_t CeVolume::CreateDatabase(std::u16string_view name, const std::vect
     }
     if (HasDatabase(name))
         return ERROR_ALREADY_EXISTS;
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, "INSERT INTO ce_databases(name, props, sorts) VALUES(?,?,?)", -1, &stmt, nullptr) !=
-        SQLITE_OK)
+    sql::PreparedStatement insert(m_db, "INSERT INTO ce_databases(name, props, sorts) VALUES(?,?,?)");
+    if (!insert)
         return ERROR_INVALID_DATA;
-    const std::string props = schema::FormatProps(propIds);
-    const std::string sorts = schema::FormatSorts(sortOrders);
-    sqlite3_bind_text16(stmt, 1, name.data(), static_cast<int>(name.size() * 2), SQLITE_TRANSIENT);
-    sqlite3_bind_text(stmt, 2, props.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(stmt, 3, sorts.c_str(), -1, SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(stmt);
-    sqlite3_finalize(stmt);
-    if (rc == SQLITE_CONSTRAINT)
+    insert.Bind(1, name).Bind(2, schema::FormatProps(propIds)).Bind(3, schema::FormatSorts(sortOrders)).Step();
+    if ((insert.ErrorCode() & 0xff) == SQLITE_CONSTRAINT)
         return ERROR_ALREADY_EXISTS;
-    return rc == SQLITE_DONE ? ERROR_SUCCESS : ERROR_DISK_FULL;
+    return insert.Failed() ? ERROR_DISK_FULL : ERROR_SUCCESS;
 }
 
 bool CeVolume::HasDatabase(std::u16string_view name)
@@ -162,18 +150,10 @@ std::uint32_t CeVolume::DeleteDatabase(std::u16string_view name)
     if (!schema::FindTable(m_db, name, info))
         return ERROR_FILE_NOT_FOUND;
     BeginWrites();
-    sqlite3_stmt *stmt = nullptr;
     bool ok = true;
-    for (const char *sql : {"DELETE FROM ce_props WHERE oid IN (SELECT oid FROM ce_records WHERE db=?1)",
-                            "DELETE FROM ce_records WHERE db=?1", "DELETE FROM ce_databases WHERE id=?1"}) {
-        ok = ok && sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) == SQLITE_OK;
-        if (stmt) {
-            sqlite3_bind_int64(stmt, 1, info.id);
-            ok = ok && sqlite3_step(stmt) == SQLITE_DONE;
-            sqlite3_finalize(stmt);
-            stmt = nullptr;
-        }
-    }
+    for (const char *text : {"DELETE FROM ce_props WHERE oid IN (SELECT oid FROM ce_records WHERE db=?1)",
+                             "DELETE FROM ce_records WHERE db=?1", "DELETE FROM ce_databases WHERE id=?1"})
+        ok = ok && sql::PreparedStatement(m_db, text).Bind(1, info.id).Run();
     EndWrites();
     return ok ? ERROR_SUCCESS : ERROR_INVALID_DATA;
 }

@@ -29,16 +29,21 @@ int HoldExclusive(int fd) noexcept
     return fd;
 }
 
-int OpenExclusive(const std::string &hostPath) noexcept
+int OpenLockFile(const std::string &hostPath) noexcept
 {
-    // No link is followed and nothing waits on a FIFO: only a regular file is locked.
+    // No link is followed and nothing waits on a FIFO: only a regular file is opened.
     const int fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     struct stat about {};
     if (fd >= 0 && (::fstat(fd, &about) != 0 || !S_ISREG(about.st_mode))) {
         ::close(fd);
         return -1;
     }
-    return HoldExclusive(fd);
+    return fd;
+}
+
+int OpenExclusive(const std::string &hostPath) noexcept
+{
+    return HoldExclusive(OpenLockFile(hostPath));
 }
 
 } // namespace platform::fs

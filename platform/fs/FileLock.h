@@ -10,8 +10,11 @@ int Flock(int fd, int operation) noexcept;
 // Waits for the exclusive lock on an open descriptor: the descriptor, or -1 when
 // it was -1 or cannot be locked (it is then closed).
 int HoldExclusive(int fd) noexcept;
-// Opens a file by its host path (made, mode 0600, when missing; closed on exec)
-// and waits for its exclusive lock: the descriptor, or -1.
+// Opens a regular file by its host path (made, mode 0600, when missing; closed on
+// exec) without following a link at its place or waiting on a FIFO there: the
+// descriptor, unlocked, or -1 (a link, a FIFO, a device or a folder is refused).
+int OpenLockFile(const std::string &hostPath) noexcept;
+// OpenLockFile, then waits for the file's exclusive lock: the descriptor, or -1.
 int OpenExclusive(const std::string &hostPath) noexcept;
 
 } // namespace platform::fs

@@ -1,19 +1,21 @@
 #include "platform/pim/CallLog.h"
 
 #include "platform/fs/DeviceRoot.h"
+#include "platform/fs/FileLock.h"
 #include "platform/fs/HostFile.h"
 #include "platform/pim/CallLogSeed.h"
 #include "platform/pim/ChangeWatch.h"
 #include "platform/pim/SeedLines.h"
+#include "platform/sql/PreparedStatement.h"
 #include "platform/text/Utf.h"
 
 #include <sqlite3.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <sstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <vector>
 
 namespace platform::pim {
@@ -22,54 +24,41 @@ struct CallLogHandle__ {
     std::vector<std::int64_t> ids;  // the snapshot, most recent first
     std::size_t position = 0;
     sqlite3 *db = nullptr;
-    sqlite3_stmt *read = nullptr;  // prepared once per open log
+    std::optional<sql::PreparedStatement> read;  // prepared once per open log
 };
 
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 
-struct Statement {
-    Statement(sqlite3 *db, const char *sql) { sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr); }
-    ~Statement() { sqlite3_finalize(stmt); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-    sqlite3_stmt *stmt = nullptr;
-};
+using sql::PreparedStatement;
 
-void BindText(sqlite3_stmt *stmt, int index, const std::optional<std::u16string> &text)
+void BindText(PreparedStatement &s, int index, const std::optional<std::u16string> &text)
 {
     if (text)
-        sqlite3_bind_text16(stmt, index, text->data(), int(text->size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+        s.Bind(index, std::u16string_view(*text));
     else
-        sqlite3_bind_null(stmt, index);
+        s.BindNull(index);
 }
 
-std::optional<std::u16string> ColumnText(sqlite3_stmt *stmt, int column)
+std::optional<std::u16string> ColumnText(const PreparedStatement &s, int column)
 {
-    if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
+    if (s.IsNull(column))
         return std::nullopt;
-    const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(stmt, column));
-    const int bytes = sqlite3_column_bytes16(stmt, column);
-    return std::u16string(text ? text : u"", text ? std::size_t(bytes) / sizeof(char16_t) : 0);
+    return std::u16string(s.Text(column));
 }
 
 bool Insert(sqlite3 *db, const CallLogRecord &r)
 {
-    Statement s(db, "INSERT INTO calls(start, finish, direction, flags, cidt, number, name, nametype, note)"
-                    " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
-    if (!s.stmt)
-        return false;
-    sqlite3_bind_int64(s.stmt, 1, std::int64_t(r.startTime));
-    sqlite3_bind_int64(s.stmt, 2, std::int64_t(r.endTime));
-    sqlite3_bind_int64(s.stmt, 3, r.direction);
-    sqlite3_bind_int64(s.stmt, 4, r.flags);
-    sqlite3_bind_int64(s.stmt, 5, r.callerIdType);
-    BindText(s.stmt, 6, r.number);
-    BindText(s.stmt, 7, r.name);
-    BindText(s.stmt, 8, r.nameType);
-    BindText(s.stmt, 9, r.note);
-    return sqlite3_step(s.stmt) == SQLITE_DONE;
+    PreparedStatement s(db, "INSERT INTO calls(start, finish, direction, flags, cidt, number, name, nametype, note)"
+                            " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    s.Bind(1, std::int64_t(r.startTime)).Bind(2, std::int64_t(r.endTime)).Bind(3, r.direction);
+    s.Bind(4, r.flags).Bind(5, r.callerIdType);
+    BindText(s, 6, r.number);
+    BindText(s, 7, r.name);
+    BindText(s, 8, r.nameType);
+    BindText(s, 9, r.note);
+    return s.Run();
 }
 
 void Seed(sqlite3 *db, const std::string &path)
@@ -93,8 +82,8 @@ using Connection = std::unique_ptr<sqlite3, decltype(&Close)>;
 // -1 when it cannot be read.
 int UserVersion(sqlite3 *db)
 {
-    Statement s(db, "PRAGMA user_version");
-    return s.stmt && sqlite3_step(s.stmt) == SQLITE_ROW ? sqlite3_column_int(s.stmt, 0) : -1;
+    PreparedStatement s(db, "PRAGMA user_version");
+    return s.Step() ? int(s.Int(0)) : -1;
 }
 
 std::string Path() { return fs::DeviceRoot() + "/calllog.db"; }
@@ -112,13 +101,15 @@ Connection Open()
     const std::string root = fs::DeviceRoot();
     const std::string path = Path();
     // Created by us so that the file (and the -wal and -shm files that copy its
-    // mode) is private to the user.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // mode) is private to the user; a link or a FIFO planted there is refused,
+    // neither followed nor waited on.
+    const int fd = fs::OpenLockFile(path);
     if (fd < 0)
         return Connection(nullptr, &Close);
     ::close(fd);
     sqlite3 *handle = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) != SQLITE_OK) {
         sqlite3_close(handle);
         return Connection(nullptr, &Close);
     }
@@ -162,19 +153,15 @@ HRESULT PhoneOpenCallLog(HCALLLOG *log)
         return E_FAIL;
     auto handle = std::make_unique<CallLogHandle__>();
     {
-        Statement s(db.get(), "SELECT id FROM calls ORDER BY start DESC, id DESC");
-        if (!s.stmt)
-            return E_FAIL;
-        int step;
-        while ((step = sqlite3_step(s.stmt)) == SQLITE_ROW)
-            handle->ids.push_back(sqlite3_column_int64(s.stmt, 0));
-        if (step != SQLITE_DONE)
+        PreparedStatement s(db.get(), "SELECT id FROM calls ORDER BY start DESC, id DESC");
+        while (s.Step())
+            handle->ids.push_back(s.Int(0));
+        if (s.Failed())
             return E_FAIL;
     }
-    if (sqlite3_prepare_v2(db.get(),
-                           "SELECT start, finish, direction, flags, cidt, number, name, nametype, note"
-                           " FROM calls WHERE id=?1",
-                           -1, &handle->read, nullptr) != SQLITE_OK)
+    handle->read.emplace(db.get(), "SELECT start, finish, direction, flags, cidt, number, name, nametype, note"
+                                   " FROM calls WHERE id=?1");
+    if (!*handle->read)
         return E_FAIL;
     handle->db = db.release();
     *log = handle.release();
@@ -207,16 +194,15 @@ HRESULT PhoneGetCallLogEntry(HCALLLOG log, CallLogRecord *record)
         return E_INVALIDARG;
     if (log->position >= log->ids.size())
         return E_FAIL;
-    sqlite3_stmt *read = log->read;
-    sqlite3_reset(read);
-    sqlite3_bind_int64(read, 1, log->ids[log->position]);
-    if (sqlite3_step(read) != SQLITE_ROW)
+    PreparedStatement &read = *log->read;
+    read.Reset();
+    if (!read.Bind(1, log->ids[log->position]).Step())
         return E_FAIL;  // deleted since the log was opened
-    record->startTime = std::uint64_t(sqlite3_column_int64(read, 0));
-    record->endTime = std::uint64_t(sqlite3_column_int64(read, 1));
-    record->direction = std::uint32_t(sqlite3_column_int64(read, 2));
-    record->flags = std::uint32_t(sqlite3_column_int64(read, 3));
-    record->callerIdType = std::uint32_t(sqlite3_column_int64(read, 4));
+    record->startTime = std::uint64_t(read.Int(0));
+    record->endTime = std::uint64_t(read.Int(1));
+    record->direction = std::uint32_t(read.Int(2));
+    record->flags = std::uint32_t(read.Int(3));
+    record->callerIdType = std::uint32_t(read.Int(4));
     record->number = ColumnText(read, 5);
     record->name = ColumnText(read, 6);
     record->nameType = ColumnText(read, 7);
@@ -229,7 +215,7 @@ HRESULT PhoneCloseCallLog(HCALLLOG log)
 {
     if (!log)
         return E_INVALIDARG;
-    sqlite3_finalize(log->read);
+    log->read.reset();
     Close(log->db);
     delete log;
     return S_OK;
@@ -240,13 +226,10 @@ bool DeleteCallLogRecord(std::uint64_t startTime, std::uint64_t endTime)
     Connection db = Open();
     if (!db)
         return false;
-    Statement s(db.get(), "DELETE FROM calls WHERE id = (SELECT id FROM calls WHERE start=?1 AND finish=?2"
-                          " ORDER BY start DESC, id DESC LIMIT 1)");
-    if (!s.stmt)
-        return false;
-    sqlite3_bind_int64(s.stmt, 1, std::int64_t(startTime));
-    sqlite3_bind_int64(s.stmt, 2, std::int64_t(endTime));
-    return Announced(sqlite3_step(s.stmt) == SQLITE_DONE && sqlite3_changes(db.get()) == 1);
+    PreparedStatement s(db.get(), "DELETE FROM calls WHERE id = (SELECT id FROM calls WHERE start=?1 AND finish=?2"
+                                  " ORDER BY start DESC, id DESC LIMIT 1)");
+    s.Bind(1, std::int64_t(startTime)).Bind(2, std::int64_t(endTime));
+    return Announced(s.Run() && sqlite3_changes(db.get()) == 1);
 }
 
 bool DeleteAllCallLogRecords()

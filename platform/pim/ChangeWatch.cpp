@@ -1,5 +1,7 @@
 #include "platform/pim/ChangeWatch.h"
 
+#include "platform/sql/PreparedStatement.h"
+
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -84,13 +86,8 @@ bool ChangeWatch::WatchLog()
 
 std::int64_t ChangeWatch::DataVersion()
 {
-    sqlite3_stmt *statement = nullptr;
-    std::int64_t version = -1;
-    if (sqlite3_prepare_v2(m_db, "PRAGMA data_version", -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW)
-        version = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
-    return version;
+    sql::PreparedStatement version(m_db, "PRAGMA data_version");
+    return version.Step() ? version.Int(0) : -1;
 }
 
 ChangeWatch::Wake ChangeWatch::Wait(int timeoutMs)

@@ -5,6 +5,7 @@
 #include "platform/pim/ContactSchema.h"
 #include "platform/pim/ContactSeed.h"
 #include "platform/pim/SeedLines.h"
+#include "platform/sql/PreparedStatement.h"
 #include "platform/text/Utf.h"
 
 #include <sqlite3.h>
@@ -20,52 +21,29 @@ namespace platform::pim {
 
 namespace {
 
-// A prepared statement finalised on scope exit.
-class Statement {
-public:
-    Statement(sqlite3 *db, const std::string &sql)
-    {
-        if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
-            m_stmt = nullptr;
-    }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-    explicit operator bool() const { return m_stmt != nullptr; }
-    sqlite3_stmt *get() const { return m_stmt; }
+using sql::ColumnType;
+using sql::PreparedStatement;
 
-    void Bind(int i, std::int64_t v) { sqlite3_bind_int64(m_stmt, i, v); }
-    void Bind(int i, std::u16string_view v)
-    {
-        sqlite3_bind_text16(m_stmt, i, v.data(), int(v.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+void BindValue(PreparedStatement &s, int i, const PropertyValue &v)
+{
+    switch (v.kind) {
+    case PropertyValue::Kind::None: s.BindNull(i); break;
+    case PropertyValue::Kind::Integer: s.Bind(i, v.integer); break;
+    case PropertyValue::Kind::Text: s.Bind(i, std::u16string_view(v.text)); break;
+    case PropertyValue::Kind::Bytes: s.BindBlob(i, v.bytes.data(), v.bytes.size()); break;
     }
-    void Bind(int i, const PropertyValue &v)
-    {
-        switch (v.kind) {
-        case PropertyValue::Kind::None: sqlite3_bind_null(m_stmt, i); break;
-        case PropertyValue::Kind::Integer: Bind(i, v.integer); break;
-        case PropertyValue::Kind::Text: Bind(i, std::u16string_view(v.text)); break;
-        case PropertyValue::Kind::Bytes:
-            sqlite3_bind_blob(m_stmt, i, v.bytes.data(), int(v.bytes.size()), SQLITE_TRANSIENT);
-            break;
-        }
-    }
-    void BindAll(const SqlCondition &c, int first = 1)
-    {
-        int i = first;
-        for (const auto &p : c.parameters) {
-            if (const auto *n = std::get_if<std::int64_t>(&p))
-                Bind(i++, *n);
-            else
-                Bind(i++, std::u16string_view(std::get<std::u16string>(p)));
-        }
-    }
-    int Step() { return sqlite3_step(m_stmt); }
-    bool Run() { const int rc = Step(); return rc == SQLITE_DONE || rc == SQLITE_ROW; }
+}
 
-private:
-    sqlite3_stmt *m_stmt = nullptr;
-};
+void BindAll(PreparedStatement &s, const SqlCondition &c)
+{
+    int i = 1;
+    for (const auto &p : c.parameters) {
+        if (const auto *n = std::get_if<std::int64_t>(&p))
+            s.Bind(i++, *n);
+        else
+            s.Bind(i++, std::u16string_view(std::get<std::u16string>(p)));
+    }
+}
 
 bool Exec(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
@@ -151,9 +129,9 @@ bool ContactStore::Initialise(std::string &error)
     }
     {
         // Taken once the file is watched, so that no change made meanwhile is missed.
-        Statement s(m_db, "SELECT coalesce(max(seq), 0) FROM changes");
-        if (s && s.Step() == SQLITE_ROW)
-            m_lastSeen = sqlite3_column_int64(s.get(), 0);
+        PreparedStatement s(m_db, "SELECT coalesce(max(seq), 0) FROM changes");
+        if (s.Step())
+            m_lastSeen = s.Int(0);
     }
     m_watch->Start();
     return true;
@@ -205,9 +183,9 @@ void ContactStore::Touch()
 bool ContactStore::Exists(std::int32_t oid)
 {
     std::lock_guard lock(m_dbMutex);
-    Statement s(m_db, "SELECT 1 FROM contacts WHERE oid = ?");
+    PreparedStatement s(m_db, "SELECT 1 FROM contacts WHERE oid = ?");
     s.Bind(1, std::int64_t(oid));
-    return s && s.Step() == SQLITE_ROW;
+    return s.Step();
 }
 
 std::int32_t ContactStore::GetProps(std::int32_t oid, const std::vector<int> &fields, std::vector<PropertyValue> &out)
@@ -226,29 +204,26 @@ std::int32_t ContactStore::GetProps(std::int32_t oid, const std::vector<int> &fi
     }
     sql += " FROM contacts WHERE oid = ?";
     std::lock_guard lock(m_dbMutex);
-    Statement s(m_db, sql);
+    PreparedStatement s(m_db, sql);
     if (!s)
         return E_FAIL_;
     s.Bind(1, std::int64_t(oid));
-    if (s.Step() != SQLITE_ROW)
+    if (!s.Step())
         return E_INVALIDARG_;
     out.clear();
     out.resize(fields.size());
     for (size_t i = 0; i < fields.size(); ++i) {
         const int c = int(i) + 1;
-        switch (sqlite3_column_type(s.get(), c)) {
-        case SQLITE_INTEGER:
-            out[i] = PropertyValue::Integer(sqlite3_column_int64(s.get(), c));
+        switch (s.Type(c)) {
+        case ColumnType::Integer:
+            out[i] = PropertyValue::Integer(s.Int(c));
             break;
-        case SQLITE_TEXT: {
-            const auto *t = static_cast<const char16_t *>(sqlite3_column_text16(s.get(), c));
-            const int bytes = sqlite3_column_bytes16(s.get(), c);
-            out[i] = PropertyValue::Text(std::u16string(t ? t : u"", size_t(bytes) / 2));
+        case ColumnType::Text:
+            out[i] = PropertyValue::Text(std::u16string(s.Text(c)));
             break;
-        }
-        case SQLITE_BLOB: {
-            const auto *b = static_cast<const std::uint8_t *>(sqlite3_column_blob(s.get(), c));
-            out[i] = PropertyValue::Bytes(std::vector<std::uint8_t>(b, b + sqlite3_column_bytes(s.get(), c)));
+        case ColumnType::Blob: {
+            const std::string_view b = s.Blob(c);
+            out[i] = PropertyValue::Bytes(std::vector<std::uint8_t>(b.begin(), b.end()));
             break;
         }
         default:
@@ -272,14 +247,14 @@ std::int32_t ContactStore::Save(std::int32_t &oid, const std::vector<std::pair<i
     bool ok = true;
     const bool created = oid == 0;
     if (created) {
-        Statement insert(m_db, "INSERT INTO contacts DEFAULT VALUES");
-        ok = insert && insert.Run();
+        PreparedStatement insert(m_db, "INSERT INTO contacts DEFAULT VALUES");
+        ok = insert.Run();
         if (ok)
             oid = std::int32_t(sqlite3_last_insert_rowid(m_db));
     } else {
-        Statement exists(m_db, "SELECT 1 FROM contacts WHERE oid = ?");
+        PreparedStatement exists(m_db, "SELECT 1 FROM contacts WHERE oid = ?");
         exists.Bind(1, std::int64_t(oid));
-        ok = exists && exists.Step() == SQLITE_ROW;
+        ok = exists.Step();
     }
     if (ok && !values.empty()) {
         std::string sql = "UPDATE contacts SET ";
@@ -289,12 +264,12 @@ std::int32_t ContactStore::Save(std::int32_t &oid, const std::vector<std::pair<i
             sql += "\" = ?";
         }
         sql += " WHERE oid = ?";
-        Statement update(m_db, sql);
+        PreparedStatement update(m_db, sql);
         ok = bool(update);
         if (ok) {
             int i = 1;
             for (const auto &entry : values)
-                update.Bind(i++, entry.second);
+                BindValue(update, i++, entry.second);
             update.Bind(i, std::int64_t(oid));
             ok = update.Run();
         }
@@ -303,9 +278,9 @@ std::int32_t ContactStore::Save(std::int32_t &oid, const std::vector<std::pair<i
     for (const auto &entry : values)
         numbers = numbers || IsNumberField(entry.first);
     if (ok && numbers) {
-        Statement clear(m_db, "DELETE FROM numbers WHERE oid = ?");
+        PreparedStatement clear(m_db, "DELETE FROM numbers WHERE oid = ?");
         clear.Bind(1, std::int64_t(oid));
-        ok = clear && clear.Run();
+        ok = clear.Run();
         std::vector<int> fields;
         for (int f = 0; f < FieldCount(); ++f)
             if (IsNumberField(f))
@@ -314,34 +289,33 @@ std::int32_t ContactStore::Save(std::int32_t &oid, const std::vector<std::pair<i
         for (int f : fields)
             sql += std::string(", \"") + FieldColumn(f) + "\"";
         sql += " FROM contacts WHERE oid = ?";
-        Statement read(m_db, sql);
+        PreparedStatement read(m_db, sql);
         read.Bind(1, std::int64_t(oid));
-        if (ok && read && read.Step() == SQLITE_ROW) {
+        if (ok && read.Step()) {
             for (size_t i = 0; i < fields.size() && ok; ++i) {
-                const auto *t = static_cast<const char16_t *>(sqlite3_column_text16(read.get(), int(i) + 1));
-                if (!t)
+                if (read.IsNull(int(i) + 1))
                     continue;
-                const std::string tail = NormaliseNumber(t);
+                const std::string tail = NormaliseNumber(read.Text(int(i) + 1));
                 if (tail.size() < kMinMatchDigits)
                     continue;
-                Statement add(m_db, "INSERT INTO numbers (oid, tail) VALUES (?, ?)");
+                PreparedStatement add(m_db, "INSERT INTO numbers (oid, tail) VALUES (?, ?)");
                 add.Bind(1, std::int64_t(oid));
-                sqlite3_bind_text(add.get(), 2, tail.c_str(), int(tail.size()), SQLITE_TRANSIENT);
-                ok = add && add.Run();
+                add.Bind(2, std::string_view(tail));
+                ok = add.Run();
             }
         }
     }
     if (ok) {
-        Statement log(m_db, "INSERT INTO changes (kind, oid) VALUES (?, ?)");
+        PreparedStatement log(m_db, "INSERT INTO changes (kind, oid) VALUES (?, ?)");
         log.Bind(1, std::int64_t(created ? ChangeKind::Created : ChangeKind::Changed));
         log.Bind(2, std::int64_t(oid));
-        ok = log && log.Run();
+        ok = log.Run();
         // The log stays bounded; watchers read it within a fraction of a second.
         const std::int64_t seq = sqlite3_last_insert_rowid(m_db);
         if (ok && seq % 1024 == 0) {
-            Statement prune(m_db, "DELETE FROM changes WHERE seq <= ?");
+            PreparedStatement prune(m_db, "DELETE FROM changes WHERE seq <= ?");
             prune.Bind(1, seq - 4096);
-            ok = prune && prune.Run();
+            ok = prune.Run();
         }
     }
     if (!ok || !Exec(m_db, "COMMIT;")) {
@@ -360,15 +334,15 @@ bool ContactStore::SetNextOid(std::int32_t oid)
         return false;
     std::lock_guard lock(m_dbMutex);
     // The store's own id counter: the table's AUTOINCREMENT sequence.
-    Statement raise(m_db, "UPDATE sqlite_sequence SET seq = MAX(seq, ?) WHERE name = 'contacts'");
+    PreparedStatement raise(m_db, "UPDATE sqlite_sequence SET seq = MAX(seq, ?) WHERE name = 'contacts'");
     raise.Bind(1, std::int64_t(oid) - 1);
-    if (!raise || !raise.Run())
+    if (!raise.Run())
         return false;
     if (sqlite3_changes(m_db) > 0)
         return true;
-    Statement first(m_db, "INSERT INTO sqlite_sequence (name, seq) VALUES ('contacts', ?)");
+    PreparedStatement first(m_db, "INSERT INTO sqlite_sequence (name, seq) VALUES ('contacts', ?)");
     first.Bind(1, std::int64_t(oid) - 1);
-    return first && first.Run();
+    return first.Run();
 }
 
 std::int32_t ContactStore::Delete(std::int32_t oid)
@@ -376,16 +350,16 @@ std::int32_t ContactStore::Delete(std::int32_t oid)
     std::lock_guard lock(m_dbMutex);
     if (!Exec(m_db, "BEGIN IMMEDIATE;"))
         return E_FAIL_;
-    Statement del(m_db, "DELETE FROM contacts WHERE oid = ?");
+    PreparedStatement del(m_db, "DELETE FROM contacts WHERE oid = ?");
     del.Bind(1, std::int64_t(oid));
-    bool ok = del && del.Run();
+    bool ok = del.Run();
     const bool existed = ok && sqlite3_changes(m_db) > 0;
     if (ok && existed) {
-        Statement numbers(m_db, "DELETE FROM numbers WHERE oid = ?");
+        PreparedStatement numbers(m_db, "DELETE FROM numbers WHERE oid = ?");
         numbers.Bind(1, std::int64_t(oid));
-        Statement log(m_db, "INSERT INTO changes (kind, oid) VALUES (2, ?)");
+        PreparedStatement log(m_db, "INSERT INTO changes (kind, oid) VALUES (2, ?)");
         log.Bind(1, std::int64_t(oid));
-        ok = numbers && numbers.Run() && log && log.Run();
+        ok = numbers.Run() && log.Run();
     }
     if (!ok || !Exec(m_db, "COMMIT;")) {
         Exec(m_db, "ROLLBACK;");
@@ -407,25 +381,21 @@ std::int32_t ContactStore::FindByNumber(std::u16string_view number)
     const std::string end = tail + ";";
     std::lock_guard lock(m_dbMutex);
     // Stored numbers shorter than the match length match when they begin the given one.
-    Statement s(m_db, "SELECT oid, tail FROM numbers WHERE (tail >= ?1 AND tail < ?2) OR tail = substr(?1, 1, 6) OR "
+    PreparedStatement s(m_db, "SELECT oid, tail FROM numbers WHERE (tail >= ?1 AND tail < ?2) OR tail = substr(?1, 1, 6) OR "
                       "tail = substr(?1, 1, 7) ORDER BY oid LIMIT 256");
-    sqlite3_bind_text(s.get(), 1, tail.c_str(), int(tail.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(s.get(), 2, end.c_str(), int(end.size()), SQLITE_TRANSIENT);
-    if (!s)
-        return 0;
+    s.Bind(1, std::string_view(tail)).Bind(2, std::string_view(end));
     // Numbers that share their last digits (another country, another area)
     // all match; the one that agrees with the caller's number furthest wins.
     std::int32_t best = 0;
     std::size_t bestShared = 0;
-    while (s.Step() == SQLITE_ROW) {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 1));
-        const std::string_view stored(text ? text : "", std::size_t(sqlite3_column_bytes(s.get(), 1)));
+    while (s.Step()) {
+        const std::string_view stored = s.Utf8(1);
         std::size_t shared = 0;
         while (shared < stored.size() && shared < digits.size() && stored[shared] == digits[shared])
             ++shared;
         if (shared > bestShared) {
             bestShared = shared;
-            best = std::int32_t(sqlite3_column_int64(s.get(), 0));
+            best = std::int32_t(s.Int(0));
         }
     }
     return best;
@@ -450,15 +420,14 @@ bool ContactStore::LoadOids(const SqlCondition &where, const std::string &orderB
         sql += " WHERE " + where.sql;
     sql += " ORDER BY " + orderBy;
     std::lock_guard lock(m_dbMutex);
-    Statement s(m_db, sql);
+    PreparedStatement s(m_db, sql);
     if (!s)
         return false;
-    s.BindAll(where);
+    BindAll(s, where);
     oids.clear();
-    int rc;
-    while ((rc = s.Step()) == SQLITE_ROW)
-        oids.push_back(std::int32_t(sqlite3_column_int64(s.get(), 0)));
-    return rc == SQLITE_DONE;
+    while (s.Step())
+        oids.push_back(std::int32_t(s.Int(0)));
+    return !s.Failed();
 }
 
 void ContactStore::Deliver(ChangeKind kind, std::int32_t oid)
@@ -475,13 +444,12 @@ void ContactStore::ReadChanges(sqlite3 *db)
     for (;;) {
         std::vector<std::pair<ChangeKind, std::int32_t>> changes;
         {
-            Statement s(db, "SELECT seq, kind, oid FROM changes WHERE seq > ? ORDER BY seq LIMIT " +
+            PreparedStatement s(db, "SELECT seq, kind, oid FROM changes WHERE seq > ? ORDER BY seq LIMIT " +
                                 std::to_string(kBatch));
             s.Bind(1, m_lastSeen);
-            while (s && s.Step() == SQLITE_ROW) {
-                m_lastSeen = sqlite3_column_int64(s.get(), 0);
-                changes.emplace_back(ChangeKind(sqlite3_column_int(s.get(), 1)),
-                                     std::int32_t(sqlite3_column_int64(s.get(), 2)));
+            while (s.Step()) {
+                m_lastSeen = s.Int(0);
+                changes.emplace_back(ChangeKind(s.Int(1)), std::int32_t(s.Int(2)));
             }
         }
         if (changes.empty())

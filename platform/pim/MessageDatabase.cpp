@@ -60,63 +60,6 @@ std::int64_t ParseId(const EntryId &id, Kind kind)
     return std::int64_t(row) > 0 ? std::int64_t(row) : 0;
 }
 
-Statement::Statement(sqlite3 *db, std::string_view sql)
-{
-    if (sqlite3_prepare_v2(db, sql.data(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
-        m_stmt = nullptr;
-}
-
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
-
-Statement &Statement::Bind(int i, std::int64_t v)
-{
-    sqlite3_bind_int64(m_stmt, i, v);
-    return *this;
-}
-
-Statement &Statement::Bind(int i, std::u16string_view v)
-{
-    sqlite3_bind_text16(m_stmt, i, v.data(), int(v.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
-    return *this;
-}
-
-Statement &Statement::BindBlob(int i, std::string_view v)
-{
-    sqlite3_bind_blob(m_stmt, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
-    return *this;
-}
-
-Statement &Statement::BindNull(int i)
-{
-    sqlite3_bind_null(m_stmt, i);
-    return *this;
-}
-
-bool Statement::Row() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW; }
-
-bool Statement::Run()
-{
-    if (!m_stmt)
-        return false;
-    const int rc = sqlite3_step(m_stmt);
-    return rc == SQLITE_DONE || rc == SQLITE_ROW;
-}
-
-std::int64_t Statement::Int(int c) const { return sqlite3_column_int64(m_stmt, c); }
-bool Statement::IsNull(int c) const { return sqlite3_column_type(m_stmt, c) == SQLITE_NULL; }
-
-std::u16string Statement::Text(int c) const
-{
-    const auto *t = static_cast<const char16_t *>(sqlite3_column_text16(m_stmt, c));
-    return std::u16string(t ? t : u"", std::size_t(sqlite3_column_bytes16(m_stmt, c)) / 2);
-}
-
-std::string Statement::Blob(int c) const
-{
-    const auto *b = static_cast<const char *>(sqlite3_column_blob(m_stmt, c));
-    return std::string(b ? b : "", b ? std::size_t(sqlite3_column_bytes(m_stmt, c)) : 0);
-}
-
 bool Exec(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 bool CreateSchema(sqlite3 *db) { return Exec(db, kSchema); }
@@ -219,7 +162,7 @@ std::int64_t FolderOf(sqlite3 *db, std::int64_t store, FolderRole role)
 {
     Statement s(db, "SELECT id FROM folders WHERE store = ? AND role = ? ORDER BY id LIMIT 1");
     s.Bind(1, store).Bind(2, std::int64_t(role));
-    return s.Row() ? s.Int(0) : 0;
+    return s.Step() ? s.Int(0) : 0;
 }
 
 namespace {
@@ -231,7 +174,7 @@ bool MoveToSent(sqlite3 *db, Write &write, std::int64_t message, std::int64_t no
     moved = false;
     Statement current(db, "SELECT folder, store FROM messages WHERE id = ? AND due IS NOT NULL");
     current.Bind(1, message);
-    if (!current.Row())
+    if (!current.Step())
         return true;
     const std::int64_t from = current.Int(0);
     const std::int64_t store = current.Int(1);
@@ -254,7 +197,7 @@ bool DeliverDueSends(sqlite3 *db)
     {
         Statement s(db, "SELECT id FROM messages WHERE due IS NOT NULL AND due <= ? LIMIT 100");
         s.Bind(1, now);
-        while (s.Row())
+        while (s.Step())
             due.push_back(s.Int(0));
     }
     if (due.empty())
@@ -285,7 +228,7 @@ bool CountUnread(sqlite3 *db, std::uint32_t &sms, std::uint32_t &email)
                     " coalesce(sum(CASE WHEN st.name = 'SMS' THEN 0 ELSE 1 END), 0)"
                     " FROM messages m JOIN folders f ON f.id = m.folder JOIN stores st ON st.id = m.store"
                     " WHERE f.role = 1 AND (m.flags & 1) = 0 AND m.queued = 0");
-    if (!s.Row())
+    if (!s.Step())
         return false;
     sms = std::uint32_t(s.Int(0));
     email = std::uint32_t(s.Int(1));

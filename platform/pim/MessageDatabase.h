@@ -8,9 +8,9 @@
 
 #include "platform/pim/MessageDevice.h"
 #include "platform/pim/MessageTypes.h"
+#include "platform/sql/PreparedStatement.h"
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace platform::pim::messagedb {
 
@@ -29,28 +29,7 @@ sqlite3 *Open(const std::string &root, std::string &error);
 // Nothing is made or seeded.
 sqlite3 *OpenExisting(const std::string &root);
 
-// A prepared statement finalised on scope exit.
-class Statement {
-public:
-    Statement(sqlite3 *db, std::string_view sql);
-    ~Statement();
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-    explicit operator bool() const { return m_stmt != nullptr; }
-    Statement &Bind(int i, std::int64_t v);
-    Statement &Bind(int i, std::u16string_view v);
-    Statement &BindBlob(int i, std::string_view v);
-    Statement &BindNull(int i);
-    bool Row();
-    bool Run();
-    std::int64_t Int(int c) const;
-    bool IsNull(int c) const;
-    std::u16string Text(int c) const;
-    std::string Blob(int c) const;
-
-private:
-    sqlite3_stmt *m_stmt = nullptr;
-};
+using Statement = sql::PreparedStatement;
 
 bool Exec(sqlite3 *db, const char *sql);
 // The store's tables, made when missing.

@@ -18,7 +18,7 @@ std::int64_t StoreByName(sqlite3 *db, std::u16string_view name)
     // Store names are matched without regard to ASCII case, as the shell looks them up.
     Statement s(db, "SELECT id FROM stores WHERE name = ? COLLATE NOCASE ORDER BY id LIMIT 1");
     s.Bind(1, name);
-    return s.Row() ? s.Int(0) : 0;
+    return s.Step() ? s.Int(0) : 0;
 }
 
 std::int64_t InsertMessage(sqlite3 *db, const IncomingMessage &m, std::int64_t store, std::int64_t folder, bool queued)
@@ -36,11 +36,11 @@ std::int64_t InsertMessage(sqlite3 *db, const IncomingMessage &m, std::int64_t s
     for (int i = 11; i <= 13; ++i)
         s.BindNull(i);
     if (m.bodyKind == MSGSTATUS_HAS_MIME)
-        s.BindBlob(11, m.body);
+        s.BindBlob(11, m.body.data(), m.body.size());
     else if (m.bodyKind == MSGSTATUS_HAS_PLAIN)
-        s.BindBlob(12, m.body);
+        s.BindBlob(12, m.body.data(), m.body.size());
     else if (m.bodyKind == MSGSTATUS_HAS_HTML)
-        s.BindBlob(13, m.body);
+        s.BindBlob(13, m.body.data(), m.body.size());
     s.Bind(14, std::int64_t(queued ? 1 : 0));
     if (!s.Run())
         return 0;
@@ -171,7 +171,7 @@ std::vector<StoreEvent> ReadStoreEvents()
         return events;
     {
         Statement s(db, "SELECT kind, detail FROM events ORDER BY seq");
-        while (s.Row())
+        while (s.Step())
             events.push_back({text::ToUtf8(s.Text(0)), text::ToUtf8(s.Text(1))});
     }
     sqlite3_close(db);

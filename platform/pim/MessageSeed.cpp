@@ -175,7 +175,7 @@ int CountSeededMessages(std::istream &in)
     int count = -1;
     {
         Statement s(db, "SELECT count(*) FROM messages");
-        if (s.Row())
+        if (s.Step())
             count = int(s.Int(0));
     }
     sqlite3_close(db);

@@ -25,7 +25,7 @@ namespace {
 constexpr std::int64_t kSendDelay = MessageNetwork::kSendDelayNanoseconds / 100;
 
 PropValue Missing(std::uint32_t tag) { return {ErrorTag(tag), {}}; }
-PropValue Text(std::uint32_t tag, std::u16string text) { return {tag, PropertyValue::Text(std::move(text))}; }
+PropValue Text(std::uint32_t tag, std::u16string_view text) { return {tag, PropertyValue::Text(std::u16string(text))}; }
 PropValue Integer(std::uint32_t tag, std::int64_t v) { return {tag, PropertyValue::Integer(v)}; }
 PropValue Bytes(std::uint32_t tag, const EntryId &id) { return {tag, PropertyValue::Bytes(id)}; }
 
@@ -71,7 +71,7 @@ bool ReadMessageProps(sqlite3 *db, std::int64_t row, const std::vector<std::uint
 {
     Statement s(db, std::string("SELECT ") + kMessageColumns + " FROM messages WHERE id = ?");
     s.Bind(1, row);
-    if (!s.Row())
+    if (!s.Step())
         return false;
     FillMessageProps(s, row, tags, out);
     return true;
@@ -129,7 +129,7 @@ private:
         Statement s(m_db, sql);
         s.Bind(1, m_folder);
         m_rows.clear();
-        while (s.Row())
+        while (s.Step())
             m_rows.push_back(s.Int(0));
         m_next = 0;
         DropPage();
@@ -161,7 +161,7 @@ private:
             at.emplace(m_rows[first + i], i);
         m_page.assign(count, PropRow());
         std::vector<bool> found(count, false);
-        while (s.Row()) {
+        while (s.Step()) {
             const auto where = at.find(s.Int(8));
             if (where == at.end())
                 continue;
@@ -229,7 +229,7 @@ void MessageSession::Impl::ReadChanges(sqlite3 *own)
             Statement s(own, "SELECT seq, type, store, entry, parent, old_entry, old_parent FROM changes WHERE seq > ?"
                              " ORDER BY seq LIMIT 1000");
             s.Bind(1, last);
-            while (s.Row()) {
+            while (s.Step()) {
                 last = s.Int(0);
                 StoreNotification n;
                 n.type = std::uint32_t(s.Int(1));
@@ -286,7 +286,7 @@ std::int32_t MessageSession::GetStoresTable(const std::vector<std::uint32_t> &co
     if (!s)
         return MAPI_E_CALL_FAILED;
     rows.clear();
-    while (s.Row()) {
+    while (s.Step()) {
         PropRow row;
         for (const std::uint32_t tag : columns) {
             if (tag == PR_DISPLAY_NAME_W)
@@ -317,7 +317,7 @@ bool RowExists(sqlite3 *db, const char *sql, std::int64_t row)
 {
     Statement s(db, sql);
     s.Bind(1, row);
-    return s.Row();
+    return s.Step();
 }
 
 } // namespace
@@ -348,7 +348,7 @@ std::int32_t MessageSession::GetStoreProps(const EntryId &store, const std::vect
     std::lock_guard lock(m_impl->dbMutex);
     Statement s(m_impl->db, "SELECT name FROM stores WHERE id = ?");
     s.Bind(1, row);
-    if (!row || !s.Row())
+    if (!row || !s.Step())
         return MAPI_E_NOT_FOUND;
     out.clear();
     for (const std::uint32_t tag : tags) {
@@ -388,7 +388,7 @@ std::int32_t MessageSession::GetFolderProps(const EntryId &folder, const std::ve
         } else if (tag == PR_CONTENT_UNREAD) {
             Statement s(m_impl->db, "SELECT count(*) FROM messages WHERE folder = ? AND (flags & 1) = 0 AND queued = 0");
             s.Bind(1, row);
-            out.push_back(s.Row() ? Integer(tag, s.Int(0)) : Missing(tag));
+            out.push_back(s.Step() ? Integer(tag, s.Int(0)) : Missing(tag));
         } else {
             out.push_back(Missing(tag));
         }
@@ -432,7 +432,7 @@ std::int32_t MessageSession::GetRecipients(const EntryId &message, std::vector<P
     Statement s(m_impl->db, "SELECT type, name, addrtype, address FROM recipients WHERE message = ? ORDER BY rowid");
     s.Bind(1, row);
     rows.clear();
-    while (s.Row()) {
+    while (s.Step()) {
         PropRow r;
         r.push_back(s.IsNull(0) ? Missing(PR_RECIPIENT_TYPE) : Integer(PR_RECIPIENT_TYPE, s.Int(0)));
         r.push_back(s.IsNull(1) ? Missing(PR_DISPLAY_NAME_W) : Text(PR_DISPLAY_NAME_W, s.Text(1)));
@@ -452,7 +452,7 @@ std::int32_t MessageSession::ReadBody(const EntryId &message, std::uint32_t tag,
     std::lock_guard lock(m_impl->dbMutex);
     Statement s(m_impl->db, std::string("SELECT ") + column + " FROM messages WHERE id = ?");
     s.Bind(1, row);
-    if (!s.Row() || s.IsNull(0))
+    if (!s.Step() || s.IsNull(0))
         return MAPI_E_NOT_FOUND;
     bytes = s.Blob(0);
     return S_OK_;
@@ -468,7 +468,7 @@ std::int32_t MessageSession::SetMessageProps(const EntryId &message, const PropR
     Write write(db);
     Statement where(db, "SELECT store, folder FROM messages WHERE id = ?");
     where.Bind(1, row);
-    if (!write.Begun() || !where.Row())
+    if (!write.Begun() || !where.Step())
         return MAPI_E_NOT_FOUND;
     bool ok = true;
     for (const PropValue &v : values) {
@@ -500,7 +500,7 @@ std::int32_t MessageSession::DeleteMessage(const EntryId &folder, const EntryId 
     where.Bind(1, row).Bind(2, folderRow);
     if (!write.Begun())
         return MAPI_E_CALL_FAILED;
-    if (!row || !where.Row())
+    if (!row || !where.Step())
         return MAPI_W_PARTIAL_COMPLETION;
     const bool ok = Statement(db, "DELETE FROM messages WHERE id = ?").Bind(1, row).Run() &&
                     Statement(db, "DELETE FROM recipients WHERE message = ?").Bind(1, row).Run();
@@ -515,7 +515,7 @@ std::int32_t MessageSession::CreateMessage(const EntryId &folder, EntryId &messa
     sqlite3 *db = m_impl->db;
     Statement where(db, "SELECT store FROM folders WHERE id = ?");
     where.Bind(1, folderRow);
-    if (!folderRow || !where.Row())
+    if (!folderRow || !where.Step())
         return MAPI_E_NOT_FOUND;
     Write write(db);
     // Not yet a message anyone lists: it joins the folder when submitted.
@@ -568,7 +568,7 @@ std::int32_t MessageSession::SubmitMessage(const EntryId &message)
     sqlite3 *db = m_impl->db;
     Statement where(db, "SELECT store FROM messages WHERE id = ? AND queued = 2");
     where.Bind(1, row);
-    if (!row || !where.Row())
+    if (!row || !where.Step())
         return MAPI_E_NOT_FOUND;
     const std::int64_t store = where.Int(0);
     const std::int64_t outgoing = FolderOf(db, store, FolderRole::Outgoing);
@@ -624,7 +624,7 @@ std::uint32_t MessageSession::Advise(const EntryId &store, std::uint32_t eventMa
         {
             std::lock_guard dbLock(impl->dbMutex);
             Statement s(impl->db, "SELECT coalesce(max(seq), 0) FROM changes");
-            if (s.Row())
+            if (s.Step())
                 impl->last = s.Int(0);
         }
         watch->Start();
@@ -656,7 +656,7 @@ std::int32_t MailSyncMessages(std::u16string_view account, std::uint32_t flags)
         std::vector<std::pair<std::int64_t, std::int64_t>> queued;
         Statement s(db, "SELECT id, folder FROM messages WHERE store = ? AND queued = 1 ORDER BY id");
         s.Bind(1, store);
-        while (s.Row())
+        while (s.Step())
             queued.emplace_back(s.Int(0), s.Int(1));
         ok = write.Begun();
         for (const auto &[message, folder] : queued) {

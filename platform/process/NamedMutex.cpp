@@ -3,7 +3,6 @@
 #include "platform/fs/FileLock.h"
 #include "platform/fs/RuntimeFolder.h"
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -19,8 +18,8 @@ std::unique_ptr<NamedMutex> NamedMutex::Create(std::u16string_view name, bool &a
     } catch (...) {
         return nullptr;
     }
-    // O_CLOEXEC: a program the holder starts must not keep the name alive.
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Closed on exec: a program the holder starts must not keep the name alive.
+    const int fd = platform::fs::OpenLockFile(path);
     if (fd < 0)
         return nullptr;
     // flock belongs to the open file, so a second object of this process conflicts

@@ -3,7 +3,6 @@
 #include "platform/fs/FileLock.h"
 #include "platform/fs/RuntimeFolder.h"
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,7 +26,7 @@ std::unique_ptr<WaitableMutex> WaitableMutex::Open(std::u16string_view name)
     } catch (...) {
         return nullptr;
     }
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = platform::fs::OpenLockFile(path);
     if (fd < 0)
         return nullptr;
     return std::unique_ptr<WaitableMutex>(new WaitableMutex(fd));

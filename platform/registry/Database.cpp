@@ -13,8 +13,8 @@
 
 #include "platform/registry/NameFold.h"
 #include "platform/registry/SeedFile.h"
-#include "platform/registry/SqlStatement.h"
 #include "platform/registry/WriteLock.h"
+#include "platform/sql/PreparedStatement.h"
 #include "platform/text/Utf.h"
 
 namespace platform::registry {
@@ -160,28 +160,28 @@ std::unique_ptr<Database> Database::TryOpen(const std::string &path, const std::
     }
 
     sqlite3 *h = db->m_db;
-    db->m_findKey = std::make_unique<SqlStatement>(h, "SELECT id FROM keys WHERE parent=?1 AND fold=?2");
-    db->m_insertKey = std::make_unique<SqlStatement>(h, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)");
-    db->m_readValue = std::make_unique<SqlStatement>(h, "SELECT type, data FROM vals WHERE key=?1 AND fold=?2");
-    db->m_writeValue = std::make_unique<SqlStatement>(
+    db->m_findKey = std::make_unique<sql::PreparedStatement>(h, "SELECT id FROM keys WHERE parent=?1 AND fold=?2");
+    db->m_insertKey = std::make_unique<sql::PreparedStatement>(h, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)");
+    db->m_readValue = std::make_unique<sql::PreparedStatement>(h, "SELECT type, data FROM vals WHERE key=?1 AND fold=?2");
+    db->m_writeValue = std::make_unique<sql::PreparedStatement>(
         h, "INSERT INTO vals(key, fold, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
            " ON CONFLICT(key, fold) DO UPDATE SET type=excluded.type, data=excluded.data");
-    db->m_deleteValue = std::make_unique<SqlStatement>(h, "DELETE FROM vals WHERE key=?1 AND fold=?2");
-    db->m_logChange = std::make_unique<SqlStatement>(
+    db->m_deleteValue = std::make_unique<sql::PreparedStatement>(h, "DELETE FROM vals WHERE key=?1 AND fold=?2");
+    db->m_logChange = std::make_unique<sql::PreparedStatement>(
         h, "INSERT INTO changes(path, fold, present, type, data) VALUES(?1, ?2, ?3, ?4, ?5)");
-    db->m_pruneChanges = std::make_unique<SqlStatement>(h, "DELETE FROM changes WHERE seq <= ?1");
+    db->m_pruneChanges = std::make_unique<sql::PreparedStatement>(h, "DELETE FROM changes WHERE seq <= ?1");
     db->m_latestChange =
-        std::make_unique<SqlStatement>(h, "SELECT seq FROM sqlite_sequence WHERE name='changes'");
-    db->m_changesAfter = std::make_unique<SqlStatement>(
+        std::make_unique<sql::PreparedStatement>(h, "SELECT seq FROM sqlite_sequence WHERE name='changes'");
+    db->m_changesAfter = std::make_unique<sql::PreparedStatement>(
         h, "SELECT seq, path, fold, present, type, data FROM changes WHERE seq > ?1 ORDER BY seq");
-    db->m_oldestChange = std::make_unique<SqlStatement>(h, "SELECT min(seq) FROM changes");
-    db->m_dataVersion = std::make_unique<SqlStatement>(h, "PRAGMA data_version");
+    db->m_oldestChange = std::make_unique<sql::PreparedStatement>(h, "SELECT min(seq) FROM changes");
+    db->m_dataVersion = std::make_unique<sql::PreparedStatement>(h, "PRAGMA data_version");
     for (auto *s : {db->m_findKey.get(), db->m_insertKey.get(), db->m_readValue.get(), db->m_writeValue.get(),
                     db->m_deleteValue.get(), db->m_logChange.get(), db->m_pruneChanges.get(),
                     db->m_latestChange.get(), db->m_changesAfter.get(), db->m_oldestChange.get(),
                     db->m_dataVersion.get()})
-        if (!s->IsValid()) {
-            busy = IsBusy(sqlite3_errcode(h));
+        if (!*s) {
+            busy = IsBusy(s->ErrorCode());
             return nullptr;
         }
     return db;
@@ -207,9 +207,9 @@ bool Database::CreateSchema(const std::vector<SeedEntry> *seed)
     bool ok = true;
     bool exists = false;
     {
-        SqlStatement probe(m_db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='keys'");
+        sql::PreparedStatement probe(m_db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='keys'");
         exists = probe.Step();
-        ok = probe.IsValid() && !probe.Failed();
+        ok = !probe.Failed();
     }
     if (ok && !exists) {
         ok = Execute(kSchema);
@@ -227,9 +227,9 @@ bool Database::CreateSchema(const std::vector<SeedEntry> *seed)
 
 bool Database::WriteSeed(const std::vector<SeedEntry> &seed)
 {
-    SqlStatement find(m_db, "SELECT id FROM keys WHERE parent=?1 AND fold=?2");
-    SqlStatement insertKey(m_db, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)");
-    SqlStatement write(m_db, "INSERT OR REPLACE INTO vals(key, fold, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5)");
+    sql::PreparedStatement find(m_db, "SELECT id FROM keys WHERE parent=?1 AND fold=?2");
+    sql::PreparedStatement insertKey(m_db, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)");
+    sql::PreparedStatement write(m_db, "INSERT OR REPLACE INTO vals(key, fold, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5)");
     for (const SeedEntry &entry : seed) {
         std::int64_t id = entry.root;
         for (std::u16string_view part : SplitKeyPath(entry.path)) {
@@ -311,7 +311,8 @@ bool Database::ReadValue(std::int64_t key, std::string_view fold, StoredValue &o
     out.present = m_readValue->Step();
     if (out.present) {
         out.type = std::uint32_t(m_readValue->Int(0));
-        m_readValue->Blob(1, out.data);
+        const std::string_view data = m_readValue->Blob(1);
+        out.data.assign(data.begin(), data.end());
     } else {
         out.type = 0;
         out.data.clear();
@@ -374,21 +375,21 @@ bool Database::DeleteValue(std::int64_t key, std::string_view path, std::string_
 
 bool Database::KeyName(std::int64_t parent, std::uint32_t index, std::string &name)
 {
-    SqlStatement q(m_db, "SELECT name FROM keys WHERE parent=?1 ORDER BY fold LIMIT 1 OFFSET ?2");
+    sql::PreparedStatement q(m_db, "SELECT name FROM keys WHERE parent=?1 ORDER BY fold LIMIT 1 OFFSET ?2");
     q.Bind(1, parent).Bind(2, std::int64_t(index));
     if (!q.Step())
         return false;
-    name = q.Text(0);
+    name = q.Utf8(0);
     return true;
 }
 
 bool Database::ValueName(std::int64_t key, std::uint32_t index, std::string &name, std::uint32_t &type)
 {
-    SqlStatement q(m_db, "SELECT name, type FROM vals WHERE key=?1 ORDER BY fold LIMIT 1 OFFSET ?2");
+    sql::PreparedStatement q(m_db, "SELECT name, type FROM vals WHERE key=?1 ORDER BY fold LIMIT 1 OFFSET ?2");
     q.Bind(1, key).Bind(2, std::int64_t(index));
     if (!q.Step())
         return false;
-    name = q.Text(0);
+    name = q.Utf8(0);
     type = std::uint32_t(q.Int(1));
     return true;
 }
@@ -413,11 +414,12 @@ bool Database::ChangesAfter(std::int64_t seq, std::vector<ValueChange> &out, boo
     while (m_changesAfter->Step()) {
         ValueChange &c = out.emplace_back();
         c.seq = m_changesAfter->Int(0);
-        c.path = m_changesAfter->Text(1);
-        c.fold = m_changesAfter->Text(2);
+        c.path = m_changesAfter->Utf8(1);
+        c.fold = m_changesAfter->Utf8(2);
         c.value.present = m_changesAfter->Int(3) != 0;
         c.value.type = std::uint32_t(m_changesAfter->Int(4));
-        m_changesAfter->Blob(5, c.value.data);
+        const std::string_view data = m_changesAfter->Blob(5);
+        c.value.data.assign(data.begin(), data.end());
     }
     const bool ok = !m_changesAfter->Failed();
     m_changesAfter->Reset();

@@ -9,9 +9,12 @@
 
 struct sqlite3;
 
+namespace platform::sql {
+class PreparedStatement;
+}
+
 namespace platform::registry {
 
-class SqlStatement;
 struct SeedEntry;
 class WriteLock;
 
@@ -93,17 +96,17 @@ private:
     int m_lastError = 0;
     std::unique_ptr<WriteLock> m_lock;
     std::string m_changeFile;
-    std::unique_ptr<SqlStatement> m_findKey;
-    std::unique_ptr<SqlStatement> m_insertKey;
-    std::unique_ptr<SqlStatement> m_readValue;
-    std::unique_ptr<SqlStatement> m_writeValue;
-    std::unique_ptr<SqlStatement> m_deleteValue;
-    std::unique_ptr<SqlStatement> m_logChange;
-    std::unique_ptr<SqlStatement> m_pruneChanges;
-    std::unique_ptr<SqlStatement> m_latestChange;
-    std::unique_ptr<SqlStatement> m_changesAfter;
-    std::unique_ptr<SqlStatement> m_oldestChange;
-    std::unique_ptr<SqlStatement> m_dataVersion;
+    std::unique_ptr<sql::PreparedStatement> m_findKey;
+    std::unique_ptr<sql::PreparedStatement> m_insertKey;
+    std::unique_ptr<sql::PreparedStatement> m_readValue;
+    std::unique_ptr<sql::PreparedStatement> m_writeValue;
+    std::unique_ptr<sql::PreparedStatement> m_deleteValue;
+    std::unique_ptr<sql::PreparedStatement> m_logChange;
+    std::unique_ptr<sql::PreparedStatement> m_pruneChanges;
+    std::unique_ptr<sql::PreparedStatement> m_latestChange;
+    std::unique_ptr<sql::PreparedStatement> m_changesAfter;
+    std::unique_ptr<sql::PreparedStatement> m_oldestChange;
+    std::unique_ptr<sql::PreparedStatement> m_dataVersion;
 };
 
 } // namespace platform::registry

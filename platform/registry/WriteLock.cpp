@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -53,7 +52,7 @@ bool InitializeMutex(pthread_mutex_t *mutex)
 
 std::unique_ptr<WriteLock> WriteLock::Open(const std::string &path)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = platform::fs::OpenLockFile(path);
     if (fd < 0)
         return nullptr;
     // Whoever comes first makes the mutex; the others wait here until it is made.
