@@ -6,13 +6,11 @@
 #include "platform/pim/ContactSeed.h"
 #include "platform/pim/SeedLines.h"
 #include "platform/sql/PreparedStatement.h"
+#include "platform/sql/PrivateStore.h"
 #include "platform/text/Utf.h"
 
 #include <sqlite3.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -63,17 +61,6 @@ std::string CreateTableSql()
     return sql;
 }
 
-int OpenDb(const std::string &path, sqlite3 **db)
-{
-    const int rc = sqlite3_open_v2(path.c_str(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                                   nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(*db, 5000);
-        Exec(*db, "PRAGMA journal_mode=WAL;");
-    }
-    return rc;
-}
-
 std::mutex g_openMutex;
 std::weak_ptr<ContactStore> g_store;
 std::string g_storePath;
@@ -104,16 +91,11 @@ ContactStore::~ContactStore()
 
 bool ContactStore::Initialise(std::string &error)
 {
-    // Made private before SQLite first writes to it.
-    bool fresh = false;
-    const int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        fresh = true;
-        ::close(fd);
-    }
-    ::chmod(m_path.c_str(), 0600);
-    if (OpenDb(m_path, &m_db) != SQLITE_OK) {
-        error = "cannot open the contact store: " + std::string(m_db ? sqlite3_errmsg(m_db) : "out of memory");
+    platform::sql::PrivateStore store = platform::sql::OpenPrivateStore(m_path);
+    m_db = store.db;
+    const bool fresh = store.fresh;
+    if (!m_db) {
+        error = "cannot open the contact store: " + store.error;
         return false;
     }
     if (!Exec(m_db, CreateTableSql().c_str())) {

@@ -7,13 +7,11 @@
 #include "platform/pim/ChangeWatch.h"
 #include "platform/pim/MessageSeed.h"
 #include "platform/pim/SeedLines.h"
+#include "platform/sql/PrivateStore.h"
 #include "platform/text/Utf.h"
 
 #include <sqlite3.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <mutex>
@@ -70,23 +68,13 @@ sqlite3 *Open(const std::string &root, std::string &error)
 {
     const std::string path = root + "/messages.db";
     std::lock_guard create(g_createMutex);
-    bool fresh = false;
-    // Made private before SQLite first writes to it.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        fresh = true;
-        ::close(fd);
-    }
-    ::chmod(path.c_str(), 0600);
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
-        SQLITE_OK) {
-        error = "cannot open the message store: " + std::string(db ? sqlite3_errmsg(db) : "out of memory");
-        sqlite3_close(db);
+    platform::sql::PrivateStore store = platform::sql::OpenPrivateStore(path);
+    if (!store.db) {
+        error = "cannot open the message store: " + store.error;
         return nullptr;
     }
-    sqlite3_busy_timeout(db, 5000);
-    Exec(db, "PRAGMA journal_mode=WAL;");
+    sqlite3 *db = store.db;
+    const bool fresh = store.fresh;
     if (!CreateSchema(db)) {
         error = std::string("cannot prepare the message store: ") + sqlite3_errmsg(db);
         sqlite3_close(db);
@@ -109,8 +97,8 @@ sqlite3 *OpenExisting(const std::string &root)
 {
     sqlite3 *db = nullptr;
     // Without SQLITE_OPEN_CREATE: a root that went away is not made again.
-    if (sqlite3_open_v2((root + "/messages.db").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2((root + "/messages.db").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return nullptr;
     }
