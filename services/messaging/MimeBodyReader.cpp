@@ -19,6 +19,8 @@ namespace {
 // Big enough that the charset converter's set-up is paid rarely, small enough
 // to stay in the cache.
 constexpr std::size_t kDecodeSlice = 64 * 1024;
+// Bytes looked at together when widening by a table.
+constexpr std::size_t kWidenBlock = 16;
 
 // The code page's unit for each byte, when every byte decodes alone to one unit
 // (as in every code page decoded in pieces but UTF-8); false otherwise.
@@ -85,6 +87,17 @@ void MimeBodyReader::OnBodyBegin(MimeEntity &entity)
     }
     m_inPieces = m_mode == Mode::Plain && DecodesInPieces(m_codePage);
     m_byTable = m_inPieces && m_body && ByteTable(m_codePage, m_table);
+    m_asciiKept = m_identity = false;
+    if (m_byTable) {
+        m_asciiKept = true;
+        m_identity = true;
+        for (unsigned b = 0; b < m_table.size(); ++b) {
+            if (m_table[b] != b) {
+                m_identity = false;
+                m_asciiKept = m_asciiKept && b >= 0x80;
+            }
+        }
+    }
     // A part kept whole is at most the message: room for it at once, instead of a
     // copy of all of it each time a growing part outgrows its buffer.
     if (m_body && !m_inPieces)
@@ -96,13 +109,52 @@ void MimeBodyReader::OnBodyData(MimeEntity &, const unsigned char *bytes, std::s
     if (m_mode == Mode::None || !m_body)
         return;
     if (m_byTable) {
-        char16_t *out = Extend(count);
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] = m_table[bytes[i]];
+        TakeByTable(bytes, count);
     } else if (m_inPieces) {
         TakePlain(std::string_view(reinterpret_cast<const char *>(bytes), count));
     } else {
         m_part.append(reinterpret_cast<const char *>(bytes), count);
+    }
+}
+
+// Through a slice that stays in the cache, appended to the body: each unit is
+// written to the body once, with no fill before it.
+void MimeBodyReader::TakeByTable(const unsigned char *bytes, std::size_t count)
+{
+    Bstrlib::BString &text = Text();
+    const char16_t *const table = m_table.data();
+    const bool asciiKept = m_asciiKept;
+    const bool identity = m_identity;
+    while (count > 0) {
+        const std::size_t n = std::min(count, m_units.size());
+        char16_t *const out = m_units.data();
+        std::size_t i = 0;
+        if (asciiKept) {
+            // Blocks of plain ASCII widen without the table; a block is copied out
+            // first so that the compiler knows nothing aliases it, and widens it at once.
+            for (; i + kWidenBlock <= n; i += kWidenBlock) {
+                unsigned char block[kWidenBlock];
+                std::memcpy(block, bytes + i, kWidenBlock);
+                unsigned char high = 0;
+                for (const unsigned char byte : block)
+                    high |= byte;
+                char16_t wide[kWidenBlock];
+                if (high < 0x80 || identity) {
+                    for (std::size_t k = 0; k < kWidenBlock; ++k)
+                        wide[k] = block[k];
+                } else {
+                    for (std::size_t k = 0; k < kWidenBlock; ++k)
+                        wide[k] = table[block[k]];
+                }
+                std::memcpy(out + i, wide, sizeof wide);
+            }
+        }
+        for (; i < n; ++i)
+            out[i] = table[bytes[i]];
+        m_slice = Bstrlib::tagbstring{-1, int32_t(n), out};
+        text += m_slice;
+        bytes += n;
+        count -= n;
     }
 }
 
@@ -196,6 +248,7 @@ void MimeBodyReader::OnBodyEnd(MimeEntity &)
     }
     std::string().swap(m_part);
     std::u16string().swap(m_wide);
+    m_slice = Bstrlib::BString();
 }
 
 } // namespace Trelin::messaging

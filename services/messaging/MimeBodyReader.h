@@ -34,6 +34,7 @@ private:
     enum class Mode { None, Plain, Html };
 
     void TakePlain(std::string_view bytes);
+    void TakeByTable(const unsigned char *bytes, std::size_t count);
     void DecodePiece(std::string_view bytes);
     // The body's text, made at its first piece with room for the rest of the message.
     Bstrlib::BString &Text();
@@ -55,6 +56,11 @@ private:
     // decoder's output into the body.
     bool m_byTable = false;
     std::array<char16_t, 256> m_table{};
+    // The table keeps ASCII as it is; keeps every byte as it is (Latin-1).
+    bool m_asciiKept = false;
+    bool m_identity = false;
+    std::array<char16_t, 4096> m_units{};
+    Bstrlib::BString m_slice;
     std::u16string m_wide;
     Bstrlib::BString m_text;
     MimeEntity m_message;

@@ -3,12 +3,14 @@
 #include "services/messaging/MimeEntity.h"
 #include "services/messaging/MimeEntityParser.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Trelin::messaging {
 
 namespace {
 enum State { Preamble = 0, AfterDelimiter = 1, DelimiterTail = 2, InPart = 3, Epilogue = 4, PartStart = 5 };
+constexpr std::size_t kScanSlice = 64 * 1024;
 } // namespace
 
 MimeMultipartDecoder::MimeMultipartDecoder(IMimeHandler &handler, MimeEntity &entity, std::string delimiter)
@@ -83,12 +85,15 @@ void MimeMultipartDecoder::Feed(const unsigned char *bytes, std::size_t count)
         }
         case InPart: {
             if (m_match == 0) {
-                const auto *start = static_cast<const unsigned char *>(std::memchr(bytes, first, std::size_t(end - bytes)));
-                const unsigned char *runEnd = start ? start : end;
+                // A slice at a time, so that the part's decoder reads what the search
+                // has just brought into the cache.
+                const std::size_t window = std::min(std::size_t(end - bytes), kScanSlice);
+                const auto *start = static_cast<const unsigned char *>(std::memchr(bytes, first, window));
+                const unsigned char *runEnd = start ? start : bytes + window;
                 FeedPart(bytes, std::size_t(runEnd - bytes));
                 bytes = runEnd;
                 if (!start)
-                    return;
+                    break;
             }
             const char c = char(*bytes);
             if (c == m_delimiter[m_match]) {

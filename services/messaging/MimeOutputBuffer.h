@@ -1,6 +1,7 @@
 #pragma once
 // Collects a decoder's output so that the handler hears of it in blocks, not a
 // call per decoded byte; long runs that need no decoding pass without a copy.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -29,6 +30,27 @@ public:
         }
         std::memcpy(m_bytes + m_count, bytes, count);
         m_count += count;
+    }
+
+    // Copies bytes up to the first `stop` and answers where it is (end when there
+    // is none): short runs between escapes cost one pass, not a search and a copy.
+    const unsigned char *PutUntil(const unsigned char *bytes, const unsigned char *end, unsigned char stop)
+    {
+        while (bytes < end) {
+            if (m_count == sizeof m_bytes)
+                Flush();
+            const std::size_t room = std::min(sizeof m_bytes - m_count, std::size_t(end - bytes));
+            const unsigned char *const limit = bytes + room;
+            unsigned char *out = m_bytes + m_count;
+            const unsigned char *p = bytes;
+            while (p < limit && *p != stop)
+                *out++ = *p++;
+            m_count += std::size_t(p - bytes);
+            if (p < limit)
+                return p;
+            bytes = p;
+        }
+        return end;
     }
 
     void Flush()

@@ -1,7 +1,5 @@
 #include "services/messaging/MimeQuotedPrintableDecoder.h"
 
-#include <cstring>
-
 namespace Trelin::messaging {
 
 namespace {
@@ -29,11 +27,8 @@ void MimeQuotedPrintableDecoder::Feed(const unsigned char *bytes, std::size_t co
     while (bytes < end) {
         if (m_escape.empty()) {
             // Text up to the next "=" passes as it is.
-            const auto *equals = static_cast<const unsigned char *>(std::memchr(bytes, '=', std::size_t(end - bytes)));
-            const unsigned char *runEnd = equals ? equals : end;
-            if (runEnd != bytes)
-                m_out.Put(bytes, std::size_t(runEnd - bytes));
-            if (!equals)
+            const unsigned char *const equals = m_out.PutUntil(bytes, end, '=');
+            if (equals == end)
                 return;
             bytes = equals + 1;
             // The usual escapes, whole in this block, are decided here at once.

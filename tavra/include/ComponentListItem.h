@@ -6,6 +6,9 @@
 #include "tavra/include/IListItem.h"
 #include "tavra/include/TavraExport.h"
 
+#include <cstddef>
+#include <new>
+
 namespace tavra {
 
 class TAVRA_API ComponentListItem : public Component, public IListItem {
@@ -19,6 +22,12 @@ public:
     // Fires OnSelected or OnDeselected on a real change only.
     void SetSelected(bool value) override;
     Node *GetNode() override { return this; }
+
+    // Items of this very class come from a pool of list items (see ListItemPool);
+    // a derived class of another size gets its own heap block as usual.
+    static void *operator new(std::size_t bytes);
+    static void *operator new(std::size_t bytes, const std::nothrow_t &) noexcept;
+    static void operator delete(void *p, std::size_t bytes) noexcept;
 
     static void *s_pvSwigType;
 

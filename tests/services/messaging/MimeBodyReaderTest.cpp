@@ -223,6 +223,11 @@ TEST(MimeBodyReaderTest, DecodesALongPlainPartAsWhole)
                 {"in a multipart",
                  "Content-Type: multipart/mixed; boundary=\"=_b\"\r\n\r\n--=_b\r\n" + contentType + "\r\n" + bytes + "\r\n--=_b--\r\n",
                  bytes + "\r\n"},
+                // The splitter hands a long part on in slices: escapes cut between them.
+                {"quoted-printable in a multipart",
+                 "Content-Type: multipart/mixed; boundary=\"=_b\"\r\n\r\n--=_b\r\n" + contentType +
+                     "Content-Transfer-Encoding: quoted-printable\r\n\r\n" + QuotedPrintable(bytes) + "\r\n--=_b--\r\n",
+                 bytes + "\r\n"},
             };
             for (const auto &c : cases) {
                 Bstrlib::BString body;

@@ -1,8 +1,10 @@
 // Heap blocks taken while a list is scrolled one way through many entries, in
 // both layouts: once the rows in view have been made, a frame takes no block of
 // its own. The sequential layout keeps every row that left the view until the
-// list is still, so its rows come from a stock made beforehand here: what is
-// counted is what the generator, the layout and the host take.
+// list is still; its rows come either from a stock made beforehand here (what is
+// counted is what the generator, the layout and the host take) or from an item
+// handler that makes each row as it comes, as a page's handler does (its blocks
+// are counted too).
 #include "tests/support/HeapBlockCounter.h"
 #include "tests/tavra/lists/ListFixtures.h"
 
@@ -40,6 +42,12 @@ void TakeFromStock(Stock *stock, const int &, out_param<IListItem *> item, out_p
     handled.set(true);
 }
 
+void MakeItem(void *, const int &, out_param<IListItem *> item, out_param<bool> handled)
+{
+    item.set(new tavra::ComponentListItem);
+    handled.set(true);
+}
+
 struct Scroll {
     long blocks = 0;
     int frames = 0;
@@ -70,18 +78,25 @@ TEST(ScrollHeapBlocksTest, AOneWayScrollTakesNoBlockPerFrame)
     struct Case {
         const char *layout;
         float step;
+        bool madeByHandler; // sequential rows: made per row, not from the stock
     };
-    for (const Case c : {Case{"sequential", 40.0f}, Case{"sequential", 13.0f}, Case{"tile", 40.0f}}) {
+    for (const Case c : {Case{"sequential", 40.0f, false}, Case{"sequential", 13.0f, false}, Case{"sequential", 40.0f, true},
+                         Case{"sequential", 13.0f, true}, Case{"tile", 40.0f, false}}) {
         SCOPED_TRACE(c.layout);
         SCOPED_TRACE(c.step);
+        SCOPED_TRACE(c.madeByHandler ? "rows made by the item handler" : "rows from the stock");
         FakeHost host;
         Scroll scroll;
         if (std::string(c.layout) == "sequential") {
             Stock stock;
-            for (int i = 0; i < kEntries + 16; ++i)
-                stock.items.push_back(new tavra::ComponentListItem);
             tavra::SequentialItemGeneratorBase<int> generator(data.get());
-            generator.ExtendInternalCreateNode.Connect(&stock, &TakeFromStock);
+            if (c.madeByHandler) {
+                generator.ExtendInternalCreateNode.Connect(static_cast<void *>(nullptr), &MakeItem);
+            } else {
+                for (int i = 0; i < kEntries + 16; ++i)
+                    stock.items.push_back(new tavra::ComponentListItem);
+                generator.ExtendInternalCreateNode.Connect(&stock, &TakeFromStock);
+            }
             generator.Initialize(&host, host.GetPlatform(), host.GetLibrary());
             tavra::SequentialLayout layout;
             layout.SetItemSize({480.0f, 40.0f, 0.0f});
