@@ -452,35 +452,54 @@ void BM_StillHomePage(benchmark::State &state)
     PeerSubject peer(run.shell.DisplayName(), run.peerFolder);
     const bool havePeer = !Qmlscene().empty();
     const auto kStill = Watch(std::chrono::seconds(10));
+    // Memory moves by a few hundred KiB from one start to the next (what the driver
+    // compiles, when the threads ran): each figure is the median of rounds that start
+    // both, one after the other, and the ratios are of those medians.
+    const int rounds = kStill.count() >= 10 ? 3 : 1;
     for (auto _ : state) {
         Subject *subjects[2] = {&shell, &peer};
         const char *names[2] = {"shell", "peer"};
-        for (int which = 0; which < (havePeer ? 2 : 1); ++which) {
-            Subject &subject = *subjects[which];
-            Window desktop = 0;
-            std::unique_ptr<FrameCounter> frames = run.Open(subject, Page::Home, desktop);
-            if (!frames) {
-                state.SkipWithError((std::string(subject.Name()) + " did not settle on the home page").c_str());
+        std::vector<double> frames[2], wakeUps[2], cpu[2], resident[2], anonymous[2];
+        for (int round = 0; round < rounds; ++round) {
+            for (int which = 0; which < (havePeer ? 2 : 1); ++which) {
+                Subject &subject = *subjects[which];
+                Window desktop = 0;
+                std::unique_ptr<FrameCounter> counter = run.Open(subject, Page::Home, desktop);
+                if (!counter) {
+                    state.SkipWithError((std::string(subject.Name()) + " did not settle on the home page").c_str());
+                    subject.Stop();
+                    return;
+                }
+                WaitForMinuteRoom(kStill);
+                const std::size_t framesBefore = counter->Count();
+                const benchusage::Usage before = benchusage::Read(subject.Pid());
+                Wait(kStill);
+                const benchusage::Usage delta = benchusage::Since(before, benchusage::Read(subject.Pid()));
+                long residentKiB = 0, anonymousKiB = 0;
+                benchusage::Memory(subject.Pid(), residentKiB, anonymousKiB);
+                frames[which].push_back(double(counter->Count() - framesBefore));
+                wakeUps[which].push_back(double(delta.WakeUps()));
+                cpu[which].push_back(delta.CpuMs());
+                resident[which].push_back(double(residentKiB));
+                anonymous[which].push_back(double(anonymousKiB));
+                std::printf("still home page, %s, round %d: %ld KiB resident, %ld KiB anonymous; threads that "
+                            "woke in %lld s: %s\n",
+                            names[which], round + 1, residentKiB, anonymousKiB, (long long)kStill.count(),
+                            benchusage::Wakers(delta).c_str());
                 subject.Stop();
-                return;
             }
-            WaitForMinuteRoom(kStill);
-            const std::size_t framesBefore = frames->Count();
-            const benchusage::Usage before = benchusage::Read(subject.Pid());
-            Wait(kStill);
-            const benchusage::Usage delta = benchusage::Since(before, benchusage::Read(subject.Pid()));
-            long resident = 0, anonymous = 0;
-            benchusage::Memory(subject.Pid(), resident, anonymous);
-            const std::string prefix = names[which];
-            state.counters[prefix + "_frames"] = double(frames->Count() - framesBefore);
-            state.counters[prefix + "_wakeups"] = double(delta.WakeUps());
-            state.counters[prefix + "_cpu_ms"] = delta.CpuMs();
-            state.counters[prefix + "_resident_kib"] = double(resident);
-            state.counters[prefix + "_anonymous_kib"] = double(anonymous);
-            std::printf("still home page, %s: threads that woke in %lld s: %s\n", names[which],
-                        (long long)kStill.count(), benchusage::Wakers(delta).c_str());
-            subject.Stop();
         }
+        for (int which = 0; which < (havePeer ? 2 : 1); ++which) {
+            const std::string prefix = names[which];
+            // Frames and wake-ups at their worst: a still page must show none in any round.
+            state.counters[prefix + "_frames"] = Sorted(frames[which]).back();
+            state.counters[prefix + "_wakeups"] = Sorted(wakeUps[which]).back();
+            state.counters[prefix + "_cpu_ms"] = Sorted(cpu[which])[rounds / 2];
+        }
+        Report(state, "resident_kib", Sorted(resident[0])[rounds / 2],
+               havePeer ? Sorted(resident[1])[rounds / 2] : 0.0, havePeer);
+        Report(state, "anonymous_kib", Sorted(anonymous[0])[rounds / 2],
+               havePeer ? Sorted(anonymous[1])[rounds / 2] : 0.0, havePeer);
         state.SetIterationTime(double(kStill.count()));
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/gdi/Font.h"
 
+#include "platform/gdi/FontFile.h"
 #include "platform/gdi/FreeTypeLibrary.h"
 #include "platform/gdi/PrivateFonts.h"
 #include "platform/text/Utf.h"
@@ -95,6 +96,8 @@ struct Font::Face {
     FT_Face face = nullptr;
     std::string file;
     int index = 0;
+    // Outlives the face, which reads from it.
+    std::shared_ptr<const FontFile> mapping;
     ~Face()
     {
         if (face) {
@@ -157,10 +160,14 @@ Font::Face *Font::OpenFace(const std::string &file, int index)
     auto face = std::make_unique<Face>();
     face->file = file;
     face->index = index;
+    face->mapping = FontFile::Open(file);
+    if (!face->mapping)
+        return nullptr;
     {
         std::lock_guard<std::mutex> guard(FreeTypeLock());
         FT_Library library = FreeTypeLibrary();
-        if (!library || FT_New_Face(library, file.c_str(), index, &face->face) != 0) {
+        if (!library || FT_New_Memory_Face(library, face->mapping->Data(), FT_Long(face->mapping->Size()), index,
+                                           &face->face) != 0) {
             face->face = nullptr;
             return nullptr;
         }

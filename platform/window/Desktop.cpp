@@ -11,6 +11,7 @@
 #include "platform/window/WindowTable.h"
 
 #include <X11/Xlib.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +19,8 @@
 
 namespace platform::window {
 namespace {
+
+constexpr size_t kPixelBytes = size_t(kDesktopWidth) * kDesktopHeight * sizeof(uint32_t);
 
 // The desktop's rows that no region covers, top to bottom: the regions are the
 // engine's to draw, the rest is the desktop's to show.
@@ -343,10 +346,12 @@ void Desktop::Paint()
     // memory is slow to touch the first time, and the rest of the desktop is never
     // seen (a new buffer reads as zeros without being touched).
     Pixels pixels = std::move(m_canvas);
-    if (!pixels)
-        pixels.reset(static_cast<uint32_t *>(std::calloc(size_t(kDesktopWidth) * kDesktopHeight, sizeof(uint32_t))));
-    if (!pixels)
-        return;
+    if (!pixels) {
+        void *mapped = mmap(nullptr, kPixelBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            return;
+        pixels.reset(static_cast<uint32_t *>(mapped));
+    }
     for (const SDL_Rect &band : bands)
         std::memset(pixels.get() + size_t(band.y) * kDesktopWidth, 0, size_t(band.h) * kDesktopWidth * sizeof(uint32_t));
     for (auto &[id, painter] : painters)
@@ -368,6 +373,11 @@ void Desktop::Paint()
         m_canvas = std::move(pixels);
     }
     m_fresh = put;
+}
+
+void Desktop::FreePixels::operator()(uint32_t *pixels) const
+{
+    munmap(pixels, kPixelBytes);
 }
 
 void Desktop::PutBands()

@@ -118,8 +118,11 @@ private:
     int m_nextId = 1;
     std::vector<std::pair<int, InputFilter>> m_filters;
     std::vector<std::pair<int, Painter>> m_painters;
+    // Mapped, not from the C heap: only the bands that show are ever written, and
+    // pages of the heap can be in memory before their first write (the start heap
+    // puts its growth in place ahead).
     struct FreePixels {
-        void operator()(uint32_t *pixels) const { std::free(pixels); }
+        void operator()(uint32_t *pixels) const;
     };
     using Pixels = std::unique_ptr<uint32_t, FreePixels>;
     Pixels m_pixels;

@@ -1,0 +1,78 @@
+#include "platform/gdi/FontFile.h"
+
+#include "platform/fs/HostFile.h"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <unordered_map>
+
+namespace platform::gdi {
+
+namespace {
+
+// Mapped, not read: a large collection of faces costs only the pages a face reads.
+constexpr std::uint64_t kLargestFontFile = std::uint64_t(256) << 20;
+
+std::mutex &FilesMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::unordered_map<std::string, std::weak_ptr<const FontFile>> &Files()
+{
+    static std::unordered_map<std::string, std::weak_ptr<const FontFile>> files;
+    return files;
+}
+
+std::int64_t Modified(const struct stat &status)
+{
+    return std::int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+
+} // namespace
+
+FontFile::~FontFile()
+{
+    if (m_data)
+        munmap(const_cast<std::uint8_t *>(m_data), m_size);
+}
+
+std::shared_ptr<const FontFile> FontFile::Open(const std::string &hostPath)
+{
+    const int fd = platform::fs::OpenForReading(hostPath, kLargestFontFile);
+    if (fd < 0)
+        return nullptr;
+    struct stat status = {};
+    if (fstat(fd, &status) != 0 || status.st_size <= 0) {
+        close(fd);
+        return nullptr;
+    }
+    std::lock_guard lock(FilesMutex());
+    auto &files = Files();
+    // An entry whose faces are all gone stays until its path is opened again.
+    if (auto kept = files[hostPath].lock()) {
+        if (kept->m_device == std::uint64_t(status.st_dev) && kept->m_inode == std::uint64_t(status.st_ino) &&
+            kept->m_size == std::size_t(status.st_size) && kept->m_modified == Modified(status)) {
+            close(fd);
+            return kept;
+        }
+    }
+    void *data = mmap(nullptr, std::size_t(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (data == MAP_FAILED)
+        return nullptr;
+    std::shared_ptr<FontFile> file(new FontFile);
+    file->m_data = static_cast<const std::uint8_t *>(data);
+    file->m_size = std::size_t(status.st_size);
+    file->m_device = std::uint64_t(status.st_dev);
+    file->m_inode = std::uint64_t(status.st_ino);
+    file->m_modified = Modified(status);
+    files[hostPath] = file;
+    return file;
+}
+
+} // namespace platform::gdi

@@ -1,0 +1,90 @@
+// Fonts of one file at several sizes and styles read it through one mapping: each
+// mapping of the file counts its pages in the process's resident memory again.
+#include "platform/gdi/Font.h"
+#include "platform/gdi/FontFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace platform::gdi;
+
+namespace {
+
+// How many mappings of the file the process has.
+int MappingsOf(const std::string &file)
+{
+    const std::string wanted = std::filesystem::canonical(file).string();
+    std::ifstream maps("/proc/self/maps");
+    int count = 0;
+    for (std::string line; std::getline(maps, line);) {
+        const auto slash = line.find('/');
+        count += slash != std::string::npos && line.compare(slash, std::string::npos, wanted) == 0;
+    }
+    return count;
+}
+
+std::shared_ptr<Font> Make(int height)
+{
+    LogFont description;
+    description.height = height;
+    description.faceName = u"DejaVu Sans";
+    return Font::Create(description);
+}
+
+TEST(FontFile, FontsOfOneFileShareOneMapping)
+{
+    // Heights in pixels and in cells.
+    const int heights[] = {-10, -12, -20, -33, 24};
+    std::vector<std::shared_ptr<Font>> fonts;
+    for (const int height : heights) {
+        fonts.push_back(Make(height));
+        ASSERT_TRUE(fonts.back()) << height;
+        ASSERT_EQ(fonts.back()->GetFilePath(), fonts.front()->GetFilePath()) << height;
+    }
+    const std::string file = fonts.front()->GetFilePath();
+    EXPECT_EQ(MappingsOf(file), 1);
+    // Each face draws at its own size from the shared tables.
+    for (std::size_t i = 1; i < fonts.size(); ++i)
+        EXPECT_NE(fonts[i]->GetGlyph(U'W').rows, fonts[0]->GetGlyph(U'W').rows) << i;
+    fonts.clear();
+    EXPECT_EQ(MappingsOf(file), 0);
+}
+
+TEST(FontFile, ReplacedFileIsMappedAfresh)
+{
+    const std::string original = Make(-12)->GetFilePath();
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "trelin-fontfile-test";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string copy = (folder / "face.ttf").string();
+    std::filesystem::copy_file(original, copy);
+    const auto first = FontFile::Open(copy);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(FontFile::Open(copy), first);
+    // Another file under the same path: a face opened now must read the new file.
+    std::filesystem::remove(copy);
+    std::ofstream(copy, std::ios::binary) << "not the same font";
+    const auto second = FontFile::Open(copy);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(second->Data()), second->Size()), "not the same font");
+    std::filesystem::remove_all(folder);
+}
+
+TEST(FontFile, RefusesWhatIsNotAFile)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "trelin-fontfile-refusals";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "empty.ttf");
+    for (const std::string name : {"missing.ttf", "empty.ttf", ""})
+        EXPECT_FALSE(FontFile::Open((folder / name).string())) << name;
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
