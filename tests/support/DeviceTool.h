@@ -19,25 +19,37 @@
 
 extern char **environ;
 
+// A program's argument vector and this process's environment with the device root
+// set, as posix_spawn takes them (the strings stay with it: it is not copied).
+struct DeviceRootCommand {
+    DeviceRootCommand(const std::string &program, const std::string &deviceRoot, std::vector<std::string> arguments)
+        : args(std::move(arguments)), env{"TRELIN_DEVICE_ROOT=" + deviceRoot}
+    {
+        args.insert(args.begin(), program);
+        for (std::string &arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        for (char **e = environ; *e; ++e)
+            if (std::string(*e).rfind("TRELIN_DEVICE_ROOT=", 0) != 0)
+                env.emplace_back(*e);
+        for (std::string &e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
+    DeviceRootCommand(const DeviceRootCommand &) = delete;
+    DeviceRootCommand &operator=(const DeviceRootCommand &) = delete;
+
+    std::vector<std::string> args, env;
+    std::vector<char *> argv, envp;
+};
+
 // Runs a program of the build with its arguments on that device root; its exit
 // status, or -1 when it did not start or end normally.
 inline int RunOnDeviceRoot(const std::string &program, const std::string &deviceRoot, std::vector<std::string> args)
 {
-    args.insert(args.begin(), program);
-    std::vector<char *> argv;
-    for (std::string &arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env{"TRELIN_DEVICE_ROOT=" + deviceRoot};
-    for (char **e = environ; *e; ++e)
-        if (std::string(*e).rfind("TRELIN_DEVICE_ROOT=", 0) != 0)
-            env.emplace_back(*e);
-    std::vector<char *> envp;
-    for (std::string &e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    const DeviceRootCommand command(program, deviceRoot, std::move(args));
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+    if (posix_spawn(&pid, command.argv[0], nullptr, nullptr, command.argv.data(), command.envp.data()) != 0)
         return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
@@ -64,24 +76,12 @@ inline BoundedRun RunOnDeviceRootWithin(const std::string &program, const std::s
     const int errorsFd = mkstemp(errorsPath);
     if (errorsFd < 0)
         return run;
-    args.insert(args.begin(), program);
-    std::vector<char *> argv;
-    for (std::string &arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env{"TRELIN_DEVICE_ROOT=" + deviceRoot};
-    for (char **e = environ; *e; ++e)
-        if (std::string(*e).rfind("TRELIN_DEVICE_ROOT=", 0) != 0)
-            env.emplace_back(*e);
-    std::vector<char *> envp;
-    for (std::string &e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    const DeviceRootCommand command(program, deviceRoot, std::move(args));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, errorsFd, 2);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, command.argv[0], &actions, nullptr, command.argv.data(), command.envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(errorsFd);
     if (spawned == 0) {

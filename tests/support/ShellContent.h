@@ -11,6 +11,7 @@
 #include "platform/fs/DeviceRoot.h"
 #include "platform/fs/RuntimeFolder.h"
 #include "tests/support/MovieDocumentFolder.h"
+#include "tests/support/MovieXmlText.h"
 #include "tests/support/Utf16File.h"
 
 #include <filesystem>
@@ -63,25 +64,9 @@ public:
         return WriteBytes(relative, testsupport::Utf16Le(text));
     }
 
-    // XML attribute and text escaping.
-    static std::u16string Escape(const std::u16string &text)
-    {
-        std::u16string out;
-        for (char16_t c : text) {
-            switch (c) {
-            case u'&': out += u"&amp;"; break;
-            case u'<': out += u"&lt;"; break;
-            case u'>': out += u"&gt;"; break;
-            case u'"': out += u"&quot;"; break;
-            default: out += c;
-            }
-        }
-        return out;
-    }
-
     static std::u16string Property(const std::u16string &name, const std::u16string &value)
     {
-        return u"<Property Name=\"" + name + u"\" Value=\"" + Escape(value) + u"\"/>";
+        return XmlProperty(name, value);
     }
 
     // A still start movie: one stopped scene holding the two docks.

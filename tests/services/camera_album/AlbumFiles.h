@@ -7,11 +7,17 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/fs/CePath.h"
+#include "tests/support/Utf16File.h"
 
 namespace albumtest {
+
+inline constexpr char16_t kPicturesFolder[] = u"\\My Documents\\My Pictures\\";
+
+inline std::u16string InPictures(std::u16string_view name) { return kPicturesFolder + std::u16string(name); }
 
 // A picture whose top half is red and bottom half blue.
 inline std::vector<std::uint8_t> TwoToneJpeg(int width, int height, int orientation = 0,
@@ -72,14 +78,10 @@ inline void WriteFile(const std::u16string &cePath, const std::vector<std::uint8
 // The media list file of these lines, UTF-16LE with a byte-order mark and CR LF.
 inline void WriteMediaList(const std::vector<std::u16string> &lines)
 {
-    std::vector<std::uint8_t> bytes = {0xFF, 0xFE};
-    for (const std::u16string &line : lines) {
-        for (char16_t c : line + u"\r\n") {
-            bytes.push_back(static_cast<std::uint8_t>(c));
-            bytes.push_back(static_cast<std::uint8_t>(c >> 8));
-        }
-    }
-    WriteFile(u"\\Application Data\\Qxv\\Qxv ALBUM\\PX_MediaList.db", bytes);
+    std::u16string text;
+    for (const std::u16string &line : lines)
+        text += line + u"\r\n";
+    testsupport::WriteUtf16File(platform::fs::HostPath(u"\\Application Data\\Qxv\\Qxv ALBUM\\PX_MediaList.db"), text);
 }
 
 // The 16-bit pixel at (x, y) from the top of a bottom-up bit-field bitmap file.

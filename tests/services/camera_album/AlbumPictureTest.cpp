@@ -18,9 +18,7 @@ namespace {
 using namespace Trelin::Services::CameraAlbum;
 namespace jpeg = testsupport::jpeg;
 
-constexpr char16_t kFolder[] = u"\\My Documents\\My Pictures\\";
-
-std::u16string InFolder(const char16_t *name) { return std::u16string(kFolder) + name; }
+using albumtest::InPictures;
 
 TEST(AlbumPictureTest, ACameraOrientationStoredAsAnyIntegerTypeTurnsTheThumbnail)
 {
@@ -28,10 +26,10 @@ TEST(AlbumPictureTest, ACameraOrientationStoredAsAnyIntegerTypeTurnsTheThumbnail
         SCOPED_TRACE(int(type));
         auto bytes = jpeg::TwoTone(320, 240);
         jpeg::InsertOrientation(bytes, 6, type, type == jpeg::ExifType::Long);
-        albumtest::WriteFile(InFolder(u"camera.jpg"), bytes);
+        albumtest::WriteFile(InPictures(u"camera.jpg"), bytes);
         CQxvAlbumModule module;
         std::vector<std::uint8_t> file;
-        ASSERT_TRUE(module.GetImageThumbnail(InFolder(u"camera.jpg"), file));
+        ASSERT_TRUE(module.GetImageThumbnail(InPictures(u"camera.jpg"), file));
         EXPECT_EQ(240, module.SourceWidth());
         EXPECT_EQ(320, module.SourceHeight());
         // A quarter clockwise: the red top is now on the right.
@@ -46,10 +44,10 @@ TEST(AlbumPictureTest, AHugeCameraJpegGetsAThumbnail)
 {
     // Larger than the size from which the album asks for a reduced picture.
     auto bytes = jpeg::HugeHeader(22500, 33300, 700000);
-    albumtest::WriteFile(InFolder(u"huge.jpg"), bytes);
+    albumtest::WriteFile(InPictures(u"huge.jpg"), bytes);
     CQxvAlbumModule module;
     std::vector<std::uint8_t> file;
-    ASSERT_TRUE(module.GetImageThumbnail(InFolder(u"huge.jpg"), file));
+    ASSERT_TRUE(module.GetImageThumbnail(InPictures(u"huge.jpg"), file));
     EXPECT_GT(module.SourceWidth(), 0);
     EXPECT_LT(module.SourceWidth(), module.SourceHeight());
     EXPECT_EQ('B', file[0]);
@@ -57,14 +55,14 @@ TEST(AlbumPictureTest, AHugeCameraJpegGetsAThumbnail)
 
 TEST(AlbumPictureTest, AFifoOrAGigabyteFileNamedJpgIsRefusedWithoutWaitingOrReadingIt)
 {
-    const std::string pipe = platform::fs::HostPath(InFolder(u"pipe.jpg"));
-    const std::string huge = platform::fs::HostPath(InFolder(u"gigabyte.jpg"));
-    albumtest::WriteFile(InFolder(u"gigabyte.jpg"), jpeg::TwoTone(16, 16));
+    const std::string pipe = platform::fs::HostPath(InPictures(u"pipe.jpg"));
+    const std::string huge = platform::fs::HostPath(InPictures(u"gigabyte.jpg"));
+    albumtest::WriteFile(InPictures(u"gigabyte.jpg"), jpeg::TwoTone(16, 16));
     ASSERT_EQ(truncate(huge.c_str(), off_t(1) << 30), 0);
     unlink(pipe.c_str());
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     for (const char16_t *name : {u"pipe.jpg", u"gigabyte.jpg"}) {
-        const std::u16string path = InFolder(name);
+        const std::u16string path = InPictures(name);
         SCOPED_TRACE(std::string(path.begin(), path.end()));
         const auto outcome = testsupport::RunBounded([&path] {
             caps::Session session;

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "AlbumFiles.h"
+#include "AlbumFolderTest.h"
 #include "platform/registry/RegistryApi.h"
 #include "services/camera_album/QxvCameraAlbum.h"
 #include "tests/support/BoundedChild.h"
@@ -19,11 +19,6 @@ namespace {
 using namespace albumtest;
 using namespace Trelin::Services::CameraAlbum;
 namespace jpeg = testsupport::jpeg;
-namespace reg = platform::registry;
-
-constexpr char16_t kRequestFolder[] = u"\\My Documents\\My Pictures\\";
-
-std::u16string InPictures(const std::u16string &name) { return kRequestFolder + name; }
 
 // What one Ready event found in the album image.
 struct ReadySeen {
@@ -41,28 +36,10 @@ struct ReadyRecorder {
     }
 };
 
-class AlbumRequestTest : public ::testing::Test {
+// Each picture 16 pixels wider than the one before: a thumbnail's source is told by its width.
+class AlbumRequestTest : public AlbumFolderTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(ui.IsRegistered());
-        std::filesystem::remove_all(platform::fs::HostPath(u"\\My Documents"));
-        // Items 3 and 4 cannot be decoded.
-        std::vector<std::u16string> lines;
-        for (int i = 0; i < 6; ++i) {
-            const std::u16string name = u"p" + std::u16string(1, static_cast<char16_t>(u'0' + i)) + u".jpg";
-            if (i == 3 || i == 4)
-                WriteFile(InPictures(name), {0xFF, 0xD8, 0, 1, 2, 3, 4, 5, 6, 7});
-            else
-                WriteFile(InPictures(name), jpeg::TwoTone(64 + 16 * i, 48));
-            lines.push_back(InPictures(name) + u":0:0:Photo");
-        }
-        WriteMediaList(lines);
-        reg::Key key;
-        reg::CreateKey(reg::HKEY_LOCAL_MACHINE, QxvCameraAlbum::kAlbumKey, key);
-        reg::CloseKey(key);
-    }
-    TestUiDispatcher ui;
+    AlbumRequestTest() : AlbumFolderTest(16) {}
 };
 
 TEST_F(AlbumRequestTest, ThumbnailsAreMadeOffTheUiThreadAndAnnouncedOnItInOrder)

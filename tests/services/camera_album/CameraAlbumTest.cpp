@@ -2,7 +2,7 @@
 // cannot be shown, and list updates from the indexer's registry value.
 #include <gtest/gtest.h>
 
-#include "AlbumFiles.h"
+#include "AlbumFolderTest.h"
 #include "platform/process/Program.h"
 #include "platform/registry/RegistryApi.h"
 #include "services/camera_album/QxvCameraAlbum.h"
@@ -15,27 +15,7 @@ using namespace albumtest;
 using namespace Trelin::Services::CameraAlbum;
 namespace reg = platform::registry;
 
-class CameraAlbumTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(ui.IsRegistered());
-        std::filesystem::remove_all(platform::fs::HostPath(u"\\My Documents"));
-        for (const char16_t *name : {u"p0.jpg", u"p1.jpg", u"p2.jpg", u"p5.jpg"})
-            WriteFile(std::u16string(u"\\My Documents\\My Pictures\\") + name, TwoToneJpeg(64, 48));
-        for (const char16_t *name : {u"p3.jpg", u"p4.jpg"})
-            WriteFile(std::u16string(u"\\My Documents\\My Pictures\\") + name, {0xFF, 0xD8, 0, 1, 2, 3, 4, 5, 6, 7});
-        std::vector<std::u16string> lines;
-        for (int i = 0; i < 6; ++i)
-            lines.push_back(u"\\My Documents\\My Pictures\\p" + std::u16string(1, static_cast<char16_t>(u'0' + i)) +
-                            u".jpg:" + std::u16string(1, static_cast<char16_t>(u'0' + i)) + u":0:Photo");
-        WriteMediaList(lines);
-        reg::Key key;
-        reg::CreateKey(reg::HKEY_LOCAL_MACHINE, QxvCameraAlbum::kAlbumKey, key);
-        reg::CloseKey(key);
-    }
-    TestUiDispatcher ui;
-};
+using CameraAlbumTest = AlbumFolderTest;
 
 TEST_F(CameraAlbumTest, ThumbnailsSkipAndDropItemsThatCannotBeShown)
 {

@@ -2,7 +2,7 @@
 // made from outside with trelin-device reach the calls page's history and list
 // and the favourites' tiles, also while they show; from the home page, a favourite's tile opens the
 // contact's page, whose Call button calls the contact's number.
-#include "tests/shell/process/CheckedShell.h"
+#include "tests/shell/process/ShellAtHomeTest.h"
 
 #include <gtest/gtest.h>
 
@@ -14,34 +14,13 @@ namespace {
 
 using shelltest::Near;
 using shelltest::Rgb;
-using shelltest::CheckedShell;
+using shelltest::ShellAtHomeTest;
+using shelltest::kPageTop;
 
-// Desktop pixels: the page area starts 52 pixels down.
-constexpr int kTop = 52;
 // The square a tile's picture fills; it keeps this colour when there is none.
 constexpr Rgb kNoPicture{150, 140, 190};
 
-class CallHistoryPageTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
-        shell.PrepareDevice();
-        ASSERT_TRUE(shell.StartAtHome());
-    }
-
-    // Waits for the text in what the shell logged since `from`.
-
-    // Taps reach a page once navigation has brought it in completely.
-    ::testing::AssertionResult Shown(const std::string &url, std::size_t from)
-    {
-        return shell.Logs("Navigate in complete: " + url, from);
-    }
-
-    int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
-
-    CheckedShell shell;
-};
+class CallHistoryPageTest : public ShellAtHomeTest {};
 
 TEST_F(CallHistoryPageTest, AMissedCallFromANewContactReachesTheCallsPageAndTheFavourites)
 {
@@ -49,7 +28,7 @@ TEST_F(CallHistoryPageTest, AMissedCallFromANewContactReachesTheCallsPageAndTheF
     ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://calls.page"}), 0);
     // The page's URL asks for missed calls; the bundled history's latest one is Ana's.
     ASSERT_TRUE(shell.Logs("calls: history missed 10, latest +351912345678 (contact), missed count", from));
-    ASSERT_TRUE(Shown("Trelin://calls.page", from));
+    ASSERT_TRUE(shell.Shown("Trelin://calls.page", from));
     // Rows name the contact, else the caller's number.
     EXPECT_TRUE(shell.Logs("calls: row missed Ana Moreira", from));
     EXPECT_TRUE(shell.Logs("calls: row missed +49 89 5550 3311", from));
@@ -66,14 +45,14 @@ TEST_F(CallHistoryPageTest, AMissedCallFromANewContactReachesTheCallsPageAndTheF
 
     // The filter buttons along the top: All is the first.
     from = shell.LogSize();
-    ASSERT_EQ(Tap(75, 38), 0);
+    ASSERT_EQ(shell.Tap(75, 38), 0);
     ASSERT_TRUE(shell.Logs("calls: filter all", from));
     EXPECT_TRUE(shell.Logs("calls: history all 30, latest 07700900123 (contact)", from)) << "the thirty latest calls";
     EXPECT_TRUE(shell.Logs("calls: row incoming Ana Moreira", from));
     // A known contact's row, the first, opens the contact's page.
     ASSERT_TRUE(shell.Logs("calls: row missed Quinn Test", from));
     from = shell.LogSize();
-    ASSERT_EQ(Tap(200, 80 + 30), 0);
+    ASSERT_EQ(shell.Tap(200, 80 + 30), 0);
     EXPECT_TRUE(shell.Logs("calls: open Quinn Test", from));
     EXPECT_TRUE(shell.Logs("contact: Quinn Test with 1 numbers", from));
 
@@ -82,7 +61,7 @@ TEST_F(CallHistoryPageTest, AMissedCallFromANewContactReachesTheCallsPageAndTheF
     EXPECT_TRUE(shell.Logs("favourites: tile Quinn Test (no picture)", from));
     EXPECT_TRUE(shell.Logs("favourites: tile Ana Moreira (picture)", from));
     // A favourite added while the page shows joins its tiles.
-    ASSERT_TRUE(Shown("Trelin://favourites.page", from));
+    ASSERT_TRUE(shell.Shown("Trelin://favourites.page", from));
     from = shell.LogSize();
     ASSERT_EQ(shell.RunDevice({"contact", "add", "FirstName=Uma", "LastName=Live", "QxvFavorite=1"}), 0);
     EXPECT_TRUE(shell.Logs("favourites: tile Uma Live (no picture)", from));
@@ -93,29 +72,29 @@ TEST_F(CallHistoryPageTest, AFavouritesTileOpensTheContactWhoseCallButtonCalls)
 {
     // The People tile of the home page.
     std::size_t from = shell.LogSize();
-    ASSERT_EQ(Tap(127, 374), 0);
+    ASSERT_EQ(shell.Tap(127, 374), 0);
     ASSERT_TRUE(shell.Logs("home: people", from));
     ASSERT_TRUE(shell.Logs("favourites: 6 contacts", from));
-    ASSERT_TRUE(Shown("Trelin://favourites.page", from));
+    ASSERT_TRUE(shell.Shown("Trelin://favourites.page", from));
     // Pictures of every size become tiles; a picture that does not decode, and
     // a contact without one, leave the plain square.
     for (const char *tile : {"Ana Moreira (picture)", "Björn Åkesson (picture)", "Zoë Ngata (picture)",
                              "Łukasz Wiśniewski (picture)", "Kwame Mensah (no picture)", "Sam [Work] Lee (no picture)"})
         EXPECT_TRUE(shell.Logs(std::string("favourites: tile ") + tile, from));
     // Ana's tile is first, Kwame's the fifth (second row, middle).
-    ASSERT_TRUE(shell.WaitForPixel(16 + 148 + 70, kTop + 56 + 156 + 56, kNoPicture)) << shell.Log();
-    EXPECT_FALSE(Near(shell.Shot().At(16 + 70, kTop + 56 + 56), kNoPicture)) << "Ana's picture is drawn";
+    ASSERT_TRUE(shell.WaitForPixel(16 + 148 + 70, kPageTop + 56 + 156 + 56, kNoPicture)) << shell.Log();
+    EXPECT_FALSE(Near(shell.Shot().At(16 + 70, kPageTop + 56 + 56), kNoPicture)) << "Ana's picture is drawn";
 
     from = shell.LogSize();
-    ASSERT_EQ(Tap(16 + 70, 56 + 130), 0);
+    ASSERT_EQ(shell.Tap(16 + 70, 56 + 130), 0);
     ASSERT_TRUE(shell.Logs("favourites: open Ana Moreira", from));
     ASSERT_TRUE(shell.Logs("contact: Ana Moreira with 1 numbers", from));
     EXPECT_TRUE(shell.Logs("contact: number Mobile +351 912 345 678", from));
-    ASSERT_TRUE(Shown("Trelin://contact.page?id=", from));
+    ASSERT_TRUE(shell.Shown("Trelin://contact.page?id=", from));
 
     // The Call button along the bottom.
     from = shell.LogSize();
-    ASSERT_EQ(Tap(240, 486), 0);
+    ASSERT_EQ(shell.Tap(240, 486), 0);
     EXPECT_TRUE(shell.Logs("contact: calling +351 912 345 678", from));
     // The call joined the history that trelin-device reads in its own process.
     ASSERT_EQ(shell.RunDevice({"calls"}), 0);
@@ -127,7 +106,7 @@ TEST_F(CallHistoryPageTest, AFavouritesTileOpensTheContactWhoseCallButtonCalls)
 
     // Back (the left softkey's key) returns to the favourites.
     from = shell.LogSize();
-    ASSERT_EQ(shell.RunScreen({"key", "F1"}), 0);
+    ASSERT_EQ(shell.Key("F1"), 0);
     EXPECT_TRUE(shell.Logs("favourites: navigate in from", from));
 }
 
@@ -147,26 +126,26 @@ TEST_F(CallHistoryPageTest, AContactPageListsEveryNumberAndCallsTheOneTapped)
     ASSERT_TRUE(shell.Logs("contact: Rowan Numbers with 3 numbers", from));
     for (const char *row : {"Home 020 7946 0171", "Pager 555 0170", "Car 555 0172"})
         EXPECT_TRUE(shell.Logs(std::string("contact: number ") + row, from));
-    ASSERT_TRUE(Shown("Trelin://contact.page?id=" + id, from));
+    ASSERT_TRUE(shell.Shown("Trelin://contact.page?id=" + id, from));
 
     // Rows in the page's order of numbers, not the order they were given in:
     // the second is the pager.
     from = shell.LogSize();
-    ASSERT_EQ(Tap(240, 168 + 56 + 26), 0);
+    ASSERT_EQ(shell.Tap(240, 168 + 56 + 26), 0);
     EXPECT_TRUE(shell.Logs("contact: calling 555 0170", from));
     // The Call button takes the preferred number: the home number, the first a
     // contact without a stored preference has of the telephone numbers.
     from = shell.LogSize();
-    ASSERT_EQ(Tap(240, 486), 0);
+    ASSERT_EQ(shell.Tap(240, 486), 0);
     EXPECT_TRUE(shell.Logs("contact: calling 020 7946 0171", from));
 
     from = shell.LogSize();
     ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://contact.page?id=999999"}), 0);
     EXPECT_TRUE(shell.Logs("contact: no contact 999999", from));
-    ASSERT_TRUE(Shown("Trelin://contact.page?id=999999", from));
+    ASSERT_TRUE(shell.Shown("Trelin://contact.page?id=999999", from));
     // Without a number the page offers no call: its right softkey goes home.
-    ASSERT_EQ(shell.RunScreen({"key", "F2"}), 0);
-    EXPECT_TRUE(Shown("Trelin://home.page", from));
+    ASSERT_EQ(shell.Key("F2"), 0);
+    EXPECT_TRUE(shell.Shown("Trelin://home.page", from));
     EXPECT_EQ(shell.Log().find("contact: could not call", from), std::string::npos);
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The shell process as the page tests drive it: their log checks and their start,
-// as GoogleTest assertions. Kept apart from ShellProcess, which the benchmarks
-// also use without GoogleTest.
+// as GoogleTest assertions, and what a person does and sees on a page, in page
+// pixels. Kept apart from ShellProcess, which the benchmarks also use without
+// GoogleTest.
+#include "tests/shell/process/ScreenPixels.h"
 #include "tests/shell/process/ShellProcess.h"
 
 #include <gtest/gtest.h>
@@ -16,23 +18,60 @@ class CheckedShell : public ShellProcess {
 public:
     // WaitForLog as an assertion: on failure it shows the log from `from`.
     ::testing::AssertionResult Logs(const std::string &text, std::size_t from = 0,
-                                    std::chrono::seconds timeout = std::chrono::seconds(30))
-    {
-        if (WaitForLog(text, timeout, from))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << Log().substr(from);
-    }
+                                    std::chrono::seconds timeout = std::chrono::seconds(30));
+    // Taps reach a page once navigation has brought it in completely.
+    ::testing::AssertionResult Shown(const std::string &url, std::size_t from);
 
     // Starts the first instance and waits until the home page's script has run and
     // navigation has brought the page in completely, so taps reach it.
-    ::testing::AssertionResult StartAtHome(const std::vector<std::string> &arguments = {})
+    ::testing::AssertionResult StartAtHome(const std::vector<std::string> &arguments = {},
+                                           std::chrono::seconds timeout = std::chrono::seconds(30));
+    // Puts this build's music engine and album indexer into the device root, where
+    // the shell starts them.
+    ::testing::AssertionResult InstallBuiltPrograms();
+    // Adds favourite contacts from outside (trelin-device), named apart by number.
+    ::testing::AssertionResult AddFavourites(int count);
+
+    // A tap at a page point, a click on the softkey strip's label over x, a key:
+    // trelin-screen's exit status.
+    int Tap(int x, int y);
+    int Softkey(int x);
+    int Key(const std::string &name);
+    // A tap that brings in the page at `url` (the start of its address).
+    ::testing::AssertionResult TapTo(int x, int y, const std::string &url);
+
+    // Waits until a picture of the desktop satisfies the test; a failed shot never does.
+    template <class Test>
+    bool WaitForShot(Test test, std::chrono::seconds timeout = kWait)
     {
-        if (!Start(arguments))
-            return ::testing::AssertionFailure() << "the shell could not be started";
-        if (auto ran = Logs("home: page script ran"); !ran)
-            return ran;
-        return Logs("Navigate in complete: Trelin://home.page");
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            const Picture picture = Shot();
+            if (!picture.Empty() && test(picture))
+                return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+        }
     }
+
+    // The area's pixels once two pictures in a row agree; empty, and a failure of
+    // the test, when they still change after the time.
+    std::vector<int> Settled(const Area &area, std::chrono::seconds timeout = kWait);
+    // Waits until the area's pixels are `target`.
+    bool Shows(const Area &area, const std::vector<int> &target);
+    // Waits until the area looks like `target` to the eye: no pixel off by more than
+    // anti-aliasing gives a list a fraction of a pixel from its place.
+    bool LooksLike(const Area &area, const std::vector<int> &target);
+    // Waits until the area's pixels differ from `before`.
+    bool Changes(const Area &area, const std::vector<int> &before, std::chrono::seconds timeout = kWait);
+    // Waits until the area's pixels differ from `before`, then until they rest;
+    // empty when they did not change (or never rested).
+    std::vector<int> Moved(const Area &area, const std::vector<int> &before);
+    // Waits until some pixel of the area has the colour (texts are thin).
+    bool ShowsColour(const Area &area, const Rgb &colour, int tolerance, std::chrono::seconds timeout = kWait);
+
+private:
+    static constexpr std::chrono::seconds kWait{20};
 };
 
 } // namespace shelltest

@@ -2,7 +2,7 @@
 // phone's clock program the page stays in front and running and says on the
 // page that the clock settings could not be opened; with the program there it
 // opens it and steps aside.
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
@@ -13,27 +13,11 @@
 
 namespace {
 
-using shelltest::Picture;
-using shelltest::ShellProcess;
+using shelltest::Area;
+using shelltest::CheckedShell;
 
-constexpr int kTop = 52;
-
-// Where the page says what went wrong, page pixels.
-struct Area {
-    int x, y, width, height;
-};
+// Where the page says what went wrong.
 constexpr Area kStatus{20, 440, 440, 80};
-
-std::vector<int> Pixels(const Picture &picture, const Area &area)
-{
-    std::vector<int> values;
-    for (int y = area.y; y < area.y + area.height; ++y)
-        for (int x = area.x; x < area.x + area.width; ++x) {
-            const shelltest::Rgb rgb = picture.At(x, y + kTop);
-            values.push_back(rgb.r << 16 | rgb.g << 8 | rgb.b);
-        }
-    return values;
-}
 
 class DisplayPageProcessTest : public ::testing::Test {
 protected:
@@ -51,24 +35,20 @@ protected:
         ASSERT_TRUE(shell.WaitForLog("display: time ")) << shell.Log();
     }
 
-    ShellProcess shell;
+    CheckedShell shell;
 };
 
 TEST_F(DisplayPageProcessTest, AClockThatCannotOpenIsSaidOnThePageWhichKeepsRunning)
 {
     Open();
-    const std::vector<int> quiet = Pixels(shell.Shot(), kStatus);
+    const std::vector<int> quiet = shelltest::Pixels(shell.Shot(), kStatus);
     const std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.RunScreen({"key", "F1"}), 0);
     EXPECT_TRUE(shell.WaitForLog("clock: could not open the clock settings: program not found: ctlpnl.exe",
                                  std::chrono::seconds(30), from))
         << shell.Log();
     // The page says so.
-    bool said = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!said && std::chrono::steady_clock::now() < deadline)
-        said = Pixels(shell.Shot(), kStatus) != quiet;
-    EXPECT_TRUE(said);
+    EXPECT_TRUE(shell.Changes(kStatus, quiet, std::chrono::seconds(10)));
     // It was not sent away and still answers: its Back softkey goes home.
     EXPECT_EQ(shell.CountInLog("clock: away to"), 0u) << shell.Log();
     ASSERT_EQ(shell.RunScreen({"key", "F2"}), 0);

@@ -18,8 +18,6 @@ namespace everypagetest {
 
 using shelltest::CheckedShell;
 
-constexpr int kTop = 52;
-constexpr int kSoftkeyY = 614;
 constexpr int kLeftX = 60, kRightX = 420;
 
 struct Step {
@@ -60,7 +58,6 @@ std::set<std::string> NamedPages(const std::string &file)
 
 class EveryPageReachedProcessTest : public ::testing::Test {
 protected:
-    int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
 
     CheckedShell shell;
 };
@@ -107,13 +104,13 @@ TEST_F(EveryPageReachedProcessTest, EveryPageOfTheConfigurationIsReachedFromHome
         SCOPED_TRACE(route.page);
         for (const Step &step : route.taps) {
             const std::size_t from = shell.LogSize();
-            ASSERT_EQ(Tap(step.x, step.y), 0);
+            ASSERT_EQ(shell.Tap(step.x, step.y), 0);
             ASSERT_TRUE(shell.Logs(std::string("Navigate in complete: ") + step.arrive, from));
         }
         reached.insert(route.page);
         for (const Softkey &softkey : route.home) {
             const std::size_t from = shell.LogSize();
-            ASSERT_EQ(shell.RunScreen({"click", std::to_string(softkey.x), std::to_string(kSoftkeyY)}), 0);
+            ASSERT_EQ(shell.Softkey(softkey.x), 0);
             ASSERT_TRUE(shell.Logs(std::string("Navigate in complete: ") + softkey.arrive, from));
         }
     }

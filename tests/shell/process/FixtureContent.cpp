@@ -1,4 +1,5 @@
 #include "tests/shell/process/FixtureContent.h"
+#include "tests/support/MovieXmlText.h"
 #include "tests/support/Utf16File.h"
 
 #include <filesystem>
@@ -8,25 +9,9 @@ namespace shelltest {
 
 namespace {
 
-std::u16string Escape(const std::u16string &text)
-{
-    std::u16string out;
-    for (char16_t c : text) {
-        switch (c) {
-        case u'&': out += u"&amp;"; break;
-        case u'<': out += u"&lt;"; break;
-        case u'>': out += u"&gt;"; break;
-        case u'"': out += u"&quot;"; break;
-        case u'\n': out += u"&#10;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::u16string Property(const std::u16string &name, const std::u16string &value)
 {
-    return u"<Property Name=\"" + name + u"\" Value=\"" + Escape(value) + u"\"/>";
+    return testsupport::XmlProperty(name, value);
 }
 
 std::u16string Raw(int units)

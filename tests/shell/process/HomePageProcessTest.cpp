@@ -1,7 +1,7 @@
 // The bundled home page as a user sees it: what trelin-device changes on the
 // phone (battery, signal, unread messages, missed calls) changes what the home
 // page draws, and every bundled page is reached from home by taps alone.
-#include "tests/shell/process/CheckedShell.h"
+#include "tests/shell/process/ShellAtHomeTest.h"
 
 #include <gtest/gtest.h>
 
@@ -12,66 +12,17 @@
 
 namespace {
 
+using shelltest::Area;
+using shelltest::kPageTop;
 using shelltest::Picture;
-using shelltest::CheckedShell;
+using shelltest::ShellAtHomeTest;
 
-// Desktop pixels: the page area starts 52 pixels down; the softkey strip is the
-// bottom 52 pixels, its left label over the left half and its right label over
-// the right.
-constexpr int kTop = 52;
+// Desktop x of the softkey strip's labels: the left one over the left half, the
+// right one over the right.
 constexpr int kLeftSoftkeyX = 60;
 constexpr int kRightSoftkeyX = 420;
-constexpr int kSoftkeyY = 614;
 
-struct Area {
-    int x, y, width, height; // page pixels
-};
-
-// The pixels of an area, to compare one picture's with another's.
-std::vector<int> Pixels(const Picture &picture, const Area &area)
-{
-    std::vector<int> values;
-    for (int y = area.y; y < area.y + area.height; ++y)
-        for (int x = area.x; x < area.x + area.width; ++x) {
-            const shelltest::Rgb rgb = picture.At(x, y + kTop);
-            values.push_back(rgb.r << 16 | rgb.g << 8 | rgb.b);
-        }
-    return values;
-}
-
-class HomePageProcessTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
-        shell.PrepareDevice();
-        ASSERT_TRUE(shell.Start());
-        ASSERT_TRUE(shell.WaitForLog("home: page script ran")) << shell.Log();
-        ASSERT_TRUE(Shown("Trelin://home.page", 0));
-    }
-
-    // Taps reach a page once navigation has brought it in completely.
-    ::testing::AssertionResult Shown(const std::string &url, std::size_t from)
-    {
-        return shell.Logs("Navigate in complete: " + url, from);
-    }
-    // Waits until the area's pixels differ from `before`.
-    bool Changes(const Area &area, const std::vector<int> &before)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        do {
-            const Picture now = shell.Shot();
-            if (!now.Empty() && Pixels(now, area) != before)
-                return true;
-        } while (std::chrono::steady_clock::now() < deadline);
-        return false;
-    }
-
-    int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
-    int Softkey(int x) { return shell.RunScreen({"click", std::to_string(x), std::to_string(kSoftkeyY)}); }
-
-    CheckedShell shell;
-};
+class HomePageProcessTest : public ShellAtHomeTest {};
 
 TEST_F(HomePageProcessTest, WhatTrelinDeviceChangesShowsOnHome)
 {
@@ -94,7 +45,8 @@ TEST_F(HomePageProcessTest, WhatTrelinDeviceChangesShowsOnHome)
         const std::size_t from = shell.LogSize();
         ASSERT_EQ(shell.RunDevice(c.command), 0);
         EXPECT_TRUE(shell.Logs(c.traced, from));
-        EXPECT_TRUE(Changes(c.area, Pixels(before, c.area))) << "the home page draws the change";
+        EXPECT_TRUE(shell.Changes(c.area, Pixels(before, c.area), std::chrono::seconds(10)))
+            << "the home page draws the change";
     }
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
@@ -115,34 +67,34 @@ TEST_F(HomePageProcessTest, EveryPageIsReachedFromHomeByTaps)
     for (const Visit &visit : visits) {
         SCOPED_TRACE(visit.what);
         std::size_t from = shell.LogSize();
-        ASSERT_EQ(Tap(visit.tile.x + visit.tile.width / 2, visit.tile.y + visit.tile.height / 2), 0);
+        ASSERT_EQ(shell.Tap(visit.tile.x + visit.tile.width / 2, visit.tile.y + visit.tile.height / 2), 0);
         EXPECT_TRUE(shell.Logs(std::string("home: ") + visit.what, from));
-        ASSERT_TRUE(Shown(visit.url, from));
+        ASSERT_TRUE(shell.Shown(visit.url, from));
         from = shell.LogSize();
-        ASSERT_EQ(Softkey(visit.back), 0);
-        ASSERT_TRUE(Shown("Trelin://home.page", from));
+        ASSERT_EQ(shell.Softkey(visit.back), 0);
+        ASSERT_TRUE(shell.Shown("Trelin://home.page", from));
     }
 
     // From the favourites a tile opens a contact's page, whose Back returns.
     std::size_t from = shell.LogSize();
-    ASSERT_EQ(Tap(127, 374), 0);
-    ASSERT_TRUE(Shown("Trelin://favourites.page", from));
+    ASSERT_EQ(shell.Tap(127, 374), 0);
+    ASSERT_TRUE(shell.Shown("Trelin://favourites.page", from));
     from = shell.LogSize();
-    ASSERT_EQ(Tap(16 + 70, 56 + 130), 0);
+    ASSERT_EQ(shell.Tap(16 + 70, 56 + 130), 0);
     EXPECT_TRUE(shell.Logs("favourites: open Ana Moreira", from));
-    ASSERT_TRUE(Shown("Trelin://contact.page?id=", from));
+    ASSERT_TRUE(shell.Shown("Trelin://contact.page?id=", from));
     from = shell.LogSize();
-    ASSERT_EQ(Softkey(kLeftSoftkeyX), 0);
-    ASSERT_TRUE(Shown("Trelin://favourites.page", from));
+    ASSERT_EQ(shell.Softkey(kLeftSoftkeyX), 0);
+    ASSERT_TRUE(shell.Shown("Trelin://favourites.page", from));
 
     // The Ask softkey asks its question; Cancel leaves it.
     from = shell.LogSize();
-    ASSERT_EQ(Softkey(kRightSoftkeyX), 0); // favourites: Home
-    ASSERT_TRUE(Shown("Trelin://home.page", from));
+    ASSERT_EQ(shell.Softkey(kRightSoftkeyX), 0); // favourites: Home
+    ASSERT_TRUE(shell.Shown("Trelin://home.page", from));
     from = shell.LogSize();
-    ASSERT_EQ(Softkey(kRightSoftkeyX), 0);
+    ASSERT_EQ(shell.Softkey(kRightSoftkeyX), 0);
     EXPECT_TRUE(shell.Logs("dialog: asks Leave Trelin?", from));
-    ASSERT_EQ(Softkey(kRightSoftkeyX), 0);
+    ASSERT_EQ(shell.Softkey(kRightSoftkeyX), 0);
     EXPECT_TRUE(shell.Logs("dialog: cancel", from));
     EXPECT_TRUE(shell.Logs("home: dialog answered 1", from));
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
@@ -155,7 +107,7 @@ std::pair<int, int> DateInk(const Picture &picture)
     int first = -1, last = -1;
     for (int x = 90; x < 390; ++x)
         for (int y = 150; y < 194; ++y) {
-            const shelltest::Rgb p = picture.At(x, y + kTop);
+            const shelltest::Rgb p = picture.At(x, y + kPageTop);
             if (p.r + p.g + p.b > 3 * 90) {
                 if (first < 0)
                     first = x;
@@ -183,11 +135,11 @@ TEST_F(HomePageProcessTest, TheLongestDateReadsWholeBetweenTheButtons)
         const std::size_t from = shell.LogSize();
         ASSERT_EQ(shell.RunDevice({"clock", "set", c.clock}), 0);
         // Home reads the clock as it comes in (else at the next minute): to Calls and back.
-        ASSERT_EQ(Softkey(kLeftSoftkeyX), 0);
-        ASSERT_TRUE(Shown("Trelin://calls.page?filter=all", from));
-        ASSERT_EQ(Softkey(kRightSoftkeyX), 0);
+        ASSERT_EQ(shell.Softkey(kLeftSoftkeyX), 0);
+        ASSERT_TRUE(shell.Shown("Trelin://calls.page?filter=all", from));
+        ASSERT_EQ(shell.Softkey(kRightSoftkeyX), 0);
         ASSERT_TRUE(shell.Logs(std::string(", ") + c.date, from));
-        ASSERT_TRUE(Shown("Trelin://home.page", from));
+        ASSERT_TRUE(shell.Shown("Trelin://home.page", from));
         // The new date is drawn once the time's line shows it too.
         std::pair<int, int> ink{-1, -1};
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -216,32 +168,33 @@ TEST_F(HomePageProcessTest, LeavingWithoutAPhoneHomeScreenKeepsHomeWorking)
     const Picture before = shell.Shot();
     ASSERT_FALSE(before.Empty());
     std::size_t from = shell.LogSize();
-    ASSERT_EQ(Softkey(kRightSoftkeyX), 0);
+    ASSERT_EQ(shell.Softkey(kRightSoftkeyX), 0);
     ASSERT_TRUE(shell.Logs("dialog: asks Leave Trelin?", from));
-    ASSERT_EQ(Softkey(kLeftSoftkeyX), 0);
+    ASSERT_EQ(shell.Softkey(kLeftSoftkeyX), 0);
     ASSERT_TRUE(shell.Logs("dialog: ok", from));
     ASSERT_TRUE(shell.Logs("home: dialog answered 0", from));
     // Home says that it stayed, under the cards, rather than leave OK without a sign.
     EXPECT_TRUE(shell.Logs("home: nothing came to the front, stayed", from));
-    EXPECT_TRUE(Changes(note, Pixels(before, note))) << "home shows what became of leaving";
+    EXPECT_TRUE(shell.Changes(note, Pixels(before, note), std::chrono::seconds(10)))
+        << "home shows what became of leaving";
     EXPECT_EQ(shell.Log().find("Window visibility status changed: false", from), std::string::npos);
     from = shell.LogSize();
-    ASSERT_EQ(Tap(353, 374), 0);
-    EXPECT_TRUE(Shown("Trelin://calls.page?filter=all", from));
+    ASSERT_EQ(shell.Tap(353, 374), 0);
+    EXPECT_TRUE(shell.Shown("Trelin://calls.page?filter=all", from));
 }
 
 TEST_F(HomePageProcessTest, TheCallsSoftkeyAndTileOpenTheSameList)
 {
     std::size_t from = shell.LogSize();
-    ASSERT_EQ(Softkey(kLeftSoftkeyX), 0);
-    ASSERT_TRUE(Shown("Trelin://calls.page?filter=all", from));
+    ASSERT_EQ(shell.Softkey(kLeftSoftkeyX), 0);
+    ASSERT_TRUE(shell.Shown("Trelin://calls.page?filter=all", from));
     ASSERT_TRUE(shell.Logs("calls: history all 30", from));
     from = shell.LogSize();
-    ASSERT_EQ(Softkey(kRightSoftkeyX), 0);
-    ASSERT_TRUE(Shown("Trelin://home.page", from));
+    ASSERT_EQ(shell.Softkey(kRightSoftkeyX), 0);
+    ASSERT_TRUE(shell.Shown("Trelin://home.page", from));
     from = shell.LogSize();
-    ASSERT_EQ(Tap(353, 374), 0);
-    ASSERT_TRUE(Shown("Trelin://calls.page?filter=all", from));
+    ASSERT_EQ(shell.Tap(353, 374), 0);
+    ASSERT_TRUE(shell.Shown("Trelin://calls.page?filter=all", from));
     EXPECT_TRUE(shell.Logs("calls: history all 30", from));
 }
 

@@ -3,7 +3,8 @@
 // conversation marks it read for every count; a message composed and sent from
 // the page lands in sent items and in the conversation, and the page returns;
 // long texts are read whole; Back finds the inbox where the person left it.
-#include "tests/shell/process/CheckedShell.h"
+#include "tests/shell/process/ShellAtHomeTest.h"
+#include "tests/shell/process/HexText.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,15 @@
 // Named: the unity build puts several test files into one translation unit.
 namespace messagingpagestest {
 
+using shelltest::Area;
+using shelltest::ShellAtHomeTest;
+using shelltest::CountNear;
+using shelltest::Hex;
+using shelltest::kPageTop;
 using shelltest::Picture;
 using shelltest::Rgb;
-using shelltest::CheckedShell;
+using shelltest::Unhex;
 
-constexpr int kTop = 52;
-constexpr int kSoftkeyY = 614;
 constexpr int kRightSoftkeyX = 420;
 // Page pixels: the home page's Messages card, the text messages bar, the first
 // row of a list, the Reply and Send buttons, the second phrase.
@@ -40,62 +44,18 @@ constexpr int kMoreX = 300, kMoreY = 456, kMoreW = 160, kMoreH = 22;
 constexpr int kRowsX = 24 + 8, kRowsY = 68, kRowsW = 424, kRowsH = 352;
 const Rgb kMessagingBlue{52, 96, 196};
 
-struct Area {
-    int x, y, width, height; // page pixels
-};
-
-std::vector<int> Pixels(const Picture &picture, const Area &area)
-{
-    std::vector<int> values;
-    for (int y = area.y; y < area.y + area.height; ++y)
-        for (int x = area.x; x < area.x + area.width; ++x) {
-            const Rgb rgb = picture.At(x, y + kTop);
-            values.push_back(rgb.r << 16 | rgb.g << 8 | rgb.b);
-        }
-    return values;
-}
-
-int CountNear(const Picture &picture, const Area &area, const Rgb &colour, int tolerance)
-{
-    int count = 0;
-    for (int y = area.y; y < area.y + area.height; ++y)
-        for (int x = area.x; x < area.x + area.width; ++x)
-            count += shelltest::Near(picture.At(x, y + kTop), colour, tolerance);
-    return count;
-}
-
-std::string Hex(const std::string &text)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (const unsigned char c : text) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
-
-std::string Unhex(const std::string &digits)
-{
-    std::string text;
-    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
-        text += char(std::stoi(digits.substr(i, 2), nullptr, 16));
-    return text;
-}
-
-class MessagingPagesProcessTest : public ::testing::Test {
+class MessagingPagesProcessTest : public ShellAtHomeTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
-        shell.PrepareDevice();
-        ASSERT_TRUE(shell.StartAtHome());
+        ShellAtHomeTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // The seeded store's counts, before anything has opened the store.
         EXPECT_TRUE(shell.Logs("home: sms 4", 0));
         EXPECT_TRUE(shell.Logs("home: email 10", 0));
-        std::size_t from = shell.LogSize();
-        ASSERT_EQ(Tap(kMessagesCardX, kMessagesCardY), 0) << shell.InstanceLog();
-        ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://messaging.page", from));
+        const std::size_t from = shell.LogSize();
+        ASSERT_TRUE(shell.TapTo(kMessagesCardX, kMessagesCardY, "Trelin://messaging.page"));
         ASSERT_TRUE(shell.Logs("messaging: sms unread 4", from));
         ASSERT_TRUE(shell.Logs("messaging: account Mail 10 unread", from));
     }
@@ -104,53 +64,16 @@ protected:
     std::string OpenNewestConversation()
     {
         std::size_t from = shell.LogSize();
-        EXPECT_EQ(Tap(240, kSmsBarY), 0);
+        EXPECT_EQ(shell.Tap(240, kSmsBarY), 0);
         EXPECT_TRUE(shell.Logs("folder: SMS 20 messages, 4 unread", from));
         from = shell.LogSize();
-        EXPECT_EQ(Tap(120, kFirstRowY), 0);
+        EXPECT_EQ(shell.Tap(120, kFirstRowY), 0);
         const std::string opened = "messaging: open Trelin://conversation.page?address=";
         EXPECT_TRUE(shell.Logs(opened, from));
         const std::string log = shell.Log().substr(from);
         const std::size_t at = log.find(opened) + opened.size();
         EXPECT_TRUE(shell.Logs("conversation: 20 messages", from));
         return Unhex(log.substr(at, log.find('&', at) - at));
-    }
-
-    int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
-    int Key(const std::string &name) { return shell.RunScreen({"key", name}); }
-    int Softkey(int x) { return shell.RunScreen({"click", std::to_string(x), std::to_string(kSoftkeyY)}); }
-
-    // The area's pixels once they have stopped changing.
-    std::vector<int> Settled(const Area &area)
-    {
-        std::vector<int> last = Pixels(shell.Shot(), area);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::vector<int> now = Pixels(shell.Shot(), area);
-            if (now == last)
-                return now;
-            last = std::move(now);
-        }
-        return last;
-    }
-    // Waits until the area's pixels differ from `before`, then until they rest;
-    // empty when they did not change.
-    std::vector<int> Moved(const Area &area, const std::vector<int> &before)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline)
-            if (Pixels(shell.Shot(), area) != before)
-                return Settled(area);
-        return {};
-    }
-    // Waits until the area's pixels are `target` again.
-    bool Returned(const Area &area, const std::vector<int> &target)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline)
-            if (Pixels(shell.Shot(), area) == target)
-                return true;
-        return false;
     }
 
     // What the store recorded, as trelin-device lists it (its output goes to tools.log).
@@ -160,8 +83,6 @@ protected:
         std::ifstream output(shell.Base() + "/tools.log");
         return std::string((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
     }
-
-    CheckedShell shell;
 };
 
 TEST_F(MessagingPagesProcessTest, AnArrivingSmsJoinsItsConversationAndTheUnreadCount)
@@ -169,7 +90,7 @@ TEST_F(MessagingPagesProcessTest, AnArrivingSmsJoinsItsConversationAndTheUnreadC
     const std::string address = OpenNewestConversation();
     ASSERT_FALSE(address.empty());
     // The list's first entry is the header over the newest run of messages.
-    EXPECT_TRUE(shell.WaitForPixel(30, kTop + 68 + 4, {204, 214, 236}));
+    EXPECT_TRUE(shell.WaitForPixel(30, kPageTop + 68 + 4, {204, 214, 236}));
 
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.RunDevice({"sms", "receive", address, "Are you there yet?"}), 0);
@@ -179,7 +100,7 @@ TEST_F(MessagingPagesProcessTest, AnArrivingSmsJoinsItsConversationAndTheUnreadC
     // Shown in the open conversation, it is read: home counts the two unread
     // messages of the other conversations.
     from = shell.LogSize();
-    ASSERT_EQ(Softkey(kRightSoftkeyX), 0);
+    ASSERT_EQ(shell.Softkey(kRightSoftkeyX), 0);
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", from));
     EXPECT_TRUE(shell.Logs("home: sms 2", from));
 }
@@ -189,15 +110,15 @@ TEST_F(MessagingPagesProcessTest, ReadingAConversationMarksItReadForEveryCount)
     // Ana's conversation holds two of the four unread messages.
     ASSERT_FALSE(OpenNewestConversation().empty());
     std::size_t from = shell.LogSize();
-    ASSERT_EQ(Softkey(kLeftSoftkeyX), 0); // Back
+    ASSERT_EQ(shell.Softkey(kLeftSoftkeyX), 0); // Back
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://folder.page", from));
     EXPECT_TRUE(shell.Logs("folder: SMS 20 messages, 2 unread", from));
     from = shell.LogSize();
-    ASSERT_EQ(Softkey(kLeftSoftkeyX), 0);
+    ASSERT_EQ(shell.Softkey(kLeftSoftkeyX), 0);
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://messaging.page", from));
     EXPECT_TRUE(shell.Logs("messaging: sms unread 2", from));
     from = shell.LogSize();
-    ASSERT_EQ(Softkey(kRightSoftkeyX), 0); // Home
+    ASSERT_EQ(shell.Softkey(kRightSoftkeyX), 0); // Home
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", from));
     EXPECT_TRUE(shell.Logs("home: sms 2", from));
 }
@@ -207,25 +128,25 @@ TEST_F(MessagingPagesProcessTest, AMessageSentFromTheComposePageGoesToSentItems)
     const std::string address = OpenNewestConversation();
     ASSERT_FALSE(address.empty());
     std::size_t from = shell.LogSize();
-    ASSERT_EQ(Tap(240, kBottomButtonY), 0); // Reply
+    ASSERT_EQ(shell.Tap(240, kBottomButtonY), 0); // Reply
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://compose.page", from));
 
     from = shell.LogSize();
-    ASSERT_EQ(Tap(kSendX, kSendY), 0);
+    ASSERT_EQ(shell.Tap(kSendX, kSendY), 0);
     EXPECT_TRUE(shell.Logs("compose: status Type a message first", from)) << "nothing typed, nothing sent";
-    ASSERT_EQ(Tap(kPhraseX, kPhraseY), 0); // "On my way"
+    ASSERT_EQ(shell.Tap(kPhraseX, kPhraseY), 0); // "On my way"
     for (const char *key : {"space", "5", "k", "Shift_L+k"})
-        ASSERT_EQ(shell.RunScreen({"key", key}), 0) << key;
+        ASSERT_EQ(shell.Key(key), 0) << key;
     // The device has no composer yet: Send says so and keeps the text.
     from = shell.LogSize();
-    ASSERT_EQ(Tap(kSendX, kSendY), 0);
+    ASSERT_EQ(shell.Tap(kSendX, kSendY), 0);
     EXPECT_TRUE(shell.Logs("compose: status Not sent: ", from));
     EXPECT_EQ(shell.Log().find("compose: sent to", from), std::string::npos);
 
     // The phone's composer: the stand-in that sends at once.
     ASSERT_EQ(shell.RunDevice({"mail", "composer", TRELIN_COMPOSER_PROGRAM}), 0) << shell.InstanceLog();
     from = shell.LogSize();
-    ASSERT_EQ(Tap(kSendX, kSendY), 0);
+    ASSERT_EQ(shell.Tap(kSendX, kSendY), 0);
     ASSERT_TRUE(shell.Logs("compose: sent to " + address + " | On my way 5kK", from));
     EXPECT_TRUE(shell.Logs("compose: status Sent to ", from));
     // Said in green, not in the failure's red, before the page goes back.
@@ -269,36 +190,36 @@ TEST_F(MessagingPagesProcessTest, ALongEmailIsReadWholeByDragKeysAndTheWheel)
     ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://folder.page?store=" + Hex("Mail")}), 0);
     ASSERT_TRUE(shell.Logs("folder: Mail 16 messages", from));
     from = shell.LogSize();
-    ASSERT_EQ(Tap(120, kFirstRowY), 0);
+    ASSERT_EQ(shell.Tap(120, kFirstRowY), 0);
     ASSERT_TRUE(shell.Logs("message: Sixty lines | ", from));
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://message.page", from));
 
     const Area body{kBodyX, kBodyY, kBodyW, kBodyH};
     const Area more{kMoreX, kMoreY, kMoreW, kMoreH};
-    const std::vector<int> start = Settled(body);
+    const std::vector<int> start = shell.Settled(body);
     EXPECT_GT(CountNear(shell.Shot(), more, kMessagingBlue, 40), 0) << "a mark says more follows";
 
     // Each way of moving moves the text, and its opposite brings it back.
     const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> moves = {
         {{"key", "Next"}, {"key", "Prior"}},
         {{"key", "Down"}, {"key", "Up"}},
-        {{"wheel", "240", std::to_string(kTop + 300), "1"}, {"wheel", "240", std::to_string(kTop + 300), "-1"}},
-        {{"drag", "240", std::to_string(kTop + 400), "240", std::to_string(kTop + 200), "10", "16"},
-         {"drag", "240", std::to_string(kTop + 200), "240", std::to_string(kTop + 400), "10", "16"}},
+        {{"wheel", "240", std::to_string(kPageTop + 300), "1"}, {"wheel", "240", std::to_string(kPageTop + 300), "-1"}},
+        {{"drag", "240", std::to_string(kPageTop + 400), "240", std::to_string(kPageTop + 200), "10", "16"},
+         {"drag", "240", std::to_string(kPageTop + 200), "240", std::to_string(kPageTop + 400), "10", "16"}},
     };
     for (const auto &[forth, back] : moves) {
         ASSERT_EQ(shell.RunScreen(forth), 0) << forth[0];
-        EXPECT_FALSE(Moved(body, start).empty()) << forth[0] << " " << forth[1] << " moves the text";
+        EXPECT_FALSE(shell.Moved(body, start).empty()) << forth[0] << " " << forth[1] << " moves the text";
         ASSERT_EQ(shell.RunScreen(back), 0) << back[0];
-        EXPECT_TRUE(Returned(body, start)) << back[0] << " " << back[1] << " moves it back";
+        EXPECT_TRUE(shell.Shows(body, start)) << back[0] << " " << back[1] << " moves it back";
     }
 
     // Page after page to the end: the last line shows and the mark goes.
     from = shell.LogSize();
     for (int i = 0; i < 5; ++i)
-        ASSERT_EQ(Key("Next"), 0);
+        ASSERT_EQ(shell.Key("Next"), 0);
     EXPECT_TRUE(shell.Logs("-60 of 60", from)) << "the sixtieth line is reached";
-    Settled(body);
+    shell.Settled(body);
     EXPECT_EQ(CountNear(shell.Shot(), more, kMessagingBlue, 40), 0) << "no mark at the end";
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
@@ -312,19 +233,19 @@ TEST_F(MessagingPagesProcessTest, ALongSmsOpensWholeAndItsReplyNamesTheNumberOnc
     text.resize(150, '.');
     ASSERT_EQ(shell.RunDevice({"sms", "receive", "+15551234", text}), 0);
     std::size_t from = shell.LogSize();
-    ASSERT_EQ(Tap(240, kSmsBarY), 0);
+    ASSERT_EQ(shell.Tap(240, kSmsBarY), 0);
     ASSERT_TRUE(shell.Logs("folder: SMS 21 messages, 5 unread", from));
     from = shell.LogSize();
-    ASSERT_EQ(Tap(120, kFirstRowY), 0);
+    ASSERT_EQ(shell.Tap(120, kFirstRowY), 0);
     ASSERT_TRUE(shell.Logs("conversation: 1 messages, newest " + text, from));
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://conversation.page", from));
 
     // A tap on the message opens it whole, wrapped over several lines.
     from = shell.LogSize();
-    ASSERT_EQ(Tap(120, 68 + 30 + 28), 0);
+    ASSERT_EQ(shell.Tap(120, 68 + 30 + 28), 0);
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://message.page", from));
     EXPECT_TRUE(shell.Logs("message: text from +15551234 | 150 bytes of text", from));
-    Settled({kBodyX, kBodyY, kBodyW, kBodyH});
+    shell.Settled({kBodyX, kBodyY, kBodyW, kBodyH});
     const Picture shot = shell.Shot();
     const Rgb ink{24, 28, 40};
     EXPECT_GT(CountNear(shot, {kBodyX, kBodyY + 18, kBodyW, 18}, ink, 60), 0) << "a second line";
@@ -332,10 +253,10 @@ TEST_F(MessagingPagesProcessTest, ALongSmsOpensWholeAndItsReplyNamesTheNumberOnc
 
     // Reply: the number has no name, and shows once.
     from = shell.LogSize();
-    ASSERT_EQ(Softkey(kLeftSoftkeyX), 0);
+    ASSERT_EQ(shell.Softkey(kLeftSoftkeyX), 0);
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://conversation.page", from));
     from = shell.LogSize();
-    ASSERT_EQ(Tap(240, kBottomButtonY), 0);
+    ASSERT_EQ(shell.Tap(240, kBottomButtonY), 0);
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://compose.page", from));
     EXPECT_TRUE(shell.Logs("compose: to +15551234\n", from));
 }
@@ -348,18 +269,18 @@ TEST_F(MessagingPagesProcessTest, BackFromAnEmailFindsTheInboxWhereItWas)
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://folder.page", from));
     // The rows right of their unread marks: opening a message clears its mark.
     const Area rows{kRowsX, kRowsY, kRowsW, kRowsH};
-    const std::vector<int> top = Settled(rows);
-    ASSERT_EQ(Key("Next"), 0);
-    const std::vector<int> down = Moved(rows, top);
+    const std::vector<int> top = shell.Settled(rows);
+    ASSERT_EQ(shell.Key("Next"), 0);
+    const std::vector<int> down = shell.Moved(rows, top);
     ASSERT_FALSE(down.empty()) << "Page Down moves the inbox";
 
     from = shell.LogSize();
-    ASSERT_EQ(Tap(120, kFirstRowY), 0);
+    ASSERT_EQ(shell.Tap(120, kFirstRowY), 0);
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://message.page", from));
     from = shell.LogSize();
-    ASSERT_EQ(Softkey(kLeftSoftkeyX), 0); // Back
+    ASSERT_EQ(shell.Softkey(kLeftSoftkeyX), 0); // Back
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://folder.page", from));
-    EXPECT_TRUE(Returned(rows, down)) << "the inbox is where it was";
+    EXPECT_TRUE(shell.Shows(rows, down)) << "the inbox is where it was";
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 

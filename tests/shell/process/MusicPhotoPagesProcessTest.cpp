@@ -20,11 +20,12 @@
 
 namespace {
 
+using shelltest::Area;
+using shelltest::CheckedShell;
+using shelltest::kPageTop;
 using shelltest::Near;
 using shelltest::Rgb;
-using shelltest::CheckedShell;
 
-constexpr int kTop = 52;
 // Page pixels of the parts (tools/make-content draws them): the centre of each.
 constexpr int kHomeMusicX = 14 + 38, kHomeMusicY = 60 + 20;
 constexpr int kHomePhotosX = 14 + 38, kHomePhotosY = 106 + 20;
@@ -36,8 +37,8 @@ constexpr int kListX = 20 + 200, kListTop = 280, kRowHeight = 46;
 constexpr int kBarX = 136, kBarY = 146 + 3;
 constexpr Rgb kBarFill{240, 190, 80};
 // The now-playing title and, left of the list's name, the page's heading.
-constexpr int kSongTitleX = 136, kSongTitleY = 64, kSongTitleW = 324, kSongTitleH = 30;
-constexpr int kHeadingX = 20, kHeadingY = 8, kHeadingW = 170, kHeadingH = 40;
+constexpr Area kSongTitle{136, 64, 324, 30};
+constexpr Area kHeading{20, 8, 170, 40};
 // The library's tabs (Artists, Albums, ...): a spot of each bar beside its label.
 constexpr int kTabX = 20 + 4, kTabStep = 110, kTabY = 234 + 4;
 constexpr Rgb kTabSelected{200, 120, 40}, kTabOther{104, 52, 128};
@@ -48,16 +49,6 @@ constexpr int kHomePlayW = 42, kHomePlayH = 40;
 // The first tile's picture.
 constexpr int kTileX = 20 + 4, kTileY = 66 + 4, kTileW = 132, kTileH = 92;
 constexpr Rgb kMagenta{230, 20, 200};
-
-// The pixels of a rectangle, row by row.
-std::vector<Rgb> Area(const shelltest::Picture &picture, int x, int y, int width, int height)
-{
-    std::vector<Rgb> pixels;
-    for (int row = y; row < y + height; ++row)
-        for (int column = x; column < x + width; ++column)
-            pixels.push_back(picture.At(column, row));
-    return pixels;
-}
 
 // Whether a light label in the rectangle reads to its end: the right third of its
 // ink reaches above the lower half of the ink's height, as letters do and the dots
@@ -134,25 +125,12 @@ protected:
     // given longer than other pages' tests give it.
     static constexpr std::chrono::seconds kLogTimeout{40};
 
-    // Waits until a picture of the desktop satisfies the test.
-    template <class Test>
-    bool WaitForShot(Test test, std::chrono::seconds timeout = std::chrono::seconds(20))
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            const shelltest::Picture picture = shell.Shot();
-            if (!picture.Empty() && test(picture))
-                return true;
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-        }
-    }
     // Waits until exactly the given tab is marked as the selected one.
     bool TabSelected(int selected)
     {
-        return WaitForShot([&](const shelltest::Picture &picture) {
+        return shell.WaitForShot([&](const shelltest::Picture &picture) {
             for (int i = 0; i < 4; ++i)
-                if (!Near(picture.At(kTabX + kTabStep * i, kTop + kTabY), i == selected ? kTabSelected : kTabOther))
+                if (!Near(picture.At(kTabX + kTabStep * i, kPageTop + kTabY), i == selected ? kTabSelected : kTabOther))
                     return false;
             return true;
         });
@@ -160,16 +138,14 @@ protected:
     // Waits until exactly the given row of the list is marked as the one playing.
     bool RowPlays(int playing, int rows)
     {
-        return WaitForShot([&](const shelltest::Picture &picture) {
+        return shell.WaitForShot([&](const shelltest::Picture &picture) {
             for (int i = 0; i < rows; ++i)
-                if (!Near(picture.At(kRowSpotX, kTop + kListTop + kRowHeight * i + kRowSpotY),
+                if (!Near(picture.At(kRowSpotX, kPageTop + kListTop + kRowHeight * i + kRowSpotY),
                           i == playing ? kRowPlaying : kRowOther))
                     return false;
             return true;
         });
     }
-
-    int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
 
     // The last "music: now playing" line from `from` on.
     std::string NowPlaying(std::size_t from)
@@ -184,10 +160,8 @@ protected:
     {
         ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
         shell.PrepareDevice();
-        ASSERT_EQ(shell.RunDevice({"install", TRELIN_BUILD_FOLDER}), 0) << shell.InstanceLog();
-        ASSERT_TRUE(shell.Start());
-        ASSERT_TRUE(shell.Logs("home: page script ran", 0, kLogTimeout));
-        ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", 0, kLogTimeout));
+        ASSERT_TRUE(shell.InstallBuiltPrograms());
+        ASSERT_TRUE(shell.StartAtHome({}, kLogTimeout));
     }
 
     CheckedShell shell;
@@ -197,7 +171,7 @@ TEST_F(MusicPhotoPagesProcessTest, ASongPlaysSkipsShufflesAndPausesFromHome)
 {
     StartShell();
     std::size_t from = shell.LogSize();
-    ASSERT_EQ(Tap(kHomeMusicX, kHomeMusicY), 0);
+    ASSERT_EQ(shell.Tap(kHomeMusicX, kHomeMusicY), 0);
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://music.page", from, kLogTimeout));
     ASSERT_TRUE(shell.Logs("music: page script ran", from, kLogTimeout));
     // The engine indexes the bundled songs: six artists, by name.
@@ -208,36 +182,34 @@ TEST_F(MusicPhotoPagesProcessTest, ASongPlaysSkipsShufflesAndPausesFromHome)
 
     // The second artist's songs (an album on the storage card); the first song plays.
     from = shell.LogSize();
-    ASSERT_EQ(Tap(kListX, kListTop + kRowHeight + kRowHeight / 2), 0);
+    ASSERT_EQ(shell.Tap(kListX, kListTop + kRowHeight + kRowHeight / 2), 0);
     ASSERT_TRUE(shell.Logs("music: row 1 Dara Quinn", from, kLogTimeout));
     ASSERT_TRUE(shell.Logs("music: list Dara Quinn 3", from, kLogTimeout));
     from = shell.LogSize();
-    ASSERT_EQ(Tap(kListX, kListTop + kRowHeight / 2), 0);
+    ASSERT_EQ(shell.Tap(kListX, kListTop + kRowHeight / 2), 0);
     ASSERT_TRUE(shell.Logs("music: play from 0", from, kLogTimeout));
     ASSERT_TRUE(shell.Logs("music: status 3", from, kLogTimeout)) << "playing";
     ASSERT_TRUE(shell.Logs("music: now playing 0 ", from, kLogTimeout));
     ASSERT_TRUE(shell.Logs("with cover", from, kLogTimeout)) << "the song's embedded cover is shown";
     // The position advances, and the bar with it.
     ASSERT_TRUE(shell.Logs("music: position 0:01 -", from, kLogTimeout));
-    EXPECT_TRUE(shell.WaitForPixel(kBarX + 2, kTop + kBarY, kBarFill)) << shell.Log().substr(from);
+    EXPECT_TRUE(shell.WaitForPixel(kBarX + 2, kPageTop + kBarY, kBarFill)) << shell.Log().substr(from);
     // The now-playing line leaves "Nothing is playing" for the song; the heading stays.
-    EXPECT_TRUE(WaitForShot([&](const shelltest::Picture &picture) {
-        return Area(picture, kSongTitleX, kTop + kSongTitleY, kSongTitleW, kSongTitleH) !=
-                   Area(idle, kSongTitleX, kTop + kSongTitleY, kSongTitleW, kSongTitleH) &&
-               Area(picture, kHeadingX, kTop + kHeadingY, kHeadingW, kHeadingH) ==
-                   Area(idle, kHeadingX, kTop + kHeadingY, kHeadingW, kHeadingH);
+    EXPECT_TRUE(shell.WaitForShot([&](const shelltest::Picture &picture) {
+        return Pixels(picture, kSongTitle) != Pixels(idle, kSongTitle) &&
+               Pixels(picture, kHeading) == Pixels(idle, kHeading);
     })) << "the now-playing line does not follow the song";
     EXPECT_TRUE(RowPlays(0, 3)) << "the playing row is not marked";
 
     // Repeat all: the short songs keep playing one after the other.
     from = shell.LogSize();
-    ASSERT_EQ(Tap(kRepeatX, kRepeatY), 0);
+    ASSERT_EQ(shell.Tap(kRepeatX, kRepeatY), 0);
     ASSERT_TRUE(shell.Logs("music: repeat 1 shuffle false", from, kLogTimeout));
 
     // Next plays another song.
     const std::string first = NowPlaying(0);
     from = shell.LogSize();
-    ASSERT_EQ(Tap(kNextX, kNextY), 0);
+    ASSERT_EQ(shell.Tap(kNextX, kNextY), 0);
     ASSERT_TRUE(shell.Logs("music: next", from, kLogTimeout));
     ASSERT_TRUE(shell.Logs("music: now playing ", from, kLogTimeout));
     EXPECT_NE(first, NowPlaying(from));
@@ -245,31 +217,31 @@ TEST_F(MusicPhotoPagesProcessTest, ASongPlaysSkipsShufflesAndPausesFromHome)
 
     // Shuffle on, and Next again changes the song.
     from = shell.LogSize();
-    ASSERT_EQ(Tap(kShuffleX, kShuffleY), 0);
+    ASSERT_EQ(shell.Tap(kShuffleX, kShuffleY), 0);
     ASSERT_TRUE(shell.Logs("music: repeat 1 shuffle true", from, kLogTimeout));
     const std::string second = NowPlaying(0);
     from = shell.LogSize();
-    ASSERT_EQ(Tap(kNextX, kNextY), 0);
+    ASSERT_EQ(shell.Tap(kNextX, kNextY), 0);
     ASSERT_TRUE(shell.Logs("music: now playing ", from, kLogTimeout));
     EXPECT_NE(second, NowPlaying(from));
 
     // Another tab: the mark moves to it.
     from = shell.LogSize();
-    ASSERT_EQ(Tap(kTabX + kTabStep, kTabY + 10), 0);
+    ASSERT_EQ(shell.Tap(kTabX + kTabStep, kTabY + 10), 0);
     ASSERT_TRUE(shell.Logs("music: list Albums ", from, kLogTimeout));
     EXPECT_TRUE(TabSelected(1)) << "the Albums tab is not marked as the one shown";
 
     // Home: its player says what plays and pauses it.
     from = shell.LogSize();
-    ASSERT_EQ(shell.RunScreen({"key", "F2"}), 0);
+    ASSERT_EQ(shell.Key("F2"), 0);
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", from, kLogTimeout));
     ASSERT_TRUE(shell.Logs("home: player 4 ", from, kLogTimeout));
     // Its button reads "Pause" whole.
-    EXPECT_TRUE(WaitForShot([](const shelltest::Picture &picture) {
-        return LabelEndsInLetters(picture, kHomePlayX - 18, kTop + kHomePlayY - 20, kHomePlayW, kHomePlayH);
+    EXPECT_TRUE(shell.WaitForShot([](const shelltest::Picture &picture) {
+        return LabelEndsInLetters(picture, kHomePlayX - 18, kPageTop + kHomePlayY - 20, kHomePlayW, kHomePlayH);
     })) << "home's Play button cuts its label short";
     from = shell.LogSize();
-    ASSERT_EQ(Tap(kHomePlayX, kHomePlayY), 0);
+    ASSERT_EQ(shell.Tap(kHomePlayX, kHomePlayY), 0);
     ASSERT_TRUE(shell.Logs("home: player play or pause", from, kLogTimeout));
     ASSERT_TRUE(shell.Logs("home: player 5 ", from, kLogTimeout)) << "paused";
 }
@@ -278,7 +250,7 @@ TEST_F(MusicPhotoPagesProcessTest, TheShellEndsCleanlyAfterTheMusicPage)
 {
     StartShell();
     const std::size_t from = shell.LogSize();
-    ASSERT_EQ(Tap(kHomeMusicX, kHomeMusicY), 0);
+    ASSERT_EQ(shell.Tap(kHomeMusicX, kHomeMusicY), 0);
     ASSERT_TRUE(shell.Logs("music: page script ran", from, kLogTimeout));
     ASSERT_TRUE(shell.Logs("music: list Artists 6", from, std::chrono::seconds(60))) << "the player follows the engine";
 
@@ -301,7 +273,7 @@ TEST_F(MusicPhotoPagesProcessTest, TheEngineEndsWithAKilledShell)
 {
     StartShell();
     const std::size_t from = shell.LogSize();
-    ASSERT_EQ(Tap(kHomeMusicX, kHomeMusicY), 0);
+    ASSERT_EQ(shell.Tap(kHomeMusicX, kHomeMusicY), 0);
     ASSERT_TRUE(shell.Logs("music: list Artists 6", from, std::chrono::seconds(60)));
     const std::vector<int> engines = EnginesStarted(shell);
     ASSERT_FALSE(engines.empty()) << "the music page starts the engine";
@@ -333,7 +305,7 @@ TEST_F(MusicPhotoPagesProcessTest, AnAddedPictureIsIndexedAndShownWithItsThumbna
     WriteJpeg(shell.DevicePath("My Documents/My Pictures/Party.jpg"), kMagenta);
 
     std::size_t from = shell.LogSize();
-    ASSERT_EQ(Tap(kHomePhotosX, kHomePhotosY), 0);
+    ASSERT_EQ(shell.Tap(kHomePhotosX, kHomePhotosY), 0);
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://photos.page", from, kLogTimeout));
     ASSERT_TRUE(shell.Logs("photos: page script ran", from, kLogTimeout));
     // The indexer lists the folder again, newest first.
@@ -342,13 +314,9 @@ TEST_F(MusicPhotoPagesProcessTest, AnAddedPictureIsIndexedAndShownWithItsThumbna
     ASSERT_TRUE(shell.Logs("photos: thumbnail 0 Party.jpg 320x240", from, kLogTimeout));
 
     // The first tile shows the picture.
-    bool shown = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!shown && std::chrono::steady_clock::now() < deadline) {
-        const shelltest::Picture picture = shell.Shot();
-        shown = Near(picture.Dominant(kTileX, kTop + kTileY, kTileW, kTileH), kMagenta, 30);
-    }
-    EXPECT_TRUE(shown) << shell.Log().substr(from);
+    EXPECT_TRUE(shell.WaitForShot([](const shelltest::Picture &picture) {
+        return Near(picture.Dominant(kTileX, kPageTop + kTileY, kTileW, kTileH), kMagenta, 30);
+    })) << shell.Log().substr(from);
 }
 
 } // namespace

@@ -12,23 +12,27 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
+using shelltest::Area;
+using shelltest::CheckedShell;
+using shelltest::CountNear;
+using shelltest::kPageTop;
 using shelltest::Near;
 using shelltest::Picture;
 using shelltest::Rgb;
-using shelltest::CheckedShell;
 
-constexpr int kTop = 52;
 // Page pixels of the page's parts (tools/make-content draws them).
 constexpr int kOperatorEntryX = 390 + 38, kOperatorEntryY = 106 + 20;
 constexpr int kHomeEntryX = 326 + 70, kHomeEntryY = 8 + 20;
-constexpr int kTickerY = 56, kTickerHeight = 40;
+constexpr Area kTicker{0, 56, 480, 40};
 constexpr int kLogoCentreX = 20 + 32, kLogoCentreY = 104 + 32;
 // The front place of the favourites panel: the ellipse's lowest point.
 constexpr int kFrontPlaceX = 240, kFrontPlaceY = 258 + 36;
 constexpr int kListX = 20, kListTop = 376, kListHeight = 3 * 48;
+constexpr Area kList{kListX, kListTop, 440, kListHeight};
 constexpr Rgb kNews{255, 214, 92};
 constexpr Rgb kLarkspurCentre{255, 204, 64};
 constexpr Rgb kTesselGreen{24, 160, 96};
@@ -36,71 +40,27 @@ constexpr Rgb kRowMark{28, 64, 132};
 
 class OperatorHomeProcessTest : public ::testing::Test {
 protected:
-    int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
-
     // From home, by taps: the Operator button, then the services page's entry.
     ::testing::AssertionResult OpenFromHome()
     {
-        if (!shell.Start())
-            return ::testing::AssertionFailure() << "the shell did not start";
-        if (auto shown = shell.Logs("Navigate in complete: Trelin://home.page", 0); !shown)
-            return shown;
-        std::size_t from = shell.LogSize();
-        if (Tap(kOperatorEntryX, kOperatorEntryY) != 0)
-            return ::testing::AssertionFailure() << "no tap";
-        if (auto services = shell.Logs("Navigate in complete: Trelin://operator.page", from); !services)
+        if (auto home = shell.StartAtHome(); !home)
+            return home;
+        if (auto services = shell.TapTo(kOperatorEntryX, kOperatorEntryY, "Trelin://operator.page"); !services)
             return services;
         return OpenFromServices();
     }
 
     ::testing::AssertionResult OpenFromServices()
     {
-        const std::size_t from = shell.LogSize();
-        if (Tap(kHomeEntryX, kHomeEntryY) != 0)
-            return ::testing::AssertionFailure() << "no tap";
-        return shell.Logs("Navigate in complete: Trelin://operatorhome.page", from);
+        return shell.TapTo(kHomeEntryX, kHomeEntryY, "Trelin://operatorhome.page");
     }
 
     // The colour found most often around a page point, waited for until it is `colour`.
     bool ShowsAround(int x, int y, Rgb colour)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        do {
-            if (Near(shell.Shot().Dominant(x - 4, y - 4 + kTop, 8, 8), colour, 24))
-                return true;
-        } while (std::chrono::steady_clock::now() < deadline);
-        return false;
-    }
-
-    // The pixels of a page rectangle, as one text to compare.
-    static std::string Area(const Picture &picture, int x, int y, int width, int height)
-    {
-        std::string pixels;
-        for (int j = y; j < y + height; ++j)
-            for (int i = x; i < x + width; ++i) {
-                const Rgb c = picture.At(i, j + kTop);
-                pixels += {char(c.r), char(c.g), char(c.b)};
-            }
-        return pixels;
-    }
-    static bool Holds(const Picture &picture, int x, int y, int width, int height, Rgb colour)
-    {
-        for (int j = y; j < y + height; ++j)
-            for (int i = x; i < x + width; ++i)
-                if (Near(picture.At(i, j + kTop), colour, 40))
-                    return true;
-        return false;
-    }
-
-    // Waits until the rectangle no longer shows what `before` held.
-    bool Changes(const std::string &before, int x, int y, int width, int height)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        do {
-            if (Area(shell.Shot(), x, y, width, height) != before)
-                return true;
-        } while (std::chrono::steady_clock::now() < deadline);
-        return false;
+        return shell.WaitForShot(
+            [&](const Picture &picture) { return Near(picture.Dominant(x - 4, y - 4 + kPageTop, 8, 8), colour, 24); },
+            std::chrono::seconds(15));
     }
 
     std::string Read(const std::string &relative) const
@@ -127,13 +87,15 @@ TEST_F(OperatorHomeProcessTest, TickerLogoPeopleAndBookmarksWithTheOperatorsLibr
     // The ticker: news arrives and moves along the strip.
     ASSERT_TRUE(shell.Logs("operatorhome: ticker library loaded", 0));
     ASSERT_TRUE(shell.Logs("operatorhome: ticker Harbour", 0));
-    Picture strip = shell.Shot();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (!Holds(strip, 0, kTickerY, 480, kTickerHeight, kNews) && std::chrono::steady_clock::now() < deadline)
-        strip = shell.Shot();
-    ASSERT_TRUE(Holds(strip, 0, kTickerY, 480, kTickerHeight, kNews)) << "no news text on the strip";
-    EXPECT_TRUE(Changes(Area(strip, 0, kTickerY, 480, kTickerHeight), 0, kTickerY, 480, kTickerHeight))
-        << "the news does not move";
+    Picture strip;
+    ASSERT_TRUE(shell.WaitForShot(
+        [&](const Picture &picture) {
+            strip = picture;
+            return CountNear(picture, kTicker, kNews, 40) > 0;
+        },
+        std::chrono::seconds(15)))
+        << "no news text on the strip";
+    EXPECT_TRUE(shell.Changes(kTicker, Pixels(strip, kTicker), std::chrono::seconds(15))) << "the news does not move";
 
     // The operator of the bundled SIM.
     ASSERT_TRUE(shell.Logs("operatorhome: operator Larkspur Mobile logo \\Windows\\Trelin\\images\\operators\\larkspur.png", 0));
@@ -143,7 +105,7 @@ TEST_F(OperatorHomeProcessTest, TickerLogoPeopleAndBookmarksWithTheOperatorsLibr
     ASSERT_TRUE(shell.Logs("operatorhome: place 0 Ana Moreira", 0));
     ASSERT_TRUE(shell.Logs("operatorhome: place 1 Dana \"Dee\" Park", 0));
     std::size_t from = shell.LogSize();
-    ASSERT_EQ(Tap(kFrontPlaceX, kFrontPlaceY), 0);
+    ASSERT_EQ(shell.Tap(kFrontPlaceX, kFrontPlaceY), 0);
     ASSERT_TRUE(shell.Logs("operatorhome: open place 0 Ana Moreira", from));
     const auto started = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (ProcessStarts().find("pentaraLauncher.exe") == std::string::npos && std::chrono::steady_clock::now() < started)
@@ -157,17 +119,17 @@ TEST_F(OperatorHomeProcessTest, TickerLogoPeopleAndBookmarksWithTheOperatorsLibr
     ASSERT_TRUE(shell.Logs("operatorhome: bookmark Trelin news", 0));
     ASSERT_TRUE(shell.Logs("operatorhome: bookmark Weather at sea", 0));
     EXPECT_TRUE(ShowsAround(kListX + 3, kListTop + 20, kRowMark));
-    const std::string rows = Area(shell.Shot(), kListX, kListTop, 440, kListHeight);
-    ASSERT_EQ(shell.RunScreen({"drag", "240", std::to_string(kTop + kListTop + 130), "240",
-                               std::to_string(kTop + kListTop + 10), "10", "16"}),
+    const std::vector<int> rows = Pixels(shell.Shot(), kList);
+    ASSERT_EQ(shell.RunScreen({"drag", "240", std::to_string(kPageTop + kListTop + 130), "240",
+                               std::to_string(kPageTop + kListTop + 10), "10", "16"}),
               0);
-    EXPECT_TRUE(Changes(rows, kListX, kListTop, 440, kListHeight)) << "the list does not scroll";
+    EXPECT_TRUE(shell.Changes(kList, rows, std::chrono::seconds(15))) << "the list does not scroll";
     // The last row comes in with the drag's fling; on a loaded machine the pointer's
     // motion can arrive bunched and leave the fling short, so drag again, twice at most.
     for (int again = 0; again < 2 && !shell.WaitForLog("operatorhome: bookmark Town hall", std::chrono::seconds(3), 0);
          ++again)
-        ASSERT_EQ(shell.RunScreen({"drag", "240", std::to_string(kTop + kListTop + 130), "240",
-                                   std::to_string(kTop + kListTop + 10), "10", "16"}),
+        ASSERT_EQ(shell.RunScreen({"drag", "240", std::to_string(kPageTop + kListTop + 130), "240",
+                                   std::to_string(kPageTop + kListTop + 10), "10", "16"}),
                   0);
     EXPECT_TRUE(shell.Logs("operatorhome: bookmark Town hall", 0));
 
@@ -176,7 +138,7 @@ TEST_F(OperatorHomeProcessTest, TickerLogoPeopleAndBookmarksWithTheOperatorsLibr
     ASSERT_EQ(shell.RunDevice({"sim", "imsi", "001020987654321"}), 0) << ToolLog();
     ASSERT_EQ(shell.RunDevice({"operator", "Tessel Telecom"}), 0) << ToolLog();
     from = shell.LogSize();
-    ASSERT_EQ(shell.RunScreen({"key", "F1"}), 0);
+    ASSERT_EQ(shell.Key("F1"), 0);
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://operator.page", from));
     // Off screen the strip stands still.
     EXPECT_TRUE(shell.Logs("operatorhome: ticker stopped", from));
@@ -188,7 +150,7 @@ TEST_F(OperatorHomeProcessTest, TickerLogoPeopleAndBookmarksWithTheOperatorsLibr
     ASSERT_EQ(shell.RunDevice({"sim", "imsi", "none"}), 0) << ToolLog();
     ASSERT_EQ(shell.RunDevice({"operator", ""}), 0) << ToolLog();
     from = shell.LogSize();
-    ASSERT_EQ(shell.RunScreen({"key", "F1"}), 0);
+    ASSERT_EQ(shell.Key("F1"), 0);
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://operator.page", from));
     ASSERT_TRUE(OpenFromServices());
     ASSERT_TRUE(shell.Logs("operatorhome: operator unknown logo none", from));
@@ -212,7 +174,7 @@ TEST_F(OperatorHomeProcessTest, WithoutTheRadioAndTickerLibrariesThePageSaysWhat
     ASSERT_TRUE(shell.Logs("operatorhome: bookmarks 9", 0));
     ASSERT_TRUE(shell.Logs("operatorhome: page script ran", 0));
     // The strip holds its notice, not news.
-    EXPECT_FALSE(Holds(shell.Shot(), 0, kTickerY, 480, kTickerHeight, kNews));
+    EXPECT_EQ(CountNear(shell.Shot(), kTicker, kNews, 40), 0);
     EXPECT_TRUE(shell.Running());
 }
 
@@ -243,7 +205,7 @@ TEST_F(OperatorHomeProcessTest, HomeAndOperatorHomeNameTheSameOperator)
         }
         const std::string name = homeName(0);
         from = shell.LogSize();
-        ASSERT_EQ(Tap(kOperatorEntryX, kOperatorEntryY), 0);
+        ASSERT_EQ(shell.Tap(kOperatorEntryX, kOperatorEntryY), 0);
         ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://operator.page", from));
         ASSERT_TRUE(OpenFromServices());
         EXPECT_TRUE(shell.Logs("operatorhome: operator " + name + " logo", from));
@@ -261,15 +223,15 @@ TEST_F(OperatorHomeProcessTest, ATapOnAWebFavouriteOpensItOrSaysWhyNot)
     ASSERT_TRUE(shell.Logs("operatorhome: bookmark Trelin news", 0));
     ASSERT_TRUE(ShowsAround(kListX + 3, kListTop + 20, kRowMark));
     // The status line under the list, empty until something is said.
-    constexpr int kStatusY = 522, kStatusHeight = 14;
-    const std::string status = Area(shell.Shot(), kListX, kStatusY, 440, kStatusHeight);
+    constexpr Area kStatus{kListX, 522, 440, 14};
+    const std::vector<int> status = Pixels(shell.Shot(), kStatus);
 
     // The bundled device has no browser: the tap names the favourite and the reason.
     const std::size_t from = shell.LogSize();
-    ASSERT_EQ(Tap(kListX + 200, kListTop + 20), 0);
+    ASSERT_EQ(shell.Tap(kListX + 200, kListTop + 20), 0);
     ASSERT_TRUE(shell.Logs("operatorhome: open bookmark Trelin news ", from));
     EXPECT_EQ(shell.Log().find("operatorhome: open bookmark Trelin news opened", from), std::string::npos);
-    EXPECT_TRUE(Changes(status, kListX, kStatusY, 440, kStatusHeight)) << "the page says why";
+    EXPECT_TRUE(shell.Changes(kStatus, status, std::chrono::seconds(15))) << "the page says why";
     EXPECT_TRUE(shell.Running());
 }
 

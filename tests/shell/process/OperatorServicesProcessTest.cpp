@@ -15,9 +15,10 @@ namespace {
 
 using shelltest::Near;
 using shelltest::Rgb;
+using shelltest::Area;
 using shelltest::CheckedShell;
+using shelltest::kPageTop;
 
-constexpr int kTop = 52;
 // Page pixels of the page's parts (tools/make-content draws them).
 constexpr int kOperatorEntryX = 390 + 38, kOperatorEntryY = 108 + 20;
 constexpr int kListTop = 104, kRowHeight = 76;
@@ -28,16 +29,12 @@ constexpr Rgb kWhite{255, 255, 255};
 
 class OperatorServicesProcessTest : public ::testing::Test {
 protected:
-    int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
-
+    // From home, by a tap on the Operator button.
     ::testing::AssertionResult OpenFromHome()
     {
         if (auto home = shell.StartAtHome(); !home)
             return home;
-        const std::size_t from = shell.LogSize();
-        if (Tap(kOperatorEntryX, kOperatorEntryY) != 0)
-            return ::testing::AssertionFailure() << "no tap";
-        return shell.Logs("Navigate in complete: Trelin://operator.page", from);
+        return shell.TapTo(kOperatorEntryX, kOperatorEntryY, "Trelin://operator.page");
     }
 
     CheckedShell shell;
@@ -56,23 +53,23 @@ TEST_F(OperatorServicesProcessTest, CategoriesThumbnailsAndUploadsFromTheOperato
     ASSERT_TRUE(shell.Logs("operator: upload Dunes.jpg 1", 0));
     // Three rows drawn: each a white bar with the operator's mark at its left.
     for (int row = 0; row < 3; ++row) {
-        EXPECT_TRUE(shell.WaitForPixel(24, kTop + kListTop + row * kRowHeight + 30, kTeal)) << row;
-        EXPECT_TRUE(shell.WaitForPixel(400, kTop + kListTop + row * kRowHeight + 60, kWhite)) << row;
+        EXPECT_TRUE(shell.WaitForPixel(24, kPageTop + kListTop + row * kRowHeight + 30, kTeal)) << row;
+        EXPECT_TRUE(shell.WaitForPixel(400, kPageTop + kListTop + row * kRowHeight + 60, kWhite)) << row;
     }
 
     std::size_t from = shell.LogSize();
-    ASSERT_EQ(Tap(200, kListTop + kRowHeight + 20), 0);
+    ASSERT_EQ(shell.Tap(200, kListTop + kRowHeight + 20), 0);
     ASSERT_TRUE(shell.Logs("operator: launch Games true", from));
 
     from = shell.LogSize();
-    ASSERT_EQ(Tap(kNextX, kNextY), 0);
+    ASSERT_EQ(shell.Tap(kNextX, kNextY), 0);
     ASSERT_TRUE(shell.Logs("operator: next thumbnails", from));
     ASSERT_TRUE(shell.Logs("operator: row Games Orbit Run", from));
 
     // The downloads library failing: the categories are gone, nothing crashes.
     ASSERT_EQ(shell.RunDevice({"ambrel", "fail", "downloads", "on"}), 0) << shell.InstanceLog();
     from = shell.LogSize();
-    ASSERT_EQ(Tap(kUpdateX, kUpdateY), 0);
+    ASSERT_EQ(shell.Tap(kUpdateX, kUpdateY), 0);
     ASSERT_TRUE(shell.Logs("operator: update false", from));
     ASSERT_TRUE(shell.Logs("operator: categories 0", from));
     EXPECT_TRUE(shell.Running());
@@ -87,32 +84,18 @@ TEST_F(OperatorServicesProcessTest, TheNoticeKeepsNewDownloadsWhileARowIsMarkedN
     ASSERT_TRUE(shell.Logs("operator: new content true", 0));
     // The first row's thumbnail is a new one: its row says NEW.
     ASSERT_TRUE(shell.Logs("operator: row Ring tones Morning Bells", 0));
-    constexpr int kNoticeX = 20, kNoticeY = 62, kNoticeWidth = 320, kNoticeHeight = 34;
-    const auto notice = [&] {
-        // Two equal pictures in a row: nothing is still being drawn.
-        std::vector<shelltest::Rgb> last;
-        for (int shots = 0; shots < 20; ++shots) {
-            const shelltest::Picture picture = shell.Shot();
-            std::vector<shelltest::Rgb> now;
-            for (int y = kNoticeY; y < kNoticeY + kNoticeHeight; ++y)
-                for (int x = kNoticeX; x < kNoticeX + kNoticeWidth; ++x)
-                    now.push_back(picture.At(x, y + kTop));
-            if (now == last)
-                break;
-            last = now;
-        }
-        return last;
-    };
-    const std::vector<shelltest::Rgb> waiting = notice();
+    // The notice once nothing is still being drawn there.
+    constexpr Area kNotice{20, 62, 320, 34};
+    const std::vector<int> waiting = shell.Settled(kNotice);
 
     // Update takes the library's notice (it tells of new content once); the rows
     // still marked NEW keep the page's notice as it was.
     const std::size_t from = shell.LogSize();
-    ASSERT_EQ(Tap(kUpdateX, kUpdateY), 0);
+    ASSERT_EQ(shell.Tap(kUpdateX, kUpdateY), 0);
     ASSERT_TRUE(shell.Logs("operator: update true", from));
     ASSERT_TRUE(shell.Logs("operator: new content false", from));
     ASSERT_TRUE(shell.Logs("operator: row Ring tones Morning Bells", from));
-    EXPECT_TRUE(notice() == waiting) << "the notice changed beside a row marked NEW";
+    EXPECT_TRUE(shell.Settled(kNotice) == waiting) << "the notice changed beside a row marked NEW";
 }
 
 TEST_F(OperatorServicesProcessTest, WithoutTheOperatorsLibrariesThePageSaysSo)
@@ -124,7 +107,7 @@ TEST_F(OperatorServicesProcessTest, WithoutTheOperatorsLibrariesThePageSaysSo)
     ASSERT_TRUE(shell.Logs("operator: page script ran", 0));
     // No rows: the page's ground shows where the first would be.
     const shelltest::Picture picture = shell.Shot();
-    EXPECT_FALSE(Near(picture.At(24, kTop + kListTop + 30), kTeal, 24));
+    EXPECT_FALSE(Near(picture.At(24, kPageTop + kListTop + 30), kTeal, 24));
     EXPECT_TRUE(shell.Running());
 }
 

@@ -16,17 +16,17 @@
 
 namespace {
 
+using shelltest::CheckedShell;
+using shelltest::kPageTop;
 using shelltest::Near;
 using shelltest::Rgb;
-using shelltest::CheckedShell;
 
-constexpr int kTop = 52;
 // Page pixels of the page's parts (tools/make-content draws them).
 constexpr int kProgramsButtonX = 14 + 38, kProgramsButtonY = 152 + 20;
 constexpr int kGridLeft = 16, kGridTop = 216, kTile = 112;
 constexpr int kStripLeft = 16, kStripTop = 84, kStripTile = 112;
 constexpr int kStartMenuX = 248 + 108, kStartMenuY = 184 + 14;
-constexpr int kBackX = 60, kSoftkeyY = 614 - kTop;
+constexpr int kBackX = 60;
 constexpr Rgb kIconPlaceholder{200, 208, 212}, kTileWhite{255, 255, 255}, kFailureRed{160, 40, 36},
               kSuccessGreen{30, 140, 64};
 // The tabs: the lit one in the page's green, the other dimmed.
@@ -39,14 +39,12 @@ int TileY(int position) { return kGridTop + kTile * (position / 4) + 40; }
 
 class ProgramsPageProcessTest : public ::testing::Test {
 protected:
-    int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
-
     // From a started shell's home page to the programs page.
     void OpenPrograms()
     {
         ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", 0));
         const std::size_t from = shell.LogSize();
-        ASSERT_EQ(Tap(kProgramsButtonX, kProgramsButtonY), 0);
+        ASSERT_EQ(shell.Tap(kProgramsButtonX, kProgramsButtonY), 0);
         ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://programs.page", from));
         ASSERT_TRUE(shell.Logs("programs: launcher with 5 programs", from));
         ASSERT_TRUE(shell.Logs("programs: launcher order ", from));
@@ -56,45 +54,23 @@ protected:
     bool ShowsIcon(const shelltest::Picture &picture, int position)
     {
         const int x = kGridLeft + kTile * (position % 4) + 36, y = kGridTop + kTile * (position / 4) + 12;
-        const Rgb colour = picture.Dominant(x + 4, y + 4 + kTop, 24, 24);
+        const Rgb colour = picture.Dominant(x + 4, y + 4 + kPageTop, 24, 24);
         return !Near(colour, kIconPlaceholder, 10) && !Near(colour, kTileWhite, 10);
     }
 
-    // Whether some pixel of the page rectangle has the colour (texts are thin),
-    // waiting a little for it to be drawn.
-    bool Shows(int x, int y, int width, int height, Rgb colour)
+    // A picture once the tile at the position shows its icon (the last one taken
+    // when it does not after a while).
+    shelltest::Picture IconShown(int position)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        do {
-            const shelltest::Picture picture = shell.Shot();
-            for (int j = y; j < y + height; ++j)
-                for (int i = x; i < x + width; ++i)
-                    if (Near(picture.At(i, j + kTop), colour, 24))
-                        return true;
-        } while (std::chrono::steady_clock::now() < deadline);
-        return false;
-    }
-
-    // Waits until two pictures of the page rectangle in a row are the same (a
-    // list has stopped moving); false when it still moves after a while.
-    bool Still(int x, int y, int width, int height)
-    {
-        const auto region = [&](const shelltest::Picture &picture) {
-            std::vector<Rgb> pixels;
-            for (int j = y; j < y + height; j += 2)
-                for (int i = x; i < x + width; i += 2)
-                    pixels.push_back(picture.At(i, j + kTop));
-            return pixels;
-        };
-        std::vector<Rgb> last = region(shell.Shot());
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::vector<Rgb> now = region(shell.Shot());
-            if (now == last)
-                return true;
-            last = std::move(now);
-        }
-        return false;
+        shelltest::Picture picture;
+        shell.WaitForShot(
+            [&](const shelltest::Picture &shot) {
+                picture = shot;
+                return ShowsIcon(shot, position);
+            },
+            std::chrono::seconds(10));
+        EXPECT_FALSE(picture.Empty()) << "no picture of the desktop";
+        return picture;
     }
 
     std::string ProcessStarts() const
@@ -117,31 +93,28 @@ TEST_F(ProgramsPageProcessTest, TilesShowIconsStartProgramsAndKeepTheirOrder)
     for (const char *name : {"Calculator", "Camera Roll", "Writer", "Bubbles", "Ghost"})
         ASSERT_TRUE(shell.Logs(std::string("programs: tile ") + name + " (icon)", 0)) << name;
     // The tiles of the first two rows, each with its icon drawn.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    shelltest::Picture picture = shell.Shot();
-    while (!ShowsIcon(picture, 4) && std::chrono::steady_clock::now() < deadline)
-        picture = shell.Shot();
+    const shelltest::Picture picture = IconShown(4);
     for (int position = 0; position < 5; ++position)
         EXPECT_TRUE(ShowsIcon(picture, position)) << position;
 
     // A tap starts the shortcut's program.
     std::size_t from = shell.LogSize();
-    ASSERT_EQ(Tap(TileX(1), TileY(1)), 0);
+    ASSERT_EQ(shell.Tap(TileX(1), TileY(1)), 0);
     ASSERT_TRUE(shell.Logs("programs: started Camera Roll", from));
     EXPECT_NE(ProcessStarts().find("camroll.exe"), std::string::npos) << ProcessStarts();
     // It says so, in green.
-    EXPECT_TRUE(Shows(16, 500, 448, 32, kSuccessGreen));
+    EXPECT_TRUE(shell.ShowsColour({16, 500, 448, 32}, kSuccessGreen, 24, std::chrono::seconds(10)));
 
     // The missing program says so on the page, in red.
     from = shell.LogSize();
-    ASSERT_EQ(Tap(TileX(4), TileY(4)), 0);
+    ASSERT_EQ(shell.Tap(TileX(4), TileY(4)), 0);
     ASSERT_TRUE(shell.Logs("programs: could not start Ghost", from));
-    EXPECT_TRUE(Shows(16, 500, 448, 32, kFailureRed));
+    EXPECT_TRUE(shell.ShowsColour({16, 500, 448, 32}, kFailureRed, 24, std::chrono::seconds(10)));
 
     // Bubbles dragged onto Camera Roll's tile takes its place.
     from = shell.LogSize();
-    ASSERT_EQ(shell.RunScreen({"drag", std::to_string(TileX(3)), std::to_string(TileY(3) + kTop),
-                               std::to_string(TileX(1)), std::to_string(TileY(1) + kTop), "12", "16"}),
+    ASSERT_EQ(shell.RunScreen({"drag", std::to_string(TileX(3)), std::to_string(TileY(3) + kPageTop),
+                               std::to_string(TileX(1)), std::to_string(TileY(1) + kPageTop), "12", "16"}),
               0);
     ASSERT_TRUE(shell.Logs("programs: moved Bubbles from 3 to 1", from));
 
@@ -152,7 +125,7 @@ TEST_F(ProgramsPageProcessTest, TilesShowIconsStartProgramsAndKeepTheirOrder)
     ASSERT_TRUE(shell.Start());
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", from));
     const std::size_t again = shell.LogSize();
-    ASSERT_EQ(Tap(kProgramsButtonX, kProgramsButtonY), 0);
+    ASSERT_EQ(shell.Tap(kProgramsButtonX, kProgramsButtonY), 0);
     ASSERT_TRUE(shell.Logs("programs: launcher order Calculator, Bubbles, Camera Roll, Writer, Ghost", again));
 }
 
@@ -165,27 +138,24 @@ TEST_F(ProgramsPageProcessTest, TheStartMenuShowsEveryShortcutAndAPageTileSwitch
     // Every shortcut of the bundled start menu but the hidden one and the debug
     // tools, in name order, each drawn with its icon as it scrolls into view.
     std::size_t menu = shell.LogSize();
-    ASSERT_EQ(Tap(kStartMenuX, kStartMenuY), 0);
+    ASSERT_EQ(shell.Tap(kStartMenuX, kStartMenuY), 0);
     ASSERT_TRUE(shell.Logs("programs: folders order Bubbles, Calculator, Camera Roll, Chess, Converter, Documents, Ghost, "
                      "Memo, Radio, Recorder, Services, Settings, Slides, Solitaire, Spreadsheet, Stopwatch, Torch, "
                      "Voice Memo, Writer",
                      menu));
     ASSERT_TRUE(shell.Logs("programs: tile Memo (icon)", menu));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    shelltest::Picture picture = shell.Shot();
-    while (!ShowsIcon(picture, 7) && std::chrono::steady_clock::now() < deadline)
-        picture = shell.Shot();
+    const shelltest::Picture picture = IconShown(7);
     for (int position = 0; position < 8; ++position)
         EXPECT_TRUE(ShowsIcon(picture, position)) << position;
     for (int page = 0; page < 3; ++page)
-        ASSERT_EQ(shell.RunScreen({"key", "Next"}), 0);
+        ASSERT_EQ(shell.Key("Next"), 0);
     ASSERT_TRUE(shell.Logs("programs: tile Writer (icon)", menu));
     EXPECT_EQ(shell.CountInLog(" (no icon)"), 0u);
 
     ASSERT_TRUE(shell.Logs(" shell pages", 0));
     const std::size_t from = shell.LogSize();
     // The second tile of the strip is the calls page.
-    ASSERT_EQ(Tap(kStripLeft + kStripTile + 52, kStripTop + 40), 0);
+    ASSERT_EQ(shell.Tap(kStripLeft + kStripTile + 52, kStripTop + 40), 0);
     ASSERT_TRUE(shell.Logs("programs: switching to Calls", from));
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://calls.page", from));
 }
@@ -205,12 +175,12 @@ TEST_F(ProgramsPageProcessTest, EveryTapOnAPageTileOpensItsPageAlsoAfterComingBa
     for (const auto &tile : cases) {
         for (int visit = 0; visit < 2; ++visit) {
             const std::size_t from = shell.LogSize();
-            ASSERT_EQ(Tap(StripX(tile.position), kStripTop + 40), 0);
+            ASSERT_EQ(shell.Tap(StripX(tile.position), kStripTop + 40), 0);
             ASSERT_TRUE(shell.Logs(std::string("Navigate in complete: Trelin://") + tile.page, from))
                 << tile.page << " visit " << visit;
             EXPECT_EQ(shell.Log().find("contact: no contact", from), std::string::npos);
             const std::size_t back = shell.LogSize();
-            ASSERT_EQ(Tap(kBackX, kSoftkeyY), 0);
+            ASSERT_EQ(shell.Softkey(kBackX), 0);
             ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://programs.page", back)) << tile.page;
             ASSERT_TRUE(shell.Logs(" shell pages", back));
         }
@@ -226,13 +196,13 @@ TEST_F(ProgramsPageProcessTest, TheStripOfPagesMovesUnderItsOwnDragToItsLastRow)
     // Dragged up past its end, the strip stands at its last row: the
     // conversation, message and compose pages.
     for (int drag = 0; drag < 4; ++drag) {
-        ASSERT_EQ(shell.RunScreen({"drag", std::to_string(StripX(1)), std::to_string(kStripTop + 90 + kTop),
-                                   std::to_string(StripX(1)), std::to_string(kStripTop - 20 + kTop), "10", "16"}),
+        ASSERT_EQ(shell.RunScreen({"drag", std::to_string(StripX(1)), std::to_string(kStripTop + 90 + kPageTop),
+                                   std::to_string(StripX(1)), std::to_string(kStripTop - 20 + kPageTop), "10", "16"}),
                   0);
     }
-    ASSERT_TRUE(Still(kStripLeft, kStripTop, 448, 96));
+    ASSERT_FALSE(shell.Settled({kStripLeft, kStripTop, 448, 96}, std::chrono::seconds(10)).empty());
     std::size_t from = shell.LogSize();
-    ASSERT_EQ(Tap(StripX(2), kStripTop + 40), 0);
+    ASSERT_EQ(shell.Tap(StripX(2), kStripTop + 40), 0);
     ASSERT_TRUE(shell.Logs("programs: switching to New message", from));
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://compose.page", from));
 }
@@ -251,11 +221,11 @@ TEST_F(ProgramsPageProcessTest, TheTabOfTheListShownIsLit)
                  {kStartMenuX, "programs: folders with", kTabDim, kTabLit}};
     for (const auto &tab : cases) {
         const std::size_t from = shell.LogSize();
-        ASSERT_EQ(Tap(tab.tapX, kTabY + 14), 0);
+        ASSERT_EQ(shell.Tap(tab.tapX, kTabY + 14), 0);
         ASSERT_TRUE(shell.Logs(tab.shown, from));
         // A corner of each tab, clear of its label.
-        EXPECT_TRUE(shell.WaitForPixel(kListTabX + 6, kTabY + 4 + kTop, tab.list)) << tab.shown;
-        EXPECT_TRUE(shell.WaitForPixel(kStartMenuX - 100, kTabY + 4 + kTop, tab.menu)) << tab.shown;
+        EXPECT_TRUE(shell.WaitForPixel(kListTabX + 6, kTabY + 4 + kPageTop, tab.list)) << tab.shown;
+        EXPECT_TRUE(shell.WaitForPixel(kStartMenuX - 100, kTabY + 4 + kPageTop, tab.menu)) << tab.shown;
     }
 }
 
@@ -267,17 +237,18 @@ TEST_F(ProgramsPageProcessTest, ATileThatKeepsItsPlaceIsMarked)
     ASSERT_TRUE(shell.Logs("programs: tile Ghost (icon)", 0));
     // A corner of a slot's tile back, clear of icon and name.
     const auto corner = [](const shelltest::Picture &picture, int position) {
-        return picture.Dominant(kGridLeft + kTile * (position % 4) + 80, kGridTop + kTile * (position / 4) + 4 + kTop,
-                                16, 8);
+        return picture.Dominant(kGridLeft + kTile * (position % 4) + 80,
+                                kGridTop + kTile * (position / 4) + 4 + kPageTop, 16, 8);
     };
     // Calculator (read only in the bundled launcher list) is greyed; the others are white.
     const Rgb fixed{214, 220, 224};
-    ASSERT_TRUE(shell.WaitForPixel(kGridLeft + 88, kGridTop + 8 + kTop, fixed));
+    ASSERT_TRUE(shell.WaitForPixel(kGridLeft + 88, kGridTop + 8 + kPageTop, fixed));
     const shelltest::Picture picture = shell.Shot();
     for (int position = 1; position < 5; ++position)
         EXPECT_TRUE(Near(corner(picture, position), kTileWhite, 10)) << position;
     // And says why.
-    EXPECT_TRUE(Shows(kGridLeft + 4, kGridTop + 2, 40, 16, Rgb{88, 96, 116}));
+    EXPECT_TRUE(
+        shell.ShowsColour({kGridLeft + 4, kGridTop + 2, 40, 16}, Rgb{88, 96, 116}, 24, std::chrono::seconds(10)));
 }
 
 TEST_F(ProgramsPageProcessTest, AHeldTileFollowsTheFingerSidewaysAndGoesBackWhenLetGo)
@@ -288,16 +259,17 @@ TEST_F(ProgramsPageProcessTest, AHeldTileFollowsTheFingerSidewaysAndGoesBackWhen
     ASSERT_TRUE(shell.Logs("programs: tile Ghost (icon)", 0));
     const Rgb ground{232, 240, 238};
     const auto corner = [](const shelltest::Picture &picture, int position) {
-        return picture.Dominant(kGridLeft + kTile * (position % 4) + 80, kGridTop + kTile * (position / 4) + 4 + kTop,
-                                16, 8);
+        return picture.Dominant(kGridLeft + kTile * (position % 4) + 80,
+                                kGridTop + kTile * (position / 4) + 4 + kPageTop, 16, 8);
     };
     // Ghost (first of the second row) picked up and held over the empty third slot.
-    ASSERT_EQ(shell.RunScreen({"jump", std::to_string(TileX(4)), std::to_string(TileY(4) + kTop)}), 0);
+    ASSERT_EQ(shell.RunScreen({"jump", std::to_string(TileX(4)), std::to_string(TileY(4) + kPageTop)}), 0);
     ASSERT_EQ(shell.RunScreen({"press"}), 0);
     for (int step = 1; step <= 4; ++step)
-        ASSERT_EQ(shell.RunScreen({"jump", std::to_string(TileX(4) + step * kTile / 2), std::to_string(TileY(4) + kTop)}),
-                  0);
-    const bool followed = shell.WaitForPixel(kGridLeft + 2 * kTile + 88, kGridTop + kTile + 8 + kTop, kTileWhite);
+        ASSERT_EQ(
+            shell.RunScreen({"jump", std::to_string(TileX(4) + step * kTile / 2), std::to_string(TileY(4) + kPageTop)}),
+            0);
+    const bool followed = shell.WaitForPixel(kGridLeft + 2 * kTile + 88, kGridTop + kTile + 8 + kPageTop, kTileWhite);
     const shelltest::Picture held = shell.Shot();
     const std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.RunScreen({"release"}), 0);
@@ -306,7 +278,7 @@ TEST_F(ProgramsPageProcessTest, AHeldTileFollowsTheFingerSidewaysAndGoesBackWhen
     EXPECT_TRUE(Near(corner(held, 1), kTileWhite, 10)) << "the others stay";
 
     // Let go over no tile: Ghost is back in its slot, the order unchanged.
-    ASSERT_TRUE(shell.WaitForPixel(kGridLeft + 88, kGridTop + kTile + 8 + kTop, kTileWhite));
+    ASSERT_TRUE(shell.WaitForPixel(kGridLeft + 88, kGridTop + kTile + 8 + kPageTop, kTileWhite));
     EXPECT_TRUE(Near(corner(shell.Shot(), 6), ground, 10));
     EXPECT_EQ(shell.Log().find("programs: moved", from), std::string::npos);
 }

@@ -18,7 +18,6 @@ using shelltest::CheckedShell;
 
 namespace {
 
-constexpr int kTop = 52;
 constexpr Rgb kRed{255, 0, 0};
 constexpr Rgb kGreen{0, 255, 0};
 
@@ -69,9 +68,8 @@ protected:
     int Screen(const std::vector<std::string> &arguments) { return shell.RunScreen(arguments); }
 
     // Light pixels of a softkey label in the strip half (0 left, 1 right).
-    bool LabelShown(int side)
+    static bool LabelShown(const shelltest::Picture &picture, int side)
     {
-        const shelltest::Picture picture = shell.Shot();
         for (int y = 640 - 52 + 8; y < 640 - 8; ++y)
             for (int x = side * 240 + 10; x < side * 240 + 230; ++x) {
                 const Rgb p = picture.At(x, y);
@@ -82,11 +80,7 @@ protected:
     }
     bool WaitForLabel(int side, bool shown)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (LabelShown(side) != shown)
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-        return true;
+        return shell.WaitForShot([&](const shelltest::Picture &picture) { return LabelShown(picture, side) == shown; });
     }
 
     CheckedShell shell;
@@ -119,7 +113,7 @@ TEST_F(ShellInputTest, ATapAfterOneJumpLandsWhereItIsMade)
             EXPECT_EQ(Traced("left softkey|right softkey", from).size(), 1u);
             continue;
         }
-        const std::string at = std::to_string(tap.x) + "," + std::to_string(tap.y - kTop);
+        const std::string at = std::to_string(tap.x) + "," + std::to_string(tap.y - shelltest::kPageTop);
         EXPECT_TRUE(shell.Logs("seen up " + at, from));
         EXPECT_EQ(Traced("down", from), std::vector<std::string>{"down " + at});
         EXPECT_EQ(Traced("page pressed at", from).size(), 1u);
@@ -218,7 +212,7 @@ trace("second page loaded")
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://Second.page", from));
     ASSERT_TRUE(shell.WaitForPixel(shelltest::kPageX, shelltest::kPageY, kGreen)) << shell.Log();
     EXPECT_TRUE(WaitForLabel(1, false)) << "the home page's right label went with it";
-    EXPECT_TRUE(LabelShown(0)) << "the second page's own label";
+    EXPECT_TRUE(LabelShown(shell.Shot(), 0)) << "the second page's own label";
     ASSERT_EQ(Screen({"click", "420", "614"}), 0);
     ASSERT_EQ(Screen({"click", "60", "614"}), 0);
     ASSERT_TRUE(shell.Logs("seen second softkey", from));

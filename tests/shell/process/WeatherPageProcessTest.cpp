@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -16,8 +17,9 @@ namespace {
 using shelltest::Near;
 using shelltest::Rgb;
 using shelltest::CheckedShell;
+using shelltest::CountNear;
+using shelltest::kPageTop;
 
-constexpr int kTop = 52;
 // Page pixels of the page's parts (tools/make-content draws them).
 constexpr int kWeatherEntryX = 390 + 38, kWeatherEntryY = 60 + 20;
 constexpr int kListTop = 172, kRowHeight = 44;
@@ -32,85 +34,83 @@ int LetterY(char letter) { return 106 + 32 * ((letter - 'A') / 13) + 14; }
 
 class WeatherPageProcessTest : public ::testing::Test {
 protected:
-    int Tap(int x, int y) { return shell.RunScreen({"click", std::to_string(x), std::to_string(y + kTop)}); }
-    int Key(const char *name) { return shell.RunScreen({"key", name}); }
-
-    // Whether some pixel of the page rectangle has the colour: texts are thin.
-    bool Shows(int x, int y, int width, int height, Rgb colour)
+    // Switzerland found by its letter, then Zürich by typing its first letters.
+    void FindZurich()
     {
-        const shelltest::Picture picture = shell.Shot();
-        for (int j = y; j < y + height; ++j)
-            for (int i = x; i < x + width; ++i)
-                if (Near(picture.At(i, j + kTop), colour, 24))
-                    return true;
-        return false;
+        // From the countries' list: S jumps to Spain; Switzerland is two rows below it.
+        std::size_t from = shell.LogSize();
+        ASSERT_EQ(shell.Tap(LetterX('S'), LetterY('S')), 0);
+        ASSERT_TRUE(shell.Logs("weather: letter S", from));
+        ASSERT_TRUE(shell.Logs("weather: jumped to 10", from));
+        ASSERT_TRUE(shell.Logs("weather: row 12 Switzerland", from));
+        from = shell.LogSize();
+        ASSERT_EQ(shell.Tap(240, kListTop + 2 * kRowHeight + 20), 0);
+        ASSERT_TRUE(shell.Logs("weather: country Switzerland", from));
+        ASSERT_TRUE(shell.Logs("weather: list cities 18 first Basel", from));
+
+        from = shell.LogSize();
+        for (const char *key : {"z", "u", "r"})
+            ASSERT_EQ(shell.Key(key), 0);
+        ASSERT_TRUE(shell.Logs("weather: query Zur", from));
+        ASSERT_TRUE(shell.Logs("weather: list cities 2 first Zürich", from));
+        ASSERT_TRUE(shell.Logs("weather: row 0 Zürich", from));
+    }
+
+    // A device whose weather page asks a forecast server of the test's own.
+    void ServeForecasts()
+    {
+        ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+        shell.PrepareDevice();
+        server.emplace(TRELIN_FORECAST_SERVER, shell.DevicePath("Windows/qxv/forecast-server/climate.txt"));
+        ASSERT_GT(server->Port(), 0);
+        ASSERT_EQ(shell.RunDevice({"weather", "server", server->UrlTemplate()}), 0) << shell.InstanceLog();
     }
 
     CheckedShell shell;
+    // Ends before the shell that asks it.
+    std::optional<testsupport::ForecastServerProcess> server;
 };
 
 TEST_F(WeatherPageProcessTest, AForecastIsFoundByTypingAndStaysWhenTheServerIsGone)
 {
-    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
-    shell.PrepareDevice();
-    testsupport::ForecastServerProcess server(TRELIN_FORECAST_SERVER,
-                                              shell.DevicePath("Windows/qxv/forecast-server/climate.txt"));
-    ASSERT_GT(server.Port(), 0);
-    ASSERT_EQ(shell.RunDevice({"weather", "server", server.UrlTemplate()}), 0) << shell.InstanceLog();
+    ServeForecasts();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(shell.StartAtHome());
 
     std::size_t from = shell.LogSize();
-    ASSERT_EQ(Tap(kWeatherEntryX, kWeatherEntryY), 0);
+    ASSERT_EQ(shell.Tap(kWeatherEntryX, kWeatherEntryY), 0);
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://weather.page", from));
     ASSERT_TRUE(shell.Logs("weather: list countries 16 first Austria", from));
     // Nothing chosen yet: no forecast drawn.
-    EXPECT_FALSE(Shows(20, 456, 440, 24, kHighRed));
+    EXPECT_EQ(CountNear(shell.Shot(), {20, 456, 440, 24}, kHighRed, 24), 0);
 
-    // S jumps to Spain; Switzerland is two rows below it.
-    from = shell.LogSize();
-    ASSERT_EQ(Tap(LetterX('S'), LetterY('S')), 0);
-    ASSERT_TRUE(shell.Logs("weather: letter S", from));
-    ASSERT_TRUE(shell.Logs("weather: jumped to 10", from));
-    ASSERT_TRUE(shell.Logs("weather: row 12 Switzerland", from));
-    from = shell.LogSize();
-    ASSERT_EQ(Tap(240, kListTop + 2 * kRowHeight + 20), 0);
-    ASSERT_TRUE(shell.Logs("weather: country Switzerland", from));
-    ASSERT_TRUE(shell.Logs("weather: list cities 18 first Basel", from));
+    FindZurich();
+    ASSERT_FALSE(HasFatalFailure());
 
     from = shell.LogSize();
-    for (const char *key : {"z", "u", "r"})
-        ASSERT_EQ(Key(key), 0);
-    ASSERT_TRUE(shell.Logs("weather: query Zur", from));
-    ASSERT_TRUE(shell.Logs("weather: list cities 2 first Zürich", from));
-    ASSERT_TRUE(shell.Logs("weather: row 0 Zürich", from));
-
-    from = shell.LogSize();
-    ASSERT_EQ(Tap(240, kListTop + 20), 0);
+    ASSERT_EQ(shell.Tap(240, kListTop + 20), 0);
     ASSERT_TRUE(shell.Logs("weather: chose Zürich CH0001", from));
     ASSERT_TRUE(shell.Logs("weather: shows Zürich now ", from));
     ASSERT_TRUE(shell.Logs(", 5 days", from));
     // The five days' highs are drawn in red.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Shows(20, 456, 88, 24, kHighRed) && std::chrono::steady_clock::now() < deadline) {
-    }
-    EXPECT_TRUE(Shows(20, 456, 88, 24, kHighRed));
-    EXPECT_TRUE(Shows(372, 456, 84, 24, kHighRed));
+    EXPECT_TRUE(shell.ShowsColour({20, 456, 88, 24}, kHighRed, 24, std::chrono::seconds(10)));
+    EXPECT_GT(CountNear(shell.Shot(), {372, 456, 84, 24}, kHighRed, 24), 0);
     // Each day in its white box.
     const shelltest::Picture days = shell.Shot();
     for (int day = 0; day < 5; ++day)
-        EXPECT_TRUE(Near(days.At(kDayBoxX + kDayBoxStep * day + 4, kDayBoxY + 4 + kTop), kWhite)) << day;
+        EXPECT_TRUE(Near(days.At(kDayBoxX + kDayBoxStep * day + 4, kDayBoxY + 4 + kPageTop), kWhite)) << day;
 
     // Without the server, choosing Zürich again fails after the retries; the
     // forecast fetched before stays on the page, and the failure is said in red.
-    server.Stop();
+    server->Stop();
     from = shell.LogSize();
-    ASSERT_EQ(Tap(240, kListTop + 20), 0);
+    ASSERT_EQ(shell.Tap(240, kListTop + 20), 0);
     ASSERT_TRUE(shell.Logs("weather: chose Zürich CH0001", from));
     ASSERT_TRUE(shell.Logs("weather: shows Zürich now ", from)); // the kept one, at once
     ASSERT_TRUE(shell.Logs("weather: failed Zürich, kept forecast shown", from, std::chrono::seconds(90)));
     EXPECT_EQ(shell.CountInLog("weather: shows Zürich now "), 2u);
-    EXPECT_TRUE(Shows(20, 456, 88, 24, kHighRed));
-    EXPECT_TRUE(Shows(20, 406, 440, 22, kHighRed));
+    EXPECT_GT(CountNear(shell.Shot(), {20, 456, 88, 24}, kHighRed, 24), 0);
+    EXPECT_GT(CountNear(shell.Shot(), {20, 406, 440, 22}, kHighRed, 24), 0);
 }
 
 TEST_F(WeatherPageProcessTest, NoEmptyDayBoxesBeforeACityIsChosen)
@@ -120,10 +120,10 @@ TEST_F(WeatherPageProcessTest, NoEmptyDayBoxesBeforeACityIsChosen)
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://weather.page", 0));
     ASSERT_TRUE(shell.Logs("weather: row 0 Austria", 0));
     // The page drawn with its first row; where the days go shows the page's ground.
-    ASSERT_TRUE(shell.WaitForPixel(240, kListTop + 2 + kTop, kWhite)) << "no rows drawn";
+    ASSERT_TRUE(shell.WaitForPixel(240, kListTop + 2 + kPageTop, kWhite)) << "no rows drawn";
     const shelltest::Picture page = shell.Shot();
     for (int day = 0; day < 5; ++day)
-        EXPECT_FALSE(Near(page.At(kDayBoxX + kDayBoxStep * day + 4, kDayBoxY + 4 + kTop), kWhite)) << day;
+        EXPECT_FALSE(Near(page.At(kDayBoxX + kDayBoxStep * day + 4, kDayBoxY + 4 + kPageTop), kWhite)) << day;
 }
 
 // tools/run serves forecasts while the shell runs and points the device's
@@ -169,24 +169,12 @@ TEST_F(WeatherPageProcessTest, TheRunScriptStartsTheForecastServerAndLinksTheCom
 // address, the server is not reached.
 TEST_F(WeatherPageProcessTest, AFailedFetchSaysWhy)
 {
-    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
-    shell.PrepareDevice();
-    testsupport::ForecastServerProcess server(TRELIN_FORECAST_SERVER,
-                                              shell.DevicePath("Windows/qxv/forecast-server/climate.txt"));
-    ASSERT_GT(server.Port(), 0);
-    ASSERT_EQ(shell.RunDevice({"weather", "server", server.UrlTemplate()}), 0) << shell.InstanceLog();
+    ServeForecasts();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(shell.Start({"--switchtopage", "Trelin://weather.page"}));
     ASSERT_TRUE(shell.Logs("weather: row 0 Austria", 0));
-    std::size_t from = shell.LogSize();
-    ASSERT_EQ(Tap(LetterX('S'), LetterY('S')), 0);
-    ASSERT_TRUE(shell.Logs("weather: row 12 Switzerland", from));
-    from = shell.LogSize();
-    ASSERT_EQ(Tap(240, kListTop + 2 * kRowHeight + 20), 0);
-    ASSERT_TRUE(shell.Logs("weather: list cities 18 first Basel", from));
-    from = shell.LogSize();
-    for (const char *key : {"z", "u", "r"})
-        ASSERT_EQ(Key(key), 0);
-    ASSERT_TRUE(shell.Logs("weather: row 0 Zürich", from));
+    FindZurich();
+    ASSERT_FALSE(HasFatalFailure());
 
     struct Case {
         const char *name;
@@ -202,16 +190,13 @@ TEST_F(WeatherPageProcessTest, AFailedFetchSaysWhy)
         SCOPED_TRACE(c.name);
         ASSERT_EQ(shell.RunDevice({"data", c.data}), 0) << shell.InstanceLog();
         if (c.serverGone)
-            server.Stop();
-        from = shell.LogSize();
-        ASSERT_EQ(Tap(240, kListTop + 20), 0);
+            server->Stop();
+        const std::size_t from = shell.LogSize();
+        ASSERT_EQ(shell.Tap(240, kListTop + 20), 0);
         ASSERT_TRUE(shell.Logs("weather: chose Zürich CH0001", from));
         ASSERT_TRUE(shell.Logs(c.reason, from));
         // Said on the status line, in the failure colour.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!Shows(20, 406, 440, 22, kHighRed) && std::chrono::steady_clock::now() < deadline) {
-        }
-        EXPECT_TRUE(Shows(20, 406, 440, 22, kHighRed));
+        EXPECT_TRUE(shell.ShowsColour({20, 406, 440, 22}, kHighRed, 24, std::chrono::seconds(10)));
     }
 }
 

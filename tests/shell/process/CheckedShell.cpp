@@ -1,0 +1,137 @@
+#include "tests/shell/process/CheckedShell.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace shelltest {
+
+namespace {
+
+// Where the softkey strip's labels are clicked, desktop pixels.
+constexpr int kSoftkeyY = 614;
+
+} // namespace
+
+::testing::AssertionResult CheckedShell::Logs(const std::string &text, std::size_t from, std::chrono::seconds timeout)
+{
+    if (WaitForLog(text, timeout, from))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << Log().substr(from);
+}
+
+::testing::AssertionResult CheckedShell::Shown(const std::string &url, std::size_t from)
+{
+    return Logs("Navigate in complete: " + url, from);
+}
+
+::testing::AssertionResult CheckedShell::StartAtHome(const std::vector<std::string> &arguments,
+                                                     std::chrono::seconds timeout)
+{
+    if (!Start(arguments))
+        return ::testing::AssertionFailure() << "the shell could not be started";
+    if (auto ran = Logs("home: page script ran", 0, timeout); !ran)
+        return ran;
+    return Logs("Navigate in complete: Trelin://home.page", 0, timeout);
+}
+
+::testing::AssertionResult CheckedShell::InstallBuiltPrograms()
+{
+    if (const int status = RunDevice({"install", TRELIN_BUILD_FOLDER}); status != 0)
+        return ::testing::AssertionFailure() << "trelin-device install ended with " << status << ":\n" << InstanceLog();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult CheckedShell::AddFavourites(int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (const int status =
+                RunDevice({"contact", "add", "FirstName=Fav", "LastName=Number" + std::to_string(i), "QxvFavorite=1"});
+            status != 0)
+            return ::testing::AssertionFailure() << "trelin-device contact add ended with " << status << ":\n"
+                                                 << InstanceLog();
+    return ::testing::AssertionSuccess();
+}
+
+int CheckedShell::Tap(int x, int y)
+{
+    return RunScreen({"click", std::to_string(x), std::to_string(y + kPageTop)});
+}
+
+int CheckedShell::Softkey(int x)
+{
+    return RunScreen({"click", std::to_string(x), std::to_string(kSoftkeyY)});
+}
+
+int CheckedShell::Key(const std::string &name)
+{
+    return RunScreen({"key", name});
+}
+
+::testing::AssertionResult CheckedShell::TapTo(int x, int y, const std::string &url)
+{
+    const std::size_t from = LogSize();
+    if (const int status = Tap(x, y); status != 0)
+        return ::testing::AssertionFailure()
+               << "trelin-screen click at " << x << "," << y << " ended with " << status << ":\n"
+               << InstanceLog();
+    return Shown(url, from);
+}
+
+std::vector<int> CheckedShell::Settled(const Area &area, std::chrono::seconds timeout)
+{
+    std::vector<int> last, settled;
+    WaitForShot(
+        [&](const Picture &picture) {
+            std::vector<int> now = Pixels(picture, area);
+            if (now == last) {
+                settled = std::move(now);
+                return true;
+            }
+            last = std::move(now);
+            return false;
+        },
+        timeout);
+    // Every caller compares with what it gets: a picture that never rests is no
+    // state to compare with.
+    if (settled.empty())
+        ADD_FAILURE() << "the area at " << area.x << "," << area.y << " (" << area.width << " x " << area.height
+                      << ") still changes after " << timeout.count() << " s";
+    return settled;
+}
+
+bool CheckedShell::Shows(const Area &area, const std::vector<int> &target)
+{
+    return WaitForShot([&](const Picture &picture) { return Pixels(picture, area) == target; });
+}
+
+bool CheckedShell::LooksLike(const Area &area, const std::vector<int> &target)
+{
+    const auto near = [](int a, int b) {
+        for (int shift = 0; shift <= 16; shift += 8)
+            if (std::abs((a >> shift & 0xff) - (b >> shift & 0xff)) > 48)
+                return false;
+        return true;
+    };
+    return WaitForShot([&](const Picture &picture) {
+        const std::vector<int> now = Pixels(picture, area);
+        return std::equal(now.begin(), now.end(), target.begin(), target.end(), near);
+    });
+}
+
+bool CheckedShell::Changes(const Area &area, const std::vector<int> &before, std::chrono::seconds timeout)
+{
+    return WaitForShot([&](const Picture &picture) { return Pixels(picture, area) != before; }, timeout);
+}
+
+std::vector<int> CheckedShell::Moved(const Area &area, const std::vector<int> &before)
+{
+    return Changes(area, before) ? Settled(area) : std::vector<int>();
+}
+
+bool CheckedShell::ShowsColour(const Area &area, const Rgb &colour, int tolerance, std::chrono::seconds timeout)
+{
+    return WaitForShot([&](const Picture &picture) { return CountNear(picture, area, colour, tolerance) > 0; },
+                       timeout);
+}
+
+} // namespace shelltest

@@ -1,0 +1,23 @@
+#pragma once
+// The page tests' view of a desktop picture: rectangles in page pixels (the page
+// starts under the 52-pixel strip at the top), their pixels to compare one picture
+// with another, and how many of them have a colour.
+#include "tests/shell/process/ShellProcess.h"
+
+#include <vector>
+
+namespace shelltest {
+
+// Where the page area starts on the desktop.
+constexpr int kPageTop = 52;
+
+struct Area {
+    int x, y, width, height; // page pixels
+};
+
+// The area's pixels row by row, each as 0xRRGGBB.
+std::vector<int> Pixels(const Picture &picture, const Area &area);
+// How many of the area's pixels are within the tolerance of the colour.
+int CountNear(const Picture &picture, const Area &area, const Rgb &colour, int tolerance);
+
+} // namespace shelltest
