@@ -8,6 +8,7 @@
 #include "tests/support/FifoRelease.h"
 #include "tests/support/PeerProcess.h"
 #include "tests/support/TempDeviceRoot.h"
+#include "tests/support/ThreadState.h"
 
 #include <gtest/gtest.h>
 
@@ -69,14 +70,6 @@ int HoldRole()
 }
 
 const bool g_hold = testsupport::PeerRole("hold", HoldRole);
-
-std::size_t ThreadsOfThisProcess()
-{
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto &entry : fs::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
-}
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -140,7 +133,7 @@ TEST_F(ProgramTest, ManyChildrenShareOneReaperAndNoneStaysAZombie)
     // below is taken with it in place.
     const process::StartResult first = process::StartProgram(u"tmail.exe", u"0");
     ASSERT_TRUE(first) << first.message;
-    const std::size_t threadsBefore = ThreadsOfThisProcess();
+    const std::size_t threadsBefore = testsupport::ThreadCount();
 
     constexpr int kChildren = 24;
     std::vector<int> pids;
@@ -150,7 +143,7 @@ TEST_F(ProgramTest, ManyChildrenShareOneReaperAndNoneStaysAZombie)
         pids.push_back(started.pid);
     }
     // Every child is still running (none is released yet): a thread per child would show.
-    EXPECT_LE(ThreadsOfThisProcess(), threadsBefore) << "threads grew with the children started";
+    EXPECT_LE(testsupport::ThreadCount(), threadsBefore) << "threads grew with the children started";
 
     std::ofstream(release) << "go";
     int code = -1;
@@ -164,7 +157,7 @@ TEST_F(ProgramTest, ManyChildrenShareOneReaperAndNoneStaysAZombie)
         EXPECT_EQ(waitpid(pids[i], &status, WNOHANG), -1) << "child " << i << " is still a zombie";
         EXPECT_EQ(errno, ECHILD);
     }
-    EXPECT_LE(ThreadsOfThisProcess(), threadsBefore);
+    EXPECT_LE(testsupport::ThreadCount(), threadsBefore);
     unsetenv("TRELIN_TEST_RELEASE");
 }
 
