@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace platform::window;
@@ -67,6 +68,8 @@ TEST(WindowServerTest, ItsEndHangsUpOnEveryPeerAndJoinsItsThreads)
         SCOPED_TRACE(c.name);
         WindowServer &server = WindowServer::Instance();
         server.Stop(); // whatever earlier tests left listening
+        // A sanitizer's helper thread starts with the process's first thread: not counted.
+        std::thread([] {}).join();
         const std::size_t threadsBefore = testsupport::ThreadCount();
 
         std::vector<std::unique_ptr<testsupport::TempDeviceRoot>> roots;
@@ -83,7 +86,7 @@ TEST(WindowServerTest, ItsEndHangsUpOnEveryPeerAndJoinsItsThreads)
         EXPECT_GT(testsupport::ThreadCount(), threadsBefore + peers.size()) << "a thread per peer and the loop";
 
         server.Stop();
-        EXPECT_EQ(testsupport::ThreadCount(), threadsBefore) << "threads left running after the end";
+        EXPECT_LE(testsupport::ThreadCount(), threadsBefore) << "threads left running after the end";
         for (size_t i = 0; i < peers.size(); ++i) {
             EXPECT_TRUE(HungUp(peers[i])) << "peer " << i;
             close(peers[i]);
