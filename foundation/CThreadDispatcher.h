@@ -67,9 +67,9 @@ public:
     static CThreadDispatcher *Current();
 
 protected:
-    // Taken by CWorkerThread to wait for work or a stop without missing either.
+    // Taken by CWorkerThread to wait for work or its stop token without missing either.
     std::mutex m_queueMutex;
-    std::condition_variable m_condition;
+    std::condition_variable_any m_condition;
     bool HasEntriesLocked() const;
 
 private:

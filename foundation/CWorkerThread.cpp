@@ -5,11 +5,7 @@ CWorkerThread::~CWorkerThread()
     std::lock_guard guard(m_startStopMutex);
     if (!m_thread.joinable())
         return;
-    {
-        std::lock_guard lock(m_queueMutex);
-        m_running = false;
-    }
-    m_condition.notify_all();
+    m_thread.request_stop();
     m_thread.join();
 }
 
@@ -18,22 +14,18 @@ void CWorkerThread::Start()
     std::lock_guard guard(m_startStopMutex);
     if (m_thread.joinable())
         return;
-    {
-        std::lock_guard lock(m_queueMutex);
-        m_running = true;
-    }
-    m_thread = std::thread([this] { Run(); });
+    m_thread = std::jthread([this](std::stop_token stop) { Run(stop); });
 }
 
-void CWorkerThread::Run()
+void CWorkerThread::Run(std::stop_token stop)
 {
     for (;;) {
         {
             std::unique_lock lock(m_queueMutex);
-            // Checked under the mutex that posters and the stop take, so neither
-            // a post nor a stop can slip in between the check and the wait.
-            m_condition.wait(lock, [this] { return !m_running || HasEntriesLocked(); });
-            if (!m_running && !HasEntriesLocked())
+            // The wait takes the queue mutex that posters take and follows the stop
+            // token, so neither a post nor the stop can slip in before it sleeps.
+            m_condition.wait(lock, stop, [this] { return HasEntriesLocked(); });
+            if (stop.stop_requested() && !HasEntriesLocked())
                 return;
         }
         ProcessAll();

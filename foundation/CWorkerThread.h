@@ -3,6 +3,7 @@
 #include "foundation/CThreadDispatcher.h"
 
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 class CWorkerThread : public CThreadDispatcher {
@@ -16,10 +17,8 @@ public:
     void Start();
 
 private:
-    void Run();
+    void Run(std::stop_token stop);
 
-    // Guarded by the queue mutex, so the worker's wait cannot miss a stop.
-    bool m_running = true;
     std::mutex m_startStopMutex;
-    std::thread m_thread;
+    std::jthread m_thread;
 };

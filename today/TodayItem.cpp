@@ -128,16 +128,19 @@ window::HWND TodayItem::Initialize(today::TodayListItem *item, window::HWND pare
 bool TodayItem::StartLauncherThread(bool manual)
 {
     StopLauncherThread();
-    auto running = std::make_shared<std::atomic<bool>>(true);
     try {
-        m_launcher = std::thread([this, manual, running] {
+        m_launcher = std::jthread([this, manual](std::stop_token stop) {
+            // Registered only while the launcher runs: a stop meant for a thread that
+            // ended on its own leaves the event alone.
+            const std::stop_callback setStopEvent(stop, [this] {
+                if (m_shared.stop)
+                    m_shared.stop->Set();
+            });
             Launcher(m_shared, manual).Run();
-            *running = false;
         });
     } catch (const std::system_error &) {
         return false;
     }
-    m_launcherRunning = running;
     return true;
 }
 
@@ -145,10 +148,9 @@ void TodayItem::StopLauncherThread()
 {
     if (!m_launcher.joinable())
         return;
-    if (m_launcherRunning && *m_launcherRunning && m_shared.stop)
-        m_shared.stop->Set();
+    m_launcher.request_stop();
     m_launcher.join();
-    // A stop meant for a thread that ended on its own must not end the next one.
+    // The event may have been set just as the thread ended: it must not end the next one.
     if (m_shared.stop)
         m_shared.stop->Reset();
 }

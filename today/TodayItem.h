@@ -10,6 +10,7 @@
 #include "today/ItemShared.h"
 
 #include <memory>
+#include <stop_token>
 #include <thread>
 
 namespace Trelin::Today {
@@ -51,8 +52,8 @@ private:
     int m_itemHeight = 0;
     int m_lineHeight = 0;
     std::unique_ptr<platform::gdi::Dib> m_logo;
-    std::thread m_launcher;
-    std::shared_ptr<std::atomic<bool>> m_launcherRunning;
+    // Its stop request sets the stop event that every wait of the launcher includes.
+    std::jthread m_launcher;
 };
 
 } // namespace Trelin::Today

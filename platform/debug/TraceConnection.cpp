@@ -72,25 +72,23 @@ TraceConnection::TraceConnection(const std::string &host, uint16_t port, size_t 
         m_closed.store(true, std::memory_order_release);
         return;
     }
-    m_thread = std::thread(&TraceConnection::Run, this, host, port);
+    m_thread = std::jthread([this, host, port](std::stop_token stop) { Run(std::move(stop), host, port); });
+    m_stop = m_thread.get_stop_token();
 }
 
 TraceConnection::~TraceConnection()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_changed.notify_all();
-    if (m_thread.joinable())
+    if (m_thread.joinable()) {
+        m_thread.request_stop();
         m_thread.join();
+    }
 }
 
 bool TraceConnection::Send(const void *data, size_t size)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (m_state == State::Closed || m_stopping || size > m_limit - m_pending) {
+        if (m_state == State::Closed || m_stop.stop_requested() || size > m_limit - m_pending) {
             ++m_dropped;
             return false;
         }
@@ -141,7 +139,7 @@ void TraceConnection::Close(std::unique_lock<std::mutex> &lock)
     lock.lock();
 }
 
-void TraceConnection::Run(std::string host, uint16_t port)
+void TraceConnection::Run(std::stop_token stop, std::string host, uint16_t port)
 {
     sockaddr_storage address;
     socklen_t length = 0;
@@ -174,7 +172,7 @@ void TraceConnection::Run(std::string host, uint16_t port)
     lock.lock();
 
     for (;;) {
-        m_changed.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        m_changed.wait(lock, stop, [this] { return !m_queue.empty(); });
         if (m_queue.empty())
             break;  // stopping with nothing left to send
         std::string bytes = std::move(m_queue.front());

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -45,20 +46,20 @@ public:
     static bool IsLoopback(const std::string &host);
 
 private:
-    void Run(std::string host, uint16_t port);
+    void Run(std::stop_token stop, std::string host, uint16_t port);
     void Close(std::unique_lock<std::mutex> &lock);
 
     mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
+    mutable std::condition_variable_any m_changed;
     std::deque<std::string> m_queue;
     size_t m_pending = 0;
     size_t m_dropped = 0;
     const size_t m_limit;
     State m_state = State::Connecting;
-    bool m_stopping = false;
     std::atomic<bool> m_closed{false};
     int m_socket = -1;
-    std::thread m_thread;
+    std::stop_token m_stop; // the thread's: sends are refused once it is requested
+    std::jthread m_thread;
 };
 
 } // namespace platform::debug

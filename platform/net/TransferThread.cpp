@@ -271,16 +271,12 @@ TransferThread::TransferThread()
     static const CURLcode initialised = Curl().global_init(CURL_GLOBAL_DEFAULT);
     (void)initialised;
     m_engine = std::make_unique<Engine>();
-    m_thread = std::thread([this] { Run(); });
+    m_thread = std::jthread([this](std::stop_token stop) { Run(std::move(stop)); });
 }
 
 TransferThread::~TransferThread()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_quit = true;
-    }
-    Curl().multi_wakeup(m_engine->multi);
+    m_thread.request_stop();
     m_thread.join();
     m_engine.reset();
 }
@@ -314,16 +310,16 @@ void TransferThread::SetTrustedAuthorities(std::string pemFile)
     m_authorities = std::move(pemFile);
 }
 
-void TransferThread::Run()
+void TransferThread::Run(std::stop_token stop)
 {
     Engine &engine = *m_engine;
-    for (;;) {
+    // The stop wakes the poll below, as a start or a drop does.
+    const std::stop_callback wakeOnStop(stop, [&engine] { Curl().multi_wakeup(engine.multi); });
+    while (!stop.stop_requested()) {
         std::vector<std::shared_ptr<Transfer>> starting, dropping;
         std::string authorities;
         {
             std::lock_guard lock(m_mutex);
-            if (m_quit)
-                return;
             starting.swap(m_starting);
             dropping.swap(m_dropping);
             authorities = m_authorities;

@@ -4,6 +4,7 @@
 // sleeps while nothing is running.
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,15 +34,14 @@ private:
     struct Engine;
 
     TransferThread();
-    void Run();
+    void Run(std::stop_token stop);
 
     std::mutex m_mutex;
     std::vector<std::shared_ptr<Transfer>> m_starting;
     std::vector<std::shared_ptr<Transfer>> m_dropping;
     std::string m_authorities;
-    bool m_quit = false;
     std::unique_ptr<Engine> m_engine;
-    std::thread m_thread;
+    std::jthread m_thread;
 };
 
 } // namespace platform::net

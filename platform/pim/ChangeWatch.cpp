@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,8 +32,7 @@ ChangeWatch::ChangeWatch(std::string databasePath, std::string threadName, Callb
         sqlite3_close(db);
         return;
     }
-    m_stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_stopFd < 0) {
+    if (!m_stopWake.Valid()) {
         sqlite3_close(db);
         return;
     }
@@ -49,14 +47,11 @@ ChangeWatch::ChangeWatch(std::string databasePath, std::string threadName, Callb
 ChangeWatch::~ChangeWatch()
 {
     if (m_thread.joinable()) {
-        const std::uint64_t one = 1;
-        while (::write(m_stopFd, &one, sizeof one) < 0 && errno == EINTR) {
-        }
+        m_thread.request_stop();
         m_thread.join();
     }
-    for (int fd : {m_stopFd, m_inotifyFd})
-        if (fd >= 0)
-            ::close(fd);
+    if (m_inotifyFd >= 0)
+        ::close(m_inotifyFd);
     sqlite3_close(m_db);
 }
 
@@ -70,7 +65,7 @@ void ChangeWatch::Start()
 {
     if (!m_db || m_thread.joinable())
         return;
-    m_thread = std::thread([this] { Run(); });
+    m_thread = std::jthread([this](std::stop_token stop) { Run(std::move(stop)); });
     pthread_setname_np(m_thread.native_handle(), m_threadName.substr(0, 15).c_str());
 }
 
@@ -92,7 +87,7 @@ std::int64_t ChangeWatch::DataVersion()
 
 ChangeWatch::Wake ChangeWatch::Wait(int timeoutMs)
 {
-    pollfd fds[2] = {{m_stopFd, POLLIN, 0}, {m_inotifyFd, POLLIN, 0}};
+    pollfd fds[2] = {{m_stopWake.Fd(), POLLIN, 0}, {m_inotifyFd, POLLIN, 0}};
     const nfds_t count = m_inotifyFd >= 0 ? 2 : 1;
     const int ready = ::poll(fds, count, timeoutMs);
     if (ready < 0 && errno != EINTR)
@@ -123,8 +118,9 @@ ChangeWatch::Wake ChangeWatch::Wait(int timeoutMs)
     return Wake::Log;
 }
 
-void ChangeWatch::Run()
+void ChangeWatch::Run(std::stop_token stop)
 {
+    m_stopWake.Follow(std::move(stop));
     int settle = 0; // the next look after writes that showed no commit; 0: none due
     for (;;) {
         const int timeout = settle ? settle : m_logWatch >= 0 ? -1 : kFallbackPollMs;

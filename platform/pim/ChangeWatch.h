@@ -2,7 +2,7 @@
 // Follows the commits to an SQLite file in WAL mode, whichever process or
 // connection makes them. Every commit writes the file's write-ahead log, so a
 // thread of its own sleeps, with no time-out, on an inotify watch of that log
-// and an eventfd that stops it; when it wakes and finds the file's data
+// and its stop request (made readable by StopWake); when it wakes and finds the file's data
 // version moved, it calls back. Nothing runs while the file is unchanged.
 //
 // A commit becomes visible only after its last write to the log (in shared
@@ -14,8 +14,11 @@
 //
 // The watch keeps a connection of its own open, which also keeps the log in
 // place between the writers' connections.
+#include "platform/process/StopWake.h"
+
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -49,7 +52,7 @@ public:
     bool IsWatchingLog() const { return m_logWatch >= 0; }
 
 private:
-    void Run();
+    void Run(std::stop_token stop);
     enum class Wake { Log, Timeout, Stop };
     // Blocks until the log may have changed or the time-out (ms, -1: none) passed.
     Wake Wait(int timeoutMs);
@@ -60,11 +63,11 @@ private:
     std::string m_threadName;
     Callback m_onChange;
     sqlite3 *m_db = nullptr;
-    int m_stopFd = -1;
+    platform::process::StopWake m_stopWake;
     int m_inotifyFd = -1;
     int m_logWatch = -1;
     std::int64_t m_version = -1;
-    std::thread m_thread;
+    std::jthread m_thread;
 };
 
 } // namespace platform::pim

@@ -24,7 +24,8 @@ constexpr auto kExitLimit = std::chrono::seconds(2);
 
 MessageNetwork &MessageNetwork::Instance()
 {
-    // Never destroyed: its thread may still sleep in it while the process ends.
+    // Never destroyed: what runs after the exit handler may still hand it a send,
+    // which then waits for the next session (no thread starts once the exit began).
     static MessageNetwork *network = [] {
         auto *made = new MessageNetwork;
         std::atexit(&MessageNetwork::DeliverBeforeExit);
@@ -38,8 +39,9 @@ void MessageNetwork::Carry(std::string root, std::int64_t message)
     {
         std::lock_guard lock(m_mutex);
         m_sends.push_back({std::move(root), message, clock::PerformanceCounter() + kSendDelayNanoseconds});
-        if (!m_thread.joinable()) {
-            m_thread = std::thread([this] { Run(); });
+        ++m_changes;
+        if (!m_thread.joinable() && !m_exiting) {
+            m_thread = std::jthread([this](std::stop_token stop) { Run(std::move(stop)); });
             pthread_setname_np(m_thread.native_handle(), "message-network");
         }
     }
@@ -52,12 +54,14 @@ bool MessageNetwork::WaitUntilDelivered(std::chrono::milliseconds limit)
     return m_idle.wait_for(lock, limit, [this] { return m_sends.empty() && m_inFlight == 0; });
 }
 
-void MessageNetwork::Run()
+void MessageNetwork::Run(std::stop_token stop)
 {
     std::unique_lock lock(m_mutex);
-    for (;;) {
+    while (!stop.stop_requested()) {
+        const std::uint64_t seen = m_changes;
+        const auto changed = [this, seen] { return m_changes != seen; };
         if (m_sends.empty()) {
-            m_wake.wait(lock);
+            m_wake.wait(lock, stop, changed);
             continue;
         }
         const auto first = std::min_element(m_sends.begin(), m_sends.end(),
@@ -66,9 +70,9 @@ void MessageNetwork::Run()
         // At exit a fake clock that nobody moves any more must not hold a send back.
         if (first->due > now && !(m_exiting && clock::IsFake())) {
             if (clock::IsFake())
-                m_wake.wait_for(lock, kFakeClockPoll);
+                m_wake.wait_for(lock, stop, kFakeClockPoll, changed);
             else
-                m_wake.wait_for(lock, std::chrono::nanoseconds(first->due - now));
+                m_wake.wait_for(lock, stop, std::chrono::nanoseconds(first->due - now), changed);
             continue;
         }
         const Send send = *first;
@@ -100,9 +104,21 @@ void MessageNetwork::DeliverBeforeExit()
     {
         std::lock_guard lock(network.m_mutex);
         network.m_exiting = true;
+        ++network.m_changes;
     }
     network.m_wake.notify_one();
     network.WaitUntilDelivered(kExitLimit);
+    // Sends still on their way are left to the next session; no thread runs on
+    // into the rest of the exit.
+    std::jthread thread;
+    {
+        std::lock_guard lock(network.m_mutex);
+        thread = std::move(network.m_thread);
+    }
+    if (thread.joinable()) {
+        thread.request_stop();
+        thread.join();
+    }
 }
 
 } // namespace platform::pim

@@ -4,12 +4,13 @@
 // not any session watches the store, and also when the submitting session has
 // already closed. One thread per process, asleep while nothing is on its way.
 // A process that ends first still hands its sends over (they are waited for at
-// exit); a send its process could not carry (it was killed) is delivered by the
+// exit, then the thread is stopped and joined); a send its process could not carry (it was killed) is delivered by the
 // next session that opens or watches the store.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,17 +38,18 @@ private:
     };
 
     MessageNetwork() = default;
-    void Run();
+    void Run(std::stop_token stop);
     void Deliver(const Send &send);
     static void DeliverBeforeExit();
 
     std::mutex m_mutex;
-    std::condition_variable m_wake;
+    std::condition_variable_any m_wake;
     std::condition_variable m_idle;
     std::vector<Send> m_sends;
     std::size_t m_inFlight = 0; // taken off m_sends, not yet delivered
+    std::uint64_t m_changes = 0; // a send added or the exit begun: the thread looks again
     bool m_exiting = false;
-    std::thread m_thread;
+    std::jthread m_thread; // stopped and joined at exit, once the sends are handed over
 };
 
 } // namespace platform::pim

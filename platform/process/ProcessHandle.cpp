@@ -1,6 +1,7 @@
 #include "platform/process/ProcessHandle.h"
 
 #include "platform/fs/DeviceRoot.h"
+#include "platform/process/Pidfd.h"
 #include "platform/text/Utf.h"
 
 #include <fcntl.h>
@@ -51,13 +52,8 @@ std::u16string InsideDeviceRoot(const std::string &hostPath)
     return path;
 }
 
-// Through the system calls themselves: the C library's header of this Debian release
-// declares its wrappers without C linkage.
-int PidfdOpen(int pid)
-{
-    return int(syscall(SYS_pidfd_open, pid, 0));
-}
-
+// Through the system call itself: the C library's header of this Debian release
+// declares its wrapper without C linkage.
 bool PidfdKill(int fd)
 {
     return syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0) == 0;
@@ -69,7 +65,7 @@ std::shared_ptr<ProcessHandle> ProcessHandle::Open(int pid)
 {
     if (pid <= 0)
         return nullptr;
-    const int fd = PidfdOpen(pid);
+    const int fd = OpenPidfd(pid);
     if (fd < 0)
         return nullptr;
     // Checked after the handle is bound, so the answer is about this very process.

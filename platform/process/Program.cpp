@@ -1,6 +1,7 @@
 #include "platform/process/Program.h"
 
 #include "platform/debug/DebugOutput.h"
+#include "platform/process/ChildReaper.h"
 #include "platform/process/ProgramTable.h"
 #include "platform/fs/RuntimeFolder.h"
 #include "platform/text/Utf.h"
@@ -17,7 +18,6 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <thread>
 
 extern char **environ;
 
@@ -33,7 +33,7 @@ struct Starts {
 
 Starts &TheStarts()
 {
-    static Starts *starts = new Starts; // reaper threads may outlive exit-time destruction
+    static Starts *starts = new Starts; // the reaper may report while exit-time destruction runs
     return *starts;
 }
 
@@ -78,20 +78,21 @@ void Record(const StartRecord &record, const std::string &failure)
     }
 }
 
-void Reap(int pid)
+void Ended(int pid, int code)
 {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return;
-    }
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     Starts &starts = TheStarts();
     {
         std::lock_guard lock(starts.mutex);
         starts.exitCodes[pid] = code;
     }
     starts.ended.notify_all();
+}
+
+// Made with the first start; stopped and joined at exit.
+ChildReaper &Reaper()
+{
+    static ChildReaper reaper(&Ended);
+    return reaper;
 }
 
 } // namespace
@@ -200,7 +201,7 @@ StartResult StartProgram(std::u16string_view program, const std::vector<std::u16
     }
     result.pid = record.pid = pid;
     Record(record, {});
-    std::thread(Reap, pid).detach();
+    Reaper().Watch(pid);
     return result;
 }
 

@@ -20,6 +20,9 @@ constexpr std::size_t kKeptTop = 2 * kLargestHeapBlock;
 // The C library's own pad, kept after the start.
 constexpr std::size_t kUsualGrowth = std::size_t(128) << 10;
 
+// Puts the growth ahead in place; stopped by TrimHeap (or the exit) between pieces.
+std::jthread g_populate;
+
 } // namespace
 
 void PrepareStartHeap()
@@ -48,14 +51,14 @@ void PrepareStartHeap()
     if (first >= end)
         return;
     try {
-        std::thread([first, end] {
+        g_populate = std::jthread([first, end](std::stop_token stop) {
             // A piece at a time: the libraries the start loads meanwhile map memory,
             // which waits while a range is being put in place.
             constexpr std::uintptr_t kPiece = std::uintptr_t(256) << 10;
-            for (std::uintptr_t at = first; at < end; at += kPiece)
+            for (std::uintptr_t at = first; at < end && !stop.stop_requested(); at += kPiece)
                 if (madvise(reinterpret_cast<void *>(at), std::min(kPiece, end - at), MADV_POPULATE_WRITE) != 0)
                     return;
-        }).detach();
+        });
     } catch (const std::system_error &) {
         // No thread: the pages come as they are first written.
     }
@@ -65,6 +68,11 @@ void PrepareStartHeap()
 void TrimHeap()
 {
 #if !defined(TRELIN_SANITIZER_ALLOCATOR)
+    // The growth ahead ends first: nothing puts pages in place while they go back.
+    if (g_populate.joinable()) {
+        g_populate.request_stop();
+        g_populate.join();
+    }
     mallopt(M_TOP_PAD, int(kUsualGrowth));
     malloc_trim(0);
 #endif

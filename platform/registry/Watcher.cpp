@@ -63,7 +63,7 @@ Watcher::Watcher(const std::string &databasePath)
     }
     m_lastSeq = m_db->LatestChange();
     m_dataVersion = m_db->DataVersion();
-    m_thread = std::thread([this] { Run(); });
+    m_thread = std::jthread([this](std::stop_token stop) { Run(std::move(stop)); });
     m_threadId = m_thread.get_id();
     pthread_setname_np(m_thread.native_handle(), "registry-watch");
 }
@@ -72,12 +72,11 @@ Watcher::~Watcher()
 {
     {
         std::lock_guard lock(m_mutex);
-        m_stop = true;
         for (auto &w : m_watches)
             w->closed = true;
     }
     if (m_thread.joinable()) {
-        Wake();
+        m_thread.request_stop();
         m_thread.join();
     }
     for (int fd : {m_wakeFd, m_changeFd})
@@ -151,16 +150,14 @@ void Watcher::Wait()
     }
 }
 
-void Watcher::Run()
+void Watcher::Run(std::stop_token stop)
 {
+    const std::stop_callback wakeOnStop(stop, [this] { Wake(); });
     std::vector<Delivery> deliveries;
     for (;;) {
         Wait();
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_stop)
-                return;
-        }
+        if (stop.stop_requested())
+            return;
         const std::int64_t version = m_db->DataVersion();
         if (version == m_dataVersion)
             continue;
@@ -214,7 +211,7 @@ void Watcher::Deliver(std::vector<Delivery> &deliveries)
     for (Delivery &d : deliveries) {
         {
             std::lock_guard lock(m_mutex);
-            if (d.watch->closed || m_stop)
+            if (d.watch->closed)
                 continue;
             m_running = d.watch->id;
         }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,7 +51,7 @@ private:
     struct Watch;
     struct Delivery;
 
-    void Run();
+    void Run(std::stop_token stop);
     // Blocks until there may be something to read.
     void Wait();
     void Wake();
@@ -60,15 +61,14 @@ private:
     std::unique_ptr<Database> m_db; // used by the thread only
     std::int64_t m_lastSeq = 0;
     std::int64_t m_dataVersion = -1;
-    int m_wakeFd = -1;   // eventfd: kicks and the stop
+    int m_wakeFd = -1;   // eventfd: kicks, and the thread's stop request
     int m_changeFd = -1; // inotify on the change file; -1: poll instead
 
     std::mutex m_mutex;
     std::condition_variable m_idle;
     std::vector<std::shared_ptr<Watch>> m_watches;
     Notification m_running = 0;
-    bool m_stop = false;
-    std::thread m_thread;
+    std::jthread m_thread;
     std::thread::id m_threadId;
 };
 

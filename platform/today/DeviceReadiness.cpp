@@ -36,11 +36,13 @@ DeviceReadiness::DeviceReadiness()
     window::RegisterClass(kUpdateWindowClass, UpdateWindowProc);
     std::promise<uint32_t> started;
     std::future<uint32_t> threadId = started.get_future();
-    m_thread = std::thread([this, &started] {
+    m_thread = std::jthread([this, &started](std::stop_token stop) {
         const window::HWND handle = window::CreateWindow(kUpdateWindowClass);
-        started.set_value(handle ? window::GetCurrentThreadId() : 0);
+        const uint32_t id = handle ? window::GetCurrentThreadId() : 0;
+        started.set_value(id);
         if (!handle)
             return;
+        const std::stop_callback quit(stop, [id] { window::PostThreadMessage(id, window::WM_QUIT, 0, 0); });
         RunWindow();
         window::DestroyWindow(handle);
     });
@@ -58,10 +60,10 @@ DeviceReadiness::DeviceReadiness()
 
 DeviceReadiness::~DeviceReadiness()
 {
-    if (m_threadId != 0)
-        window::PostThreadMessage(m_threadId, window::WM_QUIT, 0, 0);
-    if (m_thread.joinable())
+    if (m_thread.joinable()) {
+        m_thread.request_stop();
         m_thread.join();
+    }
 }
 
 void DeviceReadiness::RunWindow()

@@ -8,6 +8,7 @@
 #include "platform/process/NamedEvent.h"
 
 #include <memory>
+#include <stop_token>
 #include <thread>
 
 namespace platform::today {
@@ -35,7 +36,8 @@ private:
 
     std::shared_ptr<platform::process::NamedEvent> m_shellReady;
     std::shared_ptr<platform::process::NamedEvent> m_awake;
-    std::thread m_thread;
+    // Its stop request posts WM_QUIT to the window's thread.
+    std::jthread m_thread;
     uint32_t m_threadId = 0;
     bool m_complete = false;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/debug/DebugOutput.h"
 #include "platform/fs/RuntimeFolder.h"
+#include "platform/process/StopWake.h"
 #include "platform/window/Desktop.h"
 #include "platform/window/Foreground.h"
 #include "platform/window/MessageQueue.h"
@@ -9,16 +10,18 @@
 #include "platform/window/WindowTable.h"
 
 #include <dirent.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <map>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <thread>
+#include <list>
+#include <map>
 
 namespace platform::window {
 namespace {
@@ -80,9 +83,29 @@ HWND Local(uint64_t handle)
 
 } // namespace
 
+// One peer's connection. The socket is closed by the accept loop once the thread is
+// joined, so its number is never reused while a hang-up may still be aimed at it.
+struct WindowServer::Connection {
+    int fd = -1;
+    std::atomic<bool> done{false};
+    std::jthread thread;
+};
+
 WindowServer &WindowServer::Instance()
 {
-    static WindowServer *server = new WindowServer; // its threads may run until exit
+    // Never destroyed, so a late Ensure finds it; its threads end at exit.
+    static WindowServer *server = [] {
+        auto *made = new WindowServer;
+        std::atexit([] {
+            WindowServer &server = Instance();
+            {
+                std::lock_guard lock(server.m_mutex);
+                server.m_exiting = true;
+            }
+            server.Stop();
+        });
+        return made;
+    }();
     return *server;
 }
 
@@ -90,13 +113,14 @@ void WindowServer::Ensure()
 {
     const unsigned generation = platform::fs::RuntimeFolderGeneration();
     std::lock_guard lock(m_mutex);
-    if (m_generation == generation)
+    if (m_generation == generation || m_exiting)
         return;
     m_generation = generation;
-    if (m_listenFd >= 0) {
-        shutdown(m_listenFd, SHUT_RDWR); // ends the old accept loop, which closes it
+    if (m_acceptThread.joinable()) {
+        // Not joined here: a connection of the old loop may be waiting for this thread.
+        m_acceptThread.request_stop();
+        m_retired.push_back(std::move(m_acceptThread));
         unlink(m_path.c_str());
-        m_listenFd = -1;
     }
     std::string path;
     try {
@@ -107,7 +131,9 @@ void WindowServer::Ensure()
     sockaddr_un address;
     if (!FillAddress(path, address))
         return;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Not blocking: a peer that gives up between the poll and the accept must not
+    // hold the loop in accept.
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return;
     unlink(path.c_str()); // a socket left by an ended process of the same id
@@ -115,17 +141,59 @@ void WindowServer::Ensure()
         close(fd);
         return;
     }
-    m_listenFd = fd;
     m_path = path;
-    std::thread([this, fd] { AcceptLoop(fd); }).detach();
+    m_acceptThread = std::jthread([this, fd](std::stop_token stop) { AcceptLoop(std::move(stop), fd); });
 }
 
-void WindowServer::AcceptLoop(int listenFd)
+void WindowServer::Stop()
 {
-    for (;;) {
+    std::vector<std::jthread> threads;
+    {
+        std::lock_guard lock(m_mutex);
+        m_generation = 0;
+        if (m_acceptThread.joinable()) {
+            unlink(m_path.c_str());
+            threads.push_back(std::move(m_acceptThread));
+        }
+        for (std::jthread &retired : m_retired)
+            threads.push_back(std::move(retired));
+        m_retired.clear();
+    }
+    for (std::jthread &thread : threads) {
+        thread.request_stop();
+        thread.join();
+    }
+}
+
+void WindowServer::AcceptLoop(std::stop_token stop, int listenFd)
+{
+    platform::process::StopWake wake;
+    wake.Follow(stop);
+    std::list<Connection> connections;
+    auto reapEnded = [&connections] {
+        for (auto it = connections.begin(); it != connections.end();) {
+            if (!it->done.load()) {
+                ++it;
+                continue;
+            }
+            it->thread.join();
+            close(it->fd);
+            it = connections.erase(it);
+        }
+    };
+    while (!stop.stop_requested()) {
+        pollfd fds[2] = {{listenFd, POLLIN, 0}, {wake.Fd(), POLLIN, 0}};
+        // Without the eventfd the stop is looked for now and then.
+        if (poll(fds, wake.Valid() ? 2 : 1, wake.Valid() ? -1 : 100) < 0 && errno != EINTR)
+            break;
+        if (fds[1].revents & POLLIN)
+            break;
+        reapEnded();
+        if (!(fds[0].revents & POLLIN))
+            continue;
         const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
+            if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN || errno == EWOULDBLOCK)
                 continue;
             break;
         }
@@ -134,19 +202,30 @@ void WindowServer::AcceptLoop(int listenFd)
             close(fd);
             continue;
         }
-        std::thread([this, fd, slot] {
-            Serve(fd, slot);
+        Connection &connection = connections.emplace_back();
+        connection.fd = fd;
+        connection.thread = std::jthread([this, fd, slot, &done = connection.done](std::stop_token stop) {
+            // The stop hangs up, which ends a read waiting for the next request.
+            const std::stop_callback hangUp(stop, [fd] { shutdown(fd, SHUT_RDWR); });
+            Serve(stop, fd, slot);
             m_slots.Release(slot);
-            close(fd);
-        }).detach();
+            shutdown(fd, SHUT_RDWR); // the peer sees the end now, not when the socket is closed
+            done = true;
+        });
+    }
+    for (Connection &connection : connections)
+        connection.thread.request_stop();
+    for (Connection &connection : connections) {
+        connection.thread.join();
+        close(connection.fd);
     }
     close(listenFd);
 }
 
-void WindowServer::Serve(int fd, std::uint64_t slot)
+void WindowServer::Serve(std::stop_token stop, int fd, std::uint64_t slot)
 {
     WireMessage request;
-    for (;;) {
+    while (!stop.stop_requested()) {
         m_slots.SetIdle(slot);
         if (!request.Read(fd, kIdleTimeout))
             return;

@@ -15,12 +15,14 @@ AlbumWorker::AlbumWorker(Deliver deliver) : m_shared(std::make_shared<Shared>())
 AlbumWorker::~AlbumWorker()
 {
     {
+        // Under the lock, so a result made meanwhile is either delivered before
+        // (and its owner cancels the post) or sees the stop and is dropped.
         std::lock_guard lock(m_shared->lock);
-        m_shared->stop = true;
         m_shared->jobs.clear();
+        m_thread.request_stop();
     }
-    m_shared->wake.notify_all();
-    // A decode in hand may take a while: the thread ends alone, holding what it uses.
+    // A decode in hand cannot be interrupted and may take a while: rather than hold
+    // the UI thread, the thread ends alone, holding its share of what it uses.
     if (m_thread.joinable())
         m_thread.detach();
 }
@@ -37,7 +39,7 @@ void AlbumWorker::Add(Job job)
         }
     }
     if (!m_thread.joinable())
-        m_thread = std::thread(&AlbumWorker::Loop, m_shared);
+        m_thread = std::jthread(&AlbumWorker::Loop, m_shared);
     m_shared->wake.notify_one();
 }
 
@@ -67,14 +69,14 @@ void AlbumWorker::Make(CQxvVideoThumnail &video, Result &result)
                                                           result.sourceHeight);
 }
 
-void AlbumWorker::Loop(std::shared_ptr<Shared> shared)
+void AlbumWorker::Loop(std::stop_token stop, std::shared_ptr<Shared> shared)
 {
     for (;;) {
         Result result;
         {
             std::unique_lock lock(shared->lock);
-            shared->wake.wait(lock, [&] { return shared->stop || !shared->jobs.empty(); });
-            if (shared->stop)
+            shared->wake.wait(lock, stop, [&] { return !shared->jobs.empty(); });
+            if (stop.stop_requested())
                 return;
             result.job = std::move(shared->jobs.front());
             shared->jobs.pop_front();
@@ -83,7 +85,7 @@ void AlbumWorker::Loop(std::shared_ptr<Shared> shared)
         // Under the lock: a worker going away meanwhile either sees this delivered
         // (and its owner cancels it) or stops it here.
         std::lock_guard lock(shared->lock);
-        if (shared->stop)
+        if (stop.stop_requested())
             return;
         shared->deliver(std::move(result));
     }

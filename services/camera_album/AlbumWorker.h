@@ -3,14 +3,17 @@
 // time in the order asked (a picture ahead of every thumbnail), so a large or
 // slow photo never holds the UI thread. Each result goes to the deliver function,
 // called on this thread (the album posts it on to the UI thread). The thread
-// starts with the first job. A worker that goes lets its thread finish the job
-// in hand alone: nothing waits for it, and nothing it made is delivered.
+// starts with the first job. A worker that goes requests its thread's stop and lets
+// it finish the job in hand alone: nothing waits for it, nothing it made is
+// delivered, and the thread owns a share of all it touches (jobs, deliver
+// function, video maker) until it ends.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,16 +57,15 @@ public:
 private:
     struct Shared {
         std::mutex lock;
-        std::condition_variable wake;
+        std::condition_variable_any wake;
         std::deque<Job> jobs;
-        bool stop = false;
         Deliver deliver;
         CQxvVideoThumnail video;
     };
-    static void Loop(std::shared_ptr<Shared> shared);
+    static void Loop(std::stop_token stop, std::shared_ptr<Shared> shared);
 
     std::shared_ptr<Shared> m_shared;
-    std::thread m_thread;
+    std::jthread m_thread;
 };
 
 } // namespace Trelin::Services::CameraAlbum

@@ -1,12 +1,12 @@
 // The machine status's operations beyond its values: the next alarm, the own
 // phone number and the push-mail registry refresh.
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "platform/phone/Provisioning.h"
 #include "platform/phone/Telephony.h"
 #include "services/machine_status/MachineStatus.h"
+#include "services/machine_status/RegistrySync.h"
 #include "services/machine_status/registryvalue/PlainConversions.h"
 
 namespace Trelin::Services {
@@ -109,13 +109,9 @@ Bstrlib::BString MachineStatus::GetPhoneNumber()
 
 void MachineStatus::ForceRegistrySync()
 {
-    std::thread([] {
-        // Nothing may escape a detached thread; a failed refresh is simply not done.
-        try {
-            RefreshSyncRegistryValues();
-        } catch (...) {
-        }
-    }).detach();
+    // The process's one: its end at exit waits for a refresh in hand.
+    static RegistrySync sync(&RefreshSyncRegistryValues);
+    sync.Request();
 }
 
 int QuerySyncProvisioning()

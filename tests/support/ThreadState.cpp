@@ -64,6 +64,14 @@ int CurrentThreadKernelId()
     return int(::syscall(SYS_gettid));
 }
 
+std::size_t ThreadCount()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto &task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
 std::vector<int> ThreadsNamed(const std::string &name)
 {
     std::vector<int> found;

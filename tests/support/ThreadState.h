@@ -12,6 +12,9 @@ namespace testsupport {
 // The kernel's id of the calling thread.
 int CurrentThreadKernelId();
 
+// How many threads this process has now.
+std::size_t ThreadCount();
+
 // The kernel ids of this process's threads whose name (as set for the thread) is
 // `name`.
 std::vector<int> ThreadsNamed(const std::string &name);

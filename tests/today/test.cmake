@@ -7,15 +7,18 @@ target_compile_definitions(${name} PRIVATE
   TRELIN_DEMO_PROGRAM="$<TARGET_FILE:vidora>")
 # The home screen as a user runs it: trelin-today-host, which starts the real Trelin,
 # under an X server of the test's own (the shell's process helper starts the host as
-# "the program"); pictures are read back with FreeImage.
-add_dependencies(${name} home-screen Trelin trelin-screen trelin-device)
-target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/shell/process/ShellProcess.cpp)
-target_compile_definitions(${name} PRIVATE
-  TRELIN_PROGRAM="$<TARGET_FILE:trelin-today-host>"
-  TRELIN_SCREEN_PROGRAM="$<TARGET_FILE:trelin-screen>"
-  TRELIN_DEVICE_PROGRAM="$<TARGET_FILE:trelin-device>"
-  TRELIN_CONTENT_SOURCE="${PROJECT_SOURCE_DIR}/content/device")
-target_link_libraries(${name} PRIVATE FreeImage::FreeImage)
+# "the program"); pictures are read back with FreeImage. Not in the thread sanitizer's
+# build, whose program holds the item's own tests only (tests/CMakeLists.txt).
+if(NOT TRELIN_SANITIZE_THREAD)
+  add_dependencies(${name} home-screen Trelin trelin-screen trelin-device)
+  target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/shell/process/ShellProcess.cpp)
+  target_compile_definitions(${name} PRIVATE
+    TRELIN_PROGRAM="$<TARGET_FILE:trelin-today-host>"
+    TRELIN_SCREEN_PROGRAM="$<TARGET_FILE:trelin-screen>"
+    TRELIN_DEVICE_PROGRAM="$<TARGET_FILE:trelin-device>"
+    TRELIN_CONTENT_SOURCE="${PROJECT_SOURCE_DIR}/content/device")
+  target_link_libraries(${name} PRIVATE FreeImage::FreeImage)
+endif()
 # Each test runs in a process of its own: the item is one per process, as on the
 # phone, and its tests drive it through launches, closes and unloads that the next
 # test must not inherit.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -34,20 +35,19 @@ struct RilLibrarySession__ {
     RILRESULTCALLBACK callback = nullptr;
     std::uintptr_t parameter = 0;
     std::mutex mutex;
-    std::condition_variable wake;
+    std::condition_variable_any wake;
     std::deque<std::pair<HRESULT, Request>> requests;
     HRESULT nextId = 1;
-    bool stopping = false;
-    std::thread thread;
+    std::jthread thread;
 
-    void Run()
+    void Run(std::stop_token stop)
     {
         for (;;) {
             std::pair<HRESULT, Request> request;
             {
                 std::unique_lock lock(mutex);
-                wake.wait(lock, [this] { return stopping || !requests.empty(); });
-                if (stopping)
+                // Requests still waiting at the stop go unanswered.
+                if (!wake.wait(lock, stop, [this] { return !requests.empty(); }) || stop.stop_requested())
                     return;
                 request = requests.front();
                 requests.pop_front();
@@ -99,7 +99,7 @@ __attribute__((visibility("default"))) HRESULT RIL_Initialize(std::uint32_t port
     auto *created = new RilLibrarySession__;
     created->callback = result;
     created->parameter = parameter;
-    created->thread = std::thread([created] { created->Run(); });
+    created->thread = std::jthread([created](std::stop_token stop) { created->Run(stop); });
     *session = created;
     return 0;
 }
@@ -127,11 +127,7 @@ __attribute__((visibility("default"))) HRESULT RIL_Deinitialize(HRIL session)
 {
     if (!session || std::this_thread::get_id() == session->thread.get_id())
         return RIL_E_FAIL;
-    {
-        std::lock_guard lock(session->mutex);
-        session->stopping = true;
-        session->wake.notify_one();
-    }
+    session->thread.request_stop();
     session->thread.join();
     delete session;
     return 0;

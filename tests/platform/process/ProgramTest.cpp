@@ -8,13 +8,17 @@
 #include "tests/support/FifoRelease.h"
 #include "tests/support/PeerProcess.h"
 #include "tests/support/TempDeviceRoot.h"
+#include "tests/support/ThreadState.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -33,13 +37,19 @@ int WriteArguments(int argc, char **argv)
     return 3;
 }
 
-int ArgumentsRole()
+std::vector<std::string> OwnArguments()
 {
     std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
     std::vector<std::string> args;
     std::string arg;
     while (std::getline(cmdline, arg, '\0'))
         args.push_back(arg);
+    return args;
+}
+
+int ArgumentsRole()
+{
+    std::vector<std::string> args = OwnArguments();
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(a.data());
@@ -47,6 +57,19 @@ int ArgumentsRole()
 }
 
 const bool g_arguments = testsupport::PeerRole("arguments", ArgumentsRole);
+
+// Started as a program: stays until the file TRELIN_TEST_RELEASE names exists, then
+// ends with the exit code its first argument gives.
+int HoldRole()
+{
+    const std::vector<std::string> args = OwnArguments();
+    const char *release = std::getenv("TRELIN_TEST_RELEASE");
+    while (release && !fs::exists(release))
+        usleep(2000);
+    return args.size() > 1 ? std::atoi(args[1].c_str()) : 0;
+}
+
+const bool g_hold = testsupport::PeerRole("hold", HoldRole);
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -99,6 +122,43 @@ TEST_F(ProgramTest, StartsAPhoneProgramWithItsArgumentVector)
     std::stringstream text;
     text << shared.rdbuf();
     EXPECT_NE(text.str().find(std::to_string(started.pid) + "\t0\t\\Windows\\TMAIL.exe\t"), std::string::npos);
+}
+
+TEST_F(ProgramTest, ManyChildrenShareOneReaperAndNoneStaysAZombie)
+{
+    const fs::path release = root / "release";
+    setenv("TRELIN_TEST_PEER", "hold", 1);
+    setenv("TRELIN_TEST_RELEASE", release.c_str(), 1);
+    // The reaper is made with the first start: one start first, so that the count
+    // below is taken with it in place.
+    const process::StartResult first = process::StartProgram(u"tmail.exe", u"0");
+    ASSERT_TRUE(first) << first.message;
+    const std::size_t threadsBefore = testsupport::ThreadCount();
+
+    constexpr int kChildren = 24;
+    std::vector<int> pids;
+    for (int i = 0; i < kChildren; ++i) {
+        const process::StartResult started = process::StartProgram(u"tmail.exe", platform::text::FromUtf8(std::to_string(i % 7)));
+        ASSERT_TRUE(started) << started.message;
+        pids.push_back(started.pid);
+    }
+    // Every child is still running (none is released yet): a thread per child would show.
+    EXPECT_LE(testsupport::ThreadCount(), threadsBefore) << "threads grew with the children started";
+
+    std::ofstream(release) << "go";
+    int code = -1;
+    ASSERT_TRUE(process::WaitForProgram(first.pid, process::kWaitForever, &code));
+    for (int i = 0; i < kChildren; ++i) {
+        ASSERT_TRUE(process::WaitForProgram(pids[i], process::kWaitForever, &code));
+        EXPECT_EQ(code, i % 7) << "child " << i;
+        // Reaped already: the pid is no child of ours any more.
+        int status = 0;
+        errno = 0;
+        EXPECT_EQ(waitpid(pids[i], &status, WNOHANG), -1) << "child " << i << " is still a zombie";
+        EXPECT_EQ(errno, ECHILD);
+    }
+    EXPECT_LE(testsupport::ThreadCount(), threadsBefore);
+    unsetenv("TRELIN_TEST_RELEASE");
 }
 
 TEST_F(ProgramTest, NamesResolveThroughTheTable)

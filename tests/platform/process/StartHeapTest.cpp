@@ -2,6 +2,7 @@
 // while the program starts, and given back after. Runs in a process of its own
 // (test.cmake): it changes the process's allocator for good.
 #include "platform/process/StartHeap.h"
+#include "tests/support/ThreadState.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -88,8 +89,10 @@ TEST(StartHeap, AFrameBufferFreedAtTheTopStaysUntilTheTrim)
 {
     if (!platform::process::kStartHeapPrepared)
         GTEST_SKIP() << "the sanitizer's allocator is not the C library's";
+    const std::size_t threads = testsupport::ThreadCount();
     platform::process::PrepareStartHeap();
     platform::process::TrimHeap();
+    EXPECT_EQ(testsupport::ThreadCount(), threads) << "the growth ahead's thread outlived the trim";
     for (const std::size_t size : {std::size_t(1200) << 10, std::size_t(3) << 20}) {
         SCOPED_TRACE(size);
         for (int frame = 0; frame < 3; ++frame) {
