@@ -146,7 +146,8 @@ HRESULT ConnMgrEstablishConnectionSync(const ConnectionInfo &info, HCONNECTION &
         std::mutex mutex;
         std::condition_variable_any woken;
         std::unique_lock lock(mutex);
-        woken.wait_for(lock, stop, std::chrono::milliseconds(std::min(kSlowLinkSetupMs, timeoutMs)), [] { return false; });
+        woken.wait_for(lock, stop, std::chrono::milliseconds(std::min(kSlowLinkSetupMs, timeoutMs)),
+                       [] { return false; });
         if (stop.stop_requested()) {
             status = CONNMGR_STATUS_CONNECTIONCANCELED;
             return E_ABORT;

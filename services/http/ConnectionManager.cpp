@@ -47,7 +47,8 @@ bool EstablishOn(const net::Guid &destination, std::uint32_t flags, win::HWND wi
     info.parameter = static_cast<win::LPARAM>(id);
     std::uint32_t status = 0;
     handle = nullptr;
-    const net::HRESULT result = net::ConnMgrEstablishConnectionSync(info, handle, kAttemptTimeoutMs, status, std::move(stop));
+    const net::HRESULT result =
+        net::ConnMgrEstablishConnectionSync(info, handle, kAttemptTimeoutMs, status, std::move(stop));
     return result == net::S_OK && handle && status == net::CONNMGR_STATUS_CONNECTED;
 }
 
@@ -176,11 +177,11 @@ boost::intrusive_ptr<IConnection> ConnectionManager::Connect()
     connection->HoldManagerLink(
         m_status.connect([raw](ConnectionStatus::Value status, std::uint32_t id) { raw->OnStatus(status, id); }));
     Attempt &attempt = m_attempts.emplace_back();
-    attempt.thread = std::jthread([&attempt, poster = m_poster, connection, window = m_statusWindow,
-                                   id](std::stop_token stop) mutable {
-        RunAttempt(std::move(stop), poster, std::move(connection), window, id);
-        attempt.done.store(true, std::memory_order_release);
-    });
+    attempt.thread = std::jthread(
+        [&attempt, poster = m_poster, connection, window = m_statusWindow, id](std::stop_token stop) mutable {
+            RunAttempt(std::move(stop), poster, std::move(connection), window, id);
+            attempt.done.store(true, std::memory_order_release);
+        });
     return connection;
 }
 

@@ -79,11 +79,9 @@ struct RequestEngine::Record {
 };
 
 RequestEngine::RequestEngine(RequestPolicy policy, IConnectionManager *connections)
-    : m_policy(std::move(policy)),
-      m_dispatcher(CThreadDispatcher::Current()),
+    : m_policy(std::move(policy)), m_dispatcher(CThreadDispatcher::Current()),
       m_ownConnections(connections ? nullptr : std::make_unique<ConnectionManager>()),
-      m_connections(connections ? connections : m_ownConnections.get()),
-      m_slotHolds(std::make_unique<DelayedCalls>())
+      m_connections(connections ? connections : m_ownConnections.get()), m_slotHolds(std::make_unique<DelayedCalls>())
 {
     m_dispatchId = m_dispatcher->NewDispatchId();
     m_routeKey = EngineRoutes::Add(this, m_dispatcher, m_dispatchId);

@@ -77,10 +77,19 @@ TEST_F(ConnectionManagerTest, AConnectionReportsConnectingThenConnectedOrFailedW
     EXPECT_EQ(Follow(manager, none), std::vector<ConnectionStatus::Value>{ConnectionStatus::Failed});
 }
 
+// No loopback server here: its threads would start beside the attempt.
+class ConnectionManagerEndTest : public ::testing::Test {
+protected:
+    ~ConnectionManagerEndTest() override { net::SetDataLink(net::DataLink::On); }
+
+    TestUiDispatcher &ui = testsupport::NetTestProgram::Ui();
+};
+
 // An attempt still waiting for a slow link when its manager ends gives up there and
 // is joined: none runs on after the manager, none holds its end up for the link.
-TEST_F(ConnectionManagerTest, EndingTheManagerStopsAndJoinsAnAttemptWaitingForItsLink)
+TEST_F(ConnectionManagerEndTest, EndingTheManagerStopsAndJoinsAnAttemptWaitingForItsLink)
 {
+    ASSERT_TRUE(ui.IsRegistered());
     ASSERT_TRUE(net::SetDataLink(net::DataLink::Slow));
     auto manager = std::make_unique<ConnectionManager>();
     std::vector<int> before = testsupport::ThreadIds();

@@ -264,9 +264,9 @@ TEST_F(HttpClientTest, AClientHeldPastItsRegistryIsDetached)
     const std::size_t reported = running.statuses.size();
     EXPECT_EQ(held->GetRequestCount(), 0u);
     Outcome late;
-    EXPECT_EQ(held->SubmitRequest(HttpRequest(),
-                                  [&late](RequestID, Status::Value status) { late.statuses.push_back(status); },
-                                  nullptr, std::make_shared<MemoryStream>(), 0),
+    EXPECT_EQ(held->SubmitRequest(
+                  HttpRequest(), [&late](RequestID, Status::Value status) { late.statuses.push_back(status); }, nullptr,
+                  std::make_shared<MemoryStream>(), 0),
               0u);
 
     // The registry before it is in force again, with its own client.

@@ -125,8 +125,9 @@ TEST(ApplicationServicesTest, EachApplicationHasHttpClientsOfItsOwn)
         EXPECT_EQ(firstWeb, HTTP::WinInetHTTPClient::Instance());
         EXPECT_EQ(firstBootstrap, HTTP::CDravikHTTPClient::Instance());
         // Still running when the application ends: its reports wait in the dispatcher.
-        EXPECT_NE(firstWeb->SubmitRequest(request, [&](HTTP::RequestID, HTTP::Status::Value) { ++reports; }, nullptr,
-                                          std::make_shared<std::ostringstream>(), 0),
+        EXPECT_NE(firstWeb->SubmitRequest(
+                      request, [&](HTTP::RequestID, HTTP::Status::Value) { ++reports; }, nullptr,
+                      std::make_shared<std::ostringstream>(), 0),
                   0u);
         EXPECT_NE(firstBootstrap->SubmitRequest(
                       -1, request,
