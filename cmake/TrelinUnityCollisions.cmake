@@ -2,7 +2,6 @@
 # Each entry: files that define the same file-local name, each in a batch of its own.
 set(trelin_unity_collisions
   "foundation/BString.cpp|foundation/BStringEdit.cpp"
-  "operators/dravik/CDravikHTTPClient.cpp|services/http/WinInetHTTPClient.cpp"
   "platform/clock/Clock.cpp|platform/clock/LocalTime.cpp|platform/clock/LocaleFormat.cpp"
   "platform/imaging/ImagingFactory.cpp|platform/imaging/ImagingFactoryEncoder.cpp"
   "platform/phone/DeviceStatus.cpp|platform/phone/RadioState.cpp"

@@ -24,13 +24,7 @@ RequestPolicy CDravikHTTPClient::Policy()
 
 boost::intrusive_ptr<CDravikHTTPClient> CDravikHTTPClient::Instance()
 {
-    // Kept to the very end of the process: the platform's threads may still report.
-    static CDravikHTTPClient *const instance = [] {
-        auto *client = new CDravikHTTPClient();
-        intrusive_ptr_add_ref(client);
-        return client;
-    }();
-    return instance;
+    return RegisteredClient<CDravikHTTPClient>::Get();
 }
 
 CDravikHTTPClient::CDravikHTTPClient() : m_engine(Policy()) {}

@@ -22,6 +22,7 @@
 #include "operators/dravik/DravikHTTPStatus.h"
 #include "services/http/HttpRequest.h"
 #include "services/http/HttpStatus.h"
+#include "services/http/RegisteredClient.h"
 #include "services/http/RequestEngine.h"
 #include "services/http/ResponseHeaders.h"
 
@@ -40,7 +41,8 @@ public:
     // The time-out of a request sent again on another path after its server could not be reached.
     static constexpr std::int32_t kAlternatePathTimeoutMs = 4000;
 
-    // The process-wide client, made on first use (the UI dispatcher must be registered).
+    // The client of the service registry in force (RegisteredClient), made on first
+    // use (the UI dispatcher must be registered).
     static boost::intrusive_ptr<CDravikHTTPClient> Instance();
 
     ~CDravikHTTPClient() override;
@@ -63,7 +65,13 @@ public:
     // What sets this client apart over the shared engine.
     static RequestPolicy Policy();
 
+    // Ends its requests without a report and lets go of the dispatcher; a detached
+    // client takes no requests (their id is 0). UI thread, while the dispatcher lives.
+    void Detach() { m_engine.Detach(); }
+
 private:
+    friend class RegisteredClient<CDravikHTTPClient>;
+
     CDravikHTTPClient();
 
     RequestEngine m_engine;

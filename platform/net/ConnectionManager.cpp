@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/net/DataLink.h"
@@ -134,7 +134,7 @@ bool WaitForConnectionManagerReady(std::uint32_t)
 }
 
 HRESULT ConnMgrEstablishConnectionSync(const ConnectionInfo &info, HCONNECTION &connection, std::uint32_t timeoutMs,
-                                       std::uint32_t &status)
+                                       std::uint32_t &status, std::stop_token stop)
 {
     connection = nullptr;
     status = CONNMGR_STATUS_UNKNOWN;
@@ -143,7 +143,15 @@ HRESULT ConnMgrEstablishConnectionSync(const ConnectionInfo &info, HCONNECTION &
     DataLink link = GetDataLink();
     if (link == DataLink::Slow) {
         // A poor link takes a while to come up, unless the caller gives up first.
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(kSlowLinkSetupMs, timeoutMs)));
+        std::mutex mutex;
+        std::condition_variable_any woken;
+        std::unique_lock lock(mutex);
+        woken.wait_for(lock, stop, std::chrono::milliseconds(std::min(kSlowLinkSetupMs, timeoutMs)),
+                       [] { return false; });
+        if (stop.stop_requested()) {
+            status = CONNMGR_STATUS_CONNECTIONCANCELED;
+            return E_ABORT;
+        }
         if (timeoutMs < kSlowLinkSetupMs) {
             status = CONNMGR_STATUS_WAITINGCONNECTION;
             return E_FAIL;

@@ -10,6 +10,7 @@
 //
 // The proxy of the emulated network is a setting of the device (SetNetworkProxy).
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,7 @@ using HRESULT = std::int32_t;
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
+inline constexpr HRESULT E_ABORT = static_cast<HRESULT>(0x80004004u);
 
 struct Guid {
     std::uint32_t data1 = 0;
@@ -49,6 +51,7 @@ inline constexpr std::uint32_t CONNMGR_STATUS_CONNECTED = 0x10;
 inline constexpr std::uint32_t CONNMGR_STATUS_SUSPENDED = 0x11;
 inline constexpr std::uint32_t CONNMGR_STATUS_DISCONNECTED = 0x20;
 inline constexpr std::uint32_t CONNMGR_STATUS_CONNECTIONFAILED = 0x21;
+inline constexpr std::uint32_t CONNMGR_STATUS_CONNECTIONCANCELED = 0x24;
 inline constexpr std::uint32_t CONNMGR_STATUS_WAITINGFORPATH = 0x25;
 inline constexpr std::uint32_t CONNMGR_STATUS_WAITINGFORPHONE = 0x26;
 inline constexpr std::uint32_t CONNMGR_STATUS_WAITINGCONNECTION = 0x40;
@@ -81,8 +84,10 @@ bool WaitForConnectionManagerReady(std::uint32_t timeoutMs);
 
 // S_OK with a handle and CONNMGR_STATUS_CONNECTED when the link is up; E_FAIL with
 // CONNMGR_STATUS_CONNECTIONFAILED otherwise; E_INVALIDARG for a malformed request.
+// A stop requested while the link comes up ends the wait at once: E_ABORT with
+// CONNMGR_STATUS_CONNECTIONCANCELED.
 HRESULT ConnMgrEstablishConnectionSync(const ConnectionInfo &info, HCONNECTION &connection, std::uint32_t timeoutMs,
-                                       std::uint32_t &status);
+                                       std::uint32_t &status, std::stop_token stop = {});
 HRESULT ConnMgrReleaseConnection(HCONNECTION connection, std::int32_t cache);
 HRESULT ConnMgrConnectionStatus(HCONNECTION connection, std::uint32_t &status);
 // The proxy the network offers this connection (provider IID_ConnPrv_IPProxy);

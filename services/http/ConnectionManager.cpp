@@ -34,7 +34,7 @@ bool ReadSetting(const char16_t *name, std::uint32_t &value)
 }
 
 bool EstablishOn(const net::Guid &destination, std::uint32_t flags, win::HWND window, std::uint32_t id,
-                 net::HCONNECTION &handle)
+                 net::HCONNECTION &handle, std::stop_token stop)
 {
     net::ConnectionInfo info;
     info.params = net::CONNMGR_PARAM_GUIDDESTNET;
@@ -47,7 +47,8 @@ bool EstablishOn(const net::Guid &destination, std::uint32_t flags, win::HWND wi
     info.parameter = static_cast<win::LPARAM>(id);
     std::uint32_t status = 0;
     handle = nullptr;
-    const net::HRESULT result = net::ConnMgrEstablishConnectionSync(info, handle, kAttemptTimeoutMs, status);
+    const net::HRESULT result =
+        net::ConnMgrEstablishConnectionSync(info, handle, kAttemptTimeoutMs, status, std::move(stop));
     return result == net::S_OK && handle && status == net::CONNMGR_STATUS_CONNECTED;
 }
 
@@ -89,7 +90,7 @@ ConnectionManager::ConnectionManager() : m_poster(std::make_shared<Poster>())
         m_poster->dispatchId = m_poster->dispatcher->NewDispatchId();
     std::promise<win::HWND> ready;
     std::future<win::HWND> window = ready.get_future();
-    m_statusThread = std::thread([this, &ready] { RunStatusWindow(&ready); });
+    m_statusThread = std::jthread([this, &ready](std::stop_token stop) { RunStatusWindow(std::move(stop), &ready); });
     m_statusWindow = window.get();
 }
 
@@ -98,16 +99,22 @@ ConnectionManager::~ConnectionManager()
     {
         std::lock_guard lock(m_poster->mutex);
         m_poster->manager = nullptr;
-        if (m_poster->dispatcher)
+        // Not when the dispatcher it was made with has gone since.
+        if (m_poster->dispatcher && CThreadDispatcher::Find() == m_poster->dispatcher)
             m_poster->dispatcher->CancelAll(m_poster->dispatchId);
+        m_poster->dispatcher = nullptr;
     }
-    if (m_statusWindow)
-        win::PostMessage(m_statusWindow, win::WM_QUIT, 0, 0);
+    // An attempt waiting for a link gives up at the stop; all stop before any is
+    // waited for. They go before the status window they name.
+    for (Attempt &attempt : m_attempts)
+        attempt.thread.request_stop();
+    m_attempts.clear();
+    m_statusThread.request_stop();
     if (m_statusThread.joinable())
         m_statusThread.join();
 }
 
-void ConnectionManager::RunStatusWindow(std::promise<win::HWND> *ready)
+void ConnectionManager::RunStatusWindow(std::stop_token stop, std::promise<win::HWND> *ready)
 {
     // A class left by another manager is taken as it is.
     win::RegisterClass(kWindowClass, &win::DefWindowProc);
@@ -117,6 +124,8 @@ void ConnectionManager::RunStatusWindow(std::promise<win::HWND> *ready)
     ready->set_value(window);
     if (!window)
         return;
+    // The stop ends the message loop as a quit message does.
+    const std::stop_callback quit(stop, [window] { win::PostMessage(window, win::WM_QUIT, 0, 0); });
     const std::shared_ptr<Poster> poster = m_poster;
     win::Message message;
     while (win::GetMessage(message, nullptr, 0, 0) > 0) {
@@ -161,39 +170,61 @@ bool ConnectionManager::StatusFromPlatform(std::uint32_t platformStatus, Connect
 
 boost::intrusive_ptr<IConnection> ConnectionManager::Connect()
 {
+    ReapAttempts();
     const std::uint32_t id = m_nextId++;
     boost::intrusive_ptr<ConnectionImpl> connection(new ConnectionImpl(id, m_trialActive, m_trialIgnoreProxy));
     ConnectionImpl *raw = connection.get();
     connection->HoldManagerLink(
         m_status.connect([raw](ConnectionStatus::Value status, std::uint32_t id) { raw->OnStatus(status, id); }));
-    std::thread([poster = m_poster, connection, window = m_statusWindow, id]() mutable {
-        std::uint32_t flags = kDefaultFlags;
-        ReadSetting(u"HTTP.OverrideFlags", flags);
-        std::uint32_t allowLocalHost = 0;
-        ReadSetting(u"AllowLocalHostProxy", allowLocalHost);
-        for (const net::Guid &destination : kDestinations) {
-            net::HCONNECTION handle = nullptr;
-            if (!EstablishOn(destination, flags, window, id, handle))
-                continue;
-            if (allowLocalHost != 1) {
-                std::uint32_t type = 0;
-                const auto proxy = ConnectionImpl::PlatformProxy(handle, &type);
-                if (proxy && (type == net::CONNMGR_FLAG_PROXY_SOCKS4 || type == net::CONNMGR_FLAG_PROXY_SOCKS5) &&
-                    (proxy->find(u"localhost") >= 0 || proxy->find(u"127.0.0.1") >= 0)) {
-                    // A SOCKS proxy on the device itself: once more with an HTTP proxy only.
-                    net::ConnMgrReleaseConnection(handle, 1);
-                    if (!EstablishOn(destination, net::CONNMGR_FLAG_PROXY_HTTP, window, id, handle))
-                        continue;
-                }
-            }
-            connection->SetPlatformConnection(handle);
-            Poster::Post(poster, ConnectionStatus::Connecting, id);
-            Poster::Post(poster, ConnectionStatus::Connected, id, std::move(connection));
+    Attempt &attempt = m_attempts.emplace_back();
+    attempt.thread = std::jthread(
+        [&attempt, poster = m_poster, connection, window = m_statusWindow, id](std::stop_token stop) mutable {
+            RunAttempt(std::move(stop), poster, std::move(connection), window, id);
+            attempt.done.store(true, std::memory_order_release);
+        });
+    return connection;
+}
+
+void ConnectionManager::RunAttempt(std::stop_token stop, const std::shared_ptr<Poster> &poster,
+                                   boost::intrusive_ptr<ConnectionImpl> connection, win::HWND window, std::uint32_t id)
+{
+    std::uint32_t flags = kDefaultFlags;
+    ReadSetting(u"HTTP.OverrideFlags", flags);
+    std::uint32_t allowLocalHost = 0;
+    ReadSetting(u"AllowLocalHostProxy", allowLocalHost);
+    for (const net::Guid &destination : kDestinations) {
+        net::HCONNECTION handle = nullptr;
+        const bool established = EstablishOn(destination, flags, window, id, handle, stop);
+        // The manager is ending: nobody waits for the outcome.
+        if (stop.stop_requested()) {
+            if (handle)
+                net::ConnMgrReleaseConnection(handle, 1);
             return;
         }
-        Poster::Post(poster, ConnectionStatus::Failed, id, std::move(connection));
-    }).detach();
-    return connection;
+        if (!established)
+            continue;
+        if (allowLocalHost != 1) {
+            std::uint32_t type = 0;
+            const auto proxy = ConnectionImpl::PlatformProxy(handle, &type);
+            if (proxy && (type == net::CONNMGR_FLAG_PROXY_SOCKS4 || type == net::CONNMGR_FLAG_PROXY_SOCKS5) &&
+                (proxy->find(u"localhost") >= 0 || proxy->find(u"127.0.0.1") >= 0)) {
+                // A SOCKS proxy on the device itself: once more with an HTTP proxy only.
+                net::ConnMgrReleaseConnection(handle, 1);
+                if (!EstablishOn(destination, net::CONNMGR_FLAG_PROXY_HTTP, window, id, handle, stop))
+                    continue;
+            }
+        }
+        connection->SetPlatformConnection(handle);
+        Poster::Post(poster, ConnectionStatus::Connecting, id);
+        Poster::Post(poster, ConnectionStatus::Connected, id, std::move(connection));
+        return;
+    }
+    Poster::Post(poster, ConnectionStatus::Failed, id, std::move(connection));
+}
+
+void ConnectionManager::ReapAttempts()
+{
+    m_attempts.remove_if([](const Attempt &attempt) { return attempt.done.load(std::memory_order_acquire); });
 }
 
 int ConnectionManager::TryAlternatePath(IConnection *connection)

@@ -1,16 +1,21 @@
 #pragma once
 // Brings up data connections through the platform's connection manager before any
-// HTTP traffic: each Connect starts a thread that tries the destination networks
-// in a fixed order, refuses a SOCKS proxy on the device itself, and reports the
-// outcome on the UI thread. A hidden status window turns the platform's later
-// status messages (1147) into reports too. A proxy trial learns whether requests
-// should go without the network's proxy ("HTTP.IgnoreProxy").
+// HTTP traffic: each Connect starts an attempt, a thread of the manager's that tries
+// the destination networks in a fixed order, refuses a SOCKS proxy on the device
+// itself, and reports the outcome on the UI thread. A hidden status window turns the
+// platform's later status messages (1147) into reports too. A proxy trial learns
+// whether requests should go without the network's proxy ("HTTP.IgnoreProxy").
 //
 // Reports are posted to the UI dispatcher under the manager's own dispatch id,
-// cancelled when the manager goes, so none reaches a destroyed manager.
+// cancelled when the manager goes, so none reaches a destroyed manager. Ending the
+// manager stops its attempts where they wait for a link and joins them and the
+// status window's thread, so none outlives it.
+#include <atomic>
 #include <cstdint>
 #include <future>
+#include <list>
 #include <memory>
+#include <stop_token>
 #include <thread>
 
 #include <boost/signals2/signal.hpp>
@@ -45,11 +50,22 @@ public:
 
 private:
     struct Poster;
+    struct Attempt {
+        std::atomic<bool> done{false};
+        std::jthread thread;
+    };
 
-    void RunStatusWindow(std::promise<platform::window::HWND> *ready);
+    void RunStatusWindow(std::stop_token stop, std::promise<platform::window::HWND> *ready);
+    static void RunAttempt(std::stop_token stop, const std::shared_ptr<Poster> &poster,
+                           boost::intrusive_ptr<ConnectionImpl> connection, platform::window::HWND window,
+                           std::uint32_t id);
+    // Joins the attempts that have ended.
+    void ReapAttempts();
 
     std::shared_ptr<Poster> m_poster;
-    std::thread m_statusThread;
+    // UI thread.
+    std::list<Attempt> m_attempts;
+    std::jthread m_statusThread;
     platform::window::HWND m_statusWindow = nullptr;
     std::uint32_t m_nextId = 1;
     boost::signals2::signal<void(ConnectionStatus::Value, std::uint32_t)> m_status;

@@ -79,26 +79,39 @@ struct RequestEngine::Record {
 };
 
 RequestEngine::RequestEngine(RequestPolicy policy, IConnectionManager *connections)
-    : m_policy(std::move(policy)),
+    : m_policy(std::move(policy)), m_dispatcher(CThreadDispatcher::Current()),
       m_ownConnections(connections ? nullptr : std::make_unique<ConnectionManager>()),
-      m_connections(connections ? *connections : *m_ownConnections)
+      m_connections(connections ? connections : m_ownConnections.get()), m_slotHolds(std::make_unique<DelayedCalls>())
 {
-    CThreadDispatcher *dispatcher = CThreadDispatcher::Current();
-    m_dispatchId = dispatcher->NewDispatchId();
-    m_routeKey = EngineRoutes::Add(this, dispatcher, m_dispatchId);
+    m_dispatchId = m_dispatcher->NewDispatchId();
+    m_routeKey = EngineRoutes::Add(this, m_dispatcher, m_dispatchId);
 }
 
 RequestEngine::~RequestEngine()
 {
-    CThreadDispatcher *dispatcher = EngineRoutes::Remove(m_routeKey);
+    Detach();
+}
+
+void RequestEngine::Detach()
+{
+    if (!m_dispatcher)
+        return;
+    // No report of the platform is posted for the engine from here on.
+    EngineRoutes::Remove(m_routeKey);
     for (auto &record : m_requests) {
         record->report = nullptr;
         record->phase = RequestPhase::Ended;
         CloseHandles(*record);
     }
     m_requests.clear();
-    if (CThreadDispatcher::Find() == dispatcher)
-        dispatcher->CancelAll(m_dispatchId);
+    // Both post to the dispatcher and cancel there as they end.
+    m_slotHolds.reset();
+    m_ownConnections.reset();
+    m_connections = nullptr;
+    // An engine ended after its dispatcher was unregistered leaves it alone.
+    if (CThreadDispatcher::Find() == m_dispatcher)
+        m_dispatcher->CancelAll(m_dispatchId);
+    m_dispatcher = nullptr;
 }
 
 void RequestEngine::Write(int level, const std::u16string &text)
@@ -202,6 +215,8 @@ bool RequestEngine::GiveHeaders(Record &record, const ResponseHeaders &headers)
 RequestID RequestEngine::Submit(const HttpRequest &request, ReportCallback report, HeadersCallback headers,
                                 std::shared_ptr<std::ostream> body, std::int32_t receiveTimeoutMs)
 {
+    if (!m_dispatcher)
+        return 0;
     Trace(0, [] { return std::u16string(u"Submitrequest start"); });
     const int running = Holding(request.url, nullptr);
     Trace(0, [&] { return u"existingConnectionCount == " + EngineLogNumber(running); });
@@ -235,8 +250,8 @@ void RequestEngine::Activate(Record &record)
     record.activated = std::chrono::steady_clock::now();
     const RequestID id = record.id;
     if (m_policy.slotHold.count() > 0)
-        m_slotHolds.After(m_policy.slotHold, [this, id] { OnSlotHoldPassed(id); });
-    record.connection = m_connections.Connect();
+        m_slotHolds->After(m_policy.slotHold, [this, id] { OnSlotHoldPassed(id); });
+    record.connection = m_connections->Connect();
     record.connectionLink =
         record.connection->ConnectStatusHandler([this, id](ConnectionStatus::Value status) { OnConnectionStatus(id, status); });
 }
@@ -456,7 +471,7 @@ void RequestEngine::HandleCompletion(Record &record, const net::InternetAsyncRes
 
 bool RequestEngine::TryAlternatePath(Record &record)
 {
-    if (record.alternateTried || !record.connection || m_connections.TryAlternatePath(record.connection.get()) != 1)
+    if (record.alternateTried || !record.connection || m_connections->TryAlternatePath(record.connection.get()) != 1)
         return false;
     Trace(0, [] { return std::u16string(u"attemping alternate path"); });
     CloseHandles(record);
@@ -601,7 +616,7 @@ void RequestEngine::Finish(Record &record)
         record.report(id, m_policy.Number(record.phase), nullptr, 0);
     Trace(0, [&] { return std::u16string(completed ? u"completed" : u"didnt complete"); });
     if (record.connection)
-        m_connections.ReportConnectionResult(record.connection.get(), completed);
+        m_connections->ReportConnectionResult(record.connection.get(), completed);
     ActivateNextWaiting(record);
     record.ending = false;
     CloseHandles(record);

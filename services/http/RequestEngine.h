@@ -11,8 +11,13 @@
 //
 // Everything runs on the UI thread: the platform's reports are copied and posted
 // to the UI dispatcher under the engine's own dispatch id, cancelled when the
-// engine goes. Callers keep what their callbacks use alive until a final status
-// was reported or they ended the request.
+// engine goes or is detached. Callers keep what their callbacks use alive until a
+// final status was reported or they ended the request.
+//
+// Detach ends the engine's use of its dispatcher while that is still alive (its
+// owner ends): its requests end without a report and nothing it made posts to the
+// dispatcher or cancels there any more, so an engine that lives on afterwards
+// touches nothing of it. A detached engine takes no requests.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -32,6 +37,8 @@
 #include "services/http/HttpStatus.h"
 #include "services/http/RequestPolicy.h"
 #include "services/http/ResponseHeaders.h"
+
+class CThreadDispatcher;
 
 namespace Trelin::Services::HTTP {
 
@@ -53,19 +60,24 @@ public:
     RequestEngine &operator=(const RequestEngine &) = delete;
 
     // Queues a copy of the request and returns its id at once. No body stream asks
-    // for the headers only. receiveTimeoutMs -1: the platform's own.
+    // for the headers only. receiveTimeoutMs -1: the platform's own. 0 (no request,
+    // no report) once detached.
     RequestID Submit(const HttpRequest &request, ReportCallback report, HeadersCallback headers,
                      std::shared_ptr<std::ostream> body, std::int32_t receiveTimeoutMs = -1);
     // Ends a request that has not ended yet, without a report; the next waiting
     // request to its server starts.
     void End(RequestID id);
     void EndAll();
+    // UI thread, while the dispatcher the engine was made with is alive.
+    void Detach();
+    bool IsDetached() const noexcept { return m_dispatcher == nullptr; }
 
     std::int32_t GetStatus(RequestID id) const;
     std::size_t GetRequestCount() const noexcept { return m_requests.size(); }
     const RequestPolicy &GetPolicy() const noexcept { return m_policy; }
     const Bstrlib::BString *FindLastModified(const Bstrlib::BString &url) const;
-    ConnectionManager &GetConnectionManager() noexcept { return *m_ownConnections; }
+    // Its own connection manager; null when it was given one, or once detached.
+    ConnectionManager *GetConnectionManager() noexcept { return m_ownConnections.get(); }
     void SetLog(boost::intrusive_ptr<Log::IScopedLog> log) { m_log = std::move(log); }
     // For requests activated from now on.
     void SetSlotHold(std::chrono::milliseconds hold) { m_policy.slotHold = hold; }
@@ -126,12 +138,14 @@ private:
     void Write(int level, const std::u16string &text);
 
     RequestPolicy m_policy;
+    // Null once detached, as are the connections and the slot holds, which post to it.
+    CThreadDispatcher *m_dispatcher = nullptr;
     std::unique_ptr<ConnectionManager> m_ownConnections;
-    IConnectionManager &m_connections;
+    IConnectionManager *m_connections = nullptr;
     RequestID m_nextId = 1;
     std::list<std::unique_ptr<Record>> m_requests;
     std::list<std::pair<Bstrlib::BString, Bstrlib::BString>> m_lastModified;
-    DelayedCalls m_slotHolds;
+    std::unique_ptr<DelayedCalls> m_slotHolds;
     boost::intrusive_ptr<Log::IScopedLog> m_log;
     std::uint32_t m_dispatchId = 0;
     std::uintptr_t m_routeKey = 0;

@@ -24,13 +24,7 @@ RequestPolicy WinInetHTTPClient::Policy()
 
 boost::intrusive_ptr<WinInetHTTPClient> WinInetHTTPClient::Instance()
 {
-    // Kept to the very end of the process: the platform's threads may still report.
-    static WinInetHTTPClient *const instance = [] {
-        auto *client = new WinInetHTTPClient();
-        intrusive_ptr_add_ref(client);
-        return client;
-    }();
-    return instance;
+    return RegisteredClient<WinInetHTTPClient>::Get();
 }
 
 WinInetHTTPClient::WinInetHTTPClient() : m_engine(Policy()) {}

@@ -21,6 +21,7 @@
 #include "foundation/RefCounted.h"
 #include "services/http/HttpRequest.h"
 #include "services/http/HttpStatus.h"
+#include "services/http/RegisteredClient.h"
 #include "services/http/RequestEngine.h"
 #include "services/http/ResponseHeaders.h"
 
@@ -35,7 +36,8 @@ public:
     // Longer than a forecast takes even over the slow link.
     static constexpr std::chrono::milliseconds kSlotHold{4000};
 
-    // The process-wide client, made on first use (the UI dispatcher must be registered).
+    // The client of the service registry in force (RegisteredClient), made on first
+    // use (the UI dispatcher must be registered).
     static boost::intrusive_ptr<WinInetHTTPClient> Instance();
 
     ~WinInetHTTPClient() override;
@@ -57,7 +59,8 @@ public:
     std::size_t GetRequestCount() const noexcept { return m_engine.GetRequestCount(); }
     // The status a request has now; Cancelled when it is not in the list.
     Status::Value GetRequestStatus(RequestID id) const;
-    ConnectionManager &GetConnectionManager() noexcept { return m_engine.GetConnectionManager(); }
+    // Null once detached.
+    ConnectionManager *GetConnectionManager() noexcept { return m_engine.GetConnectionManager(); }
     // Test control: how long a running request holds its server (kSlotHold);
     // for requests activated from now on.
     void SetSlotHold(std::chrono::milliseconds hold) { m_engine.SetSlotHold(hold); }
@@ -67,7 +70,13 @@ public:
     // What sets this client apart over the shared engine.
     static RequestPolicy Policy();
 
+    // Ends its requests without a report and lets go of the dispatcher; a detached
+    // client takes no requests (their id is 0). UI thread, while the dispatcher lives.
+    void Detach() { m_engine.Detach(); }
+
 private:
+    friend class RegisteredClient<WinInetHTTPClient>;
+
     WinInetHTTPClient();
 
     RequestEngine m_engine;

@@ -84,6 +84,21 @@ std::vector<int> ThreadsNamed(const std::string &name)
     return found;
 }
 
+std::vector<int> ThreadIds()
+{
+    std::vector<int> found;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task"))
+        found.push_back(std::stoi(task.path().filename().string()));
+    return found;
+}
+
+bool ThreadEnded(int threadId)
+{
+    // No state is read once the task has gone.
+    const char state = State(threadId);
+    return state == 0 || state == 'Z' || state == 'X' || state == 'x';
+}
+
 bool WaitUntilBlocked(int threadId, std::chrono::milliseconds deadline)
 {
     return PollUntil(deadline, [threadId] { return State(threadId) == 'S'; });

@@ -19,6 +19,13 @@ std::size_t ThreadCount();
 // `name`.
 std::vector<int> ThreadsNamed(const std::string &name);
 
+// The kernel ids of all of this process's threads.
+std::vector<int> ThreadIds();
+
+// Whether the thread has ended (gone, or dead and not yet reaped): what a join of
+// it leaves.
+bool ThreadEnded(int threadId);
+
 // The system call a thread is blocked in: its number and first arguments.
 struct BlockedCall {
     long number = -1;

@@ -6,6 +6,9 @@
 #include "platform/window/Window.h"
 #include "services/http/ConnectionManager.h"
 #include "services/http/MemoryStream.h"
+#include "tests/support/ThreadState.h"
+
+#include <algorithm>
 
 using namespace httptest;
 using Trelin::Services::ConnectionImpl;
@@ -72,6 +75,39 @@ TEST_F(ConnectionManagerTest, AConnectionReportsConnectingThenConnectedOrFailedW
     ASSERT_TRUE(net::SetDataLink(net::DataLink::Off));
     boost::intrusive_ptr<IConnection> none;
     EXPECT_EQ(Follow(manager, none), std::vector<ConnectionStatus::Value>{ConnectionStatus::Failed});
+}
+
+// No loopback server here: its threads would start beside the attempt.
+class ConnectionManagerEndTest : public ::testing::Test {
+protected:
+    ~ConnectionManagerEndTest() override { net::SetDataLink(net::DataLink::On); }
+
+    TestUiDispatcher &ui = testsupport::NetTestProgram::Ui();
+};
+
+// An attempt still waiting for a slow link when its manager ends gives up there and
+// is joined: none runs on after the manager, none holds its end up for the link.
+TEST_F(ConnectionManagerEndTest, EndingTheManagerStopsAndJoinsAnAttemptWaitingForItsLink)
+{
+    ASSERT_TRUE(ui.IsRegistered());
+    ASSERT_TRUE(net::SetDataLink(net::DataLink::Slow));
+    auto manager = std::make_unique<ConnectionManager>();
+    std::vector<int> before = testsupport::ThreadIds();
+    std::sort(before.begin(), before.end());
+    boost::intrusive_ptr<IConnection> connection = manager->Connect();
+    std::vector<int> attempts;
+    for (int id : testsupport::ThreadIds())
+        if (!std::binary_search(before.begin(), before.end(), id))
+            attempts.push_back(id);
+    ASSERT_EQ(attempts.size(), 1u);
+    ASSERT_TRUE(testsupport::WaitUntilBlocked(attempts.front()));
+
+    manager.reset();
+    EXPECT_TRUE(testsupport::ThreadEnded(attempts.front())) << "the attempt runs on after its manager";
+    // Cut short: a link that had been waited for would have been established.
+    auto *impl = dynamic_cast<ConnectionImpl *>(connection.get());
+    ASSERT_NE(impl, nullptr);
+    EXPECT_EQ(impl->GetPlatformConnection(), nullptr);
 }
 
 TEST_F(ConnectionManagerTest, PlatformStatusesMapAsTheStatusWindowReadsThem)

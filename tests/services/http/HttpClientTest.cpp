@@ -5,6 +5,7 @@
 #include "foundation/LogManager.h"
 #include "platform/net/DataLink.h"
 #include "services/http/FileWebRequest.h"
+#include "services/common/ServiceRegistry.h"
 #include "services/http/MemoryStream.h"
 #include "tests/support/LogCollector.h"
 
@@ -236,6 +237,46 @@ TEST_F(HttpClientTest, CancellingARunningRequestReportsNothingAndStartsTheNext)
     // Cancelling what ended already does nothing.
     client->CancelRequest(id);
     EXPECT_EQ(running.statuses.size(), reported);
+}
+
+// The client is the service registry's: a registry of its own (an application's)
+// gets a client of its own, and ends it with its request cancelled, without a
+// report. Held on past the registry, the client takes no more requests.
+TEST_F(HttpClientTest, AClientHeldPastItsRegistryIsDetached)
+{
+    boost::intrusive_ptr<WinInetHTTPClient> held;
+    Outcome running;
+    {
+        Trelin::Services::ServiceRegistry registry;
+        held = WinInetHTTPClient::Instance();
+        EXPECT_NE(held, client);
+        EXPECT_EQ(held, WinInetHTTPClient::Instance());
+        held->SubmitRequest(
+            [&] {
+                HttpRequest request;
+                request.url = Url(server.Url("/slow/200000"));
+                return request;
+            }(),
+            [&running](RequestID, Status::Value status) { running.statuses.push_back(status); }, nullptr,
+            std::make_shared<MemoryStream>(), 0);
+        ASSERT_TRUE(ui.RunUntil([&] { return running.Last() == Status::Receiving; }));
+    }
+    const std::size_t reported = running.statuses.size();
+    EXPECT_EQ(held->GetRequestCount(), 0u);
+    Outcome late;
+    EXPECT_EQ(held->SubmitRequest(
+                  HttpRequest(), [&late](RequestID, Status::Value status) { late.statuses.push_back(status); }, nullptr,
+                  std::make_shared<MemoryStream>(), 0),
+              0u);
+
+    // The registry before it is in force again, with its own client.
+    EXPECT_EQ(WinInetHTTPClient::Instance(), client);
+    Outcome after;
+    Get(server.Url("/raw/10"), after, std::make_shared<MemoryStream>());
+    ASSERT_TRUE(WaitEnd(after));
+    EXPECT_EQ(after.Last(), Status::Completed);
+    EXPECT_EQ(running.statuses.size(), reported);
+    EXPECT_TRUE(late.statuses.empty());
 }
 
 TEST_F(HttpClientTest, FailuresOfTheServerOrTheTransferAreFinal)
