@@ -7,6 +7,7 @@
 #include "tavra/include/Vector3.h"
 #include "tests/support/MovieDocumentBuilders.h"
 #include "tests/support/MovieDocumentWriter.h"
+#include "tests/support/MovieXmlText.h"
 
 #include <cstdio>
 #include <string>
@@ -79,7 +80,7 @@ private:
             if (const auto *blob = std::get_if<testsupport::Blob>(&entry.value))
                 body = Base64(*blob);
             else
-                m_text += u" " + entry.name + u"=\"" + Escape(ValueText(entry.value)) + u"\"";
+                m_text += u" " + entry.name + u"=\"" + testsupport::XmlEscaped(ValueText(entry.value)) + u"\"";
         }
         m_text += u">" + body;
         for (const MovieDocumentEntry &entry : node.entries) {
@@ -107,20 +108,6 @@ private:
             return *v ? u"True" : u"False";
         std::fputs("MovieLoad.h: a value type the XML writer does not know\n", stderr);
         std::abort();
-    }
-
-    static std::u16string Escape(const std::u16string &text)
-    {
-        std::u16string out;
-        for (char16_t unit : text) {
-            switch (unit) {
-            case u'&': out += u"&amp;"; break;
-            case u'<': out += u"&lt;"; break;
-            case u'"': out += u"&quot;"; break;
-            default: out += unit;
-            }
-        }
-        return out;
     }
 
     static std::u16string Base64(const testsupport::Blob &bytes)
