@@ -10,21 +10,23 @@ namespace platform::sql {
 namespace {
 
 // Made, or found, as a private regular file: false for a link, a FIFO, a device
-// or a folder at the path.
+// or a folder at the path. A file that is there already is never opened here:
+// closing a descriptor drops every fcntl lock this process holds on the file,
+// SQLite's own included, when another connection in the process has it open.
 bool MakePrivate(const std::string &path, bool &fresh)
 {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     fresh = fd >= 0;
-    if (fd < 0)
-        fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    if (fresh) {
+        ::close(fd);
+        return true;
+    }
     struct stat about {};
-    const bool regular = ::fstat(fd, &about) == 0 && S_ISREG(about.st_mode);
-    if (regular && (about.st_mode & 0777) != 0600)
-        ::fchmod(fd, 0600);
-    ::close(fd);
-    return regular;
+    if (::lstat(path.c_str(), &about) != 0 || !S_ISREG(about.st_mode))
+        return false;
+    if ((about.st_mode & 0777) != 0600)
+        ::fchmodat(AT_FDCWD, path.c_str(), 0600, AT_SYMLINK_NOFOLLOW);
+    return true;
 }
 
 } // namespace
