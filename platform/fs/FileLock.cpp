@@ -1,8 +1,8 @@
 #include "platform/fs/FileLock.h"
 
-#include <fcntl.h>
+#include "platform/fs/HostFile.h"
+
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,14 +31,19 @@ int HoldExclusive(int fd) noexcept
 
 int OpenLockFile(const std::string &hostPath) noexcept
 {
-    // No link is followed and nothing waits on a FIFO: only a regular file is opened.
-    const int fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    struct stat about {};
-    if (fd >= 0 && (::fstat(fd, &about) != 0 || !S_ISREG(about.st_mode))) {
-        ::close(fd);
+    // The folder is taken as it is; at its place only a regular file is opened,
+    // with no link followed and nothing waiting on a FIFO.
+    try {
+        const std::size_t slash = hostPath.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
+        OpenOptions options;
+        options.access = OpenAccess::ReadWrite;
+        options.create = true;
+        options.mode = 0600;
+        return OpenBelow(folder, std::string_view(hostPath).substr(slash + 1), options);
+    } catch (...) {
         return -1;
     }
-    return fd;
 }
 
 int OpenExclusive(const std::string &hostPath) noexcept

@@ -11,8 +11,9 @@ int Flock(int fd, int operation) noexcept;
 // it was -1 or cannot be locked (it is then closed).
 int HoldExclusive(int fd) noexcept;
 // Opens a regular file by its host path (made, mode 0600, when missing; closed on
-// exec) without following a link at its place or waiting on a FIFO there: the
-// descriptor, unlocked, or -1 (a link, a FIFO, a device or a folder is refused).
+// exec) through OpenBelow: no link at its place followed, no FIFO there waited on;
+// the descriptor, unlocked, or -1 (a link, a FIFO, a device, a folder or a file
+// with a second name is refused).
 int OpenLockFile(const std::string &hostPath) noexcept;
 // OpenLockFile, then waits for the file's exclusive lock: the descriptor, or -1.
 int OpenExclusive(const std::string &hostPath) noexcept;
