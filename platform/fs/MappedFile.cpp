@@ -14,16 +14,22 @@ MappedFile::MappedFile(std::u16string_view cePath)
     const int fd = OpenRegularFile(OpenPath(cePath), OpenOptions{});
     if (fd < 0)
         return;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        // The mapping outlives the descriptor.
-        void *mapped = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (mapped != MAP_FAILED) {
-            m_data = static_cast<const uint8_t *>(mapped);
-            m_size = size_t(info.st_size);
-        }
-    }
+    Map(fd);
     ::close(fd);
+}
+
+MappedFile::MappedFile(int fd) { Map(fd); }
+
+void MappedFile::Map(int fd)
+{
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0)
+        return;
+    void *mapped = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped != MAP_FAILED) {
+        m_data = static_cast<const uint8_t *>(mapped);
+        m_size = size_t(info.st_size);
+    }
 }
 
 MappedFile::~MappedFile()

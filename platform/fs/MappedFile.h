@@ -10,6 +10,9 @@ namespace platform::fs {
 class MappedFile {
 public:
     explicit MappedFile(std::u16string_view cePath);
+    // Maps the regular file an open descriptor names; the descriptor stays the
+    // caller's (the mapping outlives it).
+    explicit MappedFile(int fd);
     ~MappedFile();
     MappedFile(const MappedFile &) = delete;
     MappedFile &operator=(const MappedFile &) = delete;
@@ -18,6 +21,8 @@ public:
     size_t Size() const noexcept { return m_size; }
 
 private:
+    void Map(int fd);
+
     const uint8_t *m_data = nullptr;
     size_t m_size = 0;
 };

@@ -2,7 +2,6 @@
 
 #include "platform/fs/HostFile.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,12 +34,6 @@ std::int64_t Modified(const struct stat &status)
 
 } // namespace
 
-FontFile::~FontFile()
-{
-    if (m_data)
-        munmap(const_cast<std::uint8_t *>(m_data), m_size);
-}
-
 std::shared_ptr<const FontFile> FontFile::Open(const std::string &hostPath)
 {
     const int fd = platform::fs::OpenForReading(hostPath, kLargestFontFile);
@@ -56,18 +49,15 @@ std::shared_ptr<const FontFile> FontFile::Open(const std::string &hostPath)
     // An entry whose faces are all gone stays until its path is opened again.
     if (auto kept = files[hostPath].lock()) {
         if (kept->m_device == std::uint64_t(status.st_dev) && kept->m_inode == std::uint64_t(status.st_ino) &&
-            kept->m_size == std::size_t(status.st_size) && kept->m_modified == Modified(status)) {
+            kept->Size() == std::size_t(status.st_size) && kept->m_modified == Modified(status)) {
             close(fd);
             return kept;
         }
     }
-    void *data = mmap(nullptr, std::size_t(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    std::shared_ptr<FontFile> file(new FontFile(fd));
     close(fd);
-    if (data == MAP_FAILED)
+    if (!file->Data() || file->Size() != std::size_t(status.st_size))
         return nullptr;
-    std::shared_ptr<FontFile> file(new FontFile);
-    file->m_data = static_cast<const std::uint8_t *>(data);
-    file->m_size = std::size_t(status.st_size);
     file->m_device = std::uint64_t(status.st_dev);
     file->m_inode = std::uint64_t(status.st_ino);
     file->m_modified = Modified(status);

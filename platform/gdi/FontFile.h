@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/fs/MappedFile.h"
+
 namespace platform::gdi {
 
 class FontFile {
@@ -17,18 +19,13 @@ public:
     // replaced under the same path since it was mapped is mapped afresh.
     static std::shared_ptr<const FontFile> Open(const std::string &hostPath);
 
-    ~FontFile();
-    FontFile(const FontFile &) = delete;
-    FontFile &operator=(const FontFile &) = delete;
-
-    const std::uint8_t *Data() const noexcept { return m_data; }
-    std::size_t Size() const noexcept { return m_size; }
+    const std::uint8_t *Data() const noexcept { return m_file.Data(); }
+    std::size_t Size() const noexcept { return m_file.Size(); }
 
 private:
-    FontFile() = default;
+    explicit FontFile(int fd) : m_file(fd) {}
 
-    const std::uint8_t *m_data = nullptr;
-    std::size_t m_size = 0;
+    platform::fs::MappedFile m_file;
     // What the file was when mapped: a path whose file changed maps the new one.
     std::uint64_t m_device = 0;
     std::uint64_t m_inode = 0;
