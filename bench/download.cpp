@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "services/http/HttpFileDownloader.h"
-#include "tests/support/DeviceTestEnvironment.h"
+#include "bench/ProcessFixtures.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "platform/fs/CePath.h"
 
@@ -31,18 +31,6 @@ using namespace Trelin::Services::HTTP;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kFile = std::size_t(200) << 20;
-
-TestUiDispatcher &Ui()
-{
-    static TestUiDispatcher *const ui = new TestUiDispatcher();
-    return *ui;
-}
-
-ContentDeviceRoot &Root()
-{
-    static ContentDeviceRoot *const root = new ContentDeviceRoot();
-    return *root;
-}
 
 // The status line's value of this process, in KiB.
 long StatusKiB(const char *field)
@@ -94,8 +82,8 @@ double Median(std::vector<double> values)
 
 void BM_DownloadAgainstCurl(benchmark::State &state)
 {
-    Root();
-    Ui();
+    BenchRoot();
+    BenchUi();
     testsupport::LoopbackHttpServer server;
     static const std::string block = testsupport::LoopbackHttpServer::Pattern(std::size_t(64) << 10);
     server.Set("/file", [](const httplib::Request &, httplib::Response &response) {
@@ -109,7 +97,7 @@ void BM_DownloadAgainstCurl(benchmark::State &state)
     const std::string url = server.Url("/file");
     const std::u16string target = u"\\Temp\\big.bin";
     std::filesystem::create_directories(std::filesystem::path(platform::fs::HostPath(u"\\Temp")));
-    const std::string curlTarget = Root().Path() + "/curl.bin";
+    const std::string curlTarget = BenchRoot().Path() + "/curl.bin";
 
     long curlBase = 0;
     if (RunCurl(server.Url("/raw/64"), curlTarget, curlBase) < 0) {
@@ -127,7 +115,7 @@ void BM_DownloadAgainstCurl(benchmark::State &state)
             const long before = StatusKiB("VmRSS");
             const auto start = Clock::now();
             downloader.StartDownload();
-            Ui().RunUntil([&] { return done.count > 0; }, std::chrono::seconds(300));
+            BenchUi().RunUntil([&] { return done.count > 0; }, std::chrono::seconds(300));
             ours.push_back(std::chrono::duration<double>(Clock::now() - start).count());
             ourPeak.push_back(double(StatusKiB("VmHWM") - before));
             if (done.status != FileDownloadStatus::Success ||

@@ -21,7 +21,7 @@
 #include "services/launcher/LaunchManagers.h"
 #include "services/launcher/ProgramFolderItem.h"
 #include "tests/services/io/PictureFiles.h"
-#include "tests/support/DeviceTestEnvironment.h"
+#include "bench/ProcessFixtures.h"
 #include "tests/support/IcoWriter.h"
 #include "tests/support/ScratchDeviceRoot.h"
 
@@ -31,12 +31,6 @@ namespace {
 
 using namespace Qxv::Services::Launcher;
 using Bstrlib::BString;
-
-TestUiDispatcher &Ui()
-{
-    static TestUiDispatcher *const ui = new TestUiDispatcher();
-    return *ui;
-}
 
 std::u16string Wide(const std::string &text)
 {
@@ -86,7 +80,7 @@ void RequestIcons(IconLoader &loader, int count, int rounds)
     for (int r = 0; r < rounds; ++r)
         for (int i = 0; i < count; ++i)
             requester->BeginLoadIcon(loader, Shortcut(i));
-    Ui().RunUntil([&] { return counter.delivered == count * rounds; }, std::chrono::minutes(1));
+    BenchUi().RunUntil([&] { return counter.delivered == count * rounds; }, std::chrono::minutes(1));
     requester->OnComplete.Disconnect(&counter, &Counter::OnComplete);
 }
 
@@ -176,7 +170,7 @@ double ThreadCpuMicros()
 void BM_Photos50OnTaskThreads(benchmark::State &state)
 {
     Device();
-    Ui();
+    BenchUi();
     double deliveryMicros = 0, worstMicros = 0, cpuMicros = 0, worstCpuMicros = 0;
     int deliveries = 0;
     for (auto _ : state) {
@@ -190,7 +184,7 @@ void BM_Photos50OnTaskThreads(benchmark::State &state)
             loaders.back()->OnComplete.Connect(&done, &Done::OnComplete);
             loaders.back()->BeginLoadFile(BString(Wide("\\Photos\\photo" + std::to_string(i) + ".jpg")), false, true);
         }
-        CThreadDispatcher &dispatcher = Ui().Get();
+        CThreadDispatcher &dispatcher = BenchUi().Get();
         while (done.count < 50) {
             const auto start = std::chrono::steady_clock::now();
             const double cpuStart = ThreadCpuMicros();

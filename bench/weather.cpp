@@ -20,7 +20,7 @@
 #include "services/weather/ForecastParser.h"
 #include "services/weather/sqlite3x/command.h"
 #include "services/weather/sqlite3x/reader.h"
-#include "tests/support/DeviceTestEnvironment.h"
+#include "bench/ProcessFixtures.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 namespace {
@@ -30,22 +30,10 @@ using Bstrlib::BString;
 
 constexpr std::size_t kBody = HTTP::MemoryStream::kLimit; // 5,000,000 bytes
 
-TestUiDispatcher &Ui()
-{
-    static TestUiDispatcher *const ui = new TestUiDispatcher();
-    return *ui;
-}
-
-ContentDeviceRoot &Root()
-{
-    static ContentDeviceRoot *const root = new ContentDeviceRoot();
-    return *root;
-}
-
 void BM_Download5MBGzipOnLoopback(benchmark::State &state)
 {
-    Root();
-    Ui();
+    BenchRoot();
+    BenchUi();
     testsupport::LoopbackHttpServer server;
     server.Start();
     auto client = HTTP::WinInetHTTPClient::Instance();
@@ -56,11 +44,11 @@ void BM_Download5MBGzipOnLoopback(benchmark::State &state)
         HTTP::HttpRequest request;
         request.url = lodrin::WebURL(BString(std::u16string(url.begin(), url.end())));
         bool done = false;
-        const std::size_t before = Ui().Wakes();
+        const std::size_t before = BenchUi().Wakes();
         client->SubmitRequest(request, [&](HTTP::RequestID, HTTP::Status::Value status) { done = status >= 7; },
                               nullptr, body, 2);
-        Ui().RunUntil([&] { return done; }, std::chrono::seconds(60));
-        posts += Ui().Wakes() - before;
+        BenchUi().RunUntil([&] { return done; }, std::chrono::seconds(60));
+        posts += BenchUi().Wakes() - before;
         if (body->Size() != kBody)
             state.SkipWithError("the body did not arrive whole");
     }
@@ -71,7 +59,7 @@ BENCHMARK(BM_Download5MBGzipOnLoopback)->Unit(benchmark::kMillisecond)->UseRealT
 
 void BM_Read5MBFromDisk(benchmark::State &state)
 {
-    const std::string path = Root().Path() + "/five.bin";
+    const std::string path = BenchRoot().Path() + "/five.bin";
     std::ofstream(path, std::ios::binary) << testsupport::LoopbackHttpServer::Pattern(kBody);
     for (auto _ : state) {
         std::ifstream in(path, std::ios::binary);
@@ -110,7 +98,7 @@ BENCHMARK(BM_ParseForecast);
 
 void BM_StoreForecast(benchmark::State &state)
 {
-    Root();
+    BenchRoot();
     std::string reply = ForecastText();
     auto forecast = Weather::ForecastParser::Parse(reply.data(), nullptr);
     forecast->city.id = 77;
@@ -123,7 +111,7 @@ BENCHMARK(BM_StoreForecast)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadForecast(benchmark::State &state)
 {
-    Root();
+    BenchRoot();
     std::string reply = ForecastText();
     auto forecast = Weather::ForecastParser::Parse(reply.data(), nullptr);
     forecast->city.id = 78;
@@ -143,7 +131,7 @@ void OpenLargeCities()
     if (opened)
         return;
     opened = true;
-    Root();
+    BenchRoot();
     sqlite3x::connection build;
     build.open(u"\\Windows\\qxv\\databases\\cities.db");
     build.executenonquery(u"begin;");
