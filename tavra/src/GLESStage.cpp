@@ -10,6 +10,25 @@
 
 namespace tavra {
 
+namespace {
+
+// The software rasteriser keeps what it binned for a frame (a block for each change of
+// drawing state: textures, blending, colour arrays) until the next frame begins, so a
+// still page would hold all of it. Beginning the next frame's depth clear now hands it
+// back; the clear is only recorded, and done with that frame's drawing, which clears
+// depth anyway. Nothing reads depth between frames, and colour is left alone.
+void ReleaseFrameBinning()
+{
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    if (scissor)
+        glDisable(GL_SCISSOR_TEST);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+}
+
+} // namespace
+
 GLESStage::GLESStage() = default;
 
 std::atomic<GLESStage *> GLESStage::s_prepared{nullptr};
@@ -162,11 +181,15 @@ bool GLESStage::BeginScene(RenderContext *)
 
 bool GLESStage::EndScene()
 {
-    if (m_presenter)
-        return m_presenter->Present();
-    glFlush();
-    eglSwapBuffers(m_display, m_surface);
-    return true;
+    bool shown = true;
+    if (m_presenter) {
+        shown = m_presenter->Present();
+    } else {
+        glFlush();
+        eglSwapBuffers(m_display, m_surface);
+    }
+    ReleaseFrameBinning();
+    return shown;
 }
 
 } // namespace tavra
