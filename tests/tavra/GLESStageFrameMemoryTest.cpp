@@ -16,6 +16,15 @@
 #include <memory>
 #include <vector>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TRELIN_TEST_SANITIZER_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TRELIN_TEST_SANITIZER_HEAP 1
+#endif
+
 namespace {
 
 using namespace platform::window;
@@ -114,6 +123,9 @@ protected:
 
 TEST_F(GLESStageFrameMemory, AShownFrameKeepsNoMoreThanAPlainOneWhateverItsStateChanges)
 {
+#ifdef TRELIN_TEST_SANITIZER_HEAP
+    GTEST_SKIP() << "the sanitizer's heap does not report what the C library's holds";
+#endif
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
     ASSERT_TRUE(Start());
