@@ -69,13 +69,4 @@ const char16_t *XmlTree::Utf16(Text text)
     return entry->second.c_str();
 }
 
-size_t XmlTree::HeldBytes() const
-{
-    size_t bytes = sizeof(*this) + m_elements.capacity() * sizeof(Element) +
-                   m_attributes.capacity() * sizeof(Attribute) + m_values.capacity();
-    for (const auto &[offset, text] : m_texts)
-        bytes += sizeof(offset) + sizeof(text) + text.capacity() * sizeof(char16_t);
-    return bytes;
-}
-
 } // namespace tavra

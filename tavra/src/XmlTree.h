@@ -51,9 +51,6 @@ public:
     // A value in UTF-16, converted once and living as long as the tree.
     const char16_t *Utf16(Text text);
 
-    // Bytes the tree holds, its containers' spare room included.
-    size_t HeldBytes() const;
-
 private:
     Text Keep(std::string_view text, std::unordered_map<std::string_view, uint32_t> &seen);
 
