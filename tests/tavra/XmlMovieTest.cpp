@@ -6,6 +6,7 @@
 #include "tavra/include/Library.h"
 #include "tavra/include/LibraryManager.h"
 #include "tavra/include/MovieClip.h"
+#include "tavra/include/Node.h"
 #include "tavra/include/Scene.h"
 #include "tests/support/FastHeapBytes.h"
 #include "tests/support/MovieDocumentFolder.h"
@@ -155,10 +156,8 @@ TEST_F(XmlMovieTest, KeptTemplatesCostLessThanTheirDocumentAndStillInstantiateLa
     ASSERT_EQ(clip->GetNodes().size(), size_t(kLarge));
     for (int i : {0, kLarge / 2, kLarge - 1}) {
         tavra::Node *node = clip->GetNodes()[size_t(i)];
-        EXPECT_EQ(node->GetInstanceName(), BString(u"item" + [i] {
-                      const std::string digits = std::to_string(i);
-                      return std::u16string(digits.begin(), digits.end());
-                  }()));
+        const std::string name = "item" + std::to_string(i);
+        EXPECT_EQ(node->GetInstanceName(), BString(std::u16string(name.begin(), name.end())));
         EXPECT_EQ(node->GetPosition().Get().x.Raw(), i * 65536);
         EXPECT_EQ(node->GetPosition().Get().y.Raw(), kLarge - i);
     }
