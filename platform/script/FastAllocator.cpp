@@ -39,6 +39,15 @@ void AdviseHugePages(void *p, std::size_t bytes)
         madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE); // advice: failing is harmless
 }
 
+// mimalloc gives the pages of a freed small-block page back only some time after
+// the free, and only once more of its memory is taken or freed: after the first
+// page is in, nothing is, and several MiB of freed pages stayed resident for good.
+// They go back at the free instead; pages emptied and filled again within a frame
+// stay, as mimalloc retires an empty page for a while before freeing it.
+struct PagesBackAtFree {
+    PagesBackAtFree() { mi_option_set(mi_option_decommit_delay, 0); }
+} g_pagesBackAtFree;
+
 void *MallocAdvised(std::size_t bytes)
 {
     void *p = bytes > kOwnMappingBytes ? mi_malloc_aligned(bytes, kHugePageBytes) : mi_malloc(bytes);

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "tavra/include/IDeserializer.h"
-#include "tavra/src/XmlDocumentBuffer.h"
+#include "tavra/src/XmlTree.h"
 
 #include <cstddef>
 
 namespace tavra {
 
 // Reader of XML movie documents (".tvx"): UTF-16 text with a byte-order mark,
-// parsed once; elements are nodes and attributes their values.
+// parsed once and kept as an XmlTree; elements are nodes and attributes their values.
 class XmlDeserializer : public IDeserializer {
 public:
     bool Load(const char16_t *path) override;
@@ -23,9 +23,9 @@ public:
 
 private:
     bool Prepare(const char16_t *path);
-    XmlDocumentBuffer::Node *Document() const;
+    bool Keep(XmlDocumentBuffer &buffer);
 
-    boost::intrusive_ptr<XmlDocumentBuffer> m_buffer;
+    boost::intrusive_ptr<XmlTree> m_tree;
 };
 
 } // namespace tavra

@@ -11,7 +11,7 @@
 #include "tavra/include/Vector2.h"
 #include "tavra/include/Vector3.h"
 
-#include <cstring>
+#include <utility>
 
 namespace tavra {
 
@@ -66,25 +66,22 @@ lodrin::fixed Raw(uint32_t bits)
 
 } // namespace
 
-XmlDeserializerNode::XmlDeserializerNode(const Bstrlib::BString &dir, XmlDocumentBuffer::Node *node,
-                                         BufferPtr buffer)
-    : m_node(node), m_buffer(std::move(buffer))
+XmlDeserializerNode::XmlDeserializerNode(const Bstrlib::BString &dir, TreePtr tree, uint32_t element)
+    : m_tree(std::move(tree)), m_element(element)
 {
     directory = dir;
 }
 
 uint32_t XmlDeserializerNode::GetName()
 {
-    return m_node ? NameHashUtf8(m_node->name(), m_node->name_size()) : 0;
+    return Element().name;
 }
 
-XmlDocumentBuffer::Attribute *XmlDeserializerNode::FindAttribute(uint32_t name) const
+const XmlTree::Attribute *XmlDeserializerNode::FindAttribute(uint32_t name) const
 {
-    if (!m_node)
-        return nullptr;
-    for (auto *attribute = m_node->first_attribute(); attribute; attribute = attribute->next_attribute()) {
-        if (NameHashUtf8(attribute->name(), attribute->name_size()) == name)
-            return attribute;
+    for (const XmlTree::Attribute &attribute : m_tree->Attributes(Element())) {
+        if (attribute.name == name)
+            return &attribute;
     }
     return nullptr;
 }
@@ -95,16 +92,18 @@ bool XmlDeserializerNode::AttributeText(uint32_t name, std::u16string &text) con
     if (!attribute)
         return false;
     text.clear();
-    AppendUtf16(text, attribute->value(), attribute->value_size());
+    const std::string_view value = m_tree->Utf8(attribute->value);
+    AppendUtf16(text, value.data(), value.size());
     return true;
 }
 
 bool XmlDeserializerNode::GetValue(uint32_t, Binary &value)
 {
-    if (!m_node || m_node->value_size() == 0)
+    const std::string_view base64 = m_tree->Utf8(Element().value);
+    if (base64.empty())
         return false;
     std::u16string text;
-    AppendUtf16(text, m_node->value(), m_node->value_size());
+    AppendUtf16(text, base64.data(), base64.size());
     const size_t size = Base64DecodedSize(text.data(), unsigned(text.size()));
     if (size == 0 || size > UINT32_MAX) {
         value.Free();
@@ -196,7 +195,7 @@ bool XmlDeserializerNode::GetValue(uint32_t name, bool &value)
     const auto *attribute = FindAttribute(name);
     if (!attribute)
         return false;
-    value = attribute->value_size() == 4 && std::memcmp(attribute->value(), "True", 4) == 0;
+    value = m_tree->Utf8(attribute->value) == "True";
     return true;
 }
 
@@ -205,49 +204,46 @@ bool XmlDeserializerNode::GetValue(uint32_t name, const char16_t *&value)
     const auto *attribute = FindAttribute(name);
     if (!attribute)
         return false;
-    value = m_buffer->Text(attribute->value(), attribute->value_size());
+    value = m_tree->Utf16(attribute->value);
     return true;
 }
 
 bool XmlDeserializerNode::GetChild(uint32_t name, Ptr &child)
 {
-    return FindChild(m_node, m_buffer, directory, name, child);
+    return FindChild(m_tree, m_element, directory, name, child);
 }
 
 bool XmlDeserializerNode::GetChildren(uint32_t name, List &children)
 {
-    return AppendChildren(m_node, m_buffer, directory, &name, children);
+    return AppendChildren(m_tree, m_element, directory, &name, children);
 }
 
 bool XmlDeserializerNode::GetChildren(List &children)
 {
-    return AppendChildren(m_node, m_buffer, directory, nullptr, children);
+    return AppendChildren(m_tree, m_element, directory, nullptr, children);
 }
 
-bool XmlDeserializerNode::FindChild(XmlDocumentBuffer::Node *parent, const BufferPtr &buffer,
-                                    const Bstrlib::BString &directory, uint32_t name, Ptr &child)
+bool XmlDeserializerNode::FindChild(const TreePtr &tree, uint32_t parent, const Bstrlib::BString &directory,
+                                    uint32_t name, Ptr &child)
 {
-    if (!parent)
-        return false;
-    for (auto *node = parent->first_node(); node; node = node->next_sibling()) {
+    for (uint32_t at = tree->At(parent).firstChild; at != XmlTree::kNone; at = tree->At(at).nextSibling) {
         // Text has no name and so never matches.
-        if (node->name_size() != 0 && NameHashUtf8(node->name(), node->name_size()) == name) {
-            child = new XmlDeserializerNode(directory, node, buffer);
+        const XmlTree::Element &node = tree->At(at);
+        if (node.named && node.name == name) {
+            child = new XmlDeserializerNode(directory, tree, at);
             return true;
         }
     }
     return false;
 }
 
-bool XmlDeserializerNode::AppendChildren(XmlDocumentBuffer::Node *parent, const BufferPtr &buffer,
-                                         const Bstrlib::BString &directory, const uint32_t *name,
-                                         List &children)
+bool XmlDeserializerNode::AppendChildren(const TreePtr &tree, uint32_t parent, const Bstrlib::BString &directory,
+                                         const uint32_t *name, List &children)
 {
-    if (!parent)
-        return false;
-    for (auto *node = parent->first_node(); node; node = node->next_sibling()) {
-        if (!name || (node->name_size() != 0 && NameHashUtf8(node->name(), node->name_size()) == *name))
-            children.emplace_back(new XmlDeserializerNode(directory, node, buffer));
+    for (uint32_t at = tree->At(parent).firstChild; at != XmlTree::kNone; at = tree->At(at).nextSibling) {
+        const XmlTree::Element &node = tree->At(at);
+        if (!name || (node.named && node.name == *name))
+            children.emplace_back(new XmlDeserializerNode(directory, tree, at));
     }
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tavra/include/IDeserializerNode.h"
-#include "tavra/src/XmlDocumentBuffer.h"
+#include "tavra/src/XmlTree.h"
 
 #include <string>
 
@@ -12,9 +12,9 @@ namespace tavra {
 // and so on; a blob is the element's base64 text.
 class XmlDeserializerNode : public IDeserializerNode {
 public:
-    using BufferPtr = boost::intrusive_ptr<XmlDocumentBuffer>;
+    using TreePtr = boost::intrusive_ptr<XmlTree>;
 
-    XmlDeserializerNode(const Bstrlib::BString &directory, XmlDocumentBuffer::Node *node, BufferPtr buffer);
+    XmlDeserializerNode(const Bstrlib::BString &directory, TreePtr tree, uint32_t element);
 
     int GetKind() override { return KindXml; }
     uint32_t GetName() override;
@@ -36,18 +36,20 @@ public:
     bool GetChildren(List &children) override;
 
     // The child lookups of an element, shared with the document.
-    static bool FindChild(XmlDocumentBuffer::Node *parent, const BufferPtr &buffer,
-                          const Bstrlib::BString &directory, uint32_t name, Ptr &child);
-    static bool AppendChildren(XmlDocumentBuffer::Node *parent, const BufferPtr &buffer,
-                               const Bstrlib::BString &directory, const uint32_t *name, List &children);
+    static bool FindChild(const TreePtr &tree, uint32_t parent, const Bstrlib::BString &directory, uint32_t name,
+                          Ptr &child);
+    static bool AppendChildren(const TreePtr &tree, uint32_t parent, const Bstrlib::BString &directory,
+                               const uint32_t *name, List &children);
 
 private:
-    XmlDocumentBuffer::Attribute *FindAttribute(uint32_t name) const;
+    const XmlTree::Attribute *FindAttribute(uint32_t name) const;
     // The attribute's text in UTF-16 in a scratch buffer of the node; false when absent.
     bool AttributeText(uint32_t name, std::u16string &text) const;
 
-    XmlDocumentBuffer::Node *m_node;
-    BufferPtr m_buffer;
+    const XmlTree::Element &Element() const { return m_tree->At(m_element); }
+
+    TreePtr m_tree;
+    uint32_t m_element;
 };
 
 } // namespace tavra

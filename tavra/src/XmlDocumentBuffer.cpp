@@ -54,7 +54,6 @@ bool XmlDocumentBuffer::Parse(std::u16string_view text)
 {
     m_parsed = false;
     m_document.clear();
-    m_texts.clear();
     if (text.empty() || (text[0] != 0xfeff && text[0] != 0xfffe))
         return false;
     m_text = platform::text::ToUtf8(text.substr(1));
@@ -72,16 +71,6 @@ bool XmlDocumentBuffer::Parse(std::u16string_view text)
     }
     m_parsed = true;
     return true;
-}
-
-const char16_t *XmlDocumentBuffer::Text(const char *utf8, size_t bytes)
-{
-    if (!utf8 || bytes == 0)
-        return u"";
-    auto [entry, added] = m_texts.try_emplace(utf8);
-    if (added)
-        AppendUtf16(entry->second, utf8, bytes);
-    return entry->second.c_str();
 }
 
 uint32_t NameHashUtf8(const char *utf8, size_t bytes)

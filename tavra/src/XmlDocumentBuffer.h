@@ -7,12 +7,11 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace tavra {
 
-// The text of one XML document and the tree parsed in place in it, shared by the
-// document and every node it handed out. The file is UTF-16; the parser misreads
+// The text of one XML document and the tree parsed in place in it, for as long as
+// its reader reads it. The file is UTF-16; the parser misreads
 // UTF-16 units whose low byte looks like markup, so the text is kept and parsed as
 // UTF-8 and names and values are converted back as they are read.
 class XmlDocumentBuffer : public RefCounted {
@@ -33,16 +32,12 @@ public:
 
     Node *GetDocument() { return m_parsed ? &m_document : nullptr; }
 
-    // The text of a name or value in UTF-16, living as long as the buffer.
-    const char16_t *Text(const char *utf8, size_t bytes);
-
 private:
     bool Parse(std::u16string_view text);
 
     std::string m_text;
     rapidxml::xml_document<char> m_document;
     bool m_parsed = false;
-    std::unordered_map<const char *, std::u16string> m_texts;
 };
 
 // NameHash of a UTF-8 name as its UTF-16 units would give it.

@@ -1,8 +1,14 @@
 // Movies from XML documents: the reader chosen by the path, and the movie's locale.
 #include "tavra/include/Movie.h"
 
+#include "tavra/include/ComponentClip.h"
+#include "tavra/include/ComponentClipCharacter.h"
+#include "tavra/include/Library.h"
+#include "tavra/include/LibraryManager.h"
 #include "tavra/include/MovieClip.h"
+#include "tavra/include/Node.h"
 #include "tavra/include/Scene.h"
+#include "tests/support/FastHeapBytes.h"
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/Utf16File.h"
 
@@ -12,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 using Bstrlib::BString;
@@ -32,6 +39,23 @@ const std::u16string kMovie = u"<?xml version=\"1.0\" encoding=\"utf-16\"?>\n"
 const std::u16string kStrings = u"<xliff><file><body>"
                                 u"<trans-unit id=\"title\"><source>Startseite</source></trans-unit>"
                                 u"</body></file></xliff>";
+
+// A movie whose library has one component character holding `count` objects,
+// each with its own name and position, as page templates are.
+std::u16string MovieWithTemplate(int count)
+{
+    std::string xml = "<Movie><Property Name=\"Platform\" Value=\"GLESPlatform\"/>"
+                      "<LibraryManager><Library><Character Type=\"ComponentClipCharacter\">"
+                      "<Property Name=\"LibraryID\" Value=\"1\"/><Property Name=\"Name\" Value=\"Late\"/>"
+                      "<Object><Property Name=\"Initial Play State\" Value=\"0\"/><Children>";
+    for (int i = 0; i < count; ++i)
+        xml += "<Object Type=\"Group\"><Property Name=\"Instance Name\" Value=\"item" + std::to_string(i) +
+               "\"/><Property Name=\"Position\" Value=\"" + std::to_string(i * 65536) + ", " +
+               std::to_string(count - i) + ", 0\"/></Object>";
+    xml += "</Children></Object></Character></Library></LibraryManager>"
+           "<Scene><Property Name=\"Instance Name\" Value=\"only\"/></Scene></Movie>";
+    return std::u16string(xml.begin(), xml.end());
+}
 
 class XmlMovieTest : public ::testing::Test {
 protected:
@@ -94,6 +118,49 @@ TEST_F(XmlMovieTest, ReaderIsChosenByThePath)
     const std::u16string broken = Write("broken.tvx", u"<Movie><Scene></Movie>");
     EXPECT_FALSE(movie->Load(broken.c_str(), u"en-us"));
     EXPECT_EQ(movie->GetActiveScene(), nullptr);
+}
+
+TEST_F(XmlMovieTest, KeptTemplatesCostLessThanTheirDocumentAndStillInstantiateLate)
+{
+    const int kSmall = 1, kLarge = 3000;
+    const std::u16string small = Write("small.tvx", MovieWithTemplate(kSmall));
+    const std::u16string large = Write("large.tvx", MovieWithTemplate(kLarge));
+    const auto fileBytes = [&](const std::string &name) { return std::filesystem::file_size(folder.HostPath(name)); };
+    if (!testsupport::FastHeapLiveBytes())
+        GTEST_SKIP() << "the process allocator is not mimalloc in this build";
+    // What a movie load holds beyond its document (its platform, one-time caches)
+    // is taken out by comparing two movies that differ in their template only.
+    auto held = [](const std::u16string &path, boost::intrusive_ptr<tavra::Movie> &kept) {
+        const size_t before = *testsupport::FastHeapLiveBytes();
+        kept = new tavra::Movie;
+        EXPECT_TRUE(kept->Load(path.c_str(), u"en-us"));
+        return *testsupport::FastHeapLiveBytes() - before;
+    };
+    boost::intrusive_ptr<tavra::Movie> warm, smallMovie, largeMovie;
+    held(small, warm);
+    const size_t smallHeld = held(small, smallMovie);
+    const size_t largeHeld = held(large, largeMovie);
+    ASSERT_GT(largeHeld, smallHeld);
+    // The parser's tree is several times its text; what is kept of it must be less
+    // than the text itself.
+    EXPECT_LT(largeHeld - smallHeld, fileBytes("large.tvx") - fileBytes("small.tvx"))
+        << "bytes held for the larger template: " << largeHeld - smallHeld;
+
+    // The template is instantiated long after the load, whole.
+    tavra::Library *library = tavra::LibraryManager::Of(largeMovie.get())->GetLibrary(largeMovie.get(), false);
+    ASSERT_NE(library, nullptr);
+    ASSERT_EQ(library->GetCharacters().size(), 1u);
+    auto *character = static_cast<tavra::ComponentClipCharacter *>(library->GetCharacters()[0].get());
+    std::unique_ptr<tavra::ComponentClip> clip(character->CreateInstance(false, false));
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(clip->GetNodes().size(), size_t(kLarge));
+    for (int i : {0, kLarge / 2, kLarge - 1}) {
+        tavra::Node *node = clip->GetNodes()[size_t(i)];
+        const std::string name = "item" + std::to_string(i);
+        EXPECT_EQ(node->GetInstanceName(), BString(std::u16string(name.begin(), name.end())));
+        EXPECT_EQ(node->GetPosition().Get().x.Raw(), i * 65536);
+        EXPECT_EQ(node->GetPosition().Get().y.Raw(), kLarge - i);
+    }
 }
 
 } // namespace

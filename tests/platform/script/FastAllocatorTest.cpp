@@ -8,10 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <new>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
@@ -87,6 +89,45 @@ std::string MappingFlags(const void *p)
             return line.substr(8) + " ";
     }
     return {};
+}
+
+// Anonymous memory of the process, in KiB.
+long AnonymousKiB()
+{
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    std::string line;
+    while (std::getline(rollup, line))
+        if (line.rfind("Anonymous:", 0) == 0)
+            return std::stol(line.substr(10));
+    return -1;
+}
+
+TEST(FastAllocatorTest, FreedSmallBlocksPagesGoBackOnceCompacted)
+{
+    // Small blocks of several sizes, a few of them kept throughout (as a running
+    // program keeps some of what it made), so that the memory they lie in is
+    // still in use when the rest is freed.
+    constexpr std::size_t kBlocks = 300000;
+    std::vector<void *> kept, freed;
+    kept.reserve(kBlocks / 500 + 1);
+    freed.reserve(kBlocks);
+    const long before = AnonymousKiB();
+    ASSERT_GT(before, 0);
+    for (std::size_t i = 0; i < kBlocks; ++i) {
+        void *p = fast_malloc(64 + (i % 8) * 32);
+        ASSERT_NE(p, nullptr);
+        std::memset(p, 1, 64);
+        (i % 500 == 0 ? kept : freed).push_back(p);
+    }
+    const long burst = AnonymousKiB() - before;
+    ASSERT_GT(burst, 20 * 1024) << "the blocks should have taken tens of MiB";
+    for (void *p : freed)
+        fast_free(p);
+    fast_compact();
+    const long left = AnonymousKiB() - before;
+    for (void *p : kept)
+        fast_free(p);
+    EXPECT_LT(left, burst / 2) << "KiB still resident of " << burst << " KiB taken, after the free and compaction";
 }
 
 TEST(FastAllocatorTest, OnlyBlocksOfTheirOwnMappingAreAdvisedHugePages)
