@@ -8,6 +8,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/display/Display.h"
 #include "platform/fs/CePath.h"
+#include "platform/process/StartHeap.h"
 #include "platform/script/Script.h"
 #include "platform/text/Utf.h"
 #include "platform/window/Window.h"
@@ -269,9 +270,19 @@ bool Application::RenderFrame(bool force)
         m_movie->UpdateReset();
         more = true;
     }
-    if (!more && m_compactionPending) {
-        fast_compact();
-        m_compactionPending = false;
+    if (!more) {
+        if (m_compactionPending) {
+            fast_compact();
+            m_compactionPending = false;
+            m_framesAtTrim = m_stage.FramesShown();
+        } else if (m_stage.FramesShown() != m_framesAtTrim) {
+            // What drawing took and gave back once the frame was shown (the driver's
+            // blocks for each change of drawing state) leaves with the page at rest, not
+            // only at the next page's compaction: a page the clock redraws each minute
+            // would hold it all the time it is still.
+            platform::process::TrimHeap();
+            m_framesAtTrim = m_stage.FramesShown();
+        }
     }
     return more;
 }

@@ -236,6 +236,8 @@ private:
     bool m_visible = false;
     bool m_inputAllowed = true;
     bool m_compactionPending = false;
+    // The stage's frame count at the last compaction or trim of the heap.
+    std::uint64_t m_framesAtTrim = 0;
     bool m_display3D = false;
     bool m_topMost = false;
     int m_firstPageShowCommand = -1; // -1: not waiting

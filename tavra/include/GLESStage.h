@@ -8,6 +8,7 @@
 #include <EGL/egl.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace tavra {
@@ -47,6 +48,8 @@ public:
     bool BeginScene(RenderContext *context) override;
     // Flushes and presents.
     bool EndScene() override;
+    // How many frames EndScene has shown so far.
+    std::uint64_t FramesShown() const noexcept { return m_framesShown; }
 
     EGLDisplay GetDisplay() const { return m_display; }
     EGLSurface GetSurface() const { return m_surface; }
@@ -68,6 +71,7 @@ private:
     // Frames drawn off-screen and put into the window through shared memory; null
     // where that cannot be (the window surface presents them).
     std::unique_ptr<OffscreenPresenter> m_presenter;
+    std::uint64_t m_framesShown = 0;
 };
 
 } // namespace tavra

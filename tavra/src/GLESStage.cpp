@@ -189,6 +189,7 @@ bool GLESStage::EndScene()
         eglSwapBuffers(m_display, m_surface);
     }
     ReleaseFrameBinning();
+    ++m_framesShown;
     return shown;
 }
 
