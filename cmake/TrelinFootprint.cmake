@@ -20,11 +20,16 @@ set(TRELIN_STARTUP_FUNCTIONS ${CMAKE_CURRENT_LIST_DIR}/StartupFunctions.txt)
 if(TRELIN_USE_LLD AND TRELIN_LLD_PROGRAM)
   add_link_options(-Wl,-z,keep-text-section-prefix)
 endif()
+if(TRELIN_USE_LLD AND TRELIN_LLD_PROGRAM AND TRELIN_GC_SECTIONS)
+  set(TRELIN_STARTUP_ORDER_APPLIES ON)
+else()
+  set(TRELIN_STARTUP_ORDER_APPLIES OFF)
+endif()
 
 # The start-up functions first in the target's text (the LLVM linker only; the list
 # names functions, so it needs each in a section of its own).
 function(trelin_startup_order target)
-  if(TRELIN_USE_LLD AND TRELIN_LLD_PROGRAM AND TRELIN_GC_SECTIONS)
+  if(TRELIN_STARTUP_ORDER_APPLIES)
     target_link_options(${target} PRIVATE
       -Wl,--symbol-ordering-file=${TRELIN_STARTUP_FUNCTIONS} -Wl,--no-warn-symbol-ordering)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${TRELIN_STARTUP_FUNCTIONS})
