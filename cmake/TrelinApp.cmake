@@ -10,7 +10,11 @@
 # The libraries are compiled against the engine's headers but link no engine: the
 # program links the engine library, tests link the engine's objects, and so each
 # process has exactly one copy of the engine's singletons.
+# Linked statically: the program keeps the few functions it calls, where the shared
+# library kept its whole text resident (about 420 KiB) for one parse of the command line.
+set(Boost_USE_STATIC_LIBS ON)
 find_package(Boost 1.74 REQUIRED COMPONENTS program_options)
+set(Boost_USE_STATIC_LIBS OFF)
 
 function(trelin_layer_library name)
   set(sources)
@@ -52,6 +56,7 @@ target_link_libraries(trelinapp INTERFACE trelinscript)
 if(EXISTS ${PROJECT_SOURCE_DIR}/shell/main.cpp)
   add_executable(Trelin ${PROJECT_SOURCE_DIR}/shell/main.cpp)
   target_link_libraries(Trelin PRIVATE trelinscript tavra)
+  trelin_startup_order(Trelin)
 endif()
 
 # trelin-screen: a picture of the desktop window on the X display, and taps and keys
