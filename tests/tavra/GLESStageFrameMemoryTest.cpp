@@ -4,6 +4,7 @@
 
 #include "platform/window/Window.h"
 #include "tavra/include/RenderContext.h"
+#include "tests/support/SanitizerBuild.h"
 
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
@@ -16,14 +17,6 @@
 #include <memory>
 #include <vector>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TRELIN_TEST_SANITIZER_HEAP 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TRELIN_TEST_SANITIZER_HEAP 1
-#endif
 
 namespace {
 

@@ -2,6 +2,7 @@
 // across every change of size, and they (only they) fault in huge pages, from
 // their first byte.
 #include "platform/script/Script.h"
+#include "tests/support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TRELIN_TEST_SANITIZER_HEAP 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TRELIN_TEST_SANITIZER_HEAP 1
-#endif
 
 namespace {
 

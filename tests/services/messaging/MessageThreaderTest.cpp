@@ -18,6 +18,7 @@
 #include "services/messaging/MailAccountDatabase.h"
 #include "tests/services/messaging/MailTestStore.h"
 #include "tests/support/Narrow.h"
+#include "tests/support/SanitizerBuild.h"
 
 namespace {
 
@@ -203,14 +204,8 @@ TEST_F(MessageThreaderTest, TheUiThreadAnswersKeysWhileALargeConversationOpens)
     // Far above a slice's cost on a loaded machine, far below the seconds a whole
     // folder read on the UI thread took. The sanitizers slow every slice several
     // times over, the whole read as much.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef TRELIN_TEST_SANITIZER_HEAP
     constexpr std::chrono::seconds kAnswered{5};
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    constexpr std::chrono::seconds kAnswered{5};
-#else
-    constexpr std::chrono::seconds kAnswered{1};
-#endif
 #else
     constexpr std::chrono::seconds kAnswered{1};
 #endif

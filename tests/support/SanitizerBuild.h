@@ -1,0 +1,11 @@
+#pragma once
+// TRELIN_TEST_SANITIZER_HEAP is defined in builds under the address or thread
+// sanitizer: their heap takes every block (the C library's and the fast allocator's
+// figures say nothing there) and every call runs several times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TRELIN_TEST_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TRELIN_TEST_SANITIZER_HEAP 1
+#endif
+#endif
