@@ -131,16 +131,33 @@ TEST_F(InternetTest, ReadsAnswerAtOnceWhileBytesWaitAndCompleteLaterOtherwise)
             continue;
         }
         ASSERT_EQ(net::GetLastError(), net::ERROR_IO_PENDING);
-        // One read at a time: a second one while it waits is refused.
-        net::InternetBuffers other{40, buffer, sizeof buffer};
-        EXPECT_FALSE(net::InternetReadFileEx(request, &other, net::IRF_ASYNC, 1));
-        EXPECT_EQ(net::GetLastError(), net::ERROR_INTERNET_INCORRECT_HANDLE_STATE);
         ASSERT_TRUE(Reports::Get().Next(request, net::INTERNET_STATUS_REQUEST_COMPLETE));
         if (read.bufferLength == 0)
             break;
         body.append(buffer, read.bufferLength);
     }
     EXPECT_EQ(body, LoopbackHttpServer::Pattern(100000));
+    EXPECT_TRUE(net::InternetCloseHandle(request));
+    EXPECT_TRUE(Reports::Get().Next(request, net::INTERNET_STATUS_HANDLE_CLOSING));
+}
+
+// One read at a time: a second one while the first waits is refused. The answer
+// comes a byte a second, so the first read surely waits when the second is asked
+// (over a fast answer the first may already be done by then).
+TEST_F(InternetTest, ASecondReadWhileOneWaitsIsRefused)
+{
+    net::HINTERNET request = Send(u"/drip/1000");
+    ASSERT_TRUE(Reports::Get().Next(request, net::INTERNET_STATUS_REQUEST_COMPLETE));
+    char buffer[64];
+    net::InternetBuffers read{40, buffer, sizeof buffer};
+    ASSERT_FALSE(net::InternetReadFileEx(request, &read, net::IRF_ASYNC, 1));
+    ASSERT_EQ(net::GetLastError(), net::ERROR_IO_PENDING);
+    char spare[64];
+    net::InternetBuffers other{40, spare, sizeof spare};
+    EXPECT_FALSE(net::InternetReadFileEx(request, &other, net::IRF_ASYNC, 1));
+    EXPECT_EQ(net::GetLastError(), net::ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    ASSERT_TRUE(Reports::Get().Next(request, net::INTERNET_STATUS_REQUEST_COMPLETE));
+    EXPECT_EQ(std::string(buffer, read.bufferLength), "d");
     EXPECT_TRUE(net::InternetCloseHandle(request));
     EXPECT_TRUE(Reports::Get().Next(request, net::INTERNET_STATUS_HANDLE_CLOSING));
 }
