@@ -106,4 +106,20 @@ TEST(PrivateStoreTest, ALinkOrFifoWhereAStoreBelongsIsRefused)
     }
 }
 
+// A folder on the way that is a link out of the root: the store is not made at the
+// link's target.
+TEST(PrivateStoreTest, AStoreBehindALinkedFolderIsRefused)
+{
+    const testsupport::TempDeviceRoot device;
+    const std::string outside = device.HostPath("../outside-folder");
+    std::filesystem::create_directory(outside);
+    ASSERT_EQ(::symlink(outside.c_str(), device.HostPath("linked").c_str()), 0);
+
+    sql::PrivateStore store = sql::OpenPrivateStore(device.HostPath("linked/planted.db"));
+    sqlite3_close(store.db);
+    EXPECT_EQ(store.db, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(outside + "/planted.db")) << "a store was made outside the root";
+    std::filesystem::remove_all(outside);
+}
+
 } // namespace
