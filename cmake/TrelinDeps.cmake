@@ -4,7 +4,6 @@ find_package(Threads REQUIRED)
 # The C++ build of Lua 5.1: a script error unwinds C++ frames as an exception.
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.1-c++)
 find_package(SQLite3 REQUIRED)
-find_package(mimalloc REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(Boost 1.74 REQUIRED)
 if(TRELIN_BUILD_TESTS)

@@ -14,9 +14,7 @@ namespace platform::process {
 
 namespace {
 
-constexpr std::size_t kLargestHeapBlock = std::size_t(4) << 20;
 constexpr std::size_t kGrowth = std::size_t(16) << 20;
-constexpr std::size_t kKeptTop = 2 * kLargestHeapBlock;
 // The C library's own pad, kept after the start.
 constexpr std::size_t kUsualGrowth = std::size_t(128) << 10;
 
@@ -31,10 +29,6 @@ void PrepareStartHeap()
     return;
 #else
     mallopt(M_ARENA_MAX, 1);
-    mallopt(M_MMAP_THRESHOLD, int(kLargestHeapBlock));
-    // A block the heap serves, freed at its top, stays for the next frame's: cut back
-    // at each free, the heap would fault its pages in again at every frame.
-    mallopt(M_TRIM_THRESHOLD, int(kKeptTop));
     mallopt(M_TOP_PAD, int(kGrowth));
     // A block just under the largest the heap serves grows it by that and the pad;
     // freed, it leaves the pad in place at the top. (Through a volatile, as a block

@@ -9,11 +9,12 @@
 // - one heap for every thread (the driver's own thread made its context in an
 //   arena of its own);
 // - blocks up to 4 MiB from the heap, not mapped one by one (the driver's buffers
-//   and textures are of 1 to 3 MiB);
+//   and textures are of 1 to 3 MiB): the process allocator's threshold;
 // - the heap grown ahead by 16 MiB, whose pages a thread of its own puts in place
 //   all at once (a tenth of the faults' cost) while the program starts;
 // - up to 8 MiB free at the top of the heap kept there, not given back at each
-//   free: the driver takes and frees a buffer of a few MiB in every frame.
+//   free: the driver takes and frees a buffer of a few MiB in every frame (the
+//   process allocator's setting, kKeptTop).
 // What the start does not use is given back by TrimHeap once the first page is in.
 // Sanitizer builds put the process's blocks on the sanitizer's allocator instead.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -24,7 +25,16 @@
 #endif
 #endif
 
+#include <cstddef>
+
 namespace platform::process {
+
+// Blocks up to this size come from the heap; the C library maps each bigger one of
+// its own. Up to twice as much free at the top of the heap stays there, not given
+// back at each free, until TrimHeap. The process allocator sets both when it loads
+// (FastAllocator.cpp).
+constexpr std::size_t kLargestHeapBlock = std::size_t(4) << 20;
+constexpr std::size_t kKeptTop = 2 * kLargestHeapBlock;
 
 #if defined(TRELIN_SANITIZER_ALLOCATOR)
 constexpr bool kStartHeapPrepared = false;

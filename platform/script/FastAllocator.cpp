@@ -1,31 +1,56 @@
-// The process allocator: fast_* on mimalloc, with global operator new and delete
-// routed through it so that the whole program shares one heap.
+// The process allocator: fast_* on the C library's allocator, with global operator
+// new and delete routed through it, so that the program, the GL driver and the
+// system libraries share one heap.
+//
+// One heap, because a still page should hold only what it uses: what the start and
+// each page change free goes back to the system at the trim (fast_compact, and the
+// shell's trim when a page comes to rest), and the C library gives back every free
+// page of its heap there. An allocator of its own beside it kept each of its pages
+// that still had one live block, about a megabyte more on the home page, and it
+// started no faster.
 #include "platform/script/Script.h"
 
 #include "platform/process/StartHeap.h"
 
-#include <mimalloc.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <new>
+#include <sstream>
+#include <string>
 
 namespace {
 
-// Blocks above this size get a mapping of their own from mimalloc, fresh at each
-// allocation and unmapped at free: every page of one faults again each time it is
-// used (a 10 MB mail body as UTF-16 is 17 MiB). Such a block is advised to fault in
-// transparent huge pages, a 2 MiB page a fault; the advice ends with the mapping,
-// so nothing is kept after free, and blocks of mimalloc's shared segments are
-// never advised.
+// Blocks above this size get a mapping of their own, fresh at each allocation and
+// unmapped at free: every page of one faults again each time it is used (a 10 MB
+// mail body as UTF-16 is 17 MiB). Such a block is advised to fault in transparent
+// huge pages, a 2 MiB page a fault; the advice ends with the mapping, so nothing is
+// kept after free, and the heap's own pages are never advised.
 constexpr std::size_t kOwnMappingBytes = std::size_t(16) << 20;
-// Such a block starts on a huge-page boundary: at mimalloc's usual offset into its
-// mapping the advice left most of the block faulting in small pages (a 10 MB body
-// took several times as long to write the first time).
+// Such a block starts on a huge-page boundary: at the usual offset into its mapping
+// the advice left most of the block faulting in small pages (a 10 MB body took
+// several times as long to write the first time).
 constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
+
+// The heap's two thresholds, fixed rather than the C library's moving ones:
+// - bigger blocks are mapped of their own, so a block of our own mapping never comes
+//   from the heap, whose pages the advice would outlive the block in;
+// - a block freed at the top of the heap stays for the next one: cut back at each
+//   free, a buffer made again and again (a frame's, a mail body's) would fault all
+//   its pages in each time. The trim at rest (fast_compact) gives it back.
+struct HeapThresholds {
+    HeapThresholds()
+    {
+        mallopt(M_MMAP_THRESHOLD, int(platform::process::kLargestHeapBlock));
+        mallopt(M_TRIM_THRESHOLD, int(platform::process::kKeptTop));
+    }
+} g_heapThresholds;
 
 void AdviseHugePages(void *p, std::size_t bytes)
 {
@@ -39,18 +64,15 @@ void AdviseHugePages(void *p, std::size_t bytes)
         madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE); // advice: failing is harmless
 }
 
-// mimalloc gives the pages of a freed small-block page back only some time after
-// the free, and only once more of its memory is taken or freed: after the first
-// page is in, nothing is, and several MiB of freed pages stayed resident for good.
-// They go back at the free instead; pages emptied and filled again within a frame
-// stay, as mimalloc retires an empty page for a while before freeing it.
-struct PagesBackAtFree {
-    PagesBackAtFree() { mi_option_set(mi_option_decommit_delay, 0); }
-} g_pagesBackAtFree;
+void *AlignedBlock(std::size_t bytes, std::size_t alignment)
+{
+    void *p = nullptr;
+    return posix_memalign(&p, std::max(alignment, sizeof(void *)), bytes) == 0 ? p : nullptr;
+}
 
 void *MallocAdvised(std::size_t bytes)
 {
-    void *p = bytes > kOwnMappingBytes ? mi_malloc_aligned(bytes, kHugePageBytes) : mi_malloc(bytes);
+    void *p = bytes > kOwnMappingBytes ? AlignedBlock(bytes, kHugePageBytes) : std::malloc(bytes);
     AdviseHugePages(p, bytes);
     return p;
 }
@@ -64,33 +86,53 @@ void *fast_malloc(size_t bytes) { return MallocAdvised(bytes); }
 void *fast_realloc(void *p, size_t bytes)
 {
     if (!p || bytes <= kOwnMappingBytes)
-        return p ? mi_realloc(p, bytes) : MallocAdvised(bytes);
+        return p ? std::realloc(p, bytes) : MallocAdvised(bytes);
     // Into a block of its own: the copy must land in advised pages, so the block is
-    // taken here first (mimalloc would copy before advice could be given).
-    const std::size_t old = mi_usable_size(p);
+    // taken here first (the C library would move the mapping, off the huge-page
+    // boundary, or copy before advice could be given).
+    const std::size_t old = malloc_usable_size(p);
     if (bytes <= old && bytes >= old / 2)
-        return p; // mimalloc keeps such a block in place too
+        return p; // kept in place, as a shrinking block in the heap is
     void *q = MallocAdvised(bytes);
     if (!q)
         return nullptr;
     std::memcpy(q, p, std::min(old, bytes));
-    mi_free(p);
+    std::free(p);
     return q;
 }
 
-void fast_free(void *p) { mi_free(p); }
-void fast_compact()
-{
-    mi_collect(true);
-    // The C library's heap too: the GL driver's and the system libraries' blocks.
-    platform::process::TrimHeap();
-}
+void fast_free(void *p) { std::free(p); }
+void fast_compact() { platform::process::TrimHeap(); }
 
 }
 
 namespace platform::script {
 
-bool IsFastBlock(const void *p) { return p != nullptr && mi_is_in_heap_region(p); }
+// The C library's blocks lie in its heap, or in anonymous private mappings (blocks
+// of their own, other threads' arenas). Any address in such memory counts, so this
+// tells heap memory from a stack, a static or a file, not one allocator's block
+// from another's: there is one.
+bool IsFastBlock(const void *p)
+{
+    if (!p)
+        return false;
+    const auto address = reinterpret_cast<std::uintptr_t>(p);
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        std::istringstream fields(line);
+        std::uintptr_t start = 0, end = 0;
+        char dash = 0;
+        std::string permissions, offset, device, inode, name;
+        if (!(fields >> std::hex >> start >> dash >> end >> permissions >> offset >> device >> inode))
+            continue;
+        if (address < start || address >= end)
+            continue;
+        fields >> name;
+        return name == "[heap]" || (name.empty() && permissions == "rw-p");
+    }
+    return false;
+}
 
 } // namespace platform::script
 
@@ -113,7 +155,7 @@ void *AllocateAlignedOrThrow(std::size_t bytes, std::align_val_t align)
     for (;;) {
         const std::size_t alignment = bytes > kOwnMappingBytes ? std::max(static_cast<std::size_t>(align), kHugePageBytes)
                                                                : static_cast<std::size_t>(align);
-        if (void *p = mi_malloc_aligned(bytes, alignment)) {
+        if (void *p = AlignedBlock(bytes, alignment)) {
             AdviseHugePages(p, bytes);
             return p;
         }

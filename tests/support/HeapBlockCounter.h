@@ -1,9 +1,12 @@
 #pragma once
-// Counts the heap blocks a program takes. Every heap block of the process comes
-// from mimalloc (operator new and the script runtime alike); the program's own
-// definitions below come first in symbol lookup, so they count each block and
-// hand the call on. Include this in one source of a program only. Sanitizer
-// builds keep their blocks on the C allocator: Counting() is false there.
+// Counts the heap blocks a program takes through the process allocator: operator
+// new and the script runtime both take theirs through fast_malloc and fast_realloc,
+// called across the library boundary, so the program's own definitions below come
+// first in symbol lookup, count each block and hand the call on. Include this in one
+// source of a program only. Sanitizer builds leave operator new to the sanitizer:
+// Counting() is false there.
+#include "tests/support/SanitizerBuild.h"
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -28,26 +31,27 @@ F Next(const char *name)
 inline long Blocks() { return g_blocks.load(); }
 
 // Whether the process allocator is the one counted here.
-inline bool Counting() { return dlsym(RTLD_NEXT, "mi_malloc") != nullptr; }
+inline bool Counting()
+{
+#ifdef TRELIN_TEST_SANITIZER_HEAP
+    return false;
+#else
+    return dlsym(RTLD_NEXT, "fast_malloc") != nullptr;
+#endif
+}
 
 } // namespace heapcount
 
 extern "C" {
-void *mi_malloc(size_t size)
+void *fast_malloc(size_t size)
 {
-    static auto next = heapcount::Next<void *(*)(size_t)>("mi_malloc");
+    static auto next = heapcount::Next<void *(*)(size_t)>("fast_malloc");
     heapcount::g_blocks.fetch_add(1, std::memory_order_relaxed);
     return next(size);
 }
-void *mi_malloc_aligned(size_t size, size_t alignment)
+void *fast_realloc(void *p, size_t size)
 {
-    static auto next = heapcount::Next<void *(*)(size_t, size_t)>("mi_malloc_aligned");
-    heapcount::g_blocks.fetch_add(1, std::memory_order_relaxed);
-    return next(size, alignment);
-}
-void *mi_realloc(void *p, size_t size)
-{
-    static auto next = heapcount::Next<void *(*)(void *, size_t)>("mi_realloc");
+    static auto next = heapcount::Next<void *(*)(void *, size_t)>("fast_realloc");
     if (!p)
         heapcount::g_blocks.fetch_add(1, std::memory_order_relaxed);
     return next(p, size);

@@ -127,7 +127,7 @@ TEST_F(XmlMovieTest, KeptTemplatesCostLessThanTheirDocumentAndStillInstantiateLa
     const std::u16string large = Write("large.tvx", MovieWithTemplate(kLarge));
     const auto fileBytes = [&](const std::string &name) { return std::filesystem::file_size(folder.HostPath(name)); };
     if (!testsupport::FastHeapLiveBytes())
-        GTEST_SKIP() << "the process allocator is not mimalloc in this build";
+        GTEST_SKIP() << "the process allocator's figures are not kept in this build";
     // What a movie load holds beyond its document (its platform, one-time caches)
     // is taken out by comparing two movies that differ in their template only.
     auto held = [](const std::u16string &path, boost::intrusive_ptr<tavra::Movie> &kept) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -97,30 +99,63 @@ long AnonymousKiB()
 
 TEST(FastAllocatorTest, FreedSmallBlocksPagesGoBackOnceCompacted)
 {
-    // Small blocks of several sizes, a few of them kept throughout (as a running
-    // program keeps some of what it made), so that the memory they lie in is
-    // still in use when the rest is freed.
-    constexpr std::size_t kBlocks = 300000;
-    std::vector<void *> kept, freed;
-    kept.reserve(kBlocks / 500 + 1);
-    freed.reserve(kBlocks);
-    const long before = AnonymousKiB();
-    ASSERT_GT(before, 0);
-    for (std::size_t i = 0; i < kBlocks; ++i) {
-        void *p = fast_malloc(64 + (i % 8) * 32);
-        ASSERT_NE(p, nullptr);
-        std::memset(p, 1, 64);
-        (i % 500 == 0 ? kept : freed).push_back(p);
+    // Small blocks of several sizes, some of them kept throughout (as a running
+    // program keeps some of what it made), so that the memory they lie in is still
+    // in use when the rest is freed: a few, and one of every size in every few
+    // kilobytes, which leaves no large stretch free but many whole pages.
+    struct Case {
+        std::size_t keepOneIn; // prime to the eight sizes, so that each size keeps some
+    };
+    for (const Case &c : {Case{499}, Case{61}}) {
+        SCOPED_TRACE(c.keepOneIn);
+        constexpr std::size_t kBlocks = 300000;
+        std::vector<void *> kept, freed;
+        kept.reserve(kBlocks / c.keepOneIn + 1);
+        freed.reserve(kBlocks);
+        const long before = AnonymousKiB();
+        ASSERT_GT(before, 0);
+        for (std::size_t i = 0; i < kBlocks; ++i) {
+            void *p = fast_malloc(64 + (i % 8) * 32);
+            ASSERT_NE(p, nullptr);
+            std::memset(p, 1, 64);
+            (i % c.keepOneIn == 0 ? kept : freed).push_back(p);
+        }
+        const long burst = AnonymousKiB() - before;
+        ASSERT_GT(burst, 20 * 1024) << "the blocks should have taken tens of MiB";
+        for (void *p : freed)
+            fast_free(p);
+        fast_compact();
+        const long left = AnonymousKiB() - before;
+        for (void *p : kept)
+            fast_free(p);
+        fast_compact();
+        EXPECT_LT(left, burst / 2) << "KiB still resident of " << burst << " KiB taken, after the free and compaction";
     }
-    const long burst = AnonymousKiB() - before;
-    ASSERT_GT(burst, 20 * 1024) << "the blocks should have taken tens of MiB";
-    for (void *p : freed)
+}
+
+TEST(FastAllocatorTest, ABlockFreedAndTakenAgainFaultsNoPageAgain)
+{
+    // A buffer made and freed again and again (a mail body's, a frame's) keeps its
+    // pages between uses: faulting them in again each time cost a 1 MB mail body
+    // ten times its decoding.
+    constexpr std::size_t kBytes = 2 * MiB;
+    auto use = [] {
+        void *p = fast_malloc(kBytes);
+        EXPECT_NE(p, nullptr);
+        if (p)
+            std::memset(p, 1, kBytes);
         fast_free(p);
-    fast_compact();
-    const long left = AnonymousKiB() - before;
-    for (void *p : kept)
-        fast_free(p);
-    EXPECT_LT(left, burst / 2) << "KiB still resident of " << burst << " KiB taken, after the free and compaction";
+    };
+    auto faults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt;
+    };
+    use();
+    const long first = faults();
+    use();
+    const long again = faults() - first;
+    EXPECT_LT(again, long(kBytes / 4096 / 10)) << "pages faulted in again, of " << kBytes / 4096;
 }
 
 TEST(FastAllocatorTest, OnlyBlocksOfTheirOwnMappingAreAdvisedHugePages)

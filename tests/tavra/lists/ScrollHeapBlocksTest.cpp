@@ -69,7 +69,15 @@ Scroll CountOneWay(int warmUp, int frames, Frame frame)
 TEST(ScrollHeapBlocksTest, AOneWayScrollTakesNoBlockPerFrame)
 {
     if (!heapcount::Counting())
-        GTEST_SKIP() << "this build keeps its heap on the C allocator";
+        GTEST_SKIP() << "this build keeps its heap on the sanitizer's allocator";
+    {
+        // The counter sees what the engine's code takes.
+        const long before = heapcount::Blocks();
+        void *taken = ::operator new(16); // a call, which is never left out as an expression may be
+        const long after = heapcount::Blocks();
+        ::operator delete(taken);
+        ASSERT_GT(after, before) << "the heap block counter saw no block";
+    }
     platform::clock::SetFake(true);
     constexpr int kEntries = 4000;
     boost::intrusive_ptr<VectorNotify<int>> data = Numbers(kEntries);
