@@ -399,8 +399,13 @@ bool OffscreenPresenter::RequireDepth()
 {
     if (m_framebuffer)
         return true;
-    if (m_framebufferFailed || !LoadFramebufferCalls())
+    if (m_depthFailed)
         return false;
+    if (!LoadFramebufferCalls()) {
+        Debug::Trace("[tavra] No framebuffer objects: drawn without depth tests\n");
+        m_depthFailed = true;
+        return false;
+    }
     // Colours kept as the surface keeps them, so that the pictures stay the same and
     // read back as they did.
     const auto *extensions = reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS));
@@ -430,7 +435,7 @@ bool OffscreenPresenter::RequireDepth()
         m_fb.deleteRenderbuffers(1, &m_depth);
         glDeleteTextures(1, &m_colour);
         m_framebuffer = m_depth = m_colour = 0;
-        m_framebufferFailed = true;
+        m_depthFailed = true;
         return false;
     }
     // Nothing wrote depth before the draw that needs it: a buffer cleared now is what a
@@ -446,8 +451,12 @@ bool OffscreenPresenter::RequireDepth()
 
 GLuint OffscreenPresenter::ReleaseTarget()
 {
-    if (m_releaseFramebuffer || m_framebufferFailed || !LoadFramebufferCalls())
+    if (m_releaseFramebuffer || m_releaseFailed)
         return m_releaseFramebuffer;
+    if (!LoadFramebufferCalls()) {
+        m_releaseFailed = true;
+        return 0;
+    }
     m_fb.genRenderbuffers(1, &m_releaseDepth);
     m_fb.bindRenderbuffer(GL_RENDERBUFFER_OES, m_releaseDepth);
     m_fb.renderbufferStorage(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, 1, 1);
@@ -460,15 +469,17 @@ GLuint OffscreenPresenter::ReleaseTarget()
         m_fb.deleteFramebuffers(1, &m_releaseFramebuffer);
         m_fb.deleteRenderbuffers(1, &m_releaseDepth);
         m_releaseFramebuffer = m_releaseDepth = 0;
-        m_framebufferFailed = true;
+        m_releaseFailed = true;
     }
     return m_releaseFramebuffer;
 }
 
 void OffscreenPresenter::ReleaseFrameBinning()
 {
-    // The clear is only recorded, and done with the next frame's drawing; depth is
-    // cleared at each frame's start (or when first needed) and read by no one between.
+    // A depth clear: depth is cleared at each frame's start (or when first needed) and
+    // read by no one between. Without a depth buffer of the frames' own, the clear goes
+    // to one of a single pixel, so that the colours stay as shown (a script may read
+    // them back between frames).
     const GLuint target = m_framebuffer ? 0 : ReleaseTarget();
     if (!m_framebuffer && !target)
         return;

@@ -123,7 +123,8 @@ private:
     GLenum m_colourFormat = GL_RGBA;
     GLuint m_releaseFramebuffer = 0;
     GLuint m_releaseDepth = 0;
-    bool m_framebufferFailed = false; // RequireDepth or ReleaseTarget could not make theirs
+    bool m_depthFailed = false;   // RequireDepth could not make its framebuffer
+    bool m_releaseFailed = false; // nor ReleaseTarget its
 };
 
 } // namespace tavra

@@ -95,6 +95,15 @@ protected:
         return {m_picture[at], m_picture[at + 1], m_picture[at + 2]};
     }
 
+    // x, y from the top-left corner of what the stage holds now, between frames (as a
+    // script's picture of the screen reads it).
+    static Rgb HeldPixel(int x, int y)
+    {
+        GLubyte pixel[4] = {};
+        glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        return {pixel[0], pixel[1], pixel[2]};
+    }
+
     // Until the window shows the colour at x, y (the frame reaches the server in its own time).
     bool Shows(int x, int y, Rgb colour)
     {
@@ -134,6 +143,7 @@ TEST_F(StageDepth, FramesThatTestNoDepthHaveNoDepthBuffer)
     for (int frame = 0; frame < 3; ++frame)
         ASSERT_NO_FATAL_FAILURE(Frame(scene));
     EXPECT_EQ(Pixel(75, 50), kGreen);
+    EXPECT_EQ(HeldPixel(75, 50), kGreen) << "the frame shown is kept";
     EXPECT_EQ(DepthBits(), 0);
     EXPECT_EQ(SurfaceDepthSize(), 0);
     EXPECT_TRUE(Shows(75, 50, kGreen));
@@ -168,6 +178,7 @@ TEST_F(StageDepth, DepthTestsKeepTheNearerSpriteFromTheFirstFrameThatNeedsThem)
         EXPECT_EQ(Pixel(200, 200), kBlue) << "the backdrop drawn before depth was needed";
         EXPECT_EQ(Pixel(400, 400), kBlack);
         EXPECT_EQ(DepthBits(), 16);
+        EXPECT_EQ(HeldPixel(75, 50), c.overlap) << "the frame shown is kept";
         EXPECT_TRUE(Shows(75, 50, c.overlap));
         EXPECT_TRUE(Shows(200, 200, kBlue));
         EXPECT_TRUE(Shows(400, 400, kBlack));
