@@ -117,6 +117,7 @@ set(trelin_unity_apart
   tests/support/TestMain.cpp
   tests/services/weather/WeatherServiceTest.cpp
   tests/tavra/BehaviorTest.cpp
+  tests/tavra/GLESStageDepthTest.cpp
   tests/tavra/GLESStagePresentTest.cpp
   tests/tavra/KeyframeTrackTest.cpp
   tests/tavra/LocaleTest.cpp

@@ -44,6 +44,10 @@ public:
     // made: when none is, initializes the prepared stage, if there is one. True when
     // a context is current.
     static bool EnsureContext();
+    // Before a draw that tests depth: makes sure the frame being drawn with the current
+    // context has a depth buffer, cleared at the frame's start or since. Off-screen
+    // frames get theirs when first needed; a window surface has one from the start.
+    static void RequireDepth();
     // Disables the scissor test and clears colour and depth; sets no matrix or viewport.
     bool BeginScene(RenderContext *context) override;
     // Flushes and presents.
@@ -60,6 +64,8 @@ private:
 
     // The stage Prepare named and no Initialize has taken yet.
     static std::atomic<GLESStage *> s_prepared;
+    // The stage most recently started, whose context RequireDepth looks for.
+    static std::atomic<GLESStage *> s_started;
     enum class Early { No, Ready, Failed };
     // The outcome of an initialization EnsureContext did, for Initialize to give.
     Early m_early = Early::No;

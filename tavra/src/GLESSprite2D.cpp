@@ -2,6 +2,7 @@
 
 #include "tavra/include/ChildList.h"
 #include "tavra/include/Debug.h"
+#include "tavra/include/GLESStage.h"
 #include "tavra/include/Image.h"
 #include "tavra/include/Movie.h"
 #include "tavra/include/NameHash.h"
@@ -270,6 +271,7 @@ void GLESSprite2D::Render(RenderContext *context)
     if (depth == 0) {
         glDisable(GL_DEPTH_TEST);
     } else {
+        GLESStage::RequireDepth();
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GLenum(depth));
     }

@@ -17,7 +17,7 @@ namespace {
 // still page would hold all of it. Beginning the next frame's depth clear now hands it
 // back; the clear is only recorded, and done with that frame's drawing, which clears
 // depth anyway. Nothing reads depth between frames, and colour is left alone.
-void ReleaseFrameBinning()
+void ReleaseWindowFrameBinning()
 {
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     if (scissor)
@@ -32,11 +32,14 @@ void ReleaseFrameBinning()
 GLESStage::GLESStage() = default;
 
 std::atomic<GLESStage *> GLESStage::s_prepared{nullptr};
+std::atomic<GLESStage *> GLESStage::s_started{nullptr};
 
 GLESStage::~GLESStage()
 {
     GLESStage *self = this;
     s_prepared.compare_exchange_strong(self, nullptr, std::memory_order_relaxed);
+    self = this;
+    s_started.compare_exchange_strong(self, nullptr, std::memory_order_relaxed);
     if (m_display == EGL_NO_DISPLAY)
         return;
     // Release only our own context: another one current on this thread is not ours to drop.
@@ -162,7 +165,15 @@ bool GLESStage::Start(HWND window)
     glActiveTexture(GL_TEXTURE0);
     glClientActiveTexture(GL_TEXTURE0);
     glEnableClientState(GL_VERTEX_ARRAY);
+    s_started.store(this, std::memory_order_relaxed);
     return true;
+}
+
+void GLESStage::RequireDepth()
+{
+    GLESStage *stage = s_started.load(std::memory_order_relaxed);
+    if (stage && stage->m_presenter && eglGetCurrentContext() == stage->m_context)
+        stage->m_presenter->RequireDepth();
 }
 
 bool GLESStage::BeginScene(RenderContext *)
@@ -188,7 +199,10 @@ bool GLESStage::EndScene()
         glFlush();
         eglSwapBuffers(m_display, m_surface);
     }
-    ReleaseFrameBinning();
+    if (m_presenter)
+        m_presenter->ReleaseFrameBinning();
+    else
+        ReleaseWindowFrameBinning();
     ++m_framesShown;
     return shown;
 }

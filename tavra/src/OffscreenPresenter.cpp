@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 namespace tavra {
@@ -193,7 +194,7 @@ OffscreenPresenter::ConfigAttributes::ConfigAttributes(EGLint surfaceType)
            EGL_GREEN_SIZE,   6,
            EGL_BLUE_SIZE,    5,
            EGL_ALPHA_SIZE,   EGL_DONT_CARE,
-           EGL_DEPTH_SIZE,   16,
+           EGL_DEPTH_SIZE,   surfaceType == EGL_PBUFFER_BIT ? 0 : 16,
            EGL_STENCIL_SIZE, EGL_DONT_CARE,
            EGL_SURFACE_TYPE, surfaceType,
            EGL_NONE}
@@ -316,6 +317,8 @@ EGLSurface OffscreenPresenter::Fit(EGLConfig config, EGLSurface current, EGLCont
     }
     eglDestroySurface(m_display, current);
     KeepAlphaOpaque();
+    if (m_framebuffer)
+        SizeFramebuffer(false);
     return surface;
 }
 
@@ -346,6 +349,150 @@ bool OffscreenPresenter::Present()
         std::memcpy(b, m_row.data(), stride);
     }
     return m_shm->Present();
+}
+
+bool OffscreenPresenter::LoadFramebufferCalls()
+{
+    if (m_fb.genFramebuffers)
+        return true;
+    const auto *extensions = reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS));
+    if (!HasExtension(extensions, "GL_OES_framebuffer_object"))
+        return false;
+    FramebufferCalls calls;
+    const auto load = [](auto &call, const char *name) {
+        call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(eglGetProcAddress(name));
+        return call != nullptr;
+    };
+    if (!load(calls.genFramebuffers, "glGenFramebuffersOES") || !load(calls.bindFramebuffer, "glBindFramebufferOES") ||
+        !load(calls.framebufferTexture2D, "glFramebufferTexture2DOES") ||
+        !load(calls.framebufferRenderbuffer, "glFramebufferRenderbufferOES") ||
+        !load(calls.checkFramebufferStatus, "glCheckFramebufferStatusOES") ||
+        !load(calls.deleteFramebuffers, "glDeleteFramebuffersOES") ||
+        !load(calls.genRenderbuffers, "glGenRenderbuffersOES") ||
+        !load(calls.bindRenderbuffer, "glBindRenderbufferOES") ||
+        !load(calls.renderbufferStorage, "glRenderbufferStorageOES") ||
+        !load(calls.deleteRenderbuffers, "glDeleteRenderbuffersOES"))
+        return false;
+    m_fb = calls;
+    return true;
+}
+
+void OffscreenPresenter::SizeFramebuffer(bool keepPicture)
+{
+    GLint unit = GL_TEXTURE0, texture = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glBindTexture(GL_TEXTURE_2D, m_colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(m_colourFormat), m_width, m_height, 0, m_colourFormat, GL_UNSIGNED_BYTE,
+                 nullptr);
+    // From the surface, bound while the framebuffer is not yet.
+    if (keepPicture)
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, m_width, m_height);
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
+    glActiveTexture(GLenum(unit));
+    m_fb.bindRenderbuffer(GL_RENDERBUFFER_OES, m_depth);
+    m_fb.renderbufferStorage(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, m_width, m_height);
+}
+
+bool OffscreenPresenter::RequireDepth()
+{
+    if (m_framebuffer)
+        return true;
+    if (m_depthFailed)
+        return false;
+    if (!LoadFramebufferCalls()) {
+        Debug::Trace("[tavra] No framebuffer objects: drawn without depth tests\n");
+        m_depthFailed = true;
+        return false;
+    }
+    // Colours kept as the surface keeps them, so that the pictures stay the same and
+    // read back as they did.
+    const auto *extensions = reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS));
+    m_colourFormat = !m_alpha                                                    ? GL_RGB
+                     : HasExtension(extensions, "GL_EXT_texture_format_BGRA8888") ? GL_BGRA_EXT
+                                                                                   : GL_RGBA;
+    glGenTextures(1, &m_colour);
+    m_fb.genRenderbuffers(1, &m_depth);
+    m_fb.genFramebuffers(1, &m_framebuffer);
+    GLint unit = GL_TEXTURE0, texture = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glBindTexture(GL_TEXTURE_2D, m_colour);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
+    glActiveTexture(GLenum(unit));
+    SizeFramebuffer(true);
+    m_fb.bindFramebuffer(GL_FRAMEBUFFER_OES, m_framebuffer);
+    m_fb.framebufferTexture2D(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, m_colour, 0);
+    m_fb.framebufferRenderbuffer(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, m_depth);
+    if (m_fb.checkFramebufferStatus(GL_FRAMEBUFFER_OES) != GL_FRAMEBUFFER_COMPLETE_OES) {
+        Debug::Trace("[tavra] No framebuffer with a depth buffer: drawn without depth tests\n");
+        m_fb.bindFramebuffer(GL_FRAMEBUFFER_OES, 0);
+        m_fb.deleteFramebuffers(1, &m_framebuffer);
+        m_fb.deleteRenderbuffers(1, &m_depth);
+        glDeleteTextures(1, &m_colour);
+        m_framebuffer = m_depth = m_colour = 0;
+        m_depthFailed = true;
+        return false;
+    }
+    // Nothing wrote depth before the draw that needs it: a buffer cleared now is what a
+    // clear at the frame's start would have left.
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    if (scissor)
+        glDisable(GL_SCISSOR_TEST);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    return true;
+}
+
+GLuint OffscreenPresenter::ReleaseTarget()
+{
+    if (m_releaseFramebuffer || m_releaseFailed)
+        return m_releaseFramebuffer;
+    if (!LoadFramebufferCalls()) {
+        m_releaseFailed = true;
+        return 0;
+    }
+    m_fb.genRenderbuffers(1, &m_releaseDepth);
+    m_fb.bindRenderbuffer(GL_RENDERBUFFER_OES, m_releaseDepth);
+    m_fb.renderbufferStorage(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, 1, 1);
+    m_fb.genFramebuffers(1, &m_releaseFramebuffer);
+    m_fb.bindFramebuffer(GL_FRAMEBUFFER_OES, m_releaseFramebuffer);
+    m_fb.framebufferRenderbuffer(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, m_releaseDepth);
+    const bool complete = m_fb.checkFramebufferStatus(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;
+    m_fb.bindFramebuffer(GL_FRAMEBUFFER_OES, 0);
+    if (!complete) {
+        m_fb.deleteFramebuffers(1, &m_releaseFramebuffer);
+        m_fb.deleteRenderbuffers(1, &m_releaseDepth);
+        m_releaseFramebuffer = m_releaseDepth = 0;
+        m_releaseFailed = true;
+    }
+    return m_releaseFramebuffer;
+}
+
+void OffscreenPresenter::ReleaseFrameBinning()
+{
+    // A depth clear: depth is cleared at each frame's start (or when first needed) and
+    // read by no one between. Without a depth buffer of the frames' own, the clear goes
+    // to one of a single pixel, so that the colours stay as shown (a script may read
+    // them back between frames).
+    const GLuint target = m_framebuffer ? 0 : ReleaseTarget();
+    if (!m_framebuffer && !target)
+        return;
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    if (scissor)
+        glDisable(GL_SCISSOR_TEST);
+    if (target)
+        m_fb.bindFramebuffer(GL_FRAMEBUFFER_OES, target);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (target)
+        m_fb.bindFramebuffer(GL_FRAMEBUFFER_OES, 0);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
 }
 
 } // namespace tavra

@@ -9,6 +9,7 @@
 
 #include <EGL/egl.h>
 #include <GLES/gl.h>
+#include <GLES/glext.h>
 
 #include <cstdint>
 #include <memory>
@@ -34,8 +35,10 @@ public:
     static void StartDisplayAhead();
     static void WaitForDisplayAhead();
 
-    // The attributes of the stage's configurations: 16-bit colour at least and a 16-bit
-    // depth buffer, for a pbuffer (EGL_PBUFFER_BIT) or a window (EGL_WINDOW_BIT).
+    // The attributes of the stage's configurations: 16-bit colour at least, for a pbuffer
+    // (EGL_PBUFFER_BIT) or a window (EGL_WINDOW_BIT). A window's has a 16-bit depth
+    // buffer; a pbuffer's has none, as few pages test depth: RequireDepth gives those a
+    // depth buffer once they need it.
     struct ConfigAttributes {
         explicit ConfigAttributes(EGLint surfaceType);
         EGLint list[15];
@@ -64,10 +67,41 @@ public:
     EGLSurface Fit(EGLConfig config, EGLSurface current, EGLContext context);
     // After a frame: reads it back and puts it into the window.
     bool Present();
+    // Makes sure the frames have a depth buffer, cleared, before a draw that tests depth.
+    // The first call moves the drawing, with what the frame drew so far, from the
+    // surface (which has none) to a framebuffer of the surface's size with one, where
+    // frames are drawn from then on. False when that cannot be made.
+    bool RequireDepth();
+    // After a frame is presented: lets the software rasteriser hand back what it binned
+    // for the frame (see GLESStage), by starting the next frame's work with a clear that
+    // changes no pixel the frame showed.
+    void ReleaseFrameBinning();
 
 private:
     OffscreenPresenter(platform::window::HWND window, EGLDisplay display,
                        std::unique_ptr<platform::window::ShmPresenter> shm);
+
+    // The framebuffer calls of ES 1 (an extension there); false when the context has none.
+    bool LoadFramebufferCalls();
+    // Storage of the surface's size for the framebuffer's colour and depth; with
+    // `keepPicture`, the colour copied from the surface (bound, the framebuffer not).
+    void SizeFramebuffer(bool keepPicture);
+    // A framebuffer of one depth pixel, for ReleaseFrameBinning while the surface has no
+    // depth buffer; 0 when it cannot be made.
+    GLuint ReleaseTarget();
+
+    struct FramebufferCalls {
+        PFNGLGENFRAMEBUFFERSOESPROC genFramebuffers = nullptr;
+        PFNGLBINDFRAMEBUFFEROESPROC bindFramebuffer = nullptr;
+        PFNGLFRAMEBUFFERTEXTURE2DOESPROC framebufferTexture2D = nullptr;
+        PFNGLFRAMEBUFFERRENDERBUFFEROESPROC framebufferRenderbuffer = nullptr;
+        PFNGLCHECKFRAMEBUFFERSTATUSOESPROC checkFramebufferStatus = nullptr;
+        PFNGLDELETEFRAMEBUFFERSOESPROC deleteFramebuffers = nullptr;
+        PFNGLGENRENDERBUFFERSOESPROC genRenderbuffers = nullptr;
+        PFNGLBINDRENDERBUFFEROESPROC bindRenderbuffer = nullptr;
+        PFNGLRENDERBUFFERSTORAGEOESPROC renderbufferStorage = nullptr;
+        PFNGLDELETERENDERBUFFERSOESPROC deleteRenderbuffers = nullptr;
+    };
 
     platform::window::HWND m_window = nullptr;
     EGLDisplay m_display = EGL_NO_DISPLAY;
@@ -79,6 +113,18 @@ private:
     int m_readFormat = 0; // 0 until the context is known
     bool m_alpha = false; // the surfaces have alpha of their own
     std::vector<std::uint8_t> m_row;
+    FramebufferCalls m_fb;
+    // 0 until RequireDepth: the framebuffer drawn into from then on, its colour texture
+    // (of the texture format m_colourFormat) and depth renderbuffer. They go with the
+    // context, which the stage destroys before this.
+    GLuint m_framebuffer = 0;
+    GLuint m_colour = 0;
+    GLuint m_depth = 0;
+    GLenum m_colourFormat = GL_RGBA;
+    GLuint m_releaseFramebuffer = 0;
+    GLuint m_releaseDepth = 0;
+    bool m_depthFailed = false;   // RequireDepth could not make its framebuffer
+    bool m_releaseFailed = false; // nor ReleaseTarget its
 };
 
 } // namespace tavra
