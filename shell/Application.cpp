@@ -8,7 +8,10 @@
 #include "platform/clock/Clock.h"
 #include "platform/display/Display.h"
 #include "platform/fs/CePath.h"
+#include "platform/gdi/Font.h"
+#include "platform/pim/ContactStore.h"
 #include "platform/process/StartHeap.h"
+#include "platform/registry/Registry.h"
 #include "platform/script/Script.h"
 #include "platform/text/Utf.h"
 #include "platform/window/Window.h"
@@ -251,6 +254,21 @@ bool Application::CreateMovie(const lodrin::URL &url, bool noScenes, boost::intr
     return true;
 }
 
+namespace {
+
+// What a page at rest does not use until something on it changes: the glyphs and
+// font faces its texts were drawn with (each text is in a texture now), the pages
+// the databases cached. Made again, the same, when next wanted; handed back before
+// the heap is trimmed, so that their memory goes back to the system.
+void ReleaseRestingCaches()
+{
+    platform::gdi::Font::ReleaseIdleCaches();
+    platform::registry::Registry::ReleaseProcessMemory();
+    platform::pim::ContactStore::ReleaseIdleMemory();
+}
+
+} // namespace
+
 bool Application::RenderFrame(bool force)
 {
     if (!m_movie)
@@ -272,6 +290,7 @@ bool Application::RenderFrame(bool force)
     }
     if (!more) {
         if (m_compactionPending) {
+            ReleaseRestingCaches();
             fast_compact();
             m_compactionPending = false;
             m_framesAtTrim = m_stage.FramesShown();
@@ -280,6 +299,7 @@ bool Application::RenderFrame(bool force)
             // blocks for each change of drawing state) leaves with the page at rest, not
             // only at the next page's compaction: a page the clock redraws each minute
             // would hold it all the time it is still.
+            ReleaseRestingCaches();
             platform::process::TrimHeap();
             m_framesAtTrim = m_stage.FramesShown();
         }

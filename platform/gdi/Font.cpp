@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <unordered_set>
 
 namespace platform::gdi {
 
@@ -90,26 +92,63 @@ bool MatchCharacter(char32_t character, bool bold, bool italic, Match &result)
 
 int CeilPixels(FT_Pos value) { return int((value + 63) >> 6); }
 
+// Every live font, for ReleaseIdleCaches. A font leaves it first thing when it
+// is destroyed, so a font found here under the lock is whole.
+std::mutex g_liveMutex;
+std::unordered_set<Font *> &LiveFonts()
+{
+    static auto *fonts = new std::unordered_set<Font *>; // outlives fonts freed at exit
+    return *fonts;
+}
+
 } // namespace
 
 struct Font::Face {
     FT_Face face = nullptr;
     std::string file;
     int index = 0;
+    int pixelSize = 0; // what the face was set to, again when it is loaded again
     // Outlives the face, which reads from it.
     std::shared_ptr<const FontFile> mapping;
-    ~Face()
+
+    // Made from the mapping, set to pixelSize; true when it is there.
+    bool Load()
     {
-        if (face) {
+        if (face)
+            return true;
+        {
             std::lock_guard<std::mutex> guard(FreeTypeLock());
-            FT_Done_Face(face);
+            FT_Library library = FreeTypeLibrary();
+            if (!library || !mapping ||
+                FT_New_Memory_Face(library, mapping->Data(), FT_Long(mapping->Size()), index, &face) != 0) {
+                face = nullptr;
+                return false;
+            }
         }
+        if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelSize)) != 0) {
+            Unload();
+            return false;
+        }
+        return true;
     }
+    void Unload()
+    {
+        if (!face)
+            return;
+        std::lock_guard<std::mutex> guard(FreeTypeLock());
+        FT_Done_Face(face);
+        face = nullptr;
+    }
+    ~Face() { Unload(); }
 };
 
 std::shared_ptr<Font> Font::Create(const LogFont &description)
 {
     std::shared_ptr<Font> font(new Font);
+    {
+        const std::lock_guard lock(g_liveMutex);
+        LiveFonts().insert(font.get());
+    }
     font->m_description = description;
     if (font->m_description.faceName.size() > kMaxFaceName)
         font->m_description.faceName.resize(kMaxFaceName);
@@ -140,7 +179,41 @@ std::shared_ptr<Font> Font::Create(const LogFont &description)
     return nullptr;
 }
 
-Font::~Font() = default;
+Font::~Font()
+{
+    const std::lock_guard lock(g_liveMutex);
+    LiveFonts().erase(this);
+}
+
+std::size_t Font::LoadedFaces() const noexcept
+{
+    return std::size_t(std::count_if(m_faces.begin(), m_faces.end(), [](const auto &face) { return face->face != nullptr; }));
+}
+
+void Font::ReleaseCaches()
+{
+    // Swapped out, not cleared: the table's buckets go too.
+    std::unordered_map<char32_t, Glyph>().swap(m_glyphs);
+    // FreeType's state for a face at a size (its hinting program's memory, the
+    // glyph slot) is most of what a font holds: the faces are loaded again from
+    // their mappings when a glyph is next wanted.
+    for (const auto &face : m_faces)
+        face->Unload();
+}
+
+std::size_t Font::ReleaseIdleCaches()
+{
+    const std::thread::id self = std::this_thread::get_id();
+    std::size_t released = 0;
+    const std::lock_guard lock(g_liveMutex);
+    for (Font *font : LiveFonts()) {
+        if (font->m_user.load(std::memory_order_relaxed) != self)
+            continue;
+        released += font->m_glyphs.size();
+        font->ReleaseCaches();
+    }
+    return released;
+}
 
 std::shared_ptr<Font> Font::Stock()
 {
@@ -156,23 +229,13 @@ Font::Face *Font::OpenFace(const std::string &file, int index)
 {
     for (const auto &face : m_faces)
         if (face->file == file && face->index == index)
-            return face.get();
+            return face->Load() ? face.get() : nullptr;
     auto face = std::make_unique<Face>();
     face->file = file;
     face->index = index;
+    face->pixelSize = m_pixelSize;
     face->mapping = FontFile::Open(file);
-    if (!face->mapping)
-        return nullptr;
-    {
-        std::lock_guard<std::mutex> guard(FreeTypeLock());
-        FT_Library library = FreeTypeLibrary();
-        if (!library || FT_New_Memory_Face(library, face->mapping->Data(), FT_Long(face->mapping->Size()), index,
-                                           &face->face) != 0) {
-            face->face = nullptr;
-            return nullptr;
-        }
-    }
-    if (FT_Set_Pixel_Sizes(face->face, 0, FT_UInt(m_pixelSize)) != 0)
+    if (!face->Load())
         return nullptr;
     m_faces.push_back(std::move(face));
     return m_faces.back().get();
@@ -206,8 +269,11 @@ bool Font::Open(const std::string &file, int index, bool emboldenWanted, bool ob
         pixels = cell > 0 ? std::round(double(height) * ft->units_per_EM / double(cell)) : double(height);
     }
     m_pixelSize = int(std::clamp(pixels, 1.0, double(kMaxPixelSize)));
-    if (FT_IS_SCALABLE(ft) && FT_Set_Pixel_Sizes(ft, 0, FT_UInt(m_pixelSize)) != 0)
-        return false;
+    if (FT_IS_SCALABLE(ft)) {
+        if (FT_Set_Pixel_Sizes(ft, 0, FT_UInt(m_pixelSize)) != 0)
+            return false;
+        face->pixelSize = m_pixelSize;
+    }
 
     const FT_Size_Metrics &metrics = ft->size->metrics;
     m_ascent = CeilPixels(metrics.ascender);
@@ -248,14 +314,19 @@ Font::Face *Font::FallbackFor(char32_t character)
 
 const Font::Glyph &Font::GetGlyph(char32_t character)
 {
+    m_user.store(std::this_thread::get_id(), std::memory_order_relaxed);
     auto cached = m_glyphs.find(character);
     if (cached != m_glyphs.end())
         return cached->second;
-    Glyph &glyph = m_glyphs[character];
     Face *face = m_faces.front().get();
+    // Only when the face cannot be loaded again (out of memory): nothing is drawn.
+    static const Glyph none;
+    if (!face->Load())
+        return none;
+    Glyph &glyph = m_glyphs[character];
     unsigned index = FT_Get_Char_Index(face->face, FT_ULong(character));
     if (index == 0 && character >= 0x20) {
-        if (Face *other = FallbackFor(character)) {
+        if (Face *other = FallbackFor(character); other && other->Load()) {
             face = other;
             index = FT_Get_Char_Index(face->face, FT_ULong(character));
         }

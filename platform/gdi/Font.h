@@ -3,11 +3,18 @@
 // (by family name) or through fontconfig (fallback DejaVu Sans), set to a pixel
 // size, with rendered glyphs cached. Characters the face lacks come from another
 // installed face that has them. Used on one thread at a time.
+//
+// Glyphs are wanted again only when a text is drawn anew: a page at rest hands them
+// back with the font's FreeType faces (ReleaseIdleCaches), and they are made again,
+// the same, when next asked for.
 #include "platform/gdi/Gdi.h"
 
 #include <cstdint>
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -53,7 +60,17 @@ public:
     int UnderlineOffset() const noexcept { return m_underlineOffset; }
     int LineThickness() const noexcept { return m_lineThickness; }
 
+    // Valid until the next ReleaseCaches of this font.
     const Glyph &GetGlyph(char32_t character);
+    // What the font keeps: rendered glyphs, and faces loaded in FreeType.
+    std::size_t KeptGlyphs() const noexcept { return m_glyphs.size(); }
+    std::size_t LoadedFaces() const noexcept;
+    // Drops the rendered glyphs and unloads the faces; on the thread that uses the font.
+    void ReleaseCaches();
+    // ReleaseCaches of every font whose glyphs were last asked for on the calling
+    // thread (fonts of other threads are theirs to release). Answers how many
+    // glyphs went.
+    static std::size_t ReleaseIdleCaches();
 
 private:
     struct Face;
@@ -76,6 +93,8 @@ private:
     std::vector<std::unique_ptr<Face>> m_faces;  // the primary first, then fallbacks
     std::unordered_map<char32_t, Face *> m_fallbackByChar;
     std::unordered_map<char32_t, Glyph> m_glyphs;
+    // The thread that last asked for a glyph.
+    std::atomic<std::thread::id> m_user{};
 };
 
 } // namespace platform::gdi

@@ -124,6 +124,10 @@ void ChangeWatch::Run(std::stop_token stop)
     int settle = 0; // the next look after writes that showed no commit; 0: none due
     for (;;) {
         const int timeout = settle ? settle : m_logWatch >= 0 ? -1 : kFallbackPollMs;
+        // Asleep until the next commit: what the connection cached (the reads of
+        // the callback) goes back meanwhile.
+        if (timeout < 0)
+            sqlite3_db_release_memory(m_db);
         const Wake wake = Wait(timeout);
         if (wake == Wake::Stop)
             return;

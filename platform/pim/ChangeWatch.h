@@ -13,7 +13,8 @@
 // Where inotify cannot be had it looks every kFallbackPollMs instead.
 //
 // The watch keeps a connection of its own open, which also keeps the log in
-// place between the writers' connections.
+// place between the writers' connections; what it cached is handed back each
+// time the thread goes to sleep.
 #include "platform/process/StopWake.h"
 
 #include <cstdint>

@@ -81,6 +81,18 @@ std::shared_ptr<ContactStore> ContactStore::Open(std::string &error)
     return store;
 }
 
+void ContactStore::ReleaseIdleMemory()
+{
+    std::shared_ptr<ContactStore> store;
+    {
+        std::lock_guard lock(g_openMutex);
+        store = g_store.lock();
+    }
+    // A serialised connection: safe beside any other thread's use.
+    if (store && store->m_db)
+        sqlite3_db_release_memory(store->m_db);
+}
+
 ContactStore::ContactStore(std::string path) : m_path(std::move(path)) {}
 
 ContactStore::~ContactStore()

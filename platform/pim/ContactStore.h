@@ -67,6 +67,10 @@ public:
     // Raised for every change the store learns of.
     std::uint64_t Generation() const;
 
+    // Hands back the pages the open store's connection cached (read again from
+    // the file when next wanted); from any thread.
+    static void ReleaseIdleMemory();
+
 private:
     friend class ContactQuery;
     explicit ContactStore(std::string path);

@@ -195,6 +195,18 @@ bool Database::Execute(const char *sql)
     return result == SQLITE_OK;
 }
 
+void Database::ReleaseMemory()
+{
+    sqlite3_db_release_memory(m_db);
+}
+
+std::size_t Database::CachedBytes() const
+{
+    int used = 0, highest = 0;
+    sqlite3_db_status(m_db, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+    return std::size_t(std::max(used, 0));
+}
+
 std::uint64_t Database::Generation() const
 {
     return m_lock ? m_lock->Generation() : 1;

@@ -1,6 +1,7 @@
 #pragma once
 // The registry's SQLite file: keys, values and a log of value changes that the
 // notification threads of every process read. WAL mode, every commit durable.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -72,6 +73,12 @@ public:
 
     bool BeginRead();
     void EndRead();
+
+    // Hands back what the connection keeps between calls (the pages it cached);
+    // read again from the file when next wanted.
+    void ReleaseMemory();
+    // The bytes of the pages it keeps now.
+    std::size_t CachedBytes() const;
 
     // The file's change generation (WriteLock): values read while it stays the
     // same and even may be kept. Always odd when there is no shared lock.

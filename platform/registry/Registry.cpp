@@ -35,6 +35,11 @@ std::int64_t RootId(Key key)
     }
 }
 
+// The process-wide registry (Process) and the device root generation it was opened for.
+std::mutex g_processMutex;
+std::shared_ptr<Registry> g_process;
+unsigned g_processGeneration = 0;
+
 } // namespace
 
 Registry::Registry(const std::string &deviceRoot) : m_databasePath(deviceRoot + "/registry.db")
@@ -52,22 +57,37 @@ Registry::~Registry()
 
 std::shared_ptr<Registry> Registry::Process()
 {
-    static std::mutex mutex;
-    static std::shared_ptr<Registry> instance;
-    static unsigned generation = 0;
     const unsigned current = fs::DeviceRootGeneration();
     std::shared_ptr<Registry> old;
-    std::lock_guard lock(mutex);
-    if (!instance || generation != current) {
-        old = std::move(instance);
+    std::lock_guard lock(g_processMutex);
+    if (!g_process || g_processGeneration != current) {
+        old = std::move(g_process);
         auto opened = std::make_shared<Registry>(fs::DeviceRoot());
         // Answers this call (with ERROR_BADDB) without being kept.
         if (!opened->IsOpen())
             return opened;
-        instance = std::move(opened);
-        generation = current;
+        g_process = std::move(opened);
+        g_processGeneration = current;
     }
-    return instance;
+    return g_process;
+}
+
+void Registry::ReleaseProcessMemory()
+{
+    std::shared_ptr<Registry> registry;
+    {
+        std::lock_guard lock(g_processMutex);
+        registry = g_process;
+    }
+    if (registry)
+        registry->ReleaseMemory();
+}
+
+void Registry::ReleaseMemory()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_db)
+        m_db->ReleaseMemory();
 }
 
 bool Registry::Resolve(Key key, OpenedKey &out) const

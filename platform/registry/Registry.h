@@ -32,8 +32,14 @@ public:
     // The registry of the current device root; reopened when the root changes.
     // A registry that failed to open is not kept: the next call opens it again.
     static std::shared_ptr<Registry> Process();
+    // ReleaseMemory of the process-wide registry, when one is open.
+    static void ReleaseProcessMemory();
 
     bool IsOpen() const { return m_db != nullptr; }
+    // Hands back the pages the connection cached; read again from the file when
+    // next wanted. The watches' connection does the same on its own thread
+    // whenever it goes to sleep.
+    void ReleaseMemory();
 
     // Opens an existing key below parent (a root or an open key).
     Status OpenKey(Key parent, std::u16string_view subKey, std::uint32_t access, Key &result);

@@ -155,6 +155,10 @@ void Watcher::Run(std::stop_token stop)
     const std::stop_callback wakeOnStop(stop, [this] { Wake(); });
     std::vector<Delivery> deliveries;
     for (;;) {
+        // Asleep until the registry changes: what the reads cached goes back
+        // meanwhile (not where the thread looks every few milliseconds).
+        if (m_changeFd >= 0)
+            m_db->ReleaseMemory();
         Wait();
         if (stop.stop_requested())
             return;

@@ -195,6 +195,42 @@ TEST_F(ContactStoreTest, ChangesByAnotherWriterAreSeen)
     EXPECT_EQ(query->Count(), 1);
 }
 
+// The open store's connection hands back its cached pages, and answers the same
+// afterwards: lookups, queries and a save.
+TEST_F(ContactStoreTest, TheStoreAnswersTheSameAfterItsPagesGo)
+{
+    std::vector<std::int32_t> oids;
+    for (int i = 0; i < 150; ++i)
+        oids.push_back(Add(u"Person " + std::u16string(200, char16_t(u'a' + i % 26)), u"+4470000" + std::u16string(1, char16_t(u'0' + i % 10))));
+    std::string error;
+    auto query = store->Query(u"", u"FileAs", false, error);
+    ASSERT_TRUE(query) << error;
+    const int count = query->Count();
+    ASSERT_EQ(count, 150);
+    std::vector<std::int32_t> order;
+    for (int i = 0; i < count; ++i)
+        order.push_back(query->ItemAt(i));
+    std::vector<PropertyValue> before;
+    ASSERT_EQ(store->GetProps(oids[77], {FieldIndex(u"FileAs")}, before), S_OK_);
+
+    const sqlite3_int64 held = sqlite3_memory_used();
+    ContactStore::ReleaseIdleMemory();
+    EXPECT_LT(sqlite3_memory_used(), held - 40 * 1024) << "the connection's pages stayed";
+
+    std::vector<PropertyValue> after;
+    ASSERT_EQ(store->GetProps(oids[77], {FieldIndex(u"FileAs")}, after), S_OK_);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_TRUE(after[0].text == before[0].text);
+    auto again = store->Query(u"", u"FileAs", false, error);
+    ASSERT_TRUE(again) << error;
+    ASSERT_EQ(again->Count(), count);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(again->ItemAt(i), order[size_t(i)]) << i;
+    EXPECT_EQ(store->FindByNumber(u"+44700003"), oids[3]);
+    ContactStore::ReleaseIdleMemory();
+    EXPECT_NE(Add(u"After the release"), 0);
+}
+
 TEST(ContactSeedTest, BundledContactsAreSeeded)
 {
     ContentDeviceRoot root;
