@@ -10,7 +10,6 @@
 #include "platform/fs/CePath.h"
 #include "platform/gdi/Font.h"
 #include "platform/pim/ContactStore.h"
-#include "platform/process/StartHeap.h"
 #include "platform/registry/Registry.h"
 #include "platform/script/Script.h"
 #include "platform/text/Utf.h"
@@ -300,7 +299,7 @@ bool Application::RenderFrame(bool force)
             // only at the next page's compaction: a page the clock redraws each minute
             // would hold it all the time it is still.
             ReleaseRestingCaches();
-            platform::process::TrimHeap();
+            fast_compact();
             m_framesAtTrim = m_stage.FramesShown();
         }
     }

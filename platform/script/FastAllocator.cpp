@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -27,11 +28,11 @@
 
 namespace {
 
-// Blocks above this size get a mapping of their own, fresh at each allocation and
-// unmapped at free: every page of one faults again each time it is used (a 10 MB
-// mail body as UTF-16 is 17 MiB). Such a block is advised to fault in transparent
-// huge pages, a 2 MiB page a fault; the advice ends with the mapping, so nothing is
-// kept after free, and the heap's own pages are never advised.
+// Blocks above this size get a mapping of their own (a 10 MB mail body as UTF-16 is
+// 17 MiB), unmapped at free but for the last one (g_keptOwnBlock). Every page of a
+// fresh one faults when first written, so such a block is advised to fault in
+// transparent huge pages, a 2 MiB page a fault; the advice ends with the mapping,
+// and the heap's own pages are never advised.
 constexpr std::size_t kOwnMappingBytes = std::size_t(16) << 20;
 // Such a block starts on a huge-page boundary: at the usual offset into its mapping
 // the advice left most of the block faulting in small pages (a 10 MB body took
@@ -70,11 +71,55 @@ void *AlignedBlock(std::size_t bytes, std::size_t alignment)
     return posix_memalign(&p, std::max(alignment, sizeof(void *)), bytes) == 0 ? p : nullptr;
 }
 
-void *MallocAdvised(std::size_t bytes)
+// The last block of its own mapping that was freed, kept whole with its pages in
+// place until the next such block or the trim, as the heap keeps its free top: a
+// 10 MB mail body decoded again faulted all of its 17 MiB in again, a quarter of the
+// decoding.
+std::atomic<void *> g_keptOwnBlock{nullptr};
+
+bool IsOwnMappingBlock(void *p)
 {
-    void *p = bytes > kOwnMappingBytes ? AlignedBlock(bytes, kHugePageBytes) : std::malloc(bytes);
+    // Only ours start on a huge-page boundary and are that big; the first test is
+    // the cheap one for every other block.
+    return (reinterpret_cast<std::uintptr_t>(p) & (kHugePageBytes - 1)) == 0 && malloc_usable_size(p) > kOwnMappingBytes;
+}
+
+// The kept block when it fits `bytes` without wasting more than as much again.
+void *TakeKeptBlock(std::size_t bytes)
+{
+    void *kept = g_keptOwnBlock.exchange(nullptr, std::memory_order_acquire);
+    if (!kept)
+        return nullptr;
+    const std::size_t size = malloc_usable_size(kept);
+    if (size >= bytes && size / 2 <= bytes)
+        return kept;
+    std::free(kept);
+    return nullptr;
+}
+
+void FreeBlock(void *p)
+{
+    if (p && IsOwnMappingBlock(p)) {
+        if (void *older = g_keptOwnBlock.exchange(p, std::memory_order_acq_rel))
+            std::free(older);
+        return;
+    }
+    std::free(p);
+}
+
+void *OwnMappingBlock(std::size_t bytes, std::size_t alignment)
+{
+    if (alignment <= kHugePageBytes)
+        if (void *kept = TakeKeptBlock(bytes))
+            return kept;
+    void *p = AlignedBlock(bytes, std::max(alignment, kHugePageBytes));
     AdviseHugePages(p, bytes);
     return p;
+}
+
+void *MallocAdvised(std::size_t bytes)
+{
+    return bytes > kOwnMappingBytes ? OwnMappingBlock(bytes, kHugePageBytes) : std::malloc(bytes);
 }
 
 } // namespace
@@ -97,12 +142,16 @@ void *fast_realloc(void *p, size_t bytes)
     if (!q)
         return nullptr;
     std::memcpy(q, p, std::min(old, bytes));
-    std::free(p);
+    FreeBlock(p);
     return q;
 }
 
-void fast_free(void *p) { std::free(p); }
-void fast_compact() { platform::process::TrimHeap(); }
+void fast_free(void *p) { FreeBlock(p); }
+void fast_compact()
+{
+    std::free(g_keptOwnBlock.exchange(nullptr, std::memory_order_acq_rel));
+    platform::process::TrimHeap();
+}
 
 }
 
@@ -153,12 +202,9 @@ void *AllocateOrThrow(std::size_t bytes)
 void *AllocateAlignedOrThrow(std::size_t bytes, std::align_val_t align)
 {
     for (;;) {
-        const std::size_t alignment = bytes > kOwnMappingBytes ? std::max(static_cast<std::size_t>(align), kHugePageBytes)
-                                                               : static_cast<std::size_t>(align);
-        if (void *p = AlignedBlock(bytes, alignment)) {
-            AdviseHugePages(p, bytes);
+        const auto alignment = static_cast<std::size_t>(align);
+        if (void *p = bytes > kOwnMappingBytes ? OwnMappingBlock(bytes, alignment) : AlignedBlock(bytes, alignment))
             return p;
-        }
         std::new_handler handler = std::get_new_handler();
         if (!handler)
             throw std::bad_alloc();

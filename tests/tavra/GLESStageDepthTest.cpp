@@ -221,6 +221,11 @@ TEST_F(StageDepth, AResizedWindowKeepsItsDepthBuffer)
     EGLint width = 0;
     ASSERT_TRUE(eglQuerySurface(m_stage->GetDisplay(), m_stage->GetSurface(), EGL_WIDTH, &width));
     EXPECT_EQ(width, kWidth + 64);
+    // The picture at the new size must reach the window: looked for again after each
+    // of a few more frames (once, under heavy load, the window still showed only
+    // its cleared background after the resize).
+    for (int again = 0; again < 3 && !Shows(75, 50, kRed); ++again)
+        ASSERT_NO_FATAL_FAILURE(Frame(scene));
     EXPECT_TRUE(Shows(75, 50, kRed));
     EXPECT_TRUE(Shows(kWidth + 32, 50, kBlack));
 }

@@ -133,29 +133,36 @@ TEST(FastAllocatorTest, FreedSmallBlocksPagesGoBackOnceCompacted)
     }
 }
 
-TEST(FastAllocatorTest, ABlockFreedAndTakenAgainFaultsNoPageAgain)
+TEST(FastAllocatorTest, ABlockFreedAndTakenAgainFaultsNoPageAgainUntilCompacted)
 {
     // A buffer made and freed again and again (a mail body's, a frame's) keeps its
-    // pages between uses: faulting them in again each time cost a 1 MB mail body
-    // ten times its decoding.
-    constexpr std::size_t kBytes = 2 * MiB;
-    auto use = [] {
-        void *p = fast_malloc(kBytes);
-        EXPECT_NE(p, nullptr);
-        if (p)
-            std::memset(p, 1, kBytes);
-        fast_free(p);
-    };
+    // pages between uses, in the heap and as a block of its own mapping: faulting
+    // them in again each time cost a 1 MB mail body ten times its decoding. The
+    // compaction gives them back.
     auto faults = [] {
         rusage usage{};
         getrusage(RUSAGE_THREAD, &usage);
         return usage.ru_minflt;
     };
-    use();
-    const long first = faults();
-    use();
-    const long again = faults() - first;
-    EXPECT_LT(again, long(kBytes / 4096 / 10)) << "pages faulted in again, of " << kBytes / 4096;
+    for (const std::size_t bytes : {2 * MiB, 24 * MiB}) {
+        SCOPED_TRACE(bytes);
+        const long pages = long(bytes / 4096);
+        auto use = [bytes] {
+            void *p = fast_malloc(bytes);
+            EXPECT_NE(p, nullptr);
+            if (p)
+                std::memset(p, 1, bytes);
+            fast_free(p);
+        };
+        use();
+        const long first = faults();
+        use();
+        EXPECT_LT(faults() - first, pages / 10) << "pages faulted in again, of " << pages;
+
+        const long held = AnonymousKiB();
+        fast_compact();
+        EXPECT_GT(held - AnonymousKiB(), long(bytes / 1024) * 3 / 4) << "KiB given back by the compaction";
+    }
 }
 
 TEST(FastAllocatorTest, OnlyBlocksOfTheirOwnMappingAreAdvisedHugePages)
