@@ -17,15 +17,7 @@ namespace {
 // still page would hold all of it. Beginning the next frame's depth clear now hands it
 // back; the clear is only recorded, and done with that frame's drawing, which clears
 // depth anyway. Nothing reads depth between frames, and colour is left alone.
-void ReleaseWindowFrameBinning()
-{
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    if (scissor)
-        glDisable(GL_SCISSOR_TEST);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    if (scissor)
-        glEnable(GL_SCISSOR_TEST);
-}
+void ReleaseWindowFrameBinning() { OffscreenPresenter::ClearAllDepth(); }
 
 } // namespace
 

@@ -440,12 +440,7 @@ bool OffscreenPresenter::RequireDepth()
     }
     // Nothing wrote depth before the draw that needs it: a buffer cleared now is what a
     // clear at the frame's start would have left.
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    if (scissor)
-        glDisable(GL_SCISSOR_TEST);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    if (scissor)
-        glEnable(GL_SCISSOR_TEST);
+    ClearAllDepth();
     return true;
 }
 
@@ -483,14 +478,19 @@ void OffscreenPresenter::ReleaseFrameBinning()
     const GLuint target = m_framebuffer ? 0 : ReleaseTarget();
     if (!m_framebuffer && !target)
         return;
+    if (target)
+        m_fb.bindFramebuffer(GL_FRAMEBUFFER_OES, target);
+    ClearAllDepth();
+    if (target)
+        m_fb.bindFramebuffer(GL_FRAMEBUFFER_OES, 0);
+}
+
+void OffscreenPresenter::ClearAllDepth()
+{
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     if (scissor)
         glDisable(GL_SCISSOR_TEST);
-    if (target)
-        m_fb.bindFramebuffer(GL_FRAMEBUFFER_OES, target);
     glClear(GL_DEPTH_BUFFER_BIT);
-    if (target)
-        m_fb.bindFramebuffer(GL_FRAMEBUFFER_OES, 0);
     if (scissor)
         glEnable(GL_SCISSOR_TEST);
 }

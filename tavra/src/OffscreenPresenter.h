@@ -76,6 +76,8 @@ public:
     // for the frame (see GLESStage), by starting the next frame's work with a clear that
     // changes no pixel the frame showed.
     void ReleaseFrameBinning();
+    // Clears the whole depth buffer of what is drawn into now, whatever the scissor.
+    static void ClearAllDepth();
 
 private:
     OffscreenPresenter(platform::window::HWND window, EGLDisplay display,
