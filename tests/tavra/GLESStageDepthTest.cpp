@@ -74,6 +74,7 @@ protected:
     // One frame of the scene; the picture as drawn, kept before it is presented.
     void Frame(rendertest::Scene &scene)
     {
+        m_lastScene = &scene;
         tavra::DisplayList &list = scene.Update();
         ASSERT_TRUE(m_stage->BeginScene(&m_context));
         for (tavra::Node *node : list) {
@@ -104,11 +105,20 @@ protected:
         return {pixel[0], pixel[1], pixel[2]};
     }
 
-    // Until the window shows the colour at x, y (the frame reaches the server in its own time).
+    // Until the window shows the colour at x, y (the frame reaches the server in its own
+    // time). Now and then, in the sanitizer build, the window showed none of what was
+    // put to it (in the first test of a run, and after a resize) while the frames were
+    // right: the last scene is drawn again a few times before the colour is given up on.
     bool Shows(int x, int y, Rgb colour)
     {
         const unsigned long rgb = (unsigned long)(colour.r) << 16 | (unsigned long)(colour.g) << 8 | colour.b;
-        return testsupport::WaitForWindowPixel(m_x, platform::display::NativeWindow(m_window), x, y, rgb);
+        for (int again = 0;; ++again) {
+            if (testsupport::WaitForWindowPixel(m_x, platform::display::NativeWindow(m_window), x, y, rgb))
+                return true;
+            if (again == 3 || !m_lastScene)
+                return false;
+            Frame(*m_lastScene);
+        }
     }
 
     // The depth bits of what the stage draws into, and of the configuration of its surface.
@@ -131,6 +141,7 @@ protected:
 
     HWND m_window = nullptr;
     std::unique_ptr<tavra::GLESStage> m_stage;
+    rendertest::Scene *m_lastScene = nullptr;
     tavra::RenderContext m_context;
     std::vector<GLubyte> m_picture;
     Display *m_x = nullptr;
@@ -221,11 +232,6 @@ TEST_F(StageDepth, AResizedWindowKeepsItsDepthBuffer)
     EGLint width = 0;
     ASSERT_TRUE(eglQuerySurface(m_stage->GetDisplay(), m_stage->GetSurface(), EGL_WIDTH, &width));
     EXPECT_EQ(width, kWidth + 64);
-    // The picture at the new size must reach the window: looked for again after each
-    // of a few more frames (once, under heavy load, the window still showed only
-    // its cleared background after the resize).
-    for (int again = 0; again < 3 && !Shows(75, 50, kRed); ++again)
-        ASSERT_NO_FATAL_FAILURE(Frame(scene));
     EXPECT_TRUE(Shows(75, 50, kRed));
     EXPECT_TRUE(Shows(kWidth + 32, 50, kBlack));
 }
