@@ -287,21 +287,15 @@ bool Application::RenderFrame(bool force)
         m_movie->UpdateReset();
         more = true;
     }
-    if (!more) {
-        if (m_compactionPending) {
-            ReleaseRestingCaches();
-            fast_compact();
-            m_compactionPending = false;
-            m_framesAtTrim = m_stage.FramesShown();
-        } else if (m_stage.FramesShown() != m_framesAtTrim) {
-            // What drawing took and gave back once the frame was shown (the driver's
-            // blocks for each change of drawing state) leaves with the page at rest, not
-            // only at the next page's compaction: a page the clock redraws each minute
-            // would hold it all the time it is still.
-            ReleaseRestingCaches();
-            fast_compact();
-            m_framesAtTrim = m_stage.FramesShown();
-        }
+    // At rest after a page change, or after new frames: what drawing took and gave
+    // back once the frame was shown (the driver's blocks for each change of drawing
+    // state) leaves with the page at rest, not only at the next page's compaction: a
+    // page the clock redraws each minute would hold it all the time it is still.
+    if (!more && (m_compactionPending || m_stage.FramesShown() != m_framesAtTrim)) {
+        ReleaseRestingCaches();
+        fast_compact();
+        m_compactionPending = false;
+        m_framesAtTrim = m_stage.FramesShown();
     }
     return more;
 }

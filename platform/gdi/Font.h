@@ -9,9 +9,9 @@
 // the same, when next asked for.
 #include "platform/gdi/Gdi.h"
 
-#include <cstdint>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
