@@ -179,6 +179,25 @@ void BString::assignUnits(const char16_t *units, int32_t count)
     std::swap(m_header, fresh.m_header);
 }
 
+char16_t *BString::extend(int count)
+{
+    static constexpr char failure[] = "BString::Failure in extend";
+    ensureHeader();
+    detach();
+    Header *h = m_header;
+    if (!Readable(h) || h->capacity <= 0 || count < 0)
+        Throw(failure);
+    const int64_t needed = int64_t(h->length) + count + 1;
+    if (needed > INT32_MAX)
+        Throw(failure);
+    if (needed >= h->capacity && !grow(int32_t(needed)))
+        Throw(failure);
+    char16_t *const at = h->text + h->length;
+    h->length += count;
+    h->text[h->length] = 0;
+    return at;
+}
+
 void BString::appendUnits(const char16_t *units, int32_t count, const char *failure)
 {
     ensureHeader();

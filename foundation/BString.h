@@ -112,6 +112,10 @@ public:
     BString substr(int start) const;
     void insert(int position, const BString &text);
     void insertchrs(int position, int count, char16_t unit);
+    // Lengthens the string by `count` units and answers where they start, for the
+    // caller to write all of them before the string is used again: a decoder
+    // writes its output in place, with no fill and no copy.
+    char16_t *extend(int count);
     void replace(int position, int count, const BString &text);
     void replace(int position, int count, const char16_t *text);
     void findreplace(const char16_t *find, const char16_t *replacement, int start = 0);

@@ -12,6 +12,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Trelin::messaging {
 
 namespace {
@@ -21,6 +25,8 @@ namespace {
 constexpr std::size_t kDecodeSlice = 64 * 1024;
 // Bytes looked at together when widening by a table.
 constexpr std::size_t kWidenBlock = 16;
+// A body at least this large is written around the cache.
+constexpr std::size_t kStreamedBytes = 8u << 20;
 
 // The code page's unit for each byte, when every byte decodes alone to one unit
 // (as in every code page decoded in pieces but UTF-8); false otherwise.
@@ -117,45 +123,85 @@ void MimeBodyReader::OnBodyData(MimeEntity &, const unsigned char *bytes, std::s
     }
 }
 
-// Through a slice that stays in the cache, appended to the body: each unit is
-// written to the body once, with no fill before it.
+// Widened straight into the body: each unit is written once, where it stays.
 void MimeBodyReader::TakeByTable(const unsigned char *bytes, std::size_t count)
 {
     Bstrlib::BString &text = Text();
-    const char16_t *const table = m_table.data();
-    const bool asciiKept = m_asciiKept;
-    const bool identity = m_identity;
+    const bool streamed = std::size_t(text.capacity()) * sizeof(char16_t) >= kStreamedBytes;
     while (count > 0) {
-        const std::size_t n = std::min(count, m_units.size());
-        char16_t *const out = m_units.data();
-        std::size_t i = 0;
-        if (asciiKept) {
-            // Blocks of plain ASCII widen without the table; a block is copied out
-            // first so that the compiler knows nothing aliases it, and widens it at once.
-            for (; i + kWidenBlock <= n; i += kWidenBlock) {
-                unsigned char block[kWidenBlock];
-                std::memcpy(block, bytes + i, kWidenBlock);
-                unsigned char high = 0;
-                for (const unsigned char byte : block)
-                    high |= byte;
-                char16_t wide[kWidenBlock];
-                if (high < 0x80 || identity) {
-                    for (std::size_t k = 0; k < kWidenBlock; ++k)
-                        wide[k] = block[k];
-                } else {
-                    for (std::size_t k = 0; k < kWidenBlock; ++k)
-                        wide[k] = table[block[k]];
-                }
-                std::memcpy(out + i, wide, sizeof wide);
-            }
-        }
-        for (; i < n; ++i)
-            out[i] = table[bytes[i]];
-        m_slice = Bstrlib::tagbstring{-1, int32_t(n), out};
-        text += m_slice;
+        const std::size_t n = std::min(count, kDecodeSlice);
+        char16_t *const out = text.extend(int(n));
+        if (streamed)
+            WidenStreamed(bytes, n, out);
+        else
+            Widen(bytes, n, out);
         bytes += n;
         count -= n;
     }
+}
+
+// Blocks of plain ASCII widen without the table; a block is copied out first so
+// that the compiler knows nothing aliases it, and widens it at once.
+void MimeBodyReader::Widen(const unsigned char *bytes, std::size_t n, char16_t *out) const
+{
+    const char16_t *const table = m_table.data();
+    std::size_t i = 0;
+    if (m_asciiKept) {
+        for (; i + kWidenBlock <= n; i += kWidenBlock) {
+            unsigned char block[kWidenBlock];
+            std::memcpy(block, bytes + i, kWidenBlock);
+            unsigned char high = 0;
+            for (const unsigned char byte : block)
+                high |= byte;
+            char16_t wide[kWidenBlock];
+            if (high < 0x80 || m_identity) {
+                for (std::size_t k = 0; k < kWidenBlock; ++k)
+                    wide[k] = block[k];
+            } else {
+                for (std::size_t k = 0; k < kWidenBlock; ++k)
+                    wide[k] = table[block[k]];
+            }
+            std::memcpy(out + i, wide, sizeof wide);
+        }
+    }
+    for (; i < n; ++i)
+        out[i] = table[bytes[i]];
+}
+
+// As Widen, for a body larger than the cache: its units are written around the
+// cache, which they would only push the message itself out of.
+void MimeBodyReader::WidenStreamed(const unsigned char *bytes, std::size_t n, char16_t *out) const
+{
+#if defined(__SSE2__)
+    const char16_t *const table = m_table.data();
+    std::size_t i = 0;
+    if (m_asciiKept) {
+        // Up to the first unit on a 16-byte boundary, one at a time.
+        for (; i < n && (reinterpret_cast<std::uintptr_t>(out + i) & 15) != 0; ++i)
+            out[i] = table[bytes[i]];
+        if ((reinterpret_cast<std::uintptr_t>(out + i) & 15) == 0) {
+            const __m128i zero = _mm_setzero_si128();
+            for (; i + kWidenBlock <= n; i += kWidenBlock) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+                if (!m_identity && _mm_movemask_epi8(block) != 0) {
+                    alignas(16) char16_t wide[kWidenBlock];
+                    for (std::size_t k = 0; k < kWidenBlock; ++k)
+                        wide[k] = table[bytes[i + k]];
+                    _mm_stream_si128(reinterpret_cast<__m128i *>(out + i), _mm_load_si128(reinterpret_cast<const __m128i *>(wide)));
+                    _mm_stream_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_load_si128(reinterpret_cast<const __m128i *>(wide + 8)));
+                    continue;
+                }
+                _mm_stream_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(block, zero));
+                _mm_stream_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(block, zero));
+            }
+            _mm_sfence();
+        }
+    }
+    for (; i < n; ++i)
+        out[i] = table[bytes[i]];
+#else
+    Widen(bytes, n, out);
+#endif
 }
 
 // Small blocks gather into a slice; a long block is decoded where it lies. The
@@ -198,16 +244,6 @@ Bstrlib::BString &MimeBodyReader::Text()
     return m_text;
 }
 
-char16_t *MimeBodyReader::Extend(std::size_t count)
-{
-    Bstrlib::BString &text = Text();
-    const int at = text.length();
-    text.insertchrs(at, int(count), u'\0');
-    // The text is ours alone (never shared while it is decoded into): its new
-    // units are written where they stay.
-    return const_cast<char16_t *>(static_cast<const char16_t *>(text)) + at;
-}
-
 void MimeBodyReader::DecodePiece(std::string_view bytes)
 {
     if (bytes.empty())
@@ -215,7 +251,7 @@ void MimeBodyReader::DecodePiece(std::string_view bytes)
     m_wide.clear();
     AppendDecoded(m_wide, bytes, m_codePage);
     if (!m_wide.empty())
-        std::memcpy(Extend(m_wide.size()), m_wide.data(), m_wide.size() * sizeof(char16_t));
+        std::memcpy(Text().extend(int(m_wide.size())), m_wide.data(), m_wide.size() * sizeof(char16_t));
 }
 
 void MimeBodyReader::OnBodyEnd(MimeEntity &)
@@ -248,7 +284,6 @@ void MimeBodyReader::OnBodyEnd(MimeEntity &)
     }
     std::string().swap(m_part);
     std::u16string().swap(m_wide);
-    m_slice = Bstrlib::BString();
 }
 
 } // namespace Trelin::messaging

@@ -35,11 +35,11 @@ private:
 
     void TakePlain(std::string_view bytes);
     void TakeByTable(const unsigned char *bytes, std::size_t count);
+    void Widen(const unsigned char *bytes, std::size_t count, char16_t *out) const;
+    void WidenStreamed(const unsigned char *bytes, std::size_t count, char16_t *out) const;
     void DecodePiece(std::string_view bytes);
     // The body's text, made at its first piece with room for the rest of the message.
     Bstrlib::BString &Text();
-    // Lengthens the text by count units and answers where they are to be written.
-    char16_t *Extend(std::size_t count);
 
     Bstrlib::BString *m_recipients;
     Bstrlib::BString *m_body;
@@ -59,8 +59,6 @@ private:
     // The table keeps ASCII as it is; keeps every byte as it is (Latin-1).
     bool m_asciiKept = false;
     bool m_identity = false;
-    std::array<char16_t, 4096> m_units{};
-    Bstrlib::BString m_slice;
     std::u16string m_wide;
     Bstrlib::BString m_text;
     MimeEntity m_message;

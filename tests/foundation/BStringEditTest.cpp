@@ -197,10 +197,43 @@ TEST(BStringEditTest, FailureTexts)
         {"BString::Failure in remove", [&] { s.remove(-5, 3); }},
         {"BString::Failure in remove", [&] { s.remove(1, -1); }},
         {"BString::Failure in trunc", [&] { s.trunc(-1); }},
+        {"BString::Failure in extend", [&] { s.extend(-1); }},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ThrownText(c.action), c.text);
     EXPECT_EQ(s.view(), u"abcdef") << "failed edits leave the value";
+}
+
+TEST(BStringEditTest, ExtendAnswersRoomWrittenInPlace)
+{
+    // The units written through the answer follow the old text, however the
+    // string began, and a copy that shared its text keeps its value.
+    const BString shared(u"abc");
+    struct Case
+    {
+        const char *what;
+        BString start;
+        int count;
+    };
+    const Case cases[] = {
+        {"null", BString(), 3},
+        {"nothing added", BString(u"ab"), 0},
+        {"within the capacity", BString(100, u"ab"), 20},
+        {"shared", shared, 5},
+        {"past the capacity", BString(u"abc"), 5000},
+    };
+    for (const Case &c : cases) {
+        BString s = c.start;
+        std::u16string expected(c.start.view());
+        char16_t *const at = s.extend(c.count);
+        for (int i = 0; i < c.count; ++i) {
+            at[i] = char16_t(u'a' + i % 26);
+            expected += char16_t(u'a' + i % 26);
+        }
+        EXPECT_EQ(s.view(), expected) << c.what;
+        EXPECT_EQ(s.view().data()[s.length()], u'\0') << c.what;
+    }
+    EXPECT_EQ(shared.view(), u"abc") << "a shared copy changed";
 }
 
 TEST(BStringEditTest, NullStringEdits)

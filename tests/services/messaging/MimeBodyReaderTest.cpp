@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -235,6 +236,44 @@ TEST(MimeBodyReaderTest, DecodesALongPlainPartAsWhole)
                 const std::u16string expected = Trelin::messaging::DecodeToUtf16(c.text, codePage);
                 EXPECT_EQ(std::size_t(body.length()), expected.size()) << c.name << ", charset " << charset;
                 EXPECT_TRUE(body.view() == expected) << c.name << ", charset " << charset;
+            }
+        }
+    }
+}
+
+TEST(MimeBodyReaderTest, DecodesAPartOfSeveralMegabytesByItsTable)
+{
+    // A body this large is written around the cache: every unit lands right at each
+    // alignment, in runs of ASCII and among other bytes, whole and in escaped slices.
+    const std::string mixed = MixedBytes(9u << 19, 7);
+    std::string mostlyAscii;
+    while (mostlyAscii.size() < 9u << 19)
+        mostlyAscii += "minutes of the meeting, \xE9t\xE9 \x80\x9F\xFF and the rest of the line\r\n";
+    const std::string *const texts[] = {&mixed, &mostlyAscii};
+    const std::string escaped[] = {QuotedPrintable(mixed), QuotedPrintable(mostlyAscii)};
+    for (const char *charset : {"iso-8859-1", "windows-1251", "us-ascii"}) {
+        const unsigned codePage = Trelin::messaging::CodePageFromCharset(Bstrlib::BString::__ASCIIToBString(charset));
+        const std::string contentType = std::string("Content-Type: text/plain; charset=") + charset + "\r\n";
+        for (std::size_t t = 0; t < std::size(texts); ++t) {
+            const std::string *const bytes = texts[t];
+            const struct {
+                const char *name;
+                std::string message;
+                std::string text;
+            } cases[] = {
+                {"as is", contentType + "\r\n" + *bytes, *bytes},
+                {"quoted-printable in a multipart",
+                 "Content-Type: multipart/mixed; boundary=\"=_b\"\r\n\r\n--=_b\r\n" + contentType +
+                     "Content-Transfer-Encoding: quoted-printable\r\n\r\n" + escaped[t] + "\r\n--=_b--\r\n",
+                 *bytes + "\r\n"},
+            };
+            for (const auto &c : cases) {
+                Bstrlib::BString body;
+                MimeBodyReader(nullptr, &body).Feed(reinterpret_cast<const unsigned char *>(c.message.data()), c.message.size());
+                const std::u16string expected = Trelin::messaging::DecodeToUtf16(c.text, codePage);
+                ASSERT_EQ(std::size_t(body.length()), expected.size()) << c.name << ", charset " << charset;
+                const auto [got, want] = std::mismatch(expected.begin(), expected.end(), body.view().begin());
+                EXPECT_EQ(got - expected.begin(), std::ptrdiff_t(expected.size())) << c.name << ", charset " << charset;
             }
         }
     }
