@@ -245,8 +245,22 @@ protected:
     // drawn meanwhile. A minute change of a clock on the page is kept out of it.
     std::size_t FramesOfMotion(const benchscreen::FrameCounter &frames, Window desktop, long &cpuTicks)
     {
-        while (std::time(nullptr) % 60 >= 45)
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Under load the waits can run past the minute whatever second they start
+        // at: a measure that saw the minute change is taken again.
+        std::size_t drawn = 0;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            while (std::time(nullptr) % 60 >= 45)
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const std::time_t minute = std::time(nullptr) / 60;
+            drawn = FramesOfMotionOnce(frames, desktop, cpuTicks);
+            if (std::time(nullptr) / 60 == minute)
+                break;
+        }
+        return drawn;
+    }
+
+    std::size_t FramesOfMotionOnce(const benchscreen::FrameCounter &frames, Window desktop, long &cpuTicks)
+    {
         int originX = 0, originY = 0;
         Window child = 0;
         XTranslateCoordinates(display, desktop, DefaultRootWindow(display), 0, 0, &originX, &originY, &child);
