@@ -10,17 +10,6 @@
 
 namespace tavra {
 
-namespace {
-
-// The software rasteriser keeps what it binned for a frame (a block for each change of
-// drawing state: textures, blending, colour arrays) until the next frame begins, so a
-// still page would hold all of it. Beginning the next frame's depth clear now hands it
-// back; the clear is only recorded, and done with that frame's drawing, which clears
-// depth anyway. Nothing reads depth between frames, and colour is left alone.
-void ReleaseWindowFrameBinning() { OffscreenPresenter::ClearAllDepth(); }
-
-} // namespace
-
 GLESStage::GLESStage() = default;
 
 std::atomic<GLESStage *> GLESStage::s_prepared{nullptr};
@@ -191,10 +180,16 @@ bool GLESStage::EndScene()
         glFlush();
         eglSwapBuffers(m_display, m_surface);
     }
+    // The software rasteriser keeps what it binned for a frame (a block for each change
+    // of drawing state: textures, blending, colour arrays) until the next frame begins,
+    // so a still page would hold all of it. Beginning the next frame's depth clear now
+    // hands it back; the clear is only recorded, and done with that frame's drawing,
+    // which clears depth anyway. Nothing reads depth between frames, and colour is left
+    // alone.
     if (m_presenter)
         m_presenter->ReleaseFrameBinning();
     else
-        ReleaseWindowFrameBinning();
+        OffscreenPresenter::ClearAllDepth();
     ++m_framesShown;
     return shown;
 }

@@ -384,6 +384,8 @@ void OffscreenPresenter::SizeFramebuffer(bool keepPicture)
     glActiveTexture(GL_TEXTURE0);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
     glBindTexture(GL_TEXTURE_2D, m_colour);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(m_colourFormat), m_width, m_height, 0, m_colourFormat, GL_UNSIGNED_BYTE,
                  nullptr);
     // From the surface, bound while the framebuffer is not yet.
@@ -415,15 +417,6 @@ bool OffscreenPresenter::RequireDepth()
     glGenTextures(1, &m_colour);
     m_fb.genRenderbuffers(1, &m_depth);
     m_fb.genFramebuffers(1, &m_framebuffer);
-    GLint unit = GL_TEXTURE0, texture = 0;
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
-    glActiveTexture(GL_TEXTURE0);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-    glBindTexture(GL_TEXTURE_2D, m_colour);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
-    glActiveTexture(GLenum(unit));
     SizeFramebuffer(true);
     m_fb.bindFramebuffer(GL_FRAMEBUFFER_OES, m_framebuffer);
     m_fb.framebufferTexture2D(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, m_colour, 0);
