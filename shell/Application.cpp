@@ -57,8 +57,6 @@ void *Application::s_pvSwigType = nullptr;
 namespace {
 
 std::atomic<Application *> g_instance{nullptr};
-// The process-wide "Shell" log handle, filled by the Application.
-boost::intrusive_ptr<Log::IScopedLog> g_shellLog;
 
 lodrin::URL Absolute(lodrin::URL url)
 {
@@ -84,7 +82,6 @@ Application::Application()
 {
     if (g_instance.load())
         throw std::logic_error("Application::Application another application exists");
-    g_shellLog = m_logManager.CreateLog(BString(u"Shell"));
     if (!tavraInitialize())
         throw std::runtime_error("Application::Application tavraInitialize failed");
 
@@ -147,7 +144,6 @@ Application::~Application()
     m_traceSocketListener.reset();
     m_preloadImages.clear();
     tavra::ResourceCache::Destroy();
-    g_shellLog.reset();
     if (g_instance.load() == this)
         g_instance.store(nullptr);
 }

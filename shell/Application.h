@@ -159,7 +159,6 @@ public:
     DialogManager *GetDialogManager() override { return m_dialogManager.get(); }
 
     Services::Store *GetStore() noexcept { return m_store.get(); }
-    Services::ServiceRegistry &GetServices() noexcept { return *m_services; }
     // The one watching machine status of the process (it keeps the sound profile
     // in step with the platform), shared by the shell's services.
     Services::MachineStatus *GetMachineStatus() const noexcept { return m_machineStatus.get(); }

@@ -70,11 +70,9 @@ public:
     void EndAll();
     // UI thread, while the dispatcher the engine was made with is alive.
     void Detach();
-    bool IsDetached() const noexcept { return m_dispatcher == nullptr; }
 
     std::int32_t GetStatus(RequestID id) const;
     std::size_t GetRequestCount() const noexcept { return m_requests.size(); }
-    const RequestPolicy &GetPolicy() const noexcept { return m_policy; }
     const Bstrlib::BString *FindLastModified(const Bstrlib::BString &url) const;
     // Its own connection manager; null when it was given one, or once detached.
     ConnectionManager *GetConnectionManager() noexcept { return m_ownConnections.get(); }
