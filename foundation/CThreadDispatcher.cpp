@@ -71,9 +71,12 @@ struct CThreadDispatcher::Queue {
     Entries entries{Entries::ctor_args_list(), DispatchEntryAllocator<DispatchEntry>(&pool)};
 };
 
-CThreadDispatcher::CThreadDispatcher() : m_queue(std::make_unique<Queue>()) {}
+CThreadDispatcher::CThreadDispatcher() : m_life(MakeLife(this)), m_queue(std::make_unique<Queue>()) {}
 
-CThreadDispatcher::~CThreadDispatcher() = default;
+CThreadDispatcher::~CThreadDispatcher()
+{
+    EndLife();
+}
 
 bool CThreadDispatcher::HasEntriesLocked() const
 {

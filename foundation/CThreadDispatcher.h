@@ -14,6 +14,8 @@
 #include <memory>
 #include <mutex>
 
+#include "foundation/DispatcherHandle.h"
+
 class CThreadDispatcher {
 public:
     // Fired on the posting thread after every post. Slots are connected for the
@@ -34,7 +36,8 @@ public:
     };
 
     CThreadDispatcher();
-    // Entries still queued are destroyed without running.
+    // Entries still queued are destroyed without running; handles taken from it
+    // refuse every later post and cancel.
     virtual ~CThreadDispatcher();
     CThreadDispatcher(const CThreadDispatcher &) = delete;
     CThreadDispatcher &operator=(const CThreadDispatcher &) = delete;
@@ -58,6 +61,9 @@ public:
 
     WakeSignal &GetWakeSignal() { return m_wake; }
 
+    // A handle that posts here while this dispatcher lives, and nowhere after.
+    DispatcherHandle GetHandle();
+
     // The process-wide dispatcher, seen alike by every module that links the
     // foundation. Register keeps an existing registration and ignores null.
     static void Register(CThreadDispatcher *dispatcher);
@@ -65,6 +71,8 @@ public:
     static CThreadDispatcher *Find();
     // Find, or throws std::exception when none is registered.
     static CThreadDispatcher *Current();
+    // A handle to the registered dispatcher, or one that refers to none.
+    static DispatcherHandle FindHandle();
 
 protected:
     // Taken by CWorkerThread to wait for work or its stop token without missing either.
@@ -79,6 +87,12 @@ private:
     // when the queue was empty.
     bool TakeOldest(std::function<void()> &callable, bool &active);
 
+    friend class DispatcherHandle;
+    static std::shared_ptr<DispatcherHandle::Life> MakeLife(CThreadDispatcher *owner);
+    // Waits for a post or cancel through a handle that is under way, then cuts them off.
+    void EndLife();
+
+    std::shared_ptr<DispatcherHandle::Life> m_life;
     WakeSignal m_wake;
     std::unique_ptr<Queue> m_queue;
     std::atomic<uint32_t> m_nextDispatchId{0};

@@ -4,9 +4,9 @@
 
 namespace Trelin::Services {
 
-DelayedCalls::DelayedCalls() : m_dispatcher(CThreadDispatcher::Current())
+DelayedCalls::DelayedCalls() : m_dispatcher(CThreadDispatcher::Current()->GetHandle())
 {
-    m_dispatchId = m_dispatcher->NewDispatchId();
+    m_dispatchId = m_dispatcher.NewDispatchId();
 }
 
 DelayedCalls::~DelayedCalls()
@@ -20,8 +20,7 @@ DelayedCalls::~DelayedCalls()
         m_thread.request_stop();
         m_thread.join();
     }
-    if (CThreadDispatcher::Find() == m_dispatcher)
-        m_dispatcher->CancelAll(m_dispatchId);
+    m_dispatcher.CancelAll(m_dispatchId);
 }
 
 void DelayedCalls::After(std::chrono::milliseconds delay, std::function<void()> call)
@@ -41,7 +40,7 @@ void DelayedCalls::CancelAll()
         std::lock_guard lock(m_mutex);
         m_calls.clear();
     }
-    m_dispatcher->CancelAll(m_dispatchId);
+    m_dispatcher.CancelAll(m_dispatchId);
 }
 
 std::size_t DelayedCalls::Waiting()
@@ -67,7 +66,7 @@ void DelayedCalls::Run(std::stop_token stop)
         std::function<void()> call = std::move(m_calls.begin()->second);
         m_calls.erase(m_calls.begin());
         // Posted under the lock, so CancelAll cannot miss a call between the two.
-        m_dispatcher->Post(m_dispatchId, std::move(call));
+        m_dispatcher.Post(m_dispatchId, std::move(call));
     }
 }
 

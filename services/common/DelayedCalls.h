@@ -2,6 +2,7 @@
 // Calls that run on the UI thread after a delay: one waiting thread keeps the due
 // times and posts each call to the UI dispatcher when it is due, under the
 // schedule's own dispatch id. CancelAll (and destruction) drops every call not run yet.
+// Calls due after the dispatcher it was made with has gone are dropped.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -11,7 +12,7 @@
 #include <stop_token>
 #include <thread>
 
-class CThreadDispatcher;
+#include "foundation/DispatcherHandle.h"
 
 namespace Trelin::Services {
 
@@ -33,7 +34,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable_any m_changed;
     std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> m_calls;
-    CThreadDispatcher *m_dispatcher = nullptr;
+    DispatcherHandle m_dispatcher;
     std::uint32_t m_dispatchId = 0;
     std::jthread m_thread;
 };

@@ -59,15 +59,15 @@ struct ConnectionManager::Poster {
     std::mutex mutex;
     ConnectionManager *manager = nullptr;
     std::uint32_t dispatchId = 0;
-    CThreadDispatcher *dispatcher = nullptr;
+    DispatcherHandle dispatcher;
 
     static void Post(const std::shared_ptr<Poster> &poster, ConnectionStatus::Value status, std::uint32_t id,
                      boost::intrusive_ptr<IConnection> keep = nullptr)
     {
         std::lock_guard lock(poster->mutex);
-        if (!poster->manager || !poster->dispatcher)
+        if (!poster->manager)
             return;
-        poster->dispatcher->Post(poster->dispatchId, [poster, status, id, keep = std::move(keep)]() mutable {
+        poster->dispatcher.Post(poster->dispatchId, [poster, status, id, keep = std::move(keep)]() mutable {
             ConnectionManager *manager;
             {
                 std::lock_guard inner(poster->mutex);
@@ -85,9 +85,8 @@ ConnectionManager::ConnectionManager() : m_poster(std::make_shared<Poster>())
 {
     net::WaitForConnectionManagerReady(10000);
     m_poster->manager = this;
-    m_poster->dispatcher = CThreadDispatcher::Find();
-    if (m_poster->dispatcher)
-        m_poster->dispatchId = m_poster->dispatcher->NewDispatchId();
+    m_poster->dispatcher = CThreadDispatcher::FindHandle();
+    m_poster->dispatchId = m_poster->dispatcher.NewDispatchId();
     std::promise<win::HWND> ready;
     std::future<win::HWND> window = ready.get_future();
     m_statusThread = std::jthread([this, &ready](std::stop_token stop) { RunStatusWindow(std::move(stop), &ready); });
@@ -99,10 +98,9 @@ ConnectionManager::~ConnectionManager()
     {
         std::lock_guard lock(m_poster->mutex);
         m_poster->manager = nullptr;
-        // Not when the dispatcher it was made with has gone since.
-        if (m_poster->dispatcher && CThreadDispatcher::Find() == m_poster->dispatcher)
-            m_poster->dispatcher->CancelAll(m_poster->dispatchId);
-        m_poster->dispatcher = nullptr;
+        // Nothing when the dispatcher it was made with has gone since.
+        m_poster->dispatcher.CancelAll(m_poster->dispatchId);
+        m_poster->dispatcher = DispatcherHandle();
     }
     // An attempt waiting for a link gives up at the stop; all stop before any is
     // waited for. They go before the status window they name.

@@ -16,7 +16,7 @@ namespace net = platform::net;
 
 struct Route {
     RequestEngine *engine = nullptr;
-    CThreadDispatcher *dispatcher = nullptr;
+    DispatcherHandle dispatcher;
     std::uint32_t dispatchId = 0;
 };
 
@@ -26,23 +26,18 @@ std::uintptr_t g_nextRouteKey = 1;
 
 } // namespace
 
-std::uintptr_t EngineRoutes::Add(RequestEngine *engine, CThreadDispatcher *dispatcher, std::uint32_t dispatchId)
+std::uintptr_t EngineRoutes::Add(RequestEngine *engine, DispatcherHandle dispatcher, std::uint32_t dispatchId)
 {
     std::lock_guard lock(g_routeMutex);
     const std::uintptr_t key = g_nextRouteKey++;
-    g_routes[key] = Route{engine, dispatcher, dispatchId};
+    g_routes[key] = Route{engine, std::move(dispatcher), dispatchId};
     return key;
 }
 
-CThreadDispatcher *EngineRoutes::Remove(std::uintptr_t key)
+void EngineRoutes::Remove(std::uintptr_t key)
 {
     std::lock_guard lock(g_routeMutex);
-    const auto route = g_routes.find(key);
-    if (route == g_routes.end())
-        return nullptr;
-    CThreadDispatcher *dispatcher = route->second.dispatcher;
-    g_routes.erase(route);
-    return dispatcher;
+    g_routes.erase(key);
 }
 
 void EngineRoutes::OnPlatformStatus(net::HINTERNET handle, std::uintptr_t context, std::uint32_t status,
@@ -72,7 +67,7 @@ void EngineRoutes::OnPlatformStatus(net::HINTERNET handle, std::uintptr_t contex
     if (route == g_routes.end())
         return;
     RequestEngine *engine = route->second.engine;
-    route->second.dispatcher->Post(route->second.dispatchId, [engine, handle, status, copy] {
+    route->second.dispatcher.Post(route->second.dispatchId, [engine, handle, status, copy] {
         engine->HandleInternetStatus(handle, status, copy);
     });
 }

@@ -5,9 +5,8 @@
 // is gone (its engine destroyed) is dropped.
 #include <cstdint>
 
+#include "foundation/DispatcherHandle.h"
 #include "platform/net/InternetTypes.h"
-
-class CThreadDispatcher;
 
 namespace Trelin::Services::HTTP {
 
@@ -16,9 +15,9 @@ class RequestEngine;
 class EngineRoutes {
 public:
     // The key of a new route to the engine, posted under dispatchId.
-    static std::uintptr_t Add(RequestEngine *engine, CThreadDispatcher *dispatcher, std::uint32_t dispatchId);
-    // After this returns no report is posted for the key; the dispatcher it posted to.
-    static CThreadDispatcher *Remove(std::uintptr_t key);
+    static std::uintptr_t Add(RequestEngine *engine, DispatcherHandle dispatcher, std::uint32_t dispatchId);
+    // After this returns no report is posted for the key.
+    static void Remove(std::uintptr_t key);
 
     // The status callback every engine installs on its sessions.
     static void OnPlatformStatus(platform::net::HINTERNET handle, std::uintptr_t context, std::uint32_t status,

@@ -79,11 +79,11 @@ struct RequestEngine::Record {
 };
 
 RequestEngine::RequestEngine(RequestPolicy policy, IConnectionManager *connections)
-    : m_policy(std::move(policy)), m_dispatcher(CThreadDispatcher::Current()),
+    : m_policy(std::move(policy)), m_dispatcher(CThreadDispatcher::Current()->GetHandle()),
       m_ownConnections(connections ? nullptr : std::make_unique<ConnectionManager>()),
       m_connections(connections ? connections : m_ownConnections.get()), m_slotHolds(std::make_unique<DelayedCalls>())
 {
-    m_dispatchId = m_dispatcher->NewDispatchId();
+    m_dispatchId = m_dispatcher.NewDispatchId();
     m_routeKey = EngineRoutes::Add(this, m_dispatcher, m_dispatchId);
 }
 
@@ -94,24 +94,46 @@ RequestEngine::~RequestEngine()
 
 void RequestEngine::Detach()
 {
-    if (!m_dispatcher)
+    if (m_detached)
         return;
+    m_detached = true;
     // No report of the platform is posted for the engine from here on.
     EngineRoutes::Remove(m_routeKey);
-    for (auto &record : m_requests) {
-        record->report = nullptr;
+    while (!m_requests.empty()) {
+        std::unique_ptr<Record> record = std::move(m_requests.front());
+        m_requests.pop_front();
         record->phase = RequestPhase::Ended;
         CloseHandles(*record);
+        Drop(std::move(record));
     }
-    m_requests.clear();
     // Both post to the dispatcher and cancel there as they end.
     m_slotHolds.reset();
     m_ownConnections.reset();
     m_connections = nullptr;
-    // An engine ended after its dispatcher was unregistered leaves it alone.
-    if (CThreadDispatcher::Find() == m_dispatcher)
-        m_dispatcher->CancelAll(m_dispatchId);
-    m_dispatcher = nullptr;
+    // Nothing when the dispatcher has gone since.
+    m_dispatcher.CancelAll(m_dispatchId);
+    m_dispatcher = DispatcherHandle();
+}
+
+template <class Call>
+void RequestEngine::CallBack(Call &&call)
+{
+    struct Depth {
+        RequestEngine &engine;
+        explicit Depth(RequestEngine &e) : engine(e) { ++engine.m_callbackDepth; }
+        ~Depth()
+        {
+            if (--engine.m_callbackDepth == 0)
+                engine.m_retired.clear();
+        }
+    } depth(*this);
+    call();
+}
+
+void RequestEngine::Drop(std::unique_ptr<Record> record)
+{
+    if (m_callbackDepth > 0)
+        m_retired.push_back(std::move(record));
 }
 
 void RequestEngine::Write(int level, const std::u16string &text)
@@ -201,21 +223,21 @@ bool RequestEngine::Step(Record &record, RequestPhase phase, const std::shared_p
     const RequestID id = record.id;
     record.phase = phase;
     if (record.report)
-        record.report(id, m_policy.Number(phase), data, length);
+        CallBack([&] { record.report(id, m_policy.Number(phase), data, length); });
     return IsLive(id, &record);
 }
 
 bool RequestEngine::GiveHeaders(Record &record, const ResponseHeaders &headers)
 {
     const RequestID id = record.id;
-    record.headers(id, headers);
+    CallBack([&] { record.headers(id, headers); });
     return IsLive(id, &record);
 }
 
 RequestID RequestEngine::Submit(const HttpRequest &request, ReportCallback report, HeadersCallback headers,
                                 std::shared_ptr<std::ostream> body, std::int32_t receiveTimeoutMs)
 {
-    if (!m_dispatcher)
+    if (m_detached)
         return 0;
     Trace(0, [] { return std::u16string(u"Submitrequest start"); });
     const int running = Holding(request.url, nullptr);
@@ -613,8 +635,11 @@ void RequestEngine::Finish(Record &record)
     else
         Trace(2, [] { return std::u16string(u"premature end, dispatching error"); });
     if (record.report)
-        record.report(id, m_policy.Number(record.phase), nullptr, 0);
+        CallBack([&] { record.report(id, m_policy.Number(record.phase), nullptr, 0); });
     Trace(0, [&] { return std::u16string(completed ? u"completed" : u"didnt complete"); });
+    // The callback detached the engine (a request in its final report cannot be ended).
+    if (Find(id) != &record)
+        return;
     if (record.connection)
         m_connections->ReportConnectionResult(record.connection.get(), completed);
     ActivateNextWaiting(record);
@@ -684,7 +709,13 @@ void RequestEngine::CloseHandles(Record &record)
 
 void RequestEngine::Remove(const Record &record)
 {
-    m_requests.remove_if([&](const std::unique_ptr<Record> &entry) { return entry.get() == &record; });
+    const auto found = std::find_if(m_requests.begin(), m_requests.end(),
+                                    [&](const std::unique_ptr<Record> &entry) { return entry.get() == &record; });
+    if (found == m_requests.end())
+        return;
+    std::unique_ptr<Record> removed = std::move(*found);
+    m_requests.erase(found);
+    Drop(std::move(removed));
 }
 
 void RequestEngine::End(RequestID id)
@@ -695,7 +726,6 @@ void RequestEngine::End(RequestID id)
     Trace(0, [] { return std::u16string(u"Found request to cancel, and cancelling it."); });
     const bool wasRunning = record->phase != RequestPhase::Waiting;
     record->phase = RequestPhase::Ended;
-    record->report = nullptr;
     CloseHandles(*record);
     if (wasRunning)
         ActivateNextWaiting(*record);
@@ -711,7 +741,9 @@ void RequestEngine::EndAll()
             return;
         (*found)->phase = RequestPhase::Ended;
         CloseHandles(**found);
+        std::unique_ptr<Record> ended = std::move(*found);
         m_requests.erase(found);
+        Drop(std::move(ended));
     }
 }
 

@@ -17,7 +17,9 @@
 // Detach ends the engine's use of its dispatcher while that is still alive (its
 // owner ends): its requests end without a report and nothing it made posts to the
 // dispatcher or cancels there any more, so an engine that lives on afterwards
-// touches nothing of it. A detached engine takes no requests.
+// touches nothing of it. A detached engine takes no requests. A callback may end
+// its own request, end them all or detach the engine: the record whose callback
+// runs is kept until that callback returns. It must not destroy the engine.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -123,6 +125,11 @@ private:
     int Holding(const lodrin::WebURL &url, const Record *except) const;
     void OnSlotHoldPassed(RequestID id);
     void Remove(const Record &record);
+    // Destroys a record, or keeps it until the outermost callback returns while one runs.
+    void Drop(std::unique_ptr<Record> record);
+    // Runs one of the caller's callbacks.
+    template <class Call>
+    void CallBack(Call &&call);
     Record *Find(RequestID id);
     bool IsLive(RequestID id, const Record *record);
     Record *FindByHandle(platform::net::HINTERNET handle);
@@ -136,8 +143,11 @@ private:
     void Write(int level, const std::u16string &text);
 
     RequestPolicy m_policy;
-    // Null once detached, as are the connections and the slot holds, which post to it.
-    CThreadDispatcher *m_dispatcher = nullptr;
+    // Empty once detached, as are the connections and the slot holds, which post to it.
+    DispatcherHandle m_dispatcher;
+    bool m_detached = false;
+    int m_callbackDepth = 0;
+    std::list<std::unique_ptr<Record>> m_retired;
     std::unique_ptr<ConnectionManager> m_ownConnections;
     IConnectionManager *m_connections = nullptr;
     RequestID m_nextId = 1;

@@ -419,3 +419,63 @@ TEST_F(HttpClientTest, ASlowLinkStillCarriesRequestsAndRoamingIsAFlagOfThePhone)
 }
 
 } // namespace
+
+// A caller may end its own request, or detach the whole client, from inside one of
+// its callbacks, at a step on the way or at the final report: the callback finishes,
+// nothing more is reported, and the client takes no requests once detached.
+TEST_F(HttpClientTest, ACallbackMayEndItsRequestOrDetachTheClient)
+{
+    enum class Action { Cancel, Detach };
+    struct Case {
+        const char *name;
+        Status::Value at;
+        Action action;
+    };
+    const Case cases[] = {
+        {"cancel while receiving", Status::Receiving, Action::Cancel},
+        {"detach while receiving", Status::Receiving, Action::Detach},
+        {"detach at completion", Status::Completed, Action::Detach},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Trelin::Services::ServiceRegistry registry;
+        boost::intrusive_ptr<WinInetHTTPClient> own = WinInetHTTPClient::Instance();
+        ASSERT_NE(own, client);
+        Outcome outcome;
+        bool acted = false;
+        RequestID id = 0;
+        HttpRequest request;
+        request.url = Url(server.Url(c.at == Status::Completed ? "/raw/10" : "/slow/200000"));
+        id = own->SubmitRequest(
+            request,
+            [&](RequestID, Status::Value status) {
+                outcome.statuses.push_back(status);
+                if (status != c.at || acted)
+                    return;
+                acted = true;
+                // What the callback captured must still be usable after the call.
+                const std::string kept(64, 'k');
+                if (c.action == Action::Cancel)
+                    own->CancelRequest(id);
+                else
+                    own->Detach();
+                outcome.headerCalls = static_cast<int>(kept.size());
+            },
+            nullptr, std::make_shared<MemoryStream>(), 0);
+        ASSERT_NE(id, 0u);
+        ASSERT_TRUE(ui.RunUntil([&] { return acted; }));
+        const std::size_t reported = outcome.statuses.size();
+        EXPECT_EQ(outcome.headerCalls, 64);
+        EXPECT_EQ(own->GetRequestCount(), 0u);
+        // Whatever was still posted for it comes up while another request runs: none of it reports.
+        Outcome after;
+        Get(server.Url("/raw/10"), after, std::make_shared<MemoryStream>());
+        ASSERT_TRUE(WaitEnd(after));
+        EXPECT_EQ(outcome.statuses.size(), reported);
+        if (c.action == Action::Detach) {
+            EXPECT_EQ(own->SubmitRequest(
+                          request, [](RequestID, Status::Value) {}, nullptr, std::make_shared<MemoryStream>(), 0),
+                      0u);
+        }
+    }
+}
