@@ -1,6 +1,7 @@
 #include "foundation/DebugPrint.h"
 
 #include <cstdarg>
+#include <cstdlib>
 
 #include "platform/debug/DebugOutput.h"
 #include "platform/text/Format.h"
@@ -28,6 +29,20 @@ void PrintLine(const char16_t *format, va_list args)
 
 void DebugPrint(const char16_t *format, ...)
 {
+    va_list args;
+    va_start(args, format);
+    PrintLine(format, args);
+    va_end(args);
+}
+
+void DebugPrintVerbose(const char16_t *format, ...)
+{
+    static const bool verbose = [] {
+        const char *value = std::getenv("TRELIN_DEBUG_VERBOSE");
+        return value && *value && *value != '0';
+    }();
+    if (!verbose)
+        return;
     va_list args;
     va_start(args, format);
     PrintLine(format, args);

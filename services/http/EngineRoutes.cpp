@@ -43,8 +43,8 @@ void EngineRoutes::Remove(std::uintptr_t key)
 void EngineRoutes::OnPlatformStatus(net::HINTERNET handle, std::uintptr_t context, std::uint32_t status,
                                     const void *information, std::uint32_t length)
 {
-    DebugPrint(u"InternetStatusCallback hi = %i st = %i\n", static_cast<int>(reinterpret_cast<std::intptr_t>(handle)),
-               static_cast<int>(status));
+    DebugPrintVerbose(u"InternetStatusCallback hi = %i st = %i\n",
+                      static_cast<int>(reinterpret_cast<std::intptr_t>(handle)), static_cast<int>(status));
     switch (status) {
     case net::INTERNET_STATUS_CONNECTING_TO_SERVER:
     case net::INTERNET_STATUS_CONNECTED_TO_SERVER:

@@ -7,6 +7,7 @@
 #include "services/http/FileWebRequest.h"
 #include "services/common/ServiceRegistry.h"
 #include "services/http/MemoryStream.h"
+#include "tests/support/DebugCapture.h"
 #include "tests/support/LogCollector.h"
 
 using namespace httptest;
@@ -478,4 +479,18 @@ TEST_F(HttpClientTest, ACallbackMayEndItsRequestOrDetachTheClient)
                       0u);
         }
     }
+}
+
+// A transfer reports dozens to thousands of statuses: none of them writes a line to
+// the debug output on a normal run (TRELIN_DEBUG_VERBOSE unset).
+TEST_F(HttpClientTest, StatusReportsWriteNothingToTheDebugOutput)
+{
+    ASSERT_EQ(std::getenv("TRELIN_DEBUG_VERBOSE"), nullptr);
+    testsupport::DebugCapture debug;
+    Outcome outcome;
+    Get(server.Url("/raw/100000"), outcome, std::make_shared<MemoryStream>());
+    ASSERT_TRUE(WaitEnd(outcome));
+    EXPECT_EQ(outcome.Last(), Status::Completed);
+    EXPECT_GT(outcome.statuses.size(), 3u);
+    EXPECT_EQ(debug.Text().find(u"InternetStatusCallback"), std::u16string::npos);
 }
