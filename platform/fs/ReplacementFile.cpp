@@ -49,7 +49,8 @@ bool ReplacementFile::CreateBelow(const std::string &folder, std::string_view re
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".part-%06x", unsigned(random()) & 0xFFFFFFu);
         std::string temporary = name + suffix;
-        UniqueFd fd(::openat(parent.Get(), temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        constexpr int kFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        UniqueFd fd(::openat(parent.Get(), temporary.c_str(), kFlags, 0600));
         if (fd) {
             m_folder = std::move(parent);
             m_fd = std::move(fd);

@@ -1,6 +1,7 @@
 #include "platform/pim/ChangeWatch.h"
 
 #include "platform/sql/PreparedStatement.h"
+#include "platform/sql/PrivateStore.h"
 
 #include <sqlite3.h>
 
@@ -27,11 +28,10 @@ constexpr int kLastSettleMs = 256;
 ChangeWatch::ChangeWatch(std::string databasePath, std::string threadName, Callback onChange)
     : m_logPath(databasePath + "-wal"), m_threadName(std::move(threadName)), m_onChange(std::move(onChange))
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(databasePath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+    sqlite3 *db =
+        platform::sql::OpenPrivateStore(databasePath, platform::sql::StoreOptions{false, false, false, false}).db;
+    if (!db)
         return;
-    }
     if (!m_stopWake.Valid()) {
         sqlite3_close(db);
         return;
