@@ -2,6 +2,7 @@
 
 #include "platform/debug/DebugOutput.h"
 #include "platform/fs/RuntimeFolder.h"
+#include "platform/fs/RuntimeSocket.h"
 #include "platform/text/Utf.h"
 
 #include <dirent.h>
@@ -39,16 +40,6 @@ std::string QueueFolder()
     }
 }
 
-bool FillAddress(const std::string &path, sockaddr_un &address)
-{
-    address = {};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
-
 // The kind bit a record answers to in a mask.
 bool Wanted(uint32_t message, uint32_t mask)
 {
@@ -65,8 +56,9 @@ std::unique_ptr<PowerQueue> PowerQueue::Open(uint32_t maxMessageSize, uint32_t m
     const std::string path =
         folder + "/q-" + std::to_string(getpid()) + "-" + std::to_string(g_nextQueue.fetch_add(1)) + ".sock";
     sockaddr_un address;
-    if (!FillAddress(path, address))
+    if (!platform::fs::FillSocketAddress(path, address))
         return nullptr;
+    platform::fs::SweepEndedRuntimeSockets();
     const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return nullptr;
@@ -175,7 +167,7 @@ bool PostPowerNotification(uint32_t message, uint32_t flags, std::u16string_view
             continue;
         const std::string path = folder + "/" + entry->d_name;
         sockaddr_un address;
-        if (!FillAddress(path, address))
+        if (!platform::fs::FillSocketAddress(path, address))
             continue;
         if (sendto(fd, record.data(), record.size(), MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<sockaddr *>(&address),
                    sizeof address) < 0 &&

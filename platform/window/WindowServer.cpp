@@ -2,6 +2,7 @@
 
 #include "platform/debug/DebugOutput.h"
 #include "platform/fs/RuntimeFolder.h"
+#include "platform/fs/RuntimeSocket.h"
 #include "platform/process/StopWake.h"
 #include "platform/window/Desktop.h"
 #include "platform/window/Foreground.h"
@@ -59,16 +60,6 @@ bool SameUser(int fd, int expectedPid)
     if (cred.uid != getuid())
         return false;
     return expectedPid == 0 || cred.pid == expectedPid;
-}
-
-bool FillAddress(const std::string &path, sockaddr_un &address)
-{
-    address = {};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    return true;
 }
 
 HWND Local(uint64_t handle)
@@ -129,8 +120,9 @@ void WindowServer::Ensure()
         return;
     }
     sockaddr_un address;
-    if (!FillAddress(path, address))
+    if (!platform::fs::FillSocketAddress(path, address))
         return;
+    platform::fs::SweepEndedRuntimeSockets();
     // Not blocking: a peer that gives up between the poll and the accept must not
     // hold the loop in accept.
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -445,7 +437,7 @@ int Connect(int pid)
         return -1;
     }
     sockaddr_un address;
-    if (!FillAddress(path, address))
+    if (!platform::fs::FillSocketAddress(path, address))
         return -1;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
