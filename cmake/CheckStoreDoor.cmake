@@ -8,6 +8,7 @@
 #   - no other source of platform/ calls open, openat, creat, fopen or a file
 #     stream itself, but the few named below with their reasons.
 #   cmake -DSOURCE_DIR=<tree> -P CheckStoreDoor.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/CheckReport.cmake)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")
 endif()
@@ -60,8 +61,5 @@ foreach(dir ${checked})
   endforeach()
 endforeach()
 
-if(failures)
-  list(JOIN failures "\n  " text)
-  message(FATAL_ERROR "files opened outside the one door:\n  ${text}")
-endif()
-message(STATUS "every store and runtime file is opened through the one door")
+trelin_check_report("${failures}" "files opened outside the one door"
+  "every store and runtime file is opened through the one door")

@@ -21,7 +21,7 @@ namespace platform::fs {
 namespace {
 
 // The process id a socket's name carries: its first run of digits; 0 when none.
-pid_t ProcessOf(const char *name)
+pid_t SocketOwner(const char *name)
 {
     const char *digits = name + std::strcspn(name, "0123456789");
     char *end = nullptr;
@@ -29,7 +29,7 @@ pid_t ProcessOf(const char *name)
     return end != digits && pid > 0 && pid <= 0x3fffffff ? pid_t(pid) : 0;
 }
 
-bool Ended(pid_t pid)
+bool OwnerEnded(pid_t pid)
 {
     return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
@@ -58,10 +58,10 @@ void SweepEndedSockets(const std::string &folder)
         return;
     dir.Release(); // closed with the stream
     while (const dirent *entry = ::readdir(entries)) {
-        const pid_t pid = ProcessOf(entry->d_name);
+        const pid_t pid = SocketOwner(entry->d_name);
         struct stat about {};
         if (pid == 0 || ::fstatat(::dirfd(entries), entry->d_name, &about, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISSOCK(about.st_mode) || about.st_uid != ::getuid() || !Ended(pid))
+            !S_ISSOCK(about.st_mode) || about.st_uid != ::getuid() || !OwnerEnded(pid))
             continue;
         ::unlinkat(::dirfd(entries), entry->d_name, 0);
     }
