@@ -2,6 +2,7 @@
 # (the table in Layers.cmake), so that the layers stay one way.
 #   cmake -DSOURCE_DIR=<tree> [-DLAYERS=<table file>] -P CheckLayering.cmake
 cmake_policy(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/CheckReport.cmake)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")
 endif()
@@ -133,8 +134,5 @@ foreach(root ${roots})
   endforeach()
 endforeach()
 
-if(failures)
-  list(JOIN failures "\n  " text)
-  message(FATAL_ERROR "includes against the layering (see cmake/Layers.cmake):\n  ${text}")
-endif()
-message(STATUS "every include follows the layering")
+trelin_check_report("${failures}" "includes against the layering (see cmake/Layers.cmake)"
+  "every include follows the layering")

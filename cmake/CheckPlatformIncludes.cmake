@@ -3,6 +3,7 @@
 # the one boundary to the host. OpenGL ES and EGL are the engine's own rendering
 # interfaces; tests and benchmarks may reach the host directly.
 #   cmake -DSOURCE_DIR=<tree> -P CheckPlatformIncludes.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/CheckReport.cmake)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")
 endif()
@@ -34,8 +35,5 @@ foreach(dir ${checked})
   endforeach()
 endforeach()
 
-if(failures)
-  list(JOIN failures "\n  " text)
-  message(FATAL_ERROR "platform headers included outside platform/ (move the call into a platform facility):\n  ${text}")
-endif()
-message(STATUS "no platform header is included outside platform/")
+trelin_check_report("${failures}" "platform headers included outside platform/ (move the call into a platform facility)"
+  "no platform header is included outside platform/")

@@ -13,7 +13,7 @@
 # facility is narrower still: the shell library's desktop pieces, above it, attach
 # through Desktop::SetCreatedHook.
 set(trelin_platform_ranks
-  library text debug fs sql cedb clock registry process power script sanitizer window
+  io library text debug fs sql cedb clock registry process power script sanitizer window
   display imaging gdi today pim sound phone net shell imagingkit media videodecode
   commands)
 set(trelin_platform_layers "platform: platform")
@@ -21,7 +21,7 @@ set(below)
 foreach(facility ${trelin_platform_ranks})
   if(facility STREQUAL "window")
     list(APPEND trelin_platform_layers
-      "platform/window: platform/library platform/text platform/process platform/debug platform/clock platform/fs platform/sanitizer")
+      "platform/window: platform/io platform/library platform/text platform/process platform/debug platform/clock platform/fs platform/sanitizer")
   else()
     list(JOIN below " " allowed)
     list(APPEND trelin_platform_layers "platform/${facility}: ${allowed}")

@@ -113,6 +113,7 @@ set(trelin_unity_apart
   tavra/swig/WebURLBinding.cpp
   tests/foundation/EventScriptTest.cpp
   tests/foundation/RefCountedTest.cpp
+  tests/platform/sql/Sqlite16PlantTest.cpp
   tests/services/weather/ForecastServerTest.cpp
   tests/support/TestMain.cpp
   tests/services/weather/WeatherServiceTest.cpp

@@ -9,6 +9,7 @@
 #include "platform/cedb/CeTable.h"
 #include "platform/fs/CePath.h"
 #include "platform/sql/PreparedStatement.h"
+#include "platform/sql/PrivateStore.h"
 
 namespace platform::cedb {
 
@@ -55,13 +56,12 @@ std::unique_ptr<CeVolume> CeVolume::Open(std::u16string_view cePath, bool create
     }
     if (create)
         std::filesystem::create_directories(std::filesystem::path(host).parent_path(), ec);
-    sqlite3 *db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
-    if (sqlite3_open_v2(host.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+    const sql::PrivateStore store = sql::OpenPrivateStore(host, sql::StoreOptions{create, false, true, false});
+    if (!store.db) {
         error = create ? ERROR_INVALID_PARAMETER : ERROR_FILE_NOT_FOUND;
         return nullptr;
     }
+    sqlite3 *db = store.db;
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
     sqlite3_busy_timeout(db, 2000);
     std::unique_ptr<CeVolume> volume(new CeVolume(db));

@@ -1,5 +1,6 @@
 #include "platform/clock/DeviceClock.h"
 
+#include "platform/fs/HostFile.h"
 #include "platform/fs/ReplacementFile.h"
 #include "platform/fs/RuntimeFolder.h"
 
@@ -105,14 +106,11 @@ std::int64_t DeviceClockOffset()
     if (cache.known && info.st_ino == cache.inode && info.st_size == cache.size &&
         info.st_mtim.tv_sec == cache.modified.tv_sec && info.st_mtim.tv_nsec == cache.modified.tv_nsec)
         return cache.offset;
-    char text[32];
-    ssize_t got = -1;
-    if (const int fd = open(cache.path.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
-        got = read(fd, text, sizeof text);
-        close(fd);
-    }
+    // Never waiting on a FIFO planted there.
+    std::string text;
     std::int64_t offset = 0;
-    if (got <= 0 || !ParseClockOffset(text, std::size_t(got), offset))
+    if (platform::fs::ReadFileStart(cache.path, 32, text) != platform::fs::FileRefusal::None || text.empty() ||
+        !ParseClockOffset(text.data(), text.size(), offset))
         offset = 0;
     cache.known = true;
     cache.inode = info.st_ino;

@@ -1,5 +1,6 @@
 #include "platform/debug/DebugOutput.h"
 
+#include "platform/io/UniqueFd.h"
 #include "platform/text/Utf.h"
 
 #include <cerrno>
@@ -24,20 +25,6 @@ Output &State()
     return *output;
 }
 
-void WriteAll(int fd, const char *data, size_t size)
-{
-    while (size) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-}
-
 } // namespace
 
 void Write(std::u16string_view text)
@@ -50,7 +37,7 @@ void Write(std::u16string_view text)
     }
     out.utf8.clear();
     text::AppendUtf8(out.utf8, text);
-    WriteAll(STDERR_FILENO, out.utf8.data(), out.utf8.size());
+    io::UniqueFd::WriteAll(STDERR_FILENO, out.utf8.data(), out.utf8.size());
 }
 
 void Write(const char16_t *text)

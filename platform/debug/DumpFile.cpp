@@ -1,5 +1,7 @@
 #include "platform/debug/DumpFile.h"
 
+#include "platform/io/UniqueFd.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,16 +35,7 @@ int CreateExclusive(int folder, const char *name, bool &exists)
 
 bool WriteAll(int fd, const char *data, std::size_t size)
 {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return io::UniqueFd::WriteAll(fd, data, size);
 }
 
 void Close(int fd)
@@ -70,7 +63,7 @@ long ReadSmallFile(const char *path, char *buffer, std::size_t size)
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    const ssize_t n = read(fd, buffer, size - 1);
+    const long n = io::UniqueFd::ReadUpTo(fd, buffer, size - 1);
     close(fd);
     if (n < 0)
         return -1;

@@ -41,21 +41,6 @@ bool LoopbackAddress(const std::string &host, uint16_t port, sockaddr_storage &a
     return false;
 }
 
-bool SendAll(int socket, const std::string &bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t sent = ::send(socket, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += size_t(sent);
-    }
-    return true;
-}
-
 } // namespace
 
 bool TraceConnection::IsLoopback(const std::string &host)
@@ -126,9 +111,7 @@ size_t TraceConnection::Dropped() const
 
 void TraceConnection::Close(std::unique_lock<std::mutex> &lock)
 {
-    if (m_socket >= 0)
-        ::close(m_socket);
-    m_socket = -1;
+    m_socket.Reset();
     m_dropped += m_queue.size();
     m_queue.clear();
     m_pending = 0;
@@ -144,7 +127,8 @@ void TraceConnection::Run(std::stop_token stop, std::string host, uint16_t port)
     sockaddr_storage address;
     socklen_t length = 0;
     LoopbackAddress(host, port, address, length);
-    const int fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    io::UniqueFd socket(::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int fd = socket.Get();
     bool connected = false;
     if (fd >= 0) {
         // A peer that stops reading holds a send for at most this long, then the
@@ -161,7 +145,7 @@ void TraceConnection::Run(std::stop_token stop, std::string host, uint16_t port)
     }
 
     std::unique_lock lock(m_mutex);
-    m_socket = fd;
+    m_socket = std::move(socket);
     if (!connected) {
         Close(lock);
         return;
@@ -178,7 +162,7 @@ void TraceConnection::Run(std::stop_token stop, std::string host, uint16_t port)
         std::string bytes = std::move(m_queue.front());
         m_queue.pop_front();
         lock.unlock();
-        const bool sent = SendAll(fd, bytes);
+        const bool sent = io::UniqueFd::SendAll(fd, bytes.data(), bytes.size());
         lock.lock();
         m_pending -= bytes.size();
         if (!sent)

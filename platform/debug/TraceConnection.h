@@ -5,6 +5,8 @@
 // bytes are queued (up to a bound; what does not fit is dropped whole) and a
 // thread of the connection connects and sends them. A refused or lost connection
 // closes the stream for good and later sends are dropped at once.
+#include "platform/io/UniqueFd.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -57,7 +59,7 @@ private:
     const size_t m_limit;
     State m_state = State::Connecting;
     std::atomic<bool> m_closed{false};
-    int m_socket = -1;
+    io::UniqueFd m_socket;
     std::stop_token m_stop; // the thread's: sends are refused once it is requested
     std::jthread m_thread;
 };

@@ -4,6 +4,7 @@
 #include "platform/fs/CePath.h"
 #include "platform/fs/FileKind.h"
 #include "platform/fs/OpenPath.h"
+#include "platform/io/UniqueFd.h"
 
 #include <cerrno>
 #include <climits>
@@ -13,6 +14,7 @@
 #include <utility>
 
 namespace platform::fs {
+using io::UniqueFd;
 
 File::~File()
 {
@@ -20,7 +22,7 @@ File::~File()
 }
 
 File::File(File &&other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_size(std::exchange(other.m_size, 0)),
+    : m_fd(std::move(other.m_fd)), m_size(std::exchange(other.m_size, 0)),
       m_position(std::exchange(other.m_position, 0))
 {
 }
@@ -28,8 +30,7 @@ File::File(File &&other) noexcept
 File &File::operator=(File &&other) noexcept
 {
     if (this != &other) {
-        Close();
-        m_fd = std::exchange(other.m_fd, -1);
+        m_fd = std::move(other.m_fd);
         m_size = std::exchange(other.m_size, 0);
         m_position = std::exchange(other.m_position, 0);
     }
@@ -39,7 +40,7 @@ File &File::operator=(File &&other) noexcept
 std::uint64_t File::LastWriteTime() const noexcept
 {
     struct stat info {};
-    if (m_fd < 0 || fstat(m_fd, &info) != 0)
+    if (!m_fd || fstat(m_fd.Get(), &info) != 0)
         return 0;
     // Seconds between 1601-01-01 and 1970-01-01.
     constexpr std::int64_t kEpochSeconds = 11644473600;
@@ -66,20 +67,17 @@ bool File::OpenHost(const std::string &hostPath, Mode mode)
     return Adopt(OpenRegularFile(hostPath, options));
 }
 
-bool File::Adopt(int fd)
+bool File::Adopt(int descriptor)
 {
     Close();
-    if (fd < 0)
-        return false;
+    UniqueFd fd(descriptor);
     struct stat info;
     // Positions are 32-bit: a larger file, or one without a size, is refused rather than cut.
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT_MAX) {
-        ::close(fd);
+    if (!fd || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT_MAX)
         return false;
-    }
-    m_fd = fd;
     m_size = int(info.st_size);
-    m_position = (::fcntl(fd, F_GETFL) & O_APPEND) ? m_size : 0;
+    m_position = (::fcntl(fd.Get(), F_GETFL) & O_APPEND) ? m_size : 0;
+    m_fd = std::move(fd);
     return true;
 }
 
@@ -90,22 +88,20 @@ namespace {
 int CreateOrEmpty(int folder, const char *name)
 {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        int fd = ::openat(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd >= 0) {
+        UniqueFd fd(::openat(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (fd) {
             struct stat info;
-            if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
-                info.st_nlink != 1 || ::ftruncate(fd, 0) != 0) {
-                ::close(fd);
+            if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+                info.st_nlink != 1 || ::ftruncate(fd.Get(), 0) != 0)
                 return -1;
-            }
-            ::fcntl(fd, F_SETFL, 0);
-            return fd;
+            ::fcntl(fd.Get(), F_SETFL, 0);
+            return fd.Release();
         }
         if (errno != ENOENT)
             return -1;
-        fd = ::openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0)
-            return fd;
+        fd.Reset(::openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd)
+            return fd.Release();
         if (errno != EEXIST) // else made meanwhile: look again
             return -1;
     }
@@ -127,19 +123,14 @@ bool File::CreateBelow(std::u16string_view ceFolder, std::u16string_view relativ
     if (target.size() <= folder.size() + 1 || target.compare(0, folder.size(), folder) != 0 ||
         target[folder.size()] != '/')
         return false;
-    int dir = platform::debug::dumpfile::OpenPrivateFolder(folder.c_str());
+    UniqueFd dir(platform::debug::dumpfile::OpenPrivateFolder(folder.c_str()));
     std::size_t start = folder.size() + 1;
-    while (dir >= 0) {
+    while (dir) {
         const std::size_t slash = target.find('/', start);
         const std::string name = target.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (slash == std::string::npos) {
-            const int fd = CreateOrEmpty(dir, name.c_str());
-            ::close(dir);
-            return Adopt(fd);
-        }
-        const int next = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        ::close(dir);
-        dir = next;
+        if (slash == std::string::npos)
+            return Adopt(CreateOrEmpty(dir.Get(), name.c_str()));
+        dir.Reset(::openat(dir.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         start = slash + 1;
     }
     return false;
@@ -160,61 +151,42 @@ bool File::ReadAll(const std::string &hostPath, std::string &bytes)
 
 void File::Close() noexcept
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    m_fd.Reset();
     m_size = 0;
     m_position = 0;
 }
 
 int File::Read(void *buffer, int count)
 {
-    if (m_fd < 0 || !buffer || count < 0)
+    if (!m_fd || !buffer || count < 0)
         return -1;
-    size_t done = 0;
-    while (done < size_t(count)) {
-        const ssize_t got = ::read(m_fd, static_cast<char *>(buffer) + done, size_t(count) - done);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (got == 0)
-            break;
-        done += size_t(got);
-    }
+    const long done = m_fd.ReadUpTo(buffer, size_t(count));
+    if (done < 0)
+        return -1;
     m_position += int(done);
     return int(done);
 }
 
 int File::Write(const void *buffer, int count)
 {
-    if (m_fd < 0 || !buffer || count < 0)
+    if (!m_fd || !buffer || count < 0)
         return -1;
     if (count > INT_MAX - m_position)
         return -1;
-    size_t done = 0;
-    while (done < size_t(count)) {
-        const ssize_t put = ::write(m_fd, static_cast<const char *>(buffer) + done, size_t(count) - done);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        done += size_t(put);
-    }
-    m_position += int(done);
+    if (!m_fd.WriteAll(buffer, size_t(count)))
+        return -1;
+    m_position += count;
     if (m_position > m_size)
         m_size = m_position;
-    return int(done);
+    return count;
 }
 
 int File::Seek(int offset, Origin origin)
 {
-    if (m_fd < 0)
+    if (!m_fd)
         return -1;
     const int whence = origin == Current ? SEEK_CUR : origin == End ? SEEK_END : SEEK_SET;
-    const off_t at = ::lseek(m_fd, off_t(offset), whence);
+    const off_t at = ::lseek(m_fd.Get(), off_t(offset), whence);
     if (at < 0 || at > INT_MAX)
         return -1;
     m_position = int(at);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/io/UniqueFd.h"
+
 namespace platform::fs {
 
 class File {
@@ -41,7 +43,7 @@ public:
     // The whole of a regular file at a host path; false when there is none (or it
     // cannot be read), without waiting on anything that is not a file.
     static bool ReadAll(const std::string &hostPath, std::string &bytes);
-    bool IsOpen() const noexcept { return m_fd >= 0; }
+    bool IsOpen() const noexcept { return m_fd.Valid(); }
 
     // The size when opened, grown by writes past it.
     int Size() const noexcept { return m_size; }
@@ -60,9 +62,9 @@ public:
 
 private:
     // Takes over a descriptor (closed when it is not a regular file of 32-bit size).
-    bool Adopt(int fd);
+    bool Adopt(int descriptor);
 
-    int m_fd = -1;
+    io::UniqueFd m_fd;
     int m_size = 0;
     int m_position = 0;
 };

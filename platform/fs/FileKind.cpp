@@ -1,6 +1,7 @@
 #include "platform/fs/FileKind.h"
 
 #include "platform/fs/CePath.h"
+#include "platform/io/UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 namespace platform::fs {
+using io::UniqueFd;
 
 bool IsRegularFile(const std::string &hostPath)
 {
@@ -33,20 +35,18 @@ int OpenFlags(const OpenOptions &options)
 int OpenRegularFile(const std::string &hostPath, const OpenOptions &options)
 {
     const int flags = OpenFlags(options);
-    int fd;
+    int opened;
     do
-        fd = ::open(hostPath.c_str(), flags, options.mode);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return -1;
+        opened = ::open(hostPath.c_str(), flags, options.mode);
+    while (opened < 0 && errno == EINTR);
+    UniqueFd fd(opened);
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (options.empty && ::ftruncate(fd, 0) != 0)) {
-        ::close(fd);
+    if (!fd || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        (options.empty && ::ftruncate(fd.Get(), 0) != 0))
         return -1;
-    }
     // Regular files ignore the flag; it goes so that nothing later sees it.
-    ::fcntl(fd, F_SETFL, options.append ? O_APPEND : 0);
-    return fd;
+    ::fcntl(fd.Get(), F_SETFL, options.append ? O_APPEND : 0);
+    return fd.Release();
 }
 
 FolderResult CreateFolder(std::u16string_view cePath)

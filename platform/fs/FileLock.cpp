@@ -1,6 +1,7 @@
 #include "platform/fs/FileLock.h"
 
 #include "platform/fs/HostFile.h"
+#include "platform/io/UniqueFd.h"
 
 #include <sys/file.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 
 namespace platform::fs {
+using io::UniqueFd;
 
 int Flock(int fd, int operation) noexcept
 {
@@ -20,13 +22,10 @@ int Flock(int fd, int operation) noexcept
 
 int HoldExclusive(int fd) noexcept
 {
-    if (fd < 0)
+    UniqueFd held(fd);
+    if (!held || Flock(fd, LOCK_EX) != 0)
         return -1;
-    if (Flock(fd, LOCK_EX) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return held.Release();
 }
 
 int OpenLockFile(const std::string &hostPath) noexcept
@@ -34,13 +33,7 @@ int OpenLockFile(const std::string &hostPath) noexcept
     // The folder is taken as it is; at its place only a regular file is opened,
     // with no link followed and nothing waiting on a FIFO.
     try {
-        const std::size_t slash = hostPath.rfind('/');
-        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
-        OpenOptions options;
-        options.access = OpenAccess::ReadWrite;
-        options.create = true;
-        options.mode = 0600;
-        return OpenBelow(folder, std::string_view(hostPath).substr(slash + 1), options);
+        return OpenInFolder(hostPath, OpenOptions{OpenAccess::ReadWrite, true, false, false, 0600});
     } catch (...) {
         return -1;
     }

@@ -1,6 +1,7 @@
 #include "platform/fs/FileOperations.h"
 
 #include "platform/fs/FileKind.h"
+#include "platform/io/UniqueFd.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 namespace platform::fs {
+using io::UniqueFd;
 
 std::uint32_t OpenForReadError(const std::string &hostPath)
 {
@@ -28,10 +30,8 @@ std::uint32_t OpenForReadError(const std::string &hostPath)
     }
     if (!S_ISREG(info.st_mode))
         return ERROR_ACCESS_DENIED_CODE;
-    const int fd = OpenRegularFile(hostPath, OpenOptions{});
-    if (fd < 0)
+    if (!UniqueFd(OpenRegularFile(hostPath, OpenOptions{})))
         return ERROR_ACCESS_DENIED_CODE;
-    close(fd);
     return ERROR_SUCCESS_CODE;
 }
 
@@ -58,12 +58,11 @@ bool MoveFile(const std::string &from, const std::string &to)
 
 std::int64_t FileSize(const std::string &hostPath)
 {
-    const int fd = OpenRegularFile(hostPath, OpenOptions{});
-    if (fd < 0)
+    const UniqueFd fd(OpenRegularFile(hostPath, OpenOptions{}));
+    if (!fd)
         return -1;
     struct stat info;
-    const std::int64_t size = fstat(fd, &info) == 0 ? std::int64_t(info.st_size) : -1;
-    close(fd);
+    const std::int64_t size = fstat(fd.Get(), &info) == 0 ? std::int64_t(info.st_size) : -1;
     return size;
 }
 

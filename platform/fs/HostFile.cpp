@@ -1,8 +1,8 @@
 #include "platform/fs/HostFile.h"
 
 #include "platform/fs/DeviceRoot.h"
+#include "platform/io/UniqueFd.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include <limits>
 
 namespace platform::fs {
+using io::UniqueFd;
 namespace {
 
 FileRefusal Refuse(FileRefusal refusal, FileRefusal *why)
@@ -86,128 +87,94 @@ int OpenForReading(const std::string &hostPath, std::uint64_t limit, FileRefusal
 {
     Refuse(FileRefusal::None, why);
     // Non-blocking: opening a FIFO for reading would wait for a writer.
-    const int fd = OpenRetrying(AT_FDCWD, hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
-    if (fd < 0) {
+    UniqueFd fd(OpenRetrying(AT_FDCWD, hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
+    if (!fd) {
         Refuse(FromErrno(errno), why);
         return -1;
     }
     struct stat info;
     FileRefusal refusal = FileRefusal::None;
-    if (::fstat(fd, &info) != 0)
+    if (::fstat(fd.Get(), &info) != 0)
         refusal = FileRefusal::Failed;
     else if (!S_ISREG(info.st_mode))
         refusal = FileRefusal::NotAFile;
     else if (std::uint64_t(info.st_size) > limit)
         refusal = FileRefusal::TooLarge;
     if (refusal != FileRefusal::None) {
-        ::close(fd);
         Refuse(refusal, why);
         return -1;
     }
-    ::fcntl(fd, F_SETFL, 0);
-    return fd;
+    ::fcntl(fd.Get(), F_SETFL, 0);
+    return fd.Release();
 }
 
 FileRefusal CheckReadable(const std::string &hostPath)
 {
     FileRefusal why = FileRefusal::None;
-    const int fd = OpenForReading(hostPath, std::numeric_limits<std::uint64_t>::max(), &why);
-    if (fd >= 0)
-        close(fd);
+    const UniqueFd opened(OpenForReading(hostPath, std::numeric_limits<std::uint64_t>::max(), &why));
     return why;
 }
 
-FileRefusal ReadWholeFile(const std::string &hostPath, std::size_t limit, std::string &bytes)
+namespace {
+
+// The file from its start, at most `limit` bytes of it; `whole` refuses a file
+// with more (one that grew past the limit since it was opened included).
+FileRefusal ReadFrom(const std::string &hostPath, std::size_t limit, bool whole, std::string &bytes)
 {
     bytes.clear();
     FileRefusal why = FileRefusal::None;
-    const int fd = OpenForReading(hostPath, limit, &why);
-    if (fd < 0)
+    const UniqueFd fd(OpenForReading(hostPath, whole ? limit : UINT64_MAX, &why));
+    if (!fd)
         return why;
     struct stat info;
-    const std::size_t expected = ::fstat(fd, &info) == 0 ? std::size_t(info.st_size) : 0;
-    // One byte past the size it had: a file that grew beyond the limit meanwhile shows.
-    std::string buffer(std::min(expected, limit) + 1, '\0');
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == buffer.size()) {
-            if (buffer.size() > limit)
-                break;
-            buffer.resize(std::min(limit + 1, buffer.size() * 2));
-        }
-        const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            ::close(fd);
-            return FileRefusal::Failed;
-        }
-        if (got == 0)
-            break;
-        filled += std::size_t(got);
+    const std::size_t size = ::fstat(fd.Get(), &info) == 0 ? std::size_t(info.st_size) : 0;
+    std::string buffer;
+    switch (fd.ReadAll(buffer, limit, size)) {
+    case UniqueFd::ReadEnd::Failed: return FileRefusal::Failed;
+    case UniqueFd::ReadEnd::Limit:
+        if (whole)
+            return FileRefusal::TooLarge;
+        break;
+    case UniqueFd::ReadEnd::End: break;
     }
-    ::close(fd);
-    if (filled > limit)
-        return FileRefusal::TooLarge;
-    buffer.resize(filled);
     bytes = std::move(buffer);
     return FileRefusal::None;
+}
+
+} // namespace
+
+FileRefusal ReadWholeFile(const std::string &hostPath, std::size_t limit, std::string &bytes)
+{
+    return ReadFrom(hostPath, limit, true, bytes);
 }
 
 FileRefusal ReadFileStart(const std::string &hostPath, std::size_t limit, std::string &bytes)
 {
-    bytes.clear();
-    FileRefusal why = FileRefusal::None;
-    const int fd = OpenForReading(hostPath, UINT64_MAX, &why);
-    if (fd < 0)
-        return why;
-    struct stat info;
-    const std::size_t size = ::fstat(fd, &info) == 0 ? std::size_t(info.st_size) : 0;
-    std::string buffer(std::min(size, limit), '\0');
-    std::size_t filled = 0;
-    while (filled < buffer.size()) {
-        const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            ::close(fd);
-            return FileRefusal::Failed;
-        }
-        if (got == 0)
-            break;
-        filled += std::size_t(got);
-    }
-    ::close(fd);
-    buffer.resize(filled);
-    bytes = std::move(buffer);
-    return FileRefusal::None;
+    return ReadFrom(hostPath, limit, false, bytes);
 }
 
 int OpenFolderBelow(const std::string &folder, std::string_view relative, FileRefusal *why)
 {
     Refuse(FileRefusal::None, why);
-    int dir = OpenRetrying(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (dir < 0) {
+    UniqueFd dir(OpenRetrying(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (!dir) {
         Refuse(FromErrno(errno), why);
         return -1;
     }
     std::string part;
     while (HasMoreParts(relative)) {
         if (!Parts(relative, part, relative)) {
-            ::close(dir);
             Refuse(FileRefusal::Link, why);
             return -1;
         }
-        const int next = OpenRetrying(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
-        if (next < 0) {
-            Refuse(Classify(dir, part, errno), why);
-            ::close(dir);
+        UniqueFd next(OpenRetrying(dir.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0));
+        if (!next) {
+            Refuse(Classify(dir.Get(), part, errno), why);
             return -1;
         }
-        ::close(dir);
-        dir = next;
+        dir = std::move(next);
     }
-    return dir;
+    return dir.Release();
 }
 
 int OpenBelow(const std::string &folder, std::string_view relative, const OpenOptions &options, FileRefusal *why)
@@ -220,34 +187,39 @@ int OpenBelow(const std::string &folder, std::string_view relative, const OpenOp
         Refuse(name.empty() ? FileRefusal::NotAFile : FileRefusal::Link, why);
         return -1;
     }
-    const int dir = OpenFolderBelow(folder, folders, why);
-    if (dir < 0)
+    const UniqueFd dir(OpenFolderBelow(folder, folders, why));
+    if (!dir)
         return -1;
-    const int fd = OpenRetrying(dir, name.c_str(), OpenFlags(options) | O_NOFOLLOW, options.mode);
-    if (fd < 0) {
-        Refuse(Classify(dir, name, errno), why);
-        ::close(dir);
+    UniqueFd fd(OpenRetrying(dir.Get(), name.c_str(), OpenFlags(options) | O_NOFOLLOW, options.mode));
+    if (!fd) {
+        Refuse(Classify(dir.Get(), name, errno), why);
         return -1;
     }
-    ::close(dir);
     struct stat info;
     FileRefusal refusal = FileRefusal::None;
-    if (::fstat(fd, &info) != 0)
+    if (::fstat(fd.Get(), &info) != 0)
         refusal = FileRefusal::Failed;
     else if (!S_ISREG(info.st_mode))
         refusal = FileRefusal::NotAFile;
     // Another name of the same file may stand anywhere: writing it would write there.
     else if (options.access != OpenAccess::Read && info.st_nlink > 1)
         refusal = FileRefusal::Link;
-    else if (options.empty && ::ftruncate(fd, 0) != 0)
+    else if (options.empty && ::ftruncate(fd.Get(), 0) != 0)
         refusal = FileRefusal::Failed;
     if (refusal != FileRefusal::None) {
-        ::close(fd);
         Refuse(refusal, why);
         return -1;
     }
-    ::fcntl(fd, F_SETFL, options.append ? O_APPEND : 0);
-    return fd;
+    ::fcntl(fd.Get(), F_SETFL, options.append ? O_APPEND : 0);
+    return fd.Release();
+}
+
+int OpenInFolder(const std::string &hostPath, const OpenOptions &options, FileRefusal *why)
+{
+    const std::size_t slash = hostPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
+    return OpenBelow(folder, std::string_view(hostPath).substr(slash == std::string::npos ? 0 : slash + 1), options,
+                     why);
 }
 
 bool SplitAtDeviceRoot(const std::string &hostPath, std::string &root, std::string &relative)

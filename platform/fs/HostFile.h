@@ -52,6 +52,10 @@ int OpenFolderBelow(const std::string &folder, std::string_view relative, FileRe
 int OpenBelow(const std::string &folder, std::string_view relative, const OpenOptions &options,
               FileRefusal *why = nullptr);
 
+// The same for a host path whose folder is taken as it is: only its last part is
+// never followed (a file of a folder the caller has made private).
+int OpenInFolder(const std::string &hostPath, const OpenOptions &options, FileRefusal *why = nullptr);
+
 // The same below the device root, for a host path that HostPath gave (a path that
 // is not inside the root is refused).
 int OpenInDeviceRoot(const std::string &hostPath, const OpenOptions &options, FileRefusal *why = nullptr);

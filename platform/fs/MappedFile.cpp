@@ -2,20 +2,20 @@
 
 #include "platform/fs/FileKind.h"
 #include "platform/fs/OpenPath.h"
+#include "platform/io/UniqueFd.h"
 
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::fs {
+using io::UniqueFd;
 
 MappedFile::MappedFile(std::u16string_view cePath)
 {
-    const int fd = OpenRegularFile(OpenPath(cePath), OpenOptions{});
-    if (fd < 0)
-        return;
-    Map(fd);
-    ::close(fd);
+    const UniqueFd fd(OpenRegularFile(OpenPath(cePath), OpenOptions{}));
+    if (fd)
+        Map(fd.Get());
 }
 
 MappedFile::MappedFile(int fd) { Map(fd); }

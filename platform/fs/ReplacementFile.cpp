@@ -12,6 +12,7 @@
 #include "platform/fs/HostFile.h"
 
 namespace platform::fs {
+using io::UniqueFd;
 
 ReplacementFile::~ReplacementFile()
 {
@@ -40,18 +41,19 @@ bool ReplacementFile::CreateBelow(const std::string &folder, std::string_view re
     // The folder is reached from the root without following a link, and the file is
     // made and renamed within it: a link on the way cannot lead the bytes outside.
     const std::string_view path = slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
-    const int parent = OpenFolderBelow(folder, path);
-    if (parent < 0)
+    UniqueFd parent(OpenFolderBelow(folder, path));
+    if (!parent)
         return false;
     std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".part-%06x", unsigned(random()) & 0xFFFFFFu);
         std::string temporary = name + suffix;
-        const int fd = ::openat(parent, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            m_folder = parent;
-            m_fd = fd;
+        constexpr int kFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        UniqueFd fd(::openat(parent.Get(), temporary.c_str(), kFlags, 0600));
+        if (fd) {
+            m_folder = std::move(parent);
+            m_fd = std::move(fd);
             m_temporary = std::move(temporary);
             m_target = std::move(name);
             return true;
@@ -59,63 +61,45 @@ bool ReplacementFile::CreateBelow(const std::string &folder, std::string_view re
         if (errno != EEXIST && errno != EINTR)
             break;
     }
-    ::close(parent);
     return false;
 }
 
 bool ReplacementFile::Write(const void *data, std::size_t size)
 {
-    if (m_fd < 0 || (!data && size != 0))
+    if (!m_fd || (!data && size != 0))
         return false;
-    const char *bytes = static_cast<const char *>(data);
-    while (size > 0) {
-        const ssize_t written = ::write(m_fd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
+    return m_fd.WriteAll(data, size);
 }
 
 bool ReplacementFile::Truncate()
 {
-    return m_fd >= 0 && ::ftruncate(m_fd, 0) == 0 && ::lseek(m_fd, 0, SEEK_SET) == 0;
+    return m_fd && ::ftruncate(m_fd.Get(), 0) == 0 && ::lseek(m_fd.Get(), 0, SEEK_SET) == 0;
 }
 
 bool ReplacementFile::Commit()
 {
-    if (m_fd < 0)
+    if (!m_fd)
         return false;
-    const bool synced = ::fsync(m_fd) == 0;
-    const bool closed = ::close(m_fd) == 0;
-    m_fd = -1;
-    const bool renamed = synced && closed && ::renameat(m_folder, m_temporary.c_str(), m_folder, m_target.c_str()) == 0;
+    const bool synced = ::fsync(m_fd.Get()) == 0;
+    // Its own close: a file whose last bytes failed to land is not put in place.
+    const bool closed = ::close(m_fd.Release()) == 0;
+    const int folder = m_folder.Get();
+    const bool renamed = synced && closed && ::renameat(folder, m_temporary.c_str(), folder, m_target.c_str()) == 0;
     if (!renamed)
-        ::unlinkat(m_folder, m_temporary.c_str(), 0);
+        ::unlinkat(folder, m_temporary.c_str(), 0);
     m_temporary.clear();
-    ::close(m_folder);
-    m_folder = -1;
+    m_folder.Reset();
     return renamed;
 }
 
 void ReplacementFile::Discard()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    m_fd.Reset();
     if (!m_temporary.empty()) {
-        ::unlinkat(m_folder, m_temporary.c_str(), 0);
+        ::unlinkat(m_folder.Get(), m_temporary.c_str(), 0);
         m_temporary.clear();
     }
-    if (m_folder >= 0) {
-        ::close(m_folder);
-        m_folder = -1;
-    }
+    m_folder.Reset();
 }
 
 bool RemoveFile(std::u16string_view cePath)

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/io/UniqueFd.h"
+
 namespace platform::fs {
 
 class ReplacementFile {
@@ -25,7 +27,7 @@ public:
     // The same for a target `relative` to a host folder (the runtime folder): nothing
     // on the way below the folder may be a link.
     bool CreateBelow(const std::string &folder, std::string_view relative);
-    bool IsOpen() const noexcept { return m_fd >= 0; }
+    bool IsOpen() const noexcept { return m_fd.Valid(); }
     // All of the bytes, or false.
     bool Write(const void *data, std::size_t size);
     // Empties the temporary file.
@@ -36,8 +38,8 @@ public:
     void Discard();
 
 private:
-    int m_folder = -1; // the target's folder, as reached at Create
-    int m_fd = -1;
+    io::UniqueFd m_folder; // the target's folder, as reached at Create
+    io::UniqueFd m_fd;
     std::string m_temporary; // names within m_folder
     std::string m_target;
 };

@@ -1,6 +1,7 @@
 #include "platform/gdi/FontFile.h"
 
 #include "platform/fs/HostFile.h"
+#include "platform/io/UniqueFd.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,26 +37,21 @@ std::int64_t Modified(const struct stat &status)
 
 std::shared_ptr<const FontFile> FontFile::Open(const std::string &hostPath)
 {
-    const int fd = platform::fs::OpenForReading(hostPath, kLargestFontFile);
-    if (fd < 0)
+    const platform::io::UniqueFd fd(platform::fs::OpenForReading(hostPath, kLargestFontFile));
+    if (!fd)
         return nullptr;
     struct stat status = {};
-    if (fstat(fd, &status) != 0 || status.st_size <= 0) {
-        close(fd);
+    if (fstat(fd.Get(), &status) != 0 || status.st_size <= 0)
         return nullptr;
-    }
     std::lock_guard lock(FilesMutex());
     auto &files = Files();
     // An entry whose faces are all gone stays until its path is opened again.
     if (auto kept = files[hostPath].lock()) {
         if (kept->m_device == std::uint64_t(status.st_dev) && kept->m_inode == std::uint64_t(status.st_ino) &&
-            kept->Size() == std::size_t(status.st_size) && kept->m_modified == Modified(status)) {
-            close(fd);
+            kept->Size() == std::size_t(status.st_size) && kept->m_modified == Modified(status))
             return kept;
-        }
     }
-    std::shared_ptr<FontFile> file(new FontFile(fd));
-    close(fd);
+    std::shared_ptr<FontFile> file(new FontFile(fd.Get()));
     if (!file->Data() || file->Size() != std::size_t(status.st_size))
         return nullptr;
     file->m_device = std::uint64_t(status.st_dev);

@@ -7,6 +7,7 @@
 #include "platform/pim/ChangeWatch.h"
 #include "platform/pim/SeedLines.h"
 #include "platform/sql/PreparedStatement.h"
+#include "platform/sql/PrivateStore.h"
 #include "platform/text/Utf.h"
 
 #include <sqlite3.h>
@@ -103,16 +104,10 @@ Connection Open()
     // Created by us so that the file (and the -wal and -shm files that copy its
     // mode) is private to the user; a link or a FIFO planted there is refused,
     // neither followed nor waited on.
-    const int fd = fs::OpenLockFile(path);
-    if (fd < 0)
+    sqlite3 *handle =
+        platform::sql::OpenPrivateStore(path, platform::sql::StoreOptions{true, false, false, false}).db;
+    if (!handle)
         return Connection(nullptr, &Close);
-    ::close(fd);
-    sqlite3 *handle = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
-                        nullptr) != SQLITE_OK) {
-        sqlite3_close(handle);
-        return Connection(nullptr, &Close);
-    }
     Connection db(handle, &Close);
     sqlite3_busy_timeout(handle, kBusyTimeoutMs);
     if (sqlite3_exec(handle, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)

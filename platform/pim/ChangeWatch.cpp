@@ -1,6 +1,7 @@
 #include "platform/pim/ChangeWatch.h"
 
 #include "platform/sql/PreparedStatement.h"
+#include "platform/sql/PrivateStore.h"
 
 #include <sqlite3.h>
 
@@ -27,18 +28,17 @@ constexpr int kLastSettleMs = 256;
 ChangeWatch::ChangeWatch(std::string databasePath, std::string threadName, Callback onChange)
     : m_logPath(databasePath + "-wal"), m_threadName(std::move(threadName)), m_onChange(std::move(onChange))
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(databasePath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+    sqlite3 *db =
+        platform::sql::OpenPrivateStore(databasePath, platform::sql::StoreOptions{false, false, false, false}).db;
+    if (!db)
         return;
-    }
     if (!m_stopWake.Valid()) {
         sqlite3_close(db);
         return;
     }
     m_db = db;
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
-    m_inotifyFd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    m_inotifyFd.Reset(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
     WatchLog();
     // Read after the log is watched: a commit from here on wakes the thread.
     m_version = DataVersion();
@@ -50,8 +50,6 @@ ChangeWatch::~ChangeWatch()
         m_thread.request_stop();
         m_thread.join();
     }
-    if (m_inotifyFd >= 0)
-        ::close(m_inotifyFd);
     sqlite3_close(m_db);
 }
 
@@ -71,11 +69,12 @@ void ChangeWatch::Start()
 
 bool ChangeWatch::WatchLog()
 {
-    if (m_inotifyFd < 0)
+    if (!m_inotifyFd)
         return false;
     // A read opens (and so makes) the log of a file in WAL mode.
     sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    m_logWatch = ::inotify_add_watch(m_inotifyFd, m_logPath.c_str(), IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF);
+    m_logWatch = ::inotify_add_watch(m_inotifyFd.Get(), m_logPath.c_str(),
+                                     IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF);
     return m_logWatch >= 0;
 }
 
@@ -87,8 +86,8 @@ std::int64_t ChangeWatch::DataVersion()
 
 ChangeWatch::Wake ChangeWatch::Wait(int timeoutMs)
 {
-    pollfd fds[2] = {{m_stopWake.Fd(), POLLIN, 0}, {m_inotifyFd, POLLIN, 0}};
-    const nfds_t count = m_inotifyFd >= 0 ? 2 : 1;
+    pollfd fds[2] = {{m_stopWake.Fd(), POLLIN, 0}, {m_inotifyFd.Get(), POLLIN, 0}};
+    const nfds_t count = m_inotifyFd ? 2 : 1;
     const int ready = ::poll(fds, count, timeoutMs);
     if (ready < 0 && errno != EINTR)
         return Wake::Stop;
@@ -99,7 +98,7 @@ ChangeWatch::Wake ChangeWatch::Wait(int timeoutMs)
     bool lost = false;
     alignas(inotify_event) char events[4096];
     for (;;) {
-        const ssize_t n = ::read(m_inotifyFd, events, sizeof events);
+        const ssize_t n = ::read(m_inotifyFd.Get(), events, sizeof events);
         if (n <= 0) {
             if (n < 0 && errno == EINTR)
                 continue;

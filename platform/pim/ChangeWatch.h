@@ -15,6 +15,7 @@
 // The watch keeps a connection of its own open, which also keeps the log in
 // place between the writers' connections; what it cached is handed back each
 // time the thread goes to sleep.
+#include "platform/io/UniqueFd.h"
 #include "platform/process/StopWake.h"
 
 #include <cstdint>
@@ -65,7 +66,7 @@ private:
     Callback m_onChange;
     sqlite3 *m_db = nullptr;
     platform::process::StopWake m_stopWake;
-    int m_inotifyFd = -1;
+    platform::io::UniqueFd m_inotifyFd;
     int m_logWatch = -1;
     std::int64_t m_version = -1;
     std::jthread m_thread;

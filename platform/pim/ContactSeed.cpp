@@ -1,5 +1,6 @@
 #include "platform/pim/ContactSeed.h"
 
+#include "platform/fs/HostFile.h"
 #include "platform/pim/ContactSchema.h"
 #include "platform/pim/ContactStore.h"
 #include "platform/pim/SeedLines.h"
@@ -158,25 +159,12 @@ std::optional<std::vector<std::uint8_t>> ReadSeedPicture(const std::string &devi
             return std::nullopt;
         start = end + 1;
     }
-    const int fd = ::open((deviceRoot + "/" + path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    std::string read;
+    if (platform::fs::ReadWholeFile(deviceRoot + "/" + path, kMaxPictureBytes, read) !=
+            platform::fs::FileRefusal::None ||
+        read.empty())
         return std::nullopt;
-    std::optional<std::vector<std::uint8_t>> bytes;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-        std::uint64_t(st.st_size) <= kMaxPictureBytes) {
-        std::vector<std::uint8_t> read(std::size_t(st.st_size));
-        std::size_t got = 0;
-        while (got < read.size()) {
-            const ssize_t n = ::read(fd, read.data() + got, read.size() - got);
-            if (n <= 0)
-                break;
-            got += std::size_t(n);
-        }
-        if (got == read.size())
-            bytes = std::move(read);
-    }
-    ::close(fd);
+    std::optional<std::vector<std::uint8_t>> bytes(std::in_place, read.begin(), read.end());
     return bytes;
 }
 

@@ -95,13 +95,11 @@ sqlite3 *Open(const std::string &root, std::string &error)
 
 sqlite3 *OpenExisting(const std::string &root)
 {
-    sqlite3 *db = nullptr;
-    // Without SQLITE_OPEN_CREATE: a root that went away is not made again.
-    if (sqlite3_open_v2((root + "/messages.db").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
-                        nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+    // Not made: a root that went away is not made again.
+    const platform::sql::StoreOptions existing{false, false, true, false};
+    sqlite3 *db = platform::sql::OpenPrivateStore(root + "/messages.db", existing).db;
+    if (!db)
         return nullptr;
-    }
     sqlite3_busy_timeout(db, 5000);
     return db;
 }

@@ -4,6 +4,7 @@
 #include "platform/fs/HostFile.h"
 #include "platform/pim/MessageDatabase.h"
 #include "platform/pim/SeedLines.h"
+#include "platform/sql/PrivateStore.h"
 #include "platform/text/Utf.h"
 
 #include <sqlite3.h>
@@ -166,8 +167,8 @@ void SeedMessageStore(sqlite3 *db, std::istream &in, const std::string &root)
 
 int CountSeededMessages(std::istream &in)
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(":memory:", &db) != SQLITE_OK || !CreateSchema(db)) {
+    sqlite3 *db = platform::sql::OpenMemoryStore();
+    if (!db || !CreateSchema(db)) {
         sqlite3_close(db);
         return -1;
     }

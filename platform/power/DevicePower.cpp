@@ -3,6 +3,7 @@
 #include "platform/fs/FileLock.h"
 #include "platform/power/PowerQueue.h"
 #include "platform/fs/RuntimeFolder.h"
+#include "platform/io/UniqueFd.h"
 #include "platform/text/CaseMapping.h"
 
 #include <fcntl.h>
@@ -54,16 +55,15 @@ bool GetDevicePower(std::u16string_view device, DevicePowerState &state)
 {
     if (device.empty())
         return false;
-    int fd;
+    platform::io::UniqueFd fd;
     try {
-        fd = OpenLocked(StateFile(device));
+        fd.Reset(OpenLocked(StateFile(device)));
     } catch (...) {
         return false;
     }
-    if (fd < 0)
+    if (!fd)
         return false;
-    state = ReadState(fd);
-    close(fd);
+    state = ReadState(fd.Get());
     return true;
 }
 
@@ -71,18 +71,18 @@ bool SetDevicePower(std::u16string_view device, DevicePowerState state)
 {
     if (device.empty() || state < D0 || state > D4)
         return false;
-    int fd;
+    platform::io::UniqueFd fd;
     try {
-        fd = OpenLocked(StateFile(device));
+        fd.Reset(OpenLocked(StateFile(device)));
     } catch (...) {
         return false;
     }
-    if (fd < 0)
+    if (!fd)
         return false;
-    const DevicePowerState previous = ReadState(fd);
+    const DevicePowerState previous = ReadState(fd.Get());
     const char digit = static_cast<char>('0' + state);
-    const bool stored = pwrite(fd, &digit, 1, 0) == 1 && ftruncate(fd, 1) == 0;
-    close(fd);
+    const bool stored = pwrite(fd.Get(), &digit, 1, 0) == 1 && ftruncate(fd.Get(), 1) == 0;
+    fd.Reset(); // the lock goes before anyone is told
     if (!stored)
         return false;
     // Readers look the state up when told: the state is stored before anyone is told.

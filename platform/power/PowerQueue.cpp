@@ -2,6 +2,7 @@
 
 #include "platform/debug/DebugOutput.h"
 #include "platform/fs/RuntimeFolder.h"
+#include "platform/fs/RuntimeSocket.h"
 #include "platform/text/Utf.h"
 
 #include <dirent.h>
@@ -39,16 +40,6 @@ std::string QueueFolder()
     }
 }
 
-bool FillAddress(const std::string &path, sockaddr_un &address)
-{
-    address = {};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
-
 // The kind bit a record answers to in a mask.
 bool Wanted(uint32_t message, uint32_t mask)
 {
@@ -65,30 +56,29 @@ std::unique_ptr<PowerQueue> PowerQueue::Open(uint32_t maxMessageSize, uint32_t m
     const std::string path =
         folder + "/q-" + std::to_string(getpid()) + "-" + std::to_string(g_nextQueue.fetch_add(1)) + ".sock";
     sockaddr_un address;
-    if (!FillAddress(path, address))
+    if (!platform::fs::FillSocketAddress(path, address))
         return nullptr;
-    const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
+    platform::fs::SweepEndedRuntimeSockets();
+    platform::io::UniqueFd fd(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd)
         return nullptr;
     const int on = 1;
     unlink(path.c_str());
-    if (setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0 ||
-        bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    if (setsockopt(fd.Get(), SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0 ||
+        bind(fd.Get(), reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
         Trace("PowerQueue: cannot listen on " + path + ": " + std::strerror(errno) + "\n");
-        close(fd);
         return nullptr;
     }
-    return std::unique_ptr<PowerQueue>(new PowerQueue(fd, path, maxMessageSize, mask));
+    return std::unique_ptr<PowerQueue>(new PowerQueue(std::move(fd), path, maxMessageSize, mask));
 }
 
-PowerQueue::PowerQueue(int fd, std::string path, uint32_t maxSize, uint32_t mask)
-    : m_fd(fd), m_path(std::move(path)), m_maxSize(maxSize), m_mask(mask)
+PowerQueue::PowerQueue(platform::io::UniqueFd fd, std::string path, uint32_t maxSize, uint32_t mask)
+    : m_fd(std::move(fd)), m_path(std::move(path)), m_maxSize(maxSize), m_mask(mask)
 {
 }
 
 PowerQueue::~PowerQueue()
 {
-    close(m_fd);
     unlink(m_path.c_str());
 }
 
@@ -105,7 +95,7 @@ PowerQueue::ReadStatus PowerQueue::Read(void *buffer, uint32_t size, uint32_t &b
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
             timeout = left > 0 ? static_cast<int>(left) : 0;
         }
-        pollfd one{m_fd, POLLIN, 0};
+        pollfd one{m_fd.Get(), POLLIN, 0};
         const int ready = poll(&one, 1, timeout);
         if (ready < 0) {
             if (errno == EINTR)
@@ -122,7 +112,7 @@ PowerQueue::ReadStatus PowerQueue::Read(void *buffer, uint32_t size, uint32_t &b
         header.msg_iovlen = 1;
         header.msg_control = control;
         header.msg_controllen = sizeof control;
-        const ssize_t got = recvmsg(m_fd, &header, MSG_DONTWAIT);
+        const ssize_t got = recvmsg(m_fd.Get(), &header, MSG_DONTWAIT);
         if (got < 0) {
             if (errno == EINTR || errno == EAGAIN)
                 continue;
@@ -169,22 +159,20 @@ bool PostPowerNotification(uint32_t message, uint32_t flags, std::u16string_view
     DIR *dir = opendir(folder.c_str());
     if (!dir)
         return true;
-    const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const platform::io::UniqueFd fd(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     while (dirent *entry = readdir(dir)) {
-        if (fd < 0 || std::strncmp(entry->d_name, "q-", 2) != 0)
+        if (!fd || std::strncmp(entry->d_name, "q-", 2) != 0)
             continue;
         const std::string path = folder + "/" + entry->d_name;
         sockaddr_un address;
-        if (!FillAddress(path, address))
+        if (!platform::fs::FillSocketAddress(path, address))
             continue;
-        if (sendto(fd, record.data(), record.size(), MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<sockaddr *>(&address),
-                   sizeof address) < 0 &&
+        if (sendto(fd.Get(), record.data(), record.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+                   reinterpret_cast<sockaddr *>(&address), sizeof address) < 0 &&
             errno == ECONNREFUSED)
             unlink(path.c_str()); // the queue's process has ended
     }
     closedir(dir);
-    if (fd >= 0)
-        close(fd);
     return true;
 }
 

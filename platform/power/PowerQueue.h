@@ -5,6 +5,8 @@
 // puts one PowerBroadcast record on every open queue. Records cross processes
 // through a datagram socket per queue in the runtime folder; only the same user's
 // processes are heard.
+#include "platform/io/UniqueFd.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,11 +53,11 @@ public:
     ReadStatus Read(void *buffer, uint32_t size, uint32_t &bytesRead, uint32_t timeoutMs);
 
     // The descriptor that is readable while a record is waiting (for poll()).
-    int Descriptor() const { return m_fd; }
+    int Descriptor() const { return m_fd.Get(); }
 
 private:
-    PowerQueue(int fd, std::string path, uint32_t maxSize, uint32_t mask);
-    int m_fd;
+    PowerQueue(platform::io::UniqueFd fd, std::string path, uint32_t maxSize, uint32_t mask);
+    platform::io::UniqueFd m_fd;
     std::string m_path;
     uint32_t m_maxSize;
     uint32_t m_mask;

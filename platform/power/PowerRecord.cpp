@@ -2,6 +2,7 @@
 
 #include "platform/fs/HostFile.h"
 #include "platform/fs/RuntimeFolder.h"
+#include "platform/io/UniqueFd.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,13 +29,8 @@ void AppendPowerRecord(const std::string &line)
         // One write of a short line to a file opened for appending lands whole.
         // Never through a link, nor into a FIFO that would wait for a reader.
         const platform::fs::OpenOptions options{platform::fs::OpenAccess::Write, true, false, true, 0600};
-        const int fd = platform::fs::OpenRuntimeFile("state/power.log", options);
-        if (fd < 0)
-            return;
-        if (write(fd, text.data(), text.size()) < 0) {
-            // The record is for observers only.
-        }
-        close(fd);
+        const platform::io::UniqueFd fd(platform::fs::OpenRuntimeFile("state/power.log", options));
+        fd.WriteAll(text.data(), text.size()); // the record is for observers only
     } catch (...) {
     }
 }

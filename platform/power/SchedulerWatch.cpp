@@ -22,8 +22,8 @@ constexpr uint32_t kChanges = IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_CREA
 
 SchedulerWatch::SchedulerWatch()
 {
-    m_watchFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m_watchFd < 0 || !m_stopWake.Valid())
+    m_watchFd.Reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!m_watchFd || !m_stopWake.Valid())
         return;
     std::string state;
     try {
@@ -32,8 +32,8 @@ SchedulerWatch::SchedulerWatch()
     } catch (...) {
         return;
     }
-    if (inotify_add_watch(m_watchFd, process::Scheduler::Folder().c_str(), kChanges) < 0 ||
-        inotify_add_watch(m_watchFd, state.c_str(), kChanges) < 0)
+    if (inotify_add_watch(m_watchFd.Get(), process::Scheduler::Folder().c_str(), kChanges) < 0 ||
+        inotify_add_watch(m_watchFd.Get(), state.c_str(), kChanges) < 0)
         return;
     m_running = true;
     m_thread = std::jthread([this](std::stop_token stop) { Loop(stop); });
@@ -46,8 +46,6 @@ SchedulerWatch::~SchedulerWatch()
         m_thread.request_stop();
         m_thread.join();
     }
-    if (m_watchFd >= 0)
-        close(m_watchFd);
 }
 
 void SchedulerWatch::Loop(std::stop_token stop)
@@ -79,13 +77,13 @@ void SchedulerWatch::Loop(std::stop_token stop)
         // A pass counts once it has looked at the power state and the schedule, so
         // that whoever waits for it knows what it saw came after.
         ++m_passes;
-        pollfd fds[2] = {{m_watchFd, POLLIN, 0}, {m_stopWake.Fd(), POLLIN, 0}};
+        pollfd fds[2] = {{m_watchFd.Get(), POLLIN, 0}, {m_stopWake.Fd(), POLLIN, 0}};
         if (poll(fds, 2, wait) < 0 && errno != EINTR)
             return;
         if (fds[1].revents & POLLIN)
             return;
         char buffer[4096];
-        while (read(m_watchFd, buffer, sizeof buffer) > 0) {
+        while (read(m_watchFd.Get(), buffer, sizeof buffer) > 0) {
         }
     }
 }

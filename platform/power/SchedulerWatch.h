@@ -5,6 +5,8 @@
 // costs nothing while nothing is due. While the system power state is "suspended" or
 // "resuming" it starts nothing: a sleeping device runs what was due when it wakes, and
 // the wake-up starts it (`trelin-device power resume`).
+#include "platform/io/UniqueFd.h"
+
 #include <atomic>
 #include <stop_token>
 #include <thread>
@@ -30,7 +32,7 @@ public:
 private:
     void Loop(std::stop_token stop);
 
-    int m_watchFd = -1;
+    platform::io::UniqueFd m_watchFd;
     process::StopWake m_stopWake;
     bool m_running = false;
     std::atomic<int> m_started{0};

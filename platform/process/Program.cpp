@@ -4,6 +4,7 @@
 #include "platform/process/ChildReaper.h"
 #include "platform/process/ProgramTable.h"
 #include "platform/fs/RuntimeFolder.h"
+#include "platform/io/UniqueFd.h"
 #include "platform/text/Utf.h"
 
 #include <fcntl.h>
@@ -61,19 +62,17 @@ void Record(const StartRecord &record, const std::string &failure)
     }
     // Other processes (tests of a whole program) read the starts from here.
     try {
-        const std::string path = fs::RuntimePath("process-starts.log");
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        if (fd < 0)
+        // Never through a link planted there, never waiting on a FIFO.
+        const io::UniqueFd fd(fs::OpenRuntimeFile(
+            "process-starts.log", fs::OpenOptions{fs::OpenAccess::Write, true, false, true, 0600}));
+        if (!fd)
             return;
         std::string entry = std::to_string(record.pid) + "\t" + std::to_string(record.error) + "\t" +
                             OneLine(platform::text::ToUtf8(record.program)) + "\t" + OneLine(record.executable);
         for (const std::string &argument : record.arguments)
             entry += "\t" + OneLine(argument);
         entry += "\n";
-        if (write(fd, entry.data(), entry.size()) < 0) {
-            // The in-process log still has it.
-        }
-        close(fd);
+        fd.WriteAll(entry.data(), entry.size()); // on failure the in-process log still has it
     } catch (...) {
     }
 }

@@ -1,20 +1,18 @@
 #include "platform/registry/Database.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <mutex>
 #include <random>
 #include <thread>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "platform/debug/DebugOutput.h"
 #include "platform/registry/NameFold.h"
 #include "platform/registry/SeedFile.h"
 #include "platform/registry/WriteLock.h"
 #include "platform/sql/PreparedStatement.h"
+#include "platform/sql/PrivateStore.h"
 #include "platform/text/Utf.h"
 
 namespace platform::registry {
@@ -35,28 +33,24 @@ const char kSchema[] =
     "INSERT INTO keys VALUES(1, 0, 'HKEY_CURRENT_USER', 'hkey_current_user');"
     "INSERT INTO keys VALUES(2, 0, 'HKEY_LOCAL_MACHINE', 'hkey_local_machine');";
 
-// Serialises the opens of this process: see CreateMissingFile.
+// Serialises the opens of this process. The store's door never opens a file that
+// is there already (closing any descriptor of a file drops every POSIX lock this
+// process holds on it, SQLite's included, and then another process that closes
+// its last connection deletes the -wal and -shm files under ours); a new file, which
+// no connection can be on yet, is made under this lock.
 std::mutex g_openMutex;
 
-// Makes the file, private to the user, when it is absent, so that SQLite's
-// -wal and -shm files (which copy its mode) are private too. Closing any
-// descriptor of a file drops every POSIX lock this process holds on it,
-// SQLite's included, and then another process that closes its last connection
-// deletes the -wal and -shm files under ours. So an existing file is never
-// opened here: only a new one, which no connection can be on yet, as every
-// connection of the process is opened under g_openMutex.
-bool CreateMissingFile(const std::string &path)
+// Said once per store and reason: a refused store is met at every registry call.
+void SayRefused(const std::string &path, const std::string &error)
 {
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0)
-        return true;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::close(fd);
-        return true;
-    }
-    // Made meanwhile by another process.
-    return errno == EEXIST;
+    static std::mutex mutex;
+    static std::string said;
+    const std::string line = "Registry: cannot open " + path + ": " + error + "\n";
+    std::lock_guard lock(mutex);
+    if (line == said)
+        return;
+    said = line;
+    platform::debug::Write(platform::text::FromUtf8(line));
 }
 
 bool IsBusy(int code)
@@ -141,16 +135,14 @@ std::unique_ptr<Database> Database::Open(const std::string &path, const std::vec
 std::unique_ptr<Database> Database::TryOpen(const std::string &path, const std::vector<SeedEntry> *seed, bool &busy)
 {
     busy = false;
-    if (!CreateMissingFile(path))
-        return nullptr;
-
-    sqlite3 *handle = nullptr;
-    if (const int opened = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        opened != SQLITE_OK) {
-        busy = IsBusy(opened);
-        sqlite3_close(handle);
+    const sql::PrivateStore store = sql::OpenPrivateStore(path, sql::StoreOptions{true, false, false, false});
+    if (!store.db) {
+        busy = IsBusy(store.code);
+        if (!busy)
+            SayRefused(path, store.error);
         return nullptr;
     }
+    sqlite3 *handle = store.db;
     std::unique_ptr<Database> db(new Database(handle));
     sqlite3_busy_timeout(handle, kBusyTimeoutMs);
     if (!db->Execute("PRAGMA journal_mode=WAL") || !db->Execute("PRAGMA synchronous=FULL") ||

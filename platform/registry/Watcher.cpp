@@ -48,18 +48,16 @@ Watcher::Watcher(const std::string &databasePath)
     m_db = Database::Open(databasePath, nullptr);
     if (!m_db)
         return;
-    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_wakeFd < 0) {
+    m_wakeFd.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!m_wakeFd) {
         m_db.reset();
         return;
     }
     // Watched before the starting point is read, so no later write is missed.
     if (!m_db->ChangeFile().empty()) {
-        m_changeFd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-        if (m_changeFd >= 0 && ::inotify_add_watch(m_changeFd, m_db->ChangeFile().c_str(), IN_MODIFY) < 0) {
-            ::close(m_changeFd);
-            m_changeFd = -1;
-        }
+        m_changeFd.Reset(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+        if (m_changeFd && ::inotify_add_watch(m_changeFd.Get(), m_db->ChangeFile().c_str(), IN_MODIFY) < 0)
+            m_changeFd.Reset();
     }
     m_lastSeq = m_db->LatestChange();
     m_dataVersion = m_db->DataVersion();
@@ -79,9 +77,6 @@ Watcher::~Watcher()
         m_thread.request_stop();
         m_thread.join();
     }
-    for (int fd : {m_wakeFd, m_changeFd})
-        if (fd >= 0)
-            ::close(fd);
 }
 
 Notification Watcher::Add(WatchTarget target, std::int64_t startSeq, StoredValue initial, ChangeCallback callback,
@@ -117,33 +112,32 @@ bool Watcher::Remove(Notification id)
 void Watcher::Kick()
 {
     // Announced writes wake the thread through the change file already.
-    if (m_changeFd < 0)
+    if (!m_changeFd)
         Wake();
 }
 
 void Watcher::Wake()
 {
     const std::uint64_t one = 1;
-    while (::write(m_wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
-    }
+    m_wakeFd.WriteAll(&one, sizeof one);
 }
 
 void Watcher::Wait()
 {
-    pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {m_changeFd, POLLIN, 0}};
-    const nfds_t count = m_changeFd >= 0 ? 2 : 1;
-    if (::poll(fds, count, m_changeFd >= 0 ? -1 : kPollIntervalMs) <= 0)
+    pollfd fds[2] = {{m_wakeFd.Get(), POLLIN, 0}, {m_changeFd.Get(), POLLIN, 0}};
+    const nfds_t count = m_changeFd ? 2 : 1;
+    if (::poll(fds, count, m_changeFd ? -1 : kPollIntervalMs) <= 0)
         return;
     // Emptied before the file is read: a write committed after this point
     // wakes the thread again.
     std::uint64_t counter = 0;
     if (fds[0].revents & POLLIN)
-        while (::read(m_wakeFd, &counter, sizeof counter) < 0 && errno == EINTR) {
+        while (::read(m_wakeFd.Get(), &counter, sizeof counter) < 0 && errno == EINTR) {
         }
     if (count == 2 && (fds[1].revents & POLLIN)) {
         alignas(inotify_event) char events[4096];
         for (;;) {
-            const ssize_t n = ::read(m_changeFd, events, sizeof events);
+            const ssize_t n = ::read(m_changeFd.Get(), events, sizeof events);
             if (n < 0 && errno != EINTR)
                 break;
         }
@@ -157,7 +151,7 @@ void Watcher::Run(std::stop_token stop)
     for (;;) {
         // Asleep until the registry changes: what the reads cached goes back
         // meanwhile (not where the thread looks every few milliseconds).
-        if (m_changeFd >= 0)
+        if (m_changeFd)
             m_db->ReleaseMemory();
         Wait();
         if (stop.stop_requested())

@@ -4,6 +4,8 @@
 // watch's callback once per change of its value, never on the writer's thread.
 // It sleeps until a write modifies the file that every write announces itself
 // in (Database::ChangeFile), or until this process kicks or stops it.
+#include "platform/io/UniqueFd.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -61,8 +63,8 @@ private:
     std::unique_ptr<Database> m_db; // used by the thread only
     std::int64_t m_lastSeq = 0;
     std::int64_t m_dataVersion = -1;
-    int m_wakeFd = -1;   // eventfd: kicks, and the thread's stop request
-    int m_changeFd = -1; // inotify on the change file; -1: poll instead
+    platform::io::UniqueFd m_wakeFd;   // eventfd: kicks, and the thread's stop request
+    platform::io::UniqueFd m_changeFd; // inotify on the change file; none: poll instead
 
     std::mutex m_mutex;
     std::condition_variable m_idle;

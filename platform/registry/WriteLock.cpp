@@ -52,9 +52,10 @@ bool InitializeMutex(pthread_mutex_t *mutex)
 
 std::unique_ptr<WriteLock> WriteLock::Open(const std::string &path)
 {
-    const int fd = platform::fs::OpenLockFile(path);
-    if (fd < 0)
+    platform::io::UniqueFd file(platform::fs::OpenLockFile(path));
+    if (!file)
         return nullptr;
+    const int fd = file.Get();
     // Whoever comes first makes the mutex; the others wait here until it is made.
     Shared *shared = nullptr;
     if (platform::fs::Flock(fd, LOCK_EX) == 0) {
@@ -78,17 +79,14 @@ std::unique_ptr<WriteLock> WriteLock::Open(const std::string &path)
         }
         ::flock(fd, LOCK_UN);
     }
-    if (!shared) {
-        ::close(fd);
+    if (!shared)
         return nullptr;
-    }
-    return std::unique_ptr<WriteLock>(new WriteLock(shared, fd));
+    return std::unique_ptr<WriteLock>(new WriteLock(shared, std::move(file)));
 }
 
 WriteLock::~WriteLock()
 {
     ::munmap(m_shared, sizeof(Shared));
-    ::close(m_fd);
 }
 
 bool WriteLock::Lock()
@@ -132,7 +130,7 @@ void WriteLock::Announce()
 {
     // One byte past the shared block: never read, only its modification counts.
     const char byte = 0;
-    while (::pwrite(m_fd, &byte, 1, off_t(sizeof(Shared))) < 0 && errno == EINTR) {
+    while (::pwrite(m_fd.Get(), &byte, 1, off_t(sizeof(Shared))) < 0 && errno == EINTR) {
     }
 }
 

@@ -14,6 +14,8 @@
 // can wait for a change of that file instead of looking at the registry
 // again and again; the generation itself lives in shared memory, whose
 // stores no file watch sees.
+#include "platform/io/UniqueFd.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,10 +48,10 @@ public:
 
 private:
     struct Shared;
-    WriteLock(Shared *shared, int fd) : m_shared(shared), m_fd(fd) {}
+    WriteLock(Shared *shared, platform::io::UniqueFd fd) : m_shared(shared), m_fd(std::move(fd)) {}
 
     Shared *m_shared;
-    int m_fd; // the lock file, kept for Announce
+    platform::io::UniqueFd m_fd; // the lock file, kept for Announce
 };
 
 // Holds a WriteLock (or nothing, for a null one) for a scope.

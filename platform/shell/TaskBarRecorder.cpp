@@ -1,5 +1,7 @@
 #include "platform/shell/TaskBarRecorder.h"
 
+#include "platform/fs/HostFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,9 +50,7 @@ void TaskBarRecorder::SetLogPath(std::string path)
 
 void TaskBarRecorder::CloseLog()
 {
-    if (m_fd >= 0)
-        close(m_fd);
-    m_fd = -1;
+    m_fd.Reset();
     m_logSize = 0;
 }
 
@@ -64,25 +64,29 @@ void TaskBarRecorder::AppendToLog(const TaskBarMessage &message)
                                      static_cast<long long>(message.lParam));
     if (length <= 0)
         return;
-    if (m_fd < 0) {
+    // Never through a link planted at its place, never waiting on a FIFO there.
+    constexpr platform::fs::OpenOptions kAppend{platform::fs::OpenAccess::Write, true, false, true, 0600};
+    if (!m_fd) {
         // A log an earlier run left keeps growing from where it stands.
-        m_fd = open(m_logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        if (m_fd < 0)
+        m_fd.Reset(platform::fs::OpenInFolder(m_logPath, kAppend));
+        if (!m_fd)
             return;
         struct stat status {};
-        m_logSize = fstat(m_fd, &status) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
+        m_logSize = fstat(m_fd.Get(), &status) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
     }
     if (m_logSize > 0 && m_logSize + static_cast<std::size_t>(length) > m_logLimit) {
-        close(m_fd);
+        m_fd.Reset();
         const std::string older = m_logPath + ".1";
         if (rename(m_logPath.c_str(), older.c_str()) != 0)
             unlink(m_logPath.c_str());
-        m_fd = open(m_logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+        platform::fs::OpenOptions emptied = kAppend;
+        emptied.empty = true;
+        m_fd.Reset(platform::fs::OpenInFolder(m_logPath, emptied));
         m_logSize = 0;
-        if (m_fd < 0)
+        if (!m_fd)
             return;
     }
-    if (write(m_fd, line, static_cast<size_t>(length)) == length)
+    if (m_fd.WriteAll(line, static_cast<size_t>(length)))
         m_logSize += static_cast<std::size_t>(length);
     // A failed write leaves the message in memory only.
 }

@@ -5,6 +5,7 @@
 // as often as it likes, so both are bounded: memory keeps the last `capacity`
 // messages, and the log rolls over to "<file>.1" (replacing an older one) before
 // it would grow past `logLimit` bytes. Safe from any thread.
+#include "platform/io/UniqueFd.h"
 #include "platform/window/WindowTypes.h"
 
 #include <cstddef>
@@ -50,7 +51,7 @@ private:
     std::size_t m_logLimit;
     std::deque<TaskBarMessage> m_received;
     std::string m_logPath;
-    int m_fd = -1;
+    platform::io::UniqueFd m_fd;
     std::size_t m_logSize = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "platform/fs/CePath.h"
+#include "platform/sql/PrivateStore.h"
 #include "platform/text/Utf.h"
 
 namespace platform::sql {
@@ -55,13 +56,10 @@ int RunUtf8Collation(void *user, int bytesA, const void *a, int bytesB, const vo
 
 int Open16(std::u16string_view cePath, Database **database, OpenMode mode)
 {
-    *database = nullptr;
-    sqlite3 *db = nullptr;
-    const std::string path = fs::HostPath(cePath);
-    const int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    const int result = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
-    *database = reinterpret_cast<Database *>(db);
-    return result;
+    const bool readOnly = mode == OpenMode::ReadOnly;
+    const PrivateStore store = OpenPrivateStore(fs::HostPath(cePath), StoreOptions{!readOnly, readOnly, true, false});
+    *database = reinterpret_cast<Database *>(store.db);
+    return store.code;
 }
 
 int Close(Database *database)

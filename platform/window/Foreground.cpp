@@ -2,6 +2,7 @@
 
 #include "platform/fs/FileLock.h"
 #include "platform/fs/RuntimeFolder.h"
+#include "platform/io/UniqueFd.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/SdlVideo.h"
 #include "platform/window/Window.h"
@@ -119,11 +120,9 @@ bool Foreground::Set(HWND window)
     if (!Identify(window, next))
         return false;
     Record previous;
-    const int fd = OpenLocked();
-    if (fd >= 0) {
-        previous = ReadRecord(fd);
-        WriteRecord(fd, next);
-        close(fd);
+    if (const platform::io::UniqueFd fd(OpenLocked()); fd) {
+        previous = ReadRecord(fd.Get());
+        WriteRecord(fd.Get(), next);
     }
     const bool changed = previous.pid != next.pid || previous.handle != next.handle;
     if (changed)
@@ -134,11 +133,10 @@ bool Foreground::Set(HWND window)
 
 HWND Foreground::Get()
 {
-    const int fd = OpenLocked();
-    if (fd < 0)
-        return nullptr;
-    const Record record = ReadRecord(fd);
-    close(fd);
+    const Record record = [] {
+        const platform::io::UniqueFd fd(OpenLocked());
+        return fd ? ReadRecord(fd.Get()) : Record{}; // no record: no foreground
+    }();
     if (record.pid == getpid()) {
         const HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(record.handle));
         return WindowTable::Instance().Exists(window) ? window : nullptr;
@@ -164,14 +162,16 @@ void Foreground::Release(HWND window)
     Record mine;
     if (!Identify(window, mine))
         return;
-    const int fd = OpenLocked();
-    if (fd < 0)
-        return;
-    const Record record = ReadRecord(fd);
-    const bool wasForeground = record.pid == mine.pid && record.handle == mine.handle;
-    if (wasForeground)
-        WriteRecord(fd, Record{});
-    close(fd);
+    bool wasForeground = false;
+    {
+        const platform::io::UniqueFd fd(OpenLocked());
+        if (!fd)
+            return;
+        const Record record = ReadRecord(fd.Get());
+        wasForeground = record.pid == mine.pid && record.handle == mine.handle;
+        if (wasForeground)
+            WriteRecord(fd.Get(), Record{});
+    }
     if (wasForeground)
         DeactivateLocal(window);
 }

@@ -91,11 +91,7 @@ MessageQueue::MessageQueue(uint32_t threadId)
 {
 }
 
-MessageQueue::~MessageQueue()
-{
-    if (m_wakeFd >= 0)
-        close(m_wakeFd);
-}
+MessageQueue::~MessageQueue() = default;
 
 void MessageQueue::Wake()
 {
@@ -105,12 +101,9 @@ void MessageQueue::Wake()
         polling = m_polling;
     }
     m_wake.notify_all();
-    if (polling && m_wakeFd >= 0) {
+    if (polling && m_wakeFd) {
         const uint64_t one = 1;
-        ssize_t written;
-        do {
-            written = write(m_wakeFd, &one, sizeof one);
-        } while (written < 0 && errno == EINTR);
+        m_wakeFd.WriteAll(&one, sizeof one);
     }
 }
 
@@ -123,7 +116,7 @@ uint64_t MessageQueue::BlockingWaits() const
 void MessageQueue::Wait(std::unique_lock<std::mutex> &lock, Clock::time_point until)
 {
     ++m_blockingWaits;
-    if (m_pumpFd < 0 || m_wakeFd < 0) {
+    if (m_pumpFd < 0 || !m_wakeFd) {
         if (until == Clock::time_point::max())
             m_wake.wait(lock);
         else
@@ -135,7 +128,7 @@ void MessageQueue::Wait(std::unique_lock<std::mutex> &lock, Clock::time_point un
     m_polling = true;
     const int displayFd = m_pumpFd;
     lock.unlock();
-    pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {displayFd, POLLIN, 0}};
+    pollfd fds[2] = {{m_wakeFd.Get(), POLLIN, 0}, {displayFd, POLLIN, 0}};
     timespec timeout{};
     timespec *timeoutPointer = nullptr;
     if (until != Clock::time_point::max()) {
@@ -148,7 +141,7 @@ void MessageQueue::Wait(std::unique_lock<std::mutex> &lock, Clock::time_point un
     ppoll(fds, 2, timeoutPointer, nullptr);
     if (fds[0].revents & POLLIN) {
         uint64_t count;
-        while (read(m_wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
+        while (read(m_wakeFd.Get(), &count, sizeof count) < 0 && errno == EINTR) {
         }
     }
     lock.lock();

@@ -2,6 +2,7 @@
 // The message queue of one thread: posted messages in posting order, messages
 // sent from other threads (run before anything is returned), the quit request and
 // the thread's timers. Any thread posts; only the owning thread takes.
+#include "platform/io/UniqueFd.h"
 #include "platform/window/WindowTypes.h"
 
 #include <chrono>
@@ -115,7 +116,7 @@ private:
     std::function<void()> m_pump;
     std::function<bool()> m_pending;
     int m_pumpFd = -1;
-    int m_wakeFd = -1;       // eventfd: posts end a poll() wait
+    platform::io::UniqueFd m_wakeFd; // eventfd: posts end a poll() wait
     bool m_polling = false;  // the owning thread is in poll(); guarded by m_mutex
     uint64_t m_blockingWaits = 0;
     bool m_quit = false;

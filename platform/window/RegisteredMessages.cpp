@@ -1,6 +1,7 @@
 #include "platform/window/RegisteredMessages.h"
 
 #include "platform/fs/FileLock.h"
+#include "platform/io/UniqueFd.h"
 #include "platform/fs/RuntimeFolder.h"
 #include "platform/window/WindowTable.h"
 
@@ -64,9 +65,10 @@ UINT RegisteredMessages::FromTable(const std::u16string &folded)
     } catch (...) {
         return 0;
     }
-    const int fd = platform::fs::OpenExclusive(path);
-    if (fd < 0)
+    const platform::io::UniqueFd table(platform::fs::OpenExclusive(path));
+    if (!table)
         return 0;
+    const int fd = table.Get();
     const off_t size = lseek(fd, 0, SEEK_END);
     std::string text;
     if (size > 0 && size <= kMaxTableBytes) {
@@ -104,7 +106,6 @@ UINT RegisteredMessages::FromTable(const std::u16string &folded)
             ftruncate(fd, end + static_cast<off_t>(line.size())) == 0)
             number = highest + 1;
     }
-    close(fd);
     return number;
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/debug/DebugOutput.h"
 #include "platform/fs/RuntimeFolder.h"
+#include "platform/fs/RuntimeSocket.h"
+#include "platform/io/UniqueFd.h"
 #include "platform/process/StopWake.h"
 #include "platform/window/Desktop.h"
 #include "platform/window/Foreground.h"
@@ -59,16 +61,6 @@ bool SameUser(int fd, int expectedPid)
     if (cred.uid != getuid())
         return false;
     return expectedPid == 0 || cred.pid == expectedPid;
-}
-
-bool FillAddress(const std::string &path, sockaddr_un &address)
-{
-    address = {};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    return true;
 }
 
 HWND Local(uint64_t handle)
@@ -129,19 +121,20 @@ void WindowServer::Ensure()
         return;
     }
     sockaddr_un address;
-    if (!FillAddress(path, address))
+    if (!platform::fs::FillSocketAddress(path, address))
         return;
+    platform::fs::SweepEndedRuntimeSockets();
     // Not blocking: a peer that gives up between the poll and the accept must not
     // hold the loop in accept.
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
+    platform::io::UniqueFd listening(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!listening)
         return;
     unlink(path.c_str()); // a socket left by an ended process of the same id
-    if (bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || listen(fd, 16) != 0) {
-        close(fd);
+    if (bind(listening.Get(), reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        listen(listening.Get(), 16) != 0)
         return;
-    }
     m_path = path;
+    const int fd = listening.Release(); // the accept loop closes it
     m_acceptThread = std::jthread([this, fd](std::stop_token stop) { AcceptLoop(std::move(stop), fd); });
 }
 
@@ -445,23 +438,20 @@ int Connect(int pid)
         return -1;
     }
     sockaddr_un address;
-    if (!FillAddress(path, address))
+    if (!platform::fs::FillSocketAddress(path, address))
         return -1;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    platform::io::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd)
         return -1;
-    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    if (connect(fd.Get(), reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
         // Nobody listens: the process ended without removing its socket.
         if (errno == ECONNREFUSED && kill(pid, 0) != 0 && errno == ESRCH)
             unlink(path.c_str());
-        close(fd);
         return -1;
     }
-    if (!SameUser(fd, pid)) {
-        close(fd);
+    if (!SameUser(fd.Get(), pid))
         return -1;
-    }
-    return fd;
+    return fd.Release();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/window/WireMessage.h"
 
+#include "platform/io/UniqueFd.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,21 +12,6 @@
 
 namespace platform::window {
 namespace {
-
-bool WriteAll(int fd, const uint8_t *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t sent = send(fd, data, size, MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += sent;
-        size -= static_cast<size_t>(sent);
-    }
-    return true;
-}
 
 bool ReadAll(int fd, uint8_t *data, size_t size, std::chrono::steady_clock::time_point until, bool forever)
 {
@@ -142,7 +129,7 @@ bool WireMessage::Write(int fd) const
     std::memcpy(frame.data(), header, sizeof header);
     if (!m_body.empty())
         std::memcpy(frame.data() + sizeof header, m_body.data(), m_body.size());
-    return WriteAll(fd, frame.data(), frame.size());
+    return platform::io::UniqueFd::SendAll(fd, frame.data(), frame.size());
 }
 
 bool WireMessage::Read(int fd, uint32_t timeoutMs)

@@ -2,6 +2,7 @@
 
 #include "platform/clock/Clock.h"
 #include "platform/fs/CePath.h"
+#include "platform/fs/ReplacementFile.h"
 #include "platform/process/WaitableMutex.h"
 #include "platform/registry/RegistryApi.h"
 #include "platform/text/Utf.h"
@@ -110,19 +111,19 @@ IndexResult AlbumIndexer::Index(const std::u16string &folder)
     const fs::path host = platform::fs::HostPath(kMediaList);
     std::error_code error;
     fs::create_directories(host.parent_path(), error);
-    {
-        std::ofstream out(host, std::ios::binary | std::ios::trunc);
-        for (char16_t c : text) {
-            const char bytes[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
-            out.write(bytes, 2);
-        }
-        if (!out.flush()) {
-            mutex->Release();
-            result.error = "the album's list cannot be written";
-            return result;
-        }
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    for (char16_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
     }
-    fs::permissions(host, fs::perms::owner_read | fs::perms::owner_write, error);
+    // Private, whole or not at all, and never written through a link planted there.
+    platform::fs::ReplacementFile list;
+    if (!list.CreateInDeviceRoot(host.string()) || !list.Write(bytes.data(), bytes.size()) || !list.Commit()) {
+        mutex->Release();
+        result.error = "the album's list cannot be written";
+        return result;
+    }
     mutex->Release();
 
     // The album watches "tickcount" (and "as_update" while it has started this indexer).

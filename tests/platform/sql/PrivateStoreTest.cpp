@@ -2,9 +2,14 @@
 // planted where a store belongs is refused: nothing outside the device root is
 // opened, made or has its mode changed, for the helper and for both stores that
 // open through it.
+#include "platform/cedb/CeVolume.h"
+#include "platform/pim/CallLog.h"
+#include "platform/pim/ChangeWatch.h"
 #include "platform/pim/ContactStore.h"
 #include "platform/pim/MessageDatabase.h"
+#include "platform/registry/Registry.h"
 #include "platform/sql/PrivateStore.h"
+#include "tests/support/PlantedEntry.h"
 #include "tests/support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +52,8 @@ TEST(PrivateStoreTest, AStoreIsMadeOrMadePrivateAndOpens)
 }
 
 // Where a store belongs: a link to a file outside the root, a dangling link out
-// of it, a FIFO. Each opener must refuse it and leave the outside alone.
+// of it, a FIFO. Each opener must refuse it, without waiting on the FIFO, and
+// leave the outside alone.
 TEST(PrivateStoreTest, ALinkOrFifoWhereAStoreBelongsIsRefused)
 {
     struct Opener {
@@ -74,34 +80,37 @@ TEST(PrivateStoreTest, ALinkOrFifoWhereAStoreBelongsIsRefused)
              sqlite3_close(db);
              return db != nullptr;
          }},
+        {"registry", "registry.db", [] { return platform::registry::Registry(platform::fs::DeviceRoot()).IsOpen(); }},
+        {"CE volume made", "made.vol",
+         [] {
+             std::uint32_t error = 0;
+             return platform::cedb::CeVolume::Create(u"\\made.vol", error) != nullptr;
+         }},
+        {"CE volume mounted", "mounted.vol",
+         [] {
+             std::uint32_t error = 0;
+             return platform::cedb::CeVolume::Mount(u"\\mounted.vol", error) != nullptr;
+         }},
+        {"change watch", "watched.db",
+         [] {
+             return pim::ChangeWatch(platform::fs::DeviceRoot() + "/watched.db", "watch", [](sqlite3 *) {}).IsReady();
+         }},
+        {"call log", "calllog.db",
+         [] {
+             pim::HCALLLOG log = nullptr;
+             const bool opened = pim::PhoneOpenCallLog(&log) == pim::S_OK;
+             if (opened)
+                 pim::PhoneCloseCallLog(log);
+             return opened;
+         }},
     };
-    enum class Plant { LinkToFile, DanglingLink, Fifo };
     for (const Opener &opener : openers) {
-        for (Plant plant : {Plant::LinkToFile, Plant::DanglingLink, Plant::Fifo}) {
-            SCOPED_TRACE(std::string(opener.name) + " / plant " + std::to_string(int(plant)));
+        for (testsupport::Plant plant : {testsupport::Plant::LinkToFile, testsupport::Plant::DanglingLink,
+                                         testsupport::Plant::Fifo}) {
+            SCOPED_TRACE(std::string(opener.name) + ", " + testsupport::PlantName(plant));
             const testsupport::TempDeviceRoot device;
-            const std::string place = device.HostPath(opener.file);
             const std::string outside = device.HostPath("../outside.db");
-            if (plant == Plant::LinkToFile) {
-                std::ofstream(outside) << "";
-                ::chmod(outside.c_str(), 0644);
-            }
-            if (plant == Plant::Fifo)
-                ASSERT_EQ(::mkfifo(place.c_str(), 0600), 0);
-            else
-                ASSERT_EQ(::symlink(outside.c_str(), place.c_str()), 0);
-
-            EXPECT_FALSE(opener.open());
-            if (plant == Plant::LinkToFile) {
-                EXPECT_EQ(ModeOf(outside) & 0777, 0644u) << "the outside file's mode was changed";
-                EXPECT_EQ(std::filesystem::file_size(outside), 0u) << "SQLite wrote outside the root";
-            } else if (plant == Plant::DanglingLink) {
-                EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(outside)))
-                    << "a file was made outside the root";
-            }
-            EXPECT_TRUE(plant == Plant::Fifo ? S_ISFIFO(ModeOf(place)) : S_ISLNK(ModeOf(place)))
-                << "the planted entry was replaced";
-            std::filesystem::remove(outside);
+            EXPECT_FALSE(testsupport::PlantAndOpen(plant, device.HostPath(opener.file), outside, opener.open));
         }
     }
 }
