@@ -2,7 +2,8 @@
 // the shell's item, which says it is launching the shell; the real Trelin appears,
 // comes back when killed, and after three quick relaunches the item asks to be tapped,
 // and a tap launches it. At a midnight of the device's clock, a resume makes the
-// activator close the shell, and the item starts it afresh. Judged by pictures of the
+// activator close the shell, and the item starts it afresh. A runtime folder open to
+// other users stops the home screen at once, saying why. Judged by pictures of the
 // display, the programs' log and the device's state.
 #include "platform/clock/LocalTime.h"
 #include "platform/fs/DeviceRoot.h"
@@ -20,6 +21,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -251,6 +253,28 @@ TEST_F(HomeScreenProcessTest, TheItemLaunchesWatchesAndRestartsTheShell)
     records << power.rdbuf();
     EXPECT_NE(records.str().find("state resuming"), std::string::npos);
     EXPECT_NE(records.str().find("unattended on"), std::string::npos);
+}
+
+TEST_F(HomeScreenProcessTest, ARuntimeFolderOpenToOtherUsersEndsTheStartSayingWhy)
+{
+    const std::string folder = home.Base() + "/run";
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms(0755));
+    const std::string why = "RuntimeFolder: " + folder + " is open to other users";
+
+    // The home screen as the phone starts it.
+    ASSERT_TRUE(home.Start());
+    EXPECT_EQ(home.Wait(seconds(30)), 1) << "it kept running, or ended otherwise\n" << home.Log();
+    EXPECT_NE(home.Log().find(why), std::string::npos) << home.Log();
+
+    // tools/run --home as a person starts it, in a terminal on the display.
+    const int status = home.RunProgram(TRELIN_RUN_TOOL, {"--home"},
+                                       {"TRELIN_RUN_NO_BUILD=1", "TRELIN_BUILD_DIR=" TRELIN_RUN_BUILD_DIR,
+                                        "TRELIN_FORECAST_PORT=18479"},
+                                       seconds(60));
+    EXPECT_EQ(status, 1) << "-1: it kept running\n" << home.InstanceLog();
+    EXPECT_NE(home.InstanceLog().find(why), std::string::npos) << home.InstanceLog();
+    EXPECT_TRUE(ShellPids(home).empty()) << "no shell was started";
 }
 
 } // namespace
