@@ -1,11 +1,13 @@
 #include "today/ItemSettings.h"
 
+#include "platform/clock/Clock.h"
 #include "platform/clock/LocalTime.h"
 #include "platform/debug/DebugOutput.h"
 #include "platform/registry/RegistryApi.h"
 #include "today/HomeScreenKeys.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace Trelin::Today {
 namespace {
@@ -33,6 +35,20 @@ bool WriteSetting(std::u16string_view name, uint32_t type, const uint8_t *data, 
 void ReportFailedWrite(std::u16string_view name)
 {
     platform::debug::Write(u"[TrelinToday]: could not write " + std::u16string(name) + u" to the registry\n");
+}
+
+// The last "LastLaunch" this process wrote, and the steady clock at that write.
+struct WrittenLaunch {
+    std::mutex mutex;
+    bool known = false;
+    uint64_t value = 0;
+    int64_t steady = 0;
+};
+
+WrittenLaunch &Written()
+{
+    static WrittenLaunch written;
+    return written;
 }
 
 } // namespace
@@ -81,10 +97,31 @@ bool ItemSettings::SaveLastLaunch(uint64_t localFileTime)
 {
     uint8_t data[8];
     std::memcpy(data, &localFileTime, sizeof data);
+    const int64_t steady = SteadyNow();
     const bool written = WriteSetting(kLastLaunch, registry::REG_BINARY, data, sizeof data);
     if (!written)
         ReportFailedWrite(kLastLaunch);
+    WrittenLaunch &record = Written();
+    std::lock_guard lock(record.mutex);
+    // Zero is no launch at all; a failed write left some older value in place.
+    record.known = written && localFileTime != 0;
+    record.value = localFileTime;
+    record.steady = steady;
     return written;
+}
+
+std::optional<int64_t> ItemSettings::SteadyTimeOfLastLaunch(uint64_t lastLaunch)
+{
+    WrittenLaunch &record = Written();
+    std::lock_guard lock(record.mutex);
+    if (!record.known || record.value != lastLaunch)
+        return std::nullopt;
+    return record.steady;
+}
+
+int64_t ItemSettings::SteadyNow()
+{
+    return platform::clock::PerformanceCounter() / (platform::clock::PerformanceFrequency() / 10000000);
 }
 
 uint32_t ItemSettings::ReadLaunchCounter()

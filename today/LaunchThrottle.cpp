@@ -4,11 +4,15 @@
 
 namespace Trelin::Today {
 
-LaunchThrottle::Decision LaunchThrottle::Decide(uint64_t now, uint64_t lastLaunch, uint32_t counter)
+bool LaunchThrottle::Quick(int64_t since)
+{
+    return since >= 0 && since <= kWindow;
+}
+
+LaunchThrottle::Decision LaunchThrottle::Decide(int64_t since, uint32_t counter)
 {
     Decision decision;
-    const int64_t since = int64_t(now - lastLaunch);
-    if (since <= kWindow) {
+    if (Quick(since)) {
         if (counter >= kMaxQuickLaunches)
             return decision; // refused, nothing written
         decision.counter = counter + 1;
@@ -20,13 +24,19 @@ LaunchThrottle::Decision LaunchThrottle::Decide(uint64_t now, uint64_t lastLaunc
     return decision;
 }
 
+int64_t LaunchThrottle::Since(uint64_t localNow, uint64_t lastLaunch)
+{
+    if (const auto steady = ItemSettings::SteadyTimeOfLastLaunch(lastLaunch))
+        return ItemSettings::SteadyNow() - *steady;
+    return int64_t(localNow - lastLaunch);
+}
+
 bool LaunchThrottle::Check()
 {
-    const uint64_t now = ItemSettings::LocalNow();
     const uint64_t lastLaunch = ItemSettings::ReadLastLaunch();
-    // The counter is read only when it matters, as a recent launch is what makes it so.
-    const bool recent = int64_t(now - lastLaunch) <= kWindow;
-    const Decision decision = Decide(now, lastLaunch, recent ? ItemSettings::ReadLaunchCounter() : 0);
+    const int64_t since = Since(ItemSettings::LocalNow(), lastLaunch);
+    // The counter is read only when it matters, as a quick launch is what makes it so.
+    const Decision decision = Decide(since, Quick(since) ? ItemSettings::ReadLaunchCounter() : 0);
     if (decision.writeCounter)
         ItemSettings::SaveLaunchCounter(decision.counter);
     return decision.allowed;

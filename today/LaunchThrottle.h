@@ -2,9 +2,15 @@
 // The relaunch throttle: automatic launches less than 300 seconds after the last
 // launch are counted, and at three in a row the next automatic launch is refused, so
 // a shell that keeps ending does not keep the phone busy starting it. A launch more
-// than 300 seconds after the last one starts the count afresh; a "LastLaunch" in the
-// future counts as recent. The last launch is set by every real start, reset by the
-// activator and by the end of the item.
+// than 300 seconds after the last one starts the count afresh. The last launch is set
+// by every real start, reset by the activator and by the end of the item.
+//
+// "LastLaunch" holds the local time, which the phone's owner may set at any moment:
+// the time since a launch this process made is measured on the steady clock instead,
+// so a clock set forward hides no quick relaunch and one set back invents none. A
+// "LastLaunch" from elsewhere (an earlier run of the home screen) is compared with
+// the local time; one in the future says only that the clock was set back since, and
+// counts as long ago.
 #include <cstdint>
 
 namespace Trelin::Today {
@@ -19,11 +25,18 @@ public:
         bool writeCounter = false;
         uint32_t counter = 0;
     };
-    // The decision for an automatic launch at now, given the registry's values.
-    static Decision Decide(uint64_t now, uint64_t lastLaunch, uint32_t counter);
+    // Whether a launch `since` (100 ns units) after the last one is quick: negative
+    // (a clock set back) is not.
+    static bool Quick(int64_t since);
+    // The decision for an automatic launch `since` after the last, given the counter.
+    static Decision Decide(int64_t since, uint32_t counter);
+    // The time since the launch that wrote "LastLaunch" = lastLaunch, the local time
+    // being localNow: on the steady clock when this process wrote it, else on the
+    // local clock.
+    static int64_t Since(uint64_t localNow, uint64_t lastLaunch);
 
     // Reads "LastLaunch" and "LaunchCounter", decides, writes the counter when the
-    // launch is allowed. The current local time is now.
+    // launch is allowed.
     static bool Check();
 };
 

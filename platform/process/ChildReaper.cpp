@@ -4,11 +4,14 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <limits>
 
 namespace platform::process {
 namespace {
@@ -23,6 +26,16 @@ void Drain(int fd)
     }
 }
 
+// The descriptors the process may hold now; poll() refuses more entries than that.
+std::size_t DescriptorLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        limit.rlim_cur > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    return std::size_t(limit.rlim_cur);
+}
+
 } // namespace
 
 ChildReaper::ChildReaper(Ended ended) : m_ended(std::move(ended)), m_addedFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
@@ -35,21 +48,36 @@ ChildReaper::~ChildReaper()
     m_thread.request_stop();
     m_thread.join();
     for (const Child &child : m_added)
-        if (child.fd >= 0)
-            close(child.fd);
+        Release(child.fd);
     if (m_addedFd >= 0)
         close(m_addedFd);
 }
 
 void ChildReaper::Watch(int pid)
 {
+    // Past its share of the table a child goes without a pidfd, so many children
+    // running at once never take the descriptors the process's own files need.
+    int fd = -1;
+    if (std::size_t(m_held.load()) < DescriptorLimit() / 2) {
+        fd = OpenPidfd(pid);
+        if (fd >= 0)
+            ++m_held;
+    }
     {
         std::lock_guard lock(m_mutex);
-        m_added.push_back({pid, OpenPidfd(pid)});
+        m_added.push_back({pid, fd});
     }
     const std::uint64_t one = 1;
     while (m_addedFd >= 0 && write(m_addedFd, &one, sizeof one) < 0 && errno == EINTR) {
     }
+}
+
+void ChildReaper::Release(int fd)
+{
+    if (fd < 0)
+        return;
+    close(fd);
+    --m_held;
 }
 
 bool ChildReaper::Reap(const Child &child)
@@ -63,44 +91,53 @@ bool ChildReaper::Reap(const Child &child)
         return false;
     if (got == child.pid)
         m_ended(child.pid, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0));
-    if (child.fd >= 0)
-        close(child.fd);
+    Release(child.fd);
     return true;
 }
 
 void ChildReaper::Run(std::stop_token stop)
 {
-    m_stopWake.Follow(std::move(stop));
+    m_stopWake.Follow(stop);
     std::vector<Child> children;
     std::vector<pollfd> fds;
-    bool unwatched = false;
+    std::vector<std::size_t> entries; // per child: its entry in fds, 0 when it has none
     for (;;) {
-        fds.assign({{m_stopWake.Fd(), POLLIN, 0}, {m_addedFd, POLLIN, 0}});
-        for (const Child &child : children)
-            fds.push_back({child.fd, POLLIN, 0}); // a negative fd is left out by poll()
-        // Without an eventfd for additions, new children are found by looking too.
-        const bool look = unwatched || m_addedFd < 0;
-        if (poll(fds.data(), fds.size(), look ? kUnwatchedPollMs : -1) < 0 && errno != EINTR)
+        fds.assign({{m_stopWake.Fd(), POLLIN, 0}, {m_addedFd, POLLIN, 0}}); // a negative fd is left out by poll()
+        // Without an eventfd for additions or for the stop, these are found by looking too.
+        bool look = m_addedFd < 0 || !m_stopWake.Valid();
+        const std::size_t room = DescriptorLimit();
+        entries.assign(children.size(), 0);
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            if (children[i].fd >= 0 && fds.size() < room) {
+                entries[i] = fds.size();
+                fds.push_back({children[i].fd, POLLIN, 0});
+            } else {
+                look = true;
+            }
+        }
+        bool all = false;
+        if (poll(fds.data(), fds.size(), look ? kUnwatchedPollMs : -1) < 0 && errno != EINTR) {
+            // Nothing can be waited on now (the kernel is short of memory, or the
+            // limit fell below the set): every child is looked at after a pause.
+            all = true;
+            pollfd wake{m_stopWake.Fd(), POLLIN, 0};
+            if (poll(&wake, 1, kUnwatchedPollMs) < 0 && errno != EINTR)
+                std::this_thread::sleep_for(std::chrono::milliseconds(kUnwatchedPollMs));
+        }
+        if (stop.stop_requested())
             break;
-        if (fds[0].revents & POLLIN)
-            break;
-        if (fds[1].revents & POLLIN)
+        if ((all || (fds[1].revents & POLLIN)) && m_addedFd >= 0)
             Drain(m_addedFd);
         std::vector<Child> waiting;
         for (std::size_t i = 0; i < children.size(); ++i) {
-            const bool due = children[i].fd < 0 || (fds[i + 2].revents & (POLLIN | POLLHUP | POLLERR));
+            const bool due = all || entries[i] == 0 || (fds[entries[i]].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
             if (!due || !Reap(children[i]))
                 waiting.push_back(children[i]);
         }
         children.swap(waiting);
-        {
-            std::lock_guard lock(m_mutex);
-            children.insert(children.end(), m_added.begin(), m_added.end());
-            m_added.clear();
-        }
-        unwatched = false;
-        for (const Child &child : children)
-            unwatched = unwatched || child.fd < 0;
+        std::lock_guard lock(m_mutex);
+        children.insert(children.end(), m_added.begin(), m_added.end());
+        m_added.clear();
     }
     // Whatever is still watched goes back to the destructor's list to be closed.
     std::lock_guard lock(m_mutex);

@@ -3,8 +3,14 @@
 // on a pidfd per child, the additions and its stop, so no child stays a zombie and
 // no thread is made per child. Its owner's destruction stops and joins it; a child
 // still running then is left to the system.
+//
+// A full descriptor table does not stop it: it holds pidfds for at most half of the
+// descriptors the process may have (the rest stay for the process's own files), and
+// a child without one, or beyond what one poll() may watch, is waited for by its
+// process id from time to time. Each reaped child's pidfd is closed at once.
 #include "platform/process/StopWake.h"
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <stop_token>
@@ -30,18 +36,21 @@ public:
 private:
     struct Child {
         int pid = 0;
-        int fd = -1; // its pidfd; -1 when none could be had (then looked at from time to time)
+        int fd = -1; // its pidfd; -1 when none was had (then looked at from time to time)
     };
 
     void Run(std::stop_token stop);
-    // True when the child has been reaped (or cannot be: not ours any more).
+    // True when the child has been reaped (or cannot be: not ours any more); its
+    // pidfd is closed then.
     bool Reap(const Child &child);
+    void Release(int fd);
 
     Ended m_ended;
     StopWake m_stopWake;
     int m_addedFd = -1; // eventfd: children were added
     std::mutex m_mutex;
     std::vector<Child> m_added;
+    std::atomic<long> m_held{0}; // pidfds open
     std::jthread m_thread;
 };
 

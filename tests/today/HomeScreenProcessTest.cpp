@@ -2,7 +2,9 @@
 // the shell's item, which says it is launching the shell; the real Trelin appears,
 // comes back when killed, and after three quick relaunches the item asks to be tapped,
 // and a tap launches it. At a midnight of the device's clock, a resume makes the
-// activator close the shell, and the item starts it afresh. Judged by pictures of the
+// activator close the shell, and the item starts it afresh; relaunch after relaunch
+// the home screen holds no more descriptors than before. A runtime folder open to
+// other users stops the home screen at once, saying why. Judged by pictures of the
 // display, the programs' log and the device's state.
 #include "platform/clock/LocalTime.h"
 #include "platform/fs/DeviceRoot.h"
@@ -20,6 +22,8 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -71,6 +75,16 @@ std::vector<int> ShellPids(const ShellProcess &home)
         if (start.program == "\\windows\\trelin.exe" && start.pid > 0)
             pids.push_back(start.pid);
     return pids;
+}
+
+int OpenDescriptors(pid_t pid)
+{
+    std::error_code error;
+    int count = 0;
+    for (auto entry = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error))
+        ++count;
+    return error ? -1 : count;
 }
 
 // Columns of the item's text band that hold the text colour: first and last (-1: none).
@@ -251,6 +265,67 @@ TEST_F(HomeScreenProcessTest, TheItemLaunchesWatchesAndRestartsTheShell)
     records << power.rdbuf();
     EXPECT_NE(records.str().find("state resuming"), std::string::npos);
     EXPECT_NE(records.str().find("unattended on"), std::string::npos);
+}
+
+TEST_F(HomeScreenProcessTest, ARuntimeFolderOpenToOtherUsersEndsTheStartSayingWhy)
+{
+    const std::string folder = home.Base() + "/run";
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms(0755));
+    const std::string why = "RuntimeFolder: " + folder + " is open to other users";
+
+    // The home screen as the phone starts it.
+    ASSERT_TRUE(home.Start());
+    EXPECT_EQ(home.Wait(seconds(30)), 1) << "it kept running, or ended otherwise\n" << home.Log();
+    EXPECT_NE(home.Log().find(why), std::string::npos) << home.Log();
+
+    // tools/run --home as a person starts it, in a terminal on the display.
+    const int status = home.RunProgram(TRELIN_RUN_TOOL, {"--home"},
+                                       {"TRELIN_RUN_NO_BUILD=1", "TRELIN_BUILD_DIR=" TRELIN_RUN_BUILD_DIR,
+                                        "TRELIN_FORECAST_PORT=18479"},
+                                       seconds(60));
+    EXPECT_EQ(status, 1) << "-1: it kept running\n" << home.InstanceLog();
+    EXPECT_NE(home.InstanceLog().find(why), std::string::npos) << home.InstanceLog();
+    EXPECT_TRUE(ShellPids(home).empty()) << "no shell was started";
+}
+
+TEST_F(HomeScreenProcessTest, RelaunchAfterRelaunchTheHomeScreenHoldsNoMoreDescriptors)
+{
+    const auto &english = Trelin::Today::TextTable::Row(0);
+    ASSERT_TRUE(home.Start());
+    ASSERT_TRUE(WaitForShell(1)) << home.Log();
+    ASSERT_TRUE(home.WaitForLog("item \"Glidex 3D\" shows state 3")) << home.Log();
+    // What it holds with a shell up; a descriptor open for a moment (a registry read)
+    // may come and go, one kept per relaunch does not.
+    const auto settled = [&](int most) {
+        const auto end = std::chrono::steady_clock::now() + seconds(15);
+        int now = OpenDescriptors(home.Pid());
+        while (now > most && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            now = OpenDescriptors(home.Pid());
+        }
+        return now;
+    };
+    const int first = settled(0);
+    ASSERT_GT(first, 0);
+    std::vector<int> counts{first};
+    // Three relaunches by themselves, then each further one by a tap, as the
+    // throttle asks.
+    constexpr size_t kKills = 6;
+    for (size_t kills = 1; kills <= kKills; ++kills) {
+        ASSERT_EQ(kill(ShellPids(home).back(), SIGKILL), 0);
+        if (kills > 3) {
+            ASSERT_TRUE(WaitForText(english.tap)) << "after kill " << kills << "\n" << home.Log();
+            ASSERT_EQ(home.RunScreen({"click", "240", std::to_string(kTextTop + 5)}), 0);
+        }
+        ASSERT_TRUE(WaitForShell(kills + 1)) << "after kill " << kills << "\n" << home.Log();
+        counts.push_back(settled(first));
+    }
+    std::string seen;
+    for (const int count : counts)
+        seen += std::to_string(count) + " ";
+    for (const int count : counts)
+        EXPECT_LE(count, first) << "descriptors after each relaunch: " << seen;
 }
 
 } // namespace

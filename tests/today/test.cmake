@@ -10,10 +10,15 @@ target_compile_definitions(${name} PRIVATE
 # "the program"); pictures are read back with FreeImage. Not in the thread sanitizer's
 # build, whose program holds the item's own tests only (tests/CMakeLists.txt).
 if(NOT TRELIN_SANITIZE_THREAD)
-  add_dependencies(${name} home-screen Trelin trelin-screen trelin-device)
+  # tools/run --home as a person starts it, on this build: it links and sets up what it
+  # builds itself.
+  add_dependencies(${name} home-screen Trelin trelin-screen trelin-device trelin-forecast-server Sonorel_eng
+    Pictrove tmail operator-libraries)
   target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/shell/process/ShellProcess.cpp)
   target_compile_definitions(${name} PRIVATE
     TRELIN_PROGRAM="$<TARGET_FILE:trelin-today-host>"
+    TRELIN_RUN_TOOL="${PROJECT_SOURCE_DIR}/tools/run"
+    TRELIN_RUN_BUILD_DIR="$<TARGET_FILE_DIR:trelin-today-host>"
     TRELIN_SCREEN_PROGRAM="$<TARGET_FILE:trelin-screen>"
     TRELIN_DEVICE_PROGRAM="$<TARGET_FILE:trelin-device>"
     TRELIN_CONTENT_SOURCE="${PROJECT_SOURCE_DIR}/content/device")

@@ -5,6 +5,7 @@
 // which starts the shell.
 #include "platform/debug/DebugOutput.h"
 #include "platform/fs/CePath.h"
+#include "platform/fs/RuntimeFolder.h"
 #include "platform/sanitizer/LibrariesStayLoaded.h"
 #include "platform/text/Utf.h"
 #include "platform/today/Deliverables.h"
@@ -15,6 +16,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -38,6 +40,16 @@ int main(int argc, char **argv)
                     "Shows the phone's home screen on $DISPLAY with the device root of TRELIN_DEVICE_ROOT;\n"
                     "its item for the shell starts Trelin and starts it again when it ends.\n");
         return 0;
+    }
+    // The items, the shell and every program they start meet in the runtime folder:
+    // one that cannot carry them ends the start here, saying why as the shell does,
+    // rather than leaving a home screen whose item never gets a window.
+    try {
+        platform::fs::RequireSocketRoom();
+        platform::fs::RuntimeFolder();
+    } catch (const std::runtime_error &error) {
+        std::fprintf(stderr, "trelin-today-host: cannot use the runtime folder: %s\n", error.what());
+        return 1;
     }
     platform::fs::SetModulePath(u"\\Windows\\shell32.exe");
     for (const std::u16string &linked : platform::today::LinkDeliverables(OwnFolder()))

@@ -1,14 +1,21 @@
 // The reaper: each child's end reported once with its status, from one thread, and
-// its end leaves a child still running alone.
+// its end leaves a child still running alone; more children at once than the
+// process may hold descriptors are all reaped, round after round, and every
+// descriptor comes back.
 #include "platform/process/ChildReaper.h"
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -51,14 +58,82 @@ struct Reports {
     void WaitFor(const std::vector<int> &pids)
     {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] {
-            for (int pid : pids)
-                if (!codes.count(pid))
-                    return false;
-            return true;
-        });
+        changed.wait(lock, [&] { return AllIn(pids); });
+    }
+    // False when some were still not reported at the deadline.
+    bool WaitFor(const std::vector<int> &pids, std::chrono::seconds timeout)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, timeout, [&] { return AllIn(pids); });
+    }
+
+private:
+    bool AllIn(const std::vector<int> &pids) const
+    {
+        for (int pid : pids)
+            if (!codes.count(pid))
+                return false;
+        return true;
     }
 };
+
+// -1 when they cannot be listed (the table is full).
+int OpenDescriptors()
+{
+    DIR *folder = opendir("/proc/self/fd");
+    if (!folder)
+        return -1;
+    int count = -1; // the listing's own
+    while (const dirent *entry = readdir(folder))
+        count += entry->d_name[0] != '.';
+    closedir(folder);
+    return count;
+}
+
+// Ended but not reaped. Asked of the kernel without a descriptor, as the table may be
+// full, and without reaping it.
+bool Zombie(int pid)
+{
+    siginfo_t info{};
+    return waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// Rounds of children, more at once than the descriptor limit, started, killed and
+// waited for; what went wrong, or "".
+std::string ReapUnderALowLimit(rlim_t limit, int children, int rounds)
+{
+    rlimit low{};
+    getrlimit(RLIMIT_NOFILE, &low);
+    low.rlim_cur = limit;
+    if (setrlimit(RLIMIT_NOFILE, &low) != 0)
+        return "the limit cannot be lowered";
+    Reports reports;
+    process::ChildReaper reaper(reports.Callback());
+    const int before = OpenDescriptors();
+    for (int round = 1; round <= rounds; ++round) {
+        const std::string at = "round " + std::to_string(round) + ": ";
+        std::vector<int> pids;
+        for (int i = 0; i < children; ++i) {
+            const int pid = Spawn({"sleep", "1000"});
+            if (!pid)
+                return at + "child " + std::to_string(i) + " could not be started";
+            reaper.Watch(pid);
+            pids.push_back(pid);
+        }
+        for (const int pid : pids)
+            kill(pid, SIGKILL);
+        const bool reported = reports.WaitFor(pids, std::chrono::seconds(30));
+        int zombies = 0;
+        for (const int pid : pids)
+            zombies += Zombie(pid);
+        if (!reported || zombies)
+            return at + std::to_string(zombies) + " of " + std::to_string(children) + " children stay zombies";
+        if (OpenDescriptors() != before)
+            return at + std::to_string(OpenDescriptors()) + " descriptors open after the children ended, " +
+                   std::to_string(before) + " before they started";
+    }
+    return "";
+}
 
 TEST(ChildReaper, ReportsEachChildsStatusOnceFromItsOneThread)
 {
@@ -109,6 +184,20 @@ TEST(ChildReaper, ItsEndLeavesAChildStillRunningAlone)
     EXPECT_EQ(waitpid(pid, &status, 0), pid);
     std::lock_guard lock(reports.mutex);
     EXPECT_TRUE(reports.codes.empty());
+}
+
+TEST(ChildReaper, MoreChildrenThanTheProcessMayHoldDescriptorsAreAllReaped)
+{
+    // The lowered limit is the process's own: a process of its own takes it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string fault = ReapUnderALowLimit(64, 100, 2);
+            std::fputs(fault.c_str(), stderr);
+            std::fflush(stderr);
+            _exit(fault.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
