@@ -121,6 +121,8 @@ int MainWindow::RunMessageLoop()
                                                    !application.GetTopMost() && !application.IsWaitingForFirstPage())) {
             window::TranslateMessage(message);
             window::DispatchMessage(message);
+            if (m_state.quitPosted)
+                return TakeQuit();
             continue;
         }
 
@@ -150,6 +152,8 @@ int MainWindow::RunMessageLoop()
                 } else {
                     window::TranslateMessage(next);
                     window::DispatchMessage(next);
+                    if (m_state.quitPosted)
+                        return TakeQuit();
                 }
             } else {
                 more = application.RenderFrame((force & 3) != 0);
@@ -163,6 +167,18 @@ int MainWindow::RunMessageLoop()
                 break;
         }
     }
+}
+
+int MainWindow::TakeQuit()
+{
+    // The queue hands out the quit only once nothing posted waits, and work that
+    // posts its next step as it runs (a long list loading a slice at a time) would
+    // hold it back for as long as that work lasts. The shell is ending: the loop
+    // ends at once, and what is still queued is not run.
+    m_state.quitPosted = false;
+    window::Message quit;
+    return window::PeekMessage(quit, nullptr, window::WM_QUIT, window::WM_QUIT, window::PM_REMOVE) ? int(quit.wParam)
+                                                                                                    : 0;
 }
 
 void MainWindow::TakeLaterMoves(window::Message &move)
@@ -286,6 +302,7 @@ LRESULT MainWindow::HandleMessage(HWND handle, UINT message, WPARAM wParam, LPAR
         return reply.result;
     case Ending::Quit:
         window::PostQuitMessage(0);
+        m_state.quitPosted = true;
         return window::DefWindowProc(handle, message, wParam, lParam);
     default:
         return window::DefWindowProc(handle, message, wParam, lParam);

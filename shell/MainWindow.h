@@ -52,6 +52,8 @@ public:
         bool crashDumps = false;
         std::unique_ptr<platform::power::PowerQueue> powerQueue;
         bool keysForwarded = false;
+        // The window procedure has asked the loop to end.
+        bool quitPosted = false;
     };
 
     // Listens to the application (softkey labels, visibility) until it is
@@ -72,6 +74,8 @@ public:
     State &GetState() { return m_state; }
 
     int RunMessageLoop();
+    // Ends the loop once the window procedure has posted the quit: its exit code.
+    int TakeQuit();
     // True exactly when the backlight had gone off, the loop waited, and it is back.
     bool CheckPowerNotifications();
     // The procedure of the window class: the window's object handles the message; a

@@ -3,6 +3,7 @@
 #include "foundation/LogEntry.h"
 #include "platform/clock/Clock.h"
 #include "shell/ConfigurationDeserializer.h"
+#include "shell/DialogManager.h"
 #include "shell/IBinarySerializable.h"
 #include "shell/Page.h"
 #include "shell/PageGroup.h"
@@ -224,7 +225,13 @@ void Navigation::NavigateHome()
     if (!home)
         return;
     m_history.clear();
-    Navigate(home->GetPath(), false, true);
+    // A navigation cancels the dialogs as it begins; when home is already shown
+    // there is none, and the dialogs over home are cancelled here, so that Home
+    // closes them on every page.
+    if (!Navigate(home->GetPath(), false, true))
+        if (ShellHost *host = ShellHost::Get())
+            if (DialogManager *dialogs = host->GetDialogManager())
+                dialogs->CancelCurrentRequests();
 }
 
 void Navigation::SetTitle(const Bstrlib::BString &title)

@@ -48,6 +48,8 @@ public:
     // False for an empty history; else navigates to the last entry (taken off).
     bool NavigateBack();
     void PushOntoHistory(const lodrin::URL &url);
+    // Home, with the dialogs cancelled: by the navigation, or here when home is
+    // shown already.
     void NavigateHome();
 
     Request *GetCurrentRequest() const noexcept { return m_currentRequest.get(); }

@@ -59,18 +59,22 @@ bool EngineRegistry::Write(std::uint16_t id, Argument kind, std::uint32_t value,
         return false;
     const std::uint32_t word = (static_cast<std::uint32_t>(m_sequence) << 16) | id;
     ++m_sequence; // wraps from 65535 to 0
-    bool ok = reg::SetValue(key, u"command", reg::REG_DWORD, reinterpret_cast<const std::uint8_t *>(&word), 4) ==
-              reg::ERROR_SUCCESS;
-    if (ok && kind == Argument::Value)
+    // The argument is in place before the word that announces it: whenever the
+    // engine reads, it never finds a new word with the last command's argument.
+    bool ok = true;
+    if (kind == Argument::Value)
         ok = reg::SetValue(key, u"command_value", reg::REG_DWORD, reinterpret_cast<const std::uint8_t *>(&value), 4) ==
              reg::ERROR_SUCCESS;
-    if (ok && kind == Argument::Text) {
+    if (kind == Argument::Text) {
         std::u16string terminated(text);
         terminated.push_back(u'\0');
         ok = reg::SetValue(key, u"command_value_string", reg::REG_SZ,
                            reinterpret_cast<const std::uint8_t *>(terminated.data()),
                            static_cast<std::uint32_t>(terminated.size() * 2)) == reg::ERROR_SUCCESS;
     }
+    // A command whose argument could not be written is not sent at all.
+    ok = ok && reg::SetValue(key, u"command", reg::REG_DWORD, reinterpret_cast<const std::uint8_t *>(&word), 4) ==
+                   reg::ERROR_SUCCESS;
     reg::CloseKey(key);
     return ok;
 }

@@ -13,8 +13,10 @@ public:
     static bool ReadDWORD(std::u16string_view name, std::uint32_t &value);
     static bool ReadString(std::u16string_view name, std::u16string &value);
 
-    // Writes "command" and then the argument, if any; false when the key cannot be
-    // opened (it is never created: no engine, no channel) or a write fails.
+    // Writes the argument, if any, and then "command", so that the engine finds the
+    // argument with the word however late it reads; false when the key cannot be
+    // opened (it is never created: no engine, no channel) or a write fails (a
+    // command whose argument failed is not written).
     bool Send(std::uint16_t id);
     bool SendValue(std::uint16_t id, std::uint32_t value);
     bool SendString(std::uint16_t id, std::u16string_view text);

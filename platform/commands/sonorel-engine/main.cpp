@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <numeric>
 #include <random>
 #include <string>
@@ -147,13 +148,11 @@ struct Engine {
         Start(static_cast<std::size_t>(next));
     }
 
-    void Command()
+    void Command(std::uint32_t word, std::uint32_t value)
     {
-        const std::uint32_t word = Get(u"command", 0xFFFFFFFF);
         if (word == lastWord || word == 0xFFFFFFFF)
             return;
         lastWord = word;
-        const std::uint32_t value = Get(u"command_value");
         switch (word & 0xFFFF) {
         case 1:
             if (status == PAUSED) {
@@ -226,22 +225,50 @@ Engine *g_engine = nullptr;
 // engine is handed to another parent).
 pid_t g_starter = 0;
 
-constexpr uintptr_t kCommandTimer = 2;
-constexpr std::uint32_t kArgumentDelayMs = 60;
+// The argument of the next command word. The shell writes a command's argument
+// before its word, and the registry reports the changes of both values in the
+// order they were written, each with its value: a word takes the argument
+// reported before it (an argument written again unchanged is reported by nobody,
+// and is still the one held here). Nothing depends on when the engine gets to run.
+class PendingArgument {
+public:
+    void Reported(std::uint32_t value)
+    {
+        std::lock_guard lock(m_mutex);
+        m_value = value;
+        m_reported = true;
+    }
+    // The value stored before the watch began, unless a change came first.
+    void Start(std::uint32_t value)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_reported)
+            m_value = value;
+    }
+    std::uint32_t Value()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_value;
+    }
 
-void CommandProc(win::HWND window, win::UINT, uintptr_t, uint32_t)
+private:
+    std::mutex m_mutex;
+    std::uint32_t m_value = 0;
+    bool m_reported = false;
+};
+
+std::uint32_t DWordOf(const std::uint8_t *data, std::uint32_t size)
 {
-    win::KillTimer(window, kCommandTimer);
-    if (g_engine)
-        g_engine->Command();
+    std::uint32_t value = 0;
+    if (data && size >= sizeof value)
+        std::memcpy(&value, data, sizeof value);
+    return value;
 }
 
 win::LRESULT Procedure(win::HWND window, win::UINT message, win::WPARAM wParam, win::LPARAM lParam)
 {
     if (message == kCommandMessage && g_engine) {
-        // The shell writes a command's argument just after its word: read both a
-        // moment later, so that the argument is the command's own.
-        win::SetTimer(window, kCommandTimer, kArgumentDelayMs, &CommandProc);
+        g_engine->Command(static_cast<std::uint32_t>(wParam), static_cast<std::uint32_t>(lParam));
         return 0;
     }
     if (message == kCloseMessage || message == 0x0010 /* WM_CLOSE */) {
@@ -285,14 +312,26 @@ int main(int argc, char **argv)
     win::HWND window = win::CreateWindow(u"SONOREL_ENG");
     if (!window)
         return 1;
-    // Commands arrive on the registry's thread; they run on this one, in order. The
-    // watch comes before the index announces the engine ready, so that a command
-    // written as soon as the shell sees "ready" waits in the queue instead of being missed.
+    // Commands arrive on the registry's thread, each with its argument; they run on
+    // this one, in order. The watches come before the index announces the engine
+    // ready, so that a command written as soon as the shell sees "ready" waits in the
+    // queue instead of being missed. Both report on the registry's one notification
+    // thread, in the order of the writes.
+    PendingArgument argument;
+    reg::Notification argumentWatch = 0;
+    reg::NotifyCallback(
+        reg::HKEY_LOCAL_MACHINE, kKey, u"command_value",
+        [&argument](reg::Notification, std::uintptr_t, const std::uint8_t *data, std::uint32_t size) {
+            argument.Reported(DWordOf(data, size));
+        },
+        0, argumentWatch);
+    argument.Start(Get(u"command_value"));
     reg::Notification watch = 0;
     reg::NotifyCallback(
         reg::HKEY_LOCAL_MACHINE, kKey, u"command",
-        [window](reg::Notification, std::uintptr_t, const std::uint8_t *, std::uint32_t) {
-            win::PostMessage(window, kCommandMessage, 0, 0);
+        [window, &argument](reg::Notification, std::uintptr_t, const std::uint8_t *data, std::uint32_t size) {
+            if (data && size >= 4)
+                win::PostMessage(window, kCommandMessage, DWordOf(data, size), win::LPARAM(argument.Value()));
         },
         0, watch);
     engine.Index();
@@ -302,6 +341,7 @@ int main(int argc, char **argv)
     while (win::GetMessage(message) > 0)
         win::DispatchMessage(message);
     reg::CloseNotification(watch);
+    reg::CloseNotification(argumentWatch);
     engine.player.Stop();
     engine.SetStatus(CLOSED);
     g_engine = nullptr;

@@ -199,3 +199,42 @@ TEST_F(HomePageProcessTest, TheCallsSoftkeyAndTileOpenTheSameList)
 }
 
 } // namespace
+
+TEST_F(HomePageProcessTest, HomeClosesTheDialogOverHome)
+{
+    // The manual's Home key, as a person presses it, and `Trelin --home` from a
+    // second instance: each closes the dialog that Ask opened over home.
+    struct Way {
+        const char *what;
+        bool key;
+    } const ways[] = {{"the Home key", true}, {"Trelin --home", false}};
+    // Where the dialog shows, below the clock (whose minute may change meanwhile).
+    const Area dialog{20, 150, 440, 240};
+    // Home as it looks once drawn (its first frame may still be to come).
+    ASSERT_TRUE(shell.WaitForShot([&](const Picture &picture) {
+        return shelltest::CountNear(picture, dialog, shelltest::Rgb{0, 0, 0}, 8) < dialog.width * dialog.height / 2;
+    })) << "home is drawn";
+    const std::vector<int> home = shell.Settled(dialog);
+    ASSERT_FALSE(home.empty());
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.what);
+        std::size_t from = shell.LogSize();
+        ASSERT_EQ(shell.Softkey(kRightSoftkeyX), 0);
+        ASSERT_TRUE(shell.Logs("dialog: asks Leave Trelin?", from));
+        ASSERT_TRUE(shell.Logs("Finished animating dialog in", from));
+        ASSERT_TRUE(shell.Changes(dialog, home)) << "the dialog shows over home";
+
+        from = shell.LogSize();
+        if (way.key)
+            ASSERT_EQ(shell.Key("Home"), 0);
+        else
+            ASSERT_EQ(shell.RunInstance({"--home"}), 0) << shell.InstanceLog();
+        EXPECT_TRUE(shell.Logs("home: dialog answered 1", from)) << "closed, as Cancel closes it";
+        EXPECT_TRUE(shell.Logs("Cleaning up a dialog", from));
+        EXPECT_TRUE(shell.LooksLike(dialog, home)) << "home shows again as it was";
+    }
+    // And home takes its softkey again.
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.Softkey(kLeftSoftkeyX), 0);
+    EXPECT_TRUE(shell.Shown("Trelin://calls.page?filter=all", from));
+}
