@@ -44,9 +44,10 @@ public:
                                    std::vector<std::uint8_t> &bitmapFile, int &sourceWidth, int &sourceHeight);
     static bool MakeImageThumbnail(std::u16string_view path, std::vector<std::uint8_t> &bitmapFile,
                                    int &sourceWidth, int &sourceHeight);
-    // The whole picture turned upright as its EXIF orientation says, as large as
-    // fits boxWidth x boxHeight with its shape kept; the source size is the
-    // decoded picture's, upright. Any thread.
+    // The whole picture turned upright as its EXIF orientation says, decoded once
+    // to the size shown: as large as fits boxWidth x boxHeight with its shape
+    // kept, but never larger than the picture. The source size is the picture's
+    // own, upright. Any thread.
     static bool MakeUprightPicture(std::u16string_view path, int boxWidth, int boxHeight,
                                    std::vector<std::uint8_t> &bitmapFile, int &sourceWidth, int &sourceHeight);
     // A bottom-up 16-bit bit-field bitmap file of the pixels (top row first).

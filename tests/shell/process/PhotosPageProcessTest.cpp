@@ -114,12 +114,12 @@ TEST_F(PhotosPageProcessTest, ATapOpensThePhotoLargeAndUprightAndBackReturnsToTh
     StartShell();
     // A camera's photo held on its side: stored with red above blue, tagged to be
     // turned a quarter clockwise, so upright the red is on the right.
-    std::vector<std::uint8_t> camera = jpeg::TwoTone(320, 240);
+    std::vector<std::uint8_t> camera = jpeg::TwoTone(1200, 900);
     jpeg::InsertOrientation(camera, 6, jpeg::ExifType::Short, false);
     WriteBytes(Pictures("Camera.jpg"), camera);
     OpenAndIndex("Camera.jpg");
     std::size_t from = shell.LogSize();
-    ASSERT_TRUE(shell.Logs("photos: thumbnail 0 Camera.jpg 240x320", 0, kLoad));
+    ASSERT_TRUE(shell.Logs("photos: thumbnail 0 Camera.jpg 900x1200", 0, kLoad));
 
     // The grid as it stands once every thumbnail has come.
     const std::vector<int> grid = shell.Settled(kGrid);
@@ -127,7 +127,7 @@ TEST_F(PhotosPageProcessTest, ATapOpensThePhotoLargeAndUprightAndBackReturnsToTh
 
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(kFirstTileX, kFirstTileY), 0);
-    // Upright and fitted: 240 x 320 becomes 338 x 450, centred across the page.
+    // Upright and fitted: 900 x 1200 becomes 338 x 450, centred across the page.
     const int left = (kViewW - 338) / 2, right = left + 338, middle = kViewY + kViewH / 2;
     const bool upright = shell.WaitForShot([&](const shelltest::Picture &picture) {
         const Rgb red{255, 0, 0}, blue{0, 0, 255};
