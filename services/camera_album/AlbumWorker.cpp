@@ -7,9 +7,14 @@
 
 namespace Trelin::Services::CameraAlbum {
 
-AlbumWorker::AlbumWorker(Deliver deliver) : m_shared(std::make_shared<Shared>())
+AlbumWorker::AlbumWorker(Deliver deliver, Maker make) : m_shared(std::make_shared<Shared>())
 {
     m_shared->deliver = std::move(deliver);
+    if (!make) {
+        auto video = std::make_shared<CQxvVideoThumnail>();
+        make = [video](Result &result) { Make(*video, result); };
+    }
+    m_shared->make = std::move(make);
 }
 
 AlbumWorker::~AlbumWorker()
@@ -31,11 +36,18 @@ void AlbumWorker::Add(Job job)
 {
     {
         std::lock_guard lock(m_shared->lock);
+        std::deque<Job> &jobs = m_shared->jobs;
         if (job.picture) {
-            std::erase_if(m_shared->jobs, [](const Job &waiting) { return waiting.picture; });
-            m_shared->jobs.push_front(std::move(job));
+            std::erase_if(jobs, [](const Job &waiting) { return waiting.picture; });
+            jobs.push_front(std::move(job));
         } else {
-            m_shared->jobs.push_back(std::move(job));
+            std::erase_if(jobs, [&job](const Job &waiting) {
+                return !waiting.picture && waiting.index == job.index && waiting.path == job.path;
+            });
+            const auto place = std::find_if(jobs.begin(), jobs.end(), [&job](const Job &waiting) {
+                return !waiting.picture && waiting.batch < job.batch;
+            });
+            jobs.insert(place, std::move(job));
         }
     }
     if (!m_thread.joinable())
@@ -81,7 +93,7 @@ void AlbumWorker::Loop(std::stop_token stop, std::shared_ptr<Shared> shared)
             result.job = std::move(shared->jobs.front());
             shared->jobs.pop_front();
         }
-        Make(shared->video, result);
+        shared->make(result);
         // Under the lock: a worker going away meanwhile either sees this delivered
         // (and its owner cancels it) or stops it here.
         std::lock_guard lock(shared->lock);

@@ -1,12 +1,14 @@
 #pragma once
 // The album's decoding thread: thumbnails and pictures are made here, one at a
-// time in the order asked (a picture ahead of every thumbnail), so a large or
-// slow photo never holds the UI thread. Each result goes to the deliver function,
-// called on this thread (the album posts it on to the UI thread). The thread
-// starts with the first job. A worker that goes requests its thread's stop and lets
-// it finish the job in hand alone: nothing waits for it, nothing it made is
-// delivered, and the thread owns a share of all it touches (jobs, deliver
-// function, video maker) until it ends.
+// time, so a large or slow photo never holds the UI thread. What a person asked
+// to see large goes first; then thumbnails, the most recently asked batch first
+// (what has just come on screen), each batch in the order asked, so thumbnails of
+// items scrolled away fall back behind those on screen. Each result goes to the
+// deliver function, called on this thread (the album posts it on to the UI
+// thread). The thread starts with the first job. A worker that goes requests its
+// thread's stop and lets it finish the job in hand alone: nothing waits for it,
+// nothing it made is delivered, and the thread owns a share of all it touches
+// (jobs, deliver and make functions) until it ends.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -30,6 +32,8 @@ public:
         std::u16string path;
         bool video = false;
         int boxWidth = 0, boxHeight = 0;
+        // Thumbnails of a higher batch are made before those of a lower one.
+        std::uint32_t batch = 0;
     };
     struct Result {
         Job job;
@@ -39,13 +43,18 @@ public:
     };
     // Called with the worker's lock held: it must only hand the result on.
     using Deliver = std::function<void(Result &&)>;
+    // Makes one job into its result, on the worker's thread.
+    using Maker = std::function<void(Result &)>;
 
-    explicit AlbumWorker(Deliver deliver);
+    // By default the album's own making (Make, with a video component of its own).
+    explicit AlbumWorker(Deliver deliver, Maker make = nullptr);
     ~AlbumWorker();
     AlbumWorker(const AlbumWorker &) = delete;
     AlbumWorker &operator=(const AlbumWorker &) = delete;
 
     // A picture replaces any picture still waiting and goes ahead of the thumbnails.
+    // A thumbnail goes behind those of its batch and ahead of older batches; one
+    // asked again is moved there rather than made twice.
     void Add(Job job);
     // Drops what waits (not the job in hand).
     void Clear();
@@ -60,7 +69,7 @@ private:
         std::condition_variable_any wake;
         std::deque<Job> jobs;
         Deliver deliver;
-        CQxvVideoThumnail video;
+        Maker make;
     };
     static void Loop(std::stop_token stop, std::shared_ptr<Shared> shared);
 

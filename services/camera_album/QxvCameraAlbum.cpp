@@ -2,6 +2,7 @@
 
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 #include "foundation/CThreadDispatcher.h"
 #include "platform/clock/Clock.h"
@@ -14,8 +15,9 @@ namespace Trelin::Services::CameraAlbum {
 
 namespace reg = platform::registry;
 
-QxvCameraAlbum::QxvCameraAlbum(CThreadDispatcher *dispatcher)
-    : m_image(new tavra::Image()), m_dispatcher(dispatcher ? dispatcher : CThreadDispatcher::Find())
+QxvCameraAlbum::QxvCameraAlbum(CThreadDispatcher *dispatcher, AlbumWorker::Maker make)
+    : m_image(new tavra::Image()), m_dispatcher(dispatcher ? dispatcher : CThreadDispatcher::Find()),
+      m_make(std::move(make))
 {
     if (m_dispatcher)
         m_dispatchId = m_dispatcher->NewDispatchId();
@@ -188,7 +190,7 @@ AlbumWorker &QxvCameraAlbum::Worker()
         m_worker = std::make_unique<AlbumWorker>([this, dispatcher, id](AlbumWorker::Result &&result) {
             auto done = std::make_shared<AlbumWorker::Result>(std::move(result));
             dispatcher->Post(id, [this, done] { Made(*done); });
-        });
+        }, m_make);
     }
     return *m_worker;
 }
@@ -204,6 +206,14 @@ bool QxvCameraAlbum::RequestThumbnail(std::int32_t index)
     job.index = index;
     job.path = item.path;
     job.video = item.kind == KIND_VIDEO;
+    if (!m_batchOpen) {
+        // Closed by the next turn of the UI thread: what a scroll brings on screen
+        // in one frame is one batch, made before every earlier one.
+        m_batchOpen = true;
+        ++m_batch;
+        m_dispatcher->Post(m_dispatchId, [this] { m_batchOpen = false; });
+    }
+    job.batch = m_batch;
     Worker().Add(std::move(job));
     return true;
 }

@@ -32,8 +32,9 @@ public:
     static constexpr char16_t kIndexerProgram[] = u"\\windows\\Pictrove.exe";
     static constexpr std::uint32_t kIndexerCloseMessage = 1126;
 
-    // On the process's UI dispatcher, or a test's.
-    explicit QxvCameraAlbum(CThreadDispatcher *dispatcher = nullptr);
+    // On the process's UI dispatcher, or a test's; a test may make the requests
+    // its own way.
+    explicit QxvCameraAlbum(CThreadDispatcher *dispatcher = nullptr, AlbumWorker::Maker make = nullptr);
     virtual ~QxvCameraAlbum();
     QxvCameraAlbum(const QxvCameraAlbum &) = delete;
     QxvCameraAlbum &operator=(const QxvCameraAlbum &) = delete;
@@ -56,6 +57,8 @@ public:
     // after a failure. An item that cannot be shown stays in the list here, as
     // other requests may be waiting with its index; a thumbnail whose item has
     // changed meanwhile (a reload) is dropped unannounced. False when nothing was asked.
+    // A picture is made before every thumbnail; the thumbnails asked in one turn of
+    // the UI thread (the tiles that came on screen) before those asked earlier.
     bool RequestThumbnail(std::int32_t index);
     bool RequestPicture(const Bstrlib::BString &path, std::int32_t width, std::int32_t height);
     // The album image as it is, for a Ready handler.
@@ -100,7 +103,12 @@ private:
     std::int32_t m_mode = 0;
     CThreadDispatcher *m_dispatcher;
     std::uint32_t m_dispatchId = 0;
+    AlbumWorker::Maker m_make;
     std::unique_ptr<AlbumWorker> m_worker;
+    // The batch of the thumbnails asked in this turn of the UI thread; it closes
+    // with the turn.
+    std::uint32_t m_batch = 0;
+    bool m_batchOpen = false;
 };
 
 } // namespace Trelin::Services::CameraAlbum
