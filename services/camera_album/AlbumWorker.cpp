@@ -3,16 +3,63 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/imagingkit/VideoClip.h"
 #include "services/camera_album/CQxvAlbumModule.h"
 
 namespace Trelin::Services::CameraAlbum {
+
+namespace {
+
+// A hostile request may name any frame: no more are passed over to reach one.
+constexpr std::int32_t kMaxFrame = 1 << 20;
+
+} // namespace
+
+// What the album's own making keeps between jobs: the video component, and the
+// video being played, open after the frame last taken.
+struct AlbumWorker::Making {
+    CQxvVideoThumnail video;
+    std::unique_ptr<platform::imagingkit::VideoClip> clip;
+    std::u16string clipPath;
+    std::int32_t clipNext = 0;
+
+    void Run(Result &result)
+    {
+        const Job &job = result.job;
+        if (!(job.picture && job.video)) {
+            Make(video, result);
+            return;
+        }
+        // A frame further on than the next is reached by passing over those between;
+        // an earlier one by playing again from the start.
+        if (!clip || clipPath != job.path || job.frame < clipNext) {
+            clip = platform::imagingkit::VideoClip::Open(job.path);
+            clipPath = job.path;
+            clipNext = 0;
+        }
+        platform::imagingkit::VideoFrame frame;
+        int durationMs = 0;
+        while (clip && clipNext < job.frame && job.frame <= kMaxFrame) {
+            if (!clip->Next(1, 1, frame, durationMs))
+                clip.reset();
+            ++clipNext;
+        }
+        result.made = clip && job.frame == clipNext &&
+                      CQxvAlbumModule::MakeVideoFrame(*clip, job.boxWidth, job.boxHeight, result.bitmapFile,
+                                                      result.sourceWidth, result.sourceHeight, result.durationMs);
+        if (result.made)
+            ++clipNext;
+        else
+            clip.reset();
+    }
+};
 
 AlbumWorker::AlbumWorker(Deliver deliver, Maker make) : m_shared(std::make_shared<Shared>())
 {
     m_shared->deliver = std::move(deliver);
     if (!make) {
-        auto video = std::make_shared<CQxvVideoThumnail>();
-        make = [video](Result &result) { Make(*video, result); };
+        auto making = std::make_shared<Making>();
+        make = [making](Result &result) { making->Run(result); };
     }
     m_shared->make = std::move(make);
 }
@@ -55,10 +102,10 @@ void AlbumWorker::Add(Job job)
     m_shared->wake.notify_one();
 }
 
-void AlbumWorker::Clear()
+void AlbumWorker::Clear(bool thumbnailsOnly)
 {
     std::lock_guard lock(m_shared->lock);
-    m_shared->jobs.clear();
+    std::erase_if(m_shared->jobs, [thumbnailsOnly](const Job &waiting) { return !thumbnailsOnly || !waiting.picture; });
 }
 
 std::size_t AlbumWorker::Waiting() const

@@ -27,10 +27,13 @@ namespace Trelin::Services::CameraAlbum {
 class AlbumWorker {
 public:
     struct Job {
-        bool picture = false;     // a whole picture in a box, else an item's thumbnail
+        // What a person opened: a whole picture in a box (or, with video, the
+        // frame of a video played in the box); else an item's thumbnail.
+        bool picture = false;
         std::int32_t index = -1;  // the item, for a thumbnail
         std::u16string path;
         bool video = false;
+        std::int32_t frame = -1;  // the frame of a video played, from 0
         int boxWidth = 0, boxHeight = 0;
         // Thumbnails of a higher batch are made before those of a lower one.
         std::uint32_t batch = 0;
@@ -40,13 +43,15 @@ public:
         bool made = false;
         std::vector<std::uint8_t> bitmapFile;
         int sourceWidth = 0, sourceHeight = 0;
+        int durationMs = 0;  // how long a video's frame stays
     };
     // Called with the worker's lock held: it must only hand the result on.
     using Deliver = std::function<void(Result &&)>;
     // Makes one job into its result, on the worker's thread.
     using Maker = std::function<void(Result &)>;
 
-    // By default the album's own making (Make, with a video component of its own).
+    // By default the album's own making (Make, with a video component of its own,
+    // and the video played kept open from one frame to the next).
     explicit AlbumWorker(Deliver deliver, Maker make = nullptr);
     ~AlbumWorker();
     AlbumWorker(const AlbumWorker &) = delete;
@@ -56,14 +61,15 @@ public:
     // A thumbnail goes behind those of its batch and ahead of older batches; one
     // asked again is moved there rather than made twice.
     void Add(Job job);
-    // Drops what waits (not the job in hand).
-    void Clear();
+    // Drops what waits (not the job in hand); with thumbnailsOnly, what was opened stays.
+    void Clear(bool thumbnailsOnly = false);
     std::size_t Waiting() const;
 
-    // The making of one job, on any thread.
+    // The making of one thumbnail or picture, on any thread.
     static void Make(CQxvVideoThumnail &video, Result &result);
 
 private:
+    struct Making;
     struct Shared {
         std::mutex lock;
         std::condition_variable_any wake;

@@ -177,6 +177,23 @@ bool CQxvAlbumModule::MakeVideoThumbnail(CQxvVideoThumnail &video, std::u16strin
     return MakeBitmapFile(kThumbnailSide, kThumbnailSide, buffer.pixels, buffer.bytesPerRow, bitmapFile);
 }
 
+bool CQxvAlbumModule::MakeVideoFrame(VideoClip &clip, int boxWidth, int boxHeight, std::vector<std::uint8_t> &bitmapFile,
+                                     int &width, int &height, int &durationMs)
+{
+    width = height = durationMs = 0;
+    if (boxWidth <= 0 || boxHeight <= 0 || boxWidth > kMaxPictureSide || boxHeight > kMaxPictureSide)
+        return false;
+    VideoFrame frame;
+    if (!clip.Next(boxWidth, boxHeight, frame, durationMs) || frame.stride <= 0 ||
+        frame.pixels.size() < static_cast<std::size_t>(frame.stride) * static_cast<std::size_t>(frame.height) ||
+        !MakeBitmapFile(frame.width, frame.height, frame.pixels.data(), static_cast<std::uint32_t>(frame.stride),
+                        bitmapFile))
+        return false;
+    width = frame.width;
+    height = frame.height;
+    return true;
+}
+
 CQxvAlbumModule::Framing CQxvAlbumModule::FrameFor(int width, int height)
 {
     Framing f{0, 0, width, height, 256, 256};

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/imagingkit/VideoClip.h"
 #include "platform/process/WaitableMutex.h"
 #include "services/camera_album/CQxvVideoThumnail.h"
 #include "services/camera_album/MediaItem.h"
@@ -50,6 +51,10 @@ public:
     // own, upright. Any thread.
     static bool MakeUprightPicture(std::u16string_view path, int boxWidth, int boxHeight,
                                    std::vector<std::uint8_t> &bitmapFile, int &sourceWidth, int &sourceHeight);
+    // The next frame of a video played, fitted into boxWidth x boxHeight, with its
+    // size and how long it stays. Any thread.
+    static bool MakeVideoFrame(platform::imagingkit::VideoClip &clip, int boxWidth, int boxHeight,
+                               std::vector<std::uint8_t> &bitmapFile, int &width, int &height, int &durationMs);
     // A bottom-up 16-bit bit-field bitmap file of the pixels (top row first).
     static bool MakeBitmapFile(int width, int height, const std::uint8_t *pixels, std::uint32_t bytesPerRow,
                                std::vector<std::uint8_t> &bitmapFile);

@@ -233,10 +233,34 @@ bool QxvCameraAlbum::RequestPicture(const Bstrlib::BString &path, std::int32_t w
     return true;
 }
 
+bool QxvCameraAlbum::RequestVideoFrame(const Bstrlib::BString &path, std::int32_t width, std::int32_t height,
+                                       std::int32_t frame)
+{
+    if (path.length() == 0 || width <= 0 || height <= 0 || frame < 0 || !m_dispatcher) {
+        ALBUM_ERROR_PATH(static_cast<const char16_t *>(path));
+        return false;
+    }
+    AlbumWorker::Job job;
+    job.picture = true;
+    job.video = true;
+    job.frame = frame;
+    job.path = std::u16string(path.view());
+    job.boxWidth = width;
+    job.boxHeight = height;
+    Worker().Add(std::move(job));
+    return true;
+}
+
 void QxvCameraAlbum::CancelRequests()
 {
     if (m_worker)
         m_worker->Clear();
+}
+
+void QxvCameraAlbum::CancelThumbnails()
+{
+    if (m_worker)
+        m_worker->Clear(true);
 }
 
 void QxvCameraAlbum::Made(AlbumWorker::Result &result)
@@ -246,14 +270,20 @@ void QxvCameraAlbum::Made(AlbumWorker::Result &result)
         return;
     m_image->Clear();
     const bool shown = result.made && LoadInto(result.bitmapFile) && m_image->GetWidth() > 0 && m_image->GetHeight() > 0;
+    const bool played = job.picture && job.video;
     if (shown) {
-        m_actualWidth = job.video ? 320 : result.sourceWidth;
-        m_actualHeight = job.video ? 240 : result.sourceHeight;
+        m_actualWidth = job.video && !played ? 320 : result.sourceWidth;
+        m_actualHeight = job.video && !played ? 240 : result.sourceHeight;
+        m_frameDuration = played ? result.durationMs : m_frameDuration;
     } else {
         m_image->Clear();
-        ALBUM_ERROR_PATH(job.path.c_str());
+        // The end of a video played is no error.
+        if (!played || job.frame == 0)
+            ALBUM_ERROR_PATH(job.path.c_str());
     }
-    if (job.picture)
+    if (played)
+        OnVideoFrameReady.invoke(shown ? job.frame : -1);
+    else if (job.picture)
         OnPictureReady.invoke(shown ? 1 : 0);
     else
         OnThumbnailReady.invoke(job.index);
