@@ -1,5 +1,7 @@
 #include "platform/imagingkit/KitPicture.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -50,16 +52,17 @@ bool GifFramesInsideScreen(const std::uint8_t *data, std::size_t size)
     return walker.Stopped() == imaging::GifWalker::Stop::Trailer || walker.Stopped() == imaging::GifWalker::Stop::End;
 }
 
-// Decoded within the kit's pixel limit (reduced while decoding towards wantSide a
-// side, where the format allows), in 24 bits as the kit keeps its pictures.
-FIBITMAP *Decode(const std::uint8_t *data, std::size_t size, int format, std::uint32_t wantSide, int &result)
+// Decoded within the kit's pixel limit (reduced while decoding towards wantWidth x
+// wantHeight, where the format allows), in 24 bits as the kit keeps its pictures.
+FIBITMAP *Decode(const std::uint8_t *data, std::size_t size, int format, std::uint32_t wantWidth,
+                 std::uint32_t wantHeight, int &result)
 {
     const int kit = KitFormatOf(imaging::PictureDecoder::Sniff(data, size));
     if (kit == 0 || (format != 0 && kit != format) || (kit == FORMAT_GIF && !GifFramesInsideScreen(data, size))) {
         result = KIT_ERR_FORMAT;
         return nullptr;
     }
-    const imaging::DecodeLimits limits{0, std::uint64_t(kMaxPixels), wantSide, wantSide};
+    const imaging::DecodeLimits limits{0, std::uint64_t(kMaxPixels), wantWidth, wantHeight};
     imaging::FreeImageTarget target;
     imaging::PictureHeader header;
     const imaging::DecodeStatus status = imaging::PictureDecoder::Decode(data, size, limits, target, header);
@@ -134,7 +137,7 @@ std::unique_ptr<KitPicture> KitPicture::FromMemory(const std::uint8_t *data, std
         result = KIT_ERR_ARGUMENT;
         return nullptr;
     }
-    return Adopt(Decode(data, size, format, 0, result), result);
+    return Adopt(Decode(data, size, format, 0, 0, result), result);
 }
 
 std::unique_ptr<KitPicture> KitPicture::FromFile(std::u16string_view cePath, int format, int &result)
@@ -158,7 +161,7 @@ std::unique_ptr<KitPicture> KitPicture::FromFileReduced(std::u16string_view cePa
         result = KIT_ERR_ARGUMENT;
         return nullptr;
     }
-    FIBITMAP *dib = Decode(bytes.data(), bytes.size(), 0, std::uint32_t(minSide), result);
+    FIBITMAP *dib = Decode(bytes.data(), bytes.size(), 0, std::uint32_t(minSide), std::uint32_t(minSide), result);
     if (!dib)
         return nullptr;
     const double w = imaging::FreeImage().GetWidth(dib), h = imaging::FreeImage().GetHeight(dib);
@@ -172,6 +175,72 @@ std::unique_ptr<KitPicture> KitPicture::FromFileReduced(std::u16string_view cePa
         return nullptr;
     }
     return Adopt(scaled, result);
+}
+
+namespace {
+
+// The size a picture is shown at in a box: its shape kept, never larger than itself.
+void FittedSize(int width, int height, int boxWidth, int boxHeight, int &outWidth, int &outHeight)
+{
+    if (width <= boxWidth && height <= boxHeight) {
+        outWidth = width;
+        outHeight = height;
+    } else if (static_cast<std::int64_t>(width) * boxHeight >= static_cast<std::int64_t>(height) * boxWidth) {
+        outWidth = boxWidth;
+        outHeight = static_cast<int>((static_cast<std::int64_t>(height) * boxWidth + width / 2) / width);
+    } else {
+        outHeight = boxHeight;
+        outWidth = static_cast<int>((static_cast<std::int64_t>(width) * boxHeight + height / 2) / height);
+    }
+    outWidth = std::max(1, outWidth);
+    outHeight = std::max(1, outHeight);
+}
+
+// A header may claim any side; no picture decodes beyond the kit's pixel limit
+// anyway, and this keeps the fitting's arithmetic in range.
+constexpr std::uint32_t kMaxClaimedSide = 1u << 20;
+
+} // namespace
+
+std::unique_ptr<KitPicture> KitPicture::FromFileFitted(std::u16string_view cePath, int boxWidth, int boxHeight,
+                                                       int &result, int &sourceWidth, int &sourceHeight)
+{
+    sourceWidth = sourceHeight = 0;
+    if (boxWidth <= 0 || boxHeight <= 0) {
+        result = KIT_ERR_ARGUMENT;
+        return nullptr;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFile(cePath, bytes)) {
+        result = KIT_ERR_FILE;
+        return nullptr;
+    }
+    imaging::PictureHeader header;
+    if (imaging::PictureDecoder::ReadHeader(bytes.data(), bytes.size(), header) != imaging::DecodeStatus::Ok ||
+        header.width == 0 || header.height == 0 || header.width > kMaxClaimedSide ||
+        header.height > kMaxClaimedSide) {
+        result = KIT_ERR_FORMAT;
+        return nullptr;
+    }
+    int width = 0, height = 0;
+    FittedSize(static_cast<int>(header.width), static_cast<int>(header.height), boxWidth, boxHeight, width, height);
+    // Reduced while decoding no further than the size shown, then scaled once to it.
+    FIBITMAP *dib = Decode(bytes.data(), bytes.size(), 0, std::uint32_t(width), std::uint32_t(height), result);
+    if (!dib)
+        return nullptr;
+    if (static_cast<int>(imaging::FreeImage().GetWidth(dib)) != width ||
+        static_cast<int>(imaging::FreeImage().GetHeight(dib)) != height) {
+        FIBITMAP *scaled = imaging::FreeImage().Rescale(dib, width, height, FILTER_BILINEAR);
+        imaging::FreeImage().Unload(dib);
+        if (!scaled) {
+            result = KIT_ERR_MEMORY;
+            return nullptr;
+        }
+        dib = scaled;
+    }
+    sourceWidth = static_cast<int>(header.width);
+    sourceHeight = static_cast<int>(header.height);
+    return Adopt(dib, result);
 }
 
 std::unique_ptr<KitPicture> KitPicture::FromPixels(const void *pixels, int width, int height, int stride,

@@ -31,6 +31,11 @@ public:
     // The file decoded at a reduced size: its smaller side at least minSide where
     // the decoder can reduce while decoding (JPEG), then scaled so that it is minSide.
     static std::unique_ptr<KitPicture> FromFileReduced(std::u16string_view cePath, int minSide, int &result);
+    // The file decoded once to the size it is shown at in boxWidth x boxHeight: its
+    // shape kept, never larger than the picture itself. The source size is the
+    // picture's own, as its header states it (as stored, before any turn).
+    static std::unique_ptr<KitPicture> FromFileFitted(std::u16string_view cePath, int boxWidth, int boxHeight,
+                                                      int &result, int &sourceWidth, int &sourceHeight);
 
     int Width() const;
     int Height() const;

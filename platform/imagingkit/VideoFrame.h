@@ -14,8 +14,11 @@ struct VideoFrame {
     std::vector<std::uint8_t> pixels;
 };
 
-// False when the file is missing, holds no video or its first frame cannot be
-// decoded; the frame then stays empty.
+// False when the file is missing, is no regular file, holds no video or its
+// first frame cannot be decoded; the frame then stays empty.
+// Whether a device path names a regular, non-empty file a decoder may open by name.
+bool IsVideoFile(std::u16string_view cePath);
+
 bool DecodeFirstVideoFrame(std::u16string_view cePath, int boxWidth, int boxHeight, VideoFrame &frame);
 
 } // namespace platform::imagingkit

@@ -3,13 +3,65 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/imagingkit/VideoClip.h"
 #include "services/camera_album/CQxvAlbumModule.h"
 
 namespace Trelin::Services::CameraAlbum {
 
-AlbumWorker::AlbumWorker(Deliver deliver) : m_shared(std::make_shared<Shared>())
+namespace {
+
+// A hostile request may name any frame: no more are passed over to reach one.
+constexpr std::int32_t kMaxFrame = 1 << 20;
+
+} // namespace
+
+// What the album's own making keeps between jobs: the video component, and the
+// video being played, open after the frame last taken.
+struct AlbumWorker::Making {
+    CQxvVideoThumnail video;
+    std::unique_ptr<platform::imagingkit::VideoClip> clip;
+    std::u16string clipPath;
+    std::int32_t clipNext = 0;
+
+    void Run(Result &result)
+    {
+        const Job &job = result.job;
+        if (!(job.picture && job.video)) {
+            Make(video, result);
+            return;
+        }
+        // A frame further on than the next is reached by passing over those between;
+        // an earlier one by playing again from the start.
+        if (!clip || clipPath != job.path || job.frame < clipNext) {
+            clip = platform::imagingkit::VideoClip::Open(job.path);
+            clipPath = job.path;
+            clipNext = 0;
+        }
+        platform::imagingkit::VideoFrame frame;
+        int durationMs = 0;
+        while (clip && clipNext < job.frame && job.frame <= kMaxFrame) {
+            if (!clip->Next(1, 1, frame, durationMs))
+                clip.reset();
+            ++clipNext;
+        }
+        result.made = clip && job.frame == clipNext &&
+                      CQxvAlbumModule::MakeVideoFrame(*clip, job.boxWidth, job.boxHeight, result.bitmapFile,
+                                                      result.sourceWidth, result.sourceHeight, result.durationMs);
+        if (result.made)
+            ++clipNext;
+        else
+            clip.reset();
+    }
+};
+
+AlbumWorker::AlbumWorker(Deliver deliver, Maker make) : m_shared(std::make_shared<Shared>())
 {
     m_shared->deliver = std::move(deliver);
+    if (!make) {
+        auto making = std::make_shared<Making>();
+        make = [making](Result &result) { making->Run(result); };
+    }
+    m_shared->make = std::move(make);
 }
 
 AlbumWorker::~AlbumWorker()
@@ -31,11 +83,18 @@ void AlbumWorker::Add(Job job)
 {
     {
         std::lock_guard lock(m_shared->lock);
+        std::deque<Job> &jobs = m_shared->jobs;
         if (job.picture) {
-            std::erase_if(m_shared->jobs, [](const Job &waiting) { return waiting.picture; });
-            m_shared->jobs.push_front(std::move(job));
+            std::erase_if(jobs, [](const Job &waiting) { return waiting.picture; });
+            jobs.push_front(std::move(job));
         } else {
-            m_shared->jobs.push_back(std::move(job));
+            std::erase_if(jobs, [&job](const Job &waiting) {
+                return !waiting.picture && waiting.index == job.index && waiting.path == job.path;
+            });
+            const auto place = std::find_if(jobs.begin(), jobs.end(), [&job](const Job &waiting) {
+                return !waiting.picture && waiting.batch < job.batch;
+            });
+            jobs.insert(place, std::move(job));
         }
     }
     if (!m_thread.joinable())
@@ -43,10 +102,10 @@ void AlbumWorker::Add(Job job)
     m_shared->wake.notify_one();
 }
 
-void AlbumWorker::Clear()
+void AlbumWorker::Clear(bool thumbnailsOnly)
 {
     std::lock_guard lock(m_shared->lock);
-    m_shared->jobs.clear();
+    std::erase_if(m_shared->jobs, [thumbnailsOnly](const Job &waiting) { return !thumbnailsOnly || !waiting.picture; });
 }
 
 std::size_t AlbumWorker::Waiting() const
@@ -81,7 +140,7 @@ void AlbumWorker::Loop(std::stop_token stop, std::shared_ptr<Shared> shared)
             result.job = std::move(shared->jobs.front());
             shared->jobs.pop_front();
         }
-        Make(shared->video, result);
+        shared->make(result);
         // Under the lock: a worker going away meanwhile either sees this delivered
         // (and its owner cancels it) or stops it here.
         std::lock_guard lock(shared->lock);

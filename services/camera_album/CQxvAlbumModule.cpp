@@ -177,6 +177,23 @@ bool CQxvAlbumModule::MakeVideoThumbnail(CQxvVideoThumnail &video, std::u16strin
     return MakeBitmapFile(kThumbnailSide, kThumbnailSide, buffer.pixels, buffer.bytesPerRow, bitmapFile);
 }
 
+bool CQxvAlbumModule::MakeVideoFrame(VideoClip &clip, int boxWidth, int boxHeight, std::vector<std::uint8_t> &bitmapFile,
+                                     int &width, int &height, int &durationMs)
+{
+    width = height = durationMs = 0;
+    if (boxWidth <= 0 || boxHeight <= 0 || boxWidth > kMaxPictureSide || boxHeight > kMaxPictureSide)
+        return false;
+    VideoFrame frame;
+    if (!clip.Next(boxWidth, boxHeight, frame, durationMs) || frame.stride <= 0 ||
+        frame.pixels.size() < static_cast<std::size_t>(frame.stride) * static_cast<std::size_t>(frame.height) ||
+        !MakeBitmapFile(frame.width, frame.height, frame.pixels.data(), static_cast<std::uint32_t>(frame.stride),
+                        bitmapFile))
+        return false;
+    width = frame.width;
+    height = frame.height;
+    return true;
+}
+
 CQxvAlbumModule::Framing CQxvAlbumModule::FrameFor(int width, int height)
 {
     Framing f{0, 0, width, height, 256, 256};
@@ -296,41 +313,37 @@ bool CQxvAlbumModule::MakeUprightPicture(std::u16string_view path, int boxWidth,
     int orientation = 1;
     ReadOrientation(path, orientation);
     const int degrees = orientation == 3 ? 180 : (orientation == 6 ? 90 : (orientation == 8 ? 270 : 0));
-    // Decoded no larger than the box needs: whatever the picture's shape, its side
-    // across the box's smaller side is at most that side.
-    caps::Session session;
-    if (!session.OpenFromDecodedBuffer(path, std::min(boxWidth, boxHeight))) {
+    const bool quarter = degrees == 90 || degrees == 270;
+    // Decoded once, straight to the size shown: the box as the picture is stored.
+    int storedWidth = 0, storedHeight = 0;
+    std::unique_ptr<KitPicture> picture = KitPicture::FromFileFitted(
+        path, quarter ? boxHeight : boxWidth, quarter ? boxWidth : boxHeight, result, storedWidth, storedHeight);
+    if (!picture) {
         ALBUM_ERROR_PATH(text.c_str());
+        ALBUM_ERROR_VALUE(result);
         return false;
     }
     if (degrees != 0) {
-        result = session.Rotate(degrees == 90 ? ROTATE_90 : (degrees == 180 ? ROTATE_180 : ROTATE_270));
+        result = picture->Rotate(degrees == 90 ? ROTATE_90 : (degrees == 180 ? ROTATE_180 : ROTATE_270));
         if (result != KIT_OK) {
             ALBUM_ERROR_VALUE(result);
             return false;
         }
     }
-    const int width = session.Width(), height = session.Height();
-    if (width <= 0 || height <= 0) {
-        ALBUM_ERROR_PATH(text.c_str());
-        return false;
-    }
-    // The whole picture, as large as fits the box, its shape kept.
-    int outWidth = boxWidth;
-    int outHeight = static_cast<int>((static_cast<std::int64_t>(height) * boxWidth + width / 2) / width);
-    if (outHeight > boxHeight) {
-        outHeight = boxHeight;
-        outWidth = static_cast<int>((static_cast<std::int64_t>(width) * boxHeight + height / 2) / height);
-    }
-    outWidth = std::max(1, outWidth);
-    outHeight = std::max(1, outHeight);
+    // Rendered at the size it was decoded to: no second scaling.
+    const int outWidth = picture->Width(), outHeight = picture->Height();
     caps::Buffer buffer;
-    if (!buffer.Allocate(outWidth, outHeight) || !session.Render(buffer, outWidth, outHeight)) {
+    if (!buffer.Allocate(outWidth, outHeight)) {
         ALBUM_ERROR_PATH(text.c_str());
         return false;
     }
-    sourceWidth = width;
-    sourceHeight = height;
+    result = picture->Render(buffer.pixels, outWidth, outHeight, static_cast<int>(buffer.bytesPerRow), PIXEL_RGB565);
+    if (result != KIT_OK) {
+        ALBUM_ERROR_VALUE(result);
+        return false;
+    }
+    sourceWidth = quarter ? storedHeight : storedWidth;
+    sourceHeight = quarter ? storedWidth : storedHeight;
     return MakeBitmapFile(outWidth, outHeight, buffer.pixels, buffer.bytesPerRow, bitmapFile);
 }
 

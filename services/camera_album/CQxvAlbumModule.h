@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/imagingkit/VideoClip.h"
 #include "platform/process/WaitableMutex.h"
 #include "services/camera_album/CQxvVideoThumnail.h"
 #include "services/camera_album/MediaItem.h"
@@ -44,11 +45,16 @@ public:
                                    std::vector<std::uint8_t> &bitmapFile, int &sourceWidth, int &sourceHeight);
     static bool MakeImageThumbnail(std::u16string_view path, std::vector<std::uint8_t> &bitmapFile,
                                    int &sourceWidth, int &sourceHeight);
-    // The whole picture turned upright as its EXIF orientation says, as large as
-    // fits boxWidth x boxHeight with its shape kept; the source size is the
-    // decoded picture's, upright. Any thread.
+    // The whole picture turned upright as its EXIF orientation says, decoded once
+    // to the size shown: as large as fits boxWidth x boxHeight with its shape
+    // kept, but never larger than the picture. The source size is the picture's
+    // own, upright. Any thread.
     static bool MakeUprightPicture(std::u16string_view path, int boxWidth, int boxHeight,
                                    std::vector<std::uint8_t> &bitmapFile, int &sourceWidth, int &sourceHeight);
+    // The next frame of a video played, fitted into boxWidth x boxHeight, with its
+    // size and how long it stays. Any thread.
+    static bool MakeVideoFrame(platform::imagingkit::VideoClip &clip, int boxWidth, int boxHeight,
+                               std::vector<std::uint8_t> &bitmapFile, int &width, int &height, int &durationMs);
     // A bottom-up 16-bit bit-field bitmap file of the pixels (top row first).
     static bool MakeBitmapFile(int width, int height, const std::uint8_t *pixels, std::uint32_t bytesPerRow,
                                std::vector<std::uint8_t> &bitmapFile);

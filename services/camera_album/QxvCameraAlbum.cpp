@@ -2,6 +2,7 @@
 
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 #include "foundation/CThreadDispatcher.h"
 #include "platform/clock/Clock.h"
@@ -14,8 +15,9 @@ namespace Trelin::Services::CameraAlbum {
 
 namespace reg = platform::registry;
 
-QxvCameraAlbum::QxvCameraAlbum(CThreadDispatcher *dispatcher)
-    : m_image(new tavra::Image()), m_dispatcher(dispatcher ? dispatcher : CThreadDispatcher::Find())
+QxvCameraAlbum::QxvCameraAlbum(CThreadDispatcher *dispatcher, AlbumWorker::Maker make)
+    : m_image(new tavra::Image()), m_dispatcher(dispatcher ? dispatcher : CThreadDispatcher::Find()),
+      m_make(std::move(make))
 {
     if (m_dispatcher)
         m_dispatchId = m_dispatcher->NewDispatchId();
@@ -188,7 +190,7 @@ AlbumWorker &QxvCameraAlbum::Worker()
         m_worker = std::make_unique<AlbumWorker>([this, dispatcher, id](AlbumWorker::Result &&result) {
             auto done = std::make_shared<AlbumWorker::Result>(std::move(result));
             dispatcher->Post(id, [this, done] { Made(*done); });
-        });
+        }, m_make);
     }
     return *m_worker;
 }
@@ -204,6 +206,14 @@ bool QxvCameraAlbum::RequestThumbnail(std::int32_t index)
     job.index = index;
     job.path = item.path;
     job.video = item.kind == KIND_VIDEO;
+    if (!m_batchOpen) {
+        // Closed by the next turn of the UI thread: what a scroll brings on screen
+        // in one frame is one batch, made before every earlier one.
+        m_batchOpen = true;
+        ++m_batch;
+        m_dispatcher->Post(m_dispatchId, [this] { m_batchOpen = false; });
+    }
+    job.batch = m_batch;
     Worker().Add(std::move(job));
     return true;
 }
@@ -223,10 +233,34 @@ bool QxvCameraAlbum::RequestPicture(const Bstrlib::BString &path, std::int32_t w
     return true;
 }
 
+bool QxvCameraAlbum::RequestVideoFrame(const Bstrlib::BString &path, std::int32_t width, std::int32_t height,
+                                       std::int32_t frame)
+{
+    if (path.length() == 0 || width <= 0 || height <= 0 || frame < 0 || !m_dispatcher) {
+        ALBUM_ERROR_PATH(static_cast<const char16_t *>(path));
+        return false;
+    }
+    AlbumWorker::Job job;
+    job.picture = true;
+    job.video = true;
+    job.frame = frame;
+    job.path = std::u16string(path.view());
+    job.boxWidth = width;
+    job.boxHeight = height;
+    Worker().Add(std::move(job));
+    return true;
+}
+
 void QxvCameraAlbum::CancelRequests()
 {
     if (m_worker)
         m_worker->Clear();
+}
+
+void QxvCameraAlbum::CancelThumbnails()
+{
+    if (m_worker)
+        m_worker->Clear(true);
 }
 
 void QxvCameraAlbum::Made(AlbumWorker::Result &result)
@@ -236,14 +270,20 @@ void QxvCameraAlbum::Made(AlbumWorker::Result &result)
         return;
     m_image->Clear();
     const bool shown = result.made && LoadInto(result.bitmapFile) && m_image->GetWidth() > 0 && m_image->GetHeight() > 0;
+    const bool played = job.picture && job.video;
     if (shown) {
-        m_actualWidth = job.video ? 320 : result.sourceWidth;
-        m_actualHeight = job.video ? 240 : result.sourceHeight;
+        m_actualWidth = job.video && !played ? 320 : result.sourceWidth;
+        m_actualHeight = job.video && !played ? 240 : result.sourceHeight;
+        m_frameDuration = played ? result.durationMs : m_frameDuration;
     } else {
         m_image->Clear();
-        ALBUM_ERROR_PATH(job.path.c_str());
+        // The end of a video played is no error.
+        if (!played || job.frame == 0)
+            ALBUM_ERROR_PATH(job.path.c_str());
     }
-    if (job.picture)
+    if (played)
+        OnVideoFrameReady.invoke(shown ? job.frame : -1);
+    else if (job.picture)
         OnPictureReady.invoke(shown ? 1 : 0);
     else
         OnThumbnailReady.invoke(job.index);

@@ -32,8 +32,9 @@ public:
     static constexpr char16_t kIndexerProgram[] = u"\\windows\\Pictrove.exe";
     static constexpr std::uint32_t kIndexerCloseMessage = 1126;
 
-    // On the process's UI dispatcher, or a test's.
-    explicit QxvCameraAlbum(CThreadDispatcher *dispatcher = nullptr);
+    // On the process's UI dispatcher, or a test's; a test may make the requests
+    // its own way.
+    explicit QxvCameraAlbum(CThreadDispatcher *dispatcher = nullptr, AlbumWorker::Maker make = nullptr);
     virtual ~QxvCameraAlbum();
     QxvCameraAlbum(const QxvCameraAlbum &) = delete;
     QxvCameraAlbum &operator=(const QxvCameraAlbum &) = delete;
@@ -56,12 +57,24 @@ public:
     // after a failure. An item that cannot be shown stays in the list here, as
     // other requests may be waiting with its index; a thumbnail whose item has
     // changed meanwhile (a reload) is dropped unannounced. False when nothing was asked.
+    // A picture is made before every thumbnail; the thumbnails asked in one turn of
+    // the UI thread (the tiles that came on screen) before those asked earlier.
     bool RequestThumbnail(std::int32_t index);
     bool RequestPicture(const Bstrlib::BString &path, std::int32_t width, std::int32_t height);
+    // A video played in a box of width x height, a frame at a time: frame n (from
+    // 0) is made on the worker thread like a picture, and OnVideoFrameReady then
+    // fires with n and the album image holding it, or with -1 when there is no
+    // such frame (the video ended, or cannot be played). Asking for frame n + 1
+    // after n goes on from where the video stands.
+    bool RequestVideoFrame(const Bstrlib::BString &path, std::int32_t width, std::int32_t height, std::int32_t frame);
+    // How long the last frame made stays before the next (milliseconds).
+    std::int32_t GetVideoFrameDuration() const { return m_frameDuration; }
     // The album image as it is, for a Ready handler.
     tavra::Image *GetAlbumImage() { return m_image.get(); }
     // Drops the requests still waiting.
     void CancelRequests();
+    // Drops the thumbnails still waiting (for tiles made again); what was opened stays.
+    void CancelThumbnails();
     std::int32_t GetActualWidth() const { return m_actualWidth; }
     std::int32_t GetActualHeight() const { return m_actualHeight; }
     void CreateProcess(const Bstrlib::BString &program, const Bstrlib::BString &commandLine);
@@ -75,6 +88,7 @@ public:
     lodrin::event<void(std::int32_t)> OnDBUpdate;
     lodrin::event<void(std::int32_t)> OnThumbnailReady;
     lodrin::event<void(std::int32_t)> OnPictureReady;
+    lodrin::event<void(std::int32_t)> OnVideoFrameReady;
 
     // The registry's notification thread.
     virtual void OnRegistryChange();
@@ -98,9 +112,15 @@ private:
     std::int32_t m_actualWidth = 0;
     std::int32_t m_actualHeight = 0;
     std::int32_t m_mode = 0;
+    std::int32_t m_frameDuration = 0;
     CThreadDispatcher *m_dispatcher;
     std::uint32_t m_dispatchId = 0;
+    AlbumWorker::Maker m_make;
     std::unique_ptr<AlbumWorker> m_worker;
+    // The batch of the thumbnails asked in this turn of the UI thread; it closes
+    // with the turn.
+    std::uint32_t m_batch = 0;
+    bool m_batchOpen = false;
 };
 
 } // namespace Trelin::Services::CameraAlbum

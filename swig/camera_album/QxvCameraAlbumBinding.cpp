@@ -1,7 +1,7 @@
 // Script class "QxvCameraAlbum": the photo album, its items and thumbnails. The
 // three picture methods hand out the album's one image, which the album keeps.
 // The Request methods and their events are the same pictures made off the UI
-// thread, for pages that must not wait on a photo.
+// thread, for pages that must not wait on a photo, and a video's frames played.
 #include "foundation/SwigBinding.h"
 #include "services/camera_album/QxvCameraAlbum.h"
 #include "swig/DependentEvent.h"
@@ -53,12 +53,16 @@ const ClassBinding<QxvCameraAlbum> s_album(CameraAlbumModule(), {
         {"IsItemPlayable", Method<&QxvCameraAlbum::IsItemPlayable>},
         {"RequestThumbnail", Method<&QxvCameraAlbum::RequestThumbnail>},
         {"RequestPicture", Method<&QxvCameraAlbum::RequestPicture>},
+        {"RequestVideoFrame", Method<&QxvCameraAlbum::RequestVideoFrame>},
+        {"GetVideoFrameDuration", Integer16<&QxvCameraAlbum::GetVideoFrameDuration>},
         {"CancelRequests", Method<&QxvCameraAlbum::CancelRequests>},
+        {"CancelThumbnails", Method<&QxvCameraAlbum::CancelThumbnails>},
         {"GetAlbumImage", Method<&QxvCameraAlbum::GetAlbumImage>},
     },
     .attributes = {{"OnDBUpdate", DependentEvent<&QxvCameraAlbum::OnDBUpdate>, &Immutable},
                    {"OnThumbnailReady", DependentEvent<&QxvCameraAlbum::OnThumbnailReady>, &Immutable},
-                   {"OnPictureReady", DependentEvent<&QxvCameraAlbum::OnPictureReady>, &Immutable}},
+                   {"OnPictureReady", DependentEvent<&QxvCameraAlbum::OnPictureReady>, &Immutable},
+                   {"OnVideoFrameReady", DependentEvent<&QxvCameraAlbum::OnVideoFrameReady>, &Immutable}},
 });
 
 } // namespace

@@ -24,7 +24,8 @@ end
 -- the indexer list the pictures folder again; the grid follows when it is done.
 -- Thumbnails and pictures are made on the album's own thread: the page shows at
 -- once and each tile fills when its thumbnail comes; a tapped photo opens large,
--- upright, over the album, so Back finds the grid where it was.
+-- upright, over the album, so Back finds the grid where it was; a tapped video
+-- plays there (without sound).
 local function say(text)
     set(PhotosStatus, text)
     if text ~= "" then trace("photos: says " .. text) end
@@ -48,12 +49,14 @@ local data = VectorNotifyint()  -- the items' indexes, one a tile
 local listed = 0
 local generator, layout, scroller = nil, nil, nil
 local tiles = {}       -- index -> the tile waiting for (or showing) its thumbnail
-local viewing = nil    -- the path of the picture open, if any
+local viewing = nil    -- the path of the picture (or video) open, if any
+local playing = nil    -- the video played: the frame it waits for, its timer
 
 local function fill()
     local count = album:GetImageCount()
-    -- Every tile is made again: an item's place may now hold another picture.
-    album:CancelRequests()
+    -- Every tile is made again: an item's place may now hold another picture. A
+    -- picture or video open stays.
+    album:CancelThumbnails()
     tiles = {}
     while listed > 0 do data:pop_back(); listed = listed - 1 end
     while listed < count do data:push_back(listed); listed = listed + 1 end
@@ -77,45 +80,98 @@ local function nameOf(path)
     return string.match(path, "([^\\]+)$") or path
 end
 
--- The picture large: asked of the album's thread, shown when it comes.
+-- The picture large: asked of the album's thread, shown when it comes. A video
+-- plays there, a frame at a time, each asked when the one before has had its time.
 local function openPicture(index)
     if viewing or not PhotoViewImage then return end
     local path = album:GetImageFilePath(index)
-    if path == "" or album:GetImageFileType(index) == 1 then return end
+    if path == "" then return end
+    local video = album:GetImageFileType(index) == 1
     viewing = path
     set(PhotoViewName, nameOf(path))
     PhotoViewImage:SetColor(Color(8, 10, 12))
     showView(true)
+    if video then
+        trace("photos: plays " .. nameOf(path))
+        playing = {frame = 0}
+        if not album:RequestVideoFrame(path, FIGURES.VIEW_W, FIGURES.VIEW_H, 0) then
+            set(PhotoViewName, nameOf(path) .. ": cannot be played")
+        end
+        return
+    end
     trace("photos: opens " .. nameOf(path))
     if not album:RequestPicture(path, FIGURES.VIEW_W, FIGURES.VIEW_H) then
         set(PhotoViewName, nameOf(path) .. ": cannot be shown")
     end
 end
 
+local function stopPlaying()
+    if playing and playing.timer then playing.timer:Stop() end
+    playing = nil
+end
+
 closePicture = function()
     if not viewing then return false end
+    stopPlaying()
     viewing = nil
     showView(false)
     trace("photos: back to the album")
     return true
 end
 
-local function pictureReady(made)
-    if not viewing then return end
+-- The album image, centred in the view; its size, or nil when it holds nothing.
+local function showLarge()
     local image = album:GetAlbumImage()
-    local texture = made == 1 and image:GetWidth() > 0 and image:GetTexture()
-    if not texture then
-        set(PhotoViewName, nameOf(viewing) .. ": cannot be shown")
-        trace("photos: no picture for " .. nameOf(viewing))
-        return
-    end
+    local texture = image:GetWidth() > 0 and image:GetTexture()
+    if not texture then return nil end
     local width, height = image:GetWidth(), image:GetHeight()
     PhotoViewImage.Size.width = width
     PhotoViewImage.Size.height = height
     PhotoViewImage.Position:Set(Vector3((FIGURES.PAGE_W - width) / 2, -(FIGURES.VIEW_Y + (FIGURES.VIEW_H - height) / 2), 0))
     PhotoViewImage:SetColor(Color(255, 255, 255))
     PhotoViewImage:SetTexture(texture)
+    return width, height
+end
+
+local function pictureReady(made)
+    if not viewing or playing then return end
+    local width, height = nil, nil
+    if made == 1 then width, height = showLarge() end
+    if not width then
+        set(PhotoViewName, nameOf(viewing) .. ": cannot be shown")
+        trace("photos: no picture for " .. nameOf(viewing))
+        return
+    end
     trace("photos: picture " .. nameOf(viewing) .. " " .. width .. "x" .. height)
+end
+
+local function frameReady(frame)
+    -- A frame of a video closed meanwhile, or of one played before, is not shown.
+    if not viewing or not playing or (frame >= 0 and frame ~= playing.frame) then return end
+    local name = nameOf(viewing)
+    local width, height = nil, nil
+    if frame >= 0 then width, height = showLarge() end
+    if not width then
+        if playing.frame == 0 then
+            set(PhotoViewName, name .. ": cannot be played")
+            trace("photos: cannot play " .. name)
+        else
+            set(PhotoViewName, name .. ": played to the end")
+            trace("photos: played " .. name .. ", " .. playing.frame .. " frames")
+        end
+        playing = nil
+        return
+    end
+    if frame == 0 then trace("photos: video " .. name .. " " .. width .. "x" .. height) end
+    playing.frame = frame + 1
+    local wait = timer(math.max(album:GetVideoFrameDuration(), 10) / 1000)
+    playing.timer = wait
+    wait.OnElapsed:connect(function()
+        wait:Stop()
+        if playing and playing.timer == wait and viewing then
+            album:RequestVideoFrame(viewing, FIGURES.VIEW_W, FIGURES.VIEW_H, playing.frame)
+        end
+    end)
 end
 
 -- Each tile's clip calls this when it loads: its item's name at once, its
@@ -162,10 +218,13 @@ end
 album.OnDBUpdate:connect(updated)
 album.OnThumbnailReady:connect(thumbnailReady)
 album.OnPictureReady:connect(pictureReady)
+album.OnVideoFrameReady:connect(frameReady)
 request.NavigateOutTo:connect(function()
+    stopPlaying()
     album.OnDBUpdate:disconnect(updated)
     album.OnThumbnailReady:disconnect(thumbnailReady)
     album.OnPictureReady:disconnect(pictureReady)
+    album.OnVideoFrameReady:disconnect(frameReady)
     album:CancelRequests()
 end)
 

@@ -89,7 +89,9 @@ inline std::uint16_t BitmapPixel(const std::vector<std::uint8_t> &file, int x, i
 {
     const int width = file[18] | file[19] << 8;
     const int height = file[22] | file[23] << 8;
-    const std::size_t at = 66 + static_cast<std::size_t>(height - 1 - y) * width * 2 + static_cast<std::size_t>(x) * 2;
+    // Rows are padded to four bytes.
+    const std::size_t stride = (static_cast<std::size_t>(width) * 2 + 3) / 4 * 4;
+    const std::size_t at = 66 + static_cast<std::size_t>(height - 1 - y) * stride + static_cast<std::size_t>(x) * 2;
     return static_cast<std::uint16_t>(file[at] | file[at + 1] << 8);
 }
 

@@ -139,9 +139,11 @@ TEST_F(AlbumRequestTest, APictureRequestIsAnnouncedWithTheUprightPictureOrAFailu
     ASSERT_TRUE(album.RequestPicture(Bstrlib::BString(InPictures(u"camera.jpg")), 480, 640));
     ASSERT_TRUE(ui.RunUntil([&] { return recorder.seen.size() == 1; }));
     EXPECT_EQ(1, recorder.seen[0].value);
-    EXPECT_EQ(480, recorder.seen[0].width);
-    EXPECT_EQ(640, recorder.seen[0].height);
-    EXPECT_LT(recorder.seen[0].actualWidth, recorder.seen[0].actualHeight);
+    // Upright, and no larger than itself in the larger box.
+    EXPECT_EQ(240, recorder.seen[0].width);
+    EXPECT_EQ(320, recorder.seen[0].height);
+    EXPECT_EQ(240, recorder.seen[0].actualWidth);
+    EXPECT_EQ(320, recorder.seen[0].actualHeight);
 
     ASSERT_TRUE(album.RequestPicture(Bstrlib::BString(InPictures(u"p3.jpg")), 480, 640));
     ASSERT_TRUE(ui.RunUntil([&] { return recorder.seen.size() == 2; }));

@@ -1,13 +1,14 @@
 // The photos page as a person finds it, through the X server: it shows its own
 // heading at once and answers a key while large photos are still being decoded;
-// a tap on a photo opens it large and upright (a camera's orientation tag), and
-// Back returns to the album where it was.
+// a tap on a photo opens it large and upright (a camera's orientation tag), a tap
+// on a video plays it there, and Back returns to the album where it was.
 #include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -114,12 +115,12 @@ TEST_F(PhotosPageProcessTest, ATapOpensThePhotoLargeAndUprightAndBackReturnsToTh
     StartShell();
     // A camera's photo held on its side: stored with red above blue, tagged to be
     // turned a quarter clockwise, so upright the red is on the right.
-    std::vector<std::uint8_t> camera = jpeg::TwoTone(320, 240);
+    std::vector<std::uint8_t> camera = jpeg::TwoTone(1200, 900);
     jpeg::InsertOrientation(camera, 6, jpeg::ExifType::Short, false);
     WriteBytes(Pictures("Camera.jpg"), camera);
     OpenAndIndex("Camera.jpg");
     std::size_t from = shell.LogSize();
-    ASSERT_TRUE(shell.Logs("photos: thumbnail 0 Camera.jpg 240x320", 0, kLoad));
+    ASSERT_TRUE(shell.Logs("photos: thumbnail 0 Camera.jpg 900x1200", 0, kLoad));
 
     // The grid as it stands once every thumbnail has come.
     const std::vector<int> grid = shell.Settled(kGrid);
@@ -127,7 +128,7 @@ TEST_F(PhotosPageProcessTest, ATapOpensThePhotoLargeAndUprightAndBackReturnsToTh
 
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(kFirstTileX, kFirstTileY), 0);
-    // Upright and fitted: 240 x 320 becomes 338 x 450, centred across the page.
+    // Upright and fitted: 900 x 1200 becomes 338 x 450, centred across the page.
     const int left = (kViewW - 338) / 2, right = left + 338, middle = kViewY + kViewH / 2;
     const bool upright = shell.WaitForShot([&](const shelltest::Picture &picture) {
         const Rgb red{255, 0, 0}, blue{0, 0, 255};
@@ -158,6 +159,45 @@ TEST_F(PhotosPageProcessTest, ATapOpensThePhotoLargeAndUprightAndBackReturnsToTh
     EXPECT_EQ(std::string::npos, shell.Log().substr(from).find("Camera.jpg"));
     ASSERT_EQ(shell.Key("F1"), 0);
     EXPECT_TRUE(shell.Shows(kGrid, scrolled));
+    EXPECT_EQ(std::string::npos, shell.Log().substr(from).find("Navigate in complete"));
+}
+
+// The bundled clip (twelve frames of 160 x 120 at six a second: sky above
+// hills, the sun and the hills moving) under a new name, so the indexer lists it first.
+TEST_F(PhotosPageProcessTest, ATapOnAVideoPlaysItWhereAPhotoOpens)
+{
+    StartShell();
+    std::filesystem::copy_file(Pictures("Clip.avi"), Pictures("Movie.avi"));
+    OpenAndIndex("Movie.avi");
+    ASSERT_TRUE(shell.Logs("photos: thumbnail 0 Movie.avi 320x240", 0, kLoad));
+
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kFirstTileX, kFirstTileY), 0);
+    ASSERT_TRUE(shell.Logs("photos: plays Movie.avi", from, std::chrono::seconds(10)));
+    // Fitted into the view: 480 x 360, its top at 40 + (450 - 360) / 2.
+    const int top = kViewY + (kViewH - 360) / 2;
+    const Area frame{0, top, kViewW, 360};
+    const Rgb sky{82, 141, 211}, land{62, 118, 62};
+    std::vector<int> first;
+    const bool shown = shell.WaitForShot([&](const shelltest::Picture &picture) {
+        if (!(Near(picture.Dominant(40, kPageTop + top + 3, 400, 12), sky, 24) &&
+              Near(picture.Dominant(40, kPageTop + top + 345, 400, 12), land, 24) &&
+              Near(At(picture, 240, top - 20), kViewGround, 8)))
+            return false;
+        first = shelltest::Pixels(picture, frame);
+        return true;
+    });
+    ASSERT_TRUE(shown) << shell.Log().substr(from);
+    EXPECT_TRUE(shell.Logs("photos: video Movie.avi 480x360", from, std::chrono::seconds(5)));
+    // It moves on, frame after frame, to its end.
+    EXPECT_TRUE(shell.Changes(frame, first)) << shell.Log().substr(from);
+    EXPECT_TRUE(shell.Logs("photos: played Movie.avi, 12 frames", from, std::chrono::seconds(30)))
+        << shell.Log().substr(from);
+    EXPECT_EQ(std::string::npos, shell.Log().substr(from).find("cannot be played"));
+
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Key("F1"), 0);
+    EXPECT_TRUE(shell.Logs("photos: back to the album", from, std::chrono::seconds(5)));
     EXPECT_EQ(std::string::npos, shell.Log().substr(from).find("Navigate in complete"));
 }
 

@@ -1,7 +1,7 @@
 // The script module "camera_album_svc" from Lua: the album made and collected by
 // a script, its one shared thumbnail image, its read-only event, 16-bit whole
-// numbers and the errors scripts see; thumbnails and pictures asked for off the
-// UI thread reaching script handlers.
+// numbers and the errors scripts see; thumbnails, pictures and a video's frames
+// asked for off the UI thread reaching script handlers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -121,10 +121,16 @@ TEST_F(CameraAlbumModuleTest, RequestedThumbnailsAndPicturesReachScriptHandlers)
     ASSERT_TRUE(ui.RunUntil([&] { return Eval("#ready") == "2"; }));
     EXPECT_EQ(Eval("ready[1]"), "1:256:48x64") << "EXIF 6 shown upright";
     EXPECT_EQ(Eval("ready[2]"), "0:256:64x32");
-    // The turned picture, upright, as large as fits 120 x 120.
+    // The turned picture, upright, and no larger than itself in 120 x 120.
     EXPECT_EQ(Eval("album:RequestPicture(album:GetImageFilePath(1), 120, 120)"), "true");
     ASSERT_TRUE(ui.RunUntil([&] { return Eval("picture") != "nil"; }));
-    EXPECT_EQ(Eval("picture"), "1:90x120");
+    EXPECT_EQ(Eval("picture"), "1:48x64");
+    // A video that is none: no frame to play.
+    ASSERT_EQ(s.Run("album.OnVideoFrameReady:connect(function(n) frame = n end)"), "");
+    EXPECT_EQ(Eval("album:RequestVideoFrame(album:GetImageFilePath(2), 120, 120, 0)"), "true");
+    ASSERT_TRUE(ui.RunUntil([&] { return Eval("frame") != "nil"; }));
+    EXPECT_EQ(Eval("frame"), "-1");
+    EXPECT_EQ(Eval("album:RequestVideoFrame(album:GetImageFilePath(2), 120, 120, -1)"), "false");
     EXPECT_NE(s.Run("album.OnThumbnailReady = nil").find("This variable is immutable"), std::string::npos);
 }
 
