@@ -12,3 +12,10 @@ set(alone "EngineLibraryLoad.AHandlerConnectedFirstReceivesTheFirstTraces"
 target_link_libraries(${name} PRIVATE X11::X11)
 # The largest program: run in two shares side by side.
 set(shards 2)
+# The thread sanitizer's build holds the stage's presentation tests only
+# (tests/CMakeLists.txt): the first is the program's rest, the others alone.
+if(TRELIN_SANITIZE_THREAD)
+  list(FILTER alone INCLUDE REGEX "^StagePresent\\.")
+  list(POP_FRONT alone)
+  set(shards 1)
+endif()
