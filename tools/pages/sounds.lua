@@ -129,12 +129,12 @@ local function slots(row)
     return row.key == "Tone" and FIGURES.TONE_SLOTS or #row.choices
 end
 
-local function draw(row)
+-- `browsing`: the row's arrows move its choices; else the chosen one is shown.
+local function draw(row, browsing)
     local chosen = row.chosen()
     local count = slots(row)
     local first = row.first or 1
-    -- The chosen ring tone stays in view.
-    if chosen and row.first then
+    if chosen and row.first and not browsing then
         if chosen < first then first = chosen end
         if chosen > first + count - 1 then first = chosen - count + 1 end
         row.first = first
@@ -216,7 +216,7 @@ for index, row in ipairs(rows) do
                 arrow.onRelease:connect(function()
                     focusOn(index)
                     row.first = math.max(1, math.min(#row.choices - slots(row) + 1, row.first + step))
-                    draw(row)
+                    draw(row, true)
                 end)
             end
         end

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,11 @@ Area Choice(Row row, int slot)
 
 // Home's Sounds tile's line under its name.
 constexpr Area kHomeSoundsNote{246, 486, 214, 26};
+
+// The ring tone row's arrows, for more tones than it shows at once.
+constexpr Area kEarlier{24, 62 + 88 * 3 + 34, 40, 42};
+constexpr Area kLater{416, 62 + 88 * 3 + 34, 40, 42};
+constexpr Rgb kOffered{96, 132, 140};
 
 // Where a row says its value in words.
 Area Value(Row row)
@@ -242,6 +248,45 @@ TEST_F(SoundsPageProcessTest, WhatTrelinDeviceChangesIsMarkedAndSaidInWords)
     }
     EXPECT_EQ(shell.Log().find("*none*"), std::string::npos) << shell.Log();
     EXPECT_EQ(shell.Log().find("*vibrate*"), std::string::npos) << shell.Log();
+}
+
+TEST_F(SoundsPageProcessTest, MoreRingTonesThanFitAreReachedWithTheArrows)
+{
+    // Six tones, by name: Bell, Chime (the current one), Echo, Harp, Pulse, Zither.
+    const std::filesystem::path rings = shell.DevicePath("Windows/Rings");
+    for (const char *name : {"Bell.wav", "Echo.wav", "Harp.wav", "Zither.wav"})
+        std::filesystem::copy_file(rings / "Chime.wav", rings / name);
+    OpenFromHome();
+    EXPECT_TRUE(Marks(kTone, 1)) << "Chime, the second of the first four";
+    const auto arrow = [&](const Area &area) {
+        return shell.WaitForShot([&](const Picture &picture) {
+            return shelltest::CountNear(picture, area, kOffered, 8) > area.width * area.height / 2;
+        });
+    };
+    EXPECT_TRUE(arrow(kEarlier));
+    EXPECT_TRUE(arrow(kLater));
+
+    // Two steps on: Echo, Harp, Pulse, Zither, and Chime out of sight.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(shell.Tap(kLater.x + kLater.width / 2, kLater.y + kLater.height / 2), 0);
+    EXPECT_TRUE(shell.WaitForShot([](const Picture &picture) { return Marked(picture, kTone).empty(); }));
+    std::size_t from = shell.LogSize();
+    const Area zither = Choice(kTone, 3);
+    ASSERT_EQ(shell.Tap(zither.x + zither.width / 2, zither.y + zither.height / 2), 0);
+    EXPECT_TRUE(shell.Logs("sounds: Tone Zither", from));
+    EXPECT_EQ(String(kRingToneKey, u"Sound"), u"\\Windows\\Rings\\Zither.wav");
+    EXPECT_TRUE(Marks(kTone, 3));
+
+    // Back to the start, where Bell is, and chosen there.
+    ASSERT_EQ(shell.Tap(kEarlier.x + kEarlier.width / 2, kEarlier.y + kEarlier.height / 2), 0);
+    ASSERT_EQ(shell.Tap(kEarlier.x + kEarlier.width / 2, kEarlier.y + kEarlier.height / 2), 0);
+    EXPECT_TRUE(shell.WaitForShot([](const Picture &picture) { return Marked(picture, kTone).empty(); }));
+    from = shell.LogSize();
+    const Area bell = Choice(kTone, 0);
+    ASSERT_EQ(shell.Tap(bell.x + bell.width / 2, bell.y + bell.height / 2), 0);
+    EXPECT_TRUE(shell.Logs("sounds: Tone Bell", from));
+    EXPECT_EQ(String(kRingToneKey, u"Sound"), u"\\Windows\\Rings\\Bell.wav");
+    EXPECT_TRUE(Marks(kTone, 0));
 }
 
 } // namespace
