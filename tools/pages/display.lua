@@ -16,15 +16,15 @@ local function back()
     if not navigation:NavigateBack() then navigation:NavigateHome() end
 end
 -- Display: the date and time in the user's format (redrawn when the shown
--- minute changes), the themes of the content's themes file, and the Clock
--- softkey that opens the phone's clock settings. The clock stops while another
--- program is in front; when that program cannot be started the page stays as
--- it was, running, and says so.
---@include people_helpers.lua
+-- minute changes). Back is the left softkey, as on every page; the right one
+-- opens the phone's clock settings. The clock stops while another program is
+-- in front. Where the clock settings are not on this phone the page stays as
+-- it was, running, says so, and offers Home in their place.
 --@include minute_timer.lua
 
 local function say(text)
     if DisplayStatus then DisplayStatus:SetString(text) end
+    if text ~= "" then trace("display: says " .. text) end
 end
 
 local shownTime = nil
@@ -70,7 +70,9 @@ request.NavigateOutTo:connect(function(direction)
 end)
 
 -- The clock settings are a program of the phone's: opening them answers false
--- and the reason when it is not there (an error says so too).
+-- and the reason when it is not there (an error says so too). A person is told
+-- in words, the reason goes to the trace, and the softkey that cannot work
+-- gives way to Home.
 local function openClock()
     trace("clock: open")
     say("")
@@ -78,40 +80,14 @@ local function openClock()
     if ok and opened ~= false then return end
     why = ok and (why or "it did not start") or tostring(opened)
     trace("clock: could not open the clock settings: " .. why)
-    say("The clock settings could not be opened: " .. why)
+    say("There are no clock settings on this phone.")
+    if application then
+        application:SetRightSoftkey(Softkey("Home", function() navigation:NavigateHome() end))
+    end
     resume()
 end
 
 if application then
-    application:SetLeftSoftkey(Softkey("Clock", function() openClock() end))
-    application:SetRightSoftkey(Softkey("Back", function() back() end))
-end
-
--- The themes, each row with its name and what it looks like.
-if DisplayThemes then
-    local file = URL_MakeAbsolute(URL_GetCurrentModuleUrl(), URL("Trelin\\data\\themes.xml"))
-    local themes = SimpleCollectionXmlNode()
-    local node = XmlDocument_Create(file):GetChild("Theme")
-    while node:IsValid() do
-        themes:AddItem(node)
-        node = node:GetNextSibling("Theme")
-    end
-    local generator = LibraryGeneratorXmlNode(themes, DisplayThemes:GetMovie(), "pages", FIGURES.THEME_ROW)
-    generator.RecycleItems = false
-    function ShowThemeRow(row)
-        local theme = generator:GetDataForItem(row._parent)
-        if not theme then return end
-        local name = theme:GetAttributeAsString("Name"):GetValue()
-        local text = findNode(row, "ThemeRowName")
-        if text then text:SetString(name) end
-        text = findNode(row, "ThemeRowNote")
-        if text then text:SetString(theme:GetValue()) end
-        trace("display: lists " .. name)
-    end
-    local layout = TileLayout()
-    layout:SetItemSize(400, 66, 0)
-    require("listscroll").Attach(DisplayThemes, layout, request.NavigateOutTo)
-    DisplayThemes:SetLayout(layout)
-    DisplayThemes:SetGenerator(generator)
-    trace("display: " .. themes:GetCount() .. " themes")
+    application:SetLeftSoftkey(Softkey("Back", function() back() end))
+    application:SetRightSoftkey(Softkey("Clock", function() openClock() end))
 end

@@ -91,10 +91,8 @@ TEST_F(BundledContentTest, PagesShowRunTheirScriptsAndComeToRest)
     ASSERT_TRUE(navigation.Navigate(lodrin::URL(BString(u"Trelin://settings"))));
     EXPECT_EQ(Narrow(navigation.GetCurrentRequest()->GetPage()->GetPath().ToString()), "Trelin://settings\\display.page");
     shell.Settle();
-    // The display page lists the themes of its XML file.
-    EXPECT_TRUE(traces.Contains("display: 3 themes"));
-    EXPECT_TRUE(traces.Contains("display: lists Ocean"));
-    EXPECT_TRUE(traces.Contains("display: lists Meadow"));
+    // The display page shows the time.
+    EXPECT_TRUE(traces.Contains("display: time "));
     EXPECT_TRUE(navigation.NavigateBack());
     shell.Settle();
     // Back to the calls page as it was left: its URL carries what the page noted.

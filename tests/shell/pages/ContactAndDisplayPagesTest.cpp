@@ -1,5 +1,5 @@
 // The bundled contact page offers a call only when there is a number and says
-// when it calls; the display page names its themes and shows the date and time;
+// when it calls; the display page shows the date and time;
 // the confirm dialog shows the question it was asked.
 #include "platform/clock/LocalTime.h"
 #include "shell/DialogRequest.h"
@@ -60,22 +60,9 @@ TEST_F(ContactAndDisplayPagesTest, TheCallButtonIsThereOnlyForANumberAndACallSay
     EXPECT_EQ(page->traces.Count("Lua Error"), 0) << page->Errors();
 }
 
-TEST_F(ContactAndDisplayPagesTest, TheDisplayPageNamesItsThemesAndShowsTheDate)
+TEST_F(ContactAndDisplayPagesTest, TheDisplayPageShowsTheDateAndTime)
 {
     ASSERT_TRUE(page->Show(u"Trelin://settings\\display.page"));
-    EXPECT_EQ(page->traces.Count("display: 3 themes"), 1);
-    const std::string rows = page->Eval(
-        "(function()"
-        " local function find(node, name)"
-        "  for i = 0, node.Nodes:size() - 1 do local child = node.Nodes[i]"
-        "   if child.InstanceName == name then return child end"
-        "   local found = find(child, name) if found then return found end end end"
-        " local out = {}"
-        " for i = 0, DisplayThemes.Nodes:size() - 1 do local item = DisplayThemes.Nodes[i]"
-        "  item = item:GetComponentClip() or item"
-        "  out[#out + 1] = find(item, 'ThemeRowName'):GetString() .. ': ' .. find(item, 'ThemeRowNote'):GetString()"
-        " end return table.concat(out, ', ') end)()");
-    EXPECT_EQ(rows, "Ocean: Blue and white, Night: Black and grey, Meadow: Green and gold");
     const std::string now = page->Eval("Time_GetNow():GetDateString(DateFormatOptions_UseLongDate)");
     EXPECT_FALSE(now.empty());
     EXPECT_EQ(page->Eval("DisplayDate:GetString()"), now);

@@ -73,7 +73,6 @@ std::vector<ListCase> Lists(pagetest::BundledShell &page)
         {u"Trelin://calls.page?filter=all", "CallsList", 240, 200},
         {u"Trelin://favourites.page", "PeopleTiles", 240, 300},
         {u"Trelin://contact.page?id=" + std::u16string(id.begin(), id.end()), "PersonNumbers", 240, 250},
-        {u"Trelin://settings\\display.page", "DisplayThemes", 240, 300},
     };
 }
 

@@ -1,7 +1,8 @@
-// The bundled display page's Clock softkey as a user meets it: without the
-// phone's clock program the page stays in front and running and says on the
-// page that the clock settings could not be opened; with the program there it
-// opens it and steps aside.
+// The bundled display page as a user meets it: Back is the left softkey as on
+// every page; the right one opens the phone's clock settings when they are
+// there, and where they are not the page stays in front and running, says so in
+// words and offers Home in their place. The page offers no choice it cannot
+// make: below the date there is nothing drawn to tap.
 #include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,17 @@ namespace {
 
 using shelltest::Area;
 using shelltest::CheckedShell;
+using shelltest::Picture;
 
 // Where the page says what went wrong.
 constexpr Area kStatus{20, 440, 440, 80};
+// Between the date and the status: the page's ground and nothing else.
+constexpr Area kBelowTheDate{20, 170, 440, 260};
+constexpr shelltest::Rgb kGround{246, 240, 230};
+// The softkey strip's two labels, in page pixels (the strip lies under the page).
+constexpr Area kLeftLabel{0, 540, 240, 44};
+constexpr Area kRightLabel{240, 540, 240, 44};
+constexpr int kLeftSoftkeyX = 60, kRightSoftkeyX = 420;
 
 class DisplayPageProcessTest : public ::testing::Test {
 protected:
@@ -27,42 +36,85 @@ protected:
         shell.PrepareDevice();
     }
 
-    // Started on the display page.
-    void Open()
+    // From home, as a person comes: the Display tile.
+    void OpenFromHome()
     {
-        ASSERT_TRUE(shell.Start({"--switchtopage", "Trelin://settings"}));
-        ASSERT_TRUE(shell.WaitForLog("Navigate in complete: Trelin://settings")) << shell.Log();
-        ASSERT_TRUE(shell.WaitForLog("display: time ")) << shell.Log();
+        ASSERT_TRUE(shell.StartAtHome());
+        ASSERT_TRUE(shell.TapTo(127, 478, "Trelin://settings\\display.page"));
+        ASSERT_TRUE(shell.Logs("display: time ", 0));
+    }
+
+    // The softkey labels of the sounds page, the page beside it, as the eye sees
+    // them: Back and Home. Leaves the shell at home.
+    void SoundsSoftkeys(std::vector<int> &left, std::vector<int> &right)
+    {
+        ASSERT_TRUE(shell.TapTo(353, 478, "Trelin://settings\\sounds.page"));
+        left = shell.Settled(kLeftLabel);
+        right = shell.Settled(kRightLabel);
+        ASSERT_FALSE(left.empty() || right.empty());
+        const std::size_t from = shell.LogSize();
+        ASSERT_EQ(shell.Softkey(kLeftSoftkeyX), 0);
+        ASSERT_TRUE(shell.Shown("Trelin://home.page", from));
     }
 
     CheckedShell shell;
 };
 
-TEST_F(DisplayPageProcessTest, AClockThatCannotOpenIsSaidOnThePageWhichKeepsRunning)
+TEST_F(DisplayPageProcessTest, BackIsTheLeftSoftkeyAsOnEveryPage)
 {
-    Open();
-    const std::vector<int> quiet = shelltest::Pixels(shell.Shot(), kStatus);
+    ASSERT_TRUE(shell.StartAtHome());
+    std::vector<int> back, home;
+    SoundsSoftkeys(back, home);
+    ASSERT_TRUE(shell.TapTo(127, 478, "Trelin://settings\\display.page"));
+    // The left label reads as the sounds page's Back; the right one is not Home.
+    EXPECT_TRUE(shell.LooksLike(kLeftLabel, back)) << shell.Log();
+    EXPECT_NE(shell.Settled(kRightLabel), home);
+
     const std::size_t from = shell.LogSize();
-    ASSERT_EQ(shell.RunScreen({"key", "F1"}), 0);
-    EXPECT_TRUE(shell.WaitForLog("clock: could not open the clock settings: program not found: ctlpnl.exe",
-                                 std::chrono::seconds(30), from))
-        << shell.Log();
-    // The page says so.
-    EXPECT_TRUE(shell.Changes(kStatus, quiet, std::chrono::seconds(10)));
-    // It was not sent away and still answers: its Back softkey goes home.
-    EXPECT_EQ(shell.CountInLog("clock: away to"), 0u) << shell.Log();
-    ASSERT_EQ(shell.RunScreen({"key", "F2"}), 0);
-    EXPECT_TRUE(shell.WaitForLog("Navigate in complete: Trelin://home.page", std::chrono::seconds(30), from))
-        << shell.Log();
+    ASSERT_EQ(shell.Softkey(kLeftSoftkeyX), 0);
+    EXPECT_TRUE(shell.Shown("Trelin://home.page", from));
+    EXPECT_EQ(shell.Log().find("clock: open", from), std::string::npos) << shell.Log();
 }
 
-TEST_F(DisplayPageProcessTest, AClockThatOpensSendsThePageAside)
+TEST_F(DisplayPageProcessTest, ThePageOffersNoChoiceBelowTheDate)
 {
-    std::ofstream(shell.DevicePath("Windows/programs.txt")) << "ctlpnl.exe\t/bin/true\n";
-    Open();
+    OpenFromHome();
+    const Picture picture = shell.Shot();
+    ASSERT_FALSE(picture.Empty());
+    const int all = kBelowTheDate.width * kBelowTheDate.height;
+    EXPECT_EQ(shelltest::CountNear(picture, kBelowTheDate, kGround, 6), all) << "something is drawn there";
+}
+
+TEST_F(DisplayPageProcessTest, ClockSettingsThatAreNotThereAreSaidInWordsAndGiveWayToHome)
+{
+    ASSERT_TRUE(shell.StartAtHome());
+    std::vector<int> back, home;
+    SoundsSoftkeys(back, home);
+    ASSERT_TRUE(shell.TapTo(127, 478, "Trelin://settings\\display.page"));
+    const std::vector<int> quiet = shell.Settled(kStatus);
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.Softkey(kRightSoftkeyX), 0);
+    EXPECT_TRUE(shell.Logs("clock: could not open the clock settings: program not found: ctlpnl.exe", from));
+    // The page says so in a person's words, not the program's name.
+    EXPECT_TRUE(shell.Logs("display: says There are no clock settings on this phone", from));
+    EXPECT_TRUE(shell.Changes(kStatus, quiet, std::chrono::seconds(10)));
+    // It was not sent away; the softkey that cannot work is Home now, and goes home.
+    EXPECT_EQ(shell.CountInLog("clock: away to"), 0u) << shell.Log();
+    EXPECT_TRUE(shell.LooksLike(kRightLabel, home)) << shell.Log();
+    EXPECT_TRUE(shell.LooksLike(kLeftLabel, back)) << shell.Log();
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Softkey(kRightSoftkeyX), 0);
+    EXPECT_TRUE(shell.Shown("Trelin://home.page", from));
+    EXPECT_EQ(shell.Log().find("clock: open", from), std::string::npos) << shell.Log();
+}
+
+TEST_F(DisplayPageProcessTest, ClockSettingsThatAreThereOpenAndSendThePageAside)
+{
+    std::ofstream(shell.DevicePath("Windows/programs.txt"), std::ios::app) << "ctlpnl.exe\t/bin/true\n";
+    OpenFromHome();
     const std::size_t from = shell.LogSize();
-    ASSERT_EQ(shell.RunScreen({"key", "F1"}), 0);
-    EXPECT_TRUE(shell.WaitForLog("clock: away to 1", std::chrono::seconds(30), from)) << shell.Log();
+    ASSERT_EQ(shell.Key("F2"), 0);
+    EXPECT_TRUE(shell.Logs("clock: away to 1", from));
     EXPECT_EQ(shell.CountInLog("clock: could not open"), 0u) << shell.Log();
 }
 

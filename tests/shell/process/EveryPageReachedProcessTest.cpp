@@ -30,9 +30,10 @@ struct Softkey {
     const char *arrive; // the start of the URL of the page it brings in
 };
 
-// The right softkey is Home on the pages (on the display settings Back, which from
-// home is home too).
+// The right softkey is Home on the pages.
 const Softkey kHome{kRightX, "Trelin://home.page"};
+// The left one is Back, which from a page opened from home is home too.
+const Softkey kBackHome{kLeftX, "Trelin://home.page"};
 
 struct Route {
     const char *page; // as trelin.xml names it
@@ -95,7 +96,7 @@ TEST_F(EveryPageReachedProcessTest, EveryPageOfTheConfigurationIsReachedFromHome
         {"conversation.page", {messagesCard, textMessages, firstConversation}, {kHome}},
         {"message.page", {emailCard, {120, 98, "Trelin://message.page"}}, {kHome}},
         {"compose.page", {messagesCard, textMessages, firstConversation, {240, 494, "Trelin://compose.page"}}, {kHome}},
-        {"display.page", {{127, 478, "Trelin://settings\\display.page"}}, {kHome}},
+        {"display.page", {{127, 478, "Trelin://settings\\display.page"}}, {kBackHome}},
         {"sounds.page", {{353, 478, "Trelin://settings\\sounds.page"}}, {kHome}},
     };
 

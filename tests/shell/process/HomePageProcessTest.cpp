@@ -61,7 +61,7 @@ TEST_F(HomePageProcessTest, EveryPageIsReachedFromHomeByTaps)
     } const visits[] = {
         {"people", {20, 328, 214, 92}, "Trelin://favourites.page", kLeftSoftkeyX},
         {"calls", {246, 328, 214, 92}, "Trelin://calls.page?filter=all", kLeftSoftkeyX},
-        {"display", {20, 432, 214, 92}, "Trelin://settings\\display.page", kRightSoftkeyX},
+        {"display", {20, 432, 214, 92}, "Trelin://settings\\display.page", kLeftSoftkeyX},
         {"sounds", {246, 432, 214, 92}, "Trelin://settings\\sounds.page", kLeftSoftkeyX},
     };
     for (const Visit &visit : visits) {
