@@ -106,7 +106,9 @@ bool EndCall()
     DeleteValue(Key::LocalMachine, registry::kEmulationKey, kCallStarted);
     pim::CallLogRecord record;
     record.startTime = started;
-    record.endTime = std::max(started, clock::GetSystemTimeAsFileTime());
+    // A call left on by a shell that has gone lasted no longer than the far end lets it.
+    record.endTime = std::clamp(clock::GetSystemTimeAsFileTime(), started,
+                                started + std::uint64_t(kCallSeconds) * kFileTimePerSecond);
     record.direction = pim::IOM_OUTGOING;
     record.flags = pim::CALLLOG_OUTGOING | pim::CALLLOG_CONNECTED | pim::CALLLOG_ENDED;
     if (!number.empty())

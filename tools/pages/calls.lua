@@ -130,7 +130,7 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
     end
 
     -- The phone raises its outgoing request while a call placed from it is on, and
-    -- drops it when the call has ended. One call at a time.
+    -- drops it when the call has ended. A tap while that call is on places no other.
     local calling = nil
     local function callEnded()
         if calling and not status.OutgoingCallRequest.Value then
@@ -142,9 +142,8 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
     status.OutgoingCallRequest.OnValueChanged:connect(callEnded)
 
     local function callBack(number)
-        if calling or status.OutgoingCallRequest.Value then
+        if calling then
             trace("calls: a call is on, not calling " .. number)
-            if not calling then say("A call is on") end
             return
         end
         trace("calls: call back " .. number)

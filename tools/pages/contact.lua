@@ -32,15 +32,12 @@ local function say(text)
 end
 
 -- The phone raises its outgoing request while a call placed from it is on, and
--- drops it when the call has ended; the page says which. One call at a time: a
--- tap while a call is on places none.
+-- drops it when the call has ended; the page says which. A tap while the call
+-- placed from here is on places no other.
 local status = pcall(require, "machine_status_svc") and MachineStatus() or nil
 local calling = nil -- what the call placed from here is called, while it is on
-local function callOn()
-    return status ~= nil and status.OutgoingCallRequest.Value
-end
 local function ended()
-    if calling and not callOn() then
+    if calling and not (status and status.OutgoingCallRequest.Value) then
         trace("contact: call ended " .. calling)
         say("Call ended: " .. calling)
         calling = nil
@@ -49,9 +46,8 @@ end
 if status then status.OutgoingCallRequest.OnValueChanged:connect(ended) end
 
 local function call(method, number, label)
-    if calling or callOn() then
+    if calling then
         trace("contact: a call is on, not calling " .. number)
-        if not calling then say("A call is on") end
         return
     end
     if contact and contact:ConnectVia(method) then
