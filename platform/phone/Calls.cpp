@@ -7,6 +7,9 @@
 #include "platform/pim/CallLog.h"
 #include "platform/text/Utf.h"
 
+#include <algorithm>
+#include <string>
+
 namespace platform::phone {
 
 using registry::Key;
@@ -54,7 +57,74 @@ bool AddFinishedCall(const std::u16string &number, const std::u16string &name, s
     return stored;
 }
 
+// The call that is on, kept where every process of the device reads it.
+constexpr std::u16string_view kCallNumber = u"CallNumber";
+constexpr std::u16string_view kCallName = u"CallName";
+constexpr std::u16string_view kCallStarted = u"CallStarted";
+
+std::uint64_t CallStarted()
+{
+    const std::u16string text = ReadString(Key::LocalMachine, registry::kEmulationKey, kCallStarted);
+    std::uint64_t value = 0;
+    for (char16_t c : text) {
+        if (c < u'0' || c > u'9' || value > (~std::uint64_t(0) - 9) / 10)
+            return 0;
+        value = value * 10 + std::uint64_t(c - u'0');
+    }
+    return value;
+}
+
 } // namespace
+
+bool StartCall(const std::u16string &number, const std::u16string &name, std::uint64_t &started)
+{
+    if (IsCallOn())
+        EndCall();
+    started = clock::GetSystemTimeAsFileTime();
+    std::u16string stamp;
+    for (char c : std::to_string(started))
+        stamp.push_back(char16_t(c));
+    const bool kept = WriteString(Key::LocalMachine, registry::kEmulationKey, kCallNumber, number) &&
+                      WriteString(Key::LocalMachine, registry::kEmulationKey, kCallName, name) &&
+                      WriteString(Key::LocalMachine, registry::kEmulationKey, kCallStarted, stamp);
+    if (!kept)
+        return false;
+    UpdateStatus(0, kOutgoingCallRequest);
+    return true;
+}
+
+bool IsCallOn() { return CallStarted() != 0; }
+
+bool EndCall()
+{
+    const std::uint64_t started = CallStarted();
+    if (started == 0)
+        return false;
+    // Taken off first, so that one call ends once.
+    const std::u16string number = ReadString(Key::LocalMachine, registry::kEmulationKey, kCallNumber);
+    const std::u16string name = ReadString(Key::LocalMachine, registry::kEmulationKey, kCallName);
+    DeleteValue(Key::LocalMachine, registry::kEmulationKey, kCallStarted);
+    pim::CallLogRecord record;
+    record.startTime = started;
+    // A call left on by a shell that has gone lasted no longer than the far end lets it.
+    record.endTime = std::clamp(clock::GetSystemTimeAsFileTime(), started,
+                                started + std::uint64_t(kCallSeconds) * kFileTimePerSecond);
+    record.direction = pim::IOM_OUTGOING;
+    record.flags = pim::CALLLOG_OUTGOING | pim::CALLLOG_CONNECTED | pim::CALLLOG_ENDED;
+    if (!number.empty())
+        record.number = number;
+    if (!name.empty())
+        record.name = name;
+    const bool stored = pim::AddCallLogRecord(record);
+    Record("call-ended " + text::ToUtf8(number));
+    UpdateStatus(kOutgoingCallRequest, 0);
+    return stored;
+}
+
+bool EndCallStarted(std::uint64_t started)
+{
+    return started != 0 && CallStarted() == started && EndCall();
+}
 
 bool PlaceCall(const std::u16string &number, const std::u16string &name, std::uint32_t seconds)
 {

@@ -11,6 +11,21 @@
 
 namespace platform::phone {
 
+// A call placed from this phone's own dialler (PhoneMakeCall) stays on until it
+// ends: the far end hangs up (EndCall, `trelin-device call end`), or else the
+// emulated far end does after kCallSeconds. While it is on, "Status" holds its
+// outgoing request; when it ends it joins the history with its length and the
+// request drops. The phone holds one call: a call placed while one is on ends
+// that one first.
+inline constexpr std::uint32_t kCallSeconds = 15;
+// The call's start, a universal file time: it tells one call from the next.
+bool StartCall(const std::u16string &number, const std::u16string &name, std::uint64_t &started);
+// Ends the call that is on; false when none is.
+bool EndCall();
+// Ends the call that is on when it is the one that started then.
+bool EndCallStarted(std::uint64_t started);
+bool IsCallOn();
+
 // A call placed to a number, connected and ended after `seconds`.
 bool PlaceCall(const std::u16string &number, const std::u16string &name, std::uint32_t seconds = 0);
 // The history entry of such a call alone, for callers that keep their own record.

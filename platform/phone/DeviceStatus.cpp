@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/clock/DeviceClock.h"
+#include "platform/clock/LocalTime.h"
 #include "platform/registry/DeviceRegistry.h"
 #include "platform/phone/RadioState.h"
 #include "platform/sound/SoundSettings.h"
@@ -62,6 +64,20 @@ bool SetNetworkAvailable(std::uint32_t bits)
 bool SetMissedCalls(std::uint32_t count)
 {
     return WriteDword(HKCU, kPhoneStateKey, u"Missed Call Count", count);
+}
+
+bool SetClockOffset(std::int64_t offset)
+{
+    if (!clock::SetDeviceClockOffset(offset))
+        return false;
+    // The value's bytes are the new local time, sixteen bits a field.
+    const clock::SystemTime now = clock::GetLocalTime();
+    std::vector<std::uint8_t> bytes;
+    for (std::uint16_t field : {now.year, now.month, now.dayOfWeek, now.day, now.hour, now.minute, now.second,
+                                now.milliseconds})
+        for (std::uint8_t byte : Bytes(field, 2))
+            bytes.push_back(byte);
+    return WriteBinary(HKLM, u"System\\State\\DateTime", u"Time", bytes);
 }
 
 bool SetAlarm(std::uint32_t slot, std::uint32_t minutes, std::uint8_t days, bool on)

@@ -17,6 +17,12 @@ bool SetOperatorName(const std::u16string &name);
 bool SetNetworkAvailable(std::uint32_t bits);
 bool SetMissedCalls(std::uint32_t count);
 
+// The phone's clock set apart from the host's by `offset` seconds (0: the host's
+// time again, DeviceClock.h). Setting it rewrites HKLM System\State\DateTime
+// "Time" with the new local time, as the phone does when its clock is set, so
+// whatever shows the time hears of it at once instead of at its next minute.
+bool SetClockOffset(std::int64_t offset);
+
 // Clock alarm slot 0-2: minutes after midnight, days (bit 0 Monday .. bit 6 Sunday).
 bool SetAlarm(std::uint32_t slot, std::uint32_t minutes, std::uint8_t days, bool on);
 

@@ -1,7 +1,7 @@
 #pragma once
 // The phone library's call start: the emulated phone has no dialler, so a call
-// is recorded (this process's calls, oldest first), placed at once and joins
-// the call history (Calls.h).
+// is recorded (this process's calls, oldest first) and is on until it ends,
+// when it joins the call history (Calls.h).
 #include <cstdint>
 #include <string>
 #include <vector>

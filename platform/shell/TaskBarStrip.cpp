@@ -20,6 +20,8 @@ constexpr std::u16string_view kBatteryKey = u"System\\State\\Battery";
 constexpr std::u16string_view kBatteryValue = u"Main";
 constexpr std::u16string_view kSignalValue = u"Signal Strength Raw";
 constexpr std::u16string_view kStatusValue = u"Status";
+constexpr std::u16string_view kDateTimeKey = u"System\\State\\DateTime";
+constexpr std::u16string_view kTimeValue = u"Time";
 
 constexpr gdi::COLORREF kBackground = gdi::RGB(0x0C, 0x2A, 0x4A);
 constexpr gdi::COLORREF kForeground = gdi::RGB(255, 255, 255);
@@ -104,7 +106,8 @@ void PaintBattery(gdi::Dib &dib, const TaskBarStrip::Shown &shown)
 
 } // namespace
 
-TaskBarStrip::TaskBarStrip(std::function<void()> changed) : m_changed(std::move(changed))
+TaskBarStrip::TaskBarStrip(std::function<void()> changed, std::function<void()> clockSet)
+    : m_changed(std::move(changed)), m_clockSet(std::move(clockSet))
 {
     // Opened now, while the desktop is still hidden, rather than at its first paint:
     // finding and opening a font is most of that paint.
@@ -124,16 +127,23 @@ bool TaskBarStrip::Follow()
     const struct {
         std::u16string_view key;
         std::u16string_view value;
-    } watched[] = {{kBatteryKey, kBatteryValue},
-                   {platform::phone::kPhoneStateKey, kSignalValue},
-                   {platform::phone::kPhoneStateKey, kStatusValue}};
+        bool clock;
+    } watched[] = {{kBatteryKey, kBatteryValue, false},
+                   {platform::phone::kPhoneStateKey, kSignalValue, false},
+                   {platform::phone::kPhoneStateKey, kStatusValue, false},
+                   {kDateTimeKey, kTimeValue, true}};
     std::vector<registry::Notification> watches;
     for (const auto &entry : watched) {
         registry::Notification watch = 0;
+        const bool clock = entry.clock;
         if (opened->NotifyCallback(
                 registry::HKEY_LOCAL_MACHINE, entry.key, entry.value,
-                [this](registry::Notification, std::uintptr_t, const std::uint8_t *, std::uint32_t) { Refresh(); }, 0,
-                watch) == registry::ERROR_SUCCESS)
+                [this, clock](registry::Notification, std::uintptr_t, const std::uint8_t *, std::uint32_t) {
+                    Refresh();
+                    if (clock && m_clockSet)
+                        m_clockSet();
+                },
+                0, watch) == registry::ERROR_SUCCESS)
             watches.push_back(watch);
     }
     {

@@ -5,9 +5,11 @@
 //   HKLM System\State\Phone "Signal Strength Raw"  0-100
 //   HKLM System\State\Phone "Status"               bit 4 set while the phone radio is off
 //   HKLM System\State\Battery "Main"               level in bits 16-31, bit 1 while charging
+//   HKLM System\State\DateTime "Time"              rewritten when the phone's clock is set
 // It follows them with registry watches and tells its owner only when what it
 // shows changes; the clock changes once a minute, which the owner's timer asks
-// about (MillisecondsToNextMinute). Nothing here wakes up on its own.
+// about (MillisecondsToNextMinute), and when it is set, which the owner hears of
+// to count its minute from the new time. Nothing here wakes up on its own.
 #include "platform/clock/LocalTime.h"
 #include "platform/registry/RegistryTypes.h"
 
@@ -39,8 +41,9 @@ public:
     static constexpr int kHeight = 52;
 
     // `changed` runs (on the registry's notification thread or in Refresh's caller)
-    // whenever what the strip shows has changed.
-    explicit TaskBarStrip(std::function<void()> changed);
+    // whenever what the strip shows has changed; `clockSet` (on the notification
+    // thread) after the phone's clock was set.
+    explicit TaskBarStrip(std::function<void()> changed, std::function<void()> clockSet = {});
     ~TaskBarStrip();
     TaskBarStrip(const TaskBarStrip &) = delete;
     TaskBarStrip &operator=(const TaskBarStrip &) = delete;
@@ -71,6 +74,7 @@ private:
     void CloseWatches();
 
     std::function<void()> m_changed;
+    std::function<void()> m_clockSet;
     mutable std::mutex m_mutex;
     Shown m_shown;
     // The watches close on the registry that made them, whatever the process's

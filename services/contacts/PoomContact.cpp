@@ -3,7 +3,7 @@
 #include "foundation/SwigRuntime.h"
 #include "platform/clock/Clock.h"
 #include "platform/fs/File.h"
-#include "platform/phone/Calls.h"
+#include "platform/phone/MakeCall.h"
 #include "platform/phone/Recorder.h"
 #include "platform/pim/ContactSchema.h"
 #include "platform/pim/ContactStore.h"
@@ -344,9 +344,18 @@ bool PoomContact::ConnectVia(ContactPropertyID method)
         if (display)
             call += " name=" + Utf8(*display);
         platform::phone::Record(std::move(call));
-        // The emulated phone connects and ends the call at once; it joins the call history.
-        return platform::phone::AddPlacedCall(std::u16string(value->view()),
-                                              display ? std::u16string(display->view()) : std::u16string(GetFileAs().value_or(Bstrlib::BString()).view()));
+        // The phone's dialler places it; the call is on until it ends, then joins
+        // the call history. Its answer is not looked at.
+        const std::u16string number(value->view());
+        const std::u16string party = display ? std::u16string(display->view())
+                                             : std::u16string(GetFileAs().value_or(Bstrlib::BString()).view());
+        platform::phone::PHONEMAKECALLINFO info;
+        info.cbSize = 28;
+        info.dwFlags = platform::phone::PMCF_DEFAULT;
+        info.pszDestAddress = number.c_str();
+        info.pszCalledParty = party.empty() ? nullptr : party.c_str();
+        platform::phone::PhoneMakeCall(&info);
+        return true;
     }
     const Bstrlib::BString recipient = MakeRecipient(GetFileAs(), *value);
     if (recipient.view().empty())

@@ -30,9 +30,10 @@ end
 
 -- Calls: the thirty latest calls that pass the page's "filter" (all, missed,
 -- incoming or outgoing), each with its time, number and duration. The history
--- is read again when a call ends or the missed-call count changes. A known
--- caller's row opens the contact; a caller who is not among the contacts is
--- offered a call back. Back returns to this page with the filter chosen here.
+-- is read again when a call ends or the missed-call count changes; a list that
+-- shows the missed calls clears that count. A known caller's row opens the
+-- contact; a caller who is not among the contacts is offered a call back, which
+-- says when the call has ended. Back returns to this page with the filter chosen here.
 local SHOWN = 30
 -- The history the search for the thirty latest looks through, at most.
 local MOST = 1048576
@@ -128,10 +129,28 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         navigation:Navigate(URL(url))
     end
 
+    -- The phone raises its outgoing request while a call placed from it is on, and
+    -- drops it when the call has ended. A tap while that call is on places no other.
+    local calling = nil
+    local function callEnded()
+        if calling and not status.OutgoingCallRequest.Value then
+            trace("calls: call ended " .. calling)
+            say("Call ended: " .. calling)
+            calling = nil
+        end
+    end
+    status.OutgoingCallRequest.OnValueChanged:connect(callEnded)
+
     local function callBack(number)
+        if calling then
+            trace("calls: a call is on, not calling " .. number)
+            return
+        end
         trace("calls: call back " .. number)
+        calling = number
         say("Calling " .. number .. "…")
         PhoneMakeCall(number)
+        callEnded()
     end
 
     local function makeList(result)
@@ -184,6 +203,11 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
 
     local shown = nil
     local function show()
+        -- Missed calls looked at are no longer news: the phone's count of them
+        -- (home's Missed calls card) goes back to nothing, as the phone's own does.
+        if (filter == "all" or filter == "missed") and status.MissedCalls.Value > 0 then
+            status.MissedCalls.Value = 0
+        end
         local result = latest(SHOWN)
         local count = result:GetCount()
         local missed = status.MissedCalls.Value

@@ -18,7 +18,7 @@ end
 -- Contact: one contact's name, picture and numbers (the page's "id" parameter
 -- names it). A number row calls that number; the Call button and the right
 -- softkey call the contact's preferred number. A contact without a number has
--- no Call button. A call placed says so on the page.
+-- no Call button. A call placed says so on the page, and when it has ended.
 --@include people_helpers.lua
 
 local contact = nil
@@ -31,10 +31,30 @@ local function say(text)
     if PersonStatus then PersonStatus:SetString(text) end
 end
 
+-- The phone raises its outgoing request while a call placed from it is on, and
+-- drops it when the call has ended; the page says which. A tap while the call
+-- placed from here is on places no other.
+local status = pcall(require, "machine_status_svc") and MachineStatus() or nil
+local calling = nil -- what the call placed from here is called, while it is on
+local function ended()
+    if calling and not (status and status.OutgoingCallRequest.Value) then
+        trace("contact: call ended " .. calling)
+        say("Call ended: " .. calling)
+        calling = nil
+    end
+end
+if status then status.OutgoingCallRequest.OnValueChanged:connect(ended) end
+
 local function call(method, number, label)
+    if calling then
+        trace("contact: a call is on, not calling " .. number)
+        return
+    end
     if contact and contact:ConnectVia(method) then
         trace("contact: calling " .. number)
-        say("Calling " .. (label ~= "" and (label .. " ") or "") .. number .. "…")
+        calling = (label ~= "" and (label .. " ") or "") .. number
+        say("Calling " .. calling .. "…")
+        ended()
     else
         trace("contact: could not call " .. number)
         say("Could not call " .. number)

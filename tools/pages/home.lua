@@ -105,12 +105,13 @@ if application then
 end
 --@include minute_timer.lua
 
-local shownTime = nil
+-- A clock set a day on at the same minute changes the date alone.
+local shown = nil
 local clock = minuteTimer(function(now)
     local time = now:GetTimeString(TimeFormatOptions_Default)
-    if time == shownTime then return end
-    shownTime = time
     local date = now:GetDateString(DateFormatOptions_UseLongDate)
+    if time .. date == shown then return end
+    shown = time .. date
     if HomeTime then HomeTime:SetString(time) end
     if HomeDate then HomeDate:SetString(date) end
     trace("home: clock " .. time .. ", " .. date)
@@ -139,8 +140,12 @@ if pcall(require, "machine_status_svc") then
         trace("home: battery " .. level .. (charging and " charging" or ""))
     end)
 
-    watch({status.SignalStrength, status.MobileOperator}, function()
-        local strength = math.max(0, math.min(100, status.SignalStrength.Value))
+    -- In flight mode, or with the phone radio off, there is no signal to show:
+    -- the bars are crossed out and the line says why.
+    watch({status.SignalStrength, status.MobileOperator, status.PhoneRadioOn, status.FlightModeOff}, function()
+        local flight = not status.FlightModeOff.Value
+        local radio = status.PhoneRadioOn.Value and not flight
+        local strength = radio and math.max(0, math.min(100, status.SignalStrength.Value)) or 0
         local operator = status.MobileOperator.Value
         local lit = math.ceil(strength / 25)
         for i = 1, 4 do
@@ -151,10 +156,17 @@ if pcall(require, "machine_status_svc") then
                 bar.Opacity:Set(i <= lit and 100 or 40)
             end
         end
-        if HomeOperator then
-            HomeOperator:SetString(strength == 0 and "No signal" or (operator ~= "" and operator or "No operator"))
+        if HomeSignalCross then HomeSignalCross:SetVisible(not radio) end
+        local line = operator ~= "" and operator or "No operator"
+        if flight then
+            line = "Flight mode"
+        elseif not radio then
+            line = "Phone off"
+        elseif strength == 0 then
+            line = "No signal"
         end
-        trace("home: signal " .. strength .. " " .. operator)
+        if HomeOperator then HomeOperator:SetString(line) end
+        trace("home: signal " .. strength .. " " .. operator .. (flight and " (flight mode)" or (radio and "" or " (phone off)")))
     end)
 
     local function count(value, name, what)

@@ -146,6 +146,16 @@ local WHY = {
     [FetchFailure_UnusableReply] = {"Weather server's reply unreadable", "unusable reply"},
 }
 
+-- No data connection in flight mode is flight mode's doing, whatever the data switch says.
+local status = pcall(require, "machine_status_svc") and MachineStatus() or nil
+local function why(city)
+    local reason = weather:GetFailureReason(city)
+    if reason == FetchFailure_NoDataConnection and status and not status.FlightModeOff.Value then
+        return {"Flight mode is on", "flight mode"}
+    end
+    return WHY[reason] or WHY[FetchFailure_None]
+end
+
 local function choose(code)
     chosen = weather:GetCityFromCode(code)
     local name = chosen.cityName
@@ -157,9 +167,9 @@ local function choose(code)
         -- An answer for a city chosen before is no longer wanted.
         if not chosen or city.accuweatherCode ~= chosen.accuweatherCode then return end
         if failed then
-            local why = WHY[weather:GetFailureReason(city)] or WHY[FetchFailure_None]
-            say(why[1] .. (kept and "; last forecast shown" or ""), true)
-            trace("weather: failed " .. name .. (kept and ", kept forecast shown" or "") .. " (" .. why[2] .. ")")
+            local reason = why(city)
+            say(reason[1] .. (kept and "; last forecast shown" or ""), true)
+            trace("weather: failed " .. name .. (kept and ", kept forecast shown" or "") .. " (" .. reason[2] .. ")")
         else
             say("")
             showForecast(weather:GetForecast(chosen))

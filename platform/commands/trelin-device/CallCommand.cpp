@@ -11,10 +11,20 @@ namespace {
 
 namespace pim = platform::pim;
 
-// call incoming|missed|outgoing NUMBER [NAME [SECONDS]]
+constexpr const char *kUsage = "call incoming|missed|outgoing NUMBER [NAME [SECONDS]] | call end";
+
+// call incoming|missed|outgoing NUMBER [NAME [SECONDS]], or call end: the far end
+// hangs up the call placed from the phone that is on.
 int Call(const std::vector<std::string> &args)
 {
-    trelin_device::ExpectCount(args, 2, 4, "call incoming|missed|outgoing NUMBER [NAME [SECONDS]]");
+    if (args.size() == 1 && args[0] == "end") {
+        if (!platform::phone::IsCallOn())
+            throw std::runtime_error("no call is on");
+        if (!platform::phone::EndCall())
+            throw std::runtime_error("the call history could not be written");
+        return 0;
+    }
+    trelin_device::ExpectCount(args, 2, 4, kUsage);
     const std::u16string number = platform::text::FromUtf8(args[1]);
     const std::u16string name = args.size() > 2 ? platform::text::FromUtf8(args[2]) : std::u16string();
     const std::uint32_t seconds = args.size() > 3 ? trelin_device::ParseNumber(args[3], 86400, "the duration") : 0;
@@ -65,6 +75,8 @@ int Calls(const std::vector<std::string> &args)
 
 } // namespace
 
-TRELIN_DEVICE_COMMAND("call", "incoming|missed|outgoing NUMBER [NAME [SECONDS]]  a finished call, into the call history",
+TRELIN_DEVICE_COMMAND("call",
+                      "incoming|missed|outgoing NUMBER [NAME [SECONDS]]  a finished call, into the call history; "
+                      "end: the far end hangs up the call placed from the phone",
                       Call);
 TRELIN_DEVICE_COMMAND("calls", "  the call history, most recent first", Calls);

@@ -5,6 +5,7 @@
 #include "platform/clock/LocalTime.h"
 #include "platform/commands/trelin-device/CommandArguments.h"
 #include "platform/commands/trelin-device/DeviceCommand.h"
+#include "platform/phone/DeviceStatus.h"
 #include "platform/process/Scheduler.h"
 #include "platform/text/Utf.h"
 
@@ -28,7 +29,7 @@ int64_t Seconds(const clock::SystemTime &time)
 
 void Store(int64_t offset)
 {
-    if (!clock::SetDeviceClockOffset(offset))
+    if (!platform::phone::SetClockOffset(offset))
         throw std::runtime_error("the clock could not be set (more than a thousand years away, or the runtime "
                                  "folder cannot take it)");
 }

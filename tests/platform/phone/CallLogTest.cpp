@@ -1,6 +1,7 @@
 // The emulated phone's call log: seeded history, snapshot reads by position,
 // deletes by start and end time, and the calls that add entries.
 #include "platform/phone/Calls.h"
+#include "platform/phone/MakeCall.h"
 #include "platform/registry/DeviceRegistry.h"
 #include "platform/phone/Recorder.h"
 #include "platform/pim/CallLog.h"
@@ -204,6 +205,56 @@ TEST(CallLogTest, ACallHoldsItsRequestUntilItIsInTheHistory)
                   0x30000u,
               0u);
     EXPECT_EQ(platform::registry::CloseNotification(watch), platform::registry::ERROR_SUCCESS);
+}
+
+// A call from the phone's own dialler is on until it ends: its request stays
+// raised and it is not in the history; when the far end hangs up it joins the
+// history with its name and the request drops. One call at a time.
+TEST(CallLogTest, ADialledCallIsOnUntilItEnds)
+{
+    ContentDeviceRoot root;
+    const auto request = [] {
+        return platform::registry::ReadDword(platform::registry::Key::LocalMachine, u"System\\State\\Phone",
+                                             u"Status") &
+               (1u << 17);
+    };
+    const auto dial = [](const char16_t *number, const char16_t *name) {
+        platform::phone::PHONEMAKECALLINFO info;
+        info.cbSize = 28;
+        info.dwFlags = platform::phone::PMCF_DEFAULT;
+        info.pszDestAddress = number;
+        info.pszCalledParty = name;
+        return platform::phone::PhoneMakeCall(&info);
+    };
+    const std::size_t before = ReadAll().size();
+    EXPECT_FALSE(platform::phone::IsCallOn());
+    EXPECT_FALSE(platform::phone::EndCall()) << "no call to end";
+
+    ASSERT_EQ(dial(u"+49 7", u"Ida"), 0);
+    EXPECT_TRUE(platform::phone::IsCallOn());
+    EXPECT_NE(request(), 0u) << "raised while the call is on";
+    EXPECT_EQ(ReadAll().size(), before) << "not in the history while it is on";
+
+    // A second call ends the first.
+    ASSERT_EQ(dial(u"+49 8", nullptr), 0);
+    std::vector<pim::CallLogRecord> records = ReadAll();
+    ASSERT_EQ(records.size(), before + 1);
+    EXPECT_EQ(records[0].number.value_or(u""), u"+49 7");
+    EXPECT_EQ(records[0].name.value_or(u""), u"Ida");
+    EXPECT_NE(request(), 0u) << "the second call is on";
+
+    ASSERT_TRUE(platform::phone::EndCall());
+    EXPECT_FALSE(platform::phone::IsCallOn());
+    EXPECT_EQ(request(), 0u) << "dropped once it has ended";
+    records = ReadAll();
+    ASSERT_EQ(records.size(), before + 2);
+    EXPECT_EQ(records[0].number.value_or(u""), u"+49 8");
+    EXPECT_FALSE(records[0].name.has_value());
+    EXPECT_EQ(records[0].direction, pim::IOM_OUTGOING);
+    EXPECT_EQ(records[0].flags, pim::CALLLOG_OUTGOING | pim::CALLLOG_CONNECTED | pim::CALLLOG_ENDED);
+    EXPECT_GE(records[0].endTime, records[0].startTime);
+    EXPECT_FALSE(platform::phone::EndCall()) << "ended once";
+    EXPECT_FALSE(platform::phone::EndCallStarted(0));
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "platform/clock/DeviceClock.h"
+#include "platform/clock/LocalTime.h"
+#include "platform/phone/DeviceStatus.h"
 #include "platform/registry/DeviceRegistry.h"
+#include "platform/registry/RegistryApi.h"
 #include "platform/phone/Provisioning.h"
 #include "platform/phone/RadioInterface.h"
 #include "platform/phone/RadioState.h"
@@ -8,6 +12,11 @@
 #include "platform/phone/Telephony.h"
 #include "platform/phone/WirelessDevices.h"
 #include "tests/support/DeviceTestEnvironment.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
 
 namespace phone = platform::phone;
 
@@ -128,6 +137,46 @@ TEST_F(PhoneTest, TheCellularLineAnswersTheOwnNumber)
     ASSERT_EQ(phone::lineGetAddress(app, 1, 0, negotiated, number), 0);
     EXPECT_EQ(number, u"+15550100");
     EXPECT_EQ(phone::lineShutdown(app), 0);
+}
+
+// Setting the phone's clock rewrites the value the system watches for the time,
+// with the new local time in it, so every watcher hears of it at once.
+TEST_F(PhoneTest, SettingTheClockTellsItsWatchers)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::vector<std::uint8_t>> heard;
+    registry::Notification watch = 0;
+    ASSERT_EQ(registry::NotifyCallback(
+                  registry::Key::LocalMachine, u"System\\State\\DateTime", u"Time",
+                  [&](registry::Notification, std::uintptr_t, const std::uint8_t *data, std::uint32_t size) {
+                      std::lock_guard lock(mutex);
+                      heard.emplace_back(data, data + (data ? size : 0));
+                      changed.notify_all();
+                  },
+                  0, watch),
+              registry::ERROR_SUCCESS);
+    struct Case {
+        std::int64_t offset;
+    } const cases[] = {{400LL * 24 * 3600}, {-3600}, {0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.offset);
+        {
+            std::lock_guard lock(mutex);
+            heard.clear();
+        }
+        ASSERT_TRUE(phone::SetClockOffset(c.offset));
+        EXPECT_EQ(platform::clock::DeviceClockOffset(), c.offset);
+        const platform::clock::SystemTime now = platform::clock::GetLocalTime();
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return !heard.empty(); }));
+        ASSERT_EQ(heard[0].size(), 16u);
+        // Year, month and day of the phone's new time, sixteen bits each.
+        EXPECT_EQ(heard[0][0] | heard[0][1] << 8, int(now.year));
+        EXPECT_EQ(heard[0][2] | heard[0][3] << 8, int(now.month));
+        EXPECT_EQ(heard[0][6] | heard[0][7] << 8, int(now.day));
+    }
+    EXPECT_EQ(registry::CloseNotification(watch), registry::ERROR_SUCCESS);
 }
 
 } // namespace

@@ -292,4 +292,35 @@ TEST_F(TaskBarStripFollowing, RedrawsOnlyWhenWhatItShowsChanges)
     EXPECT_EQ(strip.Current().battery, 75u);
 }
 
+// Setting the phone's clock is heard at once, not at the strip's next minute: the
+// strip shows the new time and tells its owner, whose minute counts from it.
+TEST_F(TaskBarStripFollowing, AClockSetShowsAtOnce)
+{
+    std::mutex setMutex;
+    std::condition_variable setHeard;
+    int sets = 0;
+    shell::TaskBarStrip owned([] {}, [&] {
+        std::lock_guard lock(setMutex);
+        ++sets;
+        setHeard.notify_all();
+    });
+    ASSERT_TRUE(owned.Follow());
+    struct Case {
+        clk::SystemTime now;
+        const char16_t *shown;
+    } const cases[] = {{At(18, 30, 0), u"18:30"}, {At(7, 5, 59), u"07:05"}};
+    int expected = 0;
+    for (const Case &c : cases) {
+        // The phone's new time, as the clock set makes it; only the set tells.
+        clk::SetFakeLocalTime(c.now);
+        ASSERT_TRUE(platform::phone::SetClockOffset(0));
+        ASSERT_TRUE(WaitForChanges(++expected)) << "the strip heard of the clock set";
+        EXPECT_EQ(strip.Current().time, c.shown);
+        std::unique_lock lock(setMutex);
+        EXPECT_TRUE(setHeard.wait_for(lock, std::chrono::seconds(10), [&] { return sets >= expected; }))
+            << "the owner heard of it";
+    }
+    owned.StopFollowing();
+}
+
 } // namespace

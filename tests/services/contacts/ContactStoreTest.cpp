@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ContactFixture.h"
+#include "platform/phone/Calls.h"
 #include "platform/phone/Recorder.h"
 #include "platform/pim/CallLog.h"
 #include "platform/pim/ContactStore.h"
@@ -173,6 +174,9 @@ TEST_F(ContactStoreTest, DefaultMethodAndConnecting)
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], "compose-mail \"Quote \\\"the\\\" Boss\" <boss@example.com>");
     EXPECT_EQ(calls[1], "make-call 555 0101");
+    // The call is on until the far end hangs up; then it joins the history.
+    EXPECT_TRUE(platform::phone::IsCallOn());
+    ASSERT_TRUE(platform::phone::EndCall());
     // The call, not the mail, joined the call history as an outgoing call.
     namespace pim = platform::pim;
     pim::HCALLLOG log = nullptr;

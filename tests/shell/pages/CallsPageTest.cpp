@@ -120,7 +120,17 @@ TEST_F(CallsPageTest, ACallShowsAtOnceAndACallBackCalls)
     const auto made = phone::MadeCalls();
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0].destination, u"+34 600 100 201");
-    EXPECT_TRUE(Shows("calls: history all 30, latest +34 600 100 201, missed count"));
+    // While the call is on, a second tap places no other.
+    page->Tap(24 + 186 + 45, 80 + 30);
+    EXPECT_EQ(page->traces.Count("calls: a call is on, not calling +34 600 100 201"), 1);
+    EXPECT_EQ(phone::MadeCalls().size(), 1u);
+    // The far end hangs up: the page says so, and the call is the history's newest.
+    const int histories = page->traces.Count("calls: history all 30, latest +34 600 100 201,");
+    ASSERT_TRUE(phone::EndCall());
+    EXPECT_TRUE(Shows("calls: call ended +34 600 100 201"));
+    EXPECT_EQ(page->Eval("CallsStatus:GetString()"), "Call ended: +34 600 100 201");
+    EXPECT_TRUE(ui.RunUntil(
+        [&] { return page->traces.Count("calls: history all 30, latest +34 600 100 201,") > histories; }));
     EXPECT_EQ(page->traces.Count("Lua Error"), 0) << page->Errors();
 }
 

@@ -96,7 +96,10 @@ TEST_F(CallHistoryPageTest, AFavouritesTileOpensTheContactWhoseCallButtonCalls)
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(240, 486), 0);
     EXPECT_TRUE(shell.Logs("contact: calling +351 912 345 678", from));
-    // The call joined the history that trelin-device reads in its own process.
+    // Once the far end hangs up, the call joined the history that trelin-device
+    // reads in its own process.
+    ASSERT_EQ(shell.RunDevice({"call", "end"}), 0);
+    EXPECT_TRUE(shell.Logs("contact: call ended Mobile +351 912 345 678", from));
     ASSERT_EQ(shell.RunDevice({"calls"}), 0);
     {
         std::ifstream output(shell.Base() + "/tools.log");
@@ -133,6 +136,8 @@ TEST_F(CallHistoryPageTest, AContactPageListsEveryNumberAndCallsTheOneTapped)
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(240, 168 + 56 + 26), 0);
     EXPECT_TRUE(shell.Logs("contact: calling 555 0170", from));
+    ASSERT_EQ(shell.RunDevice({"call", "end"}), 0);
+    EXPECT_TRUE(shell.Logs("contact: call ended Pager 555 0170", from));
     // The Call button takes the preferred number: the home number, the first a
     // contact without a stored preference has of the telephone numbers.
     from = shell.LogSize();

@@ -63,7 +63,9 @@ TEST_F(CallsPageProcessTest, ACallerWhoIsNotAContactIsOfferedACallBack)
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(kCallBackX, kFirstRowY), 0);
     EXPECT_TRUE(shell.Logs("calls: call back +31 6 5550 0199", from));
-    // The call joined the history, and shows at once.
+    // Once the far end hangs up, the call joined the history, and shows at once.
+    ASSERT_EQ(shell.RunDevice({"call", "end"}), 0);
+    EXPECT_TRUE(shell.Logs("calls: call ended +31 6 5550 0199", from));
     EXPECT_TRUE(shell.Logs("calls: history all 30, latest +31 6 5550 0199,", from));
     EXPECT_TRUE(shell.Logs("calls: row outgoing +31 6 5550 0199", from));
     ASSERT_EQ(shell.RunDevice({"calls"}), 0);

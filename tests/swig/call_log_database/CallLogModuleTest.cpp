@@ -180,7 +180,7 @@ TEST(CallLogModuleTest, MatchedContactOutlivesEntryAndResult)
 }
 
 // The bundled calls page's script: its history under the page's filter, read
-// again when the missed-call count changes.
+// again when the missed-call count changes; showing the missed calls clears that count.
 TEST(CallLogModuleTest, BundledCallsPageTracesItsHistory)
 {
     CallLogState s;
@@ -204,7 +204,8 @@ TEST(CallLogModuleTest, BundledCallsPageTracesItsHistory)
     EXPECT_EQ(s.Eval("lines[#lines]"), "calls: history missed 0, latest none, missed count 0");
     ASSERT_TRUE(platform::phone::ReceiveCall(u"+351 912 345 678", u"", platform::phone::IncomingCall::Missed));
     EXPECT_TRUE(ui.RunUntil([&] { return s.Eval("#lines") == "2"; }));
-    EXPECT_EQ(s.Eval("lines[2]"), "calls: history missed 1, latest +351 912 345 678 (contact), missed count 1");
+    EXPECT_EQ(s.Eval("lines[2]"), "calls: history missed 1, latest +351 912 345 678 (contact), missed count 0");
+    EXPECT_EQ(s.Eval("MachineStatus().MissedCalls.Value"), "0");
 }
 
 // The list methods, on a result the store made, handed to the script as its
