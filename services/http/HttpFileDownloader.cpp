@@ -88,7 +88,13 @@ void HttpFileDownloader::HttpDownloadCallback(RequestID, Status::Value status)
             result = FileDownloadStatus::Failed;
         }
     } else if (status >= Status::Failed) {
-        DebugPrint(u"HttpDownloadCallback: HTTP Status Error\n");
+        // A body the target file refused ends the request as failed too, though
+        // the server answered in full: the log names the file, not the server.
+        if (!m_request->IsFileOpen() || m_request->GetFileStream().bad())
+            DebugPrint(u"HttpDownloadCallback: File could not be written: %ls\n",
+                       static_cast<const char16_t *>(m_target.ToString()));
+        else
+            DebugPrint(u"HttpDownloadCallback: HTTP Status Error\n");
         ResetFile();
         result = FileDownloadStatus::Failed;
     } else {

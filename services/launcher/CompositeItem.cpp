@@ -11,7 +11,7 @@ bool CompositeItem::LoadIcon()
 
 bool CompositeItem::Launch()
 {
-    return OpenPath(m_path);
+    return OpenPath(m_path, LaunchFailureRef());
 }
 
 } // namespace Qxv::Services::Launcher

@@ -13,7 +13,7 @@ bool LoadShellIcon(const Bstrlib::BString &path, ImagePtr &icon);
 bool LoadPathOrImageIcon(const Bstrlib::BString &path, const Bstrlib::BString &iconPath, ImagePtr &icon);
 
 // Opens the path with the verb "Open"; true only when a program started or the
-// file was opened.
-bool OpenPath(const Bstrlib::BString &path);
+// file was opened. failure gets why it did not, as a person reads it (else empty).
+bool OpenPath(const Bstrlib::BString &path, Bstrlib::BString &failure);
 
 } // namespace Qxv::Services::Launcher

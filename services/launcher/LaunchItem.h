@@ -37,15 +37,19 @@ public:
     void SetName(const Bstrlib::BString &name) { m_name = name; }
     int GetIndex() const noexcept { return m_index; }
     void SetIndex(int index) noexcept { m_index = index; }
+    // Why the last Launch failed, as a person reads it; empty after a start.
+    const Bstrlib::BString &GetLaunchFailure() const noexcept { return m_launchFailure; }
 
 protected:
     void SetIcon(ImagePtr icon) { m_icon = std::move(icon); }
     ImagePtr &IconRef() noexcept { return m_icon; }
+    Bstrlib::BString &LaunchFailureRef() noexcept { return m_launchFailure; }
 
 private:
     ImagePtr m_icon;
     Bstrlib::BString m_name;
     int m_index = -1;
+    Bstrlib::BString m_launchFailure;
 };
 
 } // namespace Qxv::Services::Launcher

@@ -11,7 +11,7 @@ bool OperatorItem::LoadIcon()
 
 bool OperatorItem::Launch()
 {
-    return OpenPath(m_path);
+    return OpenPath(m_path, LaunchFailureRef());
 }
 
 } // namespace Qxv::Services::Launcher

@@ -14,7 +14,7 @@ bool ProgramFolderItem::LoadIcon()
 
 bool ProgramFolderItem::Launch()
 {
-    return OpenPath(m_path);
+    return OpenPath(m_path, LaunchFailureRef());
 }
 
 } // namespace Qxv::Services::Launcher

@@ -11,7 +11,7 @@ bool ProgramItem::LoadIcon()
 
 bool ProgramItem::Launch()
 {
-    return OpenPath(m_path);
+    return OpenPath(m_path, LaunchFailureRef());
 }
 
 } // namespace Qxv::Services::Launcher

@@ -33,6 +33,7 @@ const ClassBinding<LaunchItem> s_item(LauncherModule(), {
         {"GetIcon", Method<&LaunchItem::GetIcon>},
         {"ClearIcon", Method<&LaunchItem::ClearIcon>},
         {"GetName", Method<&LaunchItem::GetName>},
+        {"GetLaunchFailure", Method<&LaunchItem::GetLaunchFailure>},
         {"SetName", Method<&LaunchItem::SetName>},
         {"GetIndex", Method<&LaunchItem::GetIndex>},
         {"SetIndex", Method<&LaunchItem::SetIndex>},

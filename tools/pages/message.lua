@@ -176,11 +176,19 @@ else
         local sender = message:GetSender()
         local address = message:GetSenderAddress()
         if address ~= "" and address ~= sender then sender = sender .. " <" .. address .. ">" end
-        MessageSubject:SetString(message:GetSubject())
+        local subject = message:GetSubject()
+        MessageSubject:SetString(subject)
         MessageFrom:SetString(sender)
         MessageDate:SetString(arrived(message:GetTimeReceived()))
         local body = message:GetBody()
-        setBody(body)
+        -- The head has one line for the subject, in a larger bold font; a subject
+        -- longer than that reads whole at the top of the body.
+        local scale = FIGURES.SUBJECT_FONT / FONT * 1.1
+        if width(subject) * scale > FIGURES.SUBJECT_WIDTH then
+            setBody(subject .. "\n\n" .. body)
+        else
+            setBody(body)
+        end
         trace("message: " .. message:GetSubject() .. " | " .. #body .. " bytes of text")
         if message.Unread then message.Unread = false end
     end)

@@ -29,9 +29,11 @@ local OPERATORS = {
 FIGURES.OPERATORS
 }
 
--- The ticker. An entry scrolls from the right edge off the left until the next
--- one comes; off screen the reader stops and nothing moves.
+-- The ticker. An entry shows at once from the strip's left margin and scrolls
+-- left until the next one comes, never leaving the strip empty between them; off
+-- screen the reader stops and nothing moves.
 local TICKER_Y = -FIGURES.TICKER_Y
+local TICKER_LEFT = 12
 local FRAMES_PER_SECOND = 30
 local reader, tickerRunning = nil, false
 
@@ -39,11 +41,13 @@ local function scrollEntry(info)
     local line = info.strTitle .. ": " .. info.strDescription
     set(OpHomeTicker, line)
     set(OpHomeTickerStatus, "")
-    -- About the width of the text, so that its end leaves the strip too.
-    local width = math.max(FIGURES.PAGE_W, string.len(line) * 11)
+    -- About the width of the text (on the wide side): its end comes into view
+    -- and still stands in the strip's left half when the next entry is due.
+    local width = string.len(line) * 11
     local frames = (math.max(1, info.iScrollTime) + 2) * FRAMES_PER_SECOND
     if OpHomeTicker then
-        OpHomeTicker.Position:Interpolate(Vector3(FIGURES.PAGE_W, TICKER_Y, 0), Vector3(-width, TICKER_Y, 0), frames, 0, 0)
+        local to = math.min(TICKER_LEFT, FIGURES.PAGE_W / 2 - width)
+        OpHomeTicker.Position:Interpolate(Vector3(TICKER_LEFT, TICKER_Y, 0), Vector3(to, TICKER_Y, 0), frames, 0, 0)
     end
     trace("operatorhome: ticker " .. info.strTitle)
 end

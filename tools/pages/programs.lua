@@ -18,10 +18,10 @@ end
 --@include back_and_home.lua
 --@include people_helpers.lua
 -- Programs: the shell's launcher list as tiles with their icons, or the start
--- menu's shortcuts; a tap starts the program (a failure is said on the page), a
--- drag from one tile onto another moves it there, and the order is kept. The
--- strip above shows the shell's own pages; a tap switches to that page.
--- A failure reads in red, a program that started in green.
+-- menu's shortcuts; a tap starts the program (a failure is said on the page, with
+-- why), a drag from one tile onto another moves it there, and the order is kept.
+-- The strip above shows the shell's own pages, sideways; a tap switches to that
+-- page. A failure reads in red, a program that started in green.
 local function say(text, good)
     if not ProgramsStatus then return end
     ProgramsStatus:SetColor(good and Color(30, 140, 64) or Color(160, 40, 36))
@@ -45,6 +45,7 @@ local launcher = CompositeManager_Instance()
 local folders = ProgramFolderManager_Instance()
 local showing = "launcher"
 local generator = nil
+local shown = nil  -- the collection the grid shows
 local layout = TileLayout()
 layout:SetItemSize(TILE_W, TILE_H, 0)
 local scroller = scroll.Attach(ProgramsGrid, layout, request.NavigateOutTo)
@@ -61,8 +62,9 @@ local function positionAt(x, y)
     return position
 end
 
-local dragged = nil  -- the launcher entry a finger picked up
-local held = nil  -- the parts of its tile, which follow the finger, with their places
+local dragged = nil  -- the position of the launcher entry under a finger that went down
+local pressed = nil  -- its tile, while the finger is down on it
+local held = false  -- the tile was picked up: it follows the finger above the grid
 local pressX, pressY = 0, 0
 
 -- Whether the finger went further than a tap's wobble since it came down.
@@ -114,8 +116,9 @@ local function launch(item)
         trace("programs: started " .. name)
         say("Started " .. name, true)
     else
-        trace("programs: could not start " .. name)
-        say("Could not start " .. name)
+        local why = item:GetLaunchFailure()
+        trace("programs: could not start " .. name .. ": " .. why)
+        say("Could not start " .. name .. (why ~= "" and (": " .. why) or ""))
     end
 end
 
@@ -142,18 +145,13 @@ function ShowProgramTile(tile)
     if mark then mark:SetString(fixed and "Fixed" or "") end
     back.onPress:connect(function()
         pressX, pressY = Mouse.x, Mouse.y
+        held, pressed, dragged = false, nil, nil
         if showing ~= "launcher" then return end
-        dragged = positionAt(Mouse.x, Mouse.y)
-        held = nil
         local current = generator and generator:GetDataForItem(tile._parent)
-        if dragged ~= nil and current and not current.ReadOnly then
-            held = {}
-            for name, place in pairs({ProgramBack = {0, 0}, ProgramIcon = {36, 12}, ProgramName = {2, 52}}) do
-                local part = findNode(tile, name)
-                if part and part.Position then held[#held + 1] = {part, place[1], place[2]} end
-            end
+        if current and not current.ReadOnly then
+            dragged, pressed = positionAt(Mouse.x, Mouse.y), tile
         end
-        trace("programs: picked " .. tostring(dragged) .. " at " .. Mouse.x .. "," .. Mouse.y)
+        trace("programs: pressed " .. tostring(dragged) .. " at " .. Mouse.x .. "," .. Mouse.y)
     end)
     scroller:OnTap(back, function()
         -- A finger that went sideways moved a tile rather than tapped it; a tile
@@ -164,25 +162,86 @@ function ShowProgramTile(tile)
     end)
 end
 
--- Places the held tile's parts, moved by (dx, dy) from their slot.
-local function place(dx, dy)
-    for _, part in ipairs(held or {}) do
-        part[1].Position:Set(Vector3(part[2] + dx, -(part[3] + dy), 0))
+-- The page point of a grid position's slot, as the grid stands now.
+local function slotAt(position)
+    local columns = math.max(1, math.floor(448 / TILE_W))
+    return GRID_LEFT + (position % columns) * TILE_W,
+           GRID_TOP + math.floor(position / columns) * TILE_H - layout:GetScrollOffset().y
+end
+
+local function showAt(node, x, y)
+    if not node then return end
+    node.Position:Set(Vector3(x, -y, 0))
+    node:SetVisible(true)
+end
+
+-- The held tile under the finger, and the mark on the slot it would drop into
+-- (none over no tile, over its own slot or over one that keeps its place).
+local function follow()
+    local x, y = slotAt(dragged)
+    showAt(ProgramsHeld, x + Mouse.x - pressX, y + Mouse.y - pressY)
+    local to = positionAt(Mouse.x, Mouse.y)
+    local target = to ~= nil and to ~= dragged and shown and shown:GetItem(to)
+    if target and not target.ReadOnly then
+        showAt(ProgramsDrop, slotAt(to))
+    elseif ProgramsDrop then
+        ProgramsDrop:SetVisible(false)
     end
 end
 
--- The held tile follows the finger sideways; up and down the grid moves with it.
+-- Shows or hides the parts of a tile in its slot.
+local function inSlot(tile, shown)
+    for _, name in ipairs({"ProgramBack", "ProgramIcon", "ProgramName", "ProgramFixed"}) do
+        local part = findNode(tile, name)
+        if part then part:SetVisible(shown) end
+    end
+end
+
+-- Picks the pressed tile up: the grid lets go of the finger and stays put, the
+-- tile leaves its slot and is drawn above the others.
+local function pickUp()
+    local item = generator and generator:GetDataForItem(pressed._parent)
+    if not item then return end
+    held = true
+    scroller:LetGo()
+    inSlot(pressed, false)
+    if ProgramsHeldName then ProgramsHeldName:SetString(item:GetName()) end
+    local image = item:GetIcon()
+    if ProgramsHeldIcon and image then
+        ProgramsHeldIcon:SetColor(Color(255, 255, 255))
+        ProgramsHeldIcon:SetTexture(image)
+    elseif ProgramsHeldIcon then
+        ProgramsHeldIcon:SetColor(Color(200, 208, 212))
+    end
+    trace("programs: holding " .. item:GetName())
+    follow()
+end
+
+-- A finger that goes sideways from a tile picks it up; one that goes up or down
+-- scrolls the grid, unless the grid has nowhere to scroll.
 Mouse.onMove:connect(function()
-    if held and moved() then place(Mouse.x - pressX, 0) end
+    if held then
+        follow()
+    elseif pressed and dragged ~= nil and moved() then
+        local columns = math.max(1, math.floor(448 / TILE_W))
+        local fits = math.ceil(generator:GetCount() / columns) * TILE_H <= GRID_H
+        if math.abs(Mouse.x - pressX) > math.abs(Mouse.y - pressY) or fits then
+            pickUp()
+        else
+            pressed = nil
+        end
+    end
 end)
 
--- A drag that ends over another tile moves the picked entry there.
+-- Let go over another tile, the held entry moves there; else it goes back.
 Mouse.onUp:connect(function()
-    local from = dragged
-    dragged = nil
-    place(0, 0)
-    held = nil
-    if from == nil or showing ~= "launcher" or not moved() then return end
+    local from, tile, wasHeld = dragged, pressed, held
+    dragged, pressed, held = nil, nil, false
+    if not wasHeld then return end
+    if ProgramsHeld then ProgramsHeld:SetVisible(false) end
+    if ProgramsDrop then ProgramsDrop:SetVisible(false) end
+    if tile then inSlot(tile, true) end
+    if showing ~= "launcher" then return end
     local to = positionAt(Mouse.x, Mouse.y)
     if to ~= nil and to ~= from then move(from, to) end
 end)
@@ -205,6 +264,7 @@ local function show(which)
         generator = ProgramFolderLibraryGenerator(collection, movie, "pages", FIGURES.PROGRAM_TILE)
     end
     generator.RecycleItems = false
+    shown = collection
     scroller:Top()
     ProgramsGrid:SetGenerator(generator)
     trace("programs: " .. which .. " with " .. collection:GetCount() .. " programs")
@@ -224,28 +284,95 @@ if ProgramsPages then
     if pages then
         local strip = TrelinLibraryGenerator(pages, movie, "pages", FIGURES.PAGE_TILE)
         strip.RecycleItems = false
-        local stripLayout = TileLayout()
-        stripLayout:SetItemSize(112, 96, 0)
-        -- A row of four shows at a time: a drag on the strip moves it (the
-        -- keys stay with the program tiles, so it takes no keys).
-        local stripPressed, stripDragged, stripY = false, false, 0
+        -- The strip runs sideways on a grid of one column: each of the grid's
+        -- rows stands for a slot of the strip, ROW units deep, and is placed
+        -- SCALE pixels across for each unit. Slots are as deep as the view
+        -- shows of them, so the grid's ends, its glide and the rows it makes
+        -- are the strip's. A drag sideways moves it, a flick carries it on, and
+        -- it comes to rest with a whole tile at its left edge (or its last tile
+        -- whole at the right); the place is kept for Back, as lists keep theirs.
+        local SLOT, VIEW_W = FIGURES.STRIP_SLOT, FIGURES.STRIP_W
+        local ROW = FIGURES.STRIP_H * SLOT / VIEW_W
+        local SCALE = SLOT / ROW
+        local stripLayout = PathLayout()
+        stripLayout:SetItemSize(0, ROW, 0)
+        stripLayout.UsePositionPath = true
+        stripLayout.PositionSmoothFactor = 1
+        stripLayout.DisableScrollClamping = true
+        stripLayout.ExtendGetPositionAtPoint:connect(function(index, position, point, result, handled)
+            result.value = Vector3F(-position.y * SCALE, 0, 0)
+            handled.value = true
+        end)
+        local url = request.URL
+        local function note(slot)
+            if url then url.Parameters:AddParameter("stripSlot", tostring(slot)) end
+        end
+        local function across() return stripLayout:GetScrollOffset().y * SCALE end
+        -- Glides to a slot; past the last whole screen the layout stops at its end.
+        local function rest(slot)
+            slot = math.max(0, math.min(pages:GetCount() - 1, slot))
+            stripLayout:JumpToIndex(slot, ListAlignment_Top, ListAlignmentOptions_Animate)
+            note(slot)
+            trace("programs: strip at " .. slot)
+        end
+        local stripPressed, stripDragged, stripX, lastX = false, false, 0, 0
+        local samples = {}  -- the finger's last places across, with their times
+        local clock = ElapsedTimer()
+        clock:Start()
         ProgramsPages.onPress:connect(function()
-            stripPressed, stripDragged, stripY = true, false, Mouse.y
+            stripPressed, stripDragged = true, false
+            stripX, lastX, samples = Mouse.x, Mouse.x, {{clock:GetTime(), Mouse.x}}
+            stripLayout:DisableMomentum()
         end)
         local function stripMove()
             if not stripPressed then return end
-            if not stripDragged and math.abs(Mouse.y - stripY) < 8 then return end
+            if not stripDragged and math.abs(Mouse.x - stripX) < 8 then return end
             stripDragged = true
-            ProgramsPages:ApplyScrollDelta(Vector3F(0, stripY - Mouse.y, 0))
-            stripY = Mouse.y
+            -- Past either end the strip follows the finger half as far.
+            local delta = (lastX - Mouse.x) / SCALE
+            local offset = stripLayout:GetScrollOffset().y
+            local last = (pages:GetCount() * SLOT - VIEW_W) / SCALE
+            if (offset < 0 and delta < 0) or (offset > last and delta > 0) then delta = delta / 2 end
+            stripLayout:ApplyScrollDelta(Vector3F(0, delta, 0))
+            lastX = Mouse.x
+            samples[#samples + 1] = {clock:GetTime(), Mouse.x}
+            if #samples > 16 then table.remove(samples, 1) end
         end
-        local function stripUp() stripPressed = false end
+        -- The finger's speed across over its last tenth of a second, in pixels
+        -- per second (0 for a finger that stood still before it lifted).
+        local function speed()
+            local now = clock:GetTime()
+            for _, sample in ipairs(samples) do
+                if now - sample[1] <= 0.1 then
+                    if now - sample[1] < 0.02 then return 0 end
+                    return (Mouse.x - sample[2]) / (now - sample[1])
+                end
+            end
+            return 0
+        end
+        local function stripUp()
+            if not stripPressed then return end
+            stripPressed = false
+            stripLayout:EnableMomentum()
+            -- A flick goes on by a slot for every 800 pixels a second, three at most.
+            local carried = 0
+            if stripDragged then carried = math.max(-3, math.min(3, -speed() / 800)) * SLOT end
+            rest(math.floor((across() + carried) / SLOT + 0.5))
+        end
         Mouse.onMove:connect(stripMove)
         Mouse.onUp:connect(stripUp)
         request.NavigateOutTo:connect(function()
             Mouse.onMove:disconnect(stripMove)
             Mouse.onUp:disconnect(stripUp)
         end)
+        local kept = url and tonumber(url.Parameters:GetParameter("stripSlot"))
+        if kept and kept > 0 then
+            request.NavigateInFrom:connect(function()
+                local last = (pages:GetCount() * SLOT - VIEW_W) / SCALE
+                stripLayout:SetScrollOffset(Vector3F(0, math.max(0, math.min(kept * ROW, last)), 0))
+                trace("programs: strip back at " .. kept)
+            end)
+        end
         function ShowPageTile(tile)
             local page = strip:GetDataForItem(tile._parent)
             if not page then return end
@@ -257,7 +384,9 @@ if ProgramsPages then
             if back then
                 back.onRelease:connect(function()
                     local current = strip:GetDataForItem(tile._parent)
-                    if stripDragged or not current then return end
+                    -- A tile scrolled out of the strip's view is not there to tap.
+                    local left = FIGURES.STRIP_LEFT
+                    if stripDragged or not current or Mouse.x < left or Mouse.x >= left + VIEW_W then return end
                     -- The page is opened here: the shell runs its test command
                     -- line only when the text changes, so the same tile tapped
                     -- again after coming back would do nothing through it.

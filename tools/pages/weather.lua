@@ -231,7 +231,10 @@ end
 local function typed(key)
     local code = key.Code
     if code >= 65 and code <= 90 then
-        query = query .. string.char(code + (query == "" and 0 or 32))
+        -- The letter as typed ("zur" stays "zur"); a key without one is lower case.
+        local char = key.Char
+        if not (char and char:match("^%a$")) then char = string.char(code + 32) end
+        query = query .. char
     elseif code == KeyCode_Space and query ~= "" then
         query = query .. " "
     elseif code == KeyCode_Backspace and query ~= "" then

@@ -6,6 +6,7 @@
 #include "platform/fs/CePath.h"
 #include "platform/text/Utf.h"
 #include "services/http/HttpFileDownloader.h"
+#include "tests/support/DebugCapture.h"
 
 using namespace httptest;
 using testsupport::LoopbackHttpServer;
@@ -142,13 +143,32 @@ TEST_F(FileDownloaderTest, StoppingOrRestartingReportsOnlyTheLastRequest)
     EXPECT_EQ(stopped.count, 0);
 }
 
-TEST_F(FileDownloaderTest, ATargetThatCannotBeWrittenFails)
+TEST_F(FileDownloaderTest, ATargetThatCannotBeWrittenFailsAndTheLogSaysSo)
 {
-    Completion done;
-    auto downloader = Make(server.Url("/raw/100"), u"\\No Such Folder\\file.bin", done);
-    downloader->StartDownload();
-    ASSERT_TRUE(ui.RunUntil([&] { return done.count > 0; }));
-    EXPECT_EQ(done.status, FileDownloadStatus::Failed);
+    // The server answers 200 with the whole body each time: the log names the
+    // file as the cause, never the server; a server that fails is named as such.
+    struct Case {
+        std::string path;
+        std::u16string target;
+        bool fileNamed;
+    };
+    const Case cases[] = {
+        {"/raw/100", u"\\No Such Folder\\file.bin", true},
+        {"/raw/40000", u"\\No Such Folder\\large.bin", true},
+        {"/cut/40000", Target(u"cut.bin"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        testsupport::DebugCapture log;
+        Completion done;
+        auto downloader = Make(server.Url(c.path), c.target, done);
+        downloader->StartDownload();
+        ASSERT_TRUE(ui.RunUntil([&] { return done.count > 0; }));
+        EXPECT_EQ(done.status, FileDownloadStatus::Failed);
+        const std::u16string written = u"HttpDownloadCallback: File could not be written: " + c.target;
+        EXPECT_EQ(log.Contains(written), c.fileNamed) << platform::text::ToUtf8(log.Text());
+        EXPECT_EQ(log.Contains(u"HTTP Status Error"), !c.fileNamed) << platform::text::ToUtf8(log.Text());
+    }
 }
 
 TEST_F(FileDownloaderTest, ATargetReachedThroughALinkOutOfTheRootFailsAndWritesNothingThere)

@@ -162,6 +162,36 @@ TEST_F(LaunchItemTest, LaunchAnswersWhetherTheProgramStarted)
     EXPECT_TRUE(PhoneItem().Launch());
 }
 
+TEST_F(LaunchItemTest, AFailedLaunchSaysWhy)
+{
+    root.Write("Windows/notes.exe", "");
+    const struct {
+        const char16_t *path;
+        std::u16string why;
+    } cases[] = {
+        {u"\\Windows\\Start Menu\\Programs\\Gone.lnk", u"its program \"\\Windows\\gone.exe\" is not on this phone"},
+        {u"\\Windows\\Start Menu\\Programs\\Lost.lnk",
+         u"\"\\Windows\\Start Menu\\Programs\\Lost.lnk\" is not on this phone"},
+        {u"\\Windows\\notes.exe", u"\"\\Windows\\notes.exe\" cannot run on this phone"},
+    };
+    for (const auto &c : cases) {
+        CompositeItem item;
+        item.SetPath(BString(c.path));
+        EXPECT_FALSE(item.Launch());
+        EXPECT_EQ(std::u16string(item.GetLaunchFailure().view()), c.why);
+    }
+    // A start that works leaves nothing to say, also after a failure.
+    ProgramItem calc;
+    calc.SetPath(BString(u"\\Windows\\notes.exe"));
+    EXPECT_FALSE(calc.Launch());
+    EXPECT_NE(calc.GetLaunchFailure().length(), 0);
+    calc.SetPath(BString(u"\\Windows\\Start Menu\\Programs\\Calc.lnk"));
+    EXPECT_TRUE(calc.Launch());
+    EXPECT_EQ(calc.GetLaunchFailure().length(), 0);
+    for (const auto &start : platform::process::StartLog())
+        platform::process::WaitForProgram(start.pid, platform::process::kWaitForever, nullptr);
+}
+
 TEST_F(LaunchItemTest, APageLaunchWritesTheShellsTestCommandLine)
 {
     TrelinItem page;

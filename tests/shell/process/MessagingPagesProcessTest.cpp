@@ -224,6 +224,36 @@ TEST_F(MessagingPagesProcessTest, ALongEmailIsReadWholeByDragKeysAndTheWheel)
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
+TEST_F(MessagingPagesProcessTest, ASubjectTooLongForTheHeadReadsWholeInTheBody)
+{
+    const std::string subject = "Minutes of the harbour committee meeting on the new ferry timetable, the winter "
+                                "moorings and who brings the cake next time";
+    const std::string eml = shell.Base() + "/subject.eml";
+    {
+        std::ofstream out(eml, std::ios::binary);
+        out << "From: Tomas Lind <tomas@example.se>\r\nTo: Me <me@example.org>\r\nSubject: " << subject
+            << "\r\nDate: Fri, 01 Jan 2027 09:00:00 +0000\r\n"
+               "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nSee you there.\r\n";
+    }
+    ASSERT_EQ(shell.RunDevice({"mail", "receive", eml, "Mail"}), 0);
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://folder.page?store=" + Hex("Mail")}), 0);
+    ASSERT_TRUE(shell.Logs("folder: Mail 16 messages", from));
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(120, kFirstRowY), 0);
+    ASSERT_TRUE(shell.Logs("message: " + subject + " | ", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://message.page", from));
+
+    // The body's one line follows the subject, wrapped over the first lines:
+    // ink on the first three.
+    shell.Settled({kBodyX, kBodyY, kBodyW, kBodyH});
+    const Picture shot = shell.Shot();
+    const Rgb ink{24, 28, 40};
+    for (int line = 0; line < 3; ++line)
+        EXPECT_GT(CountNear(shot, {kBodyX, kBodyY + 17 * line, kBodyW, 15}, ink, 60), 0) << "line " << line;
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+}
+
 TEST_F(MessagingPagesProcessTest, ALongSmsOpensWholeAndItsReplyNamesTheNumberOnce)
 {
     std::string text = "This message is longer than one line of its conversation:";

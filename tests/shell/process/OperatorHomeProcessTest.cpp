@@ -96,6 +96,11 @@ TEST_F(OperatorHomeProcessTest, TickerLogoPeopleAndBookmarksWithTheOperatorsLibr
         std::chrono::seconds(15)))
         << "no news text on the strip";
     EXPECT_TRUE(shell.Changes(kTicker, Pixels(strip, kTicker), std::chrono::seconds(15))) << "the news does not move";
+    // The next entry reads at once from the strip's left, rather than entering
+    // from beyond its right edge over an empty strip.
+    const std::size_t next = shell.LogSize();
+    ASSERT_TRUE(shell.Logs("operatorhome: ticker ", next));
+    EXPECT_GT(CountNear(shell.Shot(), {0, 56, 120, 40}, kNews, 40), 0) << "the new entry is not shown at once";
 
     // The operator of the bundled SIM.
     ASSERT_TRUE(shell.Logs("operatorhome: operator Larkspur Mobile logo \\Windows\\Trelin\\images\\operators\\larkspur.png", 0));

@@ -1,9 +1,11 @@
 // The programs page as a new user finds it, through the X server: from the home
 // page's Programs button to the launcher's tiles with their icons; a tap starts a
-// program (seen in the process log), the missing one says it could not start; a
-// drag moves a tile and the order is still there after the shell starts again;
-// a tile of the pages strip switches the shell to that page, every time, and the
-// strip moves under its own drag; the tab shown is lit; a fixed tile is marked.
+// program (seen in the process log), the missing one says why it could not start;
+// a drag moves a tile, held above the others under the finger over a grid that
+// stays, and the order is still there after the shell starts again; a tile of the
+// pages strip switches the shell to that page, every time; the strip shows a cut
+// tile, moves sideways under its own drag, rests on whole tiles and keeps its
+// place on Back; the tab shown is lit; a fixed tile is marked.
 #include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +26,8 @@ using shelltest::Rgb;
 // Page pixels of the page's parts (tools/make-content draws them).
 constexpr int kProgramsButtonX = 14 + 38, kProgramsButtonY = 152 + 20;
 constexpr int kGridLeft = 16, kGridTop = 216, kTile = 112;
-constexpr int kStripLeft = 16, kStripTop = 84, kStripTile = 112;
+constexpr int kStripLeft = 16, kStripTop = 84, kStripWidth = 448, kStripHeight = 96, kStripTile = 128,
+              kStripTileWidth = 104;
 constexpr int kStartMenuX = 248 + 108, kStartMenuY = 184 + 14;
 constexpr int kBackX = 60;
 constexpr Rgb kIconPlaceholder{200, 208, 212}, kTileWhite{255, 255, 255}, kFailureRed{160, 40, 36},
@@ -32,8 +35,11 @@ constexpr Rgb kIconPlaceholder{200, 208, 212}, kTileWhite{255, 255, 255}, kFailu
 // The tabs: the lit one in the page's green, the other dimmed.
 constexpr int kListTabX = 16, kTabY = 184;
 constexpr Rgb kTabLit{30, 128, 110}, kTabDim{96, 110, 130};
+// The page's ground, a strip tile's back, a fixed tile's grey.
+constexpr Rgb kGround{232, 240, 238}, kPageTileBlue{40, 60, 90}, kFixedGrey{214, 220, 224};
 
-int StripX(int position) { return kStripLeft + kStripTile * (position % 4) + 52; }
+// A tile of the strip by its place in the view, whole tiles from the left.
+int StripX(int shown) { return kStripLeft + kStripTile * shown + 52; }
 int TileX(int position) { return kGridLeft + kTile * (position % 4) + 52; }
 int TileY(int position) { return kGridTop + kTile * (position / 4) + 40; }
 
@@ -108,8 +114,11 @@ TEST_F(ProgramsPageProcessTest, TilesShowIconsStartProgramsAndKeepTheirOrder)
     // The missing program says so on the page, in red.
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(TileX(4), TileY(4)), 0);
-    ASSERT_TRUE(shell.Logs("programs: could not start Ghost", from));
+    ASSERT_TRUE(shell.Logs("programs: could not start Ghost: its program \"\\Windows\\ghost.exe\" is not on this phone",
+                           from));
     EXPECT_TRUE(shell.ShowsColour({16, 500, 448, 32}, kFailureRed, 24, std::chrono::seconds(10)));
+    // Why, too: the failure runs the width of the page, not a short line in its middle.
+    EXPECT_TRUE(shell.ShowsColour({16, 496, 80, 40}, kFailureRed, 24, std::chrono::seconds(10)));
 
     // Bubbles dragged onto Camera Roll's tile takes its place.
     from = shell.LogSize();
@@ -187,24 +196,75 @@ TEST_F(ProgramsPageProcessTest, EveryTapOnAPageTileOpensItsPageAlsoAfterComingBa
     }
 }
 
-TEST_F(ProgramsPageProcessTest, TheStripOfPagesMovesUnderItsOwnDragToItsLastRow)
+TEST_F(ProgramsPageProcessTest, TheStripOfPagesMovesSidewaysUnderItsOwnDragToItsLastTile)
 {
     ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
     ASSERT_TRUE(shell.Start());
     OpenPrograms();
     ASSERT_TRUE(shell.Logs(" shell pages", 0));
-    // Dragged up past its end, the strip stands at its last row: the
-    // conversation, message and compose pages.
-    for (int drag = 0; drag < 4; ++drag) {
-        ASSERT_EQ(shell.RunScreen({"drag", std::to_string(StripX(1)), std::to_string(kStripTop + 90 + kPageTop),
-                                   std::to_string(StripX(1)), std::to_string(kStripTop - 20 + kPageTop), "10", "16"}),
+    // Dragged left past its end, the strip stands at its last tile, whole at
+    // the right: the compose page's.
+    for (int drag = 0; drag < 5; ++drag) {
+        ASSERT_EQ(shell.RunScreen({"drag", std::to_string(StripX(3) - 20), std::to_string(kStripTop + 40 + kPageTop),
+                                   std::to_string(kStripLeft + 10), std::to_string(kStripTop + 40 + kPageTop), "10",
+                                   "16"}),
                   0);
     }
-    ASSERT_FALSE(shell.Settled({kStripLeft, kStripTop, 448, 96}, std::chrono::seconds(10)).empty());
+    ASSERT_FALSE(shell.Settled({kStripLeft, kStripTop, kStripWidth, kStripHeight}, std::chrono::seconds(10)).empty());
     std::size_t from = shell.LogSize();
-    ASSERT_EQ(shell.Tap(StripX(2), kStripTop + 40), 0);
+    const int lastTileX = kStripLeft + kStripWidth - (kStripTile - kStripTileWidth) - kStripTileWidth / 2;
+    ASSERT_EQ(shell.Tap(lastTileX, kStripTop + 40), 0);
     ASSERT_TRUE(shell.Logs("programs: switching to New message", from));
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://compose.page", from));
+}
+
+TEST_F(ProgramsPageProcessTest, TheStripShowsItGoesOnMovesSidewaysRestsOnWholeTilesAndKeepsItsPlace)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    ASSERT_TRUE(shell.Start());
+    OpenPrograms();
+    ASSERT_TRUE(shell.Logs(" shell pages", 0));
+    const shelltest::Area strip{kStripLeft, kStripTop, kStripWidth, kStripHeight};
+    // Above the previews, where a tile shows only its back.
+    const int y = kStripTop + 2 + kPageTop;
+    const std::vector<int> start = shell.Settled(strip);
+    ASSERT_FALSE(start.empty());
+    // At rest a tile is cut by the strip's right edge: there is more.
+    EXPECT_TRUE(Near(shell.Shot().At(kStripLeft + kStripWidth - 2, y), kPageTileBlue)) << "no tile cut at the edge";
+
+    // A drag to the left, as a finger makes it, moves the strip the way its
+    // tiles run; it comes to rest with a whole tile at its left edge.
+    const int fingerY = kStripTop + 40 + kPageTop;
+    ASSERT_EQ(shell.RunScreen({"jump", std::to_string(StripX(2) + 10), std::to_string(fingerY)}), 0);
+    ASSERT_EQ(shell.RunScreen({"press"}), 0);
+    for (int step = 1; step <= 12; ++step)
+        ASSERT_EQ(shell.RunScreen({"jump", std::to_string(StripX(2) + 10 - step * 20), std::to_string(fingerY)}), 0);
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunScreen({"release"}), 0);
+    const std::vector<int> moved = shell.Moved(strip, start);
+    ASSERT_FALSE(moved.empty()) << "a leftward drag moves the strip";
+    ASSERT_TRUE(shell.Logs("programs: strip at ", from));
+    const shelltest::Picture rest = shell.Shot();
+    EXPECT_TRUE(Near(rest.At(kStripLeft + 1, y), kPageTileBlue)) << "a tile starts at the left edge";
+    EXPECT_TRUE(Near(rest.At(kStripLeft + kStripTileWidth + 4, y), kGround)) << "and ends whole";
+    EXPECT_TRUE(Near(rest.At(kStripLeft + kStripTile + 1, y), kPageTileBlue)) << "the next starts a slot later";
+
+    // A page opened from the strip and left by Back finds the strip where it was.
+    const std::string log = shell.Log().substr(from);
+    const std::string at = "programs: strip at ";
+    const int slot = std::stoi(log.substr(log.find(at) + at.size()));
+    ASSERT_GT(slot, 0);
+    // The first whole tile, or the next when the first is this page's own.
+    const int tapped = slot == 5 ? 1 : 0;
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(StripX(tapped), kStripTop + 40), 0);
+    ASSERT_TRUE(shell.Logs("programs: switching to ", from));
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://", from));
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Softkey(kBackX), 0);
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://programs.page", from));
+    EXPECT_TRUE(shell.LooksLike(strip, moved)) << "Back finds the strip where it was";
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
 TEST_F(ProgramsPageProcessTest, TheTabOfTheListShownIsLit)
@@ -281,6 +341,58 @@ TEST_F(ProgramsPageProcessTest, AHeldTileFollowsTheFingerSidewaysAndGoesBackWhen
     ASSERT_TRUE(shell.WaitForPixel(kGridLeft + 88, kGridTop + kTile + 8 + kPageTop, kTileWhite));
     EXPECT_TRUE(Near(corner(shell.Shot(), 6), ground, 10));
     EXPECT_EQ(shell.Log().find("programs: moved", from), std::string::npos);
+}
+
+TEST_F(ProgramsPageProcessTest, AHeldTileIsDrawnAboveTheOthersUnderTheFingerAndTheGridStays)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    ASSERT_TRUE(shell.Start());
+    OpenPrograms();
+    ASSERT_TRUE(shell.Logs("programs: tile Ghost (icon)", 0));
+    IconShown(4);
+    const auto corner = [](const shelltest::Picture &picture, int position) {
+        return picture.Dominant(kGridLeft + kTile * (position % 4) + 80,
+                                kGridTop + kTile * (position / 4) + 4 + kPageTop, 16, 8);
+    };
+    // Writer (third) taken by a finger that goes down first, then left onto
+    // Camera Roll, its neighbour, which is drawn before it in the grid.
+    const int dx = -kTile, dy = 32;
+    ASSERT_EQ(shell.RunScreen({"jump", std::to_string(TileX(2)), std::to_string(TileY(2) + kPageTop)}), 0);
+    ASSERT_EQ(shell.RunScreen({"press"}), 0);
+    for (int step = 1; step <= 4; ++step)
+        ASSERT_EQ(shell.RunScreen({"jump", std::to_string(TileX(2)), std::to_string(TileY(2) + kPageTop + step * dy / 4)}),
+                  0);
+    for (int step = 1; step <= 8; ++step)
+        ASSERT_EQ(shell.RunScreen({"jump", std::to_string(TileX(2) + step * dx / 8),
+                                   std::to_string(TileY(2) + kPageTop + dy)}),
+                  0);
+    // Under the finger: Writer's tile, its icon where the finger holds it.
+    const Rgb writerBlue{0x20, 0x50, 0xA0};
+    const int iconX = kGridLeft + kTile * 2 + 36 + dx + 4, iconY = kGridTop + 12 + dy + 4 + kPageTop;
+    shelltest::Picture held;
+    const bool under = shell.WaitForShot(
+        [&](const shelltest::Picture &shot) {
+            held = shot;
+            return Near(shot.Dominant(iconX, iconY, 24, 24), writerBlue, 40);
+        },
+        std::chrono::seconds(10));
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunScreen({"release"}), 0);
+    ASSERT_TRUE(under) << "Writer's tile is not under the finger";
+    EXPECT_TRUE(Near(corner(held, 2), kGround, 10)) << "Writer's slot is empty while it is held";
+    // The grid stays where it was: Calculator and Ghost in their slots.
+    EXPECT_TRUE(Near(corner(held, 0), kFixedGrey, 10)) << "the grid moved";
+    EXPECT_TRUE(Near(corner(held, 4), kTileWhite, 10)) << "the grid moved";
+    // The place it drops into is marked: the frame over Camera Roll's slot.
+    const Rgb dropAmber{232, 140, 24};
+    EXPECT_TRUE(Near(held.At(kGridLeft + kTile + 50, kGridTop - 2 + kPageTop), dropAmber, 10)) << "no drop mark";
+
+    // Let go there, Writer takes Camera Roll's place, and keeps it.
+    ASSERT_TRUE(shell.Logs("programs: moved Writer from 2 to 1", from));
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kListTabX + 108, kTabY + 14), 0);
+    ASSERT_TRUE(shell.Logs("programs: launcher order Calculator, Writer, Camera Roll, Bubbles, Ghost", from));
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,12 +49,24 @@ protected:
         ASSERT_TRUE(shell.Logs("weather: country Switzerland", from));
         ASSERT_TRUE(shell.Logs("weather: list cities 18 first Basel", from));
 
-        from = shell.LogSize();
-        for (const char *key : {"z", "u", "r"})
-            ASSERT_EQ(shell.Key(key), 0);
-        ASSERT_TRUE(shell.Logs("weather: query Zur", from));
-        ASSERT_TRUE(shell.Logs("weather: list cities 2 first Zürich", from));
-        ASSERT_TRUE(shell.Logs("weather: row 0 Zürich", from));
+        // What was typed shows as it was typed: "zur" and "Zur" look apart.
+        const shelltest::Area query{104, 62, 348, 38};
+        std::vector<int> shown[2];
+        const std::vector<std::vector<const char *>> typings = {{"Shift_L+z", "u", "r"}, {"z", "u", "r"}};
+        for (int typing = 0; typing < 2; ++typing) {
+            from = shell.LogSize();
+            for (const char *key : typings[typing])
+                ASSERT_EQ(shell.Key(key), 0);
+            ASSERT_TRUE(shell.Logs(typing == 0 ? "weather: query Zur\n" : "weather: query zur\n", from));
+            ASSERT_TRUE(shell.Logs("weather: list cities 2 first Zürich", from));
+            ASSERT_TRUE(shell.Logs("weather: row 0 Zürich", from));
+            shown[typing] = shell.Settled(query);
+            if (typing == 0) {
+                for (int i = 0; i < 3; ++i)
+                    ASSERT_EQ(shell.Key("BackSpace"), 0);
+            }
+        }
+        EXPECT_NE(shown[0], shown[1]) << "the query box shows what was typed";
     }
 
     // A device whose weather page asks a forecast server of the test's own.

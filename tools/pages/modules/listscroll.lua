@@ -42,7 +42,7 @@ function M.Attach(list, layout, leaving)
         url.Parameters:AddParameter(placeName(list), tostring(place))
     end
     local pressed, dragging = false, false
-    local startY, lastY = 0, 0
+    local startY, lastY, startOffset = 0, 0, 0
     local samples = {}
     local row = nil  -- the row a key glide heads for
 
@@ -115,6 +115,7 @@ function M.Attach(list, layout, leaving)
         -- A touch that stops a moving list is no tap on what lies under it.
         scroller.dragged = not arrived()
         startY, lastY, row = Mouse.y, Mouse.y, nil
+        startOffset = layout:GetScrollOffset().y
         samples = {{clock:GetTime(), Mouse.y}}
         layout:DisableMomentum()
     end
@@ -211,6 +212,16 @@ function M.Attach(list, layout, leaving)
                 action()
             end
         end)
+    end
+
+    -- Lets go of the finger that is down: the list goes back to where the
+    -- finger found it and the release is no tap (the page took the finger for
+    -- something else).
+    function scroller:LetGo()
+        if not pressed then return end
+        pressed, dragging, self.dragged = false, false, true
+        layout:EnableMomentum()
+        layout:SetScrollOffset(Vector3F(0, startOffset, 0))
     end
 
     -- Back to the first row, at once.
