@@ -5,10 +5,15 @@
 
 namespace testsupport {
 
-std::string CheckRequiredDisplay()
+bool DisplayRequired()
 {
     const char *required = std::getenv("TRELIN_REQUIRE_DISPLAY");
-    if (!required || std::string(required) != "1")
+    return required && std::string(required) == "1";
+}
+
+std::string CheckRequiredDisplay()
+{
+    if (!DisplayRequired())
         return {};
     const char *display = std::getenv("DISPLAY");
     if (!display || !*display)

@@ -12,9 +12,11 @@
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
+#include <thread>
 #include <vector>
 
 // Last: its macros name what the engine's headers use.
@@ -51,6 +53,23 @@ protected:
         *m_context.GetSurfaceRect() = tavra::Rect(0, 0, kWidth, kHeight);
         m_x = XOpenDisplay(nullptr);
         ASSERT_NE(m_x, nullptr);
+        // What is put to a window before the server maps it is lost: the first frame
+        // is drawn once it can be seen, and must then show as it is.
+        ASSERT_TRUE(WaitForGeometry(kWidth, kHeight)) << "the window was never mapped";
+    }
+
+    // Until the server has the window mapped at that size, at most a few seconds.
+    bool WaitForGeometry(int width, int height) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        do {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(m_x, platform::display::NativeWindow(m_window), &attributes) &&
+                attributes.map_state == IsViewable && attributes.width == width && attributes.height == height)
+                return true;
+            std::this_thread::yield();
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
     }
     void TearDown() override
     {
@@ -74,7 +93,6 @@ protected:
     // One frame of the scene; the picture as drawn, kept before it is presented.
     void Frame(rendertest::Scene &scene)
     {
-        m_lastScene = &scene;
         tavra::DisplayList &list = scene.Update();
         ASSERT_TRUE(m_stage->BeginScene(&m_context));
         for (tavra::Node *node : list) {
@@ -106,19 +124,11 @@ protected:
     }
 
     // Until the window shows the colour at x, y (the frame reaches the server in its own
-    // time). Now and then, in the sanitizer build, the window showed none of what was
-    // put to it (in the first test of a run, and after a resize) while the frames were
-    // right: the last scene is drawn again a few times before the colour is given up on.
+    // time). Nothing is drawn again meanwhile: a frame the window lost is a failure.
     bool Shows(int x, int y, Rgb colour)
     {
         const unsigned long rgb = (unsigned long)(colour.r) << 16 | (unsigned long)(colour.g) << 8 | colour.b;
-        for (int again = 0;; ++again) {
-            if (testsupport::WaitForWindowPixel(m_x, platform::display::NativeWindow(m_window), x, y, rgb))
-                return true;
-            if (again == 3 || !m_lastScene)
-                return false;
-            Frame(*m_lastScene);
-        }
+        return testsupport::WaitForWindowPixel(m_x, platform::display::NativeWindow(m_window), x, y, rgb);
     }
 
     // The depth bits of what the stage draws into, and of the configuration of its surface.
@@ -141,7 +151,6 @@ protected:
 
     HWND m_window = nullptr;
     std::unique_ptr<tavra::GLESStage> m_stage;
-    rendertest::Scene *m_lastScene = nullptr;
     tavra::RenderContext m_context;
     std::vector<GLubyte> m_picture;
     Display *m_x = nullptr;
@@ -222,6 +231,7 @@ TEST_F(StageDepth, AResizedWindowKeepsItsDepthBuffer)
     // A wider window (a turn to landscape): frames of its size, depth tested as before.
     XResizeWindow(m_x, platform::display::NativeWindow(m_window), kWidth + 64, kHeight);
     XSync(m_x, False);
+    ASSERT_TRUE(WaitForGeometry(kWidth + 64, kHeight));
     platform::window::WindowTable::Instance().SetSize(m_window, kWidth + 64, kHeight);
     for (int frame = 0; frame < 2; ++frame) {
         ASSERT_NO_FATAL_FAILURE(Frame(scene));

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -230,8 +232,14 @@ TEST_F(CrossProcessTest, HostileFramesAreRefusedAndThePeerStaysUp)
 
 TEST_F(CrossProcessTest, PeersOfAnotherUserAreRefused)
 {
-    if (getuid() != 0)
-        GTEST_SKIP() << "needs to become another user";
+    // Only root can become another user. CI runs as root and sets TRELIN_REQUIRE_ROOT_TESTS,
+    // so there the check cannot pass by skipping.
+    if (getuid() != 0) {
+        const char *required = std::getenv("TRELIN_REQUIRE_ROOT_TESTS");
+        if (required && std::string(required) == "1")
+            FAIL() << "TRELIN_REQUIRE_ROOT_TESTS is set but the tests do not run as root";
+        GTEST_SKIP() << "needs to become another user: run as root, as CI does";
+    }
     // The folder keeps strangers out already; open the way to the socket so that
     // the peer's own credential check is what refuses.
     const std::string path = platform::fs::RuntimePath("windows/" + std::to_string(peer.Pid()) + ".sock");

@@ -13,6 +13,7 @@
 #include "tests/support/ScriptRun.h"
 #include "tests/support/ShellScene.h"
 #include "tests/support/TraceCollector.h"
+#include "tests/support/DisplayRequirement.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +35,7 @@ class BundledContentTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gl.Valid())
-            GTEST_SKIP() << gl.Error();
+        TRELIN_SKIP_UNLESS_GRAPHICS(gl.Valid(), gl.Error());
         const char *source = std::getenv("TRELIN_SOURCE_DIR");
         ASSERT_NE(source, nullptr);
         // The program lies in the shell's folder: the content's relative paths resolve there.

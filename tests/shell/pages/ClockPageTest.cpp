@@ -8,6 +8,7 @@
 #include "tests/support/GlTestContext.h"
 #include "tests/support/ShellScene.h"
 #include "tests/support/TraceCollector.h"
+#include "tests/support/DisplayRequirement.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,7 @@ class ClockPageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gl.Valid())
-            GTEST_SKIP() << gl.Error();
+        TRELIN_SKIP_UNLESS_GRAPHICS(gl.Valid(), gl.Error());
         const char *source = std::getenv("TRELIN_SOURCE_DIR");
         ASSERT_NE(source, nullptr);
         std::filesystem::copy(std::string(source) + "/content/device/Windows", shell.content.HostPath(""),

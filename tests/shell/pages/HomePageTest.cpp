@@ -9,6 +9,7 @@
 #include "tests/shell/pages/BundledShell.h"
 #include "tests/support/DeviceTestEnvironment.h"
 #include "tests/support/GlTestContext.h"
+#include "tests/support/DisplayRequirement.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +55,7 @@ class HomePageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gl.Valid())
-            GTEST_SKIP() << gl.Error();
+        TRELIN_SKIP_UNLESS_GRAPHICS(gl.Valid(), gl.Error());
         HeldTimers::sets.clear();
         previous = lodrin::timer::UsePlatformTimers({&HeldTimers::Set, &HeldTimers::Kill});
         setenv("LC_ALL", "C", 1);

@@ -6,6 +6,7 @@
 #include "tests/shell/pages/BundledShell.h"
 #include "tests/support/DeviceTestEnvironment.h"
 #include "tests/support/GlTestContext.h"
+#include "tests/support/DisplayRequirement.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,7 @@ class ListScrollTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gl.Valid())
-            GTEST_SKIP() << gl.Error();
+        TRELIN_SKIP_UNLESS_GRAPHICS(gl.Valid(), gl.Error());
         page = std::make_unique<pagetest::BundledShell>(MoreContacts());
     }
 

@@ -8,6 +8,7 @@
 #include "tests/shell/pages/BundledShell.h"
 #include "tests/support/DeviceTestEnvironment.h"
 #include "tests/support/GlTestContext.h"
+#include "tests/support/DisplayRequirement.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,7 @@ class PeoplePagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gl.Valid())
-            GTEST_SKIP() << gl.Error();
+        TRELIN_SKIP_UNLESS_GRAPHICS(gl.Valid(), gl.Error());
         platform::phone::ClearRecordedCalls();
         page = std::make_unique<pagetest::BundledShell>();
     }

@@ -83,7 +83,10 @@ TEST_F(CallHistoryPageTest, AFavouritesTileOpensTheContactWhoseCallButtonCalls)
         EXPECT_TRUE(shell.Logs(std::string("favourites: tile ") + tile, from));
     // Ana's tile is first, Kwame's the fifth (second row, middle).
     ASSERT_TRUE(shell.WaitForPixel(16 + 148 + 70, kPageTop + 56 + 156 + 56, kNoPicture)) << shell.Log();
-    EXPECT_FALSE(Near(shell.Shot().At(16 + 70, kPageTop + 56 + 56), kNoPicture)) << "Ana's picture is drawn";
+    // Ana's picture (square-64.png) is a brick-red gradient: its middle is near (163, 103, 93).
+    const Rgb ana = shell.Shot().At(16 + 70, kPageTop + 56 + 56);
+    EXPECT_TRUE(Near(ana, {163, 103, 93}, 24))
+        << "Ana's picture is drawn: " << int(ana.r) << ", " << int(ana.g) << ", " << int(ana.b);
 
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(16 + 70, 56 + 130), 0);

@@ -277,9 +277,10 @@ TEST_F(MessagingPagesProcessTest, ALongSmsOpensWholeAndItsReplyNamesTheNumberOnc
     EXPECT_TRUE(shell.Logs("message: text from +15551234 | 150 bytes of text", from));
     shell.Settled({kBodyX, kBodyY, kBodyW, kBodyH});
     const Picture shot = shell.Shot();
+    // The glyphs' solid cores are the body's ink itself; an area never drawn (black) is not.
     const Rgb ink{24, 28, 40};
-    EXPECT_GT(CountNear(shot, {kBodyX, kBodyY + 18, kBodyW, 18}, ink, 60), 0) << "a second line";
-    EXPECT_GT(CountNear(shot, {kBodyX, kBodyY + 36, kBodyW, 18}, ink, 60), 0) << "a third line";
+    EXPECT_GT(CountNear(shot, {kBodyX, kBodyY + 18, kBodyW, 18}, ink, 12), 0) << "a second line";
+    EXPECT_GT(CountNear(shot, {kBodyX, kBodyY + 36, kBodyW, 18}, ink, 12), 0) << "a third line";
 
     // Reply: the number has no name, and shows once.
     from = shell.LogSize();
