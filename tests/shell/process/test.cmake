@@ -12,7 +12,7 @@ target_compile_definitions(${name} PRIVATE
 target_link_libraries(${name} PRIVATE FreeImage::FreeImage X11::X11 X11::Xtst X11::Xdamage)
 # Each test starts an X server and the shell: the longest program by far, run in
 # shares side by side.
-set(shards 5)
+set(shards 7)
 # The weather page's test runs the forecast server beside the shell.
 add_dependencies(${name} trelin-forecast-server)
 target_compile_definitions(${name} PRIVATE TRELIN_FORECAST_SERVER="$<TARGET_FILE:trelin-forecast-server>")
