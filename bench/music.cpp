@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -95,22 +96,30 @@ public:
 
     bool running() const { return m_in != nullptr && m_out != nullptr; }
 
-    // Runs a query n times there: the rows of a run and each run's milliseconds;
-    // no rows and no times when the peer is gone.
-    std::pair<std::size_t, std::vector<double>> Run(Query query, int n)
+    struct Runs {
+        std::size_t rows = 0;
+        std::vector<double> wallMs;
+        std::vector<double> cpuMs;
+    };
+
+    // Runs a query n times there: the rows of a run and each run's milliseconds,
+    // on the clock and of CPU; no times when the peer is gone.
+    Runs Run(Query query, int n)
     {
-        std::pair<std::size_t, std::vector<double>> result{0, {}};
+        Runs result;
         if (!running() || std::fprintf(m_in, "%d %d\n", int(query), n) < 0 || std::fflush(m_in) != 0)
             return result;
         unsigned long long rows = 0;
         if (std::fscanf(m_out, "%llu", &rows) != 1)
             return result;
-        result.first = rows;
+        result.rows = rows;
         for (int i = 0; i < n; ++i) {
-            unsigned long long ns = 0;
-            if (std::fscanf(m_out, "%llu", &ns) != 1)
-                return {0, {}};
-            result.second.push_back(double(ns) / 1e6);
+            unsigned long long wall = 0;
+            unsigned long long cpu = 0;
+            if (std::fscanf(m_out, "%llu %llu", &wall, &cpu) != 2)
+                return {};
+            result.wallMs.push_back(double(wall) / 1e6);
+            result.cpuMs.push_back(double(cpu) / 1e6);
         }
         return result;
     }
@@ -193,6 +202,13 @@ double Median(std::vector<double> values)
     return *middle;
 }
 
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 double LoadAverage()
 {
     double load[1] = {0};
@@ -201,8 +217,9 @@ double LoadAverage()
 
 // A library query as a page runs it against the same query in plain SQLite in its
 // own process: interleaved rounds (the side that starts a round alternates), each
-// side's median run, their ratio, and the load beside it. One benchmark iteration
-// is the whole comparison.
+// side's median run on the clock and of CPU (the clock's figure is the one a person
+// waits for; under load the CPU one is steadier), their ratios, and the load beside
+// them. One benchmark iteration is the whole comparison.
 template <class PagePath>
 void BesidePlainSqlite(benchmark::State &state, const char *name, PlainSqlitePeer::Query query, PagePath page)
 {
@@ -216,6 +233,8 @@ void BesidePlainSqlite(benchmark::State &state, const char *name, PlainSqlitePee
     constexpr int kRunsPerRound = 10;
     std::vector<double> ours;
     std::vector<double> theirs;
+    std::vector<double> ourCpu;
+    std::vector<double> theirCpu;
     std::size_t ourRows = 0;
     std::size_t theirRows = 0;
     const double loadBefore = LoadAverage();
@@ -223,16 +242,19 @@ void BesidePlainSqlite(benchmark::State &state, const char *name, PlainSqlitePee
         for (int round = 0; round < kRounds; ++round) {
             auto runOurs = [&] {
                 for (int i = 0; i < kRunsPerRound; ++i) {
+                    const double cpuStart = ThreadCpuMs();
                     const auto start = std::chrono::steady_clock::now();
                     ourRows = page();
                     ours.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                                        .count());
+                    ourCpu.push_back(ThreadCpuMs() - cpuStart);
                 }
             };
             auto runTheirs = [&] {
-                auto [rows, times] = peer.Run(query, kRunsPerRound);
-                theirRows = rows;
-                theirs.insert(theirs.end(), times.begin(), times.end());
+                const PlainSqlitePeer::Runs runs = peer.Run(query, kRunsPerRound);
+                theirRows = runs.rows;
+                theirs.insert(theirs.end(), runs.wallMs.begin(), runs.wallMs.end());
+                theirCpu.insert(theirCpu.end(), runs.cpuMs.begin(), runs.cpuMs.end());
             };
             if (round % 2 == 0) {
                 runOurs();
@@ -254,14 +276,18 @@ void BesidePlainSqlite(benchmark::State &state, const char *name, PlainSqlitePee
     const double load = (loadBefore + LoadAverage()) / 2;
     const double ourMs = Median(ours);
     const double theirMs = Median(theirs);
+    const double ourCpuMs = Median(ourCpu);
+    const double theirCpuMs = Median(theirCpu);
     state.counters["rows"] = double(ourRows);
     state.counters["page_ms"] = ourMs;
     state.counters["sqlite_ms"] = theirMs;
     state.counters["ratio"] = ourMs / theirMs;
+    state.counters["cpu_ratio"] = theirCpuMs > 0 ? ourCpuMs / theirCpuMs : 0;
     state.counters["load"] = load;
-    std::printf("%s: page path %.3f ms / plain SQLite %.3f ms = %.2f (medians of %d interleaved runs, %zu rows, "
-                "load %.1f)\n",
-                name, ourMs, theirMs, ourMs / theirMs, kRounds * kRunsPerRound, ourRows, load);
+    std::printf("%s: page path %.3f ms / plain SQLite %.3f ms = %.2f; CPU %.3f / %.3f ms = %.2f (medians of %d "
+                "interleaved runs, %zu rows, load %.1f)\n",
+                name, ourMs, theirMs, ourMs / theirMs, ourCpuMs, theirCpuMs, theirCpuMs > 0 ? ourCpuMs / theirCpuMs : 0,
+                kRounds * kRunsPerRound, ourRows, load);
 }
 
 // Every album of the library, as the albums page asks for them: the group query,

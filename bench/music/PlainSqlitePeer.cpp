@@ -8,13 +8,14 @@
 // "i:<integer>" and "s:<UTF-8 text>", bound in order. Then, for each line "<k> <n>"
 // read from standard input, statement k runs n times, each run keeping every column
 // of every row as UTF-16 as a caller would keep them, and the answer is one line:
-// the rows of a run, then each run's time in nanoseconds. The program ends at the
-// end of its input.
+// the rows of a run, then for each run its time and its thread's CPU time, both in
+// nanoseconds. The program ends at the end of its input.
 #include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -38,6 +39,13 @@ bool Bind(sqlite3_stmt *stmt, const std::string &bindings)
         ++index;
     }
     return true;
+}
+
+long long ThreadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
 // One run of a prepared statement; the rows it gave.
@@ -90,10 +98,13 @@ int main(int argc, char **argv)
         std::size_t rows = 0;
         std::string answer;
         for (int i = 0; i < n; ++i) {
+            const long long cpuStart = ThreadCpuNs();
             const auto start = std::chrono::steady_clock::now();
             rows = Run(statements[k]);
             const auto elapsed = std::chrono::steady_clock::now() - start;
-            answer += ' ' + std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+            const long long cpu = ThreadCpuNs() - cpuStart;
+            answer += ' ' + std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) +
+                      ' ' + std::to_string(cpu);
         }
         std::printf("%zu%s\n", rows, answer.c_str());
         std::fflush(stdout);
