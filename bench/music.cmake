@@ -1,6 +1,5 @@
-# The music services live in the shell's library; the references read the library
-# file with SQLite directly.
-target_link_libraries(bench_music PRIVATE trelinapp SQLite::SQLite3)
+# The music services live in the shell's library.
+target_link_libraries(bench_music PRIVATE trelinapp)
 
 # The library queries' reference runs as a program of its own: plain SQLite with the
 # C library's heap as it comes, none of the project's settings.
