@@ -1,3 +1,9 @@
-# The music services live in the shell's library; the references read the library
-# file with SQLite directly.
-target_link_libraries(bench_music PRIVATE trelinapp SQLite::SQLite3)
+# The music services live in the shell's library.
+target_link_libraries(bench_music PRIVATE trelinapp)
+
+# The library queries' reference runs as a program of its own: plain SQLite with the
+# C library's heap as it comes, none of the project's settings.
+add_executable(bench_music_sqlite_peer ${CMAKE_CURRENT_SOURCE_DIR}/music/PlainSqlitePeer.cpp)
+target_link_libraries(bench_music_sqlite_peer PRIVATE SQLite::SQLite3)
+add_dependencies(bench_music bench_music_sqlite_peer)
+target_compile_definitions(bench_music PRIVATE TRELIN_MUSIC_SQLITE_PEER="$<TARGET_FILE:bench_music_sqlite_peer>")

@@ -3,12 +3,18 @@
 // backward linear search), finding songs by play position in a shuffled list (an
 // inverse index against a scan), and writing the now-playing list (one
 // transaction against a commit per record). And the two library queries over
-// 10,000 songs, all albums and the songs of one artist, beside the same query in
-// plain SQLite on the same file.
+// 10,000 songs, all albums and the songs of one artist, run as the pages run them,
+// beside the same query in plain SQLite on the same file in a process of its own.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,127 +81,245 @@ constexpr int kLibrarySongs = 10000;
 constexpr int kLibraryArtists = 100;
 const char16_t kOneArtist[] = u"Artist 7";
 
-// The library file opened as any SQLite program would, for the references.
-sqlite3 *PlainConnection()
-{
-    static sqlite3 *db = [] {
-        sqlite3 *opened = nullptr;
-        sqlite3_open_v2(platform::fs::HostPath(kVolumePath).c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
-        return opened;
-    }();
-    return db;
-}
+// The two library queries' reference: plain SQLite in a program of its own on the
+// same file, each query prepared once there and run on request; it times its own
+// runs. Started once, after the library is written, and ended with the process.
+class PlainSqlitePeer {
+public:
+    enum Query : int { kAllAlbums = 0, kSongsOfArtist = 1 };
 
-// Runs a query and keeps every column of every row as UTF-16, as the store's
-// callers get them; the number of rows.
-std::size_t PlainQuery(const char *sql, const std::vector<std::int64_t> &integers, const char16_t *text)
-{
-    sqlite3 *db = PlainConnection();
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        return 0;
-    int index = 1;
-    for (std::int64_t value : integers)
-        sqlite3_bind_int64(stmt, index++, value);
-    if (text)
-        sqlite3_bind_text16(stmt, index, text, -1, SQLITE_STATIC);
-    std::vector<std::vector<std::u16string>> rows;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        std::vector<std::u16string> row;
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-            const auto *value = static_cast<const char16_t *>(sqlite3_column_text16(stmt, c));
-            row.emplace_back(value ? value : u"", std::size_t(sqlite3_column_bytes16(stmt, c)) / 2);
+    static PlainSqlitePeer &Get()
+    {
+        static PlainSqlitePeer *const peer = new PlainSqlitePeer();
+        return *peer;
+    }
+
+    bool running() const { return m_in != nullptr && m_out != nullptr; }
+
+    struct Runs {
+        std::size_t rows = 0;
+        std::vector<double> wallMs;
+        std::vector<double> cpuMs;
+    };
+
+    // Runs a query n times there: the rows of a run and each run's milliseconds,
+    // on the clock and of CPU; no times when the peer is gone.
+    Runs Run(Query query, int n)
+    {
+        Runs result;
+        if (!running() || std::fprintf(m_in, "%d %d\n", int(query), n) < 0 || std::fflush(m_in) != 0)
+            return result;
+        unsigned long long rows = 0;
+        if (std::fscanf(m_out, "%llu", &rows) != 1)
+            return result;
+        result.rows = rows;
+        for (int i = 0; i < n; ++i) {
+            unsigned long long wall = 0;
+            unsigned long long cpu = 0;
+            if (std::fscanf(m_out, "%llu %llu", &wall, &cpu) != 2)
+                return {};
+            result.wallMs.push_back(double(wall) / 1e6);
+            result.cpuMs.push_back(double(cpu) / 1e6);
         }
-        rows.push_back(std::move(row));
+        return result;
     }
-    sqlite3_finalize(stmt);
-    benchmark::DoNotOptimize(rows.data());
-    return rows.size();
-}
 
-// Every album of the library, as the albums page asks for them.
-void BM_AllAlbums(benchmark::State &state)
+private:
+    PlainSqlitePeer()
+    {
+        const MusicTables tables;
+        auto id = [](std::int64_t value) { return "i:" + std::to_string(value); };
+        std::vector<std::string> args{TRELIN_MUSIC_SQLITE_PEER, platform::fs::HostPath(kVolumePath)};
+        // All albums: the group records of type 0, by name.
+        args.push_back("SELECT n.sval FROM ce_databases d JOIN ce_records r ON r.db = d.id"
+                       " JOIN ce_props t ON t.oid = r.oid AND t.propid = ?1"
+                       " JOIN ce_props n ON n.oid = r.oid AND n.propid = ?2"
+                       " WHERE d.name = 'group_info' AND t.ival = 0 ORDER BY n.sval");
+        args.push_back(id(tables.groups.getEDBPropertyID(FID_GROUP_TYPE)) + "," +
+                       id(tables.groups.getEDBPropertyID(FID_GROUP_NAME)));
+        // The songs of one artist, every field the song lists show, in album and track order.
+        std::string sql = "SELECT f1.sval, f2.sval, f3.sval, f4.sval, f5.sval, f6.sval, f7.ival, f8.ival, f9.sval"
+                          " FROM ce_databases d JOIN ce_records r ON r.db = d.id"
+                          " JOIN ce_props a ON a.oid = r.oid AND a.propid = ?1 AND a.sval = ?11";
+        std::string bindings = id(tables.song.getEDBPropertyID(FID_SONG_ARTIST));
+        int field = 1;
+        for (std::uint32_t fid : {FID_SONG_FILEPATH, FID_SONG_ALBUM, FID_SONG_TITLE, FID_SONG_ARTIST, FID_SONG_GENRE,
+                                  FID_SONG_COMPOSER, FID_SONG_STATUS, FID_SONG_TRACK_INDEX, FID_SONG_ALBUM_ART}) {
+            bindings += "," + id(tables.song.getEDBPropertyID(fid));
+            const std::string f = "f" + std::to_string(field);
+            sql += " LEFT JOIN ce_props " + f + " ON " + f + ".oid = r.oid AND " + f + ".propid = ?" +
+                   std::to_string(field + 1);
+            ++field;
+        }
+        sql += " WHERE d.name = 'device' ORDER BY f2.sval, f8.ival";
+        args.push_back(sql);
+        std::string artist;
+        for (char16_t c : std::u16string_view(kOneArtist))
+            artist.push_back(static_cast<char>(c));
+        args.push_back(bindings + ",s:" + artist);
+
+        std::vector<char *> argv;
+        for (std::string &arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        int request[2];
+        int answer[2];
+        if (pipe2(request, O_CLOEXEC) != 0)
+            return;
+        if (pipe2(answer, O_CLOEXEC) != 0) {
+            close(request[0]);
+            close(request[1]);
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, request[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, answer[1], 1);
+        const bool started = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(request[0]);
+        close(answer[1]);
+        if (!started) {
+            close(request[1]);
+            close(answer[0]);
+            return;
+        }
+        m_in = fdopen(request[1], "w");
+        m_out = fdopen(answer[0], "r");
+    }
+
+    pid_t m_pid = -1;
+    std::FILE *m_in = nullptr;
+    std::FILE *m_out = nullptr;
+};
+
+double Median(std::vector<double> values)
 {
-    Database &store = Library(kLibrarySongs, kLibraryArtists);
-    QueryRequest request;
-    for (auto _ : state) {
-        request.viewId = VID_ALBUMS;
-        request.externalFieldIds = FID_SONG_ALBUM;
-        store.query(request);
-        benchmark::DoNotOptimize(request.recordCount);
-    }
-    state.counters["records"] = request.recordCount;
-    state.counters["ms_per_run"] = benchmark::Counter(double(state.iterations()) / 1e3,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (values.empty())
+        return 0;
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
 }
-BENCHMARK(BM_AllAlbums)->Unit(benchmark::kMillisecond);
 
-// The reference: the same albums by one query of the same file, sorted by name.
-void BM_AllAlbumsSqliteReference(benchmark::State &state)
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double LoadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// A library query as a page runs it against the same query in plain SQLite in its
+// own process: interleaved rounds (the side that starts a round alternates), each
+// side's median run on the clock and of CPU (the clock's figure is the one a person
+// waits for; under load the CPU one is steadier), their ratios, and the load beside
+// them. One benchmark iteration is the whole comparison.
+template <class PagePath>
+void BesidePlainSqlite(benchmark::State &state, const char *name, PlainSqlitePeer::Query query, PagePath page)
 {
     Library(kLibrarySongs, kLibraryArtists);
-    const MusicTables tables;
-    const std::vector<std::int64_t> ids{tables.groups.getEDBPropertyID(FID_GROUP_TYPE),
-                                        tables.groups.getEDBPropertyID(FID_GROUP_NAME)};
-    std::size_t count = 0;
+    PlainSqlitePeer &peer = PlainSqlitePeer::Get();
+    if (!peer.running()) {
+        state.SkipWithError("the plain SQLite peer did not start");
+        return;
+    }
+    constexpr int kRounds = 21;
+    constexpr int kRunsPerRound = 10;
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    std::vector<double> ourCpu;
+    std::vector<double> theirCpu;
+    std::size_t ourRows = 0;
+    std::size_t theirRows = 0;
+    const double loadBefore = LoadAverage();
     for (auto _ : state) {
-        count = PlainQuery("SELECT n.sval FROM ce_databases d JOIN ce_records r ON r.db = d.id"
-                           " JOIN ce_props t ON t.oid = r.oid AND t.propid = ?1"
-                           " JOIN ce_props n ON n.oid = r.oid AND n.propid = ?2"
-                           " WHERE d.name = 'group_info' AND t.ival = 0 ORDER BY n.sval",
-                           ids, nullptr);
+        for (int round = 0; round < kRounds; ++round) {
+            auto runOurs = [&] {
+                for (int i = 0; i < kRunsPerRound; ++i) {
+                    const double cpuStart = ThreadCpuMs();
+                    const auto start = std::chrono::steady_clock::now();
+                    ourRows = page();
+                    ours.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                                       .count());
+                    ourCpu.push_back(ThreadCpuMs() - cpuStart);
+                }
+            };
+            auto runTheirs = [&] {
+                const PlainSqlitePeer::Runs runs = peer.Run(query, kRunsPerRound);
+                theirRows = runs.rows;
+                theirs.insert(theirs.end(), runs.wallMs.begin(), runs.wallMs.end());
+                theirCpu.insert(theirCpu.end(), runs.cpuMs.begin(), runs.cpuMs.end());
+            };
+            if (round % 2 == 0) {
+                runOurs();
+                runTheirs();
+            } else {
+                runTheirs();
+                runOurs();
+            }
+        }
     }
-    state.counters["records"] = double(count);
-    state.counters["ms_per_run"] = benchmark::Counter(double(state.iterations()) / 1e3,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (theirs.empty()) {
+        state.SkipWithError("the plain SQLite peer gave no times");
+        return;
+    }
+    if (ourRows != theirRows) {
+        state.SkipWithError("the two sides found different rows");
+        return;
+    }
+    const double load = (loadBefore + LoadAverage()) / 2;
+    const double ourMs = Median(ours);
+    const double theirMs = Median(theirs);
+    const double ourCpuMs = Median(ourCpu);
+    const double theirCpuMs = Median(theirCpu);
+    state.counters["rows"] = double(ourRows);
+    state.counters["page_ms"] = ourMs;
+    state.counters["sqlite_ms"] = theirMs;
+    state.counters["ratio"] = ourMs / theirMs;
+    state.counters["cpu_ratio"] = theirCpuMs > 0 ? ourCpuMs / theirCpuMs : 0;
+    state.counters["load"] = load;
+    std::printf("%s: page path %.3f ms / plain SQLite %.3f ms = %.2f; CPU %.3f / %.3f ms = %.2f (medians of %d "
+                "interleaved runs, %zu rows, load %.1f)\n",
+                name, ourMs, theirMs, ourMs / theirMs, ourCpuMs, theirCpuMs, theirCpuMs > 0 ? ourCpuMs / theirCpuMs : 0,
+                kRounds * kRunsPerRound, ourRows, load);
 }
-BENCHMARK(BM_AllAlbumsSqliteReference)->Unit(benchmark::kMillisecond);
 
-// The songs of one artist (100 of the 10,000), every field the song lists show.
-void BM_SongsOfArtist(benchmark::State &state)
+// Every album of the library, as the albums page asks for them: the group query,
+// then the group list the page shows.
+void BM_AllAlbumsBesidePlainSqlite(benchmark::State &state)
 {
-    Database &store = Library(kLibrarySongs, kLibraryArtists);
-    QueryRequest request;
-    for (auto _ : state) {
-        request.viewId = VID_SONGS_OF_ARTIST;
-        request.externalFieldIds = 0x77E; // all but the type
-        request.values[0].setString(kOneArtist);
-        store.query(request);
-        benchmark::DoNotOptimize(request.recordCount);
-    }
-    state.counters["records"] = request.recordCount;
-    state.counters["ms_per_run"] = benchmark::Counter(double(state.iterations()) / 1e3,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    MusicDatabase database(Library(kLibrarySongs, kLibraryArtists));
+    const Trelin::database::MusicWhereConditions none;
+    BesidePlainSqlite(state, "all albums", PlainSqlitePeer::kAllAlbums, [&]() -> std::size_t {
+        if (!database.SelectGroup(VID_ALBUMS, FID_SONG_ALBUM, &none))
+            return 0;
+        auto list = database.GetCurGroupList();
+        return std::size_t(list->GetCount());
+    });
 }
-BENCHMARK(BM_SongsOfArtist)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllAlbumsBesidePlainSqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The reference: one query for the same songs and fields, in album and track order.
-void BM_SongsOfArtistSqliteReference(benchmark::State &state)
+// The songs of one artist (100 of the 10,000), as the songs page asks for them: the
+// select, then the current list.
+void BM_SongsOfArtistBesidePlainSqlite(benchmark::State &state)
 {
-    Library(kLibrarySongs, kLibraryArtists);
-    const MusicTables tables;
-    std::vector<std::int64_t> ids{tables.song.getEDBPropertyID(FID_SONG_ARTIST)};
-    std::string sql = "SELECT f1.sval, f2.sval, f3.sval, f4.sval, f5.sval, f6.sval, f7.ival, f8.ival, f9.sval"
-                      " FROM ce_databases d JOIN ce_records r ON r.db = d.id"
-                      " JOIN ce_props a ON a.oid = r.oid AND a.propid = ?1 AND a.sval = ?11";
-    int field = 1;
-    for (std::uint32_t fid : {FID_SONG_FILEPATH, FID_SONG_ALBUM, FID_SONG_TITLE, FID_SONG_ARTIST, FID_SONG_GENRE,
-                              FID_SONG_COMPOSER, FID_SONG_STATUS, FID_SONG_TRACK_INDEX, FID_SONG_ALBUM_ART}) {
-        ids.push_back(tables.song.getEDBPropertyID(fid));
-        const std::string f = "f" + std::to_string(field);
-        sql += " LEFT JOIN ce_props " + f + " ON " + f + ".oid = r.oid AND " + f + ".propid = ?" +
-               std::to_string(field + 1);
-        ++field;
-    }
-    sql += " WHERE d.name = 'device' ORDER BY f2.sval, f8.ival";
-    std::size_t count = 0;
-    for (auto _ : state)
-        count = PlainQuery(sql.c_str(), ids, kOneArtist);
-    state.counters["records"] = double(count);
-    state.counters["ms_per_run"] = benchmark::Counter(double(state.iterations()) / 1e3,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    MusicDatabase database(Library(kLibrarySongs, kLibraryArtists));
+    Trelin::database::MusicWhereConditions artist;
+    artist.AddCondition(kOneArtist);
+    BesidePlainSqlite(state, "songs of an artist", PlainSqlitePeer::kSongsOfArtist, [&]() -> std::size_t {
+        if (!database.Select(VID_SONGS_OF_ARTIST, &artist))
+            return 0;
+        auto list = database.GetCurMusicList();
+        return std::size_t(list->GetCount());
+    });
 }
-BENCHMARK(BM_SongsOfArtistSqliteReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SongsOfArtistBesidePlainSqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The distinct albums of the artist, as the album views gather them.
 void BM_GatherAlbums(benchmark::State &state)
@@ -340,7 +464,5 @@ BENCHMARK(BM_SetPlayingListPerRecordReference)->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char **argv)
 {
-    return benchscaling::Run(argc, argv, "ms_per_run",
-                             {{"BM_AllAlbumsSqliteReference", "BM_AllAlbums"},
-                              {"BM_SongsOfArtistSqliteReference", "BM_SongsOfArtist"}});
+    return benchscaling::Run(argc, argv, "ms_per_run", {});
 }

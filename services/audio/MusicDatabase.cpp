@@ -148,6 +148,7 @@ bool MusicDatabase::SelectGroup(std::int32_t viewId, std::uint32_t fields, const
     if (!RunQuery(request))
         return false;
     m_groups.clear();
+    m_groups.reserve(static_cast<std::size_t>(request.recordCount));
     for (std::int32_t i = 0; i < request.recordCount; ++i)
         m_groups.push_back(Text(request.records[i][0]));
     return true;
@@ -429,13 +430,15 @@ MusicDatabase::Result<MusicInfo> MusicDatabase::GetCurMusicList() const
 
 MusicDatabase::Result<MusicInfo> MusicDatabase::GetCurGroupList() const
 {
-    Result<MusicInfo> result(new MusicQueryResult<MusicInfo>());
-    for (const Bstrlib::BString &name : m_groups) {
-        auto song = std::make_shared<MusicInfo>();
-        song->Title = name;
-        result->Append(std::move(song));
-    }
-    return result;
+    // A record of its own per group, as scripts may change them, but the fields other
+    // than the title share one empty text (copied on write): a text of its own per
+    // field made every row of a long list cost several heap blocks.
+    const Bstrlib::BString empty(u"");
+    std::vector<std::shared_ptr<MusicInfo>> records;
+    records.reserve(m_groups.size());
+    for (const Bstrlib::BString &name : m_groups)
+        records.push_back(std::make_shared<MusicInfo>(empty, empty, name, empty, empty, empty, empty, 0));
+    return Result<MusicInfo>(new MusicQueryResult<MusicInfo>(std::move(records)));
 }
 
 MusicDatabase::Result<PlaylistInfo> MusicDatabase::GetAllPlaylists()
