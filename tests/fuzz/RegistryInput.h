@@ -7,8 +7,9 @@
 //   [slot] [type] [length, 2 bytes little-endian] [length bytes of data]
 // where the slot picks one of the target's (key, name) places, the type picks a
 // registry type (strings most often, and now and then any number at all) and a
-// length beyond the input's end takes what is left. Every place the previous
-// input wrote is deleted first, so each input runs on the registry it names.
+// length beyond the input's end takes what is left. Every other place is left
+// without a value, so each input runs on the registry it names (whatever the
+// previous input or the reader itself left there).
 #include "foundation/CThreadDispatcher.h"
 #include "platform/debug/DebugOutput.h"
 #include "platform/registry/RegistryApi.h"
@@ -19,7 +20,6 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -85,26 +85,34 @@ private:
     std::size_t m_at = 0;
 };
 
-// The places of one target; Write replaces what the last input wrote.
+// The places of one target; Write makes the registry hold what the input names.
 class Places {
 public:
-    explicit Places(std::vector<Slot> slots) : m_slots(std::move(slots)) {}
+    explicit Places(std::vector<Slot> slots) : m_slots(std::move(slots)), m_current(0x10000) {}
 
     const Slot &operator[](std::size_t i) const { return m_slots[i]; }
 
+    // Each registry write is a durable transaction that wakes the registry's
+    // watch thread: a place that already holds what the input names is left
+    // as it is, so that consecutive inputs (mostly alike) cost only reads.
     void Write(const std::uint8_t *data, std::size_t size)
     {
-        for (std::size_t i : m_written)
-            Delete(m_slots[i]);
-        m_written.clear();
+        std::map<std::size_t, std::pair<std::uint32_t, std::string_view>> named;
         Records records(data, size);
         std::uint8_t slot = 0;
         std::uint32_t type = 0;
         std::string_view bytes;
-        while (records.Next(slot, type, bytes)) {
-            const std::size_t i = slot % m_slots.size();
-            Set(m_slots[i], type, bytes);
-            m_written.insert(i);
+        while (records.Next(slot, type, bytes))
+            named.insert_or_assign(slot % m_slots.size(), std::make_pair(type, bytes));
+        for (std::size_t i = 0; i < m_slots.size(); ++i) {
+            const auto wanted = named.find(i);
+            const bool held = Holds(m_slots[i], type, bytes);
+            if (wanted == named.end()) {
+                if (held)
+                    Delete(m_slots[i]);
+            } else if (!held || type != wanted->second.first || bytes != wanted->second.second) {
+                Set(m_slots[i], wanted->second.first, wanted->second.second);
+            }
         }
     }
 
@@ -136,8 +144,27 @@ private:
         return key;
     }
 
+    // Whether the slot has a value now, and which (valid until the next call).
+    bool Holds(const Slot &slot, std::uint32_t &type, std::string_view &bytes)
+    {
+        const reg::Key key = Opened(slot);
+        if (key == reg::Key::Null)
+            return false;
+        auto length = static_cast<std::uint32_t>(m_current.size());
+        reg::Status status = reg::QueryValue(key, slot.name, &type, m_current.data(), &length);
+        if (status == reg::ERROR_MORE_DATA) {
+            // A value the reader left larger than any input names.
+            m_current.resize(length);
+            status = reg::QueryValue(key, slot.name, &type, m_current.data(), &length);
+        }
+        if (status != reg::ERROR_SUCCESS)
+            return false;
+        bytes = std::string_view(reinterpret_cast<const char *>(m_current.data()), length);
+        return true;
+    }
+
     std::vector<Slot> m_slots;
-    std::set<std::size_t> m_written;
+    std::vector<std::uint8_t> m_current;
     std::map<std::pair<reg::Key, std::u16string>, reg::Key> m_keys;
 };
 
