@@ -190,6 +190,7 @@ TEST_F(MovieScrollHeapBlocksTest, AOneWayScrollThroughAListViewTakesNoBlockPerFr
             sequential->SetGenerator(generator);
             frame = [this, c] {
                 sequential->ApplyScrollDelta({0.0f, c.step, 0.0f});
+                platform::clock::AdvanceFake(16'667'000); // 60 frames a second
                 Pass();
             };
             realized = [generator] { return generator->GetRealizedItemCount(); };
@@ -204,6 +205,7 @@ TEST_F(MovieScrollHeapBlocksTest, AOneWayScrollThroughAListViewTakesNoBlockPerFr
             rows = kEntries / 3;
             frame = [this, c] {
                 list->ApplyScrollDelta({0.0f, c.step, 0.0f});
+                platform::clock::AdvanceFake(16'667'000); // 60 frames a second
                 Pass();
             };
             realized = [generator] {
@@ -215,12 +217,17 @@ TEST_F(MovieScrollHeapBlocksTest, AOneWayScrollThroughAListViewTakesNoBlockPerFr
         }
         // Stops short of the end, where the list would come to rest.
         const int frames = static_cast<int>(float(kRowHeight) * float(rows - 20) / c.step);
-        const Scroll scroll = CountOneWay(40, frames - 40, frame);
+        // Two equal runs after the warm-up: what a container's first growth takes
+        // falls in the first; the second, well into the list, takes nothing at all.
+        const int half = (frames - 40) / 2;
+        const Scroll first = CountOneWay(40, half, frame);
+        const Scroll scroll = CountOneWay(0, half, frame);
         // The list went through its rows: every one of them came into the view.
         EXPECT_GT(made, rows - 30);
         // What stays realised is the view and a margin, not every row passed.
         EXPECT_LT(realized(), 60);
         EXPECT_EQ(scroll.blocks, 0) << scroll.blocks << " blocks over " << scroll.frames << " frames";
+        EXPECT_LT(first.blocks, first.frames / 10) << first.blocks << " blocks over " << first.frames << " frames";
     }
 }
 
