@@ -1,26 +1,41 @@
 // Sequential lists: frame cost of scrolling a grouped list of 100,000 entries
 // against the same list of 100 (virtualisation makes them equal), heap blocks
-// taken per frame, the longest clean-up slice, and a script call on a generator
+// taken per frame (also through a list view in a played and drawn movie, as a
+// page has it), the longest clean-up slice, and a script call on a generator
 // against a bare C function.
+#include "bench/BenchGlContext.h"
 #include "bench/BenchHost.h"
 #include "bench/HeapBlocks.h"
 #include "foundation/OutParam.h"
 #include "foundation/SwigRuntime.h"
 #include "platform/clock/Clock.h"
+#include "platform/fs/DeviceRoot.h"
 #include "platform/script/Script.h"
+#include "tavra/include/Color.h"
 #include "tavra/include/ComponentListItem.h"
 #include "tavra/include/Library.h"
 #include "tavra/include/ListSequentialGenerator.h"
+#include "tavra/include/Movie.h"
 #include "tavra/include/Platform.h"
+#include "tavra/include/RenderContext.h"
+#include "tavra/include/Scene.h"
 #include "tavra/include/SequentialLayout.h"
+#include "tavra/include/SequentialListView.h"
+#include "tavra/include/Size.h"
+#include "tavra/include/Stage.h"
 #include "tavra/include/VectorNotify.h"
 #include "tavra/swig/tavraluabindings.h"
+#include "tests/support/MovieDocumentBuilders.h"
+#include "tests/support/MovieDocumentWriter.h"
 
+#include <GLES/gl.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -213,6 +228,175 @@ void BM_CleanupSlices(benchmark::State &state)
     state.counters["entries_removed"] = benchmark::Counter(removed, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CleanupSlices)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- through a list view in a movie ----
+
+using testsupport::Children;
+using testsupport::MovieDocumentNode;
+using testsupport::Object;
+using testsupport::Property;
+
+constexpr int kMovieWidth = 480;
+constexpr int kMovieHeight = 640;
+constexpr int kRowUnits = 40;
+
+tavra::Vector3 Units(int x, int y)
+{
+    return tavra::Vector3(lodrin::fixed::FromInt(x), lodrin::fixed::FromInt(y), lodrin::fixed());
+}
+tavra::Size Extent(int w, int h) { return tavra::Size(lodrin::fixed::FromInt(w), lodrin::fixed::FromInt(h)); }
+
+MovieDocumentNode Sprite(const std::u16string &name, int x, int w, int h, tavra::Color color)
+{
+    MovieDocumentNode sprite = Object(u"GLESSprite2D", name);
+    sprite.Child(Property(u"Position", Units(x, 0))).Child(Property(u"Size", Extent(w, h))).Child(Property(u"Color", color));
+    return sprite;
+}
+
+// A page's list: a sequential list view of 480 x 600 whose rows are a bar, an
+// icon and a line of text from the movie's library.
+MovieDocumentNode ListPage()
+{
+    MovieDocumentNode label = Object(u"GLESText", u"label");
+    label.Child(Property(u"Position", Units(48, -8)))
+        .Child(Property(u"Size", Extent(200, 24)))
+        .Child(Property(u"Font Name", std::u16string(u"DejaVu Sans")))
+        .Child(Property(u"String", std::u16string(u"A contact's name")));
+    MovieDocumentNode row(u"Object");
+    row.Child(Property(u"Initial Play State", 0))
+        .Child(Children({Sprite(u"bar", 0, 480, kRowUnits - 2, tavra::Color(40, 44, 52, 255)),
+                         Sprite(u"icon", 4, 32, 32, tavra::Color(200, 120, 40, 255)), std::move(label)}));
+    MovieDocumentNode library(u"Library");
+    library.Child(std::move(MovieDocumentNode(u"Character")
+                                .Value(u"Type", std::u16string(u"ComponentClipCharacter"))
+                                .Child(Property(u"LibraryID", 10))
+                                .Child(Property(u"Name", std::u16string(u"Row")))
+                                .Child(std::move(row))));
+    MovieDocumentNode view = Object(u"SequentialListView", u"rows");
+    view.Child(std::move(
+                   MovieDocumentNode(u"CharacterReference").Value(u"LibraryName", std::u16string(u"page")).Value(u"Value", 10)))
+        .Child(Property(u"Viewport", Units(kMovieWidth, 600)));
+    MovieDocumentNode camera(u"Object");
+    camera.Value(u"Type", std::u16string(u"2D Camera")).Child(Children({std::move(view)}));
+    MovieDocumentNode movie(u"Movie");
+    movie.Child(std::move(MovieDocumentNode(u"LibraryManager").Child(std::move(library))))
+        .Child(Property(u"Platform", std::u16string(u"GLESPlatform")))
+        .Child(Property(u"Dimensions", Extent(kMovieWidth, kMovieHeight)))
+        .Child(std::move(MovieDocumentNode(u"Scene").Child(Children({std::move(camera)}))));
+    return movie;
+}
+
+// Draws each picture on the current context and waits for it.
+class DrawingStage : public tavra::Stage {
+public:
+    bool BeginScene(tavra::RenderContext *) override
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return true;
+    }
+    bool EndScene() override
+    {
+        glFinish();
+        return true;
+    }
+};
+
+class MovieList {
+public:
+    MovieList(int count, bool recycle)
+    {
+        m_folder = (std::filesystem::temp_directory_path() / ("trelin-bench-seqlists-" + std::to_string(::getpid())))
+                       .string();
+        std::filesystem::create_directories(m_folder);
+        platform::fs::SetDeviceRoot(m_folder);
+        testsupport::MovieDocumentWriter::WriteFile(m_folder + "/page.tavra",
+                                                    testsupport::MovieDocumentWriter::Write(ListPage()));
+        platform::clock::SetFake(true);
+        m_movie = new tavra::Movie;
+        m_movie->Initialize(nullptr);
+        tavra::Asset *found = nullptr;
+        m_ok = m_movie->Load(u"\\page.tavra", u"en-US") && m_movie->GetActiveScene() &&
+               m_movie->GetActiveScene()->FindFirst(Bstrlib::BString(u"rows"), &found);
+        m_view = dynamic_cast<tavra::SequentialListView *>(found);
+        if (!m_view) {
+            m_ok = false;
+            return;
+        }
+        m_entries = new VectorNotify<int>;
+        for (int i = 0; i < count; ++i)
+            m_entries->push_back(i);
+        auto *generator = new tavra::SequentialLibraryGenerator<int>(m_entries.get(), m_movie.get(),
+                                                                      Bstrlib::BString(u"page"), 10);
+        generator->SetRecycleItems(recycle);
+        m_generator = generator;
+        auto *layout = new tavra::SequentialLayout;
+        layout->SetItemSize({float(kMovieWidth), float(kRowUnits), 0.0f});
+        m_view->SetLayout(layout);
+        m_view->SetGenerator(generator);
+        *m_context.GetSurfaceRect() = tavra::Rect(0, 0, kMovieWidth, kMovieHeight);
+        m_movie->UpdateReset();
+    }
+    ~MovieList()
+    {
+        m_movie.reset();
+        platform::clock::SetFake(false);
+        platform::fs::SetDeviceRoot({});
+        std::filesystem::remove_all(m_folder);
+    }
+    MovieList(const MovieList &) = delete;
+    MovieList &operator=(const MovieList &) = delete;
+
+    bool Ok() const { return m_ok; }
+    int Realized() const { return m_generator ? m_generator->GetRealizedItemCount() : 0; }
+
+    // A frame at 60 a second: the finger moves the list, the movie updates and draws.
+    void Frame(float delta)
+    {
+        m_view->ApplyScrollDelta({0.0f, delta, 0.0f});
+        platform::clock::AdvanceFake(16'667'000);
+        m_movie->UpdateAndRender(&m_stage, &m_context);
+    }
+
+private:
+    std::string m_folder;
+    boost::intrusive_ptr<tavra::Movie> m_movie;
+    boost::intrusive_ptr<VectorNotify<int>> m_entries;
+    tavra::SequentialListView *m_view = nullptr;
+    tavra::ISequentialItemGenerator *m_generator = nullptr;
+    DrawingStage m_stage;
+    tavra::RenderContext m_context;
+    bool m_ok = false;
+};
+
+// One way through a list view of 100,000 rows at a steady pace (the first
+// argument, in units a frame), as a page has it: each frame is a whole pass of
+// the movie, drawn. The second argument turns recycling of rows on.
+void BM_ListViewOneWay(benchmark::State &state)
+{
+    if (!MakeBenchContextCurrent(kMovieWidth, kMovieHeight, 16)) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    MovieList list(100000, state.range(1) != 0);
+    if (!list.Ok()) {
+        state.SkipWithError("the list movie did not load");
+        return;
+    }
+    const float step = float(state.range(0));
+    for (int i = 0; i < 60; ++i) // rows in view made, text drawn once
+        list.Frame(step);
+    const long before = benchheap::Blocks();
+    for (auto _ : state)
+        list.Frame(step);
+    benchheap::ReportBlocksPerFrame(state, before);
+    state.counters["realized"] = list.Realized();
+}
+// 100,000 rows of 40 units at 40 a frame last 100,000 frames: the runs stay well short of the end.
+BENCHMARK(BM_ListViewOneWay)
+    ->ArgsProduct({{13, 40}, {1, 0}})
+    ->ArgNames({"step", "recycle"})
+    ->Iterations(std::getenv("TRELIN_BENCH_BRIEF") ? 200 : 3000)
+    ->Unit(benchmark::kMicrosecond);
 
 // The floor of a script call: a C function that reads the userdata itself.
 int BareCount(lua_State *L)

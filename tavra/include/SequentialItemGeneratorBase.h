@@ -1,7 +1,8 @@
 #pragma once
 // The whole mechanism of a sequential item generator over a collection of T: the
 // realised run with its head-to-tail window, group headers, lazy item creation,
-// recycling, selection, deferred clean-up of entries that left the window and the
+// recycling, selection, deferred clean-up of entries that left the window (beyond
+// the most kept pending, they go while the list moves) and the
 // reactions to the collection's changes. Items and headers come from script
 // extension events here; SequentialLibraryGenerator makes them from library
 // characters instead.
@@ -154,9 +155,9 @@ public:
 
 protected:
     struct ByNode {};
-    // The run's nodes come from the generator's own pool: a long one-way scroll adds
-    // an entry for every row that comes in and removes it only once the list is
-    // still, so a block per entry would mean heap traffic in every frame.
+    // The run's nodes come from the generator's own pool: a scroll adds an entry
+    // for every row that comes in and removes one for every row it passes, so a
+    // block per entry would mean heap traffic in every frame.
     using RealizedItems = boost::multi_index_container<
         RealizedItem,
         boost::multi_index::indexed_by<
@@ -174,6 +175,8 @@ protected:
     void SetEntryItem(Entry entry, IListItem *item);
     void ScheduleCleanup();
     void CleanupSlice();
+    // Removes entries left behind the window beyond the most kept pending.
+    void DropPassedEntries();
     // Drops the entry's item through the pools and removes the entry.
     Entry RemoveEntry(Entry entry);
     // Entries outside the head-to-tail window wait for clean-up; those inside do not.

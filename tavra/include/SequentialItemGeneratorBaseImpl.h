@@ -242,6 +242,7 @@ bool SequentialItemGeneratorBase<T>::MoveNextHead()
     ++m_HeadIndex;
     m_LastMoveTime = platform::clock::TickCount();
     ScheduleCleanup();
+    DropPassedEntries();
     return true;
 }
 
@@ -254,7 +255,23 @@ bool SequentialItemGeneratorBase<T>::MovePreviousTail()
     --m_TailIndex;
     m_LastMoveTime = platform::clock::TickCount();
     ScheduleCleanup();
+    DropPassedEntries();
     return true;
+}
+
+// A list moving one way would otherwise hold every row it passed until it is
+// still, and make each row coming in from scratch. Beyond the few kept for a turn
+// back, a passed entry goes at once, so its row (recycled) becomes the next one in.
+template <class T>
+void SequentialItemGeneratorBase<T>::DropPassedEntries()
+{
+    if (m_HintDelayVirtualization != 0)
+        return;
+    const int keep = m_MaximumItemsPendingCleanup > 0 ? m_MaximumItemsPendingCleanup : 0;
+    while (m_HeadIndex > keep && m_RealizedItems.front().PendingCleanup && CleanupHead()) {
+    }
+    while (GetRealizedItemCount() - 1 - m_TailIndex > keep && m_RealizedItems.back().PendingCleanup && CleanupTail()) {
+    }
 }
 
 template <class T>

@@ -1,14 +1,16 @@
 // Heap blocks taken while a list is scrolled one way through many entries, in
 // both layouts: once the rows in view have been made, a frame takes no block of
-// its own. The sequential layout keeps every row that left the view until the
-// list is still; its rows come either from a stock made beforehand here (what is
+// its own. The sequential layout keeps only a few rows that left the view while
+// the list moves; its rows come either from a stock made beforehand here (what is
 // counted is what the generator, the layout and the host take) or from an item
 // handler that makes each row as it comes, as a page's handler does (its blocks
 // are counted too).
 #include "tests/support/HeapBlockCounter.h"
 #include "tests/tavra/lists/ListFixtures.h"
+#include "tests/tavra/lists/MovieFixture.h"
 
 #include "foundation/OutParam.h"
+#include "tavra/include/LibraryGenerator.h"
 #include "tavra/include/ListSequentialGenerator.h"
 #include "tavra/include/SequentialLayout.h"
 #include "tavra/include/TileLayout.h"
@@ -16,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -117,8 +121,11 @@ TEST(ScrollHeapBlocksTest, AOneWayScrollTakesNoBlockPerFrame)
                 layout.Update();
                 layout.UpdateChildren(context);
             });
-            // The scroll went through the list and kept every row it passed.
-            EXPECT_GT(generator.GetRealizedItemCount(), kEntries - 60);
+            // The scroll went through the list and kept only the view and a few rows
+            // it passed, not every one of them until the list is still.
+            EXPECT_GT(generator.GetTailIndex() - generator.GetHeadIndex(), 5);
+            EXPECT_LT(generator.GetRealizedItemCount(), 60);
+            EXPECT_GT(generator.RealizedIndexToCollectionIndex(generator.GetTailIndex()), kEntries - 60);
             layout.Finalize();
             generator.Finalize();
         } else {
@@ -146,6 +153,82 @@ TEST(ScrollHeapBlocksTest, AOneWayScrollTakesNoBlockPerFrame)
         EXPECT_LT(scroll.blocks, scroll.frames / 50) << scroll.blocks << " blocks over " << scroll.frames << " frames";
     }
     platform::clock::SetFake(false);
+}
+
+// The same one-way scroll through list views of a played movie, as a page has
+// them: rows are instances of a library character, the views are the movie's
+// own and each frame is a whole pass of the movie. Rows that leave the view are
+// made into the rows that come in while the list moves, whatever the layout.
+class MovieScrollHeapBlocksTest : public ListMovieTest {};
+
+TEST_F(MovieScrollHeapBlocksTest, AOneWayScrollThroughAListViewTakesNoBlockPerFrame)
+{
+    if (!heapcount::Counting())
+        GTEST_SKIP() << "this build keeps its heap on the sanitizer's allocator";
+    constexpr int kEntries = 1500;
+    constexpr int kRowHeight = 40;
+    struct Case {
+        const char *layout;
+        float step;
+    };
+    for (const Case c : {Case{"sequential", 40.0f}, Case{"sequential", 13.0f}, Case{"tile", 40.0f}}) {
+        SCOPED_TRACE(c.layout);
+        SCOPED_TRACE(c.step);
+        boost::intrusive_ptr<VectorNotify<int>> data = Numbers(kEntries);
+        int made = 0;
+        int rows = kEntries;
+        std::function<void()> frame;
+        std::function<int()> realized;
+        if (std::string(c.layout) == "sequential") {
+            auto *generator = new tavra::SequentialLibraryGenerator<int>(data.get(), movie.get(),
+                                                                          Bstrlib::BString(u"lists"), 1);
+            generator->SetRecycleItems(true);
+            generator->ItemCreated.Connect(&made, [](int *count, const int &, IListItem *) { ++*count; });
+            auto *layout = new tavra::SequentialLayout;
+            layout->SetItemSize({480.0f, float(kRowHeight), 0.0f});
+            sequential->SetLayout(layout);
+            sequential->SetGenerator(generator);
+            frame = [this, c] {
+                sequential->ApplyScrollDelta({0.0f, c.step, 0.0f});
+                platform::clock::AdvanceFake(16'667'000); // 60 frames a second
+                Pass();
+            };
+            realized = [generator] { return generator->GetRealizedItemCount(); };
+        } else {
+            auto *generator = new tavra::LibraryGenerator<int>(data.get(), movie.get(), Bstrlib::BString(u"lists"), 1);
+            generator->SetRecycleItems(true);
+            generator->ItemCreated.Connect(&made, [](int *count, const int *, IListItem *) { ++*count; });
+            auto *layout = new tavra::TileLayout;
+            layout->SetItemSize({160.0f, float(kRowHeight), 0.0f});
+            list->SetLayout(layout);
+            list->SetGenerator(generator);
+            rows = kEntries / 3;
+            frame = [this, c] {
+                list->ApplyScrollDelta({0.0f, c.step, 0.0f});
+                platform::clock::AdvanceFake(16'667'000); // 60 frames a second
+                Pass();
+            };
+            realized = [generator] {
+                int count = 0;
+                for (int i = 0; i < generator->GetCount(); ++i)
+                    count += generator->GetItem(i) ? 1 : 0;
+                return count;
+            };
+        }
+        // Stops short of the end, where the list would come to rest.
+        const int frames = static_cast<int>(float(kRowHeight) * float(rows - 20) / c.step);
+        // Two equal runs after the warm-up: what a container's first growth takes
+        // falls in the first; the second, well into the list, takes nothing at all.
+        const int half = (frames - 40) / 2;
+        const Scroll first = CountOneWay(40, half, frame);
+        const Scroll scroll = CountOneWay(0, half, frame);
+        // The list went through its rows: every one of them came into the view.
+        EXPECT_GT(made, rows - 30);
+        // What stays realised is the view and a margin, not every row passed.
+        EXPECT_LT(realized(), 60);
+        EXPECT_EQ(scroll.blocks, 0) << scroll.blocks << " blocks over " << scroll.frames << " frames";
+        EXPECT_LT(first.blocks, first.frames / 10) << first.blocks << " blocks over " << first.frames << " frames";
+    }
 }
 
 } // namespace

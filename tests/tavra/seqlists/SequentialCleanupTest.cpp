@@ -124,15 +124,65 @@ TEST_F(SequentialCleanupTest, ASliceGoesOnWhileMoreThanHalfTheMaximumWaitsAtTheF
     Generator &g = Run(20);
     int cost = 10;
     g.ItemDestroyed.Connect(&cost, &Slow);
+    // Held off while it moves: more than the maximum waits when it comes to rest.
+    g.HintDelayVirtualization();
     for (int i = 0; i < 15; ++i)
         g.MoveNextHead();
     ASSERT_EQ(g.GetHeadIndex(), 15);
+    g.HintEnableVirtualization();
     Idle();
     // Past 20 ms it continued down to half of MaximumItemsPendingCleanup (10).
     EXPECT_EQ(g.GetHeadIndex(), 5);
     Pass(3);
     EXPECT_EQ(g.GetHeadIndex(), 0);
     EXPECT_EQ(g.GetRealizedItemCount(), 5);
+}
+
+// A list moving one way keeps no more than the maximum of the entries it passed,
+// at either end, without waiting to be still; recycled rows become the new ones.
+TEST_F(SequentialCleanupTest, WhileTheListMovesNoMoreThanTheMaximumWaits)
+{
+    struct Case {
+        bool forward;
+        bool recycle;
+    };
+    for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}, Case{false, true}}) {
+        SCOPED_TRACE(c.forward ? "forward" : "back");
+        SCOPED_TRACE(c.recycle ? "recycled" : "destroyed");
+        data = new VectorNotify<int>;
+        log = {};
+        Generator &g = Run(40);
+        g.SetRecycleItems(c.recycle);
+        const int made = log.made;
+        for (int i = 0; i < 25; ++i) {
+            if (c.forward) {
+                ASSERT_TRUE(g.MoveNextHead());
+            } else {
+                ASSERT_TRUE(g.MovePreviousTail());
+            }
+        }
+        // Nothing was idle: only the entries beyond the ten kept went.
+        EXPECT_EQ(g.GetRealizedItemCount(), 40 - 15);
+        EXPECT_EQ(log.destroyed, 15);
+        EXPECT_EQ(c.forward ? g.GetHeadIndex() : g.GetRealizedItemCount() - 1 - g.GetTailIndex(), 10);
+        EXPECT_EQ(g.RealizedIndexToCollectionIndex(0), c.forward ? 15 : 0);
+        EXPECT_EQ(log.live, c.recycle ? 40 : 25);
+        EXPECT_EQ(host.hosted, 25);
+        if (c.recycle) {
+            // Coming back past the dropped entries takes the recycled rows, not new ones.
+            for (int i = 0; i < 15; ++i) {
+                if (c.forward) {
+                    ASSERT_TRUE(g.MovePreviousHead());
+                    ASSERT_NE(g.GetItem(g.GetHeadIndex()), nullptr);
+                } else {
+                    ASSERT_TRUE(g.MoveNextTail());
+                    ASSERT_NE(g.GetItem(g.GetTailIndex()), nullptr);
+                }
+            }
+            EXPECT_EQ(log.made, made);
+        }
+        g.Finalize();
+    }
 }
 
 TEST_F(SequentialCleanupTest, FinalizeCancelsAQueuedSlice)
