@@ -106,6 +106,11 @@ private:
     void DeliverPointer(const DesktopInput &input);
     void DeliverKeys(const SDL_Event &event);
     void Paint();
+    // Paints the desktop's pixels (m_pixels) outside its windows; false without memory.
+    bool Compose();
+    // Before the first map: the painted strips made the X11 window's background, so
+    // that the server shows them from the moment it maps it. False when not done.
+    bool KeepBandsAsBackground(void *display, unsigned long native);
     // Puts the pixels of the last paint into the window again.
     void PutBands();
 
