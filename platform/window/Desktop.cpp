@@ -255,6 +255,7 @@ bool Desktop::Create(const std::u16string &title, bool shown)
         m_inputWindow = input;
     }
     m_shown = shown;
+    m_mapped = shown;
     if (CreatedHook hook = g_createdHook.load())
         hook();
     return true;
@@ -267,7 +268,7 @@ void Desktop::Show()
         std::lock_guard lock(m_mutex);
         window = m_sdlWindow;
     }
-    if (!window)
+    if (!window || m_mapped)
         return;
     // Nothing when it is shown already. Painted once it is in sight (the events of
     // its mapping and exposure): what is painted before that never reaches the screen.
@@ -276,8 +277,23 @@ void Desktop::Show()
     const unsigned long native = NativeWindow();
     const bool background = !m_shown && display && native && KeepBandsAsBackground(display, native);
     SdlLibrary::Get().ShowWindow(static_cast<SDL_Window *>(window));
+    m_mapped = true;
     if (background)
         XSetWindowBackgroundPixmap(display, native, None);
+}
+
+void Desktop::RegionsChanged()
+{
+    // The paint for the mapping still to be put, of the same bands, holds.
+    if (m_composed) {
+        const std::vector<SDL_Rect> bands = UncoveredBands();
+        const auto same = [](const SDL_Rect &a, const SDL_Rect &b) {
+            return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+        };
+        if (std::equal(bands.begin(), bands.end(), m_composedBands.begin(), m_composedBands.end(), same))
+            return;
+    }
+    Invalidate();
 }
 
 bool Desktop::KeepBandsAsBackground(void *displayPointer, unsigned long native)
@@ -291,6 +307,7 @@ bool Desktop::KeepBandsAsBackground(void *displayPointer, unsigned long native)
         return false;
     if (!Compose())
         return false;
+    m_composed = true;
     const Pixmap pixmap = XCreatePixmap(display, native, kDesktopWidth, kDesktopHeight, 24);
     GC gc = XCreateGC(display, pixmap, 0, nullptr);
     bool put = false;
@@ -355,6 +372,7 @@ void Desktop::RemovePainter(int id)
 void Desktop::Invalidate()
 {
     m_fresh = false;
+    m_composed = false;
     auto queue = SdlVideo::Instance().VideoQueue();
     if (!queue || !Exists())
         return;
@@ -378,8 +396,12 @@ void Desktop::Paint()
         std::lock_guard lock(m_mutex);
         window = static_cast<SDL_Window *>(m_sdlWindow);
     }
-    // A hidden desktop is painted when it is shown (the window's exposure).
-    if (!window || !m_shown || !Compose())
+    // A hidden desktop is painted when it is shown (the window's exposure). What was
+    // painted for its mapping (KeepBandsAsBackground), with no change since, is put
+    // as it is.
+    if (!window || !m_shown)
+        return;
+    if (!m_composed.exchange(false) && !Compose())
         return;
     const std::vector<SDL_Rect> bands = UncoveredBands();
     bool put = false;
@@ -420,6 +442,7 @@ bool Desktop::Compose()
         std::memset(pixels.get() + size_t(band.y) * kDesktopWidth, 0, size_t(band.h) * kDesktopWidth * sizeof(uint32_t));
     for (auto &[id, painter] : painters)
         painter(pixels.get(), kDesktopWidth, kDesktopWidth, kDesktopHeight);
+    m_composedBands = bands;
     {
         std::lock_guard lock(m_mutex);
         m_pixels.swap(pixels);
@@ -519,9 +542,12 @@ bool Desktop::HandleEvent(const SDL_Event &event)
                 Paint();
         } else if (event.window.event == SDL_WINDOWEVENT_HIDDEN) {
             m_shown = false;
+            m_mapped = false;
             m_fresh = false;
+            m_composed = false;
         } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             m_fresh = false;
+            m_composed = false;
         } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
             for (const HWND window : WindowTable::Instance().TopLevelWindows()) {
                 WindowTable::Window record;

@@ -290,7 +290,7 @@ void SdlVideo::ShowNative(HWND window, bool show, bool raise)
                 XUnmapWindow(display, record.nativeWindow);
             }
             XFlush(display);
-            Desktop::Instance().Invalidate();
+            Desktop::Instance().RegionsChanged();
         }
         return 0;
     };
