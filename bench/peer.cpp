@@ -285,13 +285,16 @@ public:
         double windowMs = -1.0;
         double pageMs = -1.0;
         int otherPictures = 0;
+        std::size_t undrawn = 0; // pixels of the settled picture that show the screen through
     };
 
     // Waits until the subject's window shows the page, settled: the program says
     // it has come in and the window's picture has not changed for a while. The page
     // is in sight with the first picture that shows it; a window that has only
-    // appeared, still showing the screen through, does not yet. Earlier pictures
-    // that show something the page does not are the other pictures.
+    // appeared, still showing the screen through, does not yet. Every earlier
+    // picture is another picture, whatever it shows (the screen through an undrawn
+    // area included). A settled picture that still shows the screen through somewhere
+    // is no page in sight (pageMs stays negative).
     Arrival ShowPage(Subject &subject, Page page, Clock::time_point start, Window &desktop)
     {
         Arrival arrival;
@@ -313,25 +316,18 @@ public:
             return arrival;
         arrival.windowMs = Ms(seen.front().first - start).count();
         const Picture &final = seen.back().second;
+        arrival.undrawn = std::size_t(std::count(final.pixels.begin(), final.pixels.end(), kScreenColour));
+        if (arrival.undrawn != 0)
+            return arrival;
         for (const auto &[at, picture] : seen) {
-            if (Missing(picture, final) < 0.02) {
+            // A clock may have moved on meanwhile: a few pixels may differ.
+            if (Missing(picture, final) < 0.01) {
                 arrival.pageMs = Ms(at - start).count();
                 return arrival;
             }
-            if (Share(picture, final) >= 0.02)
-                ++arrival.otherPictures;
+            ++arrival.otherPictures;
         }
         return arrival;
-    }
-
-    // The share of the pixels drawn in `earlier` (not the screen's own colour
-    // showing through) that `final` does not show; a clock may have moved on.
-    static double Share(const Picture &earlier, const Picture &final)
-    {
-        std::size_t foreign = 0;
-        for (std::size_t i = 0; i < earlier.pixels.size(); ++i)
-            foreign += earlier.pixels[i] != kScreenColour && !benchscreen::Near(earlier.pixels[i], final.pixels[i]);
-        return earlier.pixels.empty() ? 0.0 : double(foreign) / double(earlier.pixels.size());
     }
 
     // The share of the pixels of `final` that `earlier` does not show yet, the screen
@@ -420,7 +416,10 @@ void BM_StartToHomePage(benchmark::State &state)
                 const Run::Arrival arrival = run.ShowPage(subject, Page::Home, start, desktop);
                 subject.Stop();
                 if (arrival.pageMs < 0) {
-                    state.SkipWithError((std::string(subject.Name()) + " never showed the home page").c_str());
+                    const std::string why = arrival.undrawn ? " left " + std::to_string(arrival.undrawn) +
+                                                                  " pixels of its settled home page undrawn"
+                                                            : " never showed the home page";
+                    state.SkipWithError((std::string(subject.Name()) + why).c_str());
                     return;
                 }
                 times[which].push_back(arrival.pageMs);

@@ -277,9 +277,14 @@ bool Application::RenderFrame(bool force)
     if (waiting && (m_firstPageIn || !more)) {
         const int command = m_firstPageShowCommand;
         m_firstPageShowCommand = -1;
+        // Drawn while the window is still hidden, the first picture is whole when the
+        // window is mapped (the window keeps it to show as it appears): shown first and
+        // drawn after, what lies under the page area would show until it is drawn.
+        m_movie->UpdateReset();
+        m_movie->UpdateAndRender(&m_stage, &m_renderContext);
         if (m_window)
             window::ShowWindow(m_window, command);
-        // The first frame drawn is the first in sight, and it comes at once.
+        // Drawn again in sight, at once: what is put into a hidden window is lost.
         m_movie->UpdateReset();
         more = true;
     }

@@ -11,6 +11,7 @@
 #include "platform/window/WindowTable.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -254,6 +255,7 @@ bool Desktop::Create(const std::u16string &title, bool shown)
         m_inputWindow = input;
     }
     m_shown = shown;
+    m_mapped = shown;
     if (CreatedHook hook = g_createdHook.load())
         hook();
     return true;
@@ -266,10 +268,68 @@ void Desktop::Show()
         std::lock_guard lock(m_mutex);
         window = m_sdlWindow;
     }
+    if (!window || m_mapped)
+        return;
     // Nothing when it is shown already. Painted once it is in sight (the events of
     // its mapping and exposure): what is painted before that never reaches the screen.
-    if (window)
-        SdlLibrary::Get().ShowWindow(static_cast<SDL_Window *>(window));
+    // Until then the server shows the strips, as a background in place before the map.
+    auto *display = static_cast<Display *>(SdlVideo::Instance().NativeDisplay());
+    const unsigned long native = NativeWindow();
+    const bool background = !m_shown && display && native && KeepBandsAsBackground(display, native);
+    SdlLibrary::Get().ShowWindow(static_cast<SDL_Window *>(window));
+    m_mapped = true;
+    if (background)
+        XSetWindowBackgroundPixmap(display, native, None);
+}
+
+void Desktop::RegionsChanged()
+{
+    // The paint for the mapping still to be put, of the same bands, holds.
+    if (m_composed) {
+        const std::vector<SDL_Rect> bands = UncoveredBands();
+        const auto same = [](const SDL_Rect &a, const SDL_Rect &b) {
+            return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+        };
+        if (std::equal(bands.begin(), bands.end(), m_composedBands.begin(), m_composedBands.end(), same))
+            return;
+    }
+    Invalidate();
+}
+
+bool Desktop::KeepBandsAsBackground(void *displayPointer, unsigned long native)
+{
+    auto *display = static_cast<Display *>(displayPointer);
+    XWindowAttributes attributes;
+    // The pixels are 8-bit red, green and blue: only a visual of exactly that takes them.
+    if (!XGetWindowAttributes(display, native, &attributes) || attributes.depth != 24 || !attributes.visual ||
+        attributes.visual->red_mask != 0xFF0000 || attributes.visual->green_mask != 0xFF00 ||
+        attributes.visual->blue_mask != 0xFF)
+        return false;
+    if (!Compose())
+        return false;
+    m_composed = true;
+    const Pixmap pixmap = XCreatePixmap(display, native, kDesktopWidth, kDesktopHeight, 24);
+    GC gc = XCreateGC(display, pixmap, 0, nullptr);
+    bool put = false;
+    {
+        std::lock_guard lock(m_mutex);
+        XImage *image =
+            XCreateImage(display, attributes.visual, 24, ZPixmap, 0, reinterpret_cast<char *>(m_pixels.get()),
+                         kDesktopWidth, kDesktopHeight, 32, kDesktopWidth * 4);
+        if (image) {
+            for (const SDL_Rect &band : UncoveredBands())
+                XPutImage(display, pixmap, gc, image, 0, band.y, 0, band.y, unsigned(band.w), unsigned(band.h));
+            image->data = nullptr; // ours, not Xlib's
+            XDestroyImage(image);
+            put = true;
+        }
+    }
+    XFreeGC(display, gc);
+    if (put)
+        XSetWindowBackgroundPixmap(display, native, pixmap);
+    // The window holds on to it as long as it is its background.
+    XFreePixmap(display, pixmap);
+    return put;
 }
 
 void Desktop::SetCreatedHook(CreatedHook hook) { g_createdHook.store(hook); }
@@ -312,6 +372,7 @@ void Desktop::RemovePainter(int id)
 void Desktop::Invalidate()
 {
     m_fresh = false;
+    m_composed = false;
     auto queue = SdlVideo::Instance().VideoQueue();
     if (!queue || !Exists())
         return;
@@ -330,16 +391,41 @@ void Desktop::Invalidate()
 
 void Desktop::Paint()
 {
-    std::vector<std::pair<int, Painter>> painters;
     SDL_Window *window;
     {
         std::lock_guard lock(m_mutex);
-        painters = m_painters;
         window = static_cast<SDL_Window *>(m_sdlWindow);
     }
-    // A hidden desktop is painted when it is shown (the window's exposure).
+    // A hidden desktop is painted when it is shown (the window's exposure). What was
+    // painted for its mapping (KeepBandsAsBackground), with no change since, is put
+    // as it is.
     if (!window || !m_shown)
         return;
+    if (!m_composed.exchange(false) && !Compose())
+        return;
+    const std::vector<SDL_Rect> bands = UncoveredBands();
+    bool put = false;
+    const SdlLibrary &sdl = SdlLibrary::Get();
+    if (SDL_Surface *surface = sdl.GetWindowSurface(window)) {
+        std::lock_guard lock(m_mutex);
+        const std::vector<SDL_Rect> rects = SurfaceBands(bands, surface);
+        for (const SDL_Rect &rect : rects)
+            sdl.ConvertPixels(rect.w, rect.h, SDL_PIXELFORMAT_RGB888, m_pixels.get() + size_t(rect.y) * kDesktopWidth,
+                              kDesktopWidth * 4, surface->format->format,
+                              static_cast<uint8_t *>(surface->pixels) + size_t(rect.y) * surface->pitch,
+                              surface->pitch);
+        put = rects.empty() || sdl.UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size())) == 0;
+    }
+    m_fresh = put;
+}
+
+bool Desktop::Compose()
+{
+    std::vector<std::pair<int, Painter>> painters;
+    {
+        std::lock_guard lock(m_mutex);
+        painters = m_painters;
+    }
     const std::vector<SDL_Rect> bands = UncoveredBands();
 
     // Painted into a buffer kept from the last time, cleared only where it shows:
@@ -349,30 +435,20 @@ void Desktop::Paint()
     if (!pixels) {
         void *mapped = mmap(nullptr, kPixelBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED)
-            return;
+            return false;
         pixels.reset(static_cast<uint32_t *>(mapped));
     }
     for (const SDL_Rect &band : bands)
         std::memset(pixels.get() + size_t(band.y) * kDesktopWidth, 0, size_t(band.h) * kDesktopWidth * sizeof(uint32_t));
     for (auto &[id, painter] : painters)
         painter(pixels.get(), kDesktopWidth, kDesktopWidth, kDesktopHeight);
-
-    bool put = false;
-    const SdlLibrary &sdl = SdlLibrary::Get();
-    if (SDL_Surface *surface = sdl.GetWindowSurface(window)) {
-        const std::vector<SDL_Rect> rects = SurfaceBands(bands, surface);
-        for (const SDL_Rect &rect : rects)
-            sdl.ConvertPixels(rect.w, rect.h, SDL_PIXELFORMAT_RGB888, pixels.get() + size_t(rect.y) * kDesktopWidth,
-                              kDesktopWidth * 4, surface->format->format,
-                              static_cast<uint8_t *>(surface->pixels) + size_t(rect.y) * surface->pitch, surface->pitch);
-        put = rects.empty() || sdl.UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size())) == 0;
-    }
+    m_composedBands = bands;
     {
         std::lock_guard lock(m_mutex);
         m_pixels.swap(pixels);
         m_canvas = std::move(pixels);
     }
-    m_fresh = put;
+    return true;
 }
 
 void Desktop::FreePixels::operator()(uint32_t *pixels) const
@@ -466,9 +542,12 @@ bool Desktop::HandleEvent(const SDL_Event &event)
                 Paint();
         } else if (event.window.event == SDL_WINDOWEVENT_HIDDEN) {
             m_shown = false;
+            m_mapped = false;
             m_fresh = false;
+            m_composed = false;
         } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             m_fresh = false;
+            m_composed = false;
         } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
             for (const HWND window : WindowTable::Instance().TopLevelWindows()) {
                 WindowTable::Window record;

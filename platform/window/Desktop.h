@@ -15,6 +15,8 @@
 // PointerDecoder.h for why SDL's mouse events will not do).
 #include "platform/window/WindowTypes.h"
 
+#include <SDL2/SDL_rect.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -90,6 +92,9 @@ public:
     // shown or not yet; Show shows it (video thread).
     bool Create(const std::u16string &title, bool shown = true);
     void Show();
+    // After a window on it was shown or hidden: repaints where that changed what
+    // shows of the desktop (video thread).
+    void RegionsChanged();
     unsigned long NativeWindow() const;
     // The input-only window over the desktop (0 before Create).
     unsigned long InputWindow() const;
@@ -106,6 +111,11 @@ private:
     void DeliverPointer(const DesktopInput &input);
     void DeliverKeys(const SDL_Event &event);
     void Paint();
+    // Paints the desktop's pixels (m_pixels) outside its windows; false without memory.
+    bool Compose();
+    // Before the first map: the painted strips made the X11 window's background, so
+    // that the server shows them from the moment it maps it. False when not done.
+    bool KeepBandsAsBackground(void *display, unsigned long native);
     // Puts the pixels of the last paint into the window again.
     void PutBands();
 
@@ -131,6 +141,10 @@ private:
     std::atomic<bool> m_repaintQueued{false};
     std::atomic<bool> m_shown{false}; // painting waits until it is
     std::atomic<bool> m_fresh{false}; // the window holds the last paint, and nothing changed since
+    std::atomic<bool> m_mapped{false}; // Show mapped it (until it is hidden)
+    // m_pixels hold the paint for the mapping, not yet put, and nothing changed since.
+    std::atomic<bool> m_composed{false};
+    std::vector<SDL_Rect> m_composedBands; // of the last Compose (video thread)
 };
 
 // Test hook for any on-screen window (on the desktop or not): the event takes the same

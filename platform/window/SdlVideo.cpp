@@ -279,6 +279,9 @@ void SdlVideo::ShowNative(HWND window, bool show, bool raise)
                 XMapWindow(display, record.nativeWindow);
                 // The desktop appears with the first window shown on it.
                 Desktop::Instance().Show();
+                // Mapped, the region showed the picture its owner kept as its background
+                // (see ShmPresenter::KeepAsBackground); from here on it draws in sight.
+                XSetWindowBackgroundPixmap(display, record.nativeWindow, None);
                 if (raise) {
                     XRaiseWindow(display, record.nativeWindow);
                     SdlVideo::Instance().KeepInputOnTop(display);
@@ -287,7 +290,7 @@ void SdlVideo::ShowNative(HWND window, bool show, bool raise)
                 XUnmapWindow(display, record.nativeWindow);
             }
             XFlush(display);
-            Desktop::Instance().Invalidate();
+            Desktop::Instance().RegionsChanged();
         }
         return 0;
     };

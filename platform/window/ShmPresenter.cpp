@@ -79,6 +79,7 @@ struct ShmPresenter::State {
     ShmSegment segments[2];
     int next = 0;
     int acquired = -1;
+    int presented = -1;
 
     ~State()
     {
@@ -269,6 +270,7 @@ bool ShmPresenter::Present()
     if (state.acquired < 0)
         return false;
     ShmSegment &segment = state.segments[state.acquired];
+    state.presented = state.acquired;
     state.acquired = -1;
     XShmPutImage(state.display, state.window, state.gc, segment.image, 0, 0, 0, 0, unsigned(segment.width),
                  unsigned(segment.height), True);
@@ -276,6 +278,27 @@ bool ShmPresenter::Present()
     XFlush(state.display);
     state.next ^= 1;
     return true;
+}
+
+bool ShmPresenter::KeepAsBackground()
+{
+    State &state = *m_state;
+    if (state.presented < 0)
+        return false;
+    ShmSegment &segment = state.segments[state.presented];
+    if (!segment.attached)
+        return false;
+    const Pixmap pixmap = XCreatePixmap(state.display, state.window, unsigned(segment.width), unsigned(segment.height),
+                                        unsigned(state.depth));
+    XShmPutImage(state.display, pixmap, state.gc, segment.image, 0, 0, 0, 0, unsigned(segment.width),
+                 unsigned(segment.height), False);
+    XSetWindowBackgroundPixmap(state.display, state.window, pixmap);
+    // The window holds on to it as long as it is its background.
+    XFreePixmap(state.display, pixmap);
+    const int before = state.errors;
+    // The map comes on another connection: the background must be in place first.
+    XSync(state.display, False);
+    return state.errors == before;
 }
 
 bool ShmPresenter::Failed() const { return m_state->errors != 0; }

@@ -37,6 +37,12 @@ public:
     // Puts the picture last acquired into the window's top-left corner. False when
     // nothing was acquired or the server is gone.
     bool Present();
+    // Makes the picture last presented the window's background, in place (the server
+    // has it) when this returns: a window mapped later shows it from the moment it is
+    // mapped, where a picture put while it was unmapped is lost. The window's owner
+    // sets the background back to none once the window is in sight. False when nothing
+    // was presented or the server refused it.
+    bool KeepAsBackground();
 
     // Whether the server has reported an error for this presenter's requests (the
     // window went away); presenting goes on silently meanwhile.

@@ -2,6 +2,7 @@
 
 #include "platform/display/Display.h"
 #include "platform/window/ShmPresenter.h"
+#include "platform/window/Window.h"
 #include "tavra/include/Debug.h"
 
 #include <EGL/eglext.h>
@@ -348,7 +349,13 @@ bool OffscreenPresenter::Present()
         std::memcpy(a, b, stride);
         std::memcpy(b, m_row.data(), stride);
     }
-    return m_shm->Present();
+    if (!m_shm->Present())
+        return false;
+    // Put into a window not yet in sight, the picture would be lost: kept as its
+    // background, it is what the window shows from the moment it is mapped.
+    if (!platform::window::IsWindowVisible(m_window))
+        m_shm->KeepAsBackground();
+    return true;
 }
 
 bool OffscreenPresenter::LoadFramebufferCalls()

@@ -135,12 +135,15 @@ int main(int argc, char **argv)
         return Fail("no display (DISPLAY is not set or cannot be opened)");
 
     Window desktop = FindDesktop(display, DefaultRootWindow(display));
+    // A start takes its time: poll the window tree until the desktop appears (the
+    // shell maps it only once its first page is drawn, a moment after the page has
+    // come in).
+    const int polls = command == "wait" ? 400 : 100;
+    for (int i = 0; i < polls && !desktop; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        desktop = FindDesktop(display, DefaultRootWindow(display));
+    }
     if (command == "wait") {
-        // A start takes its time: poll the window tree until the desktop appears.
-        for (int i = 0; i < 400 && !desktop; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            desktop = FindDesktop(display, DefaultRootWindow(display));
-        }
         XCloseDisplay(display);
         return desktop ? 0 : Fail("the desktop window did not appear");
     }

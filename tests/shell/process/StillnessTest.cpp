@@ -1,15 +1,17 @@
 // The shell as a person starts it and then leaves it alone, on the bundled
-// content: the first picture the window shows is the home page (nothing drawn
-// before it that the page does not show), and once the page stands still every
-// thread of the shell sleeps until something happens (no thread waits with a
-// short time-out, which is what a thread that wakes again and again does).
+// content: every picture the window shows is the home page (nothing before it,
+// not even a part of the window left undrawn), and once the page stands still no
+// thread of the shell wakes (none is woken, and none waits with a short time-out,
+// which is what a thread that wakes again and again does).
 #include "tests/shell/process/ShellProcess.h"
 
 #include <gtest/gtest.h>
 
 // The damage-report frame counter of the side-by-side run: a frame is what reaches
-// the X server, whatever drew it.
+// the X server, whatever drew it; and the benchmarks' reading of a process's
+// wake-ups (its threads' voluntary context switches).
 #include "bench/DesktopWatch.h"
+#include "bench/ProcessUsage.h"
 
 // After the test framework: Xlib's macros (None, Bool) would clash with it.
 #include <X11/Xlib.h>
@@ -36,8 +38,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The screen's own colour: what shows where a window has drawn nothing.
+// The screen's own colour: what shows where a window has drawn nothing. No page
+// has it, so that an undrawn area cannot pass for a drawn one.
 constexpr std::uint32_t kScreenColour = 0xFF00FF;
+
+// The share of a picture that may differ from the settled page: a clock in a strip
+// that moved on meanwhile. The strips alone are a sixth of the window.
+constexpr double kClockShare = 0.01;
 
 // A wait shorter than this counts as a thread about to wake by itself.
 constexpr long long kShortWaitNs = 2'000'000'000;
@@ -85,13 +92,32 @@ bool Near(std::uint32_t a, std::uint32_t b)
     return true;
 }
 
-// The share of the pixels drawn in `earlier` that `final` does not show.
-double Foreign(const std::vector<std::uint32_t> &earlier, const std::vector<std::uint32_t> &final)
+// The share of the pixels of `earlier` that `final` does not show, whatever their
+// colour (the screen's showing through included), and how many of them are the
+// screen's.
+double Foreign(const std::vector<std::uint32_t> &earlier, const std::vector<std::uint32_t> &final, std::size_t &screen)
 {
     std::size_t foreign = 0;
-    for (std::size_t i = 0; i < earlier.size(); ++i)
-        foreign += earlier[i] != kScreenColour && !Near(earlier[i], final[i]);
-    return earlier.empty() ? 0.0 : double(foreign) / double(earlier.size());
+    screen = 0;
+    for (std::size_t i = 0; i < earlier.size(); ++i) {
+        if (Near(earlier[i], final[i]))
+            continue;
+        ++foreign;
+        screen += earlier[i] == kScreenColour;
+    }
+    return earlier.empty() ? 1.0 : double(foreign) / double(earlier.size());
+}
+
+// Waits until the next `watch` seconds hold no minute change (the clock on the page
+// redraws then), with two seconds after a change for its frame.
+void WaitForMinuteRoom(std::chrono::seconds watch)
+{
+    constexpr long kSettle = 2;
+    const long intoMinute = long(std::time(nullptr) % 60);
+    if (intoMinute >= kSettle && 60 - intoMinute > long(watch.count()) + 1)
+        return;
+    const long toNext = intoMinute < kSettle ? kSettle - intoMinute : 60 - intoMinute + kSettle;
+    std::this_thread::sleep_for(std::chrono::seconds(toNext));
 }
 
 // Reads a timespec of the shell's memory.
@@ -292,26 +318,42 @@ protected:
 
 TEST_F(StillnessTest, TheFirstPictureIsTheHomePage)
 {
+    // A minute change of the clock in the strip while it starts would be a picture
+    // of its own.
+    WaitForMinuteRoom(std::chrono::seconds(20));
     ASSERT_TRUE(shell.Start());
-    // Every different picture of the window from the moment it can be seen until
-    // the home page has come in.
+    // Every different picture of the window from the moment it is mapped until the
+    // home page has come in and the log has been quiet for a second.
     std::vector<std::vector<std::uint32_t>> pictures;
     const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (shell.Log().find("Navigate in complete: Trelin://home.page") == std::string::npos) {
+    bool navigated = false;
+    std::size_t logSize = 0;
+    auto quietSince = Clock::now();
+    while (!navigated || pictures.empty() || Clock::now() - quietSince < std::chrono::seconds(1)) {
         ASSERT_LT(Clock::now(), deadline) << shell.Log();
         ASSERT_TRUE(shell.Running()) << shell.Log();
+        if (shell.LogSize() != logSize) {
+            logSize = shell.LogSize();
+            quietSince = Clock::now();
+            navigated = shell.Log().find("Navigate in complete: Trelin://home.page") != std::string::npos;
+        }
         std::vector<std::uint32_t> picture = Shoot(display, FindDesktop(display));
         if (!picture.empty() && (pictures.empty() || picture != pictures.back()))
             pictures.push_back(std::move(picture));
     }
-    ASSERT_TRUE(Quiet());
     // The page as it stands once it has come in and settled.
     const std::vector<std::uint32_t> settled = Shoot(display, FindDesktop(display));
     ASSERT_FALSE(settled.empty()) << "the window never showed";
-    for (std::size_t i = 0; i < pictures.size(); ++i)
-        // A clock in a strip may have moved on meanwhile: a few pixels may differ.
-        EXPECT_LT(Foreign(pictures[i], settled), 0.02) << "picture " << i << " of " << pictures.size()
-                                                       << " shows what the home page does not";
+    std::size_t undrawn = 0;
+    for (const std::uint32_t pixel : settled)
+        undrawn += pixel == kScreenColour;
+    EXPECT_EQ(undrawn, 0u) << "the settled home page shows the screen through";
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        std::size_t screen = 0;
+        EXPECT_LT(Foreign(pictures[i], settled, screen), kClockShare)
+            << "picture " << i << " of " << pictures.size() << " is not the home page (" << screen
+            << " of its pixels show the screen through)";
+    }
 }
 
 TEST_F(StillnessTest, OnAStillPageEveryThreadSleepsUntilSomethingHappens)
@@ -319,6 +361,17 @@ TEST_F(StillnessTest, OnAStillPageEveryThreadSleepsUntilSomethingHappens)
     ASSERT_TRUE(shell.Start());
     ASSERT_TRUE(shell.WaitForLog("Navigate in complete: Trelin://home.page")) << shell.Log();
     ASSERT_TRUE(Quiet());
+    // Ten seconds of the still page, clear of a minute change of its clock: no thread
+    // of the shell wakes, whether by itself or woken from outside.
+    const auto still = std::chrono::seconds(10);
+    WaitForMinuteRoom(still);
+    const benchusage::Usage before = benchusage::Read(shell.Pid());
+    std::this_thread::sleep_for(still);
+    ASSERT_TRUE(shell.Running()) << shell.Log();
+    const benchusage::Usage woke = benchusage::Since(before, benchusage::Read(shell.Pid()));
+    EXPECT_EQ(woke.WakeUps(), 0) << "threads that woke in 10 s of a still page: " << benchusage::Wakers(woke);
+
+    // And none waits with a short time-out, about to wake by itself.
     std::string wakers;
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     do {
