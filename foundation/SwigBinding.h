@@ -349,11 +349,13 @@ struct Signature<R (*)(A...)> {
 template <class R, class... A>
 struct Signature<R (*)(A...) noexcept> : Signature<R (*)(A...)> {};
 
-template <auto M>
+// Self is the class the script object must be; by default the method's own. A
+// class whose methods come from a base the scripts do not know names itself.
+template <auto M, class Self = typename Signature<decltype(M)>::Class>
 [[gnu::always_inline]] inline int CallMethod(lua_State *L)
 {
     using S = Signature<decltype(M)>;
-    auto *self = SelfArg<typename S::Class>(L);
+    Self *self = SelfArg<Self>(L);
     if constexpr (std::is_void_v<typename S::Result>) {
         S::template Call<M>(L, self, std::make_index_sequence<S::params>());
         return 0;
@@ -363,10 +365,10 @@ template <auto M>
     }
 }
 
-template <auto M>
+template <auto M, class Self = typename Signature<decltype(M)>::Class>
 int MethodWrapper(lua_State *L)
 {
-    return Guard(L, [L]() -> int { return CallMethod<M>(L); });
+    return Guard(L, [L]() -> int { return CallMethod<M, Self>(L); });
 }
 
 // For operations that take over their object arguments from the script (a view's
@@ -473,8 +475,8 @@ int FieldSetWrapper(lua_State *L)
     });
 }
 
-template <auto M>
-inline constexpr lua_CFunction Method = &MethodWrapper<M>;
+template <auto M, class Self = typename Signature<decltype(M)>::Class>
+inline constexpr lua_CFunction Method = &MethodWrapper<M, Self>;
 template <auto M>
 inline constexpr lua_CFunction Element = &ElementWrapper<M>;
 template <auto M>

@@ -1,11 +1,11 @@
 #pragma once
 // An entry of the shell's own launcher list: like a program entry, plus whether
 // the programs page may change it.
-#include "services/launcher/LaunchItem.h"
+#include "services/launcher/FileItem.h"
 
 namespace Qxv::Services::Launcher {
 
-class CompositeItem : public LaunchItem {
+class CompositeItem : public FileItem {
 public:
     // The script type of the kind, set by its binding (records reach scripts in events).
     static inline void *s_pvSwigType = nullptr;
@@ -18,16 +18,10 @@ public:
     // True when the program started (or the file opened).
     bool Launch() override;
 
-    const Bstrlib::BString &GetPath() const noexcept { return m_path; }
-    void SetPath(const Bstrlib::BString &path) { m_path = path; }
-    const Bstrlib::BString &GetIconPath() const noexcept { return m_iconPath; }
-    void SetIconPath(const Bstrlib::BString &iconPath) { m_iconPath = iconPath; }
     bool GetReadOnly() const noexcept { return m_readOnly; }
     void SetReadOnly(bool readOnly) noexcept { m_readOnly = readOnly; }
 
 private:
-    Bstrlib::BString m_path;
-    Bstrlib::BString m_iconPath;
     bool m_readOnly = false;
 };
 

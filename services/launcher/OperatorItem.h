@@ -1,11 +1,11 @@
 #pragma once
 // A program entry of a registry source: the file it opens and an optional image
 // file shown instead of the file's own icon.
-#include "services/launcher/LaunchItem.h"
+#include "services/launcher/FileItem.h"
 
 namespace Qxv::Services::Launcher {
 
-class OperatorItem : public LaunchItem {
+class OperatorItem : public FileItem {
 public:
     // The script type of the kind, set by its binding (records reach scripts in events).
     static inline void *s_pvSwigType = nullptr;
@@ -17,15 +17,6 @@ public:
     bool LoadIcon() override;
     // True when the program started (or the file opened).
     bool Launch() override;
-
-    const Bstrlib::BString &GetPath() const noexcept { return m_path; }
-    void SetPath(const Bstrlib::BString &path) { m_path = path; }
-    const Bstrlib::BString &GetIconPath() const noexcept { return m_iconPath; }
-    void SetIconPath(const Bstrlib::BString &iconPath) { m_iconPath = iconPath; }
-
-private:
-    Bstrlib::BString m_path;
-    Bstrlib::BString m_iconPath;
 };
 
 } // namespace Qxv::Services::Launcher

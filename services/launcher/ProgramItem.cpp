@@ -6,12 +6,12 @@ namespace Qxv::Services::Launcher {
 
 bool ProgramItem::LoadIcon()
 {
-    return LoadPathOrImageIcon(m_path, m_iconPath, IconRef());
+    return LoadPathOrImageIcon(GetPath(), GetIconPath(), IconRef());
 }
 
 bool ProgramItem::Launch()
 {
-    return OpenPath(m_path, LaunchFailureRef());
+    return OpenPath(GetPath(), LaunchFailureRef());
 }
 
 } // namespace Qxv::Services::Launcher

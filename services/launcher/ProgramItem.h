@@ -1,11 +1,11 @@
 #pragma once
 // A program entry of a registry source: the file it opens and an optional image
 // file shown instead of the file's own icon.
-#include "services/launcher/LaunchItem.h"
+#include "services/launcher/FileItem.h"
 
 namespace Qxv::Services::Launcher {
 
-class ProgramItem : public LaunchItem {
+class ProgramItem : public FileItem {
 public:
     // The script type of the kind, set by its binding (records reach scripts in events).
     static inline void *s_pvSwigType = nullptr;
@@ -18,19 +18,12 @@ public:
     // True when the program started (or the file opened).
     bool Launch() override;
 
-    const Bstrlib::BString &GetPath() const noexcept { return m_path; }
-    void SetPath(const Bstrlib::BString &path) { m_path = path; }
-    const Bstrlib::BString &GetIconPath() const noexcept { return m_iconPath; }
-    void SetIconPath(const Bstrlib::BString &iconPath) { m_iconPath = iconPath; }
-
     // Which entry the programs page marks; only scripts give it a meaning.
     static int GetActiveIndex() noexcept { return s_activeIndex; }
     static void SetActiveIndex(int index) noexcept { s_activeIndex = index; }
 
 private:
     static inline int s_activeIndex = -1;
-    Bstrlib::BString m_path;
-    Bstrlib::BString m_iconPath;
 };
 
 } // namespace Qxv::Services::Launcher

@@ -40,39 +40,44 @@ const ClassBinding<LaunchItem> s_item(LauncherModule(), {
     },
 });
 
-const ClassBinding<ProgramItem> s_program(LauncherModule(), {
-    .name = "ProgramItem",
-    .pretty = "Qxv::Services::Launcher::ProgramItem *",
-    .constructor = Constructor<ProgramItem>,
-    .destructor = DeleteObject<ProgramItem>,
-    .methods = {
-        {"GetPath", Method<&ProgramItem::GetPath>},
-        {"SetPath", Method<&ProgramItem::SetPath>},
-        {"GetIconPath", Method<&ProgramItem::GetIconPath>},
-        {"SetIconPath", Method<&ProgramItem::SetIconPath>},
-        {"Launch", Method<&ProgramItem::Launch>},
-    },
-    .bases = {Base<ProgramItem, LaunchItem>(kItemPretty)},
-    .scriptType = &ProgramItem::s_pvSwigType,
-});
+const ClassBinding<ProgramItem> s_program(LauncherModule(),
+                                          {
+                                              .name = "ProgramItem",
+                                              .pretty = "Qxv::Services::Launcher::ProgramItem *",
+                                              .constructor = Constructor<ProgramItem>,
+                                              .destructor = DeleteObject<ProgramItem>,
+                                              .methods =
+                                                  {
+                                                      {"GetPath", Method<&ProgramItem::GetPath, ProgramItem>},
+                                                      {"SetPath", Method<&ProgramItem::SetPath, ProgramItem>},
+                                                      {"GetIconPath", Method<&ProgramItem::GetIconPath, ProgramItem>},
+                                                      {"SetIconPath", Method<&ProgramItem::SetIconPath, ProgramItem>},
+                                                      {"Launch", Method<&ProgramItem::Launch>},
+                                                  },
+                                              .bases = {Base<ProgramItem, LaunchItem>(kItemPretty)},
+                                              .scriptType = &ProgramItem::s_pvSwigType,
+                                          });
 
-const ClassBinding<CompositeItem> s_composite(LauncherModule(), {
-    .name = "CompositeItem",
-    .pretty = "Qxv::Services::Launcher::CompositeItem *",
-    .constructor = Constructor<CompositeItem>,
-    .destructor = DeleteObject<CompositeItem>,
-    .methods = {
-        {"GetPath", Method<&CompositeItem::GetPath>},
-        {"SetPath", Method<&CompositeItem::SetPath>},
-        {"GetIconPath", Method<&CompositeItem::GetIconPath>},
-        {"SetIconPath", Method<&CompositeItem::SetIconPath>},
-        {"GetReadOnly", Method<&CompositeItem::GetReadOnly>},
-        {"Launch", Method<&CompositeItem::Launch>},
-    },
-    .attributes = {{"ReadOnly", Method<&CompositeItem::GetReadOnly>, &RefuseAssignment}},
-    .bases = {Base<CompositeItem, LaunchItem>(kItemPretty)},
-    .scriptType = &CompositeItem::s_pvSwigType,
-});
+const ClassBinding<CompositeItem>
+    s_composite(LauncherModule(),
+                {
+                    .name = "CompositeItem",
+                    .pretty = "Qxv::Services::Launcher::CompositeItem *",
+                    .constructor = Constructor<CompositeItem>,
+                    .destructor = DeleteObject<CompositeItem>,
+                    .methods =
+                        {
+                            {"GetPath", Method<&CompositeItem::GetPath, CompositeItem>},
+                            {"SetPath", Method<&CompositeItem::SetPath, CompositeItem>},
+                            {"GetIconPath", Method<&CompositeItem::GetIconPath, CompositeItem>},
+                            {"SetIconPath", Method<&CompositeItem::SetIconPath, CompositeItem>},
+                            {"GetReadOnly", Method<&CompositeItem::GetReadOnly>},
+                            {"Launch", Method<&CompositeItem::Launch>},
+                        },
+                    .attributes = {{"ReadOnly", Method<&CompositeItem::GetReadOnly>, &RefuseAssignment}},
+                    .bases = {Base<CompositeItem, LaunchItem>(kItemPretty)},
+                    .scriptType = &CompositeItem::s_pvSwigType,
+                });
 
 const ClassBinding<ProgramFolderItem> s_folder(LauncherModule(), {
     .name = "ProgramFolderItem",
@@ -102,21 +107,23 @@ const ClassBinding<TrelinItem> s_trelin(LauncherModule(), {
     .scriptType = &TrelinItem::s_pvSwigType,
 });
 
-const ClassBinding<OperatorItem> s_operator(LauncherModule(), {
-    .name = "OperatorItem",
-    .pretty = "Qxv::Services::Launcher::OperatorItem *",
-    .constructor = Constructor<OperatorItem>,
-    .destructor = DeleteObject<OperatorItem>,
-    .methods = {
-        {"GetPath", Method<&OperatorItem::GetPath>},
-        {"SetPath", Method<&OperatorItem::SetPath>},
-        {"GetIconPath", Method<&OperatorItem::GetIconPath>},
-        {"SetIconPath", Method<&OperatorItem::SetIconPath>},
-        {"Launch", Method<&OperatorItem::Launch>},
-    },
-    .bases = {Base<OperatorItem, LaunchItem>(kItemPretty)},
-    .scriptType = &OperatorItem::s_pvSwigType,
-});
+const ClassBinding<OperatorItem>
+    s_operator(LauncherModule(), {
+                                     .name = "OperatorItem",
+                                     .pretty = "Qxv::Services::Launcher::OperatorItem *",
+                                     .constructor = Constructor<OperatorItem>,
+                                     .destructor = DeleteObject<OperatorItem>,
+                                     .methods =
+                                         {
+                                             {"GetPath", Method<&OperatorItem::GetPath, OperatorItem>},
+                                             {"SetPath", Method<&OperatorItem::SetPath, OperatorItem>},
+                                             {"GetIconPath", Method<&OperatorItem::GetIconPath, OperatorItem>},
+                                             {"SetIconPath", Method<&OperatorItem::SetIconPath, OperatorItem>},
+                                             {"Launch", Method<&OperatorItem::Launch>},
+                                         },
+                                     .bases = {Base<OperatorItem, LaunchItem>(kItemPretty)},
+                                     .scriptType = &OperatorItem::s_pvSwigType,
+                                 });
 
 const ClassBinding<PhoneItem> s_phone(LauncherModule(), {
     .name = "PhoneItem",

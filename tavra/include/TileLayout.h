@@ -8,7 +8,7 @@
 #include "foundation/OutParam.h"
 #include "tavra/include/IListLayout.h"
 #include "tavra/include/IRealizedItemVisitor.h"
-#include "tavra/include/ScrollMotion.h"
+#include "tavra/include/ScrollingListLayout.h"
 #include "tavra/include/TavraExport.h"
 #include "tavra/include/Vector3F.h"
 
@@ -24,7 +24,7 @@ class IItemHost;
 class IItemGenerator;
 class Node;
 
-class TAVRA_API TileLayout : public IListLayout, public IRealizedItemVisitor {
+class TAVRA_API TileLayout : public ScrollingListLayout<IListLayout>, public IRealizedItemVisitor {
 public:
     // Handlers get the selection node and the handled flag.
     using SelectorEvent = lodrin::event<void(Node *, out_param<bool>)>;
@@ -36,21 +36,12 @@ public:
     // ---- ILayout ----
     bool Update() override;
     void UpdateChildren(UpdateContext &context) override;
-    bool GetAllowScrollToEnd() override { return m_allowScrollToEnd; }
     void SetAllowScrollToEnd(bool allow) override;
-    void ResetScrolling() override;
-    bool SupportsRelativeScrolling() override { return true; }
     void ApplyScrollDelta(const Vector3F &delta) override;
     bool SupportsAbsoluteScrolling() override { return true; }
-    Vector3F GetScrollOffset() override { return m_scrollOffset; }
     void SetScrollOffset(const Vector3F &offset) override;
-    bool SupportsMomentum() override { return true; }
     void ApplyMomentum(const Vector3F &velocity) override;
-    Vector3F GetMomentum() override { return m_motion.GetMomentum(); }
     void ClearMomentum() override;
-    void EnableMomentum() override;
-    void DisableMomentum() override;
-    bool IsScrolling() override;
     bool AcceptsFocus() override;
     bool AcceptFocus(FocusMovedDirection::Value direction) override;
     void NotifyChildHasFocus(SceneGraphObject *child) override;
@@ -58,11 +49,8 @@ public:
     using IListLayout::JumpToIndex;
     void JumpToIndex(int index, int alignment, int options) override;
     void JumpToFirstVisible() override;
-    bool GetDisableVirtualization() override { return m_disableVirtualization; }
-    void SetDisableVirtualization(bool disable) override;
 
     // ---- IListLayout ----
-    bool IsInitialized() override { return m_initialized; }
     void Initialize(IItemGenerator *generator, IItemHost *host) override;
     void Finalize() override;
     int GetIndexAtPoint(float x, float y) override;
@@ -78,32 +66,13 @@ public:
                               const Vector3F &tile, int rows, int columns, const Vector3F &position, bool immediate);
     virtual void SetSelectionNode(Node *node);
     virtual Node *GetSelectionNode() { return m_selectionNode; }
-    virtual bool GetBringSelectedIntoView() { return m_bringSelectedIntoView; }
-    virtual void SetBringSelectedIntoView(bool bring) { m_bringSelectedIntoView = bring; }
-    virtual bool GetDisableScrollClamping() { return m_disableScrollClamping; }
-    virtual void SetDisableScrollClamping(bool disable);
-    virtual float GetDragValue() { return m_motion.GetDragValue(); }
-    virtual void SetDragValue(float value) { m_motion.SetDragValue(value); }
-    virtual float GetElasticity() { return m_motion.GetElasticity(); }
-    virtual void SetElasticity(float value) { m_motion.SetElasticity(value); }
-    virtual float GetMaxElasticity() { return m_motion.GetMaxElasticity(); }
-    virtual void SetMaxElasticity(float value) { m_motion.SetMaxElasticity(value); }
-    virtual float GetDampenFactor() { return m_motion.GetDampenFactor(); }
-    virtual void SetDampenFactor(float value) { m_motion.SetDampenFactor(value); }
-    virtual float GetDampenDistance() { return m_motion.GetDampenDistance(); }
-    virtual void SetDampenDistance(float value) { m_motion.SetDampenDistance(value); }
     virtual bool GetRenderSelectionFirst() { return m_renderSelectionFirst; }
     virtual void SetRenderSelectionFirst(bool first) { m_renderSelectionFirst = first; }
     virtual void RealizeVisibleItems(int first, int count, const Vector3F &viewport, const Vector3F &offset,
                                      const Vector3F &tile, int rows, int columns);
-    virtual void Invalidate();
-    virtual bool IsLayoutDirty() { return m_dirty; }
-    virtual void GetRealizedViewport(Vector3F &origin, Vector3F &region);
     virtual void GetVisibleRange(const Vector3F &origin, const Vector3F &region, const Vector3F &offset, int rows,
                                  int columns, const Vector3F &tile, int count, int &first, int &visibleCount);
 
-    Vector3F GetItemSize() const noexcept { return m_itemSize; }
-    void SetItemSize(const Vector3F &size);
     int GetScrollBehavior() const noexcept { return m_scrollBehavior; }
     void SetScrollBehavior(int behavior);
     int GetFirstVisible() const noexcept { return m_firstVisible; }
@@ -143,23 +112,12 @@ private:
     void OnReset();
     void OnSelectedIndexChanged(int previous, int index);
 
-    bool m_initialized = false;
     IItemGenerator *m_generator = nullptr;
-    IItemHost *m_host = nullptr;
-    Vector3F m_itemSize;
-    Vector3F m_lastViewport;
-    Vector3F m_scrollOffset;
-    bool m_allowScrollToEnd = false;
-    bool m_dirty = true;
     int m_firstVisible = 0;
     int m_visibleCount = 0;
     Node *m_selectionNode = nullptr;
     int m_scrollBehavior = 0;
-    ScrollMotion m_motion;
-    bool m_bringSelectedIntoView = true;
-    bool m_disableScrollClamping = false;
     bool m_virtualizationHinted = false;
-    bool m_disableVirtualization = false;
     bool m_renderSelectionFirst = true;
     bool m_momentumApplied = false;
 };

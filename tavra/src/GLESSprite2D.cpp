@@ -1,5 +1,6 @@
 #include "tavra/include/GLESSprite2D.h"
 
+#include "tavra/include/BoxBounds.h"
 #include "tavra/include/ChildList.h"
 #include "tavra/include/Debug.h"
 #include "tavra/include/GLESStage.h"
@@ -205,18 +206,12 @@ void GLESSprite2D::ComputeColors()
 
 void GLESSprite2D::GetBounds(Vector3 *corners)
 {
-    if (!corners)
-        return;
-    const fixed w = m_size.GetRef().width, h = m_size.GetRef().height;
-    corners[0] = Vector3(fixed(), fixed(), fixed());
-    corners[1] = Vector3(fixed(), -h, fixed());
-    corners[2] = Vector3(w, fixed(), fixed());
-    corners[3] = Vector3(w, -h, fixed());
+    GetBoxCorners(m_size.GetRef(), corners);
 }
 
 void GLESSprite2D::GetBounds(RectF &bounds)
 {
-    bounds = RectF(fixed(), fixed(), m_size.GetRef().width, -m_size.GetRef().height);
+    bounds = GetBoxRect(m_size.GetRef());
 }
 
 bool GLESSprite2D::SetTexture(const Bstrlib::BString &path)

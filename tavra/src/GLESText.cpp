@@ -2,6 +2,7 @@
 
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/TextDraw.h"
+#include "tavra/include/BoxBounds.h"
 #include "tavra/include/Debug.h"
 #include "tavra/include/Locale.h"
 #include "tavra/include/Movie.h"
@@ -428,18 +429,12 @@ void GLESText::Render(RenderContext *)
 
 void GLESText::GetBounds(Vector3 *corners)
 {
-    if (!corners)
-        return;
-    const fixed w = m_size.GetRef().width, h = m_size.GetRef().height;
-    corners[0] = Vector3(fixed(), fixed(), fixed());
-    corners[1] = Vector3(fixed(), -h, fixed());
-    corners[2] = Vector3(w, fixed(), fixed());
-    corners[3] = Vector3(w, -h, fixed());
+    GetBoxCorners(m_size.GetRef(), corners);
 }
 
 void GLESText::GetBounds(RectF &bounds)
 {
-    bounds = RectF(fixed(), fixed(), m_size.GetRef().width, -m_size.GetRef().height);
+    bounds = GetBoxRect(m_size.GetRef());
 }
 
 } // namespace tavra

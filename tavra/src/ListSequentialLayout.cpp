@@ -32,26 +32,11 @@ bool SequentialLayout::GeneratorReady() const
     return m_generator && m_generator->IsInitialized();
 }
 
-void SequentialLayout::Invalidate()
-{
-    m_dirty = true;
-    if (m_host)
-        m_host->RequestUpdate();
-}
-
-void SequentialLayout::GetRealizedViewport(Vector3F &, Vector3F &) {}
-
 void SequentialLayout::SetAllowScrollToEnd(bool allow)
 {
     if (allow == m_allowScrollToEnd)
         return;
     m_allowScrollToEnd = allow;
-    Invalidate();
-}
-
-void SequentialLayout::ResetScrolling()
-{
-    m_scrollOffset = Vector3F();
     Invalidate();
 }
 
@@ -94,45 +79,9 @@ void SequentialLayout::ClearMomentum()
     Invalidate();
 }
 
-void SequentialLayout::EnableMomentum()
-{
-    m_motion.SetEnabled(true);
-    ClearMomentum();
-    Invalidate();
-}
-
-void SequentialLayout::DisableMomentum()
-{
-    m_motion.SetEnabled(false);
-    ClearMomentum();
-}
-
-bool SequentialLayout::IsScrolling()
-{
-    return m_motion.IsScrolling();
-}
-
-void SequentialLayout::SetDisableVirtualization(bool disable)
-{
-    m_disableVirtualization = disable;
-    Invalidate();
-}
-
-void SequentialLayout::SetItemSize(const Vector3F &size)
-{
-    m_itemSize = size;
-    Invalidate();
-}
-
 void SequentialLayout::SetHeaderSize(const Vector3F &size)
 {
     m_headerSize = size;
-    Invalidate();
-}
-
-void SequentialLayout::SetDisableScrollClamping(bool disable)
-{
-    m_disableScrollClamping = disable;
     Invalidate();
 }
 
@@ -374,13 +323,8 @@ void SequentialLayout::OnReset()
 
 void SequentialLayout::Initialize(ISequentialItemGenerator *generator, IItemHost *host)
 {
-    TAVRA_ASSERT_AS(!m_initialized, "!m_Initialized");
-    if (m_initialized)
-        Finalize();
-    TAVRA_ASSERT_AS(generator != nullptr, "pGenerator != NULL");
-    TAVRA_ASSERT_AS(host != nullptr, "pHost != NULL");
+    BeginInitialize(generator, host);
     m_generator = generator;
-    m_host = host;
     if (m_generator)
         Subscribe();
     Invalidate();

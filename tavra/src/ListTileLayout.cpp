@@ -61,15 +61,6 @@ bool TileLayout::GeneratorReady() const
     return m_generator && m_generator->IsInitialized();
 }
 
-void TileLayout::Invalidate()
-{
-    m_dirty = true;
-    if (m_host)
-        m_host->RequestUpdate();
-}
-
-void TileLayout::GetRealizedViewport(Vector3F &, Vector3F &) {}
-
 Vector3F TileLayout::ResolveTile(const Vector3F &viewport) const
 {
     Vector3F tile = m_itemSize;
@@ -126,12 +117,6 @@ void TileLayout::SetAllowScrollToEnd(bool allow)
     Invalidate();
 }
 
-void TileLayout::ResetScrolling()
-{
-    m_scrollOffset = Vector3F();
-    Invalidate();
-}
-
 void TileLayout::SetScrollOffset(const Vector3F &offset)
 {
     if (m_disableScrollClamping) {
@@ -164,42 +149,6 @@ void TileLayout::ClearMomentum()
 {
     m_motion.Clear();
     m_momentumApplied = false;
-    Invalidate();
-}
-
-void TileLayout::EnableMomentum()
-{
-    m_motion.SetEnabled(true);
-    ClearMomentum();
-    Invalidate();
-}
-
-void TileLayout::DisableMomentum()
-{
-    m_motion.SetEnabled(false);
-    ClearMomentum();
-}
-
-bool TileLayout::IsScrolling()
-{
-    return m_motion.IsScrolling();
-}
-
-void TileLayout::SetDisableVirtualization(bool disable)
-{
-    m_disableVirtualization = disable;
-    Invalidate();
-}
-
-void TileLayout::SetDisableScrollClamping(bool disable)
-{
-    m_disableScrollClamping = disable;
-    Invalidate();
-}
-
-void TileLayout::SetItemSize(const Vector3F &size)
-{
-    m_itemSize = size;
     Invalidate();
 }
 
@@ -465,13 +414,8 @@ void TileLayout::OnSelectedIndexChanged(int, int index)
 
 void TileLayout::Initialize(IItemGenerator *generator, IItemHost *host)
 {
-    TAVRA_ASSERT_AS(!m_initialized, "!m_Initialized");
-    if (m_initialized)
-        Finalize();
-    TAVRA_ASSERT_AS(generator != nullptr, "pGenerator != NULL");
-    TAVRA_ASSERT_AS(host != nullptr, "pHost != NULL");
+    BeginInitialize(generator, host);
     m_generator = generator;
-    m_host = host;
     if (m_generator) {
         m_generator->ItemsAdded.Connect(this, &TileLayout::OnChanged);
         m_generator->ItemsRemoved.Connect(this, &TileLayout::OnChanged);

@@ -20,8 +20,15 @@ using tavra::TileLayout;
 using tavra::Vector3F;
 using tavra::swig::EventAttribute;
 
+// A method of a layout, called on the layout itself: many come from the base the
+// two layouts share, which scripts do not know.
+template <auto M>
+constexpr lua_CFunction Seq = Method<M, SequentialLayout>;
+template <auto M>
+constexpr lua_CFunction Tile = Method<M, TileLayout>;
+
 // (size) copies a Vector3F, (x, y, z) takes three numbers; the layout then lays out afresh.
-template <class Layout, void (Layout::*Set)(const Vector3F &), FixedString Name>
+template <class Layout, auto Set, FixedString Name>
 int SetSize(lua_State *L)
 {
     return Guard(L, [L]() -> int {
@@ -39,98 +46,113 @@ int SetSize(lua_State *L)
     });
 }
 
-const ClassBinding<SequentialLayout> s_sequentialLayout(tavra::swig::EngineModule(), {
-    .name = "SequentialLayout",
-    .pretty = "tavra::SequentialLayout *",
-    .constructor = Constructor<SequentialLayout>,
-    .destructor = DeleteObject<SequentialLayout>,
-    .methods = {
-        {"GetItemSize", Method<&SequentialLayout::GetItemSize>},
-        {"SetItemSize", &SetSize<SequentialLayout, &SequentialLayout::SetItemSize, "SequentialLayout_SetItemSize">},
-        {"GetHeaderSize", Method<&SequentialLayout::GetHeaderSize>},
-        {"SetHeaderSize", &SetSize<SequentialLayout, &SequentialLayout::SetHeaderSize, "SequentialLayout_SetHeaderSize">},
-        {"GetBringSelectedIntoView", Method<&SequentialLayout::GetBringSelectedIntoView>},
-        {"SetBringSelectedIntoView", Method<&SequentialLayout::SetBringSelectedIntoView>},
-        {"GetDisableScrollClamping", Method<&SequentialLayout::GetDisableScrollClamping>},
-        {"SetDisableScrollClamping", Method<&SequentialLayout::SetDisableScrollClamping>},
-        {"GetDragValue", Method<&SequentialLayout::GetDragValue>},
-        {"SetDragValue", Method<&SequentialLayout::SetDragValue>},
-        {"GetElasticity", Method<&SequentialLayout::GetElasticity>},
-        {"SetElasticity", Method<&SequentialLayout::SetElasticity>},
-        {"GetMaxElasticity", Method<&SequentialLayout::GetMaxElasticity>},
-        {"SetMaxElasticity", Method<&SequentialLayout::SetMaxElasticity>},
-        {"GetDampenFactor", Method<&SequentialLayout::GetDampenFactor>},
-        {"SetDampenFactor", Method<&SequentialLayout::SetDampenFactor>},
-        {"GetDampenDistance", Method<&SequentialLayout::GetDampenDistance>},
-        {"SetDampenDistance", Method<&SequentialLayout::SetDampenDistance>},
-    },
-    .attributes = {
-        {"ItemSize", Method<&SequentialLayout::GetItemSize>,
-         &SetSize<SequentialLayout, &SequentialLayout::SetItemSize, "SequentialLayout_SetItemSize">},
-        {"HeaderSize", Method<&SequentialLayout::GetHeaderSize>,
-         &SetSize<SequentialLayout, &SequentialLayout::SetHeaderSize, "SequentialLayout_SetHeaderSize">},
-        {"BringSelectedIntoView", Method<&SequentialLayout::GetBringSelectedIntoView>,
-         Method<&SequentialLayout::SetBringSelectedIntoView>},
-        {"DisableScrollClamping", Method<&SequentialLayout::GetDisableScrollClamping>,
-         Method<&SequentialLayout::SetDisableScrollClamping>},
-        {"DragValue", Method<&SequentialLayout::GetDragValue>, Method<&SequentialLayout::SetDragValue>},
-        {"Elasticity", Method<&SequentialLayout::GetElasticity>, Method<&SequentialLayout::SetElasticity>},
-        {"MaxElasticity", Method<&SequentialLayout::GetMaxElasticity>, Method<&SequentialLayout::SetMaxElasticity>},
-        {"DampenFactor", Method<&SequentialLayout::GetDampenFactor>, Method<&SequentialLayout::SetDampenFactor>},
-        {"DampenDistance", Method<&SequentialLayout::GetDampenDistance>, Method<&SequentialLayout::SetDampenDistance>},
-    },
-    .bases = {Base<SequentialLayout, ISequentialListLayout>("tavra::ISequentialListLayout *")},
-    .scriptType = &SequentialLayout::s_pvSwigType,
-});
+const ClassBinding<SequentialLayout> s_sequentialLayout(
+    tavra::swig::EngineModule(),
+    {
+        .name = "SequentialLayout",
+        .pretty = "tavra::SequentialLayout *",
+        .constructor = Constructor<SequentialLayout>,
+        .destructor = DeleteObject<SequentialLayout>,
+        .methods =
+            {
+                {"GetItemSize", Seq<&SequentialLayout::GetItemSize>},
+                {"SetItemSize",
+                 &SetSize<SequentialLayout, &SequentialLayout::SetItemSize, "SequentialLayout_SetItemSize">},
+                {"GetHeaderSize", Seq<&SequentialLayout::GetHeaderSize>},
+                {"SetHeaderSize",
+                 &SetSize<SequentialLayout, &SequentialLayout::SetHeaderSize, "SequentialLayout_SetHeaderSize">},
+                {"GetBringSelectedIntoView", Seq<&SequentialLayout::GetBringSelectedIntoView>},
+                {"SetBringSelectedIntoView", Seq<&SequentialLayout::SetBringSelectedIntoView>},
+                {"GetDisableScrollClamping", Seq<&SequentialLayout::GetDisableScrollClamping>},
+                {"SetDisableScrollClamping", Seq<&SequentialLayout::SetDisableScrollClamping>},
+                {"GetDragValue", Seq<&SequentialLayout::GetDragValue>},
+                {"SetDragValue", Seq<&SequentialLayout::SetDragValue>},
+                {"GetElasticity", Seq<&SequentialLayout::GetElasticity>},
+                {"SetElasticity", Seq<&SequentialLayout::SetElasticity>},
+                {"GetMaxElasticity", Seq<&SequentialLayout::GetMaxElasticity>},
+                {"SetMaxElasticity", Seq<&SequentialLayout::SetMaxElasticity>},
+                {"GetDampenFactor", Seq<&SequentialLayout::GetDampenFactor>},
+                {"SetDampenFactor", Seq<&SequentialLayout::SetDampenFactor>},
+                {"GetDampenDistance", Seq<&SequentialLayout::GetDampenDistance>},
+                {"SetDampenDistance", Seq<&SequentialLayout::SetDampenDistance>},
+            },
+        .attributes =
+            {
+                {"ItemSize", Seq<&SequentialLayout::GetItemSize>,
+                 &SetSize<SequentialLayout, &SequentialLayout::SetItemSize, "SequentialLayout_SetItemSize">},
+                {"HeaderSize", Seq<&SequentialLayout::GetHeaderSize>,
+                 &SetSize<SequentialLayout, &SequentialLayout::SetHeaderSize, "SequentialLayout_SetHeaderSize">},
+                {"BringSelectedIntoView", Seq<&SequentialLayout::GetBringSelectedIntoView>,
+                 Seq<&SequentialLayout::SetBringSelectedIntoView>},
+                {"DisableScrollClamping", Seq<&SequentialLayout::GetDisableScrollClamping>,
+                 Seq<&SequentialLayout::SetDisableScrollClamping>},
+                {"DragValue", Seq<&SequentialLayout::GetDragValue>, Seq<&SequentialLayout::SetDragValue>},
+                {"Elasticity", Seq<&SequentialLayout::GetElasticity>, Seq<&SequentialLayout::SetElasticity>},
+                {"MaxElasticity", Seq<&SequentialLayout::GetMaxElasticity>, Seq<&SequentialLayout::SetMaxElasticity>},
+                {"DampenFactor", Seq<&SequentialLayout::GetDampenFactor>, Seq<&SequentialLayout::SetDampenFactor>},
+                {"DampenDistance", Seq<&SequentialLayout::GetDampenDistance>,
+                 Seq<&SequentialLayout::SetDampenDistance>},
+            },
+        .bases = {Base<SequentialLayout, ISequentialListLayout>("tavra::ISequentialListLayout *")},
+        .scriptType = &SequentialLayout::s_pvSwigType,
+    });
 
-const ClassBinding<TileLayout> s_tileLayout(tavra::swig::EngineModule(), {
-    .name = "TileLayout",
-    .pretty = "tavra::TileLayout *",
-    .constructor = Constructor<TileLayout>,
-    .destructor = DeleteObject<TileLayout>,
-    .methods = {
-        {"GetItemSize", Method<&TileLayout::GetItemSize>},
-        {"SetItemSize", &SetSize<TileLayout, &TileLayout::SetItemSize, "TileLayout_SetItemSize">},
-        {"GetBringSelectedIntoView", Method<&TileLayout::GetBringSelectedIntoView>},
-        {"SetBringSelectedIntoView", Method<&TileLayout::SetBringSelectedIntoView>},
-        {"GetDisableScrollClamping", Method<&TileLayout::GetDisableScrollClamping>},
-        {"SetDisableScrollClamping", Method<&TileLayout::SetDisableScrollClamping>},
-        {"GetDragValue", Method<&TileLayout::GetDragValue>},
-        {"SetDragValue", Method<&TileLayout::SetDragValue>},
-        {"GetElasticity", Method<&TileLayout::GetElasticity>},
-        {"SetElasticity", Method<&TileLayout::SetElasticity>},
-        {"GetMaxElasticity", Method<&TileLayout::GetMaxElasticity>},
-        {"SetMaxElasticity", Method<&TileLayout::SetMaxElasticity>},
-        {"GetDampenFactor", Method<&TileLayout::GetDampenFactor>},
-        {"SetDampenFactor", Method<&TileLayout::SetDampenFactor>},
-        {"GetDampenDistance", Method<&TileLayout::GetDampenDistance>},
-        {"SetDampenDistance", Method<&TileLayout::SetDampenDistance>},
-        {"GetSelectionNode", Method<&TileLayout::GetSelectionNode>},
-        {"SetSelectionNode", Method<&TileLayout::SetSelectionNode>},
-        {"GetRenderSelectionFirst", Method<&TileLayout::GetRenderSelectionFirst>},
-        {"SetRenderSelectionFirst", Method<&TileLayout::SetRenderSelectionFirst>},
-        {"GetScrollBehavior", Method<&TileLayout::GetScrollBehavior>},
-        {"SetScrollBehavior", Method<&TileLayout::SetScrollBehavior>},
-    },
-    .attributes = {
-        {"ItemSize", Method<&TileLayout::GetItemSize>, &SetSize<TileLayout, &TileLayout::SetItemSize, "TileLayout_SetItemSize">},
-        {"BringSelectedIntoView", Method<&TileLayout::GetBringSelectedIntoView>, Method<&TileLayout::SetBringSelectedIntoView>},
-        {"DisableScrollClamping", Method<&TileLayout::GetDisableScrollClamping>, Method<&TileLayout::SetDisableScrollClamping>},
-        {"DragValue", Method<&TileLayout::GetDragValue>, Method<&TileLayout::SetDragValue>},
-        {"Elasticity", Method<&TileLayout::GetElasticity>, Method<&TileLayout::SetElasticity>},
-        {"MaxElasticity", Method<&TileLayout::GetMaxElasticity>, Method<&TileLayout::SetMaxElasticity>},
-        {"DampenFactor", Method<&TileLayout::GetDampenFactor>, Method<&TileLayout::SetDampenFactor>},
-        {"DampenDistance", Method<&TileLayout::GetDampenDistance>, Method<&TileLayout::SetDampenDistance>},
-        {"SelectionNode", Method<&TileLayout::GetSelectionNode>, Method<&TileLayout::SetSelectionNode>},
-        {"RenderSelectionFirst", Method<&TileLayout::GetRenderSelectionFirst>, Method<&TileLayout::SetRenderSelectionFirst>},
-        {"ScrollBehavior", Method<&TileLayout::GetScrollBehavior>, Method<&TileLayout::SetScrollBehavior>},
-        {"ExtendShowSelector", Method<&TileLayout::GetExtendShowSelector>, nullptr},
-        {"ExtendHideSelector", Method<&TileLayout::GetExtendHideSelector>, nullptr},
-        {"onMomentumFinish", Method<&TileLayout::GetOnMomentumFinish>, nullptr},
-    },
-    .bases = {Base<TileLayout, IListLayout>("tavra::IListLayout *")},
-    .scriptType = &TileLayout::s_pvSwigType,
-});
+const ClassBinding<TileLayout> s_tileLayout(
+    tavra::swig::EngineModule(),
+    {
+        .name = "TileLayout",
+        .pretty = "tavra::TileLayout *",
+        .constructor = Constructor<TileLayout>,
+        .destructor = DeleteObject<TileLayout>,
+        .methods =
+            {
+                {"GetItemSize", Tile<&TileLayout::GetItemSize>},
+                {"SetItemSize", &SetSize<TileLayout, &TileLayout::SetItemSize, "TileLayout_SetItemSize">},
+                {"GetBringSelectedIntoView", Tile<&TileLayout::GetBringSelectedIntoView>},
+                {"SetBringSelectedIntoView", Tile<&TileLayout::SetBringSelectedIntoView>},
+                {"GetDisableScrollClamping", Tile<&TileLayout::GetDisableScrollClamping>},
+                {"SetDisableScrollClamping", Tile<&TileLayout::SetDisableScrollClamping>},
+                {"GetDragValue", Tile<&TileLayout::GetDragValue>},
+                {"SetDragValue", Tile<&TileLayout::SetDragValue>},
+                {"GetElasticity", Tile<&TileLayout::GetElasticity>},
+                {"SetElasticity", Tile<&TileLayout::SetElasticity>},
+                {"GetMaxElasticity", Tile<&TileLayout::GetMaxElasticity>},
+                {"SetMaxElasticity", Tile<&TileLayout::SetMaxElasticity>},
+                {"GetDampenFactor", Tile<&TileLayout::GetDampenFactor>},
+                {"SetDampenFactor", Tile<&TileLayout::SetDampenFactor>},
+                {"GetDampenDistance", Tile<&TileLayout::GetDampenDistance>},
+                {"SetDampenDistance", Tile<&TileLayout::SetDampenDistance>},
+                {"GetSelectionNode", Tile<&TileLayout::GetSelectionNode>},
+                {"SetSelectionNode", Tile<&TileLayout::SetSelectionNode>},
+                {"GetRenderSelectionFirst", Tile<&TileLayout::GetRenderSelectionFirst>},
+                {"SetRenderSelectionFirst", Tile<&TileLayout::SetRenderSelectionFirst>},
+                {"GetScrollBehavior", Tile<&TileLayout::GetScrollBehavior>},
+                {"SetScrollBehavior", Tile<&TileLayout::SetScrollBehavior>},
+            },
+        .attributes =
+            {
+                {"ItemSize", Tile<&TileLayout::GetItemSize>,
+                 &SetSize<TileLayout, &TileLayout::SetItemSize, "TileLayout_SetItemSize">},
+                {"BringSelectedIntoView", Tile<&TileLayout::GetBringSelectedIntoView>,
+                 Tile<&TileLayout::SetBringSelectedIntoView>},
+                {"DisableScrollClamping", Tile<&TileLayout::GetDisableScrollClamping>,
+                 Tile<&TileLayout::SetDisableScrollClamping>},
+                {"DragValue", Tile<&TileLayout::GetDragValue>, Tile<&TileLayout::SetDragValue>},
+                {"Elasticity", Tile<&TileLayout::GetElasticity>, Tile<&TileLayout::SetElasticity>},
+                {"MaxElasticity", Tile<&TileLayout::GetMaxElasticity>, Tile<&TileLayout::SetMaxElasticity>},
+                {"DampenFactor", Tile<&TileLayout::GetDampenFactor>, Tile<&TileLayout::SetDampenFactor>},
+                {"DampenDistance", Tile<&TileLayout::GetDampenDistance>, Tile<&TileLayout::SetDampenDistance>},
+                {"SelectionNode", Tile<&TileLayout::GetSelectionNode>, Tile<&TileLayout::SetSelectionNode>},
+                {"RenderSelectionFirst", Tile<&TileLayout::GetRenderSelectionFirst>,
+                 Tile<&TileLayout::SetRenderSelectionFirst>},
+                {"ScrollBehavior", Tile<&TileLayout::GetScrollBehavior>, Tile<&TileLayout::SetScrollBehavior>},
+                {"ExtendShowSelector", Tile<&TileLayout::GetExtendShowSelector>, nullptr},
+                {"ExtendHideSelector", Tile<&TileLayout::GetExtendHideSelector>, nullptr},
+                {"onMomentumFinish", Tile<&TileLayout::GetOnMomentumFinish>, nullptr},
+            },
+        .bases = {Base<TileLayout, IListLayout>("tavra::IListLayout *")},
+        .scriptType = &TileLayout::s_pvSwigType,
+    });
 
 template <auto Member>
 constexpr lua_CFunction PathEvent = &EventAttribute<PathLayout, Member>;

@@ -1,20 +1,5 @@
-local request = _request
-local application = _application
-local navigation = application and application.Navigation
-
-request.NavigateInFrom:connect(function(direction)
-    trace("compose: navigate in from " .. direction .. " with " .. request.URL:ToString(0))
-    request:NavigateComplete()
-end)
-request.NavigateOutTo:connect(function(direction)
-    trace("compose: navigate out to " .. direction)
-    request:NavigateComplete()
-end)
-
--- Back, or home when there is nothing to go back to (a page opened from outside).
-local function back()
-    if not navigation:NavigateBack() then navigation:NavigateHome() end
-end
+--@include page_opening.lua
+completeNavigation("compose", true)
 --@include back_and_home.lua
 --@include messaging_helpers.lua
 

@@ -1,20 +1,5 @@
-local request = _request
-local application = _application
-local navigation = application and application.Navigation
-
-request.NavigateInFrom:connect(function(direction)
-    trace("contact: navigate in from " .. direction)
-    request:NavigateComplete()
-end)
-request.NavigateOutTo:connect(function(direction)
-    trace("contact: navigate out to " .. direction)
-    request:NavigateComplete()
-end)
-
--- Back, or home when there is nothing to go back to (a page opened from outside).
-local function back()
-    if not navigation:NavigateBack() then navigation:NavigateHome() end
-end
+--@include page_opening.lua
+completeNavigation("contact")
 -- Contact: one contact's name, picture and numbers (the page's "id" parameter
 -- names it). A number row calls that number; the Call button and the right
 -- softkey call the contact's preferred number. A contact without a number has

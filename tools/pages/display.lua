@@ -1,20 +1,5 @@
-local request = _request
-local application = _application
-local navigation = application and application.Navigation
-
-request.NavigateInFrom:connect(function(direction)
-    trace("display: navigate in from " .. direction)
-    request:NavigateComplete()
-end)
-request.NavigateOutTo:connect(function(direction)
-    trace("display: navigate out to " .. direction)
-    request:NavigateComplete()
-end)
-
--- Back, or home when there is nothing to go back to (a page opened from outside).
-local function back()
-    if not navigation:NavigateBack() then navigation:NavigateHome() end
-end
+--@include page_opening.lua
+completeNavigation("display")
 -- Display: the date and time in the user's format (redrawn when the shown
 -- minute changes). Back is the left softkey, as on every page; the right one
 -- opens the phone's clock settings. The clock stops while another program is

@@ -1,20 +1,5 @@
-local request = _request
-local application = _application
-local navigation = application and application.Navigation
-
-request.NavigateInFrom:connect(function(direction)
-    trace("home: navigate in from " .. direction)
-    request:NavigateComplete()
-end)
-request.NavigateOutTo:connect(function(direction)
-    trace("home: navigate out to " .. direction)
-    request:NavigateComplete()
-end)
-
--- Back, or home when there is nothing to go back to (a page opened from outside).
-local function back()
-    if not navigation:NavigateBack() then navigation:NavigateHome() end
-end
+--@include page_opening.lua
+completeNavigation("home")
 -- Home: the phone at a glance (time and date, battery, signal and operator,
 -- missed calls and unread messages), all of it live, and a tile for every page.
 

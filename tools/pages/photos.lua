@@ -1,22 +1,12 @@
-local request = _request
-local application = _application
-local navigation = application and application.Navigation
+--@include page_opening.lua
+completeNavigation("photos")
 
-request.NavigateInFrom:connect(function(direction)
-    trace("photos: navigate in from " .. direction)
-    request:NavigateComplete()
-end)
-request.NavigateOutTo:connect(function(direction)
-    trace("photos: navigate out to " .. direction)
-    request:NavigateComplete()
-end)
-
--- Back: from a picture to the album, else back, or home when there is nothing to
--- go back to (a page opened from outside).
+-- Back: from a picture to the album, else as every page goes back.
 local closePicture = function() return false end
+local backFromPage = back
 local function back()
     if closePicture() then return end
-    if not navigation:NavigateBack() then navigation:NavigateHome() end
+    backFromPage()
 end
 --@include back_and_home.lua
 --@include media_helpers.lua

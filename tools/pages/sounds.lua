@@ -1,20 +1,5 @@
-local request = _request
-local application = _application
-local navigation = application and application.Navigation
-
-request.NavigateInFrom:connect(function(direction)
-    trace("sounds: navigate in from " .. direction)
-    request:NavigateComplete()
-end)
-request.NavigateOutTo:connect(function(direction)
-    trace("sounds: navigate out to " .. direction)
-    request:NavigateComplete()
-end)
-
--- Back, or home when there is nothing to go back to (a page opened from outside).
-local function back()
-    if not navigation:NavigateBack() then navigation:NavigateHome() end
-end
+--@include page_opening.lua
+completeNavigation("sounds")
 --@include back_and_home.lua
 -- Sounds: the phone's sound profile, volumes, ring tone and event sounds as the
 -- device keeps them, live, and set here. Each row shows its value in words and
