@@ -128,7 +128,9 @@ private:
     PlainSqlitePeer()
     {
         const MusicTables tables;
-        auto id = [](std::int64_t value) { return "i:" + std::to_string(value); };
+        auto id = [](std::int64_t value) {
+            return "i:" + std::to_string(value);
+        };
         std::vector<std::string> args{TRELIN_MUSIC_SQLITE_PEER, platform::fs::HostPath(kVolumePath)};
         // All albums: the group records of type 0, by name.
         args.push_back("SELECT n.sval FROM ce_databases d JOIN ce_records r ON r.db = d.id"
@@ -245,8 +247,8 @@ void BesidePlainSqlite(benchmark::State &state, const char *name, PlainSqlitePee
                     const double cpuStart = ThreadCpuMs();
                     const auto start = std::chrono::steady_clock::now();
                     ourRows = page();
-                    ours.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                                       .count());
+                    ours.push_back(
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
                     ourCpu.push_back(ThreadCpuMs() - cpuStart);
                 }
             };

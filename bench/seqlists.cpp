@@ -244,12 +244,17 @@ tavra::Vector3 Units(int x, int y)
 {
     return tavra::Vector3(lodrin::fixed::FromInt(x), lodrin::fixed::FromInt(y), lodrin::fixed());
 }
-tavra::Size Extent(int w, int h) { return tavra::Size(lodrin::fixed::FromInt(w), lodrin::fixed::FromInt(h)); }
+tavra::Size Extent(int w, int h)
+{
+    return tavra::Size(lodrin::fixed::FromInt(w), lodrin::fixed::FromInt(h));
+}
 
 MovieDocumentNode Sprite(const std::u16string &name, int x, int w, int h, tavra::Color color)
 {
     MovieDocumentNode sprite = Object(u"GLESSprite2D", name);
-    sprite.Child(Property(u"Position", Units(x, 0))).Child(Property(u"Size", Extent(w, h))).Child(Property(u"Color", color));
+    sprite.Child(Property(u"Position", Units(x, 0)))
+        .Child(Property(u"Size", Extent(w, h)))
+        .Child(Property(u"Color", color));
     return sprite;
 }
 
@@ -273,8 +278,9 @@ MovieDocumentNode ListPage()
                                 .Child(Property(u"Name", std::u16string(u"Row")))
                                 .Child(std::move(row))));
     MovieDocumentNode view = Object(u"SequentialListView", u"rows");
-    view.Child(std::move(
-                   MovieDocumentNode(u"CharacterReference").Value(u"LibraryName", std::u16string(u"page")).Value(u"Value", 10)))
+    view.Child(std::move(MovieDocumentNode(u"CharacterReference")
+                             .Value(u"LibraryName", std::u16string(u"page"))
+                             .Value(u"Value", 10)))
         .Child(Property(u"Viewport", Units(kMovieWidth, 600)));
     MovieDocumentNode camera(u"Object");
     camera.Value(u"Type", std::u16string(u"2D Camera")).Child(Children({std::move(view)}));
@@ -305,8 +311,8 @@ class MovieList {
 public:
     MovieList(int count, bool recycle)
     {
-        m_folder = (std::filesystem::temp_directory_path() / ("trelin-bench-seqlists-" + std::to_string(::getpid())))
-                       .string();
+        m_folder =
+            (std::filesystem::temp_directory_path() / ("trelin-bench-seqlists-" + std::to_string(::getpid()))).string();
         std::filesystem::create_directories(m_folder);
         platform::fs::SetDeviceRoot(m_folder);
         testsupport::MovieDocumentWriter::WriteFile(m_folder + "/page.tavra",
@@ -325,8 +331,8 @@ public:
         m_entries = new VectorNotify<int>;
         for (int i = 0; i < count; ++i)
             m_entries->push_back(i);
-        auto *generator = new tavra::SequentialLibraryGenerator<int>(m_entries.get(), m_movie.get(),
-                                                                      Bstrlib::BString(u"page"), 10);
+        auto *generator =
+            new tavra::SequentialLibraryGenerator<int>(m_entries.get(), m_movie.get(), Bstrlib::BString(u"page"), 10);
         generator->SetRecycleItems(recycle);
         m_generator = generator;
         auto *layout = new tavra::SequentialLayout;

@@ -178,7 +178,7 @@ int MainWindow::TakeQuit()
     m_state.quitPosted = false;
     window::Message quit;
     return window::PeekMessage(quit, nullptr, window::WM_QUIT, window::WM_QUIT, window::PM_REMOVE) ? int(quit.wParam)
-                                                                                                    : 0;
+                                                                                                   : 0;
 }
 
 void MainWindow::TakeLaterMoves(window::Message &move)

@@ -217,8 +217,7 @@ std::unique_ptr<KitPicture> KitPicture::FromFileFitted(std::u16string_view cePat
     }
     imaging::PictureHeader header;
     if (imaging::PictureDecoder::ReadHeader(bytes.data(), bytes.size(), header) != imaging::DecodeStatus::Ok ||
-        header.width == 0 || header.height == 0 || header.width > kMaxClaimedSide ||
-        header.height > kMaxClaimedSide) {
+        header.width == 0 || header.height == 0 || header.width > kMaxClaimedSide || header.height > kMaxClaimedSide) {
         result = KIT_ERR_FORMAT;
         return nullptr;
     }

@@ -11,7 +11,8 @@ namespace platform::io {
 namespace {
 
 // `transfer` moves at most `size` bytes from `data` and answers as write(2) does.
-template <typename Transfer> bool TransferAll(const char *data, std::size_t size, Transfer transfer) noexcept
+template <typename Transfer>
+bool TransferAll(const char *data, std::size_t size, Transfer transfer) noexcept
 {
     while (size > 0) {
         const ssize_t done = transfer(data, size);

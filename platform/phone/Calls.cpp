@@ -93,7 +93,10 @@ bool StartCall(const std::u16string &number, const std::u16string &name, std::ui
     return true;
 }
 
-bool IsCallOn() { return CallStarted() != 0; }
+bool IsCallOn()
+{
+    return CallStarted() != 0;
+}
 
 bool EndCall()
 {

@@ -73,8 +73,8 @@ bool SetClockOffset(std::int64_t offset)
     // The value's bytes are the new local time, sixteen bits a field.
     const clock::SystemTime now = clock::GetLocalTime();
     std::vector<std::uint8_t> bytes;
-    for (std::uint16_t field : {now.year, now.month, now.dayOfWeek, now.day, now.hour, now.minute, now.second,
-                                now.milliseconds})
+    for (std::uint16_t field :
+         {now.year, now.month, now.dayOfWeek, now.day, now.hour, now.minute, now.second, now.milliseconds})
         for (std::uint8_t byte : Bytes(field, 2))
             bytes.push_back(byte);
     return WriteBinary(HKLM, u"System\\State\\DateTime", u"Time", bytes);

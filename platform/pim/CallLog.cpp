@@ -104,8 +104,7 @@ Connection Open()
     // Created by us so that the file (and the -wal and -shm files that copy its
     // mode) is private to the user; a link or a FIFO planted there is refused,
     // neither followed nor waited on.
-    sqlite3 *handle =
-        platform::sql::OpenPrivateStore(path, platform::sql::StoreOptions{true, false, false, false}).db;
+    sqlite3 *handle = platform::sql::OpenPrivateStore(path, platform::sql::StoreOptions{true, false, false, false}).db;
     if (!handle)
         return Connection(nullptr, &Close);
     Connection db(handle, &Close);

@@ -130,7 +130,8 @@ void ChildReaper::Run(std::stop_token stop)
             Drain(m_addedFd);
         std::vector<Child> waiting;
         for (std::size_t i = 0; i < children.size(); ++i) {
-            const bool due = all || entries[i] == 0 || (fds[entries[i]].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
+            const bool due =
+                all || entries[i] == 0 || (fds[entries[i]].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
             if (!due || !Reap(children[i]))
                 waiting.push_back(children[i]);
         }

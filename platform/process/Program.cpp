@@ -63,8 +63,8 @@ void Record(const StartRecord &record, const std::string &failure)
     // Other processes (tests of a whole program) read the starts from here.
     try {
         // Never through a link planted there, never waiting on a FIFO.
-        const io::UniqueFd fd(fs::OpenRuntimeFile(
-            "process-starts.log", fs::OpenOptions{fs::OpenAccess::Write, true, false, true, 0600}));
+        const io::UniqueFd fd(
+            fs::OpenRuntimeFile("process-starts.log", fs::OpenOptions{fs::OpenAccess::Write, true, false, true, 0600}));
         if (!fd)
             return;
         std::string entry = std::to_string(record.pid) + "\t" + std::to_string(record.error) + "\t" +

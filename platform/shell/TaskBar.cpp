@@ -97,12 +97,14 @@ window::LRESULT TaskBarProc(window::HWND hwnd, window::UINT message, window::WPA
 TaskBarStrip &TaskBar::Strip()
 {
     // A clock set moves the minute's end: the timer fires now and counts from the new time.
-    static TaskBarStrip *strip = new TaskBarStrip([] { window::Desktop::Instance().Invalidate(); }, [] {
-        State &state = TheState();
-        std::lock_guard lock(state.mutex);
-        if (state.window)
-            window::PostMessage(state.window, window::WM_TIMER, kClockTimer, 0);
-    });
+    static TaskBarStrip *strip =
+        new TaskBarStrip([] { window::Desktop::Instance().Invalidate(); },
+                         [] {
+                             State &state = TheState();
+                             std::lock_guard lock(state.mutex);
+                             if (state.window)
+                                 window::PostMessage(state.window, window::WM_TIMER, kClockTimer, 0);
+                         });
     return *strip;
 }
 

@@ -25,10 +25,8 @@ int OpenStoreFolder(const std::string &path, std::string &name, fs::FileRefusal 
     std::string root, relative;
     if (fs::SplitAtDeviceRoot(path, root, relative)) {
         const std::size_t cut = relative.rfind('/');
-        return fs::OpenFolderBelow(root,
-                                   cut == std::string::npos ? std::string_view()
-                                                            : std::string_view(relative).substr(0, cut),
-                                   &why);
+        return fs::OpenFolderBelow(
+            root, cut == std::string::npos ? std::string_view() : std::string_view(relative).substr(0, cut), &why);
     }
     return fs::OpenFolderBelow(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash), {}, &why);
 }
@@ -82,14 +80,14 @@ PrivateStore OpenPrivateStore(const std::string &hostPath, const StoreOptions &o
     PrivateStore store;
     // A reader follows links, as every reader of the device does, but never waits on
     // what is not a file.
-    const fs::FileRefusal why = options.readOnly ? fs::CheckReadable(hostPath)
-                                                 : MakePrivate(hostPath, options.create, store.fresh);
+    const fs::FileRefusal why =
+        options.readOnly ? fs::CheckReadable(hostPath) : MakePrivate(hostPath, options.create, store.fresh);
     if (why != fs::FileRefusal::None)
         return Refused(why);
-    const int flags = (options.readOnly ? SQLITE_OPEN_READONLY
-                                        : SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW |
-                                              (options.create ? SQLITE_OPEN_CREATE : 0)) |
-                      (options.serialized ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX);
+    const int flags =
+        (options.readOnly ? SQLITE_OPEN_READONLY
+                          : SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | (options.create ? SQLITE_OPEN_CREATE : 0)) |
+        (options.serialized ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX);
     store.code = sqlite3_open_v2(hostPath.c_str(), &store.db, flags, nullptr);
     if (store.code != SQLITE_OK) {
         store.error = store.db ? sqlite3_errmsg(store.db) : "out of memory";

@@ -40,5 +40,4 @@ __attribute__((visibility("default"))) void trelin_video_close(void *reader)
 {
     delete static_cast<platform::videodecode::VideoReader *>(reader);
 }
-
 }

@@ -101,17 +101,16 @@ bool VideoReader::Next(int boxWidth, int boxHeight, imagingkit::VideoFrame &fram
     durationMs = 0;
     if (boxWidth <= 0 || boxHeight <= 0 || !Decode())
         return false;
-    if (m_picture->width <= 0 || m_picture->height <= 0 || m_picture->width > kMaxSide ||
-        m_picture->height > kMaxSide)
+    if (m_picture->width <= 0 || m_picture->height <= 0 || m_picture->width > kMaxSide || m_picture->height > kMaxSide)
         return false;
-    const double scale = std::min(static_cast<double>(boxWidth) / m_picture->width,
-                                  static_cast<double>(boxHeight) / m_picture->height);
+    const double scale =
+        std::min(static_cast<double>(boxWidth) / m_picture->width, static_cast<double>(boxHeight) / m_picture->height);
     frame.width = std::max(1, static_cast<int>(m_picture->width * scale + 0.5));
     frame.height = std::max(1, static_cast<int>(m_picture->height * scale + 0.5));
     frame.stride = (frame.width * 2 + 3) & ~3;
-    SwsContext *sws = sws_getContext(m_picture->width, m_picture->height, static_cast<AVPixelFormat>(m_picture->format),
-                                     frame.width, frame.height, AV_PIX_FMT_RGB565LE, SWS_BILINEAR, nullptr, nullptr,
-                                     nullptr);
+    SwsContext *sws =
+        sws_getContext(m_picture->width, m_picture->height, static_cast<AVPixelFormat>(m_picture->format), frame.width,
+                       frame.height, AV_PIX_FMT_RGB565LE, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!sws) {
         frame = imagingkit::VideoFrame();
         return false;

@@ -59,7 +59,9 @@ AlbumWorker::AlbumWorker(Deliver deliver, Maker make) : m_shared(std::make_share
     m_shared->deliver = std::move(deliver);
     if (!make) {
         auto making = std::make_shared<Making>();
-        make = [making](Result &result) { making->Run(result); };
+        make = [making](Result &result) {
+            making->Run(result);
+        };
     }
     m_shared->make = std::move(make);
 }

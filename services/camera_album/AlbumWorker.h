@@ -33,7 +33,7 @@ public:
         std::int32_t index = -1;  // the item, for a thumbnail
         std::u16string path;
         bool video = false;
-        std::int32_t frame = -1;  // the frame of a video played, from 0
+        std::int32_t frame = -1; // the frame of a video played, from 0
         int boxWidth = 0, boxHeight = 0;
         // Thumbnails of a higher batch are made before those of a lower one.
         std::uint32_t batch = 0;
@@ -43,7 +43,7 @@ public:
         bool made = false;
         std::vector<std::uint8_t> bitmapFile;
         int sourceWidth = 0, sourceHeight = 0;
-        int durationMs = 0;  // how long a video's frame stays
+        int durationMs = 0; // how long a video's frame stays
     };
     // Called with the worker's lock held: it must only hand the result on.
     using Deliver = std::function<void(Result &&)>;

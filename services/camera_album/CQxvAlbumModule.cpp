@@ -177,8 +177,8 @@ bool CQxvAlbumModule::MakeVideoThumbnail(CQxvVideoThumnail &video, std::u16strin
     return MakeBitmapFile(kThumbnailSide, kThumbnailSide, buffer.pixels, buffer.bytesPerRow, bitmapFile);
 }
 
-bool CQxvAlbumModule::MakeVideoFrame(VideoClip &clip, int boxWidth, int boxHeight, std::vector<std::uint8_t> &bitmapFile,
-                                     int &width, int &height, int &durationMs)
+bool CQxvAlbumModule::MakeVideoFrame(VideoClip &clip, int boxWidth, int boxHeight,
+                                     std::vector<std::uint8_t> &bitmapFile, int &width, int &height, int &durationMs)
 {
     width = height = durationMs = 0;
     if (boxWidth <= 0 || boxHeight <= 0 || boxWidth > kMaxPictureSide || boxHeight > kMaxPictureSide)

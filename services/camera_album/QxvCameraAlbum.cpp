@@ -187,10 +187,12 @@ AlbumWorker &QxvCameraAlbum::Worker()
         // destructor cancels after the worker has stopped delivering.
         CThreadDispatcher *dispatcher = m_dispatcher;
         const std::uint32_t id = m_dispatchId;
-        m_worker = std::make_unique<AlbumWorker>([this, dispatcher, id](AlbumWorker::Result &&result) {
-            auto done = std::make_shared<AlbumWorker::Result>(std::move(result));
-            dispatcher->Post(id, [this, done] { Made(*done); });
-        }, m_make);
+        m_worker = std::make_unique<AlbumWorker>(
+            [this, dispatcher, id](AlbumWorker::Result &&result) {
+                auto done = std::make_shared<AlbumWorker::Result>(std::move(result));
+                dispatcher->Post(id, [this, done] { Made(*done); });
+            },
+            m_make);
     }
     return *m_worker;
 }

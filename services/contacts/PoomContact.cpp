@@ -347,8 +347,8 @@ bool PoomContact::ConnectVia(ContactPropertyID method)
         // The phone's dialler places it; the call is on until it ends, then joins
         // the call history. Its answer is not looked at.
         const std::u16string number(value->view());
-        const std::u16string party = display ? std::u16string(display->view())
-                                             : std::u16string(GetFileAs().value_or(Bstrlib::BString()).view());
+        const std::u16string party =
+            display ? std::u16string(display->view()) : std::u16string(GetFileAs().value_or(Bstrlib::BString()).view());
         platform::phone::PHONEMAKECALLINFO info;
         info.cbSize = 28;
         info.dwFlags = platform::phone::PMCF_DEFAULT;

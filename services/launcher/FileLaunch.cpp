@@ -50,14 +50,10 @@ std::u16string FailureText(const Bstrlib::BString &path, int error)
     if (platform::shell::IsShortcutPath(path.view()) && platform::shell::ReadShortcut(path.view(), shortcut))
         what = u"its program \"" + shortcut.target + u"\"";
     switch (error) {
-    case platform::process::kErrorFileNotFound:
-        return what + u" is not on this phone";
-    case platform::process::kErrorAccessDenied:
-        return what + u" may not be started";
-    case platform::process::kErrorStartFailed:
-        return what + u" cannot run on this phone";
-    default:
-        return what + u" did not start (error " + platform::text::FromUtf8(std::to_string(error)) + u")";
+    case platform::process::kErrorFileNotFound: return what + u" is not on this phone";
+    case platform::process::kErrorAccessDenied: return what + u" may not be started";
+    case platform::process::kErrorStartFailed: return what + u" cannot run on this phone";
+    default: return what + u" did not start (error " + platform::text::FromUtf8(std::to_string(error)) + u")";
     }
 }
 

@@ -26,19 +26,21 @@ const TypeDeclaration<tavra::Node> s_node(LauncherModule(), "tavra::Node *");
 
 constexpr const char *kItemPretty = "Qxv::Services::Launcher::LaunchItem *";
 
-const ClassBinding<LaunchItem> s_item(LauncherModule(), {
-    .name = "LaunchItem",
-    .pretty = kItemPretty,
-    .methods = {
-        {"GetIcon", Method<&LaunchItem::GetIcon>},
-        {"ClearIcon", Method<&LaunchItem::ClearIcon>},
-        {"GetName", Method<&LaunchItem::GetName>},
-        {"GetLaunchFailure", Method<&LaunchItem::GetLaunchFailure>},
-        {"SetName", Method<&LaunchItem::SetName>},
-        {"GetIndex", Method<&LaunchItem::GetIndex>},
-        {"SetIndex", Method<&LaunchItem::SetIndex>},
-    },
-});
+const ClassBinding<LaunchItem> s_item(LauncherModule(),
+                                      {
+                                          .name = "LaunchItem",
+                                          .pretty = kItemPretty,
+                                          .methods =
+                                              {
+                                                  {"GetIcon", Method<&LaunchItem::GetIcon>},
+                                                  {"ClearIcon", Method<&LaunchItem::ClearIcon>},
+                                                  {"GetName", Method<&LaunchItem::GetName>},
+                                                  {"GetLaunchFailure", Method<&LaunchItem::GetLaunchFailure>},
+                                                  {"SetName", Method<&LaunchItem::SetName>},
+                                                  {"GetIndex", Method<&LaunchItem::GetIndex>},
+                                                  {"SetIndex", Method<&LaunchItem::SetIndex>},
+                                              },
+                                      });
 
 const ClassBinding<ProgramItem> s_program(LauncherModule(),
                                           {

@@ -280,10 +280,9 @@ TEST_F(HomeScreenProcessTest, ARuntimeFolderOpenToOtherUsersEndsTheStartSayingWh
     EXPECT_NE(home.Log().find(why), std::string::npos) << home.Log();
 
     // tools/run --home as a person starts it, in a terminal on the display.
-    const int status = home.RunProgram(TRELIN_RUN_TOOL, {"--home"},
-                                       {"TRELIN_RUN_NO_BUILD=1", "TRELIN_BUILD_DIR=" TRELIN_RUN_BUILD_DIR,
-                                        "TRELIN_FORECAST_PORT=18479"},
-                                       seconds(60));
+    const int status = home.RunProgram(
+        TRELIN_RUN_TOOL, {"--home"},
+        {"TRELIN_RUN_NO_BUILD=1", "TRELIN_BUILD_DIR=" TRELIN_RUN_BUILD_DIR, "TRELIN_FORECAST_PORT=18479"}, seconds(60));
     EXPECT_EQ(status, 1) << "-1: it kept running\n" << home.InstanceLog();
     EXPECT_NE(home.InstanceLog().find(why), std::string::npos) << home.InstanceLog();
     EXPECT_TRUE(ShellPids(home).empty()) << "no shell was started";

@@ -106,12 +106,12 @@ TEST(LaunchThrottleTest, SettingThePhonesClockNeitherHidesNorInventsAQuickRelaun
         uint32_t counter;
     } steps[] = {
         {0, 0, true, 0},
-        {10, 10 + 3600, true, 1},             // set an hour forward: still 10 s after the last
-        {20, 20 - 2 * 3600, true, 2},         // set two hours back
-        {30, 30 + kDay, true, 3},             // a day forward
-        {40, 40 + 2 * kDay, false, 3},        // the fourth quick one, however far forward
+        {10, 10 + 3600, true, 1},      // set an hour forward: still 10 s after the last
+        {20, 20 - 2 * 3600, true, 2},  // set two hours back
+        {30, 30 + kDay, true, 3},      // a day forward
+        {40, 40 + 2 * kDay, false, 3}, // the fourth quick one, however far forward
         {30 + 300, 30 + 300 + kDay, false, 3},
-        {30 + 301, 30 - kDay, true, 0},       // set back a day, but 301 s went by: a fresh count
+        {30 + 301, 30 - kDay, true, 0}, // set back a day, but 301 s went by: a fresh count
         {30 + 311, 30 - kDay + 10, true, 1},
         {30 + 311 + 400, 30 - kDay + 10, true, 0}, // 400 s with the clock stopped back
     };
@@ -135,11 +135,10 @@ TEST(LaunchThrottleTest, ALastLaunchFromElsewhereGoesByThePhonesClock)
         bool allowed;
         uint32_t written;
     } cases[] = {
-        {0, true, 3, true, 0},      // reset by the activator
-        {-100, false, 1, true, 2},  // 100 s ago
-        {-100, false, 3, false, 3},
-        {-301, false, 3, true, 0},
-        {3600, false, 3, true, 0},  // an hour ahead: the clock was set back since, not a quick launch
+        {0, true, 3, true, 0},     // reset by the activator
+        {-100, false, 1, true, 2}, // 100 s ago
+        {-100, false, 3, false, 3}, {-301, false, 3, true, 0},
+        {3600, false, 3, true, 0}, // an hour ahead: the clock was set back since, not a quick launch
         {1, false, 0, true, 0},
     };
     Clocks clocks;
@@ -169,10 +168,10 @@ TEST(LaunchThrottleTest, DecisionsByTheLastLaunch)
         bool allowed;
         uint32_t written;
     } cases[] = {
-        {0, 3, true, 0},                       // never launched (or reset by the activator)
+        {0, 3, true, 0}, // never launched (or reset by the activator)
         {now - 301 * kSecond, 3, true, 0},
         {now - 300 * kSecond, 2, true, 3},
-        {now + 3600 * kSecond, 1, true, 0},    // in the future: the clock was set back, not a quick launch
+        {now + 3600 * kSecond, 1, true, 0}, // in the future: the clock was set back, not a quick launch
         {now + 3600 * kSecond, 3, true, 0},
         {now + 1, 3, true, 0},
         {now, 7, false, 7},

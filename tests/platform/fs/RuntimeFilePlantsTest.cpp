@@ -30,18 +30,23 @@ TEST(RuntimeFilePlantsTest, NoWriterOfTheRuntimeFolderGoesThroughALinkOrWaitsOnA
     };
     const Writer writers[] = {
         {"program start log", "process-starts.log",
-         [] { (void)platform::process::StartProgram(u"\\Windows\\missing.exe", u""); }},
+         [] {
+             (void)platform::process::StartProgram(u"\\Windows\\missing.exe", u"");
+         }},
         {"task bar log", "taskbar.log",
          [] {
              platform::shell::TaskBarRecorder recorder(4, fs::RuntimePath("taskbar.log"), 1024);
              recorder.Record({1024, 1, 2});
          }},
-        {"power record", "state/power.log", [] { platform::power::AppendPowerRecord("state resuming"); }},
+        {"power record", "state/power.log",
+         [] {
+             platform::power::AppendPowerRecord("state resuming");
+         }},
         {"clock offset", "state/clock-offset", [] { platform::clock::DeviceClockOffset(); }, true},
     };
     for (const Writer &writer : writers) {
-        for (testsupport::Plant plant : {testsupport::Plant::LinkToFile, testsupport::Plant::DanglingLink,
-                                         testsupport::Plant::Fifo}) {
+        for (testsupport::Plant plant :
+             {testsupport::Plant::LinkToFile, testsupport::Plant::DanglingLink, testsupport::Plant::Fifo}) {
             if (writer.reader && plant != testsupport::Plant::Fifo)
                 continue;
             SCOPED_TRACE(std::string(writer.name) + ", " + testsupport::PlantName(plant));

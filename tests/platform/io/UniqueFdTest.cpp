@@ -45,7 +45,9 @@ TEST(UniqueFdTest, ClosesWhatItOwnsOnceAndGivesUpWhatItReleases)
 {
     {
         Pipe pipe;
-        { const UniqueFd owner(pipe.write.Release()); }
+        {
+            const UniqueFd owner(pipe.write.Release());
+        }
         EXPECT_TRUE(WritersClosed(pipe.read)) << "destruction left the descriptor open";
     }
     {
@@ -78,7 +80,8 @@ public:
     NoRestartSignal()
     {
         struct sigaction action {};
-        action.sa_handler = [](int) {};
+        action.sa_handler = [](int) {
+        };
         sigemptyset(&action.sa_mask);
         action.sa_flags = 0; // no SA_RESTART
         sigaction(SIGUSR1, &action, &m_old);
@@ -100,8 +103,7 @@ public:
                   std::this_thread::yield();
               }
           })
-    {
-    }
+    {}
     ~Interrupter()
     {
         m_stop.store(true);

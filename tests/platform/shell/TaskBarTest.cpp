@@ -299,11 +299,12 @@ TEST_F(TaskBarStripFollowing, AClockSetShowsAtOnce)
     std::mutex setMutex;
     std::condition_variable setHeard;
     int sets = 0;
-    shell::TaskBarStrip owned([] {}, [&] {
-        std::lock_guard lock(setMutex);
-        ++sets;
-        setHeard.notify_all();
-    });
+    shell::TaskBarStrip owned([] {},
+                              [&] {
+                                  std::lock_guard lock(setMutex);
+                                  ++sets;
+                                  setHeard.notify_all();
+                              });
     ASSERT_TRUE(owned.Follow());
     struct Case {
         clk::SystemTime now;

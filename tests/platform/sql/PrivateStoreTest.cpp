@@ -80,7 +80,10 @@ TEST(PrivateStoreTest, ALinkOrFifoWhereAStoreBelongsIsRefused)
              sqlite3_close(db);
              return db != nullptr;
          }},
-        {"registry", "registry.db", [] { return platform::registry::Registry(platform::fs::DeviceRoot()).IsOpen(); }},
+        {"registry", "registry.db",
+         [] {
+             return platform::registry::Registry(platform::fs::DeviceRoot()).IsOpen();
+         }},
         {"CE volume made", "made.vol",
          [] {
              std::uint32_t error = 0;
@@ -105,8 +108,8 @@ TEST(PrivateStoreTest, ALinkOrFifoWhereAStoreBelongsIsRefused)
          }},
     };
     for (const Opener &opener : openers) {
-        for (testsupport::Plant plant : {testsupport::Plant::LinkToFile, testsupport::Plant::DanglingLink,
-                                         testsupport::Plant::Fifo}) {
+        for (testsupport::Plant plant :
+             {testsupport::Plant::LinkToFile, testsupport::Plant::DanglingLink, testsupport::Plant::Fifo}) {
             SCOPED_TRACE(std::string(opener.name) + ", " + testsupport::PlantName(plant));
             const testsupport::TempDeviceRoot device;
             const std::string outside = device.HostPath("../outside.db");

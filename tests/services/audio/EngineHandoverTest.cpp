@@ -91,8 +91,8 @@ TEST(EngineHandoverTest, TheArgumentIsInPlaceBeforeItsWord)
     ASSERT_TRUE(writer.SendValue(13, 55));
     ASSERT_TRUE(writer.Send(4));
     ASSERT_TRUE(WaitFor([&] { return log.Words() == 4; })) << log.Words();
-    const std::vector<std::string> expected{"command_value",        "command", "command_value_string", "command",
-                                            "command_value",        "command", "command"};
+    const std::vector<std::string> expected{
+        "command_value", "command", "command_value_string", "command", "command_value", "command", "command"};
     EXPECT_EQ(expected, log.Seen());
 }
 
@@ -129,9 +129,9 @@ TEST(EngineHandoverTest, CommandsWrittenWhileTheEngineIsHeldArriveWithTheirOwnAr
     // busy phone lets it. The second command's argument is the first's, unchanged.
     ASSERT_EQ(0, kill(started.pid, SIGSTOP));
     EngineRegistry writer;
-    ASSERT_TRUE(writer.SendValue(10, 1)); // shuffle on
-    ASSERT_TRUE(writer.SendValue(9, 1));  // setting bit 0 on, the same argument again
-    ASSERT_TRUE(writer.SendValue(11, 2)); // repeat one
+    ASSERT_TRUE(writer.SendValue(10, 1));  // shuffle on
+    ASSERT_TRUE(writer.SendValue(9, 1));   // setting bit 0 on, the same argument again
+    ASSERT_TRUE(writer.SendValue(11, 2));  // repeat one
     ASSERT_TRUE(writer.SendValue(13, 55)); // volume
     ASSERT_EQ(0, kill(started.pid, SIGCONT));
 

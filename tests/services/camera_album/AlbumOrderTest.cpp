@@ -92,24 +92,29 @@ TEST(AlbumOrderTest, WhatIsOpenedComesFirstThenTheThumbnailsAskedLast)
 {
     const OrderCase cases[] = {
         {"a picture goes ahead of thumbnails asked before it",
-         {Thumbnail(1, 1), Thumbnail(2, 1), Picture(u"a")}, {"p:a", "t1", "t2"}},
+         {Thumbnail(1, 1), Thumbnail(2, 1), Picture(u"a")},
+         {"p:a", "t1", "t2"}},
         {"the newest batch first, each in the order asked",
          {Thumbnail(1, 1), Thumbnail(2, 1), Thumbnail(5, 2), Thumbnail(6, 2), Thumbnail(3, 1)},
          {"t5", "t6", "t1", "t2", "t3"}},
         {"a thumbnail asked again moves up to its new batch and is made once",
-         {Thumbnail(1, 1), Thumbnail(2, 1), Thumbnail(3, 1), Thumbnail(2, 2)}, {"t2", "t1", "t3"}},
+         {Thumbnail(1, 1), Thumbnail(2, 1), Thumbnail(3, 1), Thumbnail(2, 2)},
+         {"t2", "t1", "t3"}},
         {"a picture opened later replaces one still waiting",
-         {Picture(u"a"), Thumbnail(1, 1), Picture(u"b"), Thumbnail(4, 2)}, {"p:b", "t4", "t1"}},
+         {Picture(u"a"), Thumbnail(1, 1), Picture(u"b"), Thumbnail(4, 2)},
+         {"p:b", "t4", "t1"}},
     };
     for (const OrderCase &c : cases) {
         SCOPED_TRACE(c.what);
         Gate gate;
         std::mutex lock;
         std::vector<std::string> delivered;
-        AlbumWorker worker([&](AlbumWorker::Result &&result) {
-            std::lock_guard hold(lock);
-            delivered.push_back(Label(result.job));
-        }, [&gate](AlbumWorker::Result &result) { gate.Make(result); });
+        AlbumWorker worker(
+            [&](AlbumWorker::Result &&result) {
+                std::lock_guard hold(lock);
+                delivered.push_back(Label(result.job));
+            },
+            [&gate](AlbumWorker::Result &result) { gate.Make(result); });
         worker.Add(Thumbnail(0, 0));
         ASSERT_TRUE(gate.WaitHeld());
         for (const AlbumWorker::Job &job : c.asked)

@@ -112,9 +112,9 @@ struct FitCase {
     const char *what;
     std::vector<std::uint8_t> bytes;
     int boxWidth, boxHeight;
-    int shownWidth, shownHeight;  // never more than the picture, fitted into the box
-    int ownWidth, ownHeight;      // upright
-    bool exact;                   // shown pixel for pixel
+    int shownWidth, shownHeight; // never more than the picture, fitted into the box
+    int ownWidth, ownHeight;     // upright
+    bool exact;                  // shown pixel for pixel
 };
 
 TEST(AlbumPictureTest, AnOpenedPictureIsDecodedOnceToItsShownSizeAndReportsItsOwnSize)
@@ -141,8 +141,8 @@ TEST(AlbumPictureTest, AnOpenedPictureIsDecodedOnceToItsShownSizeAndReportsItsOw
         albumtest::WriteFile(InPictures(u"fit.pic"), c.bytes);
         std::vector<std::uint8_t> file;
         int ownWidth = 0, ownHeight = 0;
-        ASSERT_TRUE(CQxvAlbumModule::MakeUprightPicture(InPictures(u"fit.pic"), c.boxWidth, c.boxHeight, file,
-                                                        ownWidth, ownHeight));
+        ASSERT_TRUE(CQxvAlbumModule::MakeUprightPicture(InPictures(u"fit.pic"), c.boxWidth, c.boxHeight, file, ownWidth,
+                                                        ownHeight));
         const int shownWidth = file[18] | file[19] << 8, shownHeight = file[22] | file[23] << 8;
         EXPECT_EQ(c.ownWidth, ownWidth);
         EXPECT_EQ(c.ownHeight, ownHeight);

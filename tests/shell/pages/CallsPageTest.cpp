@@ -129,8 +129,8 @@ TEST_F(CallsPageTest, ACallShowsAtOnceAndACallBackCalls)
     ASSERT_TRUE(phone::EndCall());
     EXPECT_TRUE(Shows("calls: call ended +34 600 100 201"));
     EXPECT_EQ(page->Eval("CallsStatus:GetString()"), "Call ended: +34 600 100 201");
-    EXPECT_TRUE(ui.RunUntil(
-        [&] { return page->traces.Count("calls: history all 30, latest +34 600 100 201,") > histories; }));
+    EXPECT_TRUE(
+        ui.RunUntil([&] { return page->traces.Count("calls: history all 30, latest +34 600 100 201,") > histories; }));
     EXPECT_EQ(page->traces.Count("Lua Error"), 0) << page->Errors();
 }
 

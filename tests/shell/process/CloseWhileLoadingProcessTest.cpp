@@ -25,8 +25,8 @@ void AddConversation(const std::string &seedFile)
     for (int i = 0; i < kMessages; ++i) {
         const std::string text = "Message number " + std::to_string(i);
         char when[32];
-        std::snprintf(when, sizeof when, "2026-%02d-%02d %02d:%02d", 1 + (i / 28 / 24 / 60) % 12, 1 + (i / 24 / 60) % 28,
-                      (i / 60) % 24, i % 60);
+        std::snprintf(when, sizeof when, "2026-%02d-%02d %02d:%02d", 1 + (i / 28 / 24 / 60) % 12,
+                      1 + (i / 24 / 60) % 28, (i / 60) % 24, i % 60);
         if (i % 2 == 0)
             seed << "message\tSMS\tinbox\tIPM.SMStext\t" << kName << '\t' << kAddress << '\t' << text << '\t' << when
                  << "\t1\t+15550000\tplain:" << text << '\n';
@@ -45,8 +45,8 @@ TEST(CloseWhileLoadingProcessTest, CloseIsTakenWhileALongConversationLoads)
     ASSERT_TRUE(shell.StartAtHome({}, std::chrono::seconds(90)));
 
     std::size_t from = shell.LogSize();
-    const std::string page = "Trelin://conversation.page?address=" + shelltest::Hex(kAddress) +
-                             "&name=" + shelltest::Hex(kName);
+    const std::string page =
+        "Trelin://conversation.page?address=" + shelltest::Hex(kAddress) + "&name=" + shelltest::Hex(kName);
     ASSERT_EQ(shell.RunInstance({"--switchtopage", page}), 0) << shell.InstanceLog();
     // The page's script has run and asked for the conversation.
     ASSERT_TRUE(shell.Logs("conversation: navigate in from", from));

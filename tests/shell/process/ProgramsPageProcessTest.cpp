@@ -39,7 +39,10 @@ constexpr Rgb kTabLit{30, 128, 110}, kTabDim{96, 110, 130};
 constexpr Rgb kGround{232, 240, 238}, kPageTileBlue{40, 60, 90}, kFixedGrey{214, 220, 224};
 
 // A tile of the strip by its place in the view, whole tiles from the left.
-int StripX(int shown) { return kStripLeft + kStripTile * shown + 52; }
+int StripX(int shown)
+{
+    return kStripLeft + kStripTile * shown + 52;
+}
 int TileX(int position) { return kGridLeft + kTile * (position % 4) + 52; }
 int TileY(int position) { return kGridTop + kTile * (position / 4) + 40; }
 
@@ -114,8 +117,8 @@ TEST_F(ProgramsPageProcessTest, TilesShowIconsStartProgramsAndKeepTheirOrder)
     // The missing program says so on the page, in red.
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(TileX(4), TileY(4)), 0);
-    ASSERT_TRUE(shell.Logs("programs: could not start Ghost: its program \"\\Windows\\ghost.exe\" is not on this phone",
-                           from));
+    ASSERT_TRUE(
+        shell.Logs("programs: could not start Ghost: its program \"\\Windows\\ghost.exe\" is not on this phone", from));
     EXPECT_TRUE(shell.ShowsColour({16, 500, 448, 32}, kFailureRed, 24, std::chrono::seconds(10)));
     // Why, too: the failure runs the width of the page, not a short line in its middle.
     EXPECT_TRUE(shell.ShowsColour({16, 496, 80, 40}, kFailureRed, 24, std::chrono::seconds(10)));
@@ -205,10 +208,10 @@ TEST_F(ProgramsPageProcessTest, TheStripOfPagesMovesSidewaysUnderItsOwnDragToIts
     // Dragged left past its end, the strip stands at its last tile, whole at
     // the right: the compose page's.
     for (int drag = 0; drag < 5; ++drag) {
-        ASSERT_EQ(shell.RunScreen({"drag", std::to_string(StripX(3) - 20), std::to_string(kStripTop + 40 + kPageTop),
-                                   std::to_string(kStripLeft + 10), std::to_string(kStripTop + 40 + kPageTop), "10",
-                                   "16"}),
-                  0);
+        ASSERT_EQ(
+            shell.RunScreen({"drag", std::to_string(StripX(3) - 20), std::to_string(kStripTop + 40 + kPageTop),
+                             std::to_string(kStripLeft + 10), std::to_string(kStripTop + 40 + kPageTop), "10", "16"}),
+            0);
     }
     ASSERT_FALSE(shell.Settled({kStripLeft, kStripTop, kStripWidth, kStripHeight}, std::chrono::seconds(10)).empty());
     std::size_t from = shell.LogSize();
@@ -360,11 +363,12 @@ TEST_F(ProgramsPageProcessTest, AHeldTileIsDrawnAboveTheOthersUnderTheFingerAndT
     ASSERT_EQ(shell.RunScreen({"jump", std::to_string(TileX(2)), std::to_string(TileY(2) + kPageTop)}), 0);
     ASSERT_EQ(shell.RunScreen({"press"}), 0);
     for (int step = 1; step <= 4; ++step)
-        ASSERT_EQ(shell.RunScreen({"jump", std::to_string(TileX(2)), std::to_string(TileY(2) + kPageTop + step * dy / 4)}),
-                  0);
+        ASSERT_EQ(
+            shell.RunScreen({"jump", std::to_string(TileX(2)), std::to_string(TileY(2) + kPageTop + step * dy / 4)}),
+            0);
     for (int step = 1; step <= 8; ++step)
-        ASSERT_EQ(shell.RunScreen({"jump", std::to_string(TileX(2) + step * dx / 8),
-                                   std::to_string(TileY(2) + kPageTop + dy)}),
+        ASSERT_EQ(shell.RunScreen(
+                      {"jump", std::to_string(TileX(2) + step * dx / 8), std::to_string(TileY(2) + kPageTop + dy)}),
                   0);
     // Under the finger: Writer's tile, its icon where the finger holds it.
     const Rgb writerBlue{0x20, 0x50, 0xA0};

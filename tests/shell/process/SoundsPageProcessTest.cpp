@@ -98,7 +98,8 @@ protected:
     // The row marks exactly that slot.
     bool Marks(Row row, int slot)
     {
-        return shell.WaitForShot([&](const Picture &picture) { return Marked(picture, row) == std::vector<int>{slot}; });
+        return shell.WaitForShot(
+            [&](const Picture &picture) { return Marked(picture, row) == std::vector<int>{slot}; });
     }
 
     std::u16string String(const char16_t *key, const char16_t *name)
@@ -138,7 +139,7 @@ TEST_F(SoundsPageProcessTest, ATapSetsTheDevicesValueMarksItAndHomeAndANewShellS
         int slot;
         const char *traced; // the row's value in words once it is set
         const char16_t *key, *name;
-        std::u16string text; // the registry value, a string ...
+        std::u16string text;  // the registry value, a string ...
         std::uint32_t number; // ... or a number
     } const cases[] = {
         {kTone, 1, "sounds: Tone Pulse", kRingToneKey, u"Sound", u"\\Windows\\Rings\\Pulse.wav", 0},

@@ -180,8 +180,8 @@ TEST_F(MovieScrollHeapBlocksTest, AOneWayScrollThroughAListViewTakesNoBlockPerFr
         std::function<void()> frame;
         std::function<int()> realized;
         if (std::string(c.layout) == "sequential") {
-            auto *generator = new tavra::SequentialLibraryGenerator<int>(data.get(), movie.get(),
-                                                                          Bstrlib::BString(u"lists"), 1);
+            auto *generator =
+                new tavra::SequentialLibraryGenerator<int>(data.get(), movie.get(), Bstrlib::BString(u"lists"), 1);
             generator->SetRecycleItems(true);
             generator->ItemCreated.Connect(&made, [](int *count, const int &, IListItem *) { ++*count; });
             auto *layout = new tavra::SequentialLayout;
@@ -193,7 +193,9 @@ TEST_F(MovieScrollHeapBlocksTest, AOneWayScrollThroughAListViewTakesNoBlockPerFr
                 platform::clock::AdvanceFake(16'667'000); // 60 frames a second
                 Pass();
             };
-            realized = [generator] { return generator->GetRealizedItemCount(); };
+            realized = [generator] {
+                return generator->GetRealizedItemCount();
+            };
         } else {
             auto *generator = new tavra::LibraryGenerator<int>(data.get(), movie.get(), Bstrlib::BString(u"lists"), 1);
             generator->SetRecycleItems(true);
