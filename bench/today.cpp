@@ -8,8 +8,6 @@
 // - Wake-ups of the host (every thread) while it watches a running shell and while it
 //   idles with its item waiting for a tap, beside a thread that polls every 200 ms
 //   (the item's own fixed polls, which it has only while it waits for the platform).
-#include "platform/clock/DeviceClock.h"
-#include "platform/fs/RuntimeFolder.h"
 #include "tests/shell/process/ShellProcess.h"
 
 #include <X11/Xlib.h>
@@ -237,13 +235,9 @@ void BM_KilledToRelaunchedWindow_Host(benchmark::State &state)
     const pid_t host = StartHost(box.shell);
     Clock::time_point when;
     Window shell = WaitForShellWindow(box.display, 0, false, when);
-    int64_t relaunches = 0;
+    // The relaunch throttle measures on a clock that setting the phone's does not move:
+    // the third quick relaunch is refused, so two kills are all a run may time.
     for (auto _ : state) {
-        // Each relaunch comes more than 300 s after the one before by the device's clock,
-        // so the relaunch throttle never refuses one.
-        platform::fs::SetRuntimeFolder(box.shell.Base() + "/run");
-        platform::clock::SetDeviceClockOffset(++relaunches * 301);
-        platform::fs::SetRuntimeFolder({});
         const auto pids = ShellPids(box.shell);
         if (!shell || pids.empty()) {
             state.SkipWithError("no shell to kill");
@@ -260,7 +254,7 @@ void BM_KilledToRelaunchedWindow_Host(benchmark::State &state)
     }
     StopHost(host);
 }
-BENCHMARK(BM_KilledToRelaunchedWindow_Host)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KilledToRelaunchedWindow_Host)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 void BM_KilledToRelaunchedWindow_ShellByHand(benchmark::State &state)
 {
