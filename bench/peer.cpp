@@ -597,6 +597,76 @@ void BM_DragOnTheCallsList(benchmark::State &state)
 }
 BENCHMARK(BM_DragOnTheCallsList)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A pointer moving over the still calls list, no button held, at 60 moves a
+// second: what each side spends on moves that change nothing. The median of
+// rounds that run both, one after the other, with the machine's load beside.
+void BM_PointerOverAStillPage(benchmark::State &state)
+{
+    Run &run = TheRun();
+    if (!run.Ready()) {
+        state.SkipWithError("no X server");
+        return;
+    }
+    ShellSubject shell(run.shell);
+    PeerSubject peer(run.shell.DisplayName(), run.peerFolder);
+    const bool havePeer = !Qmlscene().empty();
+    const auto kMoving = Watch(std::chrono::seconds(10));
+    const int rounds = kMoving.count() >= 10 ? 5 : 1;
+    for (auto _ : state) {
+        Subject *subjects[2] = {&shell, &peer};
+        std::vector<double> cpu[2], wakeUps[2], frames[2];
+        for (int round = 0; round < rounds; ++round) {
+            for (int turn = 0; turn < (havePeer ? 2 : 1); ++turn) {
+                // Who goes first alternates from round to round.
+                const int which = havePeer ? (turn + round) % 2 : 0;
+                Subject &subject = *subjects[which];
+                Window desktop = 0;
+                std::unique_ptr<FrameCounter> counter = run.Open(subject, Page::Calls, desktop);
+                if (!counter) {
+                    state.SkipWithError((std::string(subject.Name()) + " did not settle on the calls page").c_str());
+                    subject.Stop();
+                    return;
+                }
+                int originX = 0, originY = 0;
+                run.Origin(desktop, originX, originY);
+                Pointer pointer(run.display);
+                WaitForMinuteRoom(kMoving);
+                const std::size_t framesBefore = counter->Count();
+                const benchusage::Usage before = benchusage::Read(subject.Pid());
+                const auto start = Clock::now();
+                auto next = start;
+                // Back and forth across the list's rows, a few pixels a move.
+                for (int step = 0; Clock::now() - start < kMoving; ++step) {
+                    const int phase = step % 200;
+                    const int offset = phase < 100 ? phase : 200 - phase;
+                    pointer.Jump(originX + 60 + 3 * offset, originY + kTop + 100 + 2 * offset);
+                    next += std::chrono::microseconds(16667);
+                    std::this_thread::sleep_until(next);
+                }
+                const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+                const benchusage::Usage delta = benchusage::Since(before, benchusage::Read(subject.Pid()));
+                cpu[which].push_back(delta.CpuMs() / seconds);
+                wakeUps[which].push_back(double(delta.WakeUps()) / seconds);
+                frames[which].push_back(double(counter->Count() - framesBefore));
+                std::printf("pointer over the calls list, %s, round %d: %.2f ms CPU a second, %.1f wake-ups a "
+                            "second, %zu frames; threads that woke: %s\n",
+                            subject.Name(), round + 1, cpu[which].back(), wakeUps[which].back(),
+                            counter->Count() - framesBefore, benchusage::Wakers(delta).c_str());
+                subject.Stop();
+            }
+        }
+        Report(state, "cpu_ms_per_s", Sorted(cpu[0])[rounds / 2], havePeer ? Sorted(cpu[1])[rounds / 2] : 0.0,
+               havePeer);
+        Report(state, "wakeups_per_s", Sorted(wakeUps[0])[rounds / 2], havePeer ? Sorted(wakeUps[1])[rounds / 2] : 0.0,
+               havePeer);
+        // Frames at their worst: moves over a still page draw nothing.
+        state.counters["shell_frames"] = Sorted(frames[0]).back();
+        state.counters["load"] = benchusage::LoadAverage();
+        state.SetIterationTime(double(kMoving.count()));
+    }
+}
+BENCHMARK(BM_PointerOverAStillPage)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
 // Wake-ups of the UI thread per frame while the screen changes without input.
 double WakeUpsPerFrame(Subject &subject, FrameCounter &frames, const std::function<void()> &start)
 {
