@@ -109,6 +109,13 @@ bool MenuBarStrip::Text(HWND bar, uint32_t command, std::u16string &out) const
 
 bool MenuBarStrip::Active(Bar &out, int &top) const
 {
+    {
+        // Asking for the active window reads the desktop's shared record: not when
+        // no bar is up.
+        std::lock_guard lock(m_mutex);
+        if (m_bars.empty())
+            return false;
+    }
     const HWND active = window::GetActiveWindow();
     {
         std::lock_guard lock(m_mutex);
@@ -165,6 +172,15 @@ void MenuBarStrip::Press(const Bar &bar, int index) const
 bool MenuBarStrip::OnInput(const window::DesktopInput &input)
 {
     using Kind = window::DesktopInput::Kind;
+    if (input.kind == Kind::MouseMove) {
+        // The strip takes the strokes that begin on it (while its bar is up); a
+        // stroke from the page stays the page's wherever it goes. Moves come sixty
+        // times a second: one that no stroke of the strip's holds is let through
+        // without asking for the active bar.
+        std::lock_guard lock(m_mutex);
+        if (m_pressed < 0)
+            return false;
+    }
     Bar bar;
     int top = 0;
     if (!Active(bar, top))
@@ -180,6 +196,10 @@ bool MenuBarStrip::OnInput(const window::DesktopInput &input)
                          input.x < window::kDesktopWidth;
     const int index = input.x < window::kDesktopWidth / 2 ? 0 : 1;
     switch (input.kind) {
+    case Kind::MouseMove: {
+        std::lock_guard lock(m_mutex);
+        return m_pressed >= 0;
+    }
     case Kind::MouseDown:
         if (!inStrip)
             return false;
@@ -189,12 +209,6 @@ bool MenuBarStrip::OnInput(const window::DesktopInput &input)
             m_pressedBar = bar.bar;
         }
         return true;
-    case Kind::MouseMove: {
-        // The strip takes the strokes that begin on it; a stroke from the page stays
-        // the page's wherever it goes.
-        std::lock_guard lock(m_mutex);
-        return m_pressed >= 0;
-    }
     case Kind::MouseUp: {
         int pressed;
         HWND pressedBar;

@@ -139,6 +139,8 @@ void MessageQueue::Wait(std::unique_lock<std::mutex> &lock, Clock::time_point un
         timeoutPointer = &timeout;
     }
     ppoll(fds, 2, timeoutPointer, nullptr);
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR))
+        m_inputDue = true;
     if (fds[0].revents & POLLIN) {
         uint64_t count;
         while (read(m_wakeFd.Get(), &count, sizeof count) < 0 && errno == EINTR) {
@@ -276,15 +278,34 @@ void MessageQueue::RunSentMessages()
     }
 }
 
-void MessageQueue::RunPump()
+void MessageQueue::RunPump(bool ask)
 {
     std::function<void()> pump;
+    std::function<bool()> pending;
     {
         std::lock_guard lock(m_mutex);
         pump = m_pump;
+        pending = m_pending;
     }
-    if (pump)
+    if (!pump)
+        return;
+    // A pump with nothing to read still costs the display library several reads of
+    // the connection, and so does asking: a message taken while nothing else waits (a
+    // pointer move, sixty a second) asks once, before the thread sleeps, not again
+    // after it wakes.
+    const bool due = m_inputDue || !pending || (ask && pending());
+    m_inputDue = false;
+    if (due)
         pump();
+}
+
+bool MessageQueue::HasPostedWork() const
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_posted.empty() || !m_sent.empty() || m_quit)
+        return true;
+    const Clock::time_point now = Clock::now();
+    return std::any_of(m_timers.begin(), m_timers.end(), [&](const Timer &timer) { return timer.due <= now; });
 }
 
 bool MessageQueue::TakeLocked(Message &out, HWND filter, UINT first, UINT last, bool remove)
@@ -326,7 +347,7 @@ int MessageQueue::Get(Message &out, HWND filter, UINT first, UINT last)
 {
     for (;;) {
         RunSentMessages();
-        RunPump();
+        RunPump(HasPostedWork());
         std::unique_lock lock(m_mutex);
         if (!m_sent.empty())
             continue;
@@ -339,6 +360,7 @@ int MessageQueue::Get(Message &out, HWND filter, UINT first, UINT last)
             lock.unlock();
             const bool waiting = pending();
             lock.lock();
+            m_inputDue = m_inputDue || waiting;
             if (waiting || !m_sent.empty() || !m_posted.empty() || m_quit)
                 continue;
         }
@@ -355,7 +377,7 @@ bool MessageQueue::WaitForMessage(uint32_t timeoutMs)
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         RunSentMessages();
-        RunPump();
+        RunPump(HasPostedWork());
         std::unique_lock lock(m_mutex);
         if (!m_sent.empty())
             continue;
@@ -367,6 +389,7 @@ bool MessageQueue::WaitForMessage(uint32_t timeoutMs)
             lock.unlock();
             const bool waiting = pending();
             lock.lock();
+            m_inputDue = m_inputDue || waiting;
             if (waiting || !m_sent.empty() || !m_posted.empty() || m_quit)
                 continue;
         }
@@ -382,7 +405,8 @@ bool MessageQueue::WaitForMessage(uint32_t timeoutMs)
 bool MessageQueue::Peek(Message &out, HWND filter, UINT first, UINT last, bool remove)
 {
     RunSentMessages();
-    RunPump();
+    // A loop that peeks between frames never waits: it asks every time.
+    RunPump(true);
     std::lock_guard lock(m_mutex);
     return TakeLocked(out, filter, first, last, remove);
 }

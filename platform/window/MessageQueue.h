@@ -67,7 +67,8 @@ public:
     // is set, waiting also ends when the descriptor turns readable (the display
     // connection); `pending` answers whether input already waits where the descriptor
     // cannot show it (read ahead into a client-side buffer), so that the wait must not
-    // block. Nothing wakes the thread periodically: timers wake it when they are due.
+    // block; the pump runs only when it answers yes. Nothing wakes the thread
+    // periodically: timers wake it when they are due.
     void SetPump(std::function<void()> pump, int descriptor, std::function<bool()> pending);
 
     // Ends the current or next wait of the owning thread (any thread).
@@ -102,7 +103,11 @@ private:
     bool TakeLocked(Message &out, HWND filter, UINT first, UINT last, bool remove);
     void RunSentMessages();
     static void Complete(const std::shared_ptr<Sent> &sent, LRESULT result, bool completed);
-    void RunPump();
+    // Runs the pump when input is known to wait (the connection turned readable, or
+    // the last look found some), or, when `ask`, after asking `pending`.
+    void RunPump(bool ask);
+    // Something is posted, sent, quitting or a timer is due (takes the lock).
+    bool HasPostedWork() const;
     // Blocks until woken, the pump's descriptor is readable or the deadline passes.
     // Called with the lock held; returns with it held.
     void Wait(std::unique_lock<std::mutex> &lock, Clock::time_point until);
@@ -118,6 +123,7 @@ private:
     int m_pumpFd = -1;
     platform::io::UniqueFd m_wakeFd; // eventfd: posts end a poll() wait
     bool m_polling = false;  // the owning thread is in poll(); guarded by m_mutex
+    bool m_inputDue = true;  // the pump has input to read; owning thread only
     uint64_t m_blockingWaits = 0;
     bool m_quit = false;
     int m_quitCode = 0;

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <future>
 #include <thread>
@@ -161,3 +165,88 @@ TEST_F(MessageQueueTest, DispatchCallsTheWindowProcedure)
 }
 
 } // namespace
+
+// The input pump (the display connection's reader) against a pipe standing in for
+// the connection: each byte that arrives is one input message.
+class MessageQueuePumpTest : public ::testing::Test {
+protected:
+    static constexpr UINT kInput = WM_USER + 1;
+    static constexpr UINT kPosted = WM_USER + 2;
+
+    void SetUp() override
+    {
+        ASSERT_EQ(pipe2(pipe, O_NONBLOCK | O_CLOEXEC), 0);
+        queue.SetPump(
+            [this] {
+                ++pumps;
+                char bytes[64];
+                ssize_t got;
+                while ((got = read(pipe[0], bytes, sizeof bytes)) > 0)
+                    for (ssize_t i = 0; i < got; ++i)
+                        queue.Post(Message{nullptr, kInput, 0, 0, 0});
+            },
+            pipe[0],
+            [this] {
+                pollfd readable{pipe[0], POLLIN, 0};
+                return poll(&readable, 1, 0) == 1;
+            });
+    }
+    void TearDown() override
+    {
+        queue.Close();
+        close(pipe[0]);
+        close(pipe[1]);
+    }
+    void Input() { ASSERT_EQ(write(pipe[1], "x", 1), 1); }
+
+    MessageQueue queue{MessageQueue::CurrentThreadId()};
+    int pipe[2] = {-1, -1};
+    int pumps = 0;
+};
+
+TEST_F(MessageQueuePumpTest, ThePumpRunsWhenInputWaitsNotForEveryMessageTaken)
+{
+    // Messages taken while no input waits (a pointer move at a time, sixty a second)
+    // do not each pay for a pump.
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(queue.Post(Message{nullptr, kPosted, WPARAM(i), 0, 0}));
+    Message message;
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(queue.Get(message, nullptr, 0, 0), 1);
+        ASSERT_EQ(message.message, kPosted);
+        ASSERT_EQ(message.wParam, WPARAM(i));
+    }
+    EXPECT_LE(pumps, 1) << "the pump ran for messages while no input waited";
+
+    // Input that arrives while the thread waits is pumped and taken.
+    std::thread later([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Input();
+    });
+    ASSERT_EQ(queue.Get(message, nullptr, 0, 0), 1);
+    later.join();
+    EXPECT_EQ(message.message, kInput);
+}
+
+TEST_F(MessageQueuePumpTest, InputIsNeverLeftBehindPostsOrALoopThatOnlyPeeks)
+{
+    Message message;
+    EXPECT_FALSE(queue.Peek(message, nullptr, 0, 0, true));
+    // A loop drawing frames only peeks and never waits: input still comes in.
+    Input();
+    ASSERT_TRUE(queue.Peek(message, nullptr, 0, 0, true));
+    EXPECT_EQ(message.message, kInput);
+
+    // Work that keeps posting does not hold input back until it is done.
+    ASSERT_TRUE(queue.Post(Message{nullptr, kPosted, 0, 0, 0}));
+    ASSERT_EQ(queue.Get(message, nullptr, 0, 0), 1);
+    Input();
+    int taken = 0;
+    bool inputTaken = false;
+    for (; taken < 50 && !inputTaken; ++taken) {
+        ASSERT_TRUE(queue.Post(Message{nullptr, kPosted, 0, 0, 0}));
+        ASSERT_EQ(queue.Get(message, nullptr, 0, 0), 1);
+        inputTaken = message.message == kInput;
+    }
+    EXPECT_TRUE(inputTaken) << "input waited behind " << taken << " posts";
+}
