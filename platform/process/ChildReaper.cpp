@@ -81,9 +81,10 @@ bool ChildReaper::Reap(Child &child)
     while (got < 0 && errno == EINTR);
     if (got == 0)
         return false;
+    // Closed before the owner hears of the end: whoever is told finds it closed.
+    Release(child.fd);
     if (got == child.pid)
         m_ended(child.pid, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0));
-    Release(child.fd);
     return true;
 }
 
