@@ -4,6 +4,7 @@
 #include "platform/debug/DumpFile.h"
 #include "platform/debug/ModuleList.h"
 #include "platform/fs/CePath.h"
+#include "platform/io/UniqueFd.h"
 #include "platform/text/Utf.h"
 #include "services/common/LogLine.h"
 #include "tavra/include/ResourceCache.h"
@@ -187,22 +188,22 @@ void FileName(char *name, std::size_t, unsigned attempt)
 }
 
 // A private folder: made with mode 0700, refused when it is a link or not ours.
-int OpenFolder()
+platform::io::UniqueFd OpenFolder()
 {
     return dbg::dumpfile::OpenPrivateFolder(g_folder);
 }
 
-int OpenDumpFile(int dir)
+platform::io::UniqueFd OpenDumpFile(int dir)
 {
     char name[96];
     for (unsigned attempt = 0; attempt < 64; ++attempt) {
         FileName(name, sizeof(name), attempt ? attempt + g_sequence.fetch_add(1) : 0);
         bool exists = false;
-        const int fd = dbg::dumpfile::CreateExclusive(dir, name, exists);
-        if (fd >= 0 || !exists)
+        platform::io::UniqueFd fd = dbg::dumpfile::CreateExclusive(dir, name, exists);
+        if (fd || !exists)
             return fd;
     }
-    return -1;
+    return platform::io::UniqueFd();
 }
 
 // The value of one "Name:   123 kB" line of a /proc file, in bytes; 0 when absent.
@@ -302,15 +303,17 @@ void CrashDump::RefreshModules()
 
 bool CrashDump::WriteCrashDump(const dbg::CrashContext &context)
 {
-    const int dir = OpenFolder();
-    if (dir < 0)
-        return false;
-    const int fd = OpenDumpFile(dir);
-    dbg::dumpfile::Close(dir);
-    if (fd < 0)
+    platform::io::UniqueFd fd;
+    {
+        const platform::io::UniqueFd dir = OpenFolder();
+        if (!dir)
+            return false;
+        fd = OpenDumpFile(dir.Get());
+    }
+    if (!fd)
         return false;
     {
-        Writer out(fd);
+        Writer out(fd.Get());
         out.Text("ExceptionInfo,0x").Hex(context.code).Text(",0x").Hex(context.address).Text("\n");
         WriteProcessLines(out);
         WriteModuleLines(out);
@@ -320,7 +323,6 @@ bool CrashDump::WriteCrashDump(const dbg::CrashContext &context)
         out.Text("CallStack,End\n");
         WriteMemoryLines(out);
     }
-    dbg::dumpfile::Close(fd);
     return true;
 }
 

@@ -10,38 +10,30 @@
 
 namespace platform::debug::dumpfile {
 
-int OpenPrivateFolder(const char *hostPath)
+io::UniqueFd OpenPrivateFolder(const char *hostPath)
 {
     mkdir(hostPath, 0700);
-    const int dir = open(hostPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir < 0)
-        return -1;
+    io::UniqueFd dir(open(hostPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir)
+        return dir;
     struct stat info;
-    if (fstat(dir, &info) != 0 || info.st_uid != geteuid()) {
-        close(dir);
-        return -1;
-    }
+    if (fstat(dir.Get(), &info) != 0 || info.st_uid != geteuid())
+        return io::UniqueFd();
     if ((info.st_mode & 077) != 0)
-        fchmod(dir, 0700);
+        fchmod(dir.Get(), 0700);
     return dir;
 }
 
-int CreateExclusive(int folder, const char *name, bool &exists)
+io::UniqueFd CreateExclusive(int folder, const char *name, bool &exists)
 {
-    const int fd = openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    exists = fd < 0 && errno == EEXIST;
+    io::UniqueFd fd(openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    exists = !fd && errno == EEXIST;
     return fd;
 }
 
 bool WriteAll(int fd, const char *data, std::size_t size)
 {
     return io::UniqueFd::WriteAll(fd, data, size);
-}
-
-void Close(int fd)
-{
-    if (fd >= 0)
-        close(fd);
 }
 
 std::int64_t RealTimeSeconds()
@@ -60,11 +52,10 @@ long ReadSmallFile(const char *path, char *buffer, std::size_t size)
 {
     if (size == 0)
         return -1;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const io::UniqueFd fd(open(path, O_RDONLY | O_CLOEXEC));
+    if (!fd)
         return -1;
-    const long n = io::UniqueFd::ReadUpTo(fd, buffer, size - 1);
-    close(fd);
+    const long n = fd.ReadUpTo(buffer, size - 1);
     if (n < 0)
         return -1;
     buffer[n] = 0;

@@ -2,8 +2,7 @@
 
 #include "platform/fs/FileKind.h"
 #include "platform/imaging/FreeImageLibrary.h"
-
-#include <unistd.h>
+#include "platform/io/UniqueFd.h"
 
 namespace platform::imaging {
 namespace {
@@ -75,20 +74,11 @@ HRESULT ImagingFactoryEncoder::PushImage(const ImagingFactoryImage &image)
                 options.access = fs::OpenAccess::Write;
                 options.create = true;
                 options.empty = true;
-                const int fd = fs::OpenRegularFile(m_hostPath, options);
-                if (fd >= 0) {
-                    DWORD written = 0;
-                    while (written < size) {
-                        const ssize_t n = write(fd, bytes + written, size - written);
-                        if (n <= 0)
-                            break;
-                        written += DWORD(n);
-                    }
-                    result = written == size ? S_OK : E_FAIL;
-                    close(fd);
-                } else {
+                const io::UniqueFd file(fs::OpenRegularFile(m_hostPath, options));
+                if (file)
+                    result = file.WriteAll(bytes, size) ? S_OK : E_FAIL;
+                else
                     result = E_ACCESSDENIED;
-                }
             }
         }
         FreeImage().CloseMemory(memory);

@@ -10,20 +10,40 @@
 namespace platform::io {
 namespace {
 
-// `transfer` moves at most `size` bytes from `data` and answers as write(2) does.
+// `transfer` moves at most `size` bytes from `data`, `done` bytes into the whole,
+// and answers as write(2) does.
 template <typename Transfer>
 bool TransferAll(const char *data, std::size_t size, Transfer transfer) noexcept
 {
-    while (size > 0) {
-        const ssize_t done = transfer(data, size);
-        if (done < 0 && errno == EINTR)
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t moved = transfer(data + done, size - done, done);
+        if (moved < 0 && errno == EINTR)
             continue;
-        if (done <= 0)
+        if (moved <= 0)
             return false;
-        data += done;
-        size -= static_cast<std::size_t>(done);
+        done += static_cast<std::size_t>(moved);
     }
     return true;
+}
+
+// `read` fills at most `size` bytes at `data`, `filled` bytes into the whole, and
+// answers as read(2) does: the count, fewer only at the end, or -1.
+template <typename Read>
+long FillUpTo(char *data, std::size_t size, Read read) noexcept
+{
+    std::size_t filled = 0;
+    while (filled < size) {
+        const ssize_t got = read(data + filled, size - filled, filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+    }
+    return static_cast<long>(filled);
 }
 
 } // namespace
@@ -38,29 +58,35 @@ void UniqueFd::Reset(int fd) noexcept
 bool UniqueFd::WriteAll(int fd, const void *data, std::size_t size) noexcept
 {
     return TransferAll(static_cast<const char *>(data), size,
-                       [fd](const char *from, std::size_t count) { return ::write(fd, from, count); });
+                       [fd](const char *from, std::size_t count, std::size_t) { return ::write(fd, from, count); });
+}
+
+bool UniqueFd::WriteAllAt(int fd, const void *data, std::size_t size, std::uint64_t offset) noexcept
+{
+    return TransferAll(static_cast<const char *>(data), size,
+                       [fd, offset](const char *from, std::size_t count, std::size_t done) {
+                           return ::pwrite(fd, from, count, static_cast<off_t>(offset + done));
+                       });
 }
 
 bool UniqueFd::SendAll(int fd, const void *data, std::size_t size) noexcept
 {
-    return TransferAll(static_cast<const char *>(data), size,
-                       [fd](const char *from, std::size_t count) { return ::send(fd, from, count, MSG_NOSIGNAL); });
+    return TransferAll(static_cast<const char *>(data), size, [fd](const char *from, std::size_t count, std::size_t) {
+        return ::send(fd, from, count, MSG_NOSIGNAL);
+    });
 }
 
 long UniqueFd::ReadUpTo(int fd, void *data, std::size_t size) noexcept
 {
-    std::size_t filled = 0;
-    while (filled < size) {
-        const ssize_t got = ::read(fd, static_cast<char *>(data) + filled, size - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return -1;
-        if (got == 0)
-            break;
-        filled += static_cast<std::size_t>(got);
-    }
-    return static_cast<long>(filled);
+    return FillUpTo(static_cast<char *>(data), size,
+                    [fd](char *to, std::size_t count, std::size_t) { return ::read(fd, to, count); });
+}
+
+long UniqueFd::ReadUpToAt(int fd, void *data, std::size_t size, std::uint64_t offset) noexcept
+{
+    return FillUpTo(static_cast<char *>(data), size, [fd, offset](char *to, std::size_t count, std::size_t filled) {
+        return ::pread(fd, to, count, static_cast<off_t>(offset + filled));
+    });
 }
 
 UniqueFd::ReadEnd UniqueFd::ReadAll(int fd, std::string &bytes, std::size_t limit, std::size_t sizeHint)

@@ -5,6 +5,7 @@
 // owned elsewhere (standard error, a pooled socket). WriteAll and SendAll only
 // call write(2) and send(2), so a crash handler may use them.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -51,6 +52,9 @@ public:
     // Up to `size` bytes, fewer only at the end: the count, or -1 on an error.
     long ReadUpTo(void *data, std::size_t size) const noexcept { return ReadUpTo(m_fd, data, size); }
     static long ReadUpTo(int fd, void *data, std::size_t size) noexcept;
+    // The same at a file's `offset`, leaving its position alone (pread, pwrite).
+    static long ReadUpToAt(int fd, void *data, std::size_t size, std::uint64_t offset) noexcept;
+    static bool WriteAllAt(int fd, const void *data, std::size_t size, std::uint64_t offset) noexcept;
     // Reads from the current position to the end, keeping at most `limit` bytes.
     // `sizeHint` (a file's size) sizes the first buffer, so a file is read in one go.
     ReadEnd ReadAll(std::string &bytes, std::size_t limit, std::size_t sizeHint = 0) const

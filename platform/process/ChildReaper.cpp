@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 namespace platform::process {
@@ -18,13 +19,6 @@ namespace {
 
 // A child without a pidfd (none could be had) is looked at this often.
 constexpr int kUnwatchedPollMs = 50;
-
-void Drain(int fd)
-{
-    std::uint64_t counter = 0;
-    while (read(fd, &counter, sizeof counter) < 0 && errno == EINTR) {
-    }
-}
 
 // The descriptors the process may hold now; poll() refuses more entries than that.
 std::size_t DescriptorLimit()
@@ -47,40 +41,38 @@ ChildReaper::~ChildReaper()
 {
     m_thread.request_stop();
     m_thread.join();
-    for (const Child &child : m_added)
+    for (Child &child : m_added)
         Release(child.fd);
-    if (m_addedFd >= 0)
-        close(m_addedFd);
 }
 
 void ChildReaper::Watch(int pid)
 {
     // Past its share of the table a child goes without a pidfd, so many children
     // running at once never take the descriptors the process's own files need.
-    int fd = -1;
+    io::UniqueFd fd;
     if (std::size_t(m_held.load()) < DescriptorLimit() / 2) {
         fd = OpenPidfd(pid);
-        if (fd >= 0)
+        if (fd)
             ++m_held;
     }
     {
         std::lock_guard lock(m_mutex);
-        m_added.push_back({pid, fd});
+        m_added.push_back({pid, std::move(fd)});
     }
     const std::uint64_t one = 1;
-    while (m_addedFd >= 0 && write(m_addedFd, &one, sizeof one) < 0 && errno == EINTR) {
-    }
+    if (m_addedFd)
+        m_addedFd.WriteAll(&one, sizeof one);
 }
 
-void ChildReaper::Release(int fd)
+void ChildReaper::Release(io::UniqueFd &fd)
 {
-    if (fd < 0)
+    if (!fd)
         return;
-    close(fd);
+    fd.Reset();
     --m_held;
 }
 
-bool ChildReaper::Reap(const Child &child)
+bool ChildReaper::Reap(Child &child)
 {
     int status = 0;
     pid_t got;
@@ -89,9 +81,10 @@ bool ChildReaper::Reap(const Child &child)
     while (got < 0 && errno == EINTR);
     if (got == 0)
         return false;
+    // Closed before the owner hears of the end: whoever is told finds it closed.
+    Release(child.fd);
     if (got == child.pid)
         m_ended(child.pid, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0));
-    Release(child.fd);
     return true;
 }
 
@@ -102,15 +95,15 @@ void ChildReaper::Run(std::stop_token stop)
     std::vector<pollfd> fds;
     std::vector<std::size_t> entries; // per child: its entry in fds, 0 when it has none
     for (;;) {
-        fds.assign({{m_stopWake.Fd(), POLLIN, 0}, {m_addedFd, POLLIN, 0}}); // a negative fd is left out by poll()
+        fds.assign({{m_stopWake.Fd(), POLLIN, 0}, {m_addedFd.Get(), POLLIN, 0}}); // a negative fd is left out by poll()
         // Without an eventfd for additions or for the stop, these are found by looking too.
-        bool look = m_addedFd < 0 || !m_stopWake.Valid();
+        bool look = !m_addedFd || !m_stopWake.Valid();
         const std::size_t room = DescriptorLimit();
         entries.assign(children.size(), 0);
         for (std::size_t i = 0; i < children.size(); ++i) {
-            if (children[i].fd >= 0 && fds.size() < room) {
+            if (children[i].fd && fds.size() < room) {
                 entries[i] = fds.size();
-                fds.push_back({children[i].fd, POLLIN, 0});
+                fds.push_back({children[i].fd.Get(), POLLIN, 0});
             } else {
                 look = true;
             }
@@ -126,23 +119,26 @@ void ChildReaper::Run(std::stop_token stop)
         }
         if (stop.stop_requested())
             break;
-        if ((all || (fds[1].revents & POLLIN)) && m_addedFd >= 0)
-            Drain(m_addedFd);
+        if ((all || (fds[1].revents & POLLIN)) && m_addedFd) {
+            std::uint64_t counter = 0;
+            m_addedFd.ReadUpTo(&counter, sizeof counter);
+        }
         std::vector<Child> waiting;
         for (std::size_t i = 0; i < children.size(); ++i) {
             const bool due =
                 all || entries[i] == 0 || (fds[entries[i]].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
             if (!due || !Reap(children[i]))
-                waiting.push_back(children[i]);
+                waiting.push_back(std::move(children[i]));
         }
         children.swap(waiting);
         std::lock_guard lock(m_mutex);
-        children.insert(children.end(), m_added.begin(), m_added.end());
+        children.insert(children.end(), std::make_move_iterator(m_added.begin()),
+                        std::make_move_iterator(m_added.end()));
         m_added.clear();
     }
     // Whatever is still watched goes back to the destructor's list to be closed.
     std::lock_guard lock(m_mutex);
-    m_added.insert(m_added.end(), children.begin(), children.end());
+    m_added.insert(m_added.end(), std::make_move_iterator(children.begin()), std::make_move_iterator(children.end()));
 }
 
 } // namespace platform::process

@@ -8,6 +8,7 @@
 // descriptors the process may have (the rest stay for the process's own files), and
 // a child without one, or beyond what one poll() may watch, is waited for by its
 // process id from time to time. Each reaped child's pidfd is closed at once.
+#include "platform/io/UniqueFd.h"
 #include "platform/process/StopWake.h"
 
 #include <atomic>
@@ -36,18 +37,18 @@ public:
 private:
     struct Child {
         int pid = 0;
-        int fd = -1; // its pidfd; -1 when none was had (then looked at from time to time)
+        io::UniqueFd fd; // its pidfd; none when none was had (then looked at from time to time)
     };
 
     void Run(std::stop_token stop);
     // True when the child has been reaped (or cannot be: not ours any more); its
     // pidfd is closed then.
-    bool Reap(const Child &child);
-    void Release(int fd);
+    bool Reap(Child &child);
+    void Release(io::UniqueFd &fd);
 
     Ended m_ended;
     StopWake m_stopWake;
-    int m_addedFd = -1; // eventfd: children were added
+    io::UniqueFd m_addedFd; // eventfd: children were added
     std::mutex m_mutex;
     std::vector<Child> m_added;
     std::atomic<long> m_held{0}; // pidfds open

@@ -3,6 +3,7 @@
 #include "platform/fs/FileLock.h"
 #include "platform/fs/HostFile.h"
 #include "platform/fs/RuntimeFolder.h"
+#include "platform/io/UniqueFd.h"
 
 #include <fcntl.h>
 #include <sys/eventfd.h>
@@ -18,6 +19,7 @@ namespace platform::process {
 namespace {
 
 using platform::fs::Flock;
+using platform::io::UniqueFd;
 
 // The state file holds two bytes: '1' or '0' (set or not), 'm' or 'a' (reset kind).
 struct State {
@@ -28,7 +30,7 @@ struct State {
 bool ReadState(int fd, State &out)
 {
     char bytes[2] = {'0', 'a'};
-    const ssize_t got = pread(fd, bytes, 2, 0);
+    const long got = UniqueFd::ReadUpToAt(fd, bytes, 2, 0);
     if (got < 0)
         return false;
     out.set = got >= 1 && bytes[0] == '1';
@@ -39,7 +41,7 @@ bool ReadState(int fd, State &out)
 bool WriteState(int fd, const State &state)
 {
     const char bytes[2] = {state.set ? '1' : '0', state.manual ? 'm' : 'a'};
-    return pwrite(fd, bytes, 2, 0) == 2;
+    return UniqueFd::WriteAllAt(fd, bytes, 2, 0);
 }
 
 } // namespace
@@ -47,61 +49,47 @@ bool WriteState(int fd, const State &state)
 struct NamedEvent::Local {
     std::mutex mutex;
     bool set = false;
-    int fd = -1; // eventfd: readable while the event is set (or was, until a taker looks)
+    UniqueFd fd; // eventfd: readable while the event is set (or was, until a taker looks)
 
-    ~Local()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
     void Signal()
     {
+        // The counter is far from full; a failed write still leaves it readable.
         const uint64_t one = 1;
-        if (write(fd, &one, sizeof one) < 0) {
-            // The counter is far from full; a failed write still leaves it readable.
-        }
+        fd.WriteAll(&one, sizeof one);
     }
     void Drain()
     {
         uint64_t value;
-        while (read(fd, &value, sizeof value) > 0) {
+        while (fd.ReadUpTo(&value, sizeof value) > 0) {
         }
     }
 };
 
 struct NamedEvent::Shared {
     std::string statePath;
-    int stateFd = -1;   // the state; locked exclusively while it is read and changed
-    int holderFd = -1;  // held with a shared lock while this handle lives
-    int watchFd = -1;   // inotify on the state file, made on the first wait
+    // Closed in the reverse order: the watch, the state, and last the hold.
+    UniqueFd holderFd; // held with a shared lock while this handle lives
+    UniqueFd stateFd;  // the state; locked exclusively while it is read and changed
+    UniqueFd watchFd;  // inotify on the state file, made on the first wait
 
-    ~Shared()
-    {
-        if (watchFd >= 0)
-            close(watchFd);
-        if (stateFd >= 0)
-            close(stateFd);
-        if (holderFd >= 0)
-            close(holderFd); // drops this handle's hold
-    }
     // Runs the change with the state locked; false when the state cannot be read or written.
     template <typename Change> bool Locked(Change &&change)
     {
-        if (Flock(stateFd, LOCK_EX) != 0)
+        if (Flock(stateFd.Get(), LOCK_EX) != 0)
             return false;
         State state;
-        bool ok = ReadState(stateFd, state);
+        bool ok = ReadState(stateFd.Get(), state);
         if (ok)
             ok = change(state);
-        Flock(stateFd, LOCK_UN);
+        Flock(stateFd.Get(), LOCK_UN);
         return ok;
     }
     void Drain()
     {
-        if (watchFd < 0)
+        if (!watchFd)
             return;
         char buffer[4096];
-        while (read(watchFd, buffer, sizeof buffer) > 0) {
+        while (read(watchFd.Get(), buffer, sizeof buffer) > 0) {
         }
     }
 };
@@ -114,8 +102,8 @@ std::shared_ptr<NamedEvent> NamedEvent::Create(std::u16string_view name, bool ma
     if (name.empty()) {
         std::shared_ptr<NamedEvent> event(new NamedEvent(manualReset));
         event->m_local = std::make_unique<Local>();
-        event->m_local->fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        if (event->m_local->fd < 0)
+        event->m_local->fd.Reset(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+        if (!event->m_local->fd)
             return nullptr;
         if (initiallySet)
             event->Set();
@@ -133,24 +121,24 @@ std::shared_ptr<NamedEvent> NamedEvent::Create(std::u16string_view name, bool ma
     // Never through a link or into anything but a regular file: the state's bytes
     // would be written wherever it leads.
     const platform::fs::OpenOptions options{platform::fs::OpenAccess::ReadWrite, true, false, false, 0600};
-    shared->stateFd = platform::fs::OpenBelow(folder, file + ".state", options);
-    shared->holderFd = platform::fs::OpenBelow(folder, file + ".holders", options);
-    if (shared->stateFd < 0 || shared->holderFd < 0)
+    shared->stateFd.Reset(platform::fs::OpenBelow(folder, file + ".state", options));
+    shared->holderFd.Reset(platform::fs::OpenBelow(folder, file + ".holders", options));
+    if (!shared->stateFd || !shared->holderFd)
         return nullptr;
     // Nobody holds the name: this is a new event, whatever an ended holder left.
-    const bool fresh = Flock(shared->holderFd, LOCK_EX | LOCK_NB) == 0;
+    const bool fresh = Flock(shared->holderFd.Get(), LOCK_EX | LOCK_NB) == 0;
     if (!fresh && errno != EWOULDBLOCK)
         return nullptr;
     State state{initiallySet, manualReset};
     if (fresh) {
-        if (Flock(shared->stateFd, LOCK_EX) != 0)
+        if (Flock(shared->stateFd.Get(), LOCK_EX) != 0)
             return nullptr;
-        const bool written = WriteState(shared->stateFd, state);
-        Flock(shared->stateFd, LOCK_UN);
+        const bool written = WriteState(shared->stateFd.Get(), state);
+        Flock(shared->stateFd.Get(), LOCK_UN);
         if (!written)
             return nullptr;
     }
-    if (Flock(shared->holderFd, LOCK_SH) != 0)
+    if (Flock(shared->holderFd.Get(), LOCK_SH) != 0)
         return nullptr;
     if (!fresh) {
         if (!shared->Locked([&](State &existing) {
@@ -177,12 +165,12 @@ std::shared_ptr<NamedEvent> NamedEvent::Open(std::u16string_view name)
         return nullptr;
     }
     const platform::fs::OpenOptions existing{platform::fs::OpenAccess::ReadWrite, false, false, false, 0600};
-    const int probe = platform::fs::OpenBelow(folder, "events/" + fs::SafeFileName(name) + ".holders", existing);
-    if (probe < 0)
+    UniqueFd probe(platform::fs::OpenBelow(folder, "events/" + fs::SafeFileName(name) + ".holders", existing));
+    if (!probe)
         return nullptr;
     // An exclusive lock that succeeds means nobody holds the event.
-    const bool held = Flock(probe, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    close(probe);
+    const bool held = Flock(probe.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    probe.Reset();
     if (!held)
         return nullptr;
     bool existed = false;
@@ -208,7 +196,7 @@ bool NamedEvent::Set()
     }
     return m_shared->Locked([&](State &state) {
         state.set = true;
-        return WriteState(m_shared->stateFd, state);
+        return WriteState(m_shared->stateFd.Get(), state);
     });
 }
 
@@ -224,7 +212,7 @@ bool NamedEvent::Reset()
         if (!state.set)
             return true;
         state.set = false;
-        return WriteState(m_shared->stateFd, state);
+        return WriteState(m_shared->stateFd.Get(), state);
     });
 }
 
@@ -245,18 +233,14 @@ bool NamedEvent::IsSet()
 int NamedEvent::WaitDescriptor()
 {
     if (m_local)
-        return m_local->fd;
-    if (m_shared->watchFd < 0) {
-        const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (fd < 0)
+        return m_local->fd.Get();
+    if (!m_shared->watchFd) {
+        UniqueFd fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+        if (!fd || inotify_add_watch(fd.Get(), m_shared->statePath.c_str(), IN_MODIFY | IN_DONT_FOLLOW) < 0)
             return -1;
-        if (inotify_add_watch(fd, m_shared->statePath.c_str(), IN_MODIFY | IN_DONT_FOLLOW) < 0) {
-            close(fd);
-            return -1;
-        }
-        m_shared->watchFd = fd;
+        m_shared->watchFd = std::move(fd);
     }
-    return m_shared->watchFd;
+    return m_shared->watchFd.Get();
 }
 
 bool NamedEvent::TryTake()
@@ -284,7 +268,7 @@ bool NamedEvent::TryTake()
         if (state.manual)
             return true;
         state.set = false;
-        return WriteState(m_shared->stateFd, state);
+        return WriteState(m_shared->stateFd.Get(), state);
     });
     return taken;
 }

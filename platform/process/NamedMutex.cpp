@@ -4,7 +4,6 @@
 #include "platform/fs/RuntimeFolder.h"
 
 #include <sys/file.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -19,23 +18,18 @@ std::unique_ptr<NamedMutex> NamedMutex::Create(std::u16string_view name, bool &a
         return nullptr;
     }
     // Closed on exec: a program the holder starts must not keep the name alive.
-    const int fd = platform::fs::OpenLockFile(path);
-    if (fd < 0)
+    io::UniqueFd fd(platform::fs::OpenLockFile(path));
+    if (!fd)
         return nullptr;
     // flock belongs to the open file, so a second object of this process conflicts
     // too, and the kernel drops the lock with the last descriptor of a dead process.
-    const int rc = platform::fs::Flock(fd, LOCK_EX | LOCK_NB);
-    if (rc != 0 && errno != EWOULDBLOCK) {
-        close(fd);
+    const int rc = platform::fs::Flock(fd.Get(), LOCK_EX | LOCK_NB);
+    if (rc != 0 && errno != EWOULDBLOCK)
         return nullptr;
-    }
     alreadyExisted = rc != 0;
-    return std::unique_ptr<NamedMutex>(new NamedMutex(fd, rc == 0));
+    return std::unique_ptr<NamedMutex>(new NamedMutex(std::move(fd), rc == 0));
 }
 
-NamedMutex::~NamedMutex()
-{
-    close(m_fd);
-}
+NamedMutex::~NamedMutex() = default;
 
 } // namespace platform::process

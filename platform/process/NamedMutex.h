@@ -3,6 +3,8 @@
 // It is a lock on a file in the runtime folder, held for as long as the object
 // lives, and released by the system when its process ends in any way (a killed
 // holder never blocks the next start). Child processes do not inherit it.
+#include "platform/io/UniqueFd.h"
+
 #include <memory>
 #include <string_view>
 
@@ -23,8 +25,8 @@ public:
     bool Owns() const { return m_owns; }
 
 private:
-    NamedMutex(int fd, bool owns) : m_fd(fd), m_owns(owns) {}
-    int m_fd;
+    NamedMutex(io::UniqueFd fd, bool owns) : m_fd(std::move(fd)), m_owns(owns) {}
+    io::UniqueFd m_fd; // the lock file, locked while this is the first holder
     bool m_owns;
 };
 

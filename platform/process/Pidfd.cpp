@@ -7,9 +7,9 @@ namespace platform::process {
 
 // Through the system call itself: the C library's header of this Debian release
 // declares its wrapper without C linkage.
-int OpenPidfd(int pid)
+io::UniqueFd OpenPidfd(int pid)
 {
-    return int(syscall(SYS_pidfd_open, pid, 0));
+    return io::UniqueFd(int(syscall(SYS_pidfd_open, pid, 0)));
 }
 
 } // namespace platform::process

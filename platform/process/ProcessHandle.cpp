@@ -65,27 +65,22 @@ std::shared_ptr<ProcessHandle> ProcessHandle::Open(int pid)
 {
     if (pid <= 0)
         return nullptr;
-    const int fd = OpenPidfd(pid);
-    if (fd < 0)
+    io::UniqueFd fd = OpenPidfd(pid);
+    if (!fd)
         return nullptr;
     // Checked after the handle is bound, so the answer is about this very process.
     struct stat info {};
-    if (stat(("/proc/" + std::to_string(pid)).c_str(), &info) != 0 || info.st_uid != getuid()) {
-        close(fd);
+    if (stat(("/proc/" + std::to_string(pid)).c_str(), &info) != 0 || info.st_uid != getuid())
         return nullptr;
-    }
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
-    return std::shared_ptr<ProcessHandle>(new ProcessHandle(pid, fd));
+    fcntl(fd.Get(), F_SETFD, FD_CLOEXEC);
+    return std::shared_ptr<ProcessHandle>(new ProcessHandle(pid, std::move(fd)));
 }
 
-ProcessHandle::~ProcessHandle()
-{
-    close(m_fd);
-}
+ProcessHandle::~ProcessHandle() = default;
 
 bool ProcessHandle::HasEnded()
 {
-    pollfd one{m_fd, POLLIN, 0};
+    pollfd one{m_fd.Get(), POLLIN, 0};
     return poll(&one, 1, 0) > 0 && (one.revents & POLLIN);
 }
 
@@ -99,7 +94,7 @@ bool ProcessHandle::Terminate(uint32_t exitCode)
     if (HasEnded())
         return false;
     m_exitCode = exitCode;
-    return PidfdKill(m_fd);
+    return PidfdKill(m_fd.Get());
 }
 
 std::u16string ProcessHandle::ProgramPath() const

@@ -3,6 +3,7 @@
 // (Program.h) or any process of the same user, such as the owner of a window found
 // by class (Window.h: GetWindowProcessId, whose answer the kernel vouches for). The
 // handle stays bound to that very process even after its id is reused.
+#include "platform/io/UniqueFd.h"
 #include "platform/process/Waitable.h"
 
 #include <memory>
@@ -33,13 +34,13 @@ public:
     // it lies in the device root, else its host path; empty when it cannot be read.
     std::u16string ProgramPath() const;
 
-    int WaitDescriptor() override { return m_fd; }
+    int WaitDescriptor() override { return m_fd.Get(); }
     bool TryTake() override { return HasEnded(); }
 
 private:
-    ProcessHandle(int pid, int fd) : m_pid(pid), m_fd(fd) {}
+    ProcessHandle(int pid, io::UniqueFd fd) : m_pid(pid), m_fd(std::move(fd)) {}
     int m_pid;
-    int m_fd;
+    io::UniqueFd m_fd; // the process's pidfd
     uint32_t m_exitCode = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/fs/FileLock.h"
 #include "platform/fs/HostFile.h"
 #include "platform/fs/ReplacementFile.h"
+#include "platform/io/UniqueFd.h"
 #include "platform/process/Program.h"
 #include "platform/text/CaseMapping.h"
 #include "platform/text/Utf.h"
@@ -35,19 +36,13 @@ public:
     {
         // Never through a link: a dangling one would make its target wherever it points.
         const platform::fs::OpenOptions options{platform::fs::OpenAccess::ReadWrite, true, false, false, 0600};
-        m_fd = platform::fs::HoldExclusive(platform::fs::OpenInDeviceRoot(Scheduler::Folder() + "/runs.lock", options));
+        m_fd.Reset(
+            platform::fs::HoldExclusive(platform::fs::OpenInDeviceRoot(Scheduler::Folder() + "/runs.lock", options)));
     }
-    ~ListLock()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    ListLock(const ListLock &) = delete;
-    ListLock &operator=(const ListLock &) = delete;
-    bool Held() const { return m_fd >= 0; }
+    bool Held() const { return m_fd.Valid(); }
 
 private:
-    int m_fd = -1;
+    platform::io::UniqueFd m_fd;
 };
 
 bool ReadList(std::vector<Scheduler::Run> &runs, std::string &error)

@@ -1,7 +1,6 @@
 #include "platform/process/StopWake.h"
 
 #include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <cstdint>
 
@@ -13,8 +12,6 @@ StopWake::~StopWake()
 {
     // The callback goes first: a stop requested now must not write to a closed fd.
     m_callback.reset();
-    if (m_fd >= 0)
-        close(m_fd);
 }
 
 void StopWake::Follow(std::stop_token stop)
@@ -25,12 +22,10 @@ void StopWake::Follow(std::stop_token stop)
 
 void StopWake::Wake() noexcept
 {
-    if (m_fd < 0)
-        return;
+    // The counter cannot be full: it is written once per stop.
     const std::uint64_t one = 1;
-    if (write(m_fd, &one, sizeof one) < 0) {
-        // The counter cannot be full: it is written once per stop.
-    }
+    if (m_fd)
+        m_fd.WriteAll(&one, sizeof one);
 }
 
 } // namespace platform::process

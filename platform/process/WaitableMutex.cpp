@@ -5,7 +5,6 @@
 
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -26,16 +25,15 @@ std::unique_ptr<WaitableMutex> WaitableMutex::Open(std::u16string_view name)
     } catch (...) {
         return nullptr;
     }
-    const int fd = platform::fs::OpenLockFile(path);
-    if (fd < 0)
+    io::UniqueFd fd(platform::fs::OpenLockFile(path));
+    if (!fd)
         return nullptr;
-    return std::unique_ptr<WaitableMutex>(new WaitableMutex(fd));
+    return std::unique_ptr<WaitableMutex>(new WaitableMutex(std::move(fd)));
 }
 
 WaitableMutex::~WaitableMutex()
 {
     Release();
-    close(m_fd);
 }
 
 bool WaitableMutex::Wait(std::uint32_t timeoutMs)
@@ -44,7 +42,7 @@ bool WaitableMutex::Wait(std::uint32_t timeoutMs)
         return true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        if (platform::fs::Flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+        if (platform::fs::Flock(m_fd.Get(), LOCK_EX | LOCK_NB) == 0) {
             m_held = true;
             return true;
         }
@@ -60,7 +58,7 @@ bool WaitableMutex::Wait(std::uint32_t timeoutMs)
 void WaitableMutex::Release()
 {
     if (m_held) {
-        flock(m_fd, LOCK_UN);
+        flock(m_fd.Get(), LOCK_UN);
         m_held = false;
     }
 }

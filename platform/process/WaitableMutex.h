@@ -3,6 +3,8 @@
 // the indexer and read by the shell under one): wait for it with a time-out, hold
 // it, release it. A lock on a file in the runtime folder, so a holder that dies
 // releases it; each object is its own holder, also within one process.
+#include "platform/io/UniqueFd.h"
+
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -24,8 +26,8 @@ public:
     bool Held() const { return m_held; }
 
 private:
-    explicit WaitableMutex(int fd) : m_fd(fd) {}
-    int m_fd;
+    explicit WaitableMutex(io::UniqueFd fd) : m_fd(std::move(fd)) {}
+    io::UniqueFd m_fd; // the lock file
     bool m_held = false;
 };
 

@@ -132,8 +132,7 @@ void Watcher::Wait()
     // wakes the thread again.
     std::uint64_t counter = 0;
     if (fds[0].revents & POLLIN)
-        while (::read(m_wakeFd.Get(), &counter, sizeof counter) < 0 && errno == EINTR) {
-        }
+        m_wakeFd.ReadUpTo(&counter, sizeof counter);
     if (count == 2 && (fds[1].revents & POLLIN)) {
         alignas(inotify_event) char events[4096];
         for (;;) {

@@ -130,8 +130,7 @@ void WriteLock::Announce()
 {
     // One byte past the shared block: never read, only its modification counts.
     const char byte = 0;
-    while (::pwrite(m_fd.Get(), &byte, 1, off_t(sizeof(Shared))) < 0 && errno == EINTR) {
-    }
+    io::UniqueFd::WriteAllAt(m_fd.Get(), &byte, 1, sizeof(Shared));
 }
 
 } // namespace platform::registry

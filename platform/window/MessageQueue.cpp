@@ -143,8 +143,7 @@ void MessageQueue::Wait(std::unique_lock<std::mutex> &lock, Clock::time_point un
         m_inputDue = true;
     if (fds[0].revents & POLLIN) {
         uint64_t count;
-        while (read(m_wakeFd.Get(), &count, sizeof count) < 0 && errno == EINTR) {
-        }
+        m_wakeFd.ReadUpTo(&count, sizeof count);
     }
     lock.lock();
     m_polling = false;

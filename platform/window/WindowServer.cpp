@@ -75,10 +75,11 @@ HWND Local(uint64_t handle)
 
 } // namespace
 
-// One peer's connection. The socket is closed by the accept loop once the thread is
-// joined, so its number is never reused while a hang-up may still be aimed at it.
+// One peer's connection. Its socket is closed only once its thread is joined (the
+// members go in reverse order), so the number is never reused while a hang-up may
+// still be aimed at it.
 struct WindowServer::Connection {
-    int fd = -1;
+    platform::io::UniqueFd fd;
     std::atomic<bool> done{false};
     std::jthread thread;
 };
@@ -134,8 +135,9 @@ void WindowServer::Ensure()
         listen(listening.Get(), 16) != 0)
         return;
     m_path = path;
-    const int fd = listening.Release(); // the accept loop closes it
-    m_acceptThread = std::jthread([this, fd](std::stop_token stop) { AcceptLoop(std::move(stop), fd); });
+    m_acceptThread = std::jthread([this, listening = std::move(listening)](std::stop_token stop) mutable {
+        AcceptLoop(std::move(stop), std::move(listening));
+    });
 }
 
 void WindowServer::Stop()
@@ -158,7 +160,7 @@ void WindowServer::Stop()
     }
 }
 
-void WindowServer::AcceptLoop(std::stop_token stop, int listenFd)
+void WindowServer::AcceptLoop(std::stop_token stop, platform::io::UniqueFd listening)
 {
     platform::process::StopWake wake;
     wake.Follow(stop);
@@ -170,12 +172,11 @@ void WindowServer::AcceptLoop(std::stop_token stop, int listenFd)
                 continue;
             }
             it->thread.join();
-            close(it->fd);
-            it = connections.erase(it);
+            it = connections.erase(it); // closes its socket
         }
     };
     while (!stop.stop_requested()) {
-        pollfd fds[2] = {{listenFd, POLLIN, 0}, {wake.Fd(), POLLIN, 0}};
+        pollfd fds[2] = {{listening.Get(), POLLIN, 0}, {wake.Fd(), POLLIN, 0}};
         // Without the eventfd the stop is looked for now and then.
         if (poll(fds, wake.Valid() ? 2 : 1, wake.Valid() ? -1 : 100) < 0 && errno != EINTR)
             break;
@@ -184,19 +185,18 @@ void WindowServer::AcceptLoop(std::stop_token stop, int listenFd)
         reapEnded();
         if (!(fds[0].revents & POLLIN))
             continue;
-        const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
+        platform::io::UniqueFd accepted(accept4(listening.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!accepted) {
             if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN || errno == EWOULDBLOCK)
                 continue;
             break;
         }
+        const int fd = accepted.Get();
         std::uint64_t slot = 0;
-        if (!SameUser(fd, 0) || !m_slots.Take(fd, slot)) {
-            close(fd);
+        if (!SameUser(fd, 0) || !m_slots.Take(fd, slot))
             continue;
-        }
         Connection &connection = connections.emplace_back();
-        connection.fd = fd;
+        connection.fd = std::move(accepted);
         connection.thread = std::jthread([this, fd, slot, &done = connection.done](std::stop_token stop) {
             // The stop hangs up, which ends a read waiting for the next request.
             const std::stop_callback hangUp(stop, [fd] { shutdown(fd, SHUT_RDWR); });
@@ -206,13 +206,14 @@ void WindowServer::AcceptLoop(std::stop_token stop, int listenFd)
             done = true;
         });
     }
+    // Every peer is hung up on at once; then each thread is joined before its
+    // socket is closed, and the listening socket is closed last.
     for (Connection &connection : connections)
         connection.thread.request_stop();
-    for (Connection &connection : connections) {
+    for (Connection &connection : connections)
         connection.thread.join();
-        close(connection.fd);
-    }
-    close(listenFd);
+    connections.clear();
+    listening.Reset();
 }
 
 void WindowServer::Serve(std::stop_token stop, int fd, std::uint64_t slot)
@@ -385,7 +386,7 @@ constexpr size_t kPooledPerPeer = 4;
 
 struct Pool {
     std::mutex mutex;
-    std::multimap<int, int> idle; // pid to connected socket
+    std::multimap<int, platform::io::UniqueFd> idle; // pid to connected socket
 };
 
 Pool &ThePool()
@@ -402,73 +403,69 @@ bool StillOpen(int fd)
     return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
 }
 
-int TakePooled(int pid)
+// A kept connection to the peer that still works; none when there is no such.
+platform::io::UniqueFd TakePooled(int pid)
 {
     Pool &pool = ThePool();
     std::lock_guard lock(pool.mutex);
     for (;;) {
         auto found = pool.idle.find(pid);
         if (found == pool.idle.end())
-            return -1;
-        const int fd = found->second;
+            return {};
+        platform::io::UniqueFd fd = std::move(found->second);
         pool.idle.erase(found);
-        if (StillOpen(fd))
+        if (StillOpen(fd.Get()))
             return fd;
-        close(fd);
     }
 }
 
-void GiveBack(int pid, int fd)
+void GiveBack(int pid, platform::io::UniqueFd fd)
 {
     Pool &pool = ThePool();
     std::lock_guard lock(pool.mutex);
-    if (pool.idle.count(pid) >= kPooledPerPeer) {
-        close(fd);
-        return;
-    }
-    pool.idle.emplace(pid, fd);
+    if (pool.idle.count(pid) < kPooledPerPeer)
+        pool.idle.emplace(pid, std::move(fd));
 }
 
-int Connect(int pid)
+platform::io::UniqueFd Connect(int pid)
 {
     std::string path;
     try {
         path = SocketPath(pid);
     } catch (...) {
-        return -1;
+        return {};
     }
     sockaddr_un address;
     if (!platform::fs::FillSocketAddress(path, address))
-        return -1;
+        return {};
     platform::io::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd)
-        return -1;
+        return {};
     if (connect(fd.Get(), reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
         // Nobody listens: the process ended without removing its socket.
         if (errno == ECONNREFUSED && kill(pid, 0) != 0 && errno == ESRCH)
             unlink(path.c_str());
-        return -1;
+        return {};
     }
     if (!SameUser(fd.Get(), pid))
-        return -1;
-    return fd.Release();
+        return {};
+    return fd;
 }
 
 } // namespace
 
 bool WindowServer::Exchange(int pid, const WireMessage &request, WireMessage &reply, uint32_t timeoutMs)
 {
-    int fd = TakePooled(pid);
-    if (fd < 0)
+    platform::io::UniqueFd fd = TakePooled(pid);
+    if (!fd)
         fd = Connect(pid);
-    if (fd < 0)
+    if (!fd)
         return false;
-    // Never sent twice: a request whose reply did not come may have run.
-    if (!request.Write(fd) || !reply.Read(fd, timeoutMs) || reply.GetKind() != WireMessage::Reply) {
-        close(fd); // a late reply must not answer the next request
+    // Never sent twice: a request whose reply did not come may have run. Such a
+    // connection is closed, not kept: a late reply must not answer the next request.
+    if (!request.Write(fd.Get()) || !reply.Read(fd.Get(), timeoutMs) || reply.GetKind() != WireMessage::Reply)
         return false;
-    }
-    GiveBack(pid, fd);
+    GiveBack(pid, std::move(fd));
     return true;
 }
 

@@ -5,6 +5,7 @@
 // are served or trusted (kernel-checked peer credentials on both ends).
 // The accept loop and each connection run on threads the server owns: its end
 // (Stop, and the process's exit) stops and joins every one of them.
+#include "platform/io/UniqueFd.h"
 #include "platform/window/PeerSlots.h"
 #include "platform/window/WireMessage.h"
 
@@ -41,7 +42,7 @@ private:
     struct Connection;
 
     WindowServer() = default;
-    void AcceptLoop(std::stop_token stop, int listenFd);
+    void AcceptLoop(std::stop_token stop, io::UniqueFd listening);
     void Serve(std::stop_token stop, int fd, std::uint64_t slot);
 
     std::mutex m_mutex;

@@ -14,6 +14,7 @@
 
 #include "platform/fs/CePath.h"
 #include "platform/fs/HostFile.h"
+#include "platform/io/UniqueFd.h"
 
 #include <unistd.h>
 
@@ -105,12 +106,8 @@ std::u16string KeepEmbeddedArt(TagLib::File *file)
         std::filesystem::create_directories(std::filesystem::path(host).parent_path(), error);
         // Never through a link: a planted one would take the picture out of the root.
         const platform::fs::OpenOptions options{platform::fs::OpenAccess::Write, true, true, false, 0644};
-        const int fd = platform::fs::OpenInDeviceRoot(host, options);
-        if (fd < 0)
-            return {};
-        const bool written = ::write(fd, data.data(), data.size()) == ssize_t(data.size());
-        ::close(fd);
-        if (!written)
+        const platform::io::UniqueFd file(platform::fs::OpenInDeviceRoot(host, options));
+        if (!file || !file.WriteAll(data.data(), data.size()))
             return {};
     }
     return cePath;

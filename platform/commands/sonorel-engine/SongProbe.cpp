@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <unistd.h>
 
 #include "platform/fs/HostFile.h"
+#include "platform/io/UniqueFd.h"
 
 namespace sonorel {
 namespace {
@@ -181,27 +181,18 @@ bool LooksLikeSong(std::string_view extension, std::uint64_t size, const ReadAt 
 
 bool WorthReading(const std::string &hostPath, std::string_view extension)
 {
-    const int fd = platform::fs::OpenForReading(hostPath, kMaxSongBytes);
-    if (fd < 0)
+    const platform::io::UniqueFd file(platform::fs::OpenForReading(hostPath, kMaxSongBytes));
+    if (!file)
         return false;
+    const int fd = file.Get();
     const off_t size = ::lseek(fd, 0, SEEK_END);
     const ReadAt read = [fd](std::uint64_t offset, std::size_t count) {
         std::string bytes(count, '\0');
-        std::size_t filled = 0;
-        while (filled < count) {
-            const ssize_t got = ::pread(fd, bytes.data() + filled, count - filled, off_t(offset + filled));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            filled += std::size_t(got);
-        }
-        bytes.resize(filled);
+        const long got = platform::io::UniqueFd::ReadUpToAt(fd, bytes.data(), count, offset);
+        bytes.resize(got > 0 ? std::size_t(got) : 0);
         return bytes;
     };
-    const bool worth = size >= 0 && LooksLikeSong(extension, std::uint64_t(size), read);
-    ::close(fd);
-    return worth;
+    return size >= 0 && LooksLikeSong(extension, std::uint64_t(size), read);
 }
 
 } // namespace sonorel

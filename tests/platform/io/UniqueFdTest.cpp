@@ -201,6 +201,38 @@ TEST(UniqueFdTest, ReadAllKeepsToItsLimit)
     }
 }
 
+// At an offset: the bytes there, fewer only at the end, and the file's position
+// left where it was.
+TEST(UniqueFdTest, PositionalTransfersKeepToTheirOffset)
+{
+    char path[] = "/tmp/trelin-uniquefd-XXXXXX";
+    const UniqueFd file(::mkstemp(path));
+    ASSERT_TRUE(file);
+    ::unlink(path);
+    const std::string bytes = Pattern(200000);
+    ASSERT_TRUE(UniqueFd::WriteAllAt(file.Get(), bytes.data(), bytes.size(), 100));
+    EXPECT_EQ(::lseek(file.Get(), 0, SEEK_CUR), 0) << "a positional write moved the file's position";
+    struct Case {
+        std::uint64_t offset;
+        std::size_t size, got;
+    };
+    for (const Case &c :
+         {Case{100, 200000, 200000}, Case{150000, 100000, 50100}, Case{200100, 10, 0}, Case{0, 100, 100}}) {
+        SCOPED_TRACE("offset " + std::to_string(c.offset));
+        std::string got(c.size, '\x7f');
+        ASSERT_EQ(UniqueFd::ReadUpToAt(file.Get(), got.data(), got.size(), c.offset), long(c.got));
+        got.resize(c.got);
+        // What lies before the written block is the hole the write left.
+        const std::string expected = std::string(c.offset < 100 ? std::size_t(100 - c.offset) : 0, '\0') +
+                                     bytes.substr(c.offset < 100 ? 0 : std::size_t(c.offset - 100));
+        EXPECT_TRUE(got == expected.substr(0, c.got));
+    }
+    EXPECT_EQ(::lseek(file.Get(), 0, SEEK_CUR), 0) << "a positional read moved the file's position";
+    char byte;
+    EXPECT_EQ(UniqueFd::ReadUpToAt(-1, &byte, 1, 0), -1);
+    EXPECT_FALSE(UniqueFd::WriteAllAt(-1, &byte, 1, 0));
+}
+
 TEST(UniqueFdTest, FailuresAreReportedNotRetriedForever)
 {
     // A write nobody takes (a full pipe that may not wait) fails instead of spinning.
