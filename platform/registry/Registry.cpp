@@ -88,6 +88,9 @@ void Registry::ReleaseMemory()
     std::lock_guard lock(m_mutex);
     if (m_db)
         m_db->ReleaseMemory();
+    // Read again from the file when next wanted, as the pages are.
+    std::unordered_map<std::string, std::int64_t>().swap(m_cachedKeys);
+    std::unordered_map<std::string, StoredValue>().swap(m_cachedValues);
 }
 
 bool Registry::Resolve(Key key, OpenedKey &out) const

@@ -36,9 +36,10 @@ public:
     static void ReleaseProcessMemory();
 
     bool IsOpen() const { return m_db != nullptr; }
-    // Hands back the pages the connection cached; read again from the file when
-    // next wanted. The watches' connection does the same on its own thread
-    // whenever it goes to sleep.
+    // Hands back the pages the connection cached and the values and keys kept
+    // from earlier reads; read again from the file when next wanted. The
+    // watches' connection hands back its pages on its own thread whenever it
+    // goes to sleep.
     void ReleaseMemory();
 
     // Opens an existing key below parent (a root or an open key).

@@ -65,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     static const std::string databases = fuzzdevice::Root("cities_database") + "/Windows/qxv/databases";
     static const bool prepared = [] {
+        fuzzdevice::Quiet();
         std::filesystem::create_directories(databases);
         RegistryKey settings(RegistryKey::RootKey::CurrentUser, BString(u"Software\\Qxv\\Trelin"));
         settings.SetString(BString(u"Weather_Focus"), BString(u"Denmark"));

@@ -71,5 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         ui.Get().ProcessAll();
     }
     ui.Get().ProcessAll();
+    fuzzregistry::Settle();
     return 0;
 }

@@ -4,6 +4,7 @@
 // fuzzer ends without running destructors, so nothing removes the folder when the
 // process goes: it is named after the process instead, and each start removes the
 // folders that ended processes of the same target left.
+#include "platform/debug/DebugOutput.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/fs/RuntimeFolder.h"
 
@@ -61,6 +62,16 @@ inline const std::string &Root(std::string_view target)
         return device;
     }();
     return root;
+}
+
+// Drops the readers' debug lines: written out, they cost more than the reads.
+inline void Quiet()
+{
+    static const bool quiet = [] {
+        platform::debug::SetCapture([](std::u16string_view) {});
+        return true;
+    }();
+    (void)quiet;
 }
 
 // Writes a file below the root, making its folders.

@@ -81,5 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         platform::fs::GetFileAttributes(answers.path) == platform::fs::INVALID_FILE_ATTRIBUTES)
         std::abort();
     logo.EnableOperatorName.GetValue();
+    fuzzregistry::Settle();
     return 0;
 }

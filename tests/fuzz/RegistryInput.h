@@ -11,9 +11,10 @@
 // without a value, so each input runs on the registry it names (whatever the
 // previous input or the reader itself left there).
 #include "foundation/CThreadDispatcher.h"
-#include "platform/debug/DebugOutput.h"
+#include "platform/registry/Registry.h"
 #include "platform/registry/RegistryApi.h"
 #include "tests/support/DeviceTestEnvironment.h"
+#include "tests/support/ThreadState.h"
 #include "tests/fuzz/FuzzDevice.h"
 
 #include <cstddef>
@@ -36,16 +37,11 @@ struct Slot {
 };
 
 // The phone the target's inputs run on (its device root), made on first use and
-// kept. The readers' debug lines are dropped: written out, they cost more than
-// the reads.
+// kept, without the readers' debug lines.
 inline const std::string &Device(std::string_view target)
 {
     const std::string &root = fuzzdevice::Root(target);
-    static const bool quiet = [] {
-        platform::debug::SetCapture([](std::u16string_view) {});
-        return true;
-    }();
-    (void)quiet;
+    fuzzdevice::Quiet();
     return root;
 }
 
@@ -53,6 +49,29 @@ inline TestUiDispatcher &Ui()
 {
     static TestUiDispatcher ui;
     return ui;
+}
+
+// Ends an input with every block it made freed again: the registry's watches have
+// read its writes and gone back to sleep, and what the registry kept of its reads
+// is handed back. An input that leaves more blocks than it frees is run again and
+// the whole heap scanned for a leak, which costs far more than the input.
+inline void Settle()
+{
+    // The registry's thread, once the first watch has made it.
+    static int watches = 0;
+    if (watches == 0) {
+        const std::vector<int> named = testsupport::ThreadsNamed("registry-watch");
+        watches = named.empty() ? 0 : named.front();
+    }
+    // Asleep in its poll without a timeout, it has read every change made so far
+    // (a write wakes it before the write returns); any other wait is within its work.
+    testsupport::BlockedCall call;
+    while (watches != 0 &&
+           !(testsupport::WaitUntilBlockedIn(watches, call) && testsupport::IsPollWithoutTimeout(call))) {
+        if (testsupport::ThreadEnded(watches))
+            watches = 0;
+    }
+    platform::registry::Registry::ReleaseProcessMemory();
 }
 
 // Reads records from the front of an input; the rest is the target's own.

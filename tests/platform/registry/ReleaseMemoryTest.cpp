@@ -1,6 +1,7 @@
 // A registry connection that hands back its cached pages still answers, the same.
 #include "platform/registry/Database.h"
 #include "platform/registry/Registry.h"
+#include "tests/support/FastHeapBytes.h"
 #include "tests/support/TempDeviceRoot.h"
 #include "tests/support/ThreadState.h"
 
@@ -8,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <string>
 #include <vector>
@@ -83,6 +86,40 @@ TEST(RegistryReleaseMemory, TheProcessRegistryAnswersAfterARelease)
     registry->ReleaseMemory();
     ASSERT_EQ(registry->GetDWORD(Key::CurrentUser, u"Software\\Rest", u"Count", number), ERROR_SUCCESS);
     EXPECT_EQ(number, 42u);
+}
+
+// What the registry kept of its reads goes with the pages: a value read once is
+// held, a copy of its bytes beside SQLite's own memory, until the release.
+TEST(RegistryReleaseMemory, TheValuesReadGoWithThePages)
+{
+    const testsupport::TempDeviceRoot root;
+    Registry registry(root.Path());
+    ASSERT_TRUE(registry.IsOpen());
+    Key key{};
+    ASSERT_EQ(registry.CreateKey(Key::CurrentUser, u"Software\\Rest", key), ERROR_SUCCESS);
+    constexpr std::size_t kLarge = 512 * 1024;
+    const std::vector<std::uint8_t> large(kLarge, 0x5A);
+    ASSERT_EQ(registry.SetValue(key, u"Large", 3, large.data(), std::uint32_t(kLarge)), ERROR_SUCCESS);
+    std::uint32_t size = 0;
+    ASSERT_EQ(registry.QueryValue(key, u"Large", nullptr, nullptr, &size), ERROR_SUCCESS);
+    ASSERT_EQ(size, kLarge);
+
+    const std::optional<std::size_t> held = testsupport::FastHeapLiveBytes();
+    if (!held)
+        GTEST_SKIP() << "the sanitizer's heap has no figures of its own";
+    const sqlite3_int64 heldBySqlite = sqlite3_memory_used();
+    registry.ReleaseMemory();
+    const std::size_t after = *testsupport::FastHeapLiveBytes();
+    const sqlite3_int64 afterBySqlite = sqlite3_memory_used();
+    ASSERT_LE(after, *held);
+    const std::int64_t besideSqlite =
+        std::int64_t(*held - after) - std::int64_t(std::max<sqlite3_int64>(heldBySqlite - afterBySqlite, 0));
+    EXPECT_GE(besideSqlite, std::int64_t(kLarge) * 3 / 4) << "the value read was kept after the release";
+
+    std::vector<std::uint8_t> again(kLarge);
+    size = std::uint32_t(kLarge);
+    ASSERT_EQ(registry.QueryValue(key, u"Large", nullptr, again.data(), &size), ERROR_SUCCESS);
+    EXPECT_EQ(again, large);
 }
 
 // The watches' thread reads every change; asleep until the next one, it holds none
