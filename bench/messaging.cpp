@@ -1,10 +1,10 @@
 // The mail side: MIME decoding of a four-part message of 1 MB and 10 MB (10 MB
 // against 1 MB near 10, printed after the table, with the memory the decodes left
 // resident), and the same message opened as the mail page opens it beside GMime
-// reading it in a process of its own (ratios printed with the load), HTML to text, the "Subject" placement order over 5,000 messages with
-// each body decoded once (against decoding at every comparison), a thread view
-// over 500 and 5,000 SMS read in full (ratio at most 12), and placing one new message into a
-// 5,000-message result (halving the delivery-time order against walking it).
+// reading it in a process of its own (ratios printed with the load), HTML to text, the "Subject" placement order over
+// 5,000 messages with each body decoded once (against decoding at every comparison), a thread view over 500 and 5,000
+// SMS read in full (ratio at most 12), and placing one new message into a 5,000-message result (halving the
+// delivery-time order against walking it).
 #include "foundation/CThreadDispatcher.h"
 #include "foundation/LogManager.h"
 #include "bench/ScalingReport.h"

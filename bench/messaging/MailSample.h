@@ -5,10 +5,12 @@
 // lines, with soft breaks and escapes, and the same text as base64 HTML), a base64
 // JPEG photo and a quoted-printable text attachment. Made from a fixed seed: the
 // same size gives the same bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace benchmail {
 
@@ -29,14 +31,25 @@ private:
 };
 
 // Words of a European office's mail, some with accents (two and three UTF-8 bytes).
-inline constexpr std::string_view kWords[] = {
-    "the", "meeting", "on", "Thursday", "is", "moved", "to", "room", "4.12", "and", "we", "will", "need", "the",
-    "budget", "figures", "before", "then", "please", "send", "your", "comments", "café", "résumé", "Zürich",
-    "naïve", "déjà", "vu", "Übergabe", "prévu", "São", "Paulo", "€1,250", "–", "Größe", "señor", "coöperation",
-    "of", "a", "for", "with", "that", "this", "it", "as", "at", "by", "from", "our", "team", "project", "report",
-    "quarter", "attached", "draft", "version", "final", "review", "schedule", "customer", "invoice", "delivery",
-    "Kind", "regards,", "thanks!", "(see", "below)", "x=3", "50%", "e-mail:", "https://example.org/a?b=1&c=2",
-};
+inline const std::vector<std::string_view> &Words()
+{
+    static constexpr std::string_view kList =
+        "the meeting on Thursday is moved to room 4.12 and we will need the budget figures before then please "
+        "send your comments café résumé Zürich naïve déjà vu Übergabe prévu São Paulo €1,250 – Größe señor "
+        "coöperation of a for with that this it as at by from our team project report quarter attached draft "
+        "version final review schedule customer invoice delivery Kind regards, thanks! (see below) x=3 50% "
+        "e-mail: https://example.org/a?b=1&c=2";
+    static const std::vector<std::string_view> words = [] {
+        std::vector<std::string_view> list;
+        for (std::size_t at = 0; at < kList.size();) {
+            const std::size_t space = std::min(kList.find(' ', at), kList.size());
+            list.push_back(kList.substr(at, space - at));
+            at = space + 1;
+        }
+        return list;
+    }();
+    return words;
+}
 
 inline std::string Sentence(Random &random, std::size_t words)
 {
@@ -44,7 +57,7 @@ inline std::string Sentence(Random &random, std::size_t words)
     for (std::size_t i = 0; i < words; ++i) {
         if (i)
             line += ' ';
-        line += kWords[random.Below(std::size(kWords))];
+        line += Words()[random.Below(Words().size())];
     }
     return line;
 }

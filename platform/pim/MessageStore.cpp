@@ -460,7 +460,10 @@ std::int32_t MessageSession::ReadBody(const EntryId &message, std::uint32_t tag,
 
 std::int32_t MessageSession::ReadBodyInBlocks(const EntryId &message, std::uint32_t tag, const BodyBlock &block)
 {
-    const char *column = tag == PR_MIME_TEXT ? "mime" : tag == PR_BODY_A ? "body" : tag == PR_BODY_HTML_A ? "html" : nullptr;
+    const char *column = tag == PR_MIME_TEXT     ? "mime"
+                         : tag == PR_BODY_A      ? "body"
+                         : tag == PR_BODY_HTML_A ? "html"
+                                                 : nullptr;
     const std::int64_t row = ParseId(message, Kind::Message);
     if (!column || !row)
         return E_INVALIDARG_;

@@ -50,7 +50,8 @@ const unsigned char *MimeBase64Decoder::Groups(const unsigned char *bytes, const
             const int d = kDigits[bytes[3]];
             if ((a | b | c | d) < 0)
                 break;
-            const std::uint32_t group = std::uint32_t(a) << 18 | std::uint32_t(b) << 12 | std::uint32_t(c) << 6 | std::uint32_t(d);
+            const std::uint32_t group =
+                std::uint32_t(a) << 18 | std::uint32_t(b) << 12 | std::uint32_t(c) << 6 | std::uint32_t(d);
             o[0] = static_cast<unsigned char>(group >> 16);
             o[1] = static_cast<unsigned char>(group >> 8);
             o[2] = static_cast<unsigned char>(group);

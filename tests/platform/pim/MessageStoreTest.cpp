@@ -189,11 +189,15 @@ TEST_F(MessageStoreTest, HandsABodyOutInBlocks)
         EXPECT_EQ(blocks, (c.body.size() + 64 * 1024 - 1) / (64 * 1024));
 
         // The forms the message lacks, and tags that name no body, are refused.
-        const auto never = [](std::string_view, std::size_t) { ADD_FAILURE() << "a block of a body that is not there"; };
+        const auto never = [](std::string_view, std::size_t) {
+            ADD_FAILURE() << "a block of a body that is not there";
+        };
         EXPECT_EQ(session->ReadBodyInBlocks(message, PR_BODY_HTML_A, never), MAPI_E_NOT_FOUND);
         EXPECT_EQ(session->ReadBodyInBlocks(message, PR_SUBJECT_W, never), E_INVALIDARG_);
     }
-    const auto never = [](std::string_view, std::size_t) { ADD_FAILURE() << "a block of a refused message"; };
+    const auto never = [](std::string_view, std::size_t) {
+        ADD_FAILURE() << "a block of a refused message";
+    };
     const EntryId hostile[] = {{}, {1, 2, 3}, EntryId(12, 0xFF), inbox, sms};
     for (const EntryId &id : hostile)
         EXPECT_NE(session->ReadBodyInBlocks(id, PR_MIME_TEXT, never), S_OK_);
