@@ -1,9 +1,10 @@
-// The mail side: MIME decoding of 1 MB and 10 MB beside GMime decoding the same
-// message (the ratios of times, printed after the table: 10 MB against 1 MB near
-// 10, ours against GMime's; with the memory the decodes left resident), HTML to text, the "Subject" placement order over 5,000 messages with
-// each body decoded once (against decoding at every comparison), a thread view
-// over 500 and 5,000 SMS read in full (ratio at most 12), and placing one new message into a
-// 5,000-message result (halving the delivery-time order against walking it).
+// The mail side: MIME decoding of a four-part message of 1 MB and 10 MB (10 MB
+// against 1 MB near 10, printed after the table, with the memory the decodes left
+// resident), and the same message opened as the mail page opens it beside GMime
+// reading it in a process of its own (ratios printed with the load), HTML to text, the "Subject" placement order over
+// 5,000 messages with each body decoded once (against decoding at every comparison), a thread view over 500 and 5,000
+// SMS read in full (ratio at most 12), and placing one new message into a 5,000-message result (halving the
+// delivery-time order against walking it).
 #include "foundation/CThreadDispatcher.h"
 #include "foundation/LogManager.h"
 #include "bench/ScalingReport.h"
@@ -13,16 +14,25 @@
 #include "services/messaging/MailDatabase.h"
 #include "services/messaging/MessageThreader.h"
 #include "services/messaging/MimeBodyReader.h"
+#include "bench/messaging/MailSample.h"
 
 #include <benchmark/benchmark.h>
-#include <gmime/gmime.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,20 +56,9 @@ double ResidentMiB()
     return 0;
 }
 
-std::string MimeMessage(std::size_t bytes)
-{
-    std::string message = "To: Ann <ann@example.org>\r\nContent-Type: multipart/alternative; boundary=\"b\"\r\n\r\n"
-                          "--b\r\nContent-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n";
-    const std::string line = "S=E9ance du conseil: le budget est adopt=E9 =3D fin de la s=E9ance, merci =\r\n";
-    while (message.size() < bytes)
-        message += line;
-    message += "\r\n--b--\r\n";
-    return message;
-}
-
 void BM_MimeDecode(benchmark::State &state)
 {
-    const std::string raw = MimeMessage(std::size_t(state.range(0)) << 20);
+    const std::string raw = benchmail::Message(std::size_t(state.range(0)) << 20);
     for (auto _ : state) {
         Bstrlib::BString body;
         Bstrlib::BString to;
@@ -74,41 +73,6 @@ void BM_MimeDecode(benchmark::State &state)
     state.counters["resident_MiB"] = ResidentMiB();
 }
 BENCHMARK(BM_MimeDecode)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
-
-// The reference: GMime parses the same message from memory (the stream does not
-// copy it) and decodes its text part to UTF-8, charset conversion included.
-void BM_MimeDecodeGMimeReference(benchmark::State &state)
-{
-    static const bool initialised = [] {
-        g_mime_init();
-        return true;
-    }();
-    benchmark::DoNotOptimize(initialised);
-    const std::string raw = MimeMessage(std::size_t(state.range(0)) << 20);
-    GByteArray *bytes = g_byte_array_sized_new(guint(raw.size()));
-    g_byte_array_append(bytes, reinterpret_cast<const guint8 *>(raw.data()), guint(raw.size()));
-    for (auto _ : state) {
-        GMimeStream *stream = g_mime_stream_mem_new_with_byte_array(bytes);
-        g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream), FALSE);
-        GMimeParser *parser = g_mime_parser_new_with_stream(stream);
-        GMimeMessage *message = g_mime_parser_construct_message(parser, nullptr);
-        GMimeObject *top = message ? g_mime_message_get_mime_part(message) : nullptr;
-        GMimeObject *part = top && GMIME_IS_MULTIPART(top) ? g_mime_multipart_get_part(GMIME_MULTIPART(top), 0) : top;
-        char *text = part && GMIME_IS_TEXT_PART(part) ? g_mime_text_part_get_text(GMIME_TEXT_PART(part)) : nullptr;
-        if (!text)
-            state.SkipWithError("GMime found no text part");
-        benchmark::DoNotOptimize(text);
-        g_free(text);
-        if (message)
-            g_object_unref(message);
-        g_object_unref(parser);
-        g_object_unref(stream);
-    }
-    g_byte_array_unref(bytes);
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(raw.size()));
-    PerRun(state);
-}
-BENCHMARK(BM_MimeDecodeGMimeReference)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 void BM_HtmlToText(benchmark::State &state)
 {
@@ -132,10 +96,11 @@ struct HeldTimers {
 };
 
 // A device root of its own whose SMS store holds `count` messages, half of them
-// from +1111 (the thread), each with a plain body.
+// from +1111 (the thread), each with a plain body; and whose mail store holds the
+// given raw messages (file name and bytes), in that order.
 class Device {
 public:
-    explicit Device(int count)
+    explicit Device(int count, const std::vector<std::pair<std::string, std::string>> &mail = {})
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "trelin-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
@@ -152,6 +117,11 @@ public:
             seed << "message\tSMS\tinbox\tIPM.SMStext\t" << (i % 2 ? "+1111" : "+2222") << "\t"
                  << (i % 2 ? "+1111" : "+2222") << "\t" << text << "\t" << when << "\t0\t+15550000\tplain:" << text << "\n";
         }
+        for (std::size_t i = 0; i < mail.size(); ++i) {
+            std::ofstream(m_path + "/" + mail[i].first, std::ios::binary) << mail[i].second;
+            seed << "message\tMail\tinbox\tIPM.Note\tErik\terik@example.com\tBudget\t2026-11-10 08:" << 10 + i
+                 << "\t0\tAnn\tmime:" << mail[i].first << "\n";
+        }
         seed.close();
         CThreadDispatcher::Register(&m_ui);
         m_timers = lodrin::timer::UsePlatformTimers({&HeldTimers::Set, &HeldTimers::Kill});
@@ -166,6 +136,7 @@ public:
         std::filesystem::remove_all(m_path, ignored);
     }
     CThreadDispatcher &Ui() { return m_ui; }
+    const std::string &Path() const { return m_path; }
     const boost::intrusive_ptr<Trelin::Log::IScopedLog> &Log() const { return m_log; }
 
 private:
@@ -243,14 +214,191 @@ void BM_PlaceOne(benchmark::State &state)
 }
 BENCHMARK(BM_PlaceOne)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// GMime reading the same message file in a process of its own; it times its own
+// runs. Ended (its input closed) with the object.
+class GMimePeer {
+public:
+    explicit GMimePeer(const std::string &file)
+    {
+        std::string program = TRELIN_MIME_GMIME_PEER;
+        std::string path = file;
+        char *argv[] = {program.data(), path.data(), nullptr};
+        int request[2];
+        int answer[2];
+        if (pipe2(request, O_CLOEXEC) != 0)
+            return;
+        if (pipe2(answer, O_CLOEXEC) != 0) {
+            close(request[0]);
+            close(request[1]);
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, request[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, answer[1], 1);
+        const bool started = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv, environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(request[0]);
+        close(answer[1]);
+        if (!started) {
+            close(request[1]);
+            close(answer[0]);
+            return;
+        }
+        m_in = fdopen(request[1], "w");
+        m_out = fdopen(answer[0], "r");
+    }
+    ~GMimePeer()
+    {
+        if (m_in)
+            std::fclose(m_in);
+        if (m_out)
+            std::fclose(m_out);
+        if (m_pid > 0)
+            waitpid(m_pid, nullptr, 0);
+    }
+    GMimePeer(const GMimePeer &) = delete;
+    GMimePeer &operator=(const GMimePeer &) = delete;
+
+    struct Runs {
+        std::size_t leaves = 0;
+        std::vector<double> wallMs;
+        std::vector<double> cpuMs;
+    };
+
+    // The message read n times there; no times when the peer is gone.
+    Runs Run(int n)
+    {
+        Runs result;
+        if (!m_in || !m_out || std::fprintf(m_in, "0 %d\n", n) < 0 || std::fflush(m_in) != 0)
+            return result;
+        unsigned long long leaves = 0;
+        unsigned long long bytes = 0;
+        if (std::fscanf(m_out, "%llu %llu", &leaves, &bytes) != 2)
+            return result;
+        result.leaves = leaves;
+        for (int i = 0; i < n; ++i) {
+            unsigned long long wall = 0;
+            unsigned long long cpu = 0;
+            if (std::fscanf(m_out, "%llu %llu", &wall, &cpu) != 2)
+                return {};
+            result.wallMs.push_back(double(wall) / 1e6);
+            result.cpuMs.push_back(double(cpu) / 1e6);
+        }
+        return result;
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::FILE *m_in = nullptr;
+    std::FILE *m_out = nullptr;
+};
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double LoadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// A message of 1 or 10 MB opened as the mail page opens it (the store's MIME text
+// read and decoded into the body it shows) against GMime reading the same file in
+// its own process and decoding every part: interleaved rounds (the side that
+// starts a round alternates), each side's median run on the clock and of CPU,
+// their ratios, and the load beside them. One iteration is the whole comparison.
+void BM_MimeBesideGMime(benchmark::State &state)
+{
+    const std::size_t megabytes = std::size_t(state.range(0));
+    Device device(0, {{"mail.eml", benchmail::Message(megabytes << 20)}});
+    MailDatabase db(u"Mail", device.Log());
+    auto all = db.SelectMail(nullptr, nullptr);
+    MailMessage *message = all->GetCount() == 1 ? all->GetMessage(0) : nullptr;
+    if (!message) {
+        state.SkipWithError("the message was not stored");
+        return;
+    }
+    GMimePeer peer(device.Path() + "/mail.eml");
+    const int kRounds = megabytes == 1 ? 21 : 11;
+    const int runsPerRound = megabytes == 1 ? 10 : 4;
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    std::vector<double> ourCpu;
+    std::vector<double> theirCpu;
+    std::size_t bodyUnits = 0;
+    std::size_t theirLeaves = 0;
+    const double loadBefore = LoadAverage();
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            auto runOurs = [&] {
+                for (int i = 0; i < runsPerRound; ++i) {
+                    const double cpuStart = ThreadCpuMs();
+                    const auto start = std::chrono::steady_clock::now();
+                    const Bstrlib::BString body = message->GetBody();
+                    ours.push_back(
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                    ourCpu.push_back(ThreadCpuMs() - cpuStart);
+                    bodyUnits = std::size_t(body.length());
+                }
+            };
+            auto runTheirs = [&] {
+                const GMimePeer::Runs runs = peer.Run(runsPerRound);
+                theirLeaves = runs.leaves;
+                theirs.insert(theirs.end(), runs.wallMs.begin(), runs.wallMs.end());
+                theirCpu.insert(theirCpu.end(), runs.cpuMs.begin(), runs.cpuMs.end());
+            };
+            if (round % 2 == 0) {
+                runOurs();
+                runTheirs();
+            } else {
+                runTheirs();
+                runOurs();
+            }
+        }
+    }
+    if (theirs.empty() || theirLeaves != 4) {
+        state.SkipWithError("the GMime peer gave no times, or did not find the four parts");
+        return;
+    }
+    if (bodyUnits < (megabytes << 20) / 10) {
+        state.SkipWithError("the page's body is not the message's text");
+        return;
+    }
+    const double load = (loadBefore + LoadAverage()) / 2;
+    const double ourMs = Median(ours);
+    const double theirMs = Median(theirs);
+    const double ourCpuMs = Median(ourCpu);
+    const double theirCpuMs = Median(theirCpu);
+    state.counters["page_ms"] = ourMs;
+    state.counters["gmime_ms"] = theirMs;
+    state.counters["ratio"] = ourMs / theirMs;
+    state.counters["cpu_ratio"] = theirCpuMs > 0 ? ourCpuMs / theirCpuMs : 0;
+    state.counters["load"] = load;
+    std::printf("MIME %zu MB: page path %.3f ms / GMime %.3f ms = %.2f; CPU %.3f / %.3f ms = %.2f (medians of %zu "
+                "interleaved runs, load %.1f)\n",
+                megabytes, ourMs, theirMs, ourMs / theirMs, ourCpuMs, theirCpuMs,
+                theirCpuMs > 0 ? ourCpuMs / theirCpuMs : 0, ours.size(), load);
+}
+BENCHMARK(BM_MimeBesideGMime)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     return benchscaling::Run(argc, argv, "ms_per_run",
-                             {{"BM_MimeDecode/1", "BM_MimeDecode/10"},
-                              {"BM_MimeDecodeGMimeReference/1", "BM_MimeDecodeGMimeReference/10"},
-                              {"BM_MimeDecodeGMimeReference/1", "BM_MimeDecode/1"},
-                              {"BM_MimeDecodeGMimeReference/10", "BM_MimeDecode/10"},
-                              {"BM_ThreadView/500", "BM_ThreadView/5000"}});
+                             {{"BM_MimeDecode/1", "BM_MimeDecode/10"}, {"BM_ThreadView/500", "BM_ThreadView/5000"}});
 }

@@ -458,6 +458,40 @@ std::int32_t MessageSession::ReadBody(const EntryId &message, std::uint32_t tag,
     return S_OK_;
 }
 
+std::int32_t MessageSession::ReadBodyInBlocks(const EntryId &message, std::uint32_t tag, const BodyBlock &block)
+{
+    const char *column = tag == PR_MIME_TEXT     ? "mime"
+                         : tag == PR_BODY_A      ? "body"
+                         : tag == PR_BODY_HTML_A ? "html"
+                                                 : nullptr;
+    const std::int64_t row = ParseId(message, Kind::Message);
+    if (!column || !row)
+        return E_INVALIDARG_;
+    std::lock_guard lock(m_impl->dbMutex);
+    // Refused for a missing row or value (a null one), as ReadBody answers.
+    sqlite3_blob *blob = nullptr;
+    if (sqlite3_blob_open(m_impl->db, "main", "messages", column, row, 0, &blob) != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        return MAPI_E_NOT_FOUND;
+    }
+    // Small enough to stay in the cache while the reader takes it.
+    constexpr int kBlock = 64 * 1024;
+    const int total = sqlite3_blob_bytes(blob);
+    std::unique_ptr<char[]> buffer(new char[std::size_t(std::min(total, kBlock))]);
+    std::int32_t rc = S_OK_;
+    for (int at = 0; at < total;) {
+        const int n = std::min(kBlock, total - at);
+        if (sqlite3_blob_read(blob, buffer.get(), n, at) != SQLITE_OK) {
+            rc = MAPI_E_NOT_FOUND;
+            break;
+        }
+        block(std::string_view(buffer.get(), std::size_t(n)), std::size_t(total));
+        at += n;
+    }
+    sqlite3_blob_close(blob);
+    return rc;
+}
+
 std::int32_t MessageSession::SetMessageProps(const EntryId &message, const PropRow &values)
 {
     const std::int64_t row = ParseId(message, Kind::Message);

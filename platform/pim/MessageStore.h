@@ -56,6 +56,13 @@ public:
     std::int32_t GetRecipients(const EntryId &message, std::vector<PropRow> &rows);
     // PR_MIME_TEXT, PR_BODY_A, PR_BODY_HTML_A; MAPI_E_NOT_FOUND when absent.
     std::int32_t ReadBody(const EntryId &message, std::uint32_t tag, std::string &bytes);
+    // The same body in blocks, for a reader that takes it piece by piece: a body of
+    // megabytes is never copied whole (each fresh copy of that size costs its pages'
+    // faults). `block` hears each block in order with the body's whole size; it runs
+    // under the session's lock and must not call the session. An empty body gives no
+    // block.
+    using BodyBlock = std::function<void(std::string_view block, std::size_t total)>;
+    std::int32_t ReadBodyInBlocks(const EntryId &message, std::uint32_t tag, const BodyBlock &block);
     // PR_MESSAGE_FLAGS, PR_SUBJECT_W, PR_MSG_STATUS.
     std::int32_t SetMessageProps(const EntryId &message, const PropRow &values);
     // MAPI_W_PARTIAL_COMPLETION when the message is not in that folder.

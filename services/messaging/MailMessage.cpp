@@ -183,10 +183,31 @@ std::string MailMessage::ReadBodyProperty(std::uint32_t tag)
 
 void MailMessage::ParseMime(Bstrlib::BString *body)
 {
-    const std::string mime = ReadBodyProperty(pim::PR_MIME_TEXT);
-    messaging::MimeBodyReader reader(m_receiverParsed ? nullptr : &m_receiver, body);
+    const bool wantReceiver = !m_receiverParsed;
     m_receiverParsed = true;
-    reader.Feed(reinterpret_cast<const unsigned char *>(mime.data()), mime.size());
+    if (!m_store || !m_store->session || !m_opened)
+        return;
+    // Read from the store a block at a time into the reader: a message of megabytes
+    // is never copied whole. What a read that fails half-way gave is dropped.
+    Bstrlib::BString receiver = m_receiver;
+    Bstrlib::BString text;
+    messaging::MimeBodyReader reader(wantReceiver ? &receiver : nullptr, body ? &text : nullptr);
+    bool begun = false;
+    const std::int32_t rc = m_store->session->ReadBodyInBlocks(
+        m_id.Bytes(), pim::PR_MIME_TEXT, [&](std::string_view block, std::size_t total) {
+            if (!begun) {
+                reader.Begin(total);
+                begun = true;
+            }
+            reader.Take(reinterpret_cast<const unsigned char *>(block.data()), block.size());
+        });
+    reader.End();
+    if (rc != pim::S_OK_)
+        return;
+    if (wantReceiver)
+        m_receiver = std::move(receiver);
+    if (body)
+        *body = std::move(text);
 }
 
 Bstrlib::BString MailMessage::GetReceiver()

@@ -16,6 +16,9 @@ public:
     void Finish() override;
 
 private:
+    const unsigned char *Groups(const unsigned char *bytes, const unsigned char *end);
+    void Step(unsigned char byte);
+
     IMimeHandler &m_handler;
     MimeEntity &m_entity;
     MimeOutputBuffer m_out;

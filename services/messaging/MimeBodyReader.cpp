@@ -58,11 +58,30 @@ bool MimeBodyReader::Feed(const unsigned char *bytes, std::size_t length)
 {
     if (length == 0)
         return true;
-    MimeEntityParser parser(*this, m_message);
-    m_length = length;
-    parser.Feed(bytes, length);
-    parser.Finish();
+    Begin(length);
+    Take(bytes, length);
+    End();
     return true;
+}
+
+void MimeBodyReader::Begin(std::size_t length)
+{
+    m_length = length;
+    m_parser = std::make_unique<MimeEntityParser>(*this, m_message);
+}
+
+void MimeBodyReader::Take(const unsigned char *bytes, std::size_t count)
+{
+    if (m_parser && count)
+        m_parser->Feed(bytes, count);
+}
+
+void MimeBodyReader::End()
+{
+    if (!m_parser)
+        return;
+    m_parser->Finish();
+    m_parser.reset();
 }
 
 void MimeBodyReader::OnHeaders(MimeEntity &entity)

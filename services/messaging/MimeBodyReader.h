@@ -24,6 +24,12 @@ public:
 
     // The whole message in one call.
     bool Feed(const unsigned char *bytes, std::size_t length);
+    // The message in blocks, as a store reads it: its whole length first, then its
+    // bytes in order in blocks of any size, then the end. The result is Feed's with
+    // all the bytes at once.
+    void Begin(std::size_t length);
+    void Take(const unsigned char *bytes, std::size_t count);
+    void End();
 
     void OnHeaders(MimeEntity &entity) override;
     void OnBodyBegin(MimeEntity &entity) override;
@@ -62,6 +68,8 @@ private:
     std::u16string m_wide;
     Bstrlib::BString m_text;
     MimeEntity m_message;
+    // From Begin to End.
+    std::unique_ptr<MimeEntityParser> m_parser;
 };
 
 } // namespace Trelin::messaging

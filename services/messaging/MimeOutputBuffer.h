@@ -53,6 +53,17 @@ public:
         return end;
     }
 
+    // Room to write at least `least` bytes (at most the buffer's size) in place; the
+    // bytes written are kept by Commit.
+    unsigned char *Room(std::size_t least, std::size_t &room)
+    {
+        if (sizeof m_bytes - m_count < least)
+            Flush();
+        room = sizeof m_bytes - m_count;
+        return m_bytes + m_count;
+    }
+    void Commit(std::size_t written) { m_count += written; }
+
     void Flush()
     {
         if (m_count == 0)

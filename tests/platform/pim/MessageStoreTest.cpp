@@ -132,6 +132,77 @@ TEST_F(MessageStoreTest, RefusesIdentifiersThatAreNotItsOwn)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+// A body read in blocks is the body ReadBody gives, whole and in order, in blocks
+// small enough that none is a copy of a large body; each names the whole size.
+TEST_F(MessageStoreTest, HandsABodyOutInBlocks)
+{
+    std::string large;
+    for (int i = 0; large.size() < 300 * 1024 + 17; ++i)
+        large += "line " + std::to_string(i) + " of the message\r\n";
+    const struct {
+        const char *name;
+        std::uint32_t kind;
+        std::string body;
+    } cases[] = {
+        {"several blocks", MSGSTATUS_HAS_MIME, large},
+        {"one short block", MSGSTATUS_HAS_MIME, std::string("short\0with a NUL", 16)},
+        {"empty", MSGSTATUS_HAS_MIME, ""},
+        {"plain", MSGSTATUS_HAS_PLAIN, large.substr(0, 70000)},
+    };
+    int minute = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        IncomingMessage m;
+        m.store = u"SMS";
+        m.messageClass = u"IPM.Note";
+        m.sender = m.senderAddress = u"a@example.org";
+        m.deliveryTime = 135000000000000000ull + std::uint64_t(++minute) * 600000000ull;
+        m.bodyKind = c.kind;
+        m.body = c.body;
+        std::string error;
+        ASSERT_TRUE(DeliverMessage(m, false, error)) << error;
+        std::unique_ptr<ContentsTable> table;
+        ASSERT_EQ(session->GetContentsTable(inbox, table), S_OK_);
+        ASSERT_EQ(table->SortTable(PR_MESSAGE_DELIVERY_TIME, true), S_OK_);
+        ASSERT_EQ(table->SetColumns({PR_ENTRYID}), S_OK_);
+        std::vector<PropRow> rows;
+        ASSERT_EQ(table->QueryRows(1, rows), S_OK_);
+        ASSERT_EQ(rows.size(), 1u);
+        const EntryId message = rows[0][0].value.bytes;
+        const std::uint32_t tag = c.kind == MSGSTATUS_HAS_MIME ? PR_MIME_TEXT : PR_BODY_A;
+
+        std::string whole;
+        ASSERT_EQ(session->ReadBody(message, tag, whole), S_OK_);
+        EXPECT_EQ(whole, c.body);
+        std::string joined;
+        std::size_t blocks = 0;
+        ASSERT_EQ(session->ReadBodyInBlocks(message, tag,
+                                            [&](std::string_view block, std::size_t total) {
+                                                ++blocks;
+                                                EXPECT_EQ(total, c.body.size());
+                                                EXPECT_FALSE(block.empty());
+                                                EXPECT_LE(block.size(), 64u * 1024);
+                                                joined += block;
+                                            }),
+                  S_OK_);
+        EXPECT_EQ(joined, c.body);
+        EXPECT_EQ(blocks, (c.body.size() + 64 * 1024 - 1) / (64 * 1024));
+
+        // The forms the message lacks, and tags that name no body, are refused.
+        const auto never = [](std::string_view, std::size_t) {
+            ADD_FAILURE() << "a block of a body that is not there";
+        };
+        EXPECT_EQ(session->ReadBodyInBlocks(message, PR_BODY_HTML_A, never), MAPI_E_NOT_FOUND);
+        EXPECT_EQ(session->ReadBodyInBlocks(message, PR_SUBJECT_W, never), E_INVALIDARG_);
+    }
+    const auto never = [](std::string_view, std::size_t) {
+        ADD_FAILURE() << "a block of a refused message";
+    };
+    const EntryId hostile[] = {{}, {1, 2, 3}, EntryId(12, 0xFF), inbox, sms};
+    for (const EntryId &id : hostile)
+        EXPECT_NE(session->ReadBodyInBlocks(id, PR_MIME_TEXT, never), S_OK_);
+}
+
 TEST_F(MessageStoreTest, AdviseSinksHearOfChangesUntilUnadvised)
 {
     std::mutex mutex;

@@ -31,6 +31,14 @@ protected:
 
 TEST_F(MailMessageTest, ReadsTheBodyFromWhicheverFormItHas)
 {
+    // A MIME text the store hands out in several blocks, escapes cut between them.
+    std::string longText;
+    std::string longEscaped;
+    for (int i = 0; longText.size() < 200 * 1024; ++i) {
+        const std::string n = std::to_string(i);
+        longText += "r\xC3\xA9sum\xC3\xA9 " + n + "\r\n";
+        longEscaped += "r=C3=A9sum=\r\n=C3=A9 " + n + "\r\n";
+    }
     struct Case {
         const char *name;
         std::uint32_t kind;
@@ -43,15 +51,25 @@ TEST_F(MailMessageTest, ReadsTheBodyFromWhicheverFormItHas)
          "To: Ann <ann@example.org>\r\nContent-Type: multipart/alternative; boundary=X\r\n\r\n--X\r\n"
          "Content-Type: text/plain; charset=windows-1251\r\n\r\n\xCF\xF0\xE8\r\n--X--\r\n",
          "\xD0\x9F\xD1\x80\xD0\xB8\r\n", true, false},
-        {"plain up to its NUL", pim::MSGSTATUS_HAS_PLAIN, std::string("caf\xC3\xA9\0tail", 10), "caf\xC3\xA9", true, false},
-        {"html without charset is UTF-8", pim::MSGSTATUS_HAS_HTML, "<p>caf\xC3\xA9 &amp; more</p>", "caf\xC3\xA9 & more",
-         false, true},
+        {"mime of several blocks", pim::MSGSTATUS_HAS_MIME,
+         "To: Ann\r\nContent-Type: multipart/mixed; boundary=X\r\n\r\n--X\r\nContent-Type: text/plain; "
+         "charset=utf-8\r\n"
+         "Content-Transfer-Encoding: quoted-printable\r\n\r\n" +
+             longEscaped + "--X--\r\n",
+         longText, true, false},
+        {"plain up to its NUL", pim::MSGSTATUS_HAS_PLAIN, std::string("caf\xC3\xA9\0tail", 10), "caf\xC3\xA9", true,
+         false},
+        {"html without charset is UTF-8", pim::MSGSTATUS_HAS_HTML, "<p>caf\xC3\xA9 &amp; more</p>",
+         "caf\xC3\xA9 & more", false, true},
         {"html latin1", pim::MSGSTATUS_HAS_HTML,
-         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\"><p>S\xE9" "ance</p>",
-         "S\xC3\xA9" "ance", false, true},
-        {"html gb18030 in capitals", pim::MSGSTATUS_HAS_HTML,
-         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=GB18030\">\xC4\xE3\xBA\xC3", "\xE4\xBD\xA0\xE5\xA5\xBD",
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\"><p>S\xE9"
+         "ance</p>",
+         "S\xC3\xA9"
+         "ance",
          false, true},
+        {"html gb18030 in capitals", pim::MSGSTATUS_HAS_HTML,
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=GB18030\">\xC4\xE3\xBA\xC3",
+         "\xE4\xBD\xA0\xE5\xA5\xBD", false, true},
         {"none", 0, "", "", false, false},
     };
     for (const Case &c : cases) {

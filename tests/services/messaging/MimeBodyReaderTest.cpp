@@ -104,6 +104,13 @@ TEST(MimeBodyReaderTest, DecodesTransferEncodings)
         {"base64 across lines", Plain("Content-Transfer-Encoding: base64\r\n", "QU\r\nJD\r\nQUJD"), "ABCABC"},
         {"base64 incomplete group dropped", Plain("Content-Transfer-Encoding: base64\r\n", "QUJDQU"), "ABC"},
         {"base64 written in capitals", Plain("Content-Transfer-Encoding: Base64\r\n", "QUJD"), "ABC"},
+        {"base64 stray byte inside a group", Plain("Content-Transfer-Encoding: base64\r\n", "QUJDQ*UJ\tD.QUJD"),
+         "ABCABCABC"},
+        {"base64 line end inside a group", Plain("Content-Transfer-Encoding: base64\r\n", "QUJDQ\r\nUJDQUJD"),
+         "ABCABCABC"},
+        {"base64 groups after a pad", Plain("Content-Transfer-Encoding: base64\r\n", "QUJDQQ==QUJDQUI=QUJD"),
+         "ABCAABCABABC"},
+        {"base64 pad inside a group", Plain("Content-Transfer-Encoding: base64\r\n", "QU=DQUJD"), "A@ABC"},
         {"qp hex", Plain("Content-Transfer-Encoding: quoted-printable\r\n", "=41=42"), "AB"},
         {"qp lower-case hex stays", Plain("Content-Transfer-Encoding: quoted-printable\r\n", "a=3db"), "a=3db"},
         {"qp bad digit stays", Plain("Content-Transfer-Encoding: quoted-printable\r\n", "x=4Gy"), "x=4Gy"},
@@ -275,6 +282,78 @@ TEST(MimeBodyReaderTest, DecodesAPartOfSeveralMegabytesByItsTable)
                 const auto [got, want] = std::mismatch(expected.begin(), expected.end(), body.view().begin());
                 EXPECT_EQ(got - expected.begin(), std::ptrdiff_t(expected.size())) << c.name << ", charset " << charset;
             }
+        }
+    }
+}
+
+// A message as mail comes: text and HTML as alternatives, a photo and a text
+// attachment. Read from a store in blocks of any size it gives what it gives whole:
+// escapes, base64 groups and delimiters cut between blocks, and base64 decoded byte
+// for byte (the first text part here is any bytes, in base64, read by a code page
+// of one unit per byte).
+TEST(MimeBodyReaderTest, ReadsAMessageInBlocksAsAWhole)
+{
+    std::mt19937 random(11);
+    std::string bytes;
+    for (int i = 0; i < 70001; ++i)
+        bytes += char(random() % 256);
+    std::string text;
+    while (text.size() < 40000)
+        text += "Caf\xC3\xA9 =\xE2\x82\xAC 1,250 for the r\xC3\xA9sum\xC3\xA9 of the meeting, " +
+                std::to_string(random() % 1000) + "\r\n";
+    const std::string photo = Base64(MixedBytes(30001, 3));
+    const auto mail = [&](const std::string &first) {
+        return "To: =?UTF-8?B?QW5u?= <ann@example.org>\r\n"
+               "Content-Type: multipart/mixed;\r\n\tboundary=\"----=_mixed\"\r\n\r\n"
+               "This is a multi-part message in MIME format.\r\n------=_mixed\r\n"
+               "Content-Type: multipart/alternative; boundary=\"----=_alt\"\r\n\r\n------=_alt\r\n" +
+               first +
+               "\r\n------=_alt\r\nContent-Type: text/html; charset=utf-8\r\n"
+               "Content-Transfer-Encoding: base64\r\n\r\n" +
+               Base64("<p>" + text + "</p>") +
+               "\r\n------=_alt--\r\n\r\n------=_mixed\r\n"
+               "Content-Type: image/jpeg; name=\"a.jpg\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+               photo +
+               "\r\n------=_mixed\r\nContent-Type: text/plain; name=\"notes.txt\"\r\n"
+               "Content-Transfer-Encoding: quoted-printable\r\n\r\n" +
+               QuotedPrintable(text) + "\r\n------=_mixed--\r\n";
+    };
+    const auto decoded = [](const std::string &part, const char *charset) {
+        return Trelin::messaging::DecodeToUtf16(
+            part, Trelin::messaging::CodePageFromCharset(Bstrlib::BString::__ASCIIToBString(charset)));
+    };
+    const struct {
+        const char *name;
+        std::string message;
+        std::u16string body;
+    } cases[] = {
+        {"quoted-printable UTF-8 text",
+         mail("Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n" +
+              QuotedPrintable(text)),
+         decoded(text + "\r\n", "utf-8")},
+        {"base64 bytes of iso-8859-1",
+         mail("Content-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+              Base64(bytes)),
+         decoded(bytes, "iso-8859-1")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string &expected = c.body;
+        const Read whole = ReadMessage(c.message);
+        EXPECT_EQ(whole.to, "=?UTF-8?B?QW5u?= <ann@example.org>");
+        EXPECT_TRUE(platform::text::FromUtf8(whole.body) == expected);
+        for (const std::size_t block : {std::size_t(1), std::size_t(3), std::size_t(4), std::size_t(7),
+                                        std::size_t(4093), std::size_t(64 * 1024), c.message.size()}) {
+            Bstrlib::BString body;
+            Bstrlib::BString to;
+            MimeBodyReader reader(&to, &body);
+            reader.Begin(c.message.size());
+            for (std::size_t at = 0; at < c.message.size(); at += block)
+                reader.Take(reinterpret_cast<const unsigned char *>(c.message.data()) + at,
+                            std::min(block, c.message.size() - at));
+            reader.End();
+            EXPECT_TRUE(body.view() == expected) << "blocks of " << block;
+            EXPECT_EQ(platform::text::ToUtf8(to.view()), whole.to) << "blocks of " << block;
         }
     }
 }
