@@ -1,8 +1,10 @@
 // Loading binary movie documents: a 5,000-node movie read from memory and from a
 // file, alone and with a loader's walk over every node's values. Then whole
 // movies: the same 5,000 sprites built by tavra::Movie::Load from a binary and
-// from an XML document, with the binary/XML ratio read from one run.
+// from an XML document, with the binary/XML ratio read from interleaved rounds of
+// one run.
 #include "bench/DocumentWalk.h"
+#include "bench/InterleavedRounds.h"
 #include "bench/MovieLoad.h"
 #include "platform/fs/DeviceRoot.h"
 #include "tavra/include/Movie.h"
@@ -279,29 +281,37 @@ BENCHMARK(BM_MovieLoad)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The two encodings in turn, so that both see the same machine: the time shown
-// is one binary and one XML load; the counters give each and their ratio.
+// The binary/XML ratio as a goal's figure: interleaved rounds of one binary and
+// one XML load, the median of the rounds' ratios and the load beside it (see
+// InterleavedRounds.h). Only Movie::Load is timed; each movie is released after
+// its sample, as a page's movie goes before the next one loads.
+bool TimedLoad(const char16_t *path, benchrounds::Sample &sample)
+{
+    boost::intrusive_ptr<tavra::Movie> movie;
+    return benchrounds::Time(
+        [&] {
+            movie.reset(new tavra::Movie);
+            return movie->Load(path, u"en-us") && movie->GetScenes()->GetCount() == benchmovie::kScenes;
+        },
+        sample);
+}
+
 void BM_MovieLoadBinaryOverXml(benchmark::State &state)
 {
     MovieFiles files;
-    double binary = 0;
-    double xml = 0;
+    benchrounds::Figure figure;
     for (auto _ : state) {
-        const double b = LoadMovie(kBinaryMovie);
-        const double x = LoadMovie(kXmlMovie);
-        if (b < 0 || x < 0) {
+        figure = benchrounds::Interleave(
+            benchrounds::Rounds(21), [](benchrounds::Sample &s) { return TimedLoad(kBinaryMovie, s); },
+            [](benchrounds::Sample &s) { return TimedLoad(kXmlMovie, s); });
+        if (figure.rounds == 0) {
             state.SkipWithError("the movie did not load");
             break;
         }
-        binary += b;
-        xml += x;
-        state.SetIterationTime(b + x);
+        state.SetIterationTime(figure.top + figure.bottom);
     }
-    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["binary_ms"] = 1000 * binary / n;
-    state.counters["xml_ms"] = 1000 * xml / n;
-    state.counters["binary/xml"] = xml > 0 ? binary / xml : 0;
+    benchrounds::Report(state, "binary/xml movie load", "binary_ms", "xml_ms", 1e3, 1e3, "ms", figure);
 }
-BENCHMARK(BM_MovieLoadBinaryOverXml)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MovieLoadBinaryOverXml)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,9 +1,16 @@
 // One update pass of a scene clip over 1,000 and 10,000 group nodes (a parent
 // per ten nodes, nine children each), still and with every node's "Position"
 // keyframed, so that each pass rebuilds every local and world transform.
-// "per_node" is the pass time divided by the node count; after the table the
-// program prints the 10,000-node per-node cost over the 1,000-node one, which
-// stays near 1 when a pass scales with the scene.
+// "per_node" is the pass time divided by the node count.
+//
+// BM_UpdatePassGrowth gives the goal's figure, the 10,000-node per-node cost over
+// the 1,000-node one, from interleaved rounds of one run (InterleavedRounds.h). A
+// 1,000-node scene passed again and again stays in the processor's caches while
+// 10,000 nodes (several kilobytes of node, properties and keyframes a ten) do not,
+// so that ratio would measure the cache, not how the pass grows with its scene.
+// Each sample of the small side therefore passes ten different 1,000-node scenes
+// once each: both sides then touch 10,000 nodes' memory a sample, and what differs
+// is only the size of the scene a pass walks.
 #include "foundation/Fixed.h"
 #include "tavra/include/Group.h"
 #include "tavra/include/IDeserializerNode.h"
@@ -11,11 +18,12 @@
 #include "tavra/include/NameHash.h"
 #include "tavra/include/UpdateContext.h"
 #include "tavra/include/Vector3.h"
-#include "bench/ScalingReport.h"
+#include "bench/InterleavedRounds.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -143,6 +151,52 @@ void BM_UpdatePass(benchmark::State &state)
     state.SetLabel(keyframed ? "keyframed Position" : "still");
 }
 
+// The goal's figure (see the top of the file).
+void BM_UpdatePassGrowth(benchmark::State &state)
+{
+    constexpr int kSmall = 1000;
+    constexpr int kLarge = 10000;
+    const bool keyframed = state.range(0) != 0;
+    std::unique_ptr<MovieClip> large = MakeScene(kLarge, keyframed);
+    std::vector<std::unique_ptr<MovieClip>> smalls;
+    for (int i = 0; i < kLarge / kSmall; ++i)
+        smalls.push_back(MakeScene(kSmall, keyframed));
+    UpdateContext context;
+    auto pass = [&](MovieClip &clip) {
+        clip.Update(context);
+        benchmark::DoNotOptimize(clip.GetDisplayList()->GetCount());
+    };
+    benchrounds::Figure figure;
+    for (auto _ : state) {
+        figure = benchrounds::Interleave(
+            benchrounds::Rounds(31),
+            [&](benchrounds::Sample &s) {
+                return benchrounds::Time(
+                    [&] {
+                        pass(*large);
+                        return true;
+                    },
+                    s);
+            },
+            [&](benchrounds::Sample &s) {
+                return benchrounds::Time(
+                    [&] {
+                        for (auto &clip : smalls)
+                            pass(*clip);
+                        return true;
+                    },
+                    s);
+            });
+        state.SetIterationTime(figure.top + figure.bottom);
+    }
+    // Both sides pass 10,000 nodes a sample: the ratio of the samples is that of the
+    // per-node costs.
+    benchrounds::Report(state,
+                        std::string("update pass per node, 10,000 / 1,000 nodes, ") +
+                            (keyframed ? "keyframed Position" : "still"),
+                        "ns_10000", "ns_1000", 1e9 / kLarge, 1e9 / kLarge, "ns", figure);
+}
+
 } // namespace
 
 BENCHMARK(BM_UpdatePass)
@@ -153,9 +207,10 @@ BENCHMARK(BM_UpdatePass)
     ->Args({10000, 1})
     ->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char **argv)
-{
-    return benchscaling::Run(argc, argv, "per_node",
-                             {{"BM_UpdatePass/nodes:1000/keyframed:0", "BM_UpdatePass/nodes:10000/keyframed:0"},
-                              {"BM_UpdatePass/nodes:1000/keyframed:1", "BM_UpdatePass/nodes:10000/keyframed:1"}});
-}
+BENCHMARK(BM_UpdatePassGrowth)
+    ->ArgName("keyframed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

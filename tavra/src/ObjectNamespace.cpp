@@ -4,6 +4,23 @@
 
 namespace tavra {
 
+namespace {
+
+// An asset registers its own instance name: the key then shares that string (a
+// reference, not a copy), so that a movie's load makes no heap block for each
+// name twice. Any other text is copied.
+Bstrlib::BString KeyText(const char16_t *name, std::u16string_view text, Asset *asset)
+{
+    if (asset) {
+        Bstrlib::BString own = asset->GetInstanceName();
+        if (static_cast<const char16_t *>(own) == name)
+            return own;
+    }
+    return Bstrlib::BString(text);
+}
+
+} // namespace
+
 bool ObjectNamespace::RegisterName(const char16_t *name, Asset *asset)
 {
     return Insert(name, asset) != nullptr;
@@ -22,7 +39,7 @@ const Bstrlib::BString *ObjectNamespace::Insert(const char16_t *name, Asset *ass
         ++m_live;
         return &found->first.name;
     }
-    const auto added = m_names.emplace(Key{Bstrlib::BString(probe.text), probe.hash}, Entry{asset, true}).first;
+    const auto added = m_names.emplace(Key{KeyText(name, probe.text, asset), probe.hash}, Entry{asset, true}).first;
     ++m_live;
     return &added->first.name;
 }
