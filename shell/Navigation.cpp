@@ -172,7 +172,7 @@ bool Navigation::Navigate(const lodrin::URL &target, bool pushOntoHistory, bool 
     // The entry is the leaving request's own URL: a page keeps its state there
     // (where its list stood) and finds it again when Back returns to it.
     if (pushOntoHistory && m_currentURL.GetType() != lodrin::URLType::Empty)
-        m_history.push_back(m_currentRequest ? m_currentRequest->GetURL() : m_currentURL);
+        Remember(m_currentRequest ? m_currentRequest->GetURL() : m_currentURL);
     m_currentURL = url;
 
     m_currentRequest = std::make_unique<Request>(group, page, dock, url, std::move(m_currentRequest),
@@ -213,7 +213,17 @@ bool Navigation::NavigateBack()
     }
 }
 
-void Navigation::PushOntoHistory(const lodrin::URL &url) { m_history.push_back(url); }
+void Navigation::PushOntoHistory(const lodrin::URL &url)
+{
+    Remember(url);
+}
+
+void Navigation::Remember(const lodrin::URL &url)
+{
+    if (m_history.size() >= kHistoryDepth)
+        m_history.erase(m_history.begin(), m_history.end() - std::ptrdiff_t(kHistoryDepth - 1));
+    m_history.push_back(url);
+}
 
 void Navigation::NavigateHome()
 {

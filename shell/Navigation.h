@@ -13,6 +13,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,6 +49,9 @@ public:
     // False for an empty history; else navigates to the last entry (taken off).
     bool NavigateBack();
     void PushOntoHistory(const lodrin::URL &url);
+    // Entries the history keeps, the oldest going first: pages switched to from
+    // outside all day long (each a new entry, cleared only by Home) do not pile up.
+    static constexpr std::size_t kHistoryDepth = 64;
     // Home, with the dialogs cancelled: by the navigation, or here when home is
     // shown already.
     void NavigateHome();
@@ -111,6 +115,7 @@ public:
 
 private:
     bool StartShellCommand(const lodrin::URL &url);
+    void Remember(const lodrin::URL &url);
 
     std::unique_ptr<PageGroup> m_rootGroup;
     std::vector<lodrin::URL> m_history;

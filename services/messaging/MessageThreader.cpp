@@ -111,6 +111,19 @@ void MessageThreader::AddMessages(const std::vector<std::shared_ptr<MailMessage>
     }
 }
 
+int MessageThreader::MarkRead()
+{
+    int marked = 0;
+    for (ThreadedMailMessage *threaded : m_byTime) {
+        MailMessage &message = threaded->Message();
+        if (!message.GetUnread())
+            continue;
+        message.SetUnread(false);
+        ++marked;
+    }
+    return marked;
+}
+
 void MessageThreader::OnItemsAdded(int start, int count)
 {
     // The result lists equal times newest arrival first (its descending order

@@ -30,6 +30,9 @@ public:
     // Deletes every message of the thread from the store.
     virtual void DeleteThread();
     virtual void Delete(IThreadedMessage *message);
+    // Marks every received message of the thread read in the store; how many were
+    // unread. Only the thread's own messages are read: the store may hold thousands.
+    int MarkRead();
     MailDatabase *GetMailDatabase() { return m_database.get(); }
 
     static void *s_pvSwigType;

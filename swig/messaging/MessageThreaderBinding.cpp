@@ -71,19 +71,23 @@ const ClassBinding<IThreadedMessage> s_threaded(MessagingModule(), {
     .scriptType = &IThreadedMessage::s_pvSwigType,
 });
 
-const ClassBinding<MessageThreader> s_threader(MessagingModule(), {
-    .name = "MessageThreader",
-    .pretty = "Trelin::database::MessageThreader *",
-    .constructor = &NewMessageThreader,
-    .destructor = &ReleaseCounted<MessageThreader>,
-    .methods = {
-        {"DeleteThread", Method<&MessageThreader::DeleteThread>},
-        {"Delete", &Delete},
-        {"GetMailDatabase", Method<&MessageThreader::GetMailDatabase>},
-    },
-    .bases = {Base<MessageThreader, ICollection<IThreadedMessage>>(kCollectionPretty)},
-    .scriptType = &MessageThreader::s_pvSwigType,
-});
+const ClassBinding<MessageThreader>
+    s_threader(MessagingModule(),
+               {
+                   .name = "MessageThreader",
+                   .pretty = "Trelin::database::MessageThreader *",
+                   .constructor = &NewMessageThreader,
+                   .destructor = &ReleaseCounted<MessageThreader>,
+                   .methods =
+                       {
+                           {"DeleteThread", Method<&MessageThreader::DeleteThread>},
+                           {"Delete", &Delete},
+                           {"GetMailDatabase", Method<&MessageThreader::GetMailDatabase>},
+                           {"MarkRead", Method<&MessageThreader::MarkRead>},
+                       },
+                   .bases = {Base<MessageThreader, ICollection<IThreadedMessage>>(kCollectionPretty)},
+                   .scriptType = &MessageThreader::s_pvSwigType,
+               });
 
 } // namespace
 

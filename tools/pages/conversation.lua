@@ -51,7 +51,6 @@ else
             return shown:GetDateString(DateFormatOptions_UseShortDate)
         end
         -- A tap on a row opens its message whole: the row has room for one line.
-        local store = thread:GetMailDatabase()
         local scroller = nil
         local opens = {}
         local function openWhole(message)
@@ -59,30 +58,15 @@ else
                  hex(writer(message)) .. "&at=" .. hex(arrived(message:GetReceivedTime())))
         end
         -- Reading a conversation marks what it shows read, through the store, so
-        -- the folder, the messaging page and home count it read too.
+        -- the folder, the messaging page and home count it read too. The thread
+        -- marks its own messages: the whole store is never read for it.
         local function markRead()
-            local marked, failure = pcall(function()
-                local all = store:Select(nil, nil)
-                local unread = {}
-                for i = 0, all:GetCount() - 1 do
-                    local message = all:GetItem(i)
-                    if message.Unread then unread[#unread + 1] = message end
-                end
-                local count = 0
-                for i = 0, thread:GetCount() - 1 do
-                    if #unread == 0 then break end
-                    local id = thread:GetItem(i):GetMessageID()
-                    for j = #unread, 1, -1 do
-                        if store:CompareIDs(unread[j]:GetID(), id) then
-                            unread[j].Unread = false
-                            table.remove(unread, j)
-                            count = count + 1
-                        end
-                    end
-                end
-                if count > 0 then trace("conversation: marked " .. count .. " read") end
-            end)
-            if not marked then say("The messages cannot be marked read: " .. tostring(failure)) end
+            local ok, marked = pcall(function() return thread:MarkRead() end)
+            if not ok then
+                say("The messages cannot be marked read: " .. tostring(marked))
+            elseif marked > 0 then
+                trace("conversation: marked " .. marked .. " read")
+            end
         end
         function ShowConversationRow(row)
             local message = record(row._parent)

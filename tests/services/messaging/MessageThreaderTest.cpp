@@ -243,6 +243,33 @@ TEST_F(MessageThreaderTest, FollowsDeletionsAndDeletesAWholeThread)
     EXPECT_EQ(sms, 0u);
 }
 
+TEST_F(MessageThreaderTest, MarksItsOwnMessagesReadAndNoOthers)
+{
+    Sms(u"+1111", u"a", At(1, 9, 0));
+    Sms(u"+2222", u"not ours", At(2, 9, 0));
+    Sms(u"+1111", u"b", At(3, 9, 0));
+    auto thread = Thread(u"+1111");
+    ASSERT_TRUE(ui.RunUntil([&] { return thread->GetCount() == 2; }));
+    std::uint32_t sms = 0, email = 0;
+    ASSERT_TRUE(platform::pim::CountUnread(sms, email));
+    ASSERT_EQ(sms, 3u);
+
+    EXPECT_EQ(thread->MarkRead(), 2);
+    ASSERT_TRUE(platform::pim::CountUnread(sms, email));
+    EXPECT_EQ(sms, 1u) << "the other conversation's message stays unread";
+    // The store's change notes reach the thread's messages: nothing is left to mark.
+    ASSERT_TRUE(ui.RunUntil([&] { return thread->MarkRead() == 0; }));
+
+    // A message that arrives later is marked in its turn.
+    Sms(u"+1111", u"c", At(4, 9, 0));
+    ASSERT_TRUE(ui.RunUntil([&] { return HeldTimers::Live() == 1; }));
+    HeldTimers::Tick();
+    ASSERT_TRUE(ui.RunUntil([&] { return thread->GetCount() == 3; }));
+    EXPECT_EQ(thread->MarkRead(), 1);
+    ASSERT_TRUE(platform::pim::CountUnread(sms, email));
+    EXPECT_EQ(sms, 1u);
+}
+
 TEST_F(MessageThreaderTest, IncludesWhatWasSentToTheAddress)
 {
     Sms(u"+1111", u"question", At(1, 9, 0));

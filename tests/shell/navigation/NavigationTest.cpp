@@ -356,6 +356,35 @@ TEST_F(NavigationTest, BackAndHome)
     EXPECT_EQ(History(), std::vector<std::string>{"Trelin://mail.page"});
 }
 
+TEST_F(NavigationTest, AHistoryOfPagesSwitchedToAllDayKeepsTheNewestEntries)
+{
+    Start();
+    // Pages switched to from outside, over and over, without Home between them.
+    const std::size_t depth = Trelin::Navigation::kHistoryDepth;
+    ASSERT_TRUE(navigation->Navigate(Url(u"Trelin://home.page")));
+    for (std::size_t i = 1; i <= 3 * depth; ++i) {
+        const std::string url = "Trelin://mail.page?n=" + std::to_string(i);
+        ASSERT_TRUE(navigation->Navigate(lodrin::URL(BString(std::u16string(url.begin(), url.end())))));
+        shell.Settle();
+    }
+    navigation->PushOntoHistory(Url(u"Trelin://anim.page"));
+    // Which switch each entry was.
+    std::vector<std::string> switches;
+    for (const lodrin::URL &url : navigation->GetHistory())
+        switches.push_back(Narrow(url.GetParameter(BString(u"n"))));
+    ASSERT_EQ(switches.size(), depth);
+    EXPECT_EQ(History().back(), "Trelin://anim.page");
+    EXPECT_EQ(switches[depth - 2], std::to_string(3 * depth - 1));
+    EXPECT_EQ(switches.front(), std::to_string(2 * depth + 1)) << "the oldest went first";
+    // Back walks the kept entries, newest first.
+    ASSERT_TRUE(navigation->NavigateBack());
+    shell.Settle();
+    ASSERT_TRUE(navigation->NavigateBack());
+    EXPECT_EQ(Narrow(navigation->GetCurrentRequest()->GetURL().GetParameter(BString(u"n"))),
+              std::to_string(3 * depth - 1));
+    EXPECT_EQ(History().size(), depth - 2);
+}
+
 TEST_F(NavigationTest, AMovieWithoutTheDockChangesNothing)
 {
     Start(ShellContent::RootMovie(u"ModalDock"));
