@@ -5,8 +5,8 @@
 #include "platform/imaging/ImagingFactory.h"
 #include "platform/imaging/PictureDecoder.h"
 #include "platform/imaging/PixelBuffer.h"
+#include "tests/support/IcoWriter.h"
 
-#include <FreeImage.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,49 +17,19 @@ namespace {
 
 namespace imaging = platform::imaging;
 
-// A 16 x 16 picture (icons are square): red on the left of the top half, green on
-// its right, blue below, so that a row or a side out of place shows.
-RGBQUAD ColourAt(int x, int y)
+// A 16 x 16 picture: red on the left of the top half, green on its right, blue
+// below, so that a row or a side out of place shows; with 32 bits, an alpha that
+// runs across each row.
+std::uint32_t ArgbAt(int x, int y, int bits)
 {
-    if (y < 8)
-        return x < 8 ? RGBQUAD{0, 0, 255, 0} : RGBQUAD{0, 255, 0, 0};
-    return RGBQUAD{255, 0, 0, 0};
+    const std::uint32_t alpha = bits == 32 ? std::uint32_t(x * 16 + 8) : 0xFF;
+    const std::uint32_t rgb = y < 8 ? (x < 8 ? 0xFF0000u : 0x00FF00u) : 0x0000FFu;
+    return alpha << 24 | rgb;
 }
 
-std::vector<std::uint8_t> Encode(FIBITMAP *bitmap, FREE_IMAGE_FORMAT format)
-{
-    FIMEMORY *memory = FreeImage_OpenMemory();
-    std::vector<std::uint8_t> bytes;
-    if (FreeImage_SaveToMemory(format, bitmap, memory, 0)) {
-        BYTE *data = nullptr;
-        DWORD size = 0;
-        FreeImage_AcquireMemory(memory, &data, &size);
-        bytes.assign(data, data + size);
-    }
-    FreeImage_CloseMemory(memory);
-    FreeImage_Unload(bitmap);
-    return bytes;
-}
-
-// The picture as an icon of the given depth (24, or 8 with a palette).
 std::vector<std::uint8_t> Icon(int bits)
 {
-    FIBITMAP *bitmap = FreeImage_Allocate(16, 16, 24);
-    for (int y = 0; y < 16; ++y) {
-        BYTE *row = FreeImage_GetScanLine(bitmap, 15 - y);
-        for (int x = 0; x < 16; ++x) {
-            const RGBQUAD c = ColourAt(x, y);
-            row[x * 3 + FI_RGBA_RED] = c.rgbRed;
-            row[x * 3 + FI_RGBA_GREEN] = c.rgbGreen;
-            row[x * 3 + FI_RGBA_BLUE] = c.rgbBlue;
-        }
-    }
-    if (bits == 8) {
-        FIBITMAP *indexed = FreeImage_ColorQuantize(bitmap, FIQ_WUQUANT);
-        FreeImage_Unload(bitmap);
-        bitmap = indexed;
-    }
-    return Encode(bitmap, FIF_ICO);
+    return testsupport::MakeIco({{16, bits, [bits](int x, int y) { return ArgbAt(x, y, bits); }}});
 }
 
 std::uint32_t FirstImageOffset(const std::vector<std::uint8_t> &icon)
@@ -71,7 +41,7 @@ std::uint32_t FirstImageOffset(const std::vector<std::uint8_t> &icon)
 
 TEST(IcoReaderTest, AnIconDecodesThroughTheOneDecoderTopRowFirst)
 {
-    for (int bits : {24, 8}) {
+    for (int bits : {24, 32}) {
         SCOPED_TRACE(bits);
         const std::vector<std::uint8_t> icon = Icon(bits);
         ASSERT_GT(icon.size(), 40u);
@@ -82,7 +52,7 @@ TEST(IcoReaderTest, AnIconDecodesThroughTheOneDecoderTopRowFirst)
         EXPECT_EQ(header.format, imaging::PictureFormat::Ico);
         EXPECT_EQ(header.width, 16u);
         EXPECT_EQ(header.height, 16u);
-        EXPECT_EQ(header.paletted, bits == 8);
+        EXPECT_FALSE(header.paletted);
 
         imaging::PixelBuffer pixels;
         const imaging::DecodeLimits limits{64, 64 * 64, 0, 0};
@@ -94,8 +64,9 @@ TEST(IcoReaderTest, AnIconDecodesThroughTheOneDecoderTopRowFirst)
         for (std::uint32_t y = 0; y < 16; ++y) {
             for (std::uint32_t x = 0; x < 16; ++x) {
                 const std::uint8_t *p = pixels.Row(y) + x * 4;
-                const RGBQUAD c = ColourAt(int(x), int(y));
-                wrong += p[0] != c.rgbBlue || p[1] != c.rgbGreen || p[2] != c.rgbRed || p[3] != 0xFF;
+                const std::uint32_t argb = ArgbAt(int(x), int(y), bits);
+                wrong += p[0] != std::uint8_t(argb) || p[1] != std::uint8_t(argb >> 8) ||
+                         p[2] != std::uint8_t(argb >> 16) || p[3] != std::uint8_t(argb >> 24);
             }
         }
         EXPECT_EQ(wrong, 0);
