@@ -29,7 +29,13 @@ std::uint32_t ArgbAt(int x, int y, int bits)
 
 std::vector<std::uint8_t> Icon(int bits)
 {
-    return testsupport::MakeIco({{16, bits, [bits](int x, int y) { return ArgbAt(x, y, bits); }}});
+    testsupport::IcoImage image;
+    image.size = 16;
+    image.bits = bits;
+    image.argb = [bits](int x, int y) {
+        return ArgbAt(x, y, bits);
+    };
+    return testsupport::MakeIco({image});
 }
 
 std::uint32_t FirstImageOffset(const std::vector<std::uint8_t> &icon)
