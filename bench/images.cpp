@@ -1,9 +1,12 @@
 // A 512 x 512 PNG to a texture: decoding, the 16-bit dithered reduction and
-// upload, and the two together; decoding and the whole way again through the
-// engine's own PNG reader, against the image library's (the first ones). Needs a
-// GL context: under xvfb-run, or Mesa's surfaceless platform without a display.
+// upload, and the two together; decoding and the whole way again into plain memory,
+// as the resource cache takes a PNG of a texture's sides, against decoding into the
+// image library's bitmap (the first ones). Needs a GL context: under xvfb-run, or
+// Mesa's surfaceless platform without a display.
 #include "tavra/include/Image.h"
-#include "tavra/src/PngTexture.h"
+#include "tavra/src/TextureUpload.h"
+#include "platform/imaging/PictureDecoder.h"
+#include "platform/imaging/PixelBuffer.h"
 
 #include "bench/BenchGlContext.h"
 
@@ -100,21 +103,32 @@ void BM_BitmapToTexture(benchmark::State &state)
 }
 BENCHMARK(BM_BitmapToTexture)->Unit(benchmark::kMicrosecond);
 
-void BM_PngDecodeOwnReader(benchmark::State &state)
+// The limits the resource cache decodes a PNG of a texture's sides under.
+platform::imaging::DecodeLimits TextureLimits()
+{
+    platform::imaging::DecodeLimits limits;
+    limits.maxSide = std::uint32_t(tavra::Image::kMaxTextureSide);
+    limits.maxPixels = std::uint64_t(limits.maxSide) * limits.maxSide;
+    return limits;
+}
+
+void BM_PngDecodeToMemory(benchmark::State &state)
 {
     std::vector<unsigned char> png = Png();
-    tavra::PngTexture::Pixels pixels;
+    platform::imaging::PixelBuffer pixels;
     for (auto _ : state) {
-        if (!tavra::PngTexture::Decode(png.data(), png.size(), pixels)) {
+        platform::imaging::PictureHeader header;
+        if (platform::imaging::PictureDecoder::Decode(png.data(), png.size(), TextureLimits(), pixels, header) !=
+            platform::imaging::DecodeStatus::Ok) {
             state.SkipWithError("not read");
             break;
         }
-        benchmark::DoNotOptimize(pixels.rows.data());
+        benchmark::DoNotOptimize(pixels.Row(0));
     }
 }
-BENCHMARK(BM_PngDecodeOwnReader)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PngDecodeToMemory)->Unit(benchmark::kMicrosecond);
 
-void BM_PngToTextureOwnReader(benchmark::State &state)
+void BM_PngToTextureFromMemory(benchmark::State &state)
 {
     if (!MakeContextCurrent()) {
         state.SkipWithError("no GL context");
@@ -122,11 +136,12 @@ void BM_PngToTextureOwnReader(benchmark::State &state)
     }
     std::vector<unsigned char> png = Png();
     for (auto _ : state) {
-        tavra::PngTexture::Pixels pixels;
+        platform::imaging::PixelBuffer pixels;
+        platform::imaging::PictureHeader header;
         tavra::SPTextureResource texture;
-        if (!tavra::PngTexture::Decode(png.data(), png.size(), pixels) ||
-            !tavra::Image::CreateDitheredTexture(pixels.rows.data(), std::ptrdiff_t(pixels.pitch), pixels.width,
-                                                 pixels.height, pixels.depth, texture)) {
+        if (platform::imaging::PictureDecoder::Decode(png.data(), png.size(), TextureLimits(), pixels, header) !=
+                platform::imaging::DecodeStatus::Ok ||
+            !tavra::TextureUpload::FromPixels(pixels, texture)) {
             state.SkipWithError("not read");
             break;
         }
@@ -134,6 +149,6 @@ void BM_PngToTextureOwnReader(benchmark::State &state)
         benchmark::DoNotOptimize(texture);
     }
 }
-BENCHMARK(BM_PngToTextureOwnReader)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PngToTextureFromMemory)->Unit(benchmark::kMicrosecond);
 
 } // namespace

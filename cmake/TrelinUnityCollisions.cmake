@@ -54,6 +54,7 @@ set(trelin_unity_collisions
   "tavra/swig/LayoutInterfaceBinding.cpp|tavra/swig/URLBinding.cpp"
   "tavra/swig/NodeBinding.cpp|tavra/swig/OutParamBinding.cpp"
   "tavra/swig/OutParamBinding.cpp|tavra/swig/Vector3Binding.cpp"
+  "tavra/swig/VectorNotifyBinding.cpp|tavra/swig/VectorSwigScriptObjectBinding.cpp"
   "tavra/swig/OutParamBinding.cpp|tavra/swig/Vector3FBinding.cpp"
   "tavra/swig/OutParamBinding.cpp|tavra/swig/VectorSwigScriptObjectBinding.cpp"
   "tests/foundation/BStringConvertTest.cpp|tests/foundation/BStringEditTest.cpp|tests/foundation/BStringTest.cpp"

@@ -113,6 +113,7 @@ DecodeStatus BmpReader::Header(const std::uint8_t *data, std::size_t size, Pictu
     header.format = PictureFormat::Bmp;
     header.width = layout.width;
     header.height = layout.height;
+    header.paletted = layout.bits <= 8;
     return DecodeStatus::Ok;
 }
 
@@ -125,6 +126,7 @@ DecodeStatus BmpReader::Decode(const std::uint8_t *data, std::size_t size, const
     header.format = PictureFormat::Bmp;
     header.width = layout.width;
     header.height = layout.height;
+    header.paletted = layout.bits <= 8;
     if (!WithinLimits(layout.width, layout.height, limits))
         return DecodeStatus::TooLarge;
     const unsigned bits = layout.bits;

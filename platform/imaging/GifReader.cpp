@@ -72,6 +72,7 @@ DecodeStatus GifReader::Header(const std::uint8_t *data, std::size_t size, Pictu
     header.format = PictureFormat::Gif;
     header.width = std::uint32_t(file.gif->SWidth);
     header.height = std::uint32_t(file.gif->SHeight);
+    header.paletted = true;
     return header.width && header.height ? DecodeStatus::Ok : DecodeStatus::Damaged;
 }
 

@@ -16,6 +16,7 @@ ImageType TypeOf(PictureFormat format)
     case PictureFormat::Gif: return ImageType::Gif;
     case PictureFormat::Tiff: return ImageType::Tiff;
     case PictureFormat::Png: return ImageType::Png;
+    case PictureFormat::Ico:
     case PictureFormat::Unknown: break;
     }
     return ImageType::Undefined;
@@ -72,6 +73,9 @@ HRESULT ImagingFactory::CreateImageFromBuffer(const void *data, std::size_t size
     if (!data || size == 0 || size > kMaxFileBytes)
         return E_INVALIDARG;
     const auto *bytes = static_cast<const std::uint8_t *>(data);
+    // The factory has no icon codec; icons are the engine's.
+    if (PictureDecoder::Sniff(bytes, size) == PictureFormat::Ico)
+        return E_UNSUPPORTED;
     const DecodeLimits limits{kMaxSide, std::uint64_t(kMaxSide) * kMaxSide, 0, 0};
     FreeImageTarget target;
     PictureHeader header;

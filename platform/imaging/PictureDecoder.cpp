@@ -3,6 +3,7 @@
 #include "platform/fs/File.h"
 #include "platform/imaging/BmpReader.h"
 #include "platform/imaging/GifReader.h"
+#include "platform/imaging/IcoReader.h"
 #include "platform/imaging/JpegReader.h"
 #include "platform/imaging/PngReader.h"
 #include "platform/imaging/TiffReader.h"
@@ -26,6 +27,9 @@ PictureFormat PictureDecoder::Sniff(const std::uint8_t *data, std::size_t size)
         return PictureFormat::Tiff;
     if (data[0] == 'B' && data[1] == 'M')
         return PictureFormat::Bmp;
+    // An icon directory: reserved, type 1, at least one image.
+    if (data[0] == 0 && data[1] == 0 && data[2] == 1 && data[3] == 0 && (data[4] | data[5]) != 0)
+        return PictureFormat::Ico;
     return PictureFormat::Unknown;
 }
 
@@ -38,6 +42,7 @@ DecodeStatus PictureDecoder::ReadHeader(const std::uint8_t *data, std::size_t si
     case PictureFormat::Gif: return GifReader::Header(data, size, header);
     case PictureFormat::Tiff: return TiffReader::Header(data, size, header);
     case PictureFormat::Bmp: return BmpReader::Header(data, size, header);
+    case PictureFormat::Ico: return IcoReader::Header(data, size, header);
     case PictureFormat::Unknown: break;
     }
     return DecodeStatus::Unsupported;
@@ -53,6 +58,7 @@ DecodeStatus PictureDecoder::Decode(const std::uint8_t *data, std::size_t size, 
     case PictureFormat::Gif: return GifReader::Decode(data, size, limits, target, header);
     case PictureFormat::Tiff: return TiffReader::Decode(data, size, limits, target, header);
     case PictureFormat::Bmp: return BmpReader::Decode(data, size, limits, target, header);
+    case PictureFormat::Ico: return IcoReader::Decode(data, size, limits, target, header);
     case PictureFormat::Unknown: break;
     }
     return DecodeStatus::Unsupported;

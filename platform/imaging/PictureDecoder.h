@@ -1,7 +1,8 @@
 #pragma once
 // The one decoder of pictures from outside (a memory card, a download, a script):
-// BMP, JPEG, GIF, TIFF and PNG, read by the maintained system libraries (libjpeg,
-// libpng, giflib, libtiff) or, for BMP, by our own reader. The sides come from the
+// BMP, JPEG, GIF, TIFF, PNG and icons, read by the maintained system libraries
+// (libjpeg, libpng, giflib, libtiff), for BMP by our own reader, and for an icon by
+// the image library once our reading of its directory has judged it. The sides come from the
 // header and are judged against the caller's limits before any pixel is decoded;
 // a JPEG larger than asked is reduced while it is decoded. Damaged data is refused
 // with a status, never read past its end, and costs bounded memory and time.
@@ -14,7 +15,7 @@
 
 namespace platform::imaging {
 
-enum class PictureFormat { Unknown, Bmp, Jpeg, Gif, Tiff, Png };
+enum class PictureFormat { Unknown, Bmp, Jpeg, Gif, Tiff, Png, Ico };
 
 enum class DecodeStatus {
     Ok,
@@ -31,6 +32,9 @@ struct PictureHeader {
     std::uint32_t height = 0;
     // The EXIF orientation (1 to 8), 0 when the picture states none.
     int orientation = 0;
+    // Whether the picture keeps its colours in a palette of its own (a GIF, a PNG of
+    // colour type 3, a BMP or an icon of 8 bits or fewer).
+    bool paletted = false;
 };
 
 struct DecodeLimits {

@@ -87,6 +87,7 @@ DecodeStatus PngReader::Header(const std::uint8_t *data, std::size_t size, Pictu
     header.format = PictureFormat::Png;
     header.width = png_get_image_width(reader.png, reader.info);
     header.height = png_get_image_height(reader.png, reader.info);
+    header.paletted = png_get_color_type(reader.png, reader.info) == PNG_COLOR_TYPE_PALETTE;
     return DecodeStatus::Ok;
 }
 
@@ -102,6 +103,7 @@ DecodeStatus PngReader::Decode(const std::uint8_t *data, std::size_t size, const
     header.format = PictureFormat::Png;
     header.width = png_get_image_width(reader.png, reader.info);
     header.height = png_get_image_height(reader.png, reader.info);
+    header.paletted = png_get_color_type(reader.png, reader.info) == PNG_COLOR_TYPE_PALETTE;
     if (!WithinLimits(header.width, header.height, limits))
         return DecodeStatus::TooLarge;
     if (!Transform(reader.png, reader.info))

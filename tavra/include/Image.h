@@ -93,7 +93,8 @@ public:
 
 private:
     bool LoadFile_Internal(ImageType format, const char *hostPath);
-    bool LoadMemory_Internal(ImageType format, FIMEMORY *memory);
+    // Holds a newly decoded bitmap; false for none.
+    bool TakeBitmap(FIBITMAP *bitmap);
     // Frees the old bitmap and drops the texture made from it.
     void ReplaceBitmap(FIBITMAP *bitmap);
     bool Modifiable() const { return m_canModify && m_bitmap; }

@@ -2,18 +2,13 @@
 // The system's image-type numbers and how they meet the image library. The
 // library knows many more formats and numbers them its own way; the engine
 // recognises only these, through an explicit map.
+#include "platform/imaging/FreeImageLibrary.h"
 #include "tavra/include/TavraExport.h"
-
-#include <FreeImage.h>
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-
-namespace platform::imaging {
-struct FreeImageLibrary;
-}
 
 namespace tavra {
 
@@ -53,7 +48,8 @@ TAVRA_API bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, const char *hostPath, 
 // library. A start loads nothing: the library (some sixty libraries with what it
 // pulls in) is loaded and set up at its first use by the engine, which routes its
 // error messages to the engine's trace and registers the compressed texture format
-// with it. The shell's start shows only pictures read without it (PngTexture).
+// with it. The shell's start shows only pictures read without it (PNGs already of a
+// texture's sides).
 TAVRA_API bool InitializeImageLibrary();
 TAVRA_API void DeinitializeImageLibrary();
 TAVRA_API int ImageLibraryUsers();

@@ -4,6 +4,7 @@
 #include "tavra/include/Debug.h"
 #include "platform/fs/HostFile.h"
 #include "platform/imaging/FreeImageLibrary.h"
+#include "platform/imaging/PictureDecoder.h"
 #include "platform/text/Utf.h"
 
 #include <algorithm>
@@ -34,6 +35,8 @@ constexpr FormatEntry kFormats[] = {
 };
 
 constexpr unsigned char kCompressedTextureMagic[4] = {'Q', 'T', 'C', '1'};
+// A picture file whose size is asked is read whole only below this.
+constexpr std::size_t kMaxDeclaringFileBytes = 80u << 20;
 
 bool IsCompressedTextureExtension(std::u16string_view extension)
 {
@@ -105,63 +108,16 @@ bool GifDeclaredSize(const ReadAt &read, int &width, int &height)
     return true;
 }
 
-std::uint32_t Le32(const unsigned char *p)
+// An icon's size, from the platform's reading of its directory: the first image
+// must lie wholly inside the bytes there are.
+bool IconDeclaredSize(const unsigned char *bytes, std::size_t size, int &width, int &height)
 {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-
-std::uint32_t Be32(const unsigned char *p)
-{
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
-}
-
-// The library reads an icon's header without checking that the file holds it, so a
-// cut file declares whatever lies past its end. Read here instead: the first image
-// of the directory (the one that is decoded), which must lie wholly inside the file
-// (size: the file's length): a stored PNG's header, or a bitmap's header with room
-// for its palette and both of its masks after it.
-bool IcoDeclaredSize(const ReadAt &read, std::uint64_t size, int &width, int &height)
-{
-    unsigned char directory[6 + 16];
-    if (!read(0, directory, sizeof directory) || Le16(directory) != 0 || Le16(directory + 2) != 1 ||
-        Le16(directory + 4) == 0)
+    platform::imaging::PictureHeader header;
+    if (platform::imaging::PictureDecoder::ReadHeader(bytes, size, header) != platform::imaging::DecodeStatus::Ok ||
+        header.format != platform::imaging::PictureFormat::Ico)
         return false;
-    const std::uint64_t count = Le16(directory + 4);
-    const std::uint64_t bytes = Le32(directory + 6 + 8);
-    const std::uint64_t offset = Le32(directory + 6 + 12);
-    if (offset < 6 + 16 * count || offset > size || bytes > size - offset)
-        return false;
-
-    static constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    unsigned char header[40];
-    if (bytes >= 24 && read(long(offset), header, 24) && std::memcmp(header, kPngSignature, 8) == 0) {
-        const std::uint32_t w = Be32(header + 16), h = Be32(header + 20);
-        if (std::memcmp(header + 12, "IHDR", 4) != 0 || w == 0 || h == 0 || w > INT32_MAX || h > INT32_MAX)
-            return false;
-        width = int(w);
-        height = int(h);
-        return true;
-    }
-    if (bytes < sizeof header || !read(long(offset), header, sizeof header))
-        return false;
-    const std::uint64_t headerSize = Le32(header);
-    const std::int32_t w = std::int32_t(Le32(header + 4));
-    const std::int32_t h = std::int32_t(Le32(header + 8)); // colour and mask rows together
-    const unsigned bits = Le16(header + 14);
-    const std::uint64_t colours = Le32(header + 32);
-    // Only the depths icons are made in: for another (12 bits, say) the library's reader
-    // copies rows longer than the rows it made room for.
-    const bool iconDepth = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-    if (headerSize < sizeof header || w <= 0 || h <= 0 || h / 2 == 0 || !iconDepth)
-        return false;
-    const std::uint64_t palette = bits <= 8 ? (colours ? std::min<std::uint64_t>(colours, 1u << bits) : 1u << bits) * 4 : 0;
-    const std::uint64_t rows = std::uint64_t(h / 2);
-    const std::uint64_t colourRow = (std::uint64_t(w) * bits + 31) / 32 * 4;
-    const std::uint64_t maskRow = (std::uint64_t(w) + 31) / 32 * 4;
-    if (headerSize + palette + (colourRow + maskRow) * rows > bytes)
-        return false;
-    width = int(w);
-    height = int(rows);
+    width = int(header.width);
+    height = int(header.height);
     return true;
 }
 
@@ -264,7 +220,7 @@ bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, FIMEMORY *memory, int &width, in
         DWORD size = 0;
         if (!ImageLibrary().AcquireMemory(memory, &bytes, &size))
             return false;
-        read = IcoDeclaredSize(InMemory(bytes, size), size, width, height);
+        read = IconDeclaredSize(bytes, size, width, height);
     } else if (ImageLibrary().FIFSupportsNoPixels(format)) {
         read = HeaderDeclaredSize(ImageLibrary().LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS), width, height);
     }
@@ -279,21 +235,13 @@ bool ReadDeclaredSize(FREE_IMAGE_FORMAT format, const char *hostPath, int &width
     if (format != FIF_GIF && format != FIF_ICO)
         return ImageLibrary().FIFSupportsNoPixels(format) &&
                HeaderDeclaredSize(ImageLibrary().Load(format, hostPath, FIF_LOAD_NOPIXELS), width, height);
-    std::FILE *file = std::fopen(hostPath, "rb");
-    if (!file)
+    // Read whole, within a bound: a FIFO or a device is refused without waiting on it.
+    std::string bytes;
+    if (platform::fs::ReadWholeFile(hostPath, kMaxDeclaringFileBytes, bytes) != platform::fs::FileRefusal::None)
         return false;
-    const ReadAt read = [file](long offset, unsigned char *out, std::size_t n) {
-        return std::fseek(file, offset, SEEK_SET) == 0 && std::fread(out, 1, n, file) == n;
-    };
-    bool declared = false;
-    if (format == FIF_GIF) {
-        declared = GifDeclaredSize(read, width, height);
-    } else {
-        const long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
-        declared = size > 0 && IcoDeclaredSize(read, std::uint64_t(size), width, height);
-    }
-    std::fclose(file);
-    return declared;
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+    return format == FIF_GIF ? GifDeclaredSize(InMemory(data, bytes.size()), width, height)
+                             : IconDeclaredSize(data, bytes.size(), width, height);
 }
 
 bool InitializeImageLibrary()

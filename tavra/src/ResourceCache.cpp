@@ -3,7 +3,9 @@
 #include "foundation/RefCounted.h"
 #include "tavra/include/Image.h"
 #include "tavra/src/HostPath.h"
-#include "tavra/src/PngTexture.h"
+#include "tavra/src/PictureLoader.h"
+#include "tavra/src/TextureUpload.h"
+#include "platform/imaging/PixelBuffer.h"
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -30,8 +32,11 @@ bool ResourceCache::GetTexture(const Bstrlib::BString &path, SPTextureResource &
         }
     }
     SPTextureResource texture;
-    // Most pictures are PNGs the engine reads itself; the rest go through an image.
-    const bool read = PngTexture::IsPngName(path.view()) && PngTexture::Load(HostPath(path), texture) && texture;
+    // Most pictures are PNGs of a texture's sides, made into textures without the
+    // image library; the rest go through an image.
+    platform::imaging::PixelBuffer pixels;
+    const bool read =
+        PictureLoader::TextureSizedPng(HostPath(path), pixels) && TextureUpload::FromPixels(pixels, texture) && texture;
     if (!read) {
         boost::intrusive_ptr<Image> image(new Image);
         if (!image->LoadFile(path) || !image->GetTexture(texture) || !texture)

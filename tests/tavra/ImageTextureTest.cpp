@@ -280,7 +280,7 @@ TEST_F(ImageTexture, AFailedUploadAssertsAndAnswersFalse)
     EXPECT_FALSE(texture);
     ASSERT_EQ(g_traces.size(), 1u);
     EXPECT_NE(g_traces[0].find(u"ASSERT FAIL! [DISABLE ASSERTS BEFORE SHIP] - false in "), std::u16string::npos);
-    EXPECT_NE(g_traces[0].find(u"Image.cpp"), std::u16string::npos);
+    EXPECT_NE(g_traces[0].find(u"TextureUpload.cpp"), std::u16string::npos);
 }
 
 TEST(ImageTextureWithoutContext, CreationFailsCleanly)

@@ -1,10 +1,12 @@
-// The engine's own PNG reader: it takes exactly the pictures the image library
-// would read to the same pixels, makes the same texture from them, and refuses
-// damaged files without reading past them.
-#include "tavra/src/PngTexture.h"
+// A PNG of a texture's sides goes to the resource cache through the platform's one
+// PNG decoder into plain memory, without the image library: every kind of PNG is
+// taken there with the pixels the decoder gives an image, damaged files are refused
+// without reading past them, and the texture made is the one an image makes.
+#include "tavra/src/PictureLoader.h"
 
 #include "tavra/include/Image.h"
 #include "tavra/include/ResourceCache.h"
+#include "platform/imaging/PixelBuffer.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/MovieDocumentWriter.h"
@@ -15,6 +17,9 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <sys/stat.h>
+
+#include <array>
 #include <csetjmp>
 #include <cstdint>
 #include <string>
@@ -22,7 +27,9 @@
 
 namespace {
 
-using tavra::PngTexture;
+using tavra::PictureLoader;
+
+const png_color kPalette[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 99, 199}};
 
 struct PngFixture {
     const char *label;
@@ -49,7 +56,10 @@ int Channels(int colourType)
 
 // Channel c of the pixel at (x, y), top row first: every value differs from its
 // neighbours', so a row or a channel out of place shows.
-std::uint8_t Sample(int x, int y, int c) { return std::uint8_t(x * 37 + y * 91 + c * 53 + 7); }
+std::uint8_t Sample(int x, int y, int c)
+{
+    return std::uint8_t(x * 37 + y * 91 + c * 53 + 7);
+}
 
 void WriteToVector(png_structp png, png_bytep data, png_size_t size)
 {
@@ -70,7 +80,7 @@ std::vector<std::uint8_t> WritePng(const PngFixture &fixture)
             for (int c = 0; c < channels; ++c)
                 for (int b = 0; b < bytesPerSample; ++b)
                     rows[y].push_back(fixture.colourType == PNG_COLOR_TYPE_PALETTE ? std::uint8_t((x + y) % 4)
-                                                                                  : Sample(x, y, c));
+                                                                                   : Sample(x, y, c));
     std::vector<png_bytep> pointers;
     for (auto &row : rows)
         pointers.push_back(row.data());
@@ -80,10 +90,10 @@ std::vector<std::uint8_t> WritePng(const PngFixture &fixture)
         return {};
     }
     png_set_write_fn(png, &out, &WriteToVector, nullptr);
-    png_set_IHDR(png, info, png_uint_32(fixture.width), png_uint_32(fixture.height), fixture.bitDepth, fixture.colourType,
-                 fixture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_color palette[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 99, 199}};
+    png_set_IHDR(png, info, png_uint_32(fixture.width), png_uint_32(fixture.height), fixture.bitDepth,
+                 fixture.colourType, fixture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[4] = {kPalette[0], kPalette[1], kPalette[2], kPalette[3]};
     if (fixture.colourType == PNG_COLOR_TYPE_PALETTE)
         png_set_PLTE(png, info, palette, 4);
     if (fixture.gamma)
@@ -100,11 +110,42 @@ std::vector<std::uint8_t> WritePng(const PngFixture &fixture)
     return out;
 }
 
+// The pixel the decoder gives for (x, y) of the fixture, as blue, green, red, alpha.
+std::array<std::uint8_t, 4> Expected(const PngFixture &fixture, int x, int y)
+{
+    switch (fixture.colourType) {
+    case PNG_COLOR_TYPE_GRAY: return {Sample(x, y, 0), Sample(x, y, 0), Sample(x, y, 0), 0xFF};
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return {Sample(x, y, 0), Sample(x, y, 0), Sample(x, y, 0), Sample(x, y, 1)};
+    case PNG_COLOR_TYPE_PALETTE: {
+        const png_color c = kPalette[(x + y) % 4];
+        return {c.blue, c.green, c.red, 0xFF};
+    }
+    case PNG_COLOR_TYPE_RGB: return {Sample(x, y, 2), Sample(x, y, 1), Sample(x, y, 0), 0xFF};
+    default: return {Sample(x, y, 2), Sample(x, y, 1), Sample(x, y, 0), Sample(x, y, 3)};
+    }
+}
+
 const PngFixture kRgb{"8-bit RGB", 8, 4};
 const PngFixture kRgba{"8-bit RGBA", 4, 4, PNG_COLOR_TYPE_RGB_ALPHA};
 const PngFixture kInterlaced{"interlaced RGB", 16, 8, PNG_COLOR_TYPE_RGB, 8, true};
+const PngFixture kGrey{"grey", 4, 4, PNG_COLOR_TYPE_GRAY};
+const PngFixture kGreyAlpha{"grey and alpha", 4, 4, PNG_COLOR_TYPE_GRAY_ALPHA};
+const PngFixture kPaletted{"a palette", 4, 4, PNG_COLOR_TYPE_PALETTE};
+const PngFixture kGamma{"a gamma", 4, 4, PNG_COLOR_TYPE_RGB, 8, false, true};
 
-TEST(PngTextureDecode, TakesOnlyWhatTheImageLibraryReadsToTheSamePixels)
+class PictureLoaderPng : public ::testing::Test {
+protected:
+    std::string Write(const std::string &name, const std::vector<std::uint8_t> &bytes)
+    {
+        const std::string path = m_folder.HostPath(name);
+        testsupport::MovieDocumentWriter::WriteFile(path, bytes);
+        return path;
+    }
+
+    testsupport::MovieDocumentFolder m_folder;
+};
+
+TEST_F(PictureLoaderPng, TakesEveryKindOfPngOfATexturesSides)
 {
     const struct {
         PngFixture fixture;
@@ -115,54 +156,49 @@ TEST(PngTextureDecode, TakesOnlyWhatTheImageLibraryReadsToTheSamePixels)
         {kInterlaced, true},
         {{"one pixel", 1, 1}, true},
         {{"the largest texture side", 512, 2}, true},
+        {kGrey, true},
+        {kGreyAlpha, true},
+        {kPaletted, true},
+        {{"16-bit RGB", 4, 4, PNG_COLOR_TYPE_RGB, 16}, true},
+        {{"a transparent colour", 4, 4, PNG_COLOR_TYPE_RGB, 8, false, false, false, true}, true},
+        {kGamma, true},
+        {{"an sRGB colour space", 4, 4, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, true}, true},
         {{"a side that is no power of two", 6, 4}, false},
         {{"a side past a texture's", 1024, 2}, false},
-        {{"grey", 4, 4, PNG_COLOR_TYPE_GRAY}, false},
-        {{"grey and alpha", 4, 4, PNG_COLOR_TYPE_GRAY_ALPHA}, false},
-        {{"a palette", 4, 4, PNG_COLOR_TYPE_PALETTE}, false},
-        {{"16-bit RGB", 4, 4, PNG_COLOR_TYPE_RGB, 16}, false},
-        {{"a transparent colour", 4, 4, PNG_COLOR_TYPE_RGB, 8, false, false, false, true}, false},
-        {{"a gamma", 4, 4, PNG_COLOR_TYPE_RGB, 8, false, true}, false},
-        {{"an sRGB colour space", 4, 4, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, true}, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fixture.label);
-        const std::vector<std::uint8_t> file = WritePng(c.fixture);
-        ASSERT_FALSE(file.empty());
-        PngTexture::Pixels pixels;
-        ASSERT_EQ(PngTexture::Decode(file.data(), file.size(), pixels), c.taken);
-        if (!c.taken) {
-            EXPECT_TRUE(pixels.rows.empty());
+        const std::string path = Write("picture.png", WritePng(c.fixture));
+        platform::imaging::PixelBuffer pixels;
+        ASSERT_EQ(PictureLoader::TextureSizedPng(path, pixels), c.taken);
+        if (!c.taken)
             continue;
-        }
-        const int channels = Channels(c.fixture.colourType);
-        ASSERT_EQ(pixels.width, c.fixture.width);
-        ASSERT_EQ(pixels.height, c.fixture.height);
-        ASSERT_EQ(pixels.depth, channels * 8);
-        ASSERT_EQ(pixels.pitch, std::size_t(c.fixture.width * channels));
-        ASSERT_EQ(pixels.rows.size(), pixels.pitch * std::size_t(c.fixture.height));
-        // Top row first, in the image library's channel order.
-        const int order[4] = {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE, FI_RGBA_ALPHA};
+        ASSERT_EQ(pixels.Width(), std::uint32_t(c.fixture.width));
+        ASSERT_EQ(pixels.Height(), std::uint32_t(c.fixture.height));
         int wrong = 0;
-        for (int y = 0; y < c.fixture.height; ++y)
-            for (int x = 0; x < c.fixture.width; ++x)
-                for (int ch = 0; ch < channels; ++ch)
-                    wrong += pixels.rows[std::size_t(y) * pixels.pitch + std::size_t(x * channels + order[ch])] !=
-                             Sample(x, y, ch);
+        for (int y = 0; y < c.fixture.height; ++y) {
+            for (int x = 0; x < c.fixture.width; ++x) {
+                const std::uint8_t *p = pixels.Row(std::uint32_t(y)) + x * 4;
+                const std::array<std::uint8_t, 4> e = Expected(c.fixture, x, y);
+                // A transparent colour that no pixel has leaves every pixel opaque.
+                wrong += p[0] != e[0] || p[1] != e[1] || p[2] != e[2] || p[3] != e[3];
+            }
+        }
         EXPECT_EQ(wrong, 0);
     }
 }
 
-TEST(PngTextureDecode, RefusesDamagedPictures)
+TEST_F(PictureLoaderPng, RefusesWhatIsNotAWholePngFile)
 {
     const std::vector<std::uint8_t> good = WritePng(kInterlaced);
     ASSERT_GT(good.size(), 60u);
-    PngTexture::Pixels pixels;
-    ASSERT_TRUE(PngTexture::Decode(good.data(), good.size(), pixels));
+    platform::imaging::PixelBuffer pixels;
+    ASSERT_TRUE(PictureLoader::TextureSizedPng(Write("good.png", good), pixels));
 
     std::vector<std::vector<std::uint8_t>> damaged;
-    // Cut short: in the signature, in the header, in the pixels, before the end.
-    for (std::size_t length : {std::size_t(0), std::size_t(5), std::size_t(20), good.size() / 2, good.size() - 12})
+    // Cut short: in the signature, in the header, in the pixels, in the last pixels'
+    // data (past its end chunk, checksum and the stream's own check).
+    for (std::size_t length : {std::size_t(0), std::size_t(5), std::size_t(20), good.size() / 2, good.size() - 24})
         damaged.emplace_back(good.begin(), good.begin() + std::ptrdiff_t(length));
     // A pixel byte changed (its chunk's checksum no longer matches).
     damaged.push_back(good);
@@ -172,25 +208,17 @@ TEST(PngTextureDecode, RefusesDamagedPictures)
     damaged.back()[1] = 'J';
     for (std::size_t i = 0; i < damaged.size(); ++i) {
         SCOPED_TRACE(i);
-        // Exactly the damaged bytes, so that a read past them would be caught.
-        const std::vector<std::uint8_t> bytes = damaged[i];
-        pixels.rows.assign(3, 1);
-        EXPECT_FALSE(PngTexture::Decode(bytes.empty() ? nullptr : bytes.data(), bytes.size(), pixels));
-        EXPECT_TRUE(pixels.rows.empty());
+        platform::imaging::PixelBuffer refused;
+        EXPECT_FALSE(PictureLoader::TextureSizedPng(Write("damaged.png", damaged[i]), refused));
     }
-    EXPECT_FALSE(PngTexture::DecodeFile("/nonexistent/picture.png", pixels));
+    EXPECT_FALSE(PictureLoader::TextureSizedPng(m_folder.HostPath("missing.png"), pixels));
+    // A FIFO is refused without waiting for a writer.
+    const std::string fifo = m_folder.HostPath("fifo.png");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(PictureLoader::TextureSizedPng(fifo, pixels));
 }
 
-TEST(PngTextureDecode, KnowsPngNamesInAnyCase)
-{
-    EXPECT_TRUE(PngTexture::IsPngName(u"\\Trelin\\images\\backdrop.png"));
-    EXPECT_TRUE(PngTexture::IsPngName(u"A.PnG"));
-    EXPECT_FALSE(PngTexture::IsPngName(u"backdrop.png.jpg"));
-    EXPECT_FALSE(PngTexture::IsPngName(u"png"));
-    EXPECT_FALSE(PngTexture::IsPngName(u""));
-}
-
-class PngTextureGl : public ::testing::Test {
+class PictureLoaderGl : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -210,12 +238,19 @@ protected:
     testsupport::MovieDocumentFolder m_folder;
 };
 
-// The texture a picture gets through the cache (read here when it can be) is the
-// one the image library's reading makes, texel for texel.
-TEST_F(PngTextureGl, TheCacheMakesTheTextureTheImageLibraryWould)
+// The texture a picture gets through the cache (read there without the image
+// library when it can be) is the one an image makes of it, texel for texel.
+TEST_F(PictureLoaderGl, TheCacheMakesTheTextureAnImageMakes)
 {
-    const PngFixture fixtures[] = {kRgb, kRgba, kInterlaced, {"a side that is no power of two", 6, 5},
-                                {"a palette", 4, 4, PNG_COLOR_TYPE_PALETTE}};
+    const PngFixture fixtures[] = {kRgb,
+                                   kRgba,
+                                   kInterlaced,
+                                   {"a side that is no power of two", 6, 5},
+                                   kPaletted,
+                                   kGrey,
+                                   kGreyAlpha,
+                                   kGamma,
+                                   {"a transparent colour", 4, 4, PNG_COLOR_TYPE_RGB, 8, false, false, false, true}};
     for (const PngFixture &fixture : fixtures) {
         SCOPED_TRACE(fixture.label);
         const std::string name = std::string("picture-") + std::to_string(&fixture - fixtures) + ".png";

@@ -1,0 +1,6 @@
+#pragma once
+#include <string>
+
+namespace platform::imaging {
+bool Read(const std::string &path);
+}

@@ -1,0 +1,5 @@
+#include "tavra/include/Picture.h"
+
+#include <string>
+
+bool LoadPicture(const char *path) { return platform::imaging::Read(std::string(path)); }
