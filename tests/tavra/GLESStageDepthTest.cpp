@@ -1,11 +1,14 @@
 // A stage's depth buffer: frames drawn off-screen have none until a draw tests depth,
 // and from that draw on depth tests keep the nearer sprite, in the frame drawn and in
-// what the window shows. Needs an X display (CI runs the tests under Xvfb).
+// what the window shows. Needs an X display (CI runs the tests under Xvfb); run in a
+// process of their own (see test.cmake), the tests read their window on an X server
+// of their own, where no other program's window covers it.
 #include "tavra/include/GLESStage.h"
 
 #include "platform/display/Display.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowTable.h"
+#include "tests/support/PrivateXServer.h"
 #include "tests/tavra/SpriteFixture.h"
 
 #include <EGL/egl.h>
@@ -45,6 +48,18 @@ protected:
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no X display";
+        // On a shared server another program's window may lie over this one: what it
+        // covers, the server neither keeps nor reads back, and a frame put meanwhile is
+        // lost there. The process's video opens on a server of the test's own, unless
+        // it is open already (in a run of the whole program, on the shared one).
+        if (!platform::display::NativeDisplay()) {
+            static std::unique_ptr<testsupport::PrivateXServer> server;
+            if (!server) {
+                server = std::make_unique<testsupport::PrivateXServer>();
+                ASSERT_TRUE(server->Ready()) << server->Error();
+            }
+            setenv("DISPLAY", server->Name().c_str(), 1);
+        }
         RegisterClass(kClass, DefWindowProc);
         m_window = CreateWindow(kClass, {.title = u"Depth", .width = kWidth, .height = kHeight, .onScreen = true});
         ASSERT_NE(m_window, nullptr);
@@ -93,7 +108,6 @@ protected:
     // One frame of the scene; the picture as drawn, kept before it is presented.
     void Frame(rendertest::Scene &scene)
     {
-        m_lastScene = &scene;
         tavra::DisplayList &list = scene.Update();
         ASSERT_TRUE(m_stage->BeginScene(&m_context));
         for (tavra::Node *node : list) {
@@ -125,21 +139,11 @@ protected:
     }
 
     // Until the window shows the colour at x, y (the frame reaches the server in its own
-    // time). Now and then the window has shown none of a frame put to it after the first
-    // (seen in the depth cases' last frame, under load) while the frame itself was right:
-    // the last scene is drawn again a few times before the colour is given up on. That
-    // lost frame is still to be found; the first frame is drawn only once the window is
-    // mapped, so a frame lost before the map is not excused by this.
-    bool Shows(int x, int y, Rgb colour)
+    // time). Each frame is presented once: a frame the window never shows fails.
+    bool Shows(int x, int y, Rgb colour) const
     {
         const unsigned long rgb = (unsigned long)(colour.r) << 16 | (unsigned long)(colour.g) << 8 | colour.b;
-        for (int again = 0;; ++again) {
-            if (testsupport::WaitForWindowPixel(m_x, platform::display::NativeWindow(m_window), x, y, rgb))
-                return true;
-            if (again == 3 || !m_lastScene)
-                return false;
-            Frame(*m_lastScene);
-        }
+        return testsupport::WaitForWindowPixel(m_x, platform::display::NativeWindow(m_window), x, y, rgb);
     }
 
     // The depth bits of what the stage draws into, and of the configuration of its surface.
@@ -162,7 +166,6 @@ protected:
 
     HWND m_window = nullptr;
     std::unique_ptr<tavra::GLESStage> m_stage;
-    rendertest::Scene *m_lastScene = nullptr;
     tavra::RenderContext m_context;
     std::vector<GLubyte> m_picture;
     Display *m_x = nullptr;
@@ -172,7 +175,9 @@ TEST_F(StageDepth, FramesThatTestNoDepthHaveNoDepthBuffer)
 {
     rendertest::Scene scene;
     Build(scene, {MakeSprite(Color(255, 0, 0, 255), 0, 0, 100, 100), MakeSprite(Color(0, 255, 0, 255), 50, 0, 100, 100)});
-    for (int frame = 0; frame < 3; ++frame)
+    ASSERT_NO_FATAL_FAILURE(Frame(scene));
+    EXPECT_TRUE(Shows(75, 50, kGreen)) << "the first frame";
+    for (int frame = 1; frame < 3; ++frame)
         ASSERT_NO_FATAL_FAILURE(Frame(scene));
     EXPECT_EQ(Pixel(75, 50), kGreen);
     EXPECT_EQ(HeldPixel(75, 50), kGreen) << "the frame shown is kept";
@@ -239,23 +244,29 @@ TEST_F(StageDepth, AResizedWindowKeepsItsDepthBuffer)
     Build(scene, {nearer, farther});
     ASSERT_NO_FATAL_FAILURE(Frame(scene));
     ASSERT_EQ(Pixel(75, 50), kRed);
+    EXPECT_TRUE(Shows(75, 50, kRed));
 
     // A wider window (a turn to landscape): frames of its size, depth tested as before.
     XResizeWindow(m_x, platform::display::NativeWindow(m_window), kWidth + 64, kHeight);
     XSync(m_x, False);
     ASSERT_TRUE(WaitForGeometry(kWidth + 64, kHeight));
     platform::window::WindowTable::Instance().SetSize(m_window, kWidth + 64, kHeight);
+    // Turned blue: the window shows blue only once a frame after the resize reaches it.
+    nearer->SetColor(Color(0, 0, 255, 255));
     for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
         ASSERT_NO_FATAL_FAILURE(Frame(scene));
-        EXPECT_EQ(Pixel(75, 50), kRed);
+        EXPECT_EQ(Pixel(75, 50), kBlue);
         EXPECT_EQ(Pixel(125, 50), kGreen);
         EXPECT_EQ(DepthBits(), 16);
+        // Each frame as the window shows it, the first after the resize too.
+        EXPECT_TRUE(Shows(75, 50, kBlue));
+        EXPECT_TRUE(Shows(125, 50, kGreen));
+        EXPECT_TRUE(Shows(kWidth + 32, 50, kBlack));
     }
     EGLint width = 0;
     ASSERT_TRUE(eglQuerySurface(m_stage->GetDisplay(), m_stage->GetSurface(), EGL_WIDTH, &width));
     EXPECT_EQ(width, kWidth + 64);
-    EXPECT_TRUE(Shows(75, 50, kRed));
-    EXPECT_TRUE(Shows(kWidth + 32, 50, kBlack));
 }
 
 } // namespace stagedepthtest

@@ -2,8 +2,10 @@
 # that needs a process in which no other test has called the engine yet. The
 # stage's pictures read back from the X server are read on a server of the test's
 # own (no other program's window over them), so the process's video opens there;
-# a display started ahead must be the process's first.
+# a display started ahead must be the process's first. The depth tests read what
+# their window shows the same way, on a server of their own, one process for them all.
 set(alone "EngineLibraryLoad.AHandlerConnectedFirstReceivesTheFirstTraces"
+  "StageDepth.*"
   "StagePresent.TheWindowShowsTheFrameThroughSharedMemoryAndFollowsItsSize"
   "StagePresent.WithoutSharedMemoryTheWindowSurfaceShowsTheFrameAndSaysWhy"
   "StagePresent.ADisplayStartedAheadShowsTheFramesAsAnyOther"

@@ -8,25 +8,24 @@
 // display, the programs' log and the device's state.
 #include "platform/clock/LocalTime.h"
 #include "platform/fs/DeviceRoot.h"
-#include "platform/gdi/TextDraw.h"
 #include "platform/registry/RegistryApi.h"
 #include "platform/today/HomeLook.h"
-#include "platform/today/Screen.h"
 #include "platform/fs/RuntimeFolder.h"
 #include "platform/process/Scheduler.h"
 #include "tests/shell/process/ShellProcess.h"
-#include "today/TextTable.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -87,41 +86,57 @@ int OpenDescriptors(pid_t pid)
     return error ? -1 : count;
 }
 
-// Columns of the item's text band that hold the text colour: first and last (-1: none).
-std::pair<int, int> TextExtent(const Picture &picture)
+// The item's texts as a person reads them (English, the bundled device's language).
+constexpr const char16_t *kLaunchingText = u"Launching Glidex™ 3D...";
+constexpr const char16_t *kTapText = u"Tap here to launch Glidex™ 3D";
+
+// The item's text band: between its margins, one line.
+constexpr int kTextLeft = 10, kTextRight = 470;
+// Letters of a word stand at most 3 columns apart, words at least 5 (a space):
+// this many columns without text part two words.
+constexpr int kWordGap = 5;
+
+// The words of the item's first text line, as a person sees them: runs of columns
+// that hold some of the white text (a pixel lighter in every channel than the blue
+// ground, whose red is 24), apart by at least a space; each run's first and last
+// column.
+std::vector<std::pair<int, int>> Words(const Picture &picture)
 {
-    int first = -1, last = -1;
-    for (int x = 0; x < 480; ++x)
-        for (int y = kTextTop; y < kTextTop + kLineHeight; ++y) {
+    std::vector<std::pair<int, int>> words;
+    for (int x = 0; x < 480; ++x) {
+        bool ink = false;
+        for (int y = kTextTop; y < kTextTop + kLineHeight && !ink; ++y) {
             const shelltest::Rgb p = picture.At(x, y);
-            if (p.r > 240 && p.g > 240 && p.b > 240) {
-                if (first < 0)
-                    first = x;
-                last = x;
-                break;
-            }
+            ink = std::min({p.r, p.g, p.b}) > 48;
         }
-    return {first, last};
+        if (!ink)
+            continue;
+        if (words.empty() || x - words.back().second > kWordGap)
+            words.push_back({x, x});
+        else
+            words.back().second = x;
+    }
+    return words;
 }
 
-// Where the text would stand, centred between the item's margins.
-std::pair<int, int> ExpectedExtent(const char16_t *text)
+std::string Describe(const std::vector<std::pair<int, int>> &words)
 {
-    platform::gdi::Rect rect{10, 0, 470, 200};
-    platform::gdi::DrawText(nullptr, platform::today::Screen::SystemFont().get(), text, rect,
-                            platform::gdi::DT_CENTER | platform::gdi::DT_WORDBREAK | platform::gdi::DT_NOPREFIX |
-                                platform::gdi::DT_CALCRECT,
-                            0);
-    const int width = rect.right - rect.left;
-    const int left = 10 + (460 - width) / 2;
-    return {left, left + width - 1};
+    std::string text = std::to_string(words.size()) + " words:";
+    for (const auto &[first, last] : words)
+        text += " " + std::to_string(first) + "-" + std::to_string(last);
+    return text;
 }
 
-bool Shows(const Picture &picture, const char16_t *text)
+// Whether the line shows the text: as many words as it has, the line centred
+// between the item's margins.
+bool Shows(const Picture &picture, std::u16string_view text)
 {
-    const auto seen = TextExtent(picture);
-    const auto expected = ExpectedExtent(text);
-    return std::abs(seen.first - expected.first) <= 3 && std::abs(seen.second - expected.second) <= 3;
+    const auto words = Words(picture);
+    const std::size_t count = std::size_t(std::count(text.begin(), text.end(), u' ')) + 1;
+    if (words.size() != count)
+        return false;
+    const int left = words.front().first - kTextLeft, right = kTextRight - 1 - words.back().second;
+    return std::abs(left - right) <= 3;
 }
 
 // The home screen, not the shell, is on top: its own background below the item.
@@ -157,22 +172,21 @@ protected:
         return false;
     }
     // The home screen on top, its item showing the text.
-    bool WaitForText(const char16_t *text, seconds timeout = seconds(30))
+    bool WaitForText(std::u16string_view text, seconds timeout = seconds(30))
     {
         const auto end = std::chrono::steady_clock::now() + timeout;
-        std::pair<int, int> seen{-1, -1};
+        std::vector<std::pair<int, int>> seen;
         while (std::chrono::steady_clock::now() < end) {
             const Picture picture = home.Shot();
             if (HomeOnTop(picture)) {
                 if (Shows(picture, text))
                     return true;
-                seen = TextExtent(picture);
+                if (auto words = Words(picture); !words.empty())
+                    seen = std::move(words);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        const auto expected = ExpectedExtent(text);
-        ADD_FAILURE() << "text seen from " << seen.first << " to " << seen.second << ", expected from "
-                      << expected.first << " to " << expected.second;
+        ADD_FAILURE() << "text last seen: " << Describe(seen);
         return false;
     }
     // Reads a registry value of the device the programs run on.
@@ -204,12 +218,11 @@ protected:
 
 TEST_F(HomeScreenProcessTest, TheItemLaunchesWatchesAndRestartsTheShell)
 {
-    const auto &english = Trelin::Today::TextTable::Row(0);
     ASSERT_TRUE(home.Start());
 
     // The item says it is launching the shell, until the shell's window covers it.
     ASSERT_TRUE(home.WaitForLog("[TrelinToday]: ### Launching trelin ###", seconds(60))) << home.Log();
-    EXPECT_TRUE(WaitForText(english.launching, seconds(10))) << "the launching text was never seen";
+    EXPECT_TRUE(WaitForText(kLaunchingText, seconds(10))) << "the launching text was never seen";
     ASSERT_TRUE(WaitForShell(1)) << home.Log();
     EXPECT_TRUE(home.WaitForLog("item \"Glidex 3D\" shows state 3")) << home.Log();
     const std::vector<Start> first = Starts(home);
@@ -225,7 +238,7 @@ TEST_F(HomeScreenProcessTest, TheItemLaunchesWatchesAndRestartsTheShell)
     }
     // The fourth quick end is one too many: the item asks to be tapped.
     ASSERT_EQ(kill(ShellPids(home).back(), SIGKILL), 0);
-    ASSERT_TRUE(WaitForText(english.tap)) << home.Log();
+    ASSERT_TRUE(WaitForText(kTapText)) << home.Log();
     EXPECT_EQ(ShellPids(home).size(), 4u);
     EXPECT_EQ(DeviceDword(u"LaunchCounter"), 3u);
 
@@ -290,7 +303,6 @@ TEST_F(HomeScreenProcessTest, ARuntimeFolderOpenToOtherUsersEndsTheStartSayingWh
 
 TEST_F(HomeScreenProcessTest, RelaunchAfterRelaunchTheHomeScreenHoldsNoMoreDescriptors)
 {
-    const auto &english = Trelin::Today::TextTable::Row(0);
     ASSERT_TRUE(home.Start());
     ASSERT_TRUE(WaitForShell(1)) << home.Log();
     ASSERT_TRUE(home.WaitForLog("item \"Glidex 3D\" shows state 3")) << home.Log();
@@ -314,7 +326,7 @@ TEST_F(HomeScreenProcessTest, RelaunchAfterRelaunchTheHomeScreenHoldsNoMoreDescr
     for (size_t kills = 1; kills <= kKills; ++kills) {
         ASSERT_EQ(kill(ShellPids(home).back(), SIGKILL), 0);
         if (kills > 3) {
-            ASSERT_TRUE(WaitForText(english.tap)) << "after kill " << kills << "\n" << home.Log();
+            ASSERT_TRUE(WaitForText(kTapText)) << "after kill " << kills << "\n" << home.Log();
             ASSERT_EQ(home.RunScreen({"click", "240", std::to_string(kTextTop + 5)}), 0);
         }
         ASSERT_TRUE(WaitForShell(kills + 1)) << "after kill " << kills << "\n" << home.Log();

@@ -33,6 +33,8 @@ constexpr int kLogoCentreX = 20 + 32, kLogoCentreY = 104 + 32;
 constexpr int kFrontPlaceX = 240, kFrontPlaceY = 258 + 36;
 constexpr int kListX = 20, kListTop = 376, kListHeight = 3 * 48;
 constexpr Area kList{kListX, kListTop, 440, kListHeight};
+// A row every 48 pixels, a mark down its left edge.
+constexpr int kRowPitch = 48;
 constexpr Rgb kNews{255, 214, 92};
 constexpr Rgb kLarkspurCentre{255, 204, 64};
 constexpr Rgb kTesselGreen{24, 160, 96};
@@ -61,6 +63,21 @@ protected:
         return shell.WaitForShot(
             [&](const Picture &picture) { return Near(picture.Dominant(x - 4, y - 4 + kPageTop, 8, 8), colour, 24); },
             std::chrono::seconds(15));
+    }
+
+    // The list's rows by where their marks start, from the list's top (a row cut by
+    // the top counts from where it shows).
+    static std::vector<int> RowMarkTops(const Picture &picture)
+    {
+        std::vector<int> tops;
+        bool inMark = false;
+        for (int y = 0; y < kListHeight; ++y) {
+            const bool mark = Near(picture.At(kListX + 3, kPageTop + kListTop + y), kRowMark, 12);
+            if (mark && !inMark)
+                tops.push_back(y);
+            inMark = mark;
+        }
+        return tops;
     }
 
     std::string Read(const std::string &relative) const
@@ -125,17 +142,27 @@ TEST_F(OperatorHomeProcessTest, TickerLogoPeopleAndBookmarksWithTheOperatorsLibr
     ASSERT_TRUE(shell.Logs("operatorhome: bookmark Weather at sea", 0));
     EXPECT_TRUE(ShowsAround(kListX + 3, kListTop + 20, kRowMark));
     const std::vector<int> rows = Pixels(shell.Shot(), kList);
-    ASSERT_EQ(shell.RunScreen({"drag", "240", std::to_string(kPageTop + kListTop + 130), "240",
-                               std::to_string(kPageTop + kListTop + 10), "10", "16"}),
+    // One quick steady drag up, 180 pixels (three and three quarter rows) in four
+    // even steps 8 ms apart, let go while moving: the list follows the finger and
+    // flings on. Each update keeps 90% of the momentum, so a fling starting at m
+    // scene units an update goes 10 m further. This finger's speed starts the most,
+    // 60 (180 pixels in 40 ms is 150 an update of 1/30 s); one of 11, a finger five
+    // times slower or a shell late to see it on a loaded machine, still carries the
+    // list the 108 past the drag to its end, from where it springs back to rest
+    // exactly there: the last three rows in full, Town hall at the bottom.
+    ASSERT_EQ(shell.RunScreen({"drag", "240", std::to_string(kPageTop + kListTop + 135), "240",
+                               std::to_string(kPageTop + kListTop - 45), "4", "8"}),
               0);
     EXPECT_TRUE(shell.Changes(kList, rows, std::chrono::seconds(15))) << "the list does not scroll";
-    // The last row comes in with the drag's fling; on a loaded machine the pointer's
-    // motion can arrive bunched and leave the fling short, so drag again, twice at most.
-    for (int again = 0; again < 2 && !shell.WaitForLog("operatorhome: bookmark Town hall", std::chrono::seconds(3), 0);
-         ++again)
-        ASSERT_EQ(shell.RunScreen({"drag", "240", std::to_string(kPageTop + kListTop + 130), "240",
-                                   std::to_string(kPageTop + kListTop + 10), "10", "16"}),
-                  0);
+    const std::vector<int> atEnd{0, kRowPitch, 2 * kRowPitch};
+    std::vector<int> marks;
+    EXPECT_TRUE(shell.WaitForShot(
+        [&](const Picture &picture) {
+            marks = RowMarkTops(picture);
+            return marks == atEnd;
+        },
+        std::chrono::seconds(15)))
+        << "the list stops with rows starting at " << ::testing::PrintToString(marks) << ", not at its end";
     EXPECT_TRUE(shell.Logs("operatorhome: bookmark Town hall", 0));
 
     // Another operator's SIM, and the phone on its network: back to the services and

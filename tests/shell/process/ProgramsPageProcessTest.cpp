@@ -30,13 +30,37 @@ constexpr int kStripLeft = 16, kStripTop = 84, kStripWidth = 448, kStripHeight =
               kStripTileWidth = 104;
 constexpr int kStartMenuX = 248 + 108, kStartMenuY = 184 + 14;
 constexpr int kBackX = 60;
-constexpr Rgb kIconPlaceholder{200, 208, 212}, kTileWhite{255, 255, 255}, kFailureRed{160, 40, 36},
-              kSuccessGreen{30, 140, 64};
+constexpr Rgb kTileWhite{255, 255, 255}, kFailureRed{160, 40, 36}, kSuccessGreen{30, 140, 64};
 // The tabs: the lit one in the page's green, the other dimmed.
 constexpr int kListTabX = 16, kTabY = 184;
 constexpr Rgb kTabLit{30, 128, 110}, kTabDim{96, 110, 130};
 // The page's ground, a strip tile's back, a fixed tile's grey.
 constexpr Rgb kGround{232, 240, 238}, kPageTileBlue{40, 60, 90}, kFixedGrey{214, 220, 224};
+// A tile's name, in the page's ink.
+constexpr Rgb kInk{24, 28, 40};
+
+// The base colour of each shortcut's icon, as the bundled content has them
+// (tools/make-launcher-content's table, and the folder's own icon for Documents).
+// A shortcut to no program (Ghost), or to one whose icon is damaged (Chess), shows
+// the phone's default program icon.
+constexpr Rgb kDefaultProgramIcon{0x30, 0x60, 0xC0};
+struct IconColour {
+    const char *name;
+    Rgb base;
+};
+constexpr IconColour kIcons[] = {
+    {"Bubbles", {0x60, 0x40, 0xC0}}, {"Calculator", {0x30, 0x70, 0xD0}}, {"Camera Roll", {0x20, 0xA0, 0x60}},
+    {"Chess", kDefaultProgramIcon},  {"Converter", {0x20, 0x90, 0xB0}},  {"Documents", {0x80, 0x60, 0x30}},
+    {"Ghost", kDefaultProgramIcon},  {"Memo", {0xE0, 0xB0, 0x20}},       {"Writer", {0x20, 0x50, 0xA0}},
+};
+Rgb IconBase(const std::string &name)
+{
+    for (const IconColour &icon : kIcons)
+        if (name == icon.name)
+            return icon.base;
+    ADD_FAILURE() << "no icon colour known for " << name;
+    return {};
+}
 
 // A tile of the strip by its place in the view, whole tiles from the left.
 int StripX(int shown)
@@ -59,23 +83,47 @@ protected:
         ASSERT_TRUE(shell.Logs("programs: launcher order ", from));
     }
 
-    // The icon square of the tile at a position: neither its placeholder nor the tile.
-    bool ShowsIcon(const shelltest::Picture &picture, int position)
+    // The colour most of the icon square of the tile at a position shows (a lighter
+    // disc or band covers the rest).
+    static Rgb IconColour(const shelltest::Picture &picture, int position)
     {
         const int x = kGridLeft + kTile * (position % 4) + 36, y = kGridTop + kTile * (position / 4) + 12;
-        const Rgb colour = picture.Dominant(x + 4, y + 4 + kPageTop, 24, 24);
-        return !Near(colour, kIconPlaceholder, 10) && !Near(colour, kTileWhite, 10);
+        return picture.Dominant(x + 4, y + 4 + kPageTop, 24, 24);
+    }
+    // Whether it is the program's icon. Icons are kept with four bits a channel, so
+    // a base colour channel c (whole sixteens in the content) shows as (c / 16) * 17.
+    static bool ShowsIcon(const shelltest::Picture &picture, int position, const std::string &name)
+    {
+        const Rgb base = IconBase(name);
+        return Near(IconColour(picture, position), {base.r / 16 * 17, base.g / 16 * 17, base.b / 16 * 17}, 3);
+    }
+    // The tile's name under its icon, in ink.
+    static bool ShowsName(const shelltest::Picture &picture, int position)
+    {
+        const shelltest::Area label{kGridLeft + kTile * (position % 4) + 2, kGridTop + kTile * (position / 4) + 52,
+                                    kTile - 12, 40};
+        return shelltest::CountNear(picture, label, kInk, 12) > 0;
+    }
+    // The tiles in the order named, each with its icon and name drawn.
+    static void ExpectTiles(const shelltest::Picture &picture, const std::vector<std::string> &names)
+    {
+        for (std::size_t position = 0; position < names.size(); ++position) {
+            const Rgb shown = IconColour(picture, int(position));
+            EXPECT_TRUE(ShowsIcon(picture, int(position), names[position]))
+                << names[position] << " at " << position << " shows " << shown.r << "," << shown.g << "," << shown.b;
+            EXPECT_TRUE(ShowsName(picture, int(position))) << names[position] << " at " << position << ": no name";
+        }
     }
 
-    // A picture once the tile at the position shows its icon (the last one taken
-    // when it does not after a while).
-    shelltest::Picture IconShown(int position)
+    // A picture once the tile at the position shows its icon and name (the last one
+    // taken when it does not after a while).
+    shelltest::Picture IconShown(int position, const std::string &name)
     {
         shelltest::Picture picture;
         shell.WaitForShot(
             [&](const shelltest::Picture &shot) {
                 picture = shot;
-                return ShowsIcon(shot, position);
+                return ShowsIcon(shot, position, name) && ShowsName(shot, position);
             },
             std::chrono::seconds(10));
         EXPECT_FALSE(picture.Empty()) << "no picture of the desktop";
@@ -101,10 +149,8 @@ TEST_F(ProgramsPageProcessTest, TilesShowIconsStartProgramsAndKeepTheirOrder)
     ASSERT_TRUE(shell.Logs("programs: launcher order Calculator, Camera Roll, Writer, Bubbles, Ghost", 0));
     for (const char *name : {"Calculator", "Camera Roll", "Writer", "Bubbles", "Ghost"})
         ASSERT_TRUE(shell.Logs(std::string("programs: tile ") + name + " (icon)", 0)) << name;
-    // The tiles of the first two rows, each with its icon drawn.
-    const shelltest::Picture picture = IconShown(4);
-    for (int position = 0; position < 5; ++position)
-        EXPECT_TRUE(ShowsIcon(picture, position)) << position;
+    // The tiles of the first two rows, each with its icon and name drawn.
+    ExpectTiles(IconShown(4, "Ghost"), {"Calculator", "Camera Roll", "Writer", "Bubbles", "Ghost"});
 
     // A tap starts the shortcut's program.
     std::size_t from = shell.LogSize();
@@ -156,9 +202,8 @@ TEST_F(ProgramsPageProcessTest, TheStartMenuShowsEveryShortcutAndAPageTileSwitch
                      "Voice Memo, Writer",
                      menu));
     ASSERT_TRUE(shell.Logs("programs: tile Memo (icon)", menu));
-    const shelltest::Picture picture = IconShown(7);
-    for (int position = 0; position < 8; ++position)
-        EXPECT_TRUE(ShowsIcon(picture, position)) << position;
+    ExpectTiles(IconShown(7, "Memo"),
+                {"Bubbles", "Calculator", "Camera Roll", "Chess", "Converter", "Documents", "Ghost", "Memo"});
     for (int page = 0; page < 3; ++page)
         ASSERT_EQ(shell.Key("Next"), 0);
     ASSERT_TRUE(shell.Logs("programs: tile Writer (icon)", menu));
@@ -352,7 +397,7 @@ TEST_F(ProgramsPageProcessTest, AHeldTileIsDrawnAboveTheOthersUnderTheFingerAndT
     ASSERT_TRUE(shell.Start());
     OpenPrograms();
     ASSERT_TRUE(shell.Logs("programs: tile Ghost (icon)", 0));
-    IconShown(4);
+    IconShown(4, "Ghost");
     const auto corner = [](const shelltest::Picture &picture, int position) {
         return picture.Dominant(kGridLeft + kTile * (position % 4) + 80,
                                 kGridTop + kTile * (position / 4) + 4 + kPageTop, 16, 8);
