@@ -84,7 +84,8 @@ bool ChildReaper::Reap(Child &child)
     // Closed before the owner hears of the end: whoever is told finds it closed.
     Release(child.fd);
     if (got == child.pid)
-        m_ended(child.pid, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0));
+        m_ended(child.pid,
+                WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0));
     return true;
 }
 
