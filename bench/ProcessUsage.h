@@ -122,11 +122,4 @@ inline std::string Wakers(const Usage &delta)
     return text.empty() ? "none" : text;
 }
 
-// The machine's load over the last minute, printed beside a figure.
-inline double LoadAverage()
-{
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1.0;
-}
-
 } // namespace benchusage

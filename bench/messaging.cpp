@@ -7,6 +7,7 @@
 // delivery-time order against walking it).
 #include "foundation/CThreadDispatcher.h"
 #include "foundation/LogManager.h"
+#include "bench/InterleavedRounds.h"
 #include "bench/ScalingReport.h"
 #include "foundation/Timer.h"
 #include "platform/fs/DeviceRoot.h"
@@ -294,26 +295,12 @@ private:
     std::FILE *m_out = nullptr;
 };
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
+using benchrounds::LoadAverage;
+using benchrounds::Median;
 
 double ThreadCpuMs()
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double LoadAverage()
-{
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
+    return benchrounds::ThreadCpuSeconds() * 1e3;
 }
 
 // A message of 1 or 10 MB opened as the mail page opens it (the store's MIME text

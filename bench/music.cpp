@@ -21,6 +21,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/InterleavedRounds.h"
 #include "bench/ScalingReport.h"
 #include "platform/fs/CePath.h"
 #include "platform/registry/RegistryApi.h"
@@ -195,26 +196,12 @@ private:
     std::FILE *m_out = nullptr;
 };
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
+using benchrounds::LoadAverage;
+using benchrounds::Median;
 
 double ThreadCpuMs()
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double LoadAverage()
-{
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
+    return benchrounds::ThreadCpuSeconds() * 1e3;
 }
 
 // A library query as a page runs it against the same query in plain SQLite in its

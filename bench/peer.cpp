@@ -25,6 +25,7 @@
 // After the benchmark library: Xlib's macros (None, Bool) would clash with it.
 #include "bench/CallHistory.h"
 #include "bench/DesktopWatch.h"
+#include "bench/InterleavedRounds.h"
 #include "bench/ProcessUsage.h"
 #include "tests/shell/process/ShellProcess.h"
 
@@ -661,7 +662,7 @@ void BM_PointerOverAStillPage(benchmark::State &state)
                havePeer);
         // Frames at their worst: moves over a still page draw nothing.
         state.counters["shell_frames"] = Sorted(frames[0]).back();
-        state.counters["load"] = benchusage::LoadAverage();
+        state.counters["load"] = benchrounds::LoadAverage();
         state.SetIterationTime(double(kMoving.count()));
     }
 }
