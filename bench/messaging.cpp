@@ -8,6 +8,7 @@
 #include "foundation/CThreadDispatcher.h"
 #include "foundation/LogManager.h"
 #include "bench/InterleavedRounds.h"
+#include "bench/PeerProgram.h"
 #include "bench/ScalingReport.h"
 #include "foundation/Timer.h"
 #include "platform/fs/DeviceRoot.h"
@@ -219,47 +220,7 @@ BENCHMARK(BM_PlaceOne)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 // runs. Ended (its input closed) with the object.
 class GMimePeer {
 public:
-    explicit GMimePeer(const std::string &file)
-    {
-        std::string program = TRELIN_MIME_GMIME_PEER;
-        std::string path = file;
-        char *argv[] = {program.data(), path.data(), nullptr};
-        int request[2];
-        int answer[2];
-        if (pipe2(request, O_CLOEXEC) != 0)
-            return;
-        if (pipe2(answer, O_CLOEXEC) != 0) {
-            close(request[0]);
-            close(request[1]);
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, request[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, answer[1], 1);
-        const bool started = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv, environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(request[0]);
-        close(answer[1]);
-        if (!started) {
-            close(request[1]);
-            close(answer[0]);
-            return;
-        }
-        m_in = fdopen(request[1], "w");
-        m_out = fdopen(answer[0], "r");
-    }
-    ~GMimePeer()
-    {
-        if (m_in)
-            std::fclose(m_in);
-        if (m_out)
-            std::fclose(m_out);
-        if (m_pid > 0)
-            waitpid(m_pid, nullptr, 0);
-    }
-    GMimePeer(const GMimePeer &) = delete;
-    GMimePeer &operator=(const GMimePeer &) = delete;
+    explicit GMimePeer(const std::string &file) : m_program({TRELIN_MIME_GMIME_PEER, file}) {}
 
     struct Runs {
         std::size_t leaves = 0;
@@ -270,29 +231,15 @@ public:
     // The message read n times there; no times when the peer is gone.
     Runs Run(int n)
     {
-        Runs result;
-        if (!m_in || !m_out || std::fprintf(m_in, "0 %d\n", n) < 0 || std::fflush(m_in) != 0)
-            return result;
-        unsigned long long leaves = 0;
-        unsigned long long bytes = 0;
-        if (std::fscanf(m_out, "%llu %llu", &leaves, &bytes) != 2)
-            return result;
-        result.leaves = leaves;
-        for (int i = 0; i < n; ++i) {
-            unsigned long long wall = 0;
-            unsigned long long cpu = 0;
-            if (std::fscanf(m_out, "%llu %llu", &wall, &cpu) != 2)
-                return {};
-            result.wallMs.push_back(double(wall) / 1e6);
-            result.cpuMs.push_back(double(cpu) / 1e6);
-        }
-        return result;
+        // It answers the parts it decoded and their bytes, then the runs.
+        benchpeer::PeerProgram::Runs runs = m_program.Run("0 " + std::to_string(n), 2, n);
+        if (runs.found.size() != 2)
+            return {};
+        return {std::size_t(runs.found[0]), std::move(runs.wallMs), std::move(runs.cpuMs)};
     }
 
 private:
-    pid_t m_pid = -1;
-    std::FILE *m_in = nullptr;
-    std::FILE *m_out = nullptr;
+    benchpeer::PeerProgram m_program;
 };
 
 using benchrounds::LoadAverage;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/InterleavedRounds.h"
+#include "bench/PeerProgram.h"
 #include "bench/ScalingReport.h"
 #include "platform/fs/CePath.h"
 #include "platform/registry/RegistryApi.h"
@@ -95,7 +96,7 @@ public:
         return *peer;
     }
 
-    bool running() const { return m_in != nullptr && m_out != nullptr; }
+    bool running() const { return m_program && m_program->Running(); }
 
     struct Runs {
         std::size_t rows = 0;
@@ -107,22 +108,12 @@ public:
     // on the clock and of CPU; no times when the peer is gone.
     Runs Run(Query query, int n)
     {
-        Runs result;
-        if (!running() || std::fprintf(m_in, "%d %d\n", int(query), n) < 0 || std::fflush(m_in) != 0)
-            return result;
-        unsigned long long rows = 0;
-        if (std::fscanf(m_out, "%llu", &rows) != 1)
-            return result;
-        result.rows = rows;
-        for (int i = 0; i < n; ++i) {
-            unsigned long long wall = 0;
-            unsigned long long cpu = 0;
-            if (std::fscanf(m_out, "%llu %llu", &wall, &cpu) != 2)
-                return {};
-            result.wallMs.push_back(double(wall) / 1e6);
-            result.cpuMs.push_back(double(cpu) / 1e6);
-        }
-        return result;
+        if (!running())
+            return {};
+        benchpeer::PeerProgram::Runs runs = m_program->Run(std::to_string(int(query)) + " " + std::to_string(n), 1, n);
+        if (runs.found.size() != 1)
+            return {};
+        return {std::size_t(runs.found[0]), std::move(runs.wallMs), std::move(runs.cpuMs)};
     }
 
 private:
@@ -161,39 +152,10 @@ private:
             artist.push_back(static_cast<char>(c));
         args.push_back(bindings + ",s:" + artist);
 
-        std::vector<char *> argv;
-        for (std::string &arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        int request[2];
-        int answer[2];
-        if (pipe2(request, O_CLOEXEC) != 0)
-            return;
-        if (pipe2(answer, O_CLOEXEC) != 0) {
-            close(request[0]);
-            close(request[1]);
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, request[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, answer[1], 1);
-        const bool started = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(request[0]);
-        close(answer[1]);
-        if (!started) {
-            close(request[1]);
-            close(answer[0]);
-            return;
-        }
-        m_in = fdopen(request[1], "w");
-        m_out = fdopen(answer[0], "r");
+        m_program = std::make_unique<benchpeer::PeerProgram>(std::move(args));
     }
 
-    pid_t m_pid = -1;
-    std::FILE *m_in = nullptr;
-    std::FILE *m_out = nullptr;
+    std::unique_ptr<benchpeer::PeerProgram> m_program;
 };
 
 using benchrounds::LoadAverage;
