@@ -101,20 +101,26 @@ TEST_F(TodayItemTest, ItemHeightsFollowTheLogoAndTheScreensFont)
         EXPECT_EQ(Host().ListItem(kItem)->height, c.height);
         EXPECT_EQ(Trelin::Today::TodayItem::Instance().LineHeight(), c.line);
         if (!c.logo && c.screen) {
-            // The tap text starts one line down.
-            ASSERT_TRUE(RunUntil([&] {
-                return State() == kStateTapToLaunch && !today::ItemPainting::IsInvalid(Item()) &&
-                       today::ItemPainting::Snapshot(Item());
-            }));
-            const auto surface = today::ItemPainting::Snapshot(Item());
+            // The tap text starts one line down. The launcher thread sets the state before it marks the
+            // window, so a picture of the earlier state can still be there: wait for the text itself.
             const uint16_t white = platform::gdi::Dib::To565(platform::gdi::RGB(255, 255, 255));
             int first = -1;
-            for (int y = 0; y < surface->Height() && first < 0; ++y)
-                for (int x = 0; x < surface->Width(); ++x)
-                    if (surface->At(x, y) == white) {
-                        first = y;
-                        break;
-                    }
+            const bool painted = RunUntil([&] {
+                if (State() != kStateTapToLaunch || today::ItemPainting::IsInvalid(Item()))
+                    return false;
+                const auto surface = today::ItemPainting::Snapshot(Item());
+                if (!surface)
+                    return false;
+                first = -1;
+                for (int y = 0; y < surface->Height() && first < 0; ++y)
+                    for (int x = 0; x < surface->Width(); ++x)
+                        if (surface->At(x, y) == white) {
+                            first = y;
+                            break;
+                        }
+                return first >= 0;
+            });
+            ASSERT_TRUE(painted) << "the tap text was never drawn";
             EXPECT_GE(first, 26);
             EXPECT_LT(first, 26 + 20);
         }
