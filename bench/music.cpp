@@ -7,6 +7,7 @@
 // beside the same query in plain SQLite on the same file in a process of its own.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -158,87 +160,101 @@ private:
     std::unique_ptr<benchpeer::PeerProgram> m_program;
 };
 
-using benchrounds::LoadAverage;
-using benchrounds::Median;
-
-double ThreadCpuMs()
+// Keeps this thread, and the peer program started after it, on the CPU it runs on
+// now; the CPU's number. The CPUs of a virtual machine can differ in speed by half
+// and more, so two processes placed apart would compare the CPUs, not the code.
+int OnOneCpu()
 {
-    return benchrounds::ThreadCpuSeconds() * 1e3;
+    static const int cpu = [] {
+        const int current = sched_getcpu();
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(current, &one);
+        return current >= 0 && sched_setaffinity(0, sizeof one, &one) == 0 ? current : -1;
+    }();
+    return cpu;
 }
 
 // A library query as a page runs it against the same query in plain SQLite in its
-// own process: interleaved rounds (the side that starts a round alternates), each
-// side's median run on the clock and of CPU (the clock's figure is the one a person
-// waits for; under load the CPU one is steadier), their ratios, and the load beside
-// them. One benchmark iteration is the whole comparison.
+// own process, in interleaved rounds (the side that starts a round alternates). A
+// sample of a side is one query left untimed, so that neither side is timed cold
+// after waiting for the other, then kQueries timed back to back: tens of
+// milliseconds, not one query's millisecond, which a wake-up or a migration to
+// another CPU would swamp. A round's ratio is its two samples' ratio, and the
+// figure is the median of the rounds' ratios, on the clock (what a person waits for)
+// and in CPU time (steadier under load), with the load beside it. Untimed rounds
+// come first. One benchmark iteration is the whole comparison.
 template <class PagePath>
-void BesidePlainSqlite(benchmark::State &state, const char *name, PlainSqlitePeer::Query query, PagePath page)
+void BesidePlainSqlite(benchmark::State &state, const char *name, PlainSqlitePeer::Query query, int kQueries,
+                       PagePath page)
 {
     Library(kLibrarySongs, kLibraryArtists);
+    const int cpu = OnOneCpu();
     PlainSqlitePeer &peer = PlainSqlitePeer::Get();
     if (!peer.running()) {
         state.SkipWithError("the plain SQLite peer did not start");
         return;
     }
-    constexpr int kRounds = 21;
-    constexpr int kRunsPerRound = 10;
-    std::vector<double> ours;
-    std::vector<double> theirs;
-    std::vector<double> ourCpu;
-    std::vector<double> theirCpu;
+    constexpr int kWarmRounds = 3;
     std::size_t ourRows = 0;
     std::size_t theirRows = 0;
-    const double loadBefore = LoadAverage();
-    for (auto _ : state) {
-        for (int round = 0; round < kRounds; ++round) {
-            auto runOurs = [&] {
-                for (int i = 0; i < kRunsPerRound; ++i) {
-                    const double cpuStart = ThreadCpuMs();
-                    const auto start = std::chrono::steady_clock::now();
+    std::vector<double> ourMs;
+    std::vector<double> theirMs;
+    std::vector<double> ourCpuMs;
+    std::vector<double> theirCpuMs;
+    auto ours = [&](benchrounds::Sample &sample) {
+        ourRows = page();
+        const bool ok = benchrounds::Time(
+            [&] {
+                for (int i = 0; i < kQueries; ++i)
                     ourRows = page();
-                    ours.push_back(
-                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-                    ourCpu.push_back(ThreadCpuMs() - cpuStart);
-                }
-            };
-            auto runTheirs = [&] {
-                const PlainSqlitePeer::Runs runs = peer.Run(query, kRunsPerRound);
-                theirRows = runs.rows;
-                theirs.insert(theirs.end(), runs.wallMs.begin(), runs.wallMs.end());
-                theirCpu.insert(theirCpu.end(), runs.cpuMs.begin(), runs.cpuMs.end());
-            };
-            if (round % 2 == 0) {
-                runOurs();
-                runTheirs();
-            } else {
-                runTheirs();
-                runOurs();
-            }
-        }
+                return ourRows > 0;
+            },
+            sample);
+        ourMs.push_back(sample.wall * 1e3 / kQueries);
+        ourCpuMs.push_back(sample.cpu * 1e3 / kQueries);
+        return ok;
+    };
+    auto theirs = [&](benchrounds::Sample &sample) {
+        const PlainSqlitePeer::Runs runs = peer.Run(query, kQueries + 1);
+        if (runs.wallMs.size() != std::size_t(kQueries) + 1)
+            return false;
+        theirRows = runs.rows;
+        sample.wall = std::accumulate(runs.wallMs.begin() + 1, runs.wallMs.end(), 0.0) / 1e3;
+        sample.cpu = std::accumulate(runs.cpuMs.begin() + 1, runs.cpuMs.end(), 0.0) / 1e3;
+        theirMs.push_back(sample.wall * 1e3 / kQueries);
+        theirCpuMs.push_back(sample.cpu * 1e3 / kQueries);
+        return true;
+    };
+    benchrounds::Figure figure;
+    for (auto _ : state) {
+        benchrounds::Interleave(kWarmRounds, ours, theirs);
+        ourMs.clear();
+        theirMs.clear();
+        ourCpuMs.clear();
+        theirCpuMs.clear();
+        figure = benchrounds::Interleave(benchrounds::Rounds(31), ours, theirs);
     }
-    if (theirs.empty()) {
-        state.SkipWithError("the plain SQLite peer gave no times");
+    if (figure.rounds == 0) {
+        state.SkipWithError("a side failed: the plain SQLite peer gave no times or the page path found nothing");
         return;
     }
     if (ourRows != theirRows) {
         state.SkipWithError("the two sides found different rows");
         return;
     }
-    const double load = (loadBefore + LoadAverage()) / 2;
-    const double ourMs = Median(ours);
-    const double theirMs = Median(theirs);
-    const double ourCpuMs = Median(ourCpu);
-    const double theirCpuMs = Median(theirCpu);
+    const double page_ms = benchrounds::Median(ourMs);
+    const double sqlite_ms = benchrounds::Median(theirMs);
     state.counters["rows"] = double(ourRows);
-    state.counters["page_ms"] = ourMs;
-    state.counters["sqlite_ms"] = theirMs;
-    state.counters["ratio"] = ourMs / theirMs;
-    state.counters["cpu_ratio"] = theirCpuMs > 0 ? ourCpuMs / theirCpuMs : 0;
-    state.counters["load"] = load;
-    std::printf("%s: page path %.3f ms / plain SQLite %.3f ms = %.2f; CPU %.3f / %.3f ms = %.2f (medians of %d "
-                "interleaved runs, %zu rows, load %.1f)\n",
-                name, ourMs, theirMs, ourMs / theirMs, ourCpuMs, theirCpuMs, theirCpuMs > 0 ? ourCpuMs / theirCpuMs : 0,
-                kRounds * kRunsPerRound, ourRows, load);
+    state.counters["page_ms"] = page_ms;
+    state.counters["sqlite_ms"] = sqlite_ms;
+    state.counters["ratio"] = figure.ratio;
+    state.counters["cpu_ratio"] = figure.cpuRatio;
+    state.counters["load"] = figure.load;
+    std::printf("%s: page path %.3f ms / plain SQLite %.3f ms a query; ratio %.2f, CPU %.3f / %.3f ms, ratio %.2f "
+                "(medians of %d interleaved rounds of %d queries a side, %zu rows, both on CPU %d, load %.1f)\n",
+                name, page_ms, sqlite_ms, figure.ratio, benchrounds::Median(ourCpuMs), benchrounds::Median(theirCpuMs),
+                figure.cpuRatio, figure.rounds, kQueries, ourRows, cpu, figure.load);
 }
 
 // Every album of the library, as the albums page asks for them: the group query,
@@ -247,7 +263,7 @@ void BM_AllAlbumsBesidePlainSqlite(benchmark::State &state)
 {
     MusicDatabase database(Library(kLibrarySongs, kLibraryArtists));
     const Trelin::database::MusicWhereConditions none;
-    BesidePlainSqlite(state, "all albums", PlainSqlitePeer::kAllAlbums, [&]() -> std::size_t {
+    BesidePlainSqlite(state, "all albums", PlainSqlitePeer::kAllAlbums, 20, [&]() -> std::size_t {
         if (!database.SelectGroup(VID_ALBUMS, FID_SONG_ALBUM, &none))
             return 0;
         auto list = database.GetCurGroupList();
@@ -263,7 +279,7 @@ void BM_SongsOfArtistBesidePlainSqlite(benchmark::State &state)
     MusicDatabase database(Library(kLibrarySongs, kLibraryArtists));
     Trelin::database::MusicWhereConditions artist;
     artist.AddCondition(kOneArtist);
-    BesidePlainSqlite(state, "songs of an artist", PlainSqlitePeer::kSongsOfArtist, [&]() -> std::size_t {
+    BesidePlainSqlite(state, "songs of an artist", PlainSqlitePeer::kSongsOfArtist, 4, [&]() -> std::size_t {
         if (!database.Select(VID_SONGS_OF_ARTIST, &artist))
             return 0;
         auto list = database.GetCurMusicList();
