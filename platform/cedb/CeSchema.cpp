@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/sql/PreparedStatement.h"
+#include "platform/cedb/CeStatements.h"
 
 namespace platform::cedb::schema {
 
@@ -96,14 +96,14 @@ bool ParseSorts(std::string_view text, std::vector<SortOrder> &sorts)
     return true;
 }
 
-bool FindTable(sqlite3 *db, std::u16string_view name, TableInfo &info)
+bool FindTable(CeStatements &statements, std::u16string_view name, TableInfo &info)
 {
-    sql::PreparedStatement find(db, "SELECT id, props, sorts FROM ce_databases WHERE name=?");
-    if (!find.Bind(1, name).Step())
+    const CeStatements::Loan find = statements.Lend("SELECT id, props, sorts FROM ce_databases WHERE name=?");
+    if (!find->Bind(1, name).Step())
         return false;
-    info.id = find.Int(0);
-    return !find.IsNull(1) && !find.IsNull(2) && ParseProps(find.Utf8(1), info.props) &&
-           ParseSorts(find.Utf8(2), info.sorts);
+    info.id = find->Int(0);
+    return !find->IsNull(1) && !find->IsNull(2) && ParseProps(find->Utf8(1), info.props) &&
+           ParseSorts(find->Utf8(2), info.sorts);
 }
 
 const SortOrder *FindDeclaredOrder(const std::vector<SortOrder> &declared, const SortOrder &wanted)

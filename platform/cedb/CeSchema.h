@@ -9,7 +9,9 @@
 
 #include "platform/cedb/CeDbTypes.h"
 
-struct sqlite3;
+namespace platform::cedb {
+class CeStatements;
+}
 
 namespace platform::cedb::schema {
 
@@ -25,7 +27,7 @@ bool ParseProps(std::string_view text, std::vector<std::uint32_t> &props);
 bool ParseSorts(std::string_view text, std::vector<SortOrder> &sorts);
 
 // False when the table does not exist or its description is malformed.
-bool FindTable(sqlite3 *db, std::u16string_view name, TableInfo &info);
+bool FindTable(CeStatements &statements, std::u16string_view name, TableInfo &info);
 // The declared order with the same properties and property flags, or null.
 const SortOrder *FindDeclaredOrder(const std::vector<SortOrder> &declared, const SortOrder &wanted);
 

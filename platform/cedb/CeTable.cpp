@@ -11,36 +11,136 @@ namespace platform::cedb {
 
 namespace {
 
-void ReadColumn(const sql::PreparedStatement &stmt, int ivalColumn, PropValue &value)
+// Appends a text column as UTF-16. Most texts are ASCII: those are widened here,
+// without SQLite's conversion and its buffer; any other text is SQLite's conversion.
+void AppendText(const sql::PreparedStatement &stmt, int column, std::u16string &to)
 {
-    const int svalColumn = ivalColumn + 1;
+    const std::string_view utf8 = stmt.Utf8(column);
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        to.append(utf8.begin(), utf8.end());
+    else
+        to.append(stmt.Text(column));
+}
+
+// A property as a string or integer column of its own: a string is any value but
+// NULL, as text; an integer a value of integer type, cut to 32 bits.
+void ReadColumn(const sql::PreparedStatement &stmt, int column, PropValue &value)
+{
+    const sql::ColumnType type = stmt.Type(column);
     if (TypeOf(value.propId) == CEVT_LPWSTR) {
-        value.present = !stmt.IsNull(svalColumn);
+        value.present = type != sql::ColumnType::Null;
+        value.text.clear();
         if (value.present)
-            value.text.assign(stmt.Text(svalColumn));
+            AppendText(stmt, column, value.text);
     } else {
-        value.present = stmt.Type(ivalColumn) == sql::ColumnType::Integer;
-        value.integer = static_cast<std::int32_t>(stmt.Int(ivalColumn));
+        value.present = type == sql::ColumnType::Integer;
+        value.integer = static_cast<std::int32_t>(stmt.Int(column));
     }
 }
 
-bool Run(sqlite3 *db, const char *text, std::int64_t a)
+// One property's value as the order compares it.
+struct KeyView {
+    bool present;
+    std::int32_t integer;
+    std::u16string_view text;
+};
+
+int CompareOne(const KeyView &a, const KeyView &b, std::uint32_t propId, std::uint32_t flags)
 {
-    return sql::PreparedStatement(db, text).Bind(1, a).Run();
+    int c = 0;
+    if (a.present != b.present) {
+        c = a.present ? 1 : -1; // a missing value sorts first
+    } else if (a.present) {
+        if (TypeOf(propId) == CEVT_LPWSTR)
+            c = a.text.compare(b.text);
+        else
+            c = a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
+    }
+    if (c == 0)
+        return 0;
+    c = c < 0 ? -1 : 1;
+    return (flags & CEDB_SORT_DESCENDING) ? -c : c;
+}
+
+// The columns of ce_props a property's value is read from.
+const char *ValueColumn(std::uint32_t propId)
+{
+    return TypeOf(propId) == CEVT_LPWSTR ? "sval" : "ival";
+}
+
+// Holds the connection's lock over many calls, so that each call takes it again
+// without waiting (the lock is recursive) rather than take and give it every time.
+class ConnectionLock {
+public:
+    explicit ConnectionLock(sqlite3 *db) : m_mutex(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(m_mutex); }
+    ~ConnectionLock() { sqlite3_mutex_leave(m_mutex); }
+    ConnectionLock(const ConnectionLock &) = delete;
+    ConnectionLock &operator=(const ConnectionLock &) = delete;
+
+private:
+    sqlite3_mutex *m_mutex; // null (and nothing to hold) on a connection without one
+};
+
+bool Run(CeVolume &volume, const char *text, std::int64_t a)
+{
+    const CeStatements::Loan stmt = volume.Statements().Lend(text);
+    return stmt->Bind(1, a).Run();
 }
 
 } // namespace
 
-CeTable::CeTable(sqlite3 *db, std::int64_t dbId, SortOrder order, bool sorted)
-    : m_db(db), m_dbId(dbId), m_order(std::move(order)), m_sorted(sorted)
+CeTable::CeTable(CeVolume &volume, std::int64_t dbId, SortOrder order, bool sorted)
+    : m_volume(volume), m_dbId(dbId), m_order(std::move(order)), m_sorted(sorted),
+      m_keySize(sorted ? m_order.props.size() : 0)
 {
+}
+
+CeTable::KeySlot CeTable::Keep(const PropValue &value)
+{
+    KeySlot slot{m_texts.size(), static_cast<std::uint32_t>(value.text.size()), value.integer, value.present};
+    m_texts.append(value.text);
+    return slot;
 }
 
 CeTable::~CeTable() = default;
 
+std::string CeTable::LoadSql(std::size_t fixed) const
+{
+    // The order's properties are our own numbers, never outside text; values are bound.
+    // One row a record: its id, then each property of the order that is not fixed.
+    std::string columns = "SELECT r.oid";
+    std::string joins = " FROM ce_records r";
+    std::string order = " ORDER BY ";
+    const std::size_t keys = m_sorted ? m_order.props.size() : 0;
+    for (std::size_t i = 0; i < keys; ++i) {
+        const std::uint32_t propId = m_order.props[i].propId;
+        const std::string k = "k" + std::to_string(i);
+        const std::string on = " ce_props " + k + " ON " + k + ".oid = r.oid AND " + k + ".propid = " +
+                               std::to_string(propId);
+        if (i < fixed) {
+            // A fixed property as ReadColumn would read it, equal to the value bound.
+            const std::string value = "?" + std::to_string(i + 2);
+            joins += " JOIN" + on;
+            if (TypeOf(propId) == CEVT_LPWSTR)
+                joins += " AND " + k + ".sval IS NOT NULL AND CAST(" + k + ".sval AS TEXT) = " + value;
+            else
+                joins += " AND typeof(" + k + ".ival) = 'integer' AND (" + k + ".ival & 4294967295) = " + value;
+            continue;
+        }
+        const std::string column = k + "." + ValueColumn(propId);
+        columns += ", " + column;
+        joins += " LEFT JOIN" + on;
+        // SQLite's order, which is the open order but for what Load checks after it.
+        order += column + ((m_order.props[i].flags & CEDB_SORT_DESCENDING) ? " DESC, " : ", ");
+    }
+    return columns + joins + " WHERE r.db = ?1" + order + "r.oid";
+}
+
 bool CeTable::Load(const std::vector<PropValue> *equalTo)
 {
     m_rows.clear();
+    m_keys.clear();
+    m_texts.clear();
     // The values as FirstEqual compares them.
     std::vector<PropValue> wanted;
     if (equalTo) {
@@ -56,38 +156,8 @@ bool CeTable::Load(const std::vector<PropValue> *equalTo)
         return std::any_of(v.text.begin(), v.text.end(), [](char16_t u) { return u >= 0xD800 && u <= 0xDFFF; });
     });
     const std::size_t fixed = inSql ? wanted.size() : 0;
-    // The order's properties are our own numbers, never outside text; values are bound.
-    std::string sql;
-    if (m_sorted && !m_order.props.empty()) {
-        sql = "SELECT r.oid, p.propid, p.ival, p.sval FROM ce_records r";
-        // Each fixed property as ReadColumn reads it: a string is any value but NULL,
-        // as text; an integer a value of integer type, cut to 32 bits.
-        for (std::size_t i = 0; i < fixed; ++i) {
-            const std::string k = "k" + std::to_string(i);
-            const std::string value = "?" + std::to_string(i + 2);
-            sql += " JOIN ce_props " + k + " ON " + k + ".oid = r.oid AND " + k +
-                   ".propid = " + std::to_string(m_order.props[i].propId);
-            if (TypeOf(m_order.props[i].propId) == CEVT_LPWSTR)
-                sql += " AND " + k + ".sval IS NOT NULL AND CAST(" + k + ".sval AS TEXT) = " + value;
-            else
-                sql += " AND typeof(" + k + ".ival) = 'integer' AND (" + k + ".ival & 4294967295) = " + value;
-        }
-        // The fixed properties are known: only the others are read.
-        if (fixed < m_order.props.size()) {
-            sql += " LEFT JOIN ce_props p ON p.oid = r.oid AND p.propid IN (";
-            for (std::size_t i = fixed; i < m_order.props.size(); ++i)
-                sql += (i > fixed ? "," : "") + std::to_string(m_order.props[i].propId);
-            sql += ")";
-        } else {
-            sql = "SELECT r.oid, NULL, NULL, NULL" + sql.substr(sql.find(" FROM "));
-        }
-    } else {
-        // Without a sort order only the records are needed. (A join on a condition that
-        // is never true made SQLite walk every property of the volume for each record.)
-        sql = "SELECT r.oid, NULL, NULL, NULL FROM ce_records r";
-    }
-    sql += " WHERE r.db = ?1 ORDER BY r.oid";
-    sql::PreparedStatement stmt(m_db, sql);
+    const CeStatements::Loan loan = m_volume.Statements().Lend(LoadSql(fixed));
+    sql::PreparedStatement &stmt = *loan;
     if (!stmt)
         return false;
     stmt.Bind(1, m_dbId);
@@ -99,62 +169,82 @@ bool CeTable::Load(const std::vector<PropValue> *equalTo)
         else
             stmt.Bind(index, static_cast<std::int64_t>(static_cast<std::uint32_t>(value.integer)));
     }
-    while (stmt.Step()) {
-        const auto oid = static_cast<ObjectId>(stmt.Int(0));
-        if (m_rows.empty() || m_rows.back().oid != oid) {
-            Row row{oid, {}};
-            row.key.resize(m_sorted ? m_order.props.size() : 0);
-            for (std::size_t i = 0; i < row.key.size(); ++i) {
-                row.key[i].propId = m_order.props[i].propId;
-                if (i < fixed)
-                    row.key[i] = wanted[i];
+    // The fixed values are every record's: their texts are kept once.
+    std::vector<KeySlot> fixedSlots;
+    for (std::size_t i = 0; i < fixed; ++i)
+        fixedSlots.push_back(Keep(wanted[i]));
+    {
+        const ConnectionLock lock(m_volume.Handle());
+        while (stmt.Step()) {
+            m_rows.push_back(Row{static_cast<ObjectId>(stmt.Int(0)), m_keys.size()});
+            m_keys.insert(m_keys.end(), fixedSlots.begin(), fixedSlots.end());
+            for (std::size_t i = fixed; i < m_keySize; ++i) {
+                // As ReadColumn reads a value.
+                const int column = static_cast<int>(1 + i - fixed);
+                const sql::ColumnType type = stmt.Type(column);
+                KeySlot slot{m_texts.size(), 0, 0, false};
+                if (TypeOf(m_order.props[i].propId) == CEVT_LPWSTR) {
+                    slot.present = type != sql::ColumnType::Null;
+                    if (slot.present)
+                        AppendText(stmt, column, m_texts);
+                    slot.length = static_cast<std::uint32_t>(m_texts.size() - slot.text);
+                } else {
+                    slot.present = type == sql::ColumnType::Integer;
+                    slot.integer = static_cast<std::int32_t>(stmt.Int(column));
+                }
+                m_keys.push_back(slot);
             }
-            m_rows.push_back(std::move(row));
-        }
-        if (stmt.IsNull(1))
-            continue;
-        const auto propId = static_cast<std::uint32_t>(stmt.Int(1));
-        for (std::size_t i = fixed; i < m_rows.back().key.size(); ++i) {
-            PropValue &slot = m_rows.back().key[i];
-            if (slot.propId == propId)
-                ReadColumn(stmt, 2, slot);
         }
     }
     if (stmt.Failed())
         return false;
     if (equalTo && !inSql) {
         const std::size_t n = wanted.size();
-        std::erase_if(m_rows, [&](const Row &row) { return Compare(row.key, wanted, n) != 0; });
+        std::erase_if(m_rows, [&](const Row &row) { return Compare(row, wanted, n) != 0; });
     }
-    if (m_sorted)
-        std::stable_sort(m_rows.begin(), m_rows.end(), [this](const Row &a, const Row &b) { return KeyLess(a, b); });
+    // SQLite's order is the open order unless texts hold surrogates (UTF-8 order is
+    // not UTF-16's there) or a file holds values this table does not write.
+    auto less = [this](const Row &a, const Row &b) { return KeyThenOidLess(a, b); };
+    if (m_sorted && !std::is_sorted(m_rows.begin(), m_rows.end(), less))
+        std::sort(m_rows.begin(), m_rows.end(), less);
     m_cursor = m_rows.size();
     return true;
 }
 
-int CeTable::Compare(const std::vector<PropValue> &a, const std::vector<PropValue> &b, std::size_t count) const
+int CeTable::Compare(const Row &row, const std::vector<PropValue> &values, std::size_t count) const
 {
-    for (std::size_t i = 0; i < count && i < a.size() && i < b.size(); ++i) {
-        int c = 0;
-        if (a[i].present != b[i].present) {
-            c = a[i].present ? 1 : -1; // a missing value sorts first
-        } else if (a[i].present) {
-            if (TypeOf(a[i].propId) == CEVT_LPWSTR)
-                c = a[i].text.compare(b[i].text);
-            else
-                c = a[i].integer < b[i].integer ? -1 : (a[i].integer > b[i].integer ? 1 : 0);
-        }
-        if (c != 0) {
-            c = c < 0 ? -1 : 1;
-            return (m_order.props[i].flags & CEDB_SORT_DESCENDING) ? -c : c;
-        }
+    const std::u16string_view texts(m_texts);
+    for (std::size_t i = 0; i < count && i < m_keySize && i < values.size(); ++i) {
+        const KeySlot &slot = m_keys[row.key + i];
+        const PropValue &value = values[i];
+        const int c = CompareOne(KeyView{slot.present, slot.integer, texts.substr(slot.text, slot.length)},
+                                 KeyView{value.present, value.integer, value.text}, m_order.props[i].propId,
+                                 m_order.props[i].flags);
+        if (c != 0)
+            return c;
     }
     return 0;
 }
 
-bool CeTable::KeyLess(const Row &a, const Row &b) const
+int CeTable::Compare(const Row &a, const Row &b) const
 {
-    return Compare(a.key, b.key, m_order.props.size()) < 0;
+    const std::u16string_view texts(m_texts);
+    for (std::size_t i = 0; i < m_keySize; ++i) {
+        const KeySlot &x = m_keys[a.key + i];
+        const KeySlot &y = m_keys[b.key + i];
+        const int c = CompareOne(KeyView{x.present, x.integer, texts.substr(x.text, x.length)},
+                                 KeyView{y.present, y.integer, texts.substr(y.text, y.length)},
+                                 m_order.props[i].propId, m_order.props[i].flags);
+        if (c != 0)
+            return c;
+    }
+    return 0;
+}
+
+bool CeTable::KeyThenOidLess(const Row &a, const Row &b) const
+{
+    const int c = Compare(a, b);
+    return c < 0 || (c == 0 && a.oid < b.oid);
 }
 
 std::size_t CeTable::InsertPosition(const Row &row) const
@@ -195,16 +285,16 @@ ObjectId CeTable::Seek(cedb::Seek kind, const std::vector<PropValue> &values)
         const std::size_t n = m_seekValues.size();
         const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), m_seekValues,
                                             [this, n](const Row &row, const std::vector<PropValue> &key) {
-                                                return Compare(row.key, key, n) < 0;
+                                                return Compare(row, key, n) < 0;
                                             });
-        if (found == m_rows.end() || Compare(found->key, m_seekValues, n) != 0)
+        if (found == m_rows.end() || Compare(*found, m_seekValues, n) != 0)
             return 0;
         m_cursor = static_cast<std::size_t>(found - m_rows.begin());
         return Current();
     }
     case Seek::NextEqual:
         if (m_seekValues.empty() || m_cursor + 1 >= m_rows.size() ||
-            Compare(m_rows[m_cursor + 1].key, m_seekValues, m_seekValues.size()) != 0)
+            Compare(m_rows[m_cursor + 1], m_seekValues, m_seekValues.size()) != 0)
             return 0;
         ++m_cursor;
         return Current();
@@ -225,32 +315,32 @@ bool CeTable::ReadRecordProps(const std::vector<std::uint32_t> &propIds, std::ve
         values[i].text.clear();
     }
     // The properties of the open order are kept with each record: no file read.
-    if (m_sorted && ReadFromKey(m_rows[m_cursor].key, values))
+    if (m_sorted && ReadFromKey(m_rows[m_cursor], values))
         return true;
-    if (!m_read)
-        m_read.emplace(m_db, "SELECT propid, ival, sval FROM ce_props WHERE oid = ?");
-    sql::PreparedStatement &read = *m_read;
+    const CeStatements::Loan loan = m_volume.Statements().Lend("SELECT propid, ival, sval FROM ce_props WHERE oid = ?");
+    sql::PreparedStatement &read = *loan;
     read.Bind(1, oid);
     while (read.Step()) {
         const auto propId = static_cast<std::uint32_t>(read.Int(0));
         for (PropValue &value : values) {
             if (value.propId == propId)
-                ReadColumn(read, 1, value);
+                ReadColumn(read, TypeOf(propId) == CEVT_LPWSTR ? 2 : 1, value);
         }
     }
-    const bool ok = !read.Failed();
-    read.Reset();
-    return ok;
+    return !read.Failed();
 }
 
-bool CeTable::ReadFromKey(const std::vector<PropValue> &key, std::vector<PropValue> &values)
+bool CeTable::ReadFromKey(const Row &row, std::vector<PropValue> &values) const
 {
     for (PropValue &value : values) {
-        const auto found = std::find_if(key.begin(), key.end(),
-                                        [&value](const PropValue &k) { return k.propId == value.propId; });
-        if (found == key.end())
+        const auto found = std::find_if(m_order.props.begin(), m_order.props.end(),
+                                        [&value](const SortProperty &p) { return p.propId == value.propId; });
+        if (found == m_order.props.end())
             return false;
-        value = *found;
+        const KeySlot &slot = m_keys[row.key + static_cast<std::size_t>(found - m_order.props.begin())];
+        value.present = slot.present;
+        value.integer = slot.integer;
+        value.text.assign(m_texts, slot.text, slot.length);
     }
     return true;
 }
@@ -269,31 +359,42 @@ ObjectId CeTable::WriteRecordProps(ObjectId oid, const std::vector<PropValue> &v
         if (existing == m_rows.size())
             return 0;
     }
-    Row row{oid, existing < m_rows.size() ? m_rows[existing].key : std::vector<PropValue>{}};
-    if (row.key.empty() && m_sorted) {
-        row.key.resize(m_order.props.size());
-        for (std::size_t i = 0; i < row.key.size(); ++i)
-            row.key[i].propId = m_order.props[i].propId;
-    }
+    // The record's new key goes after the others; it is taken back if the write fails.
+    const std::size_t keysBefore = m_keys.size();
+    const std::size_t textsBefore = m_texts.size();
+    auto undo = [&] {
+        m_keys.resize(keysBefore);
+        m_texts.resize(textsBefore);
+    };
+    Row row{oid, keysBefore};
+    m_keys.resize(keysBefore + m_keySize);
+    if (existing < m_rows.size())
+        std::copy_n(m_keys.begin() + static_cast<std::ptrdiff_t>(m_rows[existing].key), m_keySize,
+                    m_keys.begin() + static_cast<std::ptrdiff_t>(row.key));
     for (const PropValue &value : values) {
-        for (PropValue &slot : row.key) {
-            if (slot.propId == value.propId)
-                slot = value;
+        for (std::size_t i = 0; i < m_keySize; ++i) {
+            if (m_order.props[i].propId == value.propId)
+                m_keys[row.key + i] = Keep(value);
         }
     }
     if (m_sorted && (m_order.keyFlags & CEDB_SORT_UNIQUE)) {
         for (std::size_t i = 0; i < m_rows.size(); ++i) {
-            if (i != existing && Compare(m_rows[i].key, row.key, m_order.props.size()) == 0)
+            if (i != existing && Compare(m_rows[i], row) == 0) {
+                undo();
                 return 0;
+            }
         }
     }
-    sqlite3_exec(m_db, "SAVEPOINT ce_write", nullptr, nullptr, nullptr);
+    sqlite3 *db = m_volume.Handle();
+    sqlite3_exec(db, "SAVEPOINT ce_write", nullptr, nullptr, nullptr);
     bool ok = true;
     if (oid == 0) {
-        ok = Run(m_db, "INSERT INTO ce_records(db) VALUES(?)", m_dbId);
-        row.oid = static_cast<ObjectId>(sqlite3_last_insert_rowid(m_db));
+        ok = Run(m_volume, "INSERT INTO ce_records(db) VALUES(?)", m_dbId);
+        row.oid = static_cast<ObjectId>(sqlite3_last_insert_rowid(db));
     }
-    sql::PreparedStatement write(m_db, "INSERT OR REPLACE INTO ce_props(oid, propid, ival, sval) VALUES(?,?,?,?)");
+    const CeStatements::Loan loan =
+        m_volume.Statements().Lend("INSERT OR REPLACE INTO ce_props(oid, propid, ival, sval) VALUES(?,?,?,?)");
+    sql::PreparedStatement &write = *loan;
     ok = ok && static_cast<bool>(write);
     for (const PropValue &value : values) {
         if (!ok)
@@ -306,15 +407,16 @@ ObjectId CeTable::WriteRecordProps(ObjectId oid, const std::vector<PropValue> &v
         ok = write.Run();
     }
     if (!ok) {
-        sqlite3_exec(m_db, "ROLLBACK TO ce_write; RELEASE ce_write", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "ROLLBACK TO ce_write; RELEASE ce_write", nullptr, nullptr, nullptr);
+        undo();
         return 0;
     }
-    sqlite3_exec(m_db, "RELEASE ce_write", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "RELEASE ce_write", nullptr, nullptr, nullptr);
     const ObjectId current = Current();
     if (existing < m_rows.size())
         m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(existing));
     const std::size_t at = InsertPosition(row);
-    m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
+    m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at), row);
     // The cursor stays on the record it was on.
     m_cursor = m_rows.size();
     for (std::size_t i = 0; i < m_rows.size() && current; ++i) {
@@ -329,7 +431,8 @@ bool CeTable::DeleteRecord(ObjectId oid)
     const auto found = std::find_if(m_rows.begin(), m_rows.end(), [oid](const Row &r) { return r.oid == oid; });
     if (found == m_rows.end())
         return false;
-    if (!Run(m_db, "DELETE FROM ce_props WHERE oid = ?", oid) || !Run(m_db, "DELETE FROM ce_records WHERE oid = ?", oid))
+    if (!Run(m_volume, "DELETE FROM ce_props WHERE oid = ?", oid) ||
+        !Run(m_volume, "DELETE FROM ce_records WHERE oid = ?", oid))
         return false;
     const auto index = static_cast<std::size_t>(found - m_rows.begin());
     m_rows.erase(found);

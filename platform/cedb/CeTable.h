@@ -4,16 +4,14 @@
 // kept in memory while the table is open and follows its own writes and deletes.
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/cedb/CeDbTypes.h"
-#include "platform/sql/PreparedStatement.h"
-
-struct sqlite3;
 
 namespace platform::cedb {
+
+class CeVolume;
 
 class CeTable {
 public:
@@ -45,27 +43,48 @@ public:
 
 private:
     friend class CeVolume;
+    // One property of a record's key as the order compares it; a text is units of
+    // m_texts. The keys of all records lie in one array and their texts in one
+    // string, so that reading a table makes no heap block a record.
+    struct KeySlot {
+        std::size_t text = 0;
+        std::uint32_t length = 0;
+        std::int32_t integer = 0;
+        bool present = false;
+    };
     struct Row {
         ObjectId oid;
-        std::vector<PropValue> key;
+        std::size_t key; // its first slot in m_keys: one a property of the order
     };
-    CeTable(sqlite3 *db, std::int64_t dbId, SortOrder order, bool sorted);
+    CeTable(CeVolume &volume, std::int64_t dbId, SortOrder order, bool sorted);
     // All records, or those whose leading order properties equal the values.
     bool Load(const std::vector<PropValue> *equalTo);
-    int Compare(const std::vector<PropValue> &a, const std::vector<PropValue> &b, std::size_t count) const;
-    bool KeyLess(const Row &a, const Row &b) const;
+    // The text of Load's statement for so many leading properties fixed.
+    std::string LoadSql(std::size_t fixed) const;
+    // A key slot for the value, its text kept in m_texts.
+    KeySlot Keep(const PropValue &value);
+    // The first count properties of a record's key against values, one a property.
+    int Compare(const Row &row, const std::vector<PropValue> &values, std::size_t count) const;
+    int Compare(const Row &a, const Row &b) const;
+    bool KeyLess(const Row &a, const Row &b) const { return Compare(a, b) < 0; }
+    // The open order with ties in record order, as rows read in record order and
+    // sorted stably by KeyLess would stand.
+    bool KeyThenOidLess(const Row &a, const Row &b) const;
     std::size_t InsertPosition(const Row &row) const;
     // Fills values (their ids set) from a record's key; false when an id is not in it.
-    static bool ReadFromKey(const std::vector<PropValue> &key, std::vector<PropValue> &values);
+    bool ReadFromKey(const Row &row, std::vector<PropValue> &values) const;
 
-    sqlite3 *m_db;
+    CeVolume &m_volume;
     std::int64_t m_dbId;
     SortOrder m_order;
     bool m_sorted;
+    std::size_t m_keySize; // slots a key: the order's properties when sorted, else none
     std::vector<Row> m_rows;
+    // Keys and texts of records rewritten or deleted stay until the table closes.
+    std::vector<KeySlot> m_keys;
+    std::u16string m_texts;
     std::size_t m_cursor = 0; // index into m_rows; m_rows.size() when none
     std::vector<PropValue> m_seekValues;
-    std::optional<sql::PreparedStatement> m_read; // prepared at the first read
 };
 
 } // namespace platform::cedb

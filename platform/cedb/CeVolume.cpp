@@ -83,6 +83,7 @@ CeVolume::~CeVolume()
 {
     if (m_writeDepth > 0 || m_reading)
         Exec("COMMIT");
+    m_statements.Clear();
     sqlite3_close(m_db);
 }
 
@@ -103,10 +104,11 @@ void CeVolume::EndWrites()
         Exec("COMMIT");
 }
 
+// Every query of a page runs inside these: their statements are kept, not parsed each time.
 void CeVolume::BeginReads()
 {
     if (m_readDepth++ == 0 && m_writeDepth == 0)
-        m_reading = Exec("BEGIN");
+        m_reading = m_statements.Lend("BEGIN")->Run();
 }
 
 void CeVolume::EndReads()
@@ -114,7 +116,7 @@ void CeVolume::EndReads()
     if (m_readDepth == 0 || --m_readDepth > 0)
         return;
     if (m_reading)
-        Exec("COMMIT");
+        m_statements.Lend("COMMIT")->Run();
     m_reading = false;
 }
 
@@ -141,13 +143,13 @@ std::uint32_t CeVolume::CreateDatabase(std::u16string_view name, const std::vect
 bool CeVolume::HasDatabase(std::u16string_view name)
 {
     schema::TableInfo info;
-    return schema::FindTable(m_db, name, info);
+    return schema::FindTable(m_statements, name, info);
 }
 
 std::uint32_t CeVolume::DeleteDatabase(std::u16string_view name)
 {
     schema::TableInfo info;
-    if (!schema::FindTable(m_db, name, info))
+    if (!schema::FindTable(m_statements, name, info))
         return ERROR_FILE_NOT_FOUND;
     BeginWrites();
     bool ok = true;
@@ -166,7 +168,7 @@ std::unique_ptr<CeTable> CeVolume::OpenDatabase(std::u16string_view name, const 
         return nullptr;
     }
     schema::TableInfo info;
-    if (!schema::FindTable(m_db, name, info)) {
+    if (!schema::FindTable(m_statements, name, info)) {
         error = ERROR_FILE_NOT_FOUND;
         return nullptr;
     }
@@ -179,7 +181,7 @@ std::unique_ptr<CeTable> CeVolume::OpenDatabase(std::u16string_view name, const 
         }
         order = *declared;
     }
-    std::unique_ptr<CeTable> table(new CeTable(m_db, info.id, std::move(order), sort != nullptr));
+    std::unique_ptr<CeTable> table(new CeTable(*this, info.id, std::move(order), sort != nullptr));
     if (!table->Load(equalTo)) {
         error = ERROR_INVALID_DATA;
         return nullptr;

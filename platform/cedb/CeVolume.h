@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/cedb/CeDbTypes.h"
+#include "platform/cedb/CeStatements.h"
 
 struct sqlite3;
 
@@ -64,13 +65,16 @@ public:
     void EndReads();
 
     sqlite3 *Handle() const { return m_db; }
+    // The statements the volume's tables run, kept between their uses.
+    CeStatements &Statements() { return m_statements; }
 
 private:
-    explicit CeVolume(sqlite3 *db) : m_db(db) {}
+    explicit CeVolume(sqlite3 *db) : m_db(db), m_statements(db) {}
     static std::unique_ptr<CeVolume> Open(std::u16string_view cePath, bool create, std::uint32_t &error);
     bool Exec(const char *sql);
 
     sqlite3 *m_db;
+    CeStatements m_statements;
     int m_writeDepth = 0;
     int m_readDepth = 0;
     bool m_reading = false; // a read transaction of ours is open

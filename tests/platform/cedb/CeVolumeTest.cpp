@@ -166,6 +166,80 @@ TEST_F(CeVolumeTest, AnOpenForEqualValuesHoldsWhatEqualSeeksFind)
     EXPECT_EQ(ERROR_INVALID_PARAMETER, error);
 }
 
+TEST_F(CeVolumeTest, TheOpenOrderIsUtf16sWithMissingValuesFirstAndTiesInRecordOrder)
+{
+    // UTF-16 puts a surrogate pair (U+1F600) before U+FF21 and U+E9; UTF-8, and so
+    // SQLite, puts it after them. Ties keep the order the records were written in.
+    {
+        auto table = Open(nullptr);
+        for (auto [name, rank, group] : std::vector<std::tuple<std::u16string, int, std::u16string>>{
+                 {u"india", 2, u"a"},
+                 {u"juliet", 2, u"a"},
+                 {u"lima", 1, u"\xFF21"},
+                 {u"mike", 1, u"\xD83D\xDE00"},
+                 {u"november", 1, u"caf\xE9"},
+                 {u"oscar", 7, u"\xD83D\xDE00"},
+                 {u"\xFF21", 0, u"z"},
+                 {u"\xD83D\xDE00", 0, u"z"},
+                 {u"caf\xE9", 0, u"z"}})
+            ASSERT_NE(0u, table->WriteRecordProps(0, {Text(kName, name), Int(kRank, rank), Text(kGroup, group)}));
+        ASSERT_NE(0u, table->WriteRecordProps(0, {Text(kName, u"kilo"), Int(kRank, 9)}));
+    }
+    struct Case {
+        SortOrder order;
+        std::vector<PropValue> values; // none: the whole table
+        std::vector<std::u16string> names;
+    };
+    const std::vector<Case> cases = {
+        {Order(0, {{kGroup, 0}, {kRank, CEDB_SORT_DESCENDING}}),
+         {},
+         {u"kilo", u"bravo", u"india", u"juliet", u"alpha", u"echo", u"delta", u"charlie", u"november", u"\xFF21",
+          u"\xD83D\xDE00", u"caf\xE9", u"oscar", u"mike", u"lima"}},
+        {Order(0, {{kGroup, 0}, {kRank, CEDB_SORT_DESCENDING}}), {Text(kGroup, u"a")}, {u"bravo", u"india", u"juliet", u"alpha"}},
+        {Order(0, {{kGroup, 0}, {kRank, CEDB_SORT_DESCENDING}}), {Text(kGroup, u"z")}, {u"\xFF21", u"\xD83D\xDE00", u"caf\xE9"}},
+        {Order(0, {{kGroup, 0}, {kRank, CEDB_SORT_DESCENDING}}), {Text(kGroup, u"\xD83D\xDE00")}, {u"oscar", u"mike"}},
+        {Order(0, {{kName, 0}}),
+         {},
+         {u"alpha", u"bravo", u"caf\xE9", u"charlie", u"delta", u"echo", u"india", u"juliet", u"kilo", u"lima", u"mike",
+          u"november", u"oscar", u"\xD83D\xDE00", u"\xFF21"}},
+    };
+    for (const Case &c : cases) {
+        std::uint32_t error = 1;
+        auto table = volume->OpenDatabase(u"songs", &c.order, error, c.values.empty() ? nullptr : &c.values);
+        ASSERT_TRUE(table) << error;
+        EXPECT_EQ(c.names, Names(*table, Seek::First, Seek::Next));
+    }
+}
+
+TEST_F(CeVolumeTest, AnOpenSeesWhatAnotherConnectionWroteSinceTheLastOne)
+{
+    // The engine writes the library while the shell reads it: the statements the
+    // shell keeps between queries must not keep it reading an older file.
+    const SortOrder byName = Order(0, {{kName, 0}});
+    const std::vector<PropValue> groupB{Text(kGroup, u"b")};
+    const SortOrder byGroup = Order(0, {{kGroup, 0}, {kRank, CEDB_SORT_DESCENDING}});
+    EXPECT_EQ(5u, Open(&byName)->RecordCount());
+    std::uint32_t error = 1;
+    auto writer = CeVolume::Mount(kPath, error);
+    ASSERT_TRUE(writer) << error;
+    for (const std::u16string name : {u"foxtrot", u"golf"}) {
+        auto table = writer->OpenDatabase(u"songs", nullptr, error);
+        ASSERT_TRUE(table) << error;
+        ASSERT_NE(0u, table->WriteRecordProps(0, {Text(kName, name), Int(kRank, 6), Text(kGroup, u"b")}));
+
+        auto all = Open(&byName);
+        EXPECT_EQ(name == u"golf" ? 7u : 6u, all->RecordCount());
+        ASSERT_NE(0u, all->Seek(Seek::FirstEqual, {Text(kName, name)})) << "the record just written";
+        auto some = volume->OpenDatabase(u"songs", &byGroup, error, &groupB);
+        ASSERT_TRUE(some) << error;
+        EXPECT_EQ(name == u"golf" ? 5u : 4u, some->RecordCount());
+        // Nor keep holding the file between queries: the writer's journal can be
+        // emptied into it.
+        int logged = -1, moved = -1;
+        EXPECT_EQ(SQLITE_OK, sqlite3_wal_checkpoint_v2(writer->Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logged, &moved));
+    }
+}
+
 TEST_F(CeVolumeTest, OrdersNotDeclaredAndUnknownTablesAreRefused)
 {
     std::uint32_t error = 0;
