@@ -178,7 +178,7 @@ int OnOneCpu()
 // A library query as a page runs it against the same query in plain SQLite in its
 // own process, in interleaved rounds (the side that starts a round alternates). A
 // sample of a side is one query left untimed, so that neither side is timed cold
-// after waiting for the other, then kQueries timed back to back: tens of
+// after waiting for the other, then kQueries timed back to back: some tens of
 // milliseconds, not one query's millisecond, which a wake-up or a migration to
 // another CPU would swamp. A round's ratio is its two samples' ratio, and the
 // figure is the median of the rounds' ratios, on the clock (what a person waits for)
