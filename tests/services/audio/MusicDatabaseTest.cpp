@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "MusicLibraryFixture.h"
+#include "platform/cedb/CeTable.h"
+#include "platform/cedb/CeVolume.h"
 #include "services/audio/MusicDatabase.h"
 
 namespace {
@@ -98,6 +100,33 @@ TEST_F(MusicDatabaseTest, GroupsAndTheGroupTree)
     ASSERT_TRUE(database->SelectTreeGroup(VID_GENRES, FID_SONG_GENRE, &genres, jazz));
     EXPECT_EQ((Names{u"Jazz", u"Rock"}), Titles(database->GetCurTreeGroupList())) << "a second expand collapses";
     EXPECT_FALSE(database->SelectTreeGroup(VID_GENRES, FID_SONG_GENRE, nullptr, nullptr));
+}
+
+TEST_F(MusicDatabaseTest, TheAlbumsListInUtf16OrderAndFollowTheEnginesWrites)
+{
+    // Albums the engine adds while the page is open, as it adds them: the list shows
+    // them at the next query, in UTF-16 order, where a surrogate pair comes before
+    // U+FF21 (SQLite's UTF-8 order puts it after).
+    const TableSpec &groups = store->tables().groups;
+    auto addAlbums = [&](const Names &names) {
+        std::uint32_t error = 1;
+        auto engine = platform::cedb::CeVolume::Mount(kVolumePath, error);
+        ASSERT_TRUE(engine) << error;
+        auto table = engine->OpenDatabase(groups.name(), groups.sortSpec(0), error);
+        ASSERT_TRUE(table) << error;
+        for (const std::u16string &name : names) {
+            platform::cedb::PropValue type{groups.getEDBPropertyID(FID_GROUP_TYPE), true, 0, {}};
+            platform::cedb::PropValue text{groups.getEDBPropertyID(FID_GROUP_NAME), true, 0, name};
+            ASSERT_NE(0u, table->WriteRecordProps(0, {type, text}));
+        }
+    };
+    const MusicWhereConditions none;
+    ASSERT_TRUE(database->SelectGroup(VID_ALBUMS, FID_SONG_ALBUM, &none));
+    EXPECT_EQ((Names{u"Blue", u"Cold", u"Dune"}), Titles(database->GetCurGroupList()));
+    addAlbums({u"\xFF21", u"\xD83D\xDE00", u"blue", u"caf\xE9"});
+    ASSERT_TRUE(database->SelectGroup(VID_ALBUMS, FID_SONG_ALBUM, &none));
+    EXPECT_EQ((Names{u"Blue", u"Cold", u"Dune", u"blue", u"caf\xE9", u"\xD83D\xDE00", u"\xFF21"}),
+              Titles(database->GetCurGroupList()));
 }
 
 TEST_F(MusicDatabaseTest, ShuffleIsAPermutationWithTheChosenSongFirst)
