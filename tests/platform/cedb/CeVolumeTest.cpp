@@ -265,6 +265,15 @@ TEST_F(CeVolumeTest, UniqueOrderRefusesADuplicateAndWritesFollowTheOpenOrder)
     ASSERT_TRUE(table->ReadRecordProps({kName, kRank}, read));
     EXPECT_TRUE(read[0].present);
     EXPECT_FALSE(read[1].present);
+
+    // A record written again moves to its new place, and the file keeps it; a key
+    // that another record holds is refused and changes nothing.
+    const ObjectId beta = table->Current();
+    EXPECT_EQ(0u, table->WriteRecordProps(beta, {Text(kName, u"alpha")}));
+    EXPECT_EQ(beta, table->WriteRecordProps(beta, {Text(kName, u"zulu"), Int(kRank, 9)}));
+    const std::vector<std::u16string> moved{u"alpha", u"bravo", u"charlie", u"delta", u"echo", u"zulu"};
+    EXPECT_EQ(moved, Names(*table, Seek::First, Seek::Next));
+    EXPECT_EQ(moved, Names(*Open(&byName), Seek::First, Seek::Next));
 }
 
 TEST_F(CeVolumeTest, DeletingFromTheFrontEmptiesTheTableAndPersists)
