@@ -56,6 +56,7 @@ bool ReplacementFile::CreateBelow(const std::string &folder, std::string_view re
             m_fd = std::move(fd);
             m_temporary = std::move(temporary);
             m_target = std::move(name);
+            m_written = m_writtenBack = 0;
             return true;
         }
         if (errno != EEXIST && errno != EINTR)
@@ -68,11 +69,22 @@ bool ReplacementFile::Write(const void *data, std::size_t size)
 {
     if (!m_fd || (!data && size != 0))
         return false;
-    return m_fd.WriteAll(data, size);
+    if (!m_fd.WriteAll(data, size))
+        return false;
+    // A large file goes to the disk while it is written, so that the sync of
+    // Commit waits for its last part only, not for all of it at once.
+    m_written += size;
+    if (m_written - m_writtenBack >= kWritebackStep) {
+        ::sync_file_range(m_fd.Get(), static_cast<off_t>(m_writtenBack), static_cast<off_t>(m_written - m_writtenBack),
+                          SYNC_FILE_RANGE_WRITE);
+        m_writtenBack = m_written;
+    }
+    return true;
 }
 
 bool ReplacementFile::Truncate()
 {
+    m_written = m_writtenBack = 0;
     return m_fd && ::ftruncate(m_fd.Get(), 0) == 0 && ::lseek(m_fd.Get(), 0, SEEK_SET) == 0;
 }
 

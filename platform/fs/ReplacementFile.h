@@ -5,6 +5,7 @@
 // link, so the file is never made outside it. Until then (and after Discard or
 // destruction) the target stays as it was.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -38,10 +39,15 @@ public:
     void Discard();
 
 private:
+    static constexpr std::uint64_t kWritebackStep = 8 << 20;
+
     io::UniqueFd m_folder; // the target's folder, as reached at Create
     io::UniqueFd m_fd;
     std::string m_temporary; // names within m_folder
     std::string m_target;
+    // Bytes written since Create or Truncate, and how many of them were sent to the disk.
+    std::uint64_t m_written = 0;
+    std::uint64_t m_writtenBack = 0;
 };
 
 // Removes a file of the device; false when there was none or it stays.
