@@ -107,10 +107,13 @@ bool WholeFile(const std::string &path)
 
 void BM_DownloadAgainstCurl(benchmark::State &state)
 {
-    // On disk, where a person's downloads go.
+    // The downloads go to disk, where a person's go; the server's file stays in
+    // memory, where sendfile finds it either way, so that the disk holds one
+    // 200 MB file at a time.
     testsupport::TempDeviceRoot folder(testsupport::TempDeviceRoot::Use::Folder);
-    const std::string served = folder.Beside("served");
-    std::filesystem::create_directories(served);
+    testsupport::TempDeviceRoot source(testsupport::TempDeviceRoot::Use::Folder,
+                                       testsupport::TempDeviceRoot::Storage::Memory);
+    const std::string served = source.Path();
     WriteFile(served + "/big.bin");
     std::filesystem::create_directories(folder.Path() + "/Temp");
     const std::string ourTarget = folder.Path() + "/Temp/big.bin";
