@@ -52,10 +52,10 @@ void WriteFile(const std::string &path)
 
 struct Run {
     bool ok = false;
-    double wall = 0;     // seconds, from the start to the exit
-    double cpu = 0;      // seconds of user and system time of the whole process
-    long peakKiB = 0;    // its maximum resident size
-    std::string output;  // its standard output
+    double wall = 0;    // seconds, from the start to the exit
+    double cpu = 0;     // seconds of user and system time of the whole process
+    long peakKiB = 0;   // its maximum resident size
+    std::string output; // its standard output
 };
 
 // Starts a program, waits for its end and reads what it used.

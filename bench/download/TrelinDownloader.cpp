@@ -55,9 +55,10 @@ int main(int argc, char **argv)
     }
     const auto took = std::chrono::steady_clock::now() - start;
     std::error_code error;
-    const auto size = std::filesystem::file_size(
-        platform::fs::HostPath(std::u16string(target.begin(), target.end())), error);
-    std::printf("%d %llu %lld\n", static_cast<int>(outcome.status), error ? 0ULL : static_cast<unsigned long long>(size),
+    const auto size =
+        std::filesystem::file_size(platform::fs::HostPath(std::u16string(target.begin(), target.end())), error);
+    std::printf("%d %llu %lld\n", static_cast<int>(outcome.status),
+                error ? 0ULL : static_cast<unsigned long long>(size),
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count()));
     return outcome.done && outcome.status == FileDownloadStatus::Success ? 0 : 1;
 }

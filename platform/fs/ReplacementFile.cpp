@@ -33,8 +33,7 @@ public:
                   lock.lock();
               }
           })
-    {
-    }
+    {}
     void Ask()
     {
         {

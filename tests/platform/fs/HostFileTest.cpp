@@ -284,8 +284,8 @@ TEST_F(HostFileTest, ALargeReplacementIsWholeWhateverItsFlushesMeet)
     };
     struct Case {
         const char *name;
-        std::size_t before;  // mebibytes written, then the file emptied (0: not emptied)
-        std::size_t after;   // mebibytes written last
+        std::size_t before; // mebibytes written, then the file emptied (0: not emptied)
+        std::size_t after;  // mebibytes written last
         bool commit;
     } cases[] = {
         {"committed", 0, 10, true},

@@ -64,15 +64,14 @@ TEST_P(FileStreamTest, TheFileHoldsEveryPieceInTheOrderWritten)
                                             written.begin();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Mixes, FileStreamTest,
-    ::testing::Values(Pieces{"SmallOnes", std::vector<std::size_t>(3000, 7)},
-                      Pieces{"SmallThenLarge", {5000, 70000}},
-                      Pieces{"LargeSmallLarge", {65536, 1, 100, 65536, 3}},
-                      Pieces{"ABufferExactly", {kBlock, kBlock, 10, kBlock}},
-                      Pieces{"AroundTheBufferEdge", {kBlock - 1, 2, kBlock - 1, kBlock + 1, 1}},
-                      Pieces{"OneLargeOnly", {1 << 20}}),
-    [](const ::testing::TestParamInfo<Pieces> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Mixes, FileStreamTest,
+                         ::testing::Values(Pieces{"SmallOnes", std::vector<std::size_t>(3000, 7)},
+                                           Pieces{"SmallThenLarge", {5000, 70000}},
+                                           Pieces{"LargeSmallLarge", {65536, 1, 100, 65536, 3}},
+                                           Pieces{"ABufferExactly", {kBlock, kBlock, 10, kBlock}},
+                                           Pieces{"AroundTheBufferEdge", {kBlock - 1, 2, kBlock - 1, kBlock + 1, 1}},
+                                           Pieces{"OneLargeOnly", {1 << 20}}),
+                         [](const ::testing::TestParamInfo<Pieces> &info) { return std::string(info.param.name); });
 
 TEST(FileStreamRestart, ARewindDropsWhatWasWrittenLargeOrSmall)
 {
