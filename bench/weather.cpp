@@ -30,6 +30,7 @@
 #include "services/weather/AccuWeather.h"
 #include "tests/support/ForecastServerProcess.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TempDeviceRoot.h"
 
 #include <zlib.h>
 
@@ -54,8 +55,10 @@ void BM_Download5MBGzipOnLoopback(benchmark::State &state)
 {
     BenchRoot();
     BenchUi();
-    const std::string served = BenchRoot().Path() + "/../served";
-    std::filesystem::create_directories(served);
+    // Removed with the run, unlike the device root the services keep.
+    testsupport::TempDeviceRoot folder(testsupport::TempDeviceRoot::Use::Folder,
+                                       testsupport::TempDeviceRoot::Storage::Memory);
+    const std::string served = folder.Path();
     if (!WriteGzipFile(served + "/five.gz", testsupport::LoopbackHttpServer::Pattern(kBody))) {
         state.SkipWithError("the body could not be written");
         return;
