@@ -1,6 +1,9 @@
-// The weather side's hot paths, each beside its reference:
-// - a 5 MB gzip body downloaded over loopback (MB/s, and posts to the UI thread per
-//   MB) against reading the same 5 MB from a file;
+// The weather side's hot paths, each beside its reference; every server runs as
+// a process of its own, so only the client is measured in this one:
+// - a 5 MB gzip body downloaded over loopback from a file server (MB/s, and posts
+//   to the UI thread per MB) against reading the same 5 MB from a file;
+// - one forecast fetched by the weather service from trelin-forecast-server,
+//   parsed and stored, as the weather pages ask for it;
 // - one forecast parsed, stored in the cache and read back, step by step;
 // - the cities of a country of 50,000, sorted with the locale collation, against
 //   the same query in plain binary order.
@@ -21,7 +24,15 @@
 #include "services/weather/sqlite3x/command.h"
 #include "services/weather/sqlite3x/reader.h"
 #include "bench/ProcessFixtures.h"
+#include "bench/ServerProcess.h"
+#include "foundation/LogManager.h"
+#include "services/machine_status/Store.h"
+#include "services/weather/AccuWeather.h"
+#include "tests/support/ForecastServerProcess.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TempDeviceRoot.h"
+
+#include <zlib.h>
 
 namespace {
 
@@ -30,14 +41,35 @@ using Bstrlib::BString;
 
 constexpr std::size_t kBody = HTTP::MemoryStream::kLimit; // 5,000,000 bytes
 
+// The body gzip-compressed into a file the file server hands out.
+bool WriteGzipFile(const std::string &path, const std::string &body)
+{
+    gzFile file = gzopen(path.c_str(), "wb6");
+    if (!file)
+        return false;
+    const bool written = gzwrite(file, body.data(), unsigned(body.size())) == int(body.size());
+    return gzclose(file) == Z_OK && written;
+}
+
 void BM_Download5MBGzipOnLoopback(benchmark::State &state)
 {
     BenchRoot();
     BenchUi();
-    testsupport::LoopbackHttpServer server;
-    server.Start();
+    // Removed with the run, unlike the device root the services keep.
+    testsupport::TempDeviceRoot folder(testsupport::TempDeviceRoot::Use::Folder,
+                                       testsupport::TempDeviceRoot::Storage::Memory);
+    const std::string served = folder.Path();
+    if (!WriteGzipFile(served + "/five.gz", testsupport::LoopbackHttpServer::Pattern(kBody))) {
+        state.SkipWithError("the body could not be written");
+        return;
+    }
+    benchserver::ServerProcess server({TRELIN_DOWNLOAD_FILE_SERVER, served}, "port ");
+    if (server.Port() == 0) {
+        state.SkipWithError("the file server did not start");
+        return;
+    }
     auto client = HTTP::WinInetHTTPClient::Instance();
-    const std::string url = server.Url("/gzip/" + std::to_string(kBody));
+    const std::string url = server.Url("/five.gz");
     std::size_t posts = 0;
     for (auto _ : state) {
         auto body = std::make_shared<HTTP::MemoryStream>();
@@ -72,6 +104,42 @@ void BM_Read5MBFromDisk(benchmark::State &state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBody));
 }
 BENCHMARK(BM_Read5MBFromDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One forecast as a weather page asks for it: the service fetches it from the
+// forecast server, parses and stores it, and reports.
+void BM_ForecastFromTheForecastServer(benchmark::State &state)
+{
+    BenchRoot();
+    BenchUi();
+    testsupport::ForecastServerProcess server(TRELIN_FORECAST_SERVER,
+                                              BenchRoot().Path() + "/Windows/qxv/forecast-server/climate.txt");
+    if (server.Port() <= 0) {
+        state.SkipWithError("the forecast server did not start");
+        return;
+    }
+    static Trelin::Log::LogManager *const logs = new Trelin::Log::LogManager(); // kept by the forecast cache to the end
+    boost::intrusive_ptr<Store> store(new Store());
+    const std::string port = std::to_string(server.Port());
+    store->SetStringValue(Store::kPersistentProvider, BString(u"Weather.ServerURLOverride"),
+                          BString(u"http://127.0.0.1:" + std::u16string(port.begin(), port.end()) +
+                                  u"/widget/qxv/forecast-data_v3.asp?locCode=%ls&ac=Kx7mQv4P&version=1&device=lodrin"));
+    Weather::AccuWeather service(logs->CreateLog(BString(u"Weather")), store);
+    CitiesDatabase::City city = service.GetCityFromCode(BString(u"IT0022"));
+    for (auto _ : state) {
+        service.ClearCache(city);
+        bool called = false, failed = true;
+        service.BeginGetForecast(city, false, [&](bool result, const CitiesDatabase::City &) {
+            called = true;
+            failed = result;
+        });
+        if (!BenchUi().RunUntil([&] { return called; }, std::chrono::seconds(30)) || failed) {
+            state.SkipWithError("the forecast did not arrive");
+            break;
+        }
+    }
+    store->SetStringValue(Store::kPersistentProvider, BString(u"Weather.ServerURLOverride"), BString(u""));
+}
+BENCHMARK(BM_ForecastFromTheForecastServer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::string ForecastText()
 {

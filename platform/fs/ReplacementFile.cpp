@@ -1,6 +1,10 @@
 #include "platform/fs/ReplacementFile.h"
 
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -13,6 +17,40 @@
 
 namespace platform::fs {
 using io::UniqueFd;
+
+// Flushes what was written of a file to the disk whenever asked, while the
+// writer goes on: the flushes of a large file overlap its writing. One flush at
+// a time; asks that come meanwhile make one more.
+class ReplacementFile::Flusher {
+public:
+    explicit Flusher(int fd)
+        : m_thread([this, fd](std::stop_token stop) {
+              std::unique_lock lock(m_mutex);
+              while (m_asked.wait(lock, stop, [this] { return m_pending; })) {
+                  m_pending = false;
+                  lock.unlock();
+                  ::fdatasync(fd);
+                  lock.lock();
+              }
+          })
+    {}
+    void Ask()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_pending = true;
+        }
+        m_asked.notify_one();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable_any m_asked;
+    bool m_pending = false;
+    std::jthread m_thread; // last: stopped and joined first
+};
+
+ReplacementFile::ReplacementFile() = default;
 
 ReplacementFile::~ReplacementFile()
 {
@@ -56,6 +94,7 @@ bool ReplacementFile::CreateBelow(const std::string &folder, std::string_view re
             m_fd = std::move(fd);
             m_temporary = std::move(temporary);
             m_target = std::move(name);
+            m_written = m_flushAsked = 0;
             return true;
         }
         if (errno != EEXIST && errno != EINTR)
@@ -68,11 +107,21 @@ bool ReplacementFile::Write(const void *data, std::size_t size)
 {
     if (!m_fd || (!data && size != 0))
         return false;
-    return m_fd.WriteAll(data, size);
+    if (!m_fd.WriteAll(data, size))
+        return false;
+    m_written += size;
+    if (m_written - m_flushAsked >= kFlushStep) {
+        if (!m_flusher)
+            m_flusher = std::make_unique<Flusher>(m_fd.Get());
+        m_flusher->Ask();
+        m_flushAsked = m_written;
+    }
+    return true;
 }
 
 bool ReplacementFile::Truncate()
 {
+    m_written = m_flushAsked = 0;
     return m_fd && ::ftruncate(m_fd.Get(), 0) == 0 && ::lseek(m_fd.Get(), 0, SEEK_SET) == 0;
 }
 
@@ -80,6 +129,7 @@ bool ReplacementFile::Commit()
 {
     if (!m_fd)
         return false;
+    m_flusher.reset();
     const bool synced = ::fsync(m_fd.Get()) == 0;
     // Its own close: a file whose last bytes failed to land is not put in place.
     const bool closed = ::close(m_fd.Release()) == 0;
@@ -94,6 +144,7 @@ bool ReplacementFile::Commit()
 
 void ReplacementFile::Discard()
 {
+    m_flusher.reset();
     m_fd.Reset();
     if (!m_temporary.empty()) {
         ::unlinkat(m_folder.Get(), m_temporary.c_str(), 0);

@@ -2,9 +2,13 @@
 // A file that replaces another only once it is whole: its bytes go to a new
 // private file beside the target, which Commit syncs and renames over the target
 // in one step. The folder is reached from the device root without following a
-// link, so the file is never made outside it. Until then (and after Discard or
+// link, so the file is never made outside it. A large file is flushed to the disk
+// on a thread of its own while it is still being written, so that the sync of
+// Commit waits for its last part only. Until then (and after Discard or
 // destruction) the target stays as it was.
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,7 +18,7 @@ namespace platform::fs {
 
 class ReplacementFile {
 public:
-    ReplacementFile() = default;
+    ReplacementFile();
     ~ReplacementFile();
     ReplacementFile(const ReplacementFile &) = delete;
     ReplacementFile &operator=(const ReplacementFile &) = delete;
@@ -38,10 +42,19 @@ public:
     void Discard();
 
 private:
+    class Flusher;
+    // Past this much written since the last flush was asked for, another is.
+    static constexpr std::uint64_t kFlushStep = 8 << 20;
+
     io::UniqueFd m_folder; // the target's folder, as reached at Create
     io::UniqueFd m_fd;
     std::string m_temporary; // names within m_folder
     std::string m_target;
+    // Bytes written since Create or Truncate, and where the last flush was asked for.
+    std::uint64_t m_written = 0;
+    std::uint64_t m_flushAsked = 0;
+    // Made once a file grows large; ended before the file is closed.
+    std::unique_ptr<Flusher> m_flusher;
 };
 
 // Removes a file of the device; false when there was none or it stays.

@@ -15,6 +15,9 @@ namespace {
 
 const CurlLibrary &Curl() { return CurlLibrary::Get(); }
 
+// The most a transfer receives in one piece on a link without a rate limit.
+constexpr long kReceiveBlock = 128 * 1024;
+
 std::uint32_t MapError(CURLcode code)
 {
     switch (code) {
@@ -169,6 +172,10 @@ struct TransferThread::Engine {
         Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connectTimeoutMs));
         if (s.maxBytesPerSecond > 0)
             Curl().easy_setopt(easy, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(s.maxBytesPerSecond));
+        else
+            // A large body comes in few pieces, each a hand-over to the reader's
+            // thread, rather than in the library's 16 KB ones.
+            Curl().easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBlock);
         if (!s.userAgent.empty())
             Curl().easy_setopt(easy, CURLOPT_USERAGENT, s.userAgent.c_str());
         if (!s.referrer.empty())

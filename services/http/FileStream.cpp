@@ -78,6 +78,27 @@ FileStream::Buffer::int_type FileStream::Buffer::overflow(int_type c)
     return traits_type::not_eof(c);
 }
 
+std::streamsize FileStream::Buffer::xsputn(const char *bytes, std::streamsize count)
+{
+    if (count <= 0)
+        return 0;
+    const auto room = static_cast<std::streamsize>(epptr() - pptr());
+    if (count < static_cast<std::streamsize>(m_bytes.size()) || m_bytes.empty() || !m_file.IsOpen() || m_failed) {
+        // Gathered as the base class does, block by block through overflow.
+        if (count <= room) {
+            traits_type::copy(pptr(), bytes, static_cast<std::size_t>(count));
+            pbump(static_cast<int>(count));
+            return count;
+        }
+        return std::streambuf::xsputn(bytes, count);
+    }
+    // What was gathered goes first, then the block itself.
+    if (pptr() > pbase() && !WriteBlock(pbase(), static_cast<std::size_t>(pptr() - pbase())))
+        return 0;
+    setp(m_bytes.data(), m_bytes.data() + m_bytes.size());
+    return WriteBlock(bytes, static_cast<std::size_t>(count)) ? count : 0;
+}
+
 bool FileStream::Buffer::Close()
 {
     if (!m_file.IsOpen())

@@ -1,8 +1,9 @@
 #pragma once
 // An output stream into a file that replaces its target only when the body is
-// whole: bytes gather in a 16,384-byte buffer and go to a temporary file beside
-// the target a block at a time (no flush per block); Commit writes the rest, syncs
-// once and renames over the target. Rewinding to the start (as the HTTP client
+// whole: small writes gather in a 16,384-byte buffer and go to a temporary file
+// beside the target a block at a time (no flush per block); a write of a buffer's
+// size or more goes to the file as it is, after what was gathered, without a copy.
+// Commit writes the rest, syncs once and renames over the target. Rewinding to the start (as the HTTP client
 // does before another attempt) empties the temporary file. A stream destroyed
 // without Commit leaves the target as it was.
 #include <cstddef>
@@ -48,6 +49,7 @@ private:
 
     protected:
         int_type overflow(int_type c) override;
+        std::streamsize xsputn(const char *bytes, std::streamsize count) override;
         int sync() override { return 0; } // blocks are written when full, the rest at Close
         pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override;
         pos_type seekpos(pos_type position, std::ios_base::openmode which) override;

@@ -9,6 +9,7 @@ FileWebRequest::FileWebRequest(boost::intrusive_ptr<WinInetHTTPClient> client, c
     m_opened = m_stream->Open(path);
     m_request = std::make_shared<WebRequest>(std::move(client), m_stream, url);
     m_request->GetRequest().limits = HttpRequest::DownloadLimits();
+    m_request->GetRequest().readSize = kReadSize;
 }
 
 std::shared_ptr<FileWebResponse> FileWebRequest::GetResponse() const

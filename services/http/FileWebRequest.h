@@ -2,6 +2,7 @@
 // A request whose body goes to a file. The body is written beside the target and
 // takes its place only when the owner commits it (FileStream), so the target is
 // left as it was until then.
+#include <cstdint>
 #include <memory>
 
 #include "services/http/FileWebResponse.h"
@@ -11,6 +12,10 @@ namespace Trelin::Services::HTTP {
 
 class FileWebRequest {
 public:
+    // A file may be large: its body is read in blocks that the stream writes as
+    // they come, not in the client's small chunks, each a call into the platform.
+    static constexpr std::uint32_t kReadSize = 65536;
+
     // Opens the stream at once; IsFileOpen tells whether that worked.
     FileWebRequest(boost::intrusive_ptr<WinInetHTTPClient> client, const lodrin::WebURL &url,
                    const Bstrlib::BString &path);

@@ -47,6 +47,8 @@ struct HttpRequest {
     Bstrlib::BString ifModifiedSince;
     // Past these the request fails as a lost connection does.
     platform::net::TransferLimits limits = PageLimits();
+    // The body bytes asked of the platform per read; 0: the client's own size.
+    std::uint32_t readSize = 0;
 };
 
 } // namespace Trelin::Services::HTTP

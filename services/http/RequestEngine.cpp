@@ -546,11 +546,16 @@ void RequestEngine::StartBody(Record &record)
         Fail(record);
         return;
     }
-    record.readBuffer.resize(m_policy.readSize);
+    record.readBuffer.resize(ReadSize(record));
     record.read.structSize = 40;
     record.read.buffer = record.readBuffer.data();
-    record.read.bufferLength = m_policy.readSize;
+    record.read.bufferLength = ReadSize(record);
     ReadBody(record);
+}
+
+std::uint32_t RequestEngine::ReadSize(const Record &record) const
+{
+    return record.request.readSize != 0 ? record.request.readSize : m_policy.readSize;
 }
 
 void RequestEngine::ReadBody(Record &record)
@@ -570,7 +575,7 @@ void RequestEngine::ReadBody(Record &record)
 bool RequestEngine::ProcessChunk(Record &record)
 {
     const std::uint32_t length = record.read.bufferLength;
-    record.read.bufferLength = m_policy.readSize;
+    record.read.bufferLength = ReadSize(record);
     if (length == 0) {
         // A compressed body that stops before its end was cut.
         const bool whole = record.reader.Finish();

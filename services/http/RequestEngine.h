@@ -105,6 +105,8 @@ private:
     void ReceiveHeadersOnly(Record &record);
     void StartBody(Record &record);
     void ReadBody(Record &record);
+    // The request's own read size, else the policy's.
+    std::uint32_t ReadSize(const Record &record) const;
     // False when the chunk ended the request.
     bool ProcessChunk(Record &record);
     void ReadResponseHeaders(Record &record, ResponseHeaders &headers);

@@ -1,7 +1,8 @@
 #pragma once
 // The shell's one asynchronous HTTP client, over the shared request engine
 // (RequestEngine): it asks for "gzip" and "deflate" bodies and inflates them, reads
-// in 576-byte chunks and reports the statuses of HttpStatus.h. One request per
+// in 576-byte chunks (unless the request names its own size, as a file download
+// does) and reports the statuses of HttpStatus.h. One request per
 // server and port runs at a time; the others wait in submission order. A request still running
 // after SlotHold stops holding its server, so one slow reply never keeps the next
 // waiting until its deadline (HttpRequest::limits) cuts it. The Last-Modified value of

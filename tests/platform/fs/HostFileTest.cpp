@@ -268,3 +268,61 @@ TEST_F(HostFileTest, AReplacementBelowAFolderFollowsNoLink)
 }
 
 } // namespace
+
+namespace {
+
+// A large replacement file is flushed while it is written: what it holds at the
+// commit is every byte written since it was made or emptied, in order, and one
+// dropped or emptied while flushes run leaves nothing of itself.
+TEST_F(HostFileTest, ALargeReplacementIsWholeWhateverItsFlushesMeet)
+{
+    std::string block(1 << 20, '\0');
+    auto fill = [&block](std::size_t index) {
+        for (std::size_t i = 0; i < block.size(); ++i)
+            block[i] = static_cast<char>((index * 7 + i * 13) % 253);
+        return block;
+    };
+    struct Case {
+        const char *name;
+        std::size_t before; // mebibytes written, then the file emptied (0: not emptied)
+        std::size_t after;  // mebibytes written last
+        bool commit;
+    } cases[] = {
+        {"committed", 0, 10, true},
+        {"emptied after flushes, then committed", 9, 9, true},
+        {"emptied, then a small rest", 9, 0, true},
+        {"dropped while flushing", 0, 9, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = in + "/sub/large.bin";
+        stdfs::remove(target);
+        std::string expected;
+        {
+            fs::ReplacementFile file;
+            ASSERT_TRUE(file.CreateBelow(in, "sub/large.bin"));
+            for (std::size_t i = 0; i < c.before; ++i)
+                ASSERT_TRUE(file.Write(fill(i).data(), block.size()));
+            if (c.before > 0) {
+                ASSERT_TRUE(file.Truncate());
+            }
+            for (std::size_t i = 0; i < c.after; ++i) {
+                ASSERT_TRUE(file.Write(fill(100 + i).data(), block.size()));
+                expected += block;
+            }
+            ASSERT_TRUE(file.Write("end", 3));
+            expected += "end";
+            if (c.commit) {
+                ASSERT_TRUE(file.Commit());
+            }
+        }
+        if (c.commit)
+            EXPECT_TRUE(Contents(target) == expected) << "the file differs from what was written";
+        else
+            EXPECT_FALSE(stdfs::exists(target));
+        EXPECT_EQ(std::distance(stdfs::directory_iterator(in + "/sub"), stdfs::directory_iterator()), c.commit ? 2 : 1)
+            << "plain.txt and the target, no temporary file left";
+    }
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "services/http/FileStream.h"
+#include "tests/support/TempDeviceRoot.h"
+
+using Trelin::Services::HTTP::FileStream;
+
+namespace {
+
+constexpr std::size_t kBlock = FileStream::kBufferSize;
+
+// Bytes that differ from one position to the next, so that a piece written out
+// of its place shows.
+std::string Bytes(std::size_t count, std::size_t from)
+{
+    std::string bytes(count, '\0');
+    for (std::size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<char>((from + i) * 131 % 251);
+    return bytes;
+}
+
+struct Pieces {
+    const char *name;
+    std::vector<std::size_t> sizes;
+};
+
+void PrintTo(const Pieces &pieces, std::ostream *out)
+{
+    *out << pieces.name;
+}
+
+class FileStreamTest : public ::testing::TestWithParam<Pieces> {
+protected:
+    testsupport::TempDeviceRoot root;
+
+    std::string ReadBack() const
+    {
+        std::ifstream in(root.HostPath("body.bin"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+// Small writes gather, large ones go to the file as they are: whatever the mix,
+// the file holds every byte once, in the order written.
+TEST_P(FileStreamTest, TheFileHoldsEveryPieceInTheOrderWritten)
+{
+    FileStream stream;
+    ASSERT_TRUE(stream.Open(Bstrlib::BString(u"\\body.bin")));
+    std::string expected;
+    for (std::size_t size : GetParam().sizes) {
+        const std::string piece = Bytes(size, expected.size());
+        ASSERT_TRUE(stream.write(piece.data(), std::streamsize(piece.size())));
+        expected += piece;
+    }
+    ASSERT_TRUE(stream.Commit());
+    const std::string written = ReadBack();
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected) << "the bytes differ from the first at "
+                                     << std::mismatch(written.begin(), written.end(), expected.begin()).first -
+                                            written.begin();
+}
+
+INSTANTIATE_TEST_SUITE_P(Mixes, FileStreamTest,
+                         ::testing::Values(Pieces{"SmallOnes", std::vector<std::size_t>(3000, 7)},
+                                           Pieces{"SmallThenLarge", {5000, 70000}},
+                                           Pieces{"LargeSmallLarge", {65536, 1, 100, 65536, 3}},
+                                           Pieces{"ABufferExactly", {kBlock, kBlock, 10, kBlock}},
+                                           Pieces{"AroundTheBufferEdge", {kBlock - 1, 2, kBlock - 1, kBlock + 1, 1}},
+                                           Pieces{"OneLargeOnly", {1 << 20}}),
+                         [](const ::testing::TestParamInfo<Pieces> &info) { return std::string(info.param.name); });
+
+TEST(FileStreamRestart, ARewindDropsWhatWasWrittenLargeOrSmall)
+{
+    testsupport::TempDeviceRoot root;
+    FileStream stream;
+    ASSERT_TRUE(stream.Open(Bstrlib::BString(u"\\again.bin")));
+    const std::string first = Bytes(3 * kBlock, 0);
+    stream.write(first.data(), std::streamsize(first.size()));
+    stream.write("tail", 4);
+    // Another attempt starts over, as the client does before it.
+    stream.clear();
+    stream.seekp(0);
+    const std::string second = Bytes(2 * kBlock + 5, 77);
+    stream.write("head", 4);
+    stream.write(second.data(), std::streamsize(second.size()));
+    ASSERT_TRUE(stream.Commit());
+    std::ifstream in(root.HostPath("again.bin"), std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == "head" + second);
+}
+
+TEST(FileStreamClosed, ALargeWriteAfterCloseFails)
+{
+    testsupport::TempDeviceRoot root;
+    FileStream stream;
+    ASSERT_TRUE(stream.Open(Bstrlib::BString(u"\\closed.bin")));
+    stream.write("kept", 4);
+    ASSERT_TRUE(stream.Close());
+    const std::string late = Bytes(4 * kBlock, 0);
+    EXPECT_FALSE(stream.write(late.data(), std::streamsize(late.size())));
+    ASSERT_TRUE(stream.Commit());
+    std::ifstream in(root.HostPath("closed.bin"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+}
+
+} // namespace
