@@ -12,10 +12,16 @@
 #include "platform/fs/DeviceRoot.h"
 #include "platform/script/Script.h"
 #include "tavra/include/Color.h"
+#include "tavra/include/Component.h"
 #include "tavra/include/ComponentListItem.h"
+#include "tavra/include/GLESSprite2D.h"
+#include "tavra/include/GLESText.h"
 #include "tavra/include/Library.h"
+#include "tavra/include/LibraryGenerator.h"
 #include "tavra/include/ListSequentialGenerator.h"
+#include "tavra/include/ListView.h"
 #include "tavra/include/Movie.h"
+#include "tavra/include/MovieClip.h"
 #include "tavra/include/Platform.h"
 #include "tavra/include/RenderContext.h"
 #include "tavra/include/Scene.h"
@@ -23,6 +29,7 @@
 #include "tavra/include/SequentialListView.h"
 #include "tavra/include/Size.h"
 #include "tavra/include/Stage.h"
+#include "tavra/include/TileLayout.h"
 #include "tavra/include/VectorNotify.h"
 #include "tavra/swig/tavraluabindings.h"
 #include "tests/support/MovieDocumentBuilders.h"
@@ -258,9 +265,10 @@ MovieDocumentNode Sprite(const std::u16string &name, int x, int w, int h, tavra:
     return sprite;
 }
 
-// A page's list: a sequential list view of 480 x 600 whose rows are a bar, an
-// icon and a line of text from the movie's library.
-MovieDocumentNode ListPage()
+// A page's list: a list view of 480 x 600 (sequential, or tiles one to a line
+// as the bundled pages have them) whose rows are a bar, an icon and a line of
+// text from the movie's library.
+MovieDocumentNode ListPage(bool tiles)
 {
     MovieDocumentNode label = Object(u"GLESText", u"label");
     label.Child(Property(u"Position", Units(48, -8)))
@@ -277,7 +285,7 @@ MovieDocumentNode ListPage()
                                 .Child(Property(u"LibraryID", 10))
                                 .Child(Property(u"Name", std::u16string(u"Row")))
                                 .Child(std::move(row))));
-    MovieDocumentNode view = Object(u"SequentialListView", u"rows");
+    MovieDocumentNode view = Object(tiles ? u"ListView" : u"SequentialListView", u"rows");
     view.Child(std::move(MovieDocumentNode(u"CharacterReference")
                              .Value(u"LibraryName", std::u16string(u"page"))
                              .Value(u"Value", 10)))
@@ -307,38 +315,99 @@ public:
     }
 };
 
+// What a page's row script does when a row comes: the row shows its entry's
+// name and the colour of its kind. The names are the page's data, made before.
+struct RowFiller {
+    std::vector<Bstrlib::BString> names;
+    Bstrlib::BString labelName{u"label"};
+    Bstrlib::BString iconName{u"icon"};
+    long labelsSet = 0;
+
+    RowFiller()
+    {
+        static const char16_t *const first[] = {u"Anna", u"Bertil", u"Cecilia", u"David", u"Eva", u"Fredrik", u"Greta"};
+        static const char16_t *const last[] = {u"Lund", u"Berg", u"Holm", u"Ek", u"Strand", u"Dahl", u"Nyberg", u"Sjö"};
+        for (int i = 0; i < 997; ++i) {
+            Bstrlib::BString name(first[i % 7]);
+            name += u" ";
+            name += last[(i / 7) % 8];
+            name += u" ";
+            name += Bstrlib::BString::__ASCIIToBString(std::to_string(i + 1).c_str());
+            names.push_back(name);
+        }
+    }
+    void Fill(int entry, tavra::IListItem *item)
+    {
+        auto *component = item ? dynamic_cast<tavra::Component *>(item->GetNode()) : nullptr;
+        tavra::MovieClip *row = component ? component->GetComponentClip() : nullptr;
+        tavra::Asset *found = nullptr;
+        if (row && row->FindFirst(labelName, &found))
+            if (auto *label = dynamic_cast<tavra::GLESText *>(found))
+            {
+                label->SetString(names[size_t(entry) % names.size()]);
+                ++labelsSet;
+            }
+        found = nullptr;
+        if (row && row->FindFirst(iconName, &found))
+            if (auto *icon = dynamic_cast<tavra::GLESSprite2D *>(found))
+                icon->SetColor(entry % 3 ? tavra::Color(200, 120, 40, 255) : tavra::Color(60, 160, 90, 255));
+    }
+};
+
 class MovieList {
 public:
-    MovieList(int count, bool recycle)
+    MovieList(int count, bool recycle, bool tiles = false)
     {
         m_folder =
             (std::filesystem::temp_directory_path() / ("trelin-bench-seqlists-" + std::to_string(::getpid()))).string();
         std::filesystem::create_directories(m_folder);
         platform::fs::SetDeviceRoot(m_folder);
         testsupport::MovieDocumentWriter::WriteFile(m_folder + "/page.tavra",
-                                                    testsupport::MovieDocumentWriter::Write(ListPage()));
+                                                    testsupport::MovieDocumentWriter::Write(ListPage(tiles)));
         platform::clock::SetFake(true);
         m_movie = new tavra::Movie;
         m_movie->Initialize(nullptr);
         tavra::Asset *found = nullptr;
         m_ok = m_movie->Load(u"\\page.tavra", u"en-US") && m_movie->GetActiveScene() &&
                m_movie->GetActiveScene()->FindFirst(Bstrlib::BString(u"rows"), &found);
-        m_view = dynamic_cast<tavra::SequentialListView *>(found);
-        if (!m_view) {
-            m_ok = false;
-            return;
-        }
         m_entries = new VectorNotify<int>;
         for (int i = 0; i < count; ++i)
             m_entries->push_back(i);
-        auto *generator =
-            new tavra::SequentialLibraryGenerator<int>(m_entries.get(), m_movie.get(), Bstrlib::BString(u"page"), 10);
-        generator->SetRecycleItems(recycle);
-        m_generator = generator;
-        auto *layout = new tavra::SequentialLayout;
-        layout->SetItemSize({float(kMovieWidth), float(kRowUnits), 0.0f});
-        m_view->SetLayout(layout);
-        m_view->SetGenerator(generator);
+        if (tiles) {
+            m_tiles = dynamic_cast<tavra::ListView *>(found);
+            if (!m_tiles) {
+                m_ok = false;
+                return;
+            }
+            auto *generator =
+                new tavra::LibraryGenerator<int>(m_entries.get(), m_movie.get(), Bstrlib::BString(u"page"), 10);
+            generator->SetRecycleItems(recycle);
+            generator->ItemCreated.Connect(&m_filler, [](RowFiller *filler, const int *entry, tavra::IListItem *item) {
+                filler->Fill(entry ? *entry : 0, item);
+            });
+            m_tileGenerator = generator;
+            auto *layout = new tavra::TileLayout;
+            layout->SetItemSize({float(kMovieWidth), float(kRowUnits), 0.0f});
+            m_tiles->SetLayout(layout);
+            m_tiles->SetGenerator(generator);
+        } else {
+            m_view = dynamic_cast<tavra::SequentialListView *>(found);
+            if (!m_view) {
+                m_ok = false;
+                return;
+            }
+            auto *generator = new tavra::SequentialLibraryGenerator<int>(m_entries.get(), m_movie.get(),
+                                                                         Bstrlib::BString(u"page"), 10);
+            generator->SetRecycleItems(recycle);
+            generator->ItemCreated.Connect(&m_filler, [](RowFiller *filler, const int &entry, tavra::IListItem *item) {
+                filler->Fill(entry, item);
+            });
+            m_generator = generator;
+            auto *layout = new tavra::SequentialLayout;
+            layout->SetItemSize({float(kMovieWidth), float(kRowUnits), 0.0f});
+            m_view->SetLayout(layout);
+            m_view->SetGenerator(generator);
+        }
         *m_context.GetSurfaceRect() = tavra::Rect(0, 0, kMovieWidth, kMovieHeight);
         m_movie->UpdateReset();
     }
@@ -353,12 +422,24 @@ public:
     MovieList &operator=(const MovieList &) = delete;
 
     bool Ok() const { return m_ok; }
-    int Realized() const { return m_generator ? m_generator->GetRealizedItemCount() : 0; }
+    long LabelsSet() const { return m_filler.labelsSet; }
+    int Realized() const
+    {
+        if (m_generator)
+            return m_generator->GetRealizedItemCount();
+        int count = 0;
+        for (int i = 0; m_tileGenerator && i < m_tileGenerator->GetCount(); ++i)
+            count += m_tileGenerator->GetItem(i) ? 1 : 0;
+        return count;
+    }
 
     // A frame at 60 a second: the finger moves the list, the movie updates and draws.
     void Frame(float delta)
     {
-        m_view->ApplyScrollDelta({0.0f, delta, 0.0f});
+        if (m_tiles)
+            m_tiles->ApplyScrollDelta({0.0f, delta, 0.0f});
+        else
+            m_view->ApplyScrollDelta({0.0f, delta, 0.0f});
         platform::clock::AdvanceFake(16'667'000);
         m_movie->UpdateAndRender(&m_stage, &m_context);
     }
@@ -367,8 +448,11 @@ private:
     std::string m_folder;
     boost::intrusive_ptr<tavra::Movie> m_movie;
     boost::intrusive_ptr<VectorNotify<int>> m_entries;
+    RowFiller m_filler;
     tavra::SequentialListView *m_view = nullptr;
     tavra::ISequentialItemGenerator *m_generator = nullptr;
+    tavra::ListView *m_tiles = nullptr;
+    tavra::LibraryGenerator<int> *m_tileGenerator = nullptr;
     DrawingStage m_stage;
     tavra::RenderContext m_context;
     bool m_ok = false;
@@ -376,14 +460,16 @@ private:
 
 // One way through a list view of 100,000 rows at a steady pace (the first
 // argument, in units a frame), as a page has it: each frame is a whole pass of
-// the movie, drawn. The second argument turns recycling of rows on.
+// the movie, drawn, and each row that comes shows its own entry's name and
+// colour. The second argument turns recycling of rows on; the third puts the
+// rows on tiles, one to a line, instead of the sequential layout.
 void BM_ListViewOneWay(benchmark::State &state)
 {
     if (!MakeBenchContextCurrent(kMovieWidth, kMovieHeight, 16)) {
         state.SkipWithError("no GL context");
         return;
     }
-    MovieList list(100000, state.range(1) != 0);
+    MovieList list(100000, state.range(1) != 0, state.range(2) != 0);
     if (!list.Ok()) {
         state.SkipWithError("the list movie did not load");
         return;
@@ -392,15 +478,18 @@ void BM_ListViewOneWay(benchmark::State &state)
     for (int i = 0; i < 60; ++i) // rows in view made, text drawn once
         list.Frame(step);
     const long before = benchheap::Blocks();
+    const long labelsBefore = list.LabelsSet();
     for (auto _ : state)
         list.Frame(step);
     benchheap::ReportBlocksPerFrame(state, before);
     state.counters["realized"] = list.Realized();
+    // Rows that came in and were given their entry's name: the scroll went on.
+    state.counters["rows_filled_per_frame"] = double(list.LabelsSet() - labelsBefore) / double(state.iterations());
 }
 // 100,000 rows of 40 units at 40 a frame last 100,000 frames: the runs stay well short of the end.
 BENCHMARK(BM_ListViewOneWay)
-    ->ArgsProduct({{13, 40}, {1, 0}})
-    ->ArgNames({"step", "recycle"})
+    ->ArgsProduct({{13, 40}, {1, 0}, {0, 1}})
+    ->ArgNames({"step", "recycle", "tiles"})
     ->Iterations(std::getenv("TRELIN_BENCH_BRIEF") ? 200 : 3000)
     ->Unit(benchmark::kMicrosecond);
 

@@ -4,6 +4,7 @@
 // the pixels upload with GL's default unpack alignment.
 #include "platform/gdi/Gdi.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -26,6 +27,11 @@ public:
     // Clipped to the buffer.
     void Fill(const Rect &rect, COLORREF color);
 
+    // Gives the buffer a new size, pixels black, in the memory it has when that is
+    // enough: one buffer serves texts of many sizes. False (the buffer as it was)
+    // under the rules of Create.
+    bool Reshape(int width, int height, uint32_t *error = nullptr);
+
     static uint16_t To565(COLORREF color) noexcept
     {
         const uint32_t r = color & 0xff, g = (color >> 8) & 0xff, b = (color >> 16) & 0xff;
@@ -40,12 +46,15 @@ public:
 
 private:
     Dib(int width, int height, std::unique_ptr<uint16_t[]> pixels) noexcept
-        : m_width(width), m_height(height), m_pixels(std::move(pixels))
+        : m_width(width), m_height(height), m_capacity(size_t(Stride()) * size_t(height)), m_pixels(std::move(pixels))
     {
     }
 
+    static bool Fits(int width, int height) noexcept;
+
     int m_width;
     int m_height;
+    size_t m_capacity; // pixels held
     std::unique_ptr<uint16_t[]> m_pixels;
 };
 

@@ -121,15 +121,17 @@ void Ellipsize(Font &font, Line &line, int width, bool atWords)
 
 void Layout(Font &font, const std::vector<char32_t> &chars, uint32_t format, int width, std::vector<Line> &lines)
 {
-    lines.clear();
     if (format & DT_SINGLELINE) {
-        Line line;
+        // The line kept from the last text drawn keeps its room: a single line takes no block.
+        lines.resize(1);
+        Line &line = lines.front();
+        line.chars.clear();
         for (char32_t c : chars)
             if (c != U'\r' && c != U'\n')
                 line.chars.push_back(c);
         line.width = Measure(font, line.chars.data(), line.chars.size());
-        lines.push_back(std::move(line));
     } else {
+        lines.clear();
         size_t start = 0;
         for (size_t i = 0; i <= chars.size(); ++i) {
             const bool end = i == chars.size();

@@ -148,15 +148,17 @@ void GLESText::OnLoad()
     Node::OnLoad();
     ConnectHandlers();
     ComputeTextColor();
-    m_sizeChanged = true;
-    m_fontChanged = true;
+    // A list's row that comes back keeps its font and its picture: the handlers,
+    // connected until the text goes, saw whatever changed while it was away.
+    if (!m_font)
+        m_fontChanged = true;
+    // The language may have changed meanwhile.
+    if (m_string.GetRef().find(u"[[", 0) >= 0)
+        m_pictureChanged = true;
 }
 
 void GLESText::OnUnload()
 {
-    DisconnectHandlers();
-    m_font.reset();
-    DeleteTexture();
     Node::OnUnload();
 }
 
@@ -300,6 +302,8 @@ bool GLESText::Rasterize()
             Debug::RawTrace(message);
         }
         m_fontChanged = false;
+        // Another face draws other glyphs.
+        m_pictureChanged = true;
     }
     if (!m_font)
         return false;
@@ -318,13 +322,17 @@ bool GLESText::Rasterize()
         return true;
     }
 
+    // One buffer for every text drawn on this thread: a row's texts are drawn
+    // again each time a list brings the row back with new words.
     uint32_t error = 0;
-    std::unique_ptr<gdi::Dib> bitmap = gdi::Dib::Create(m_bitmapWidth, m_bitmapHeight, &error);
-    if (!bitmap) {
+    thread_local std::unique_ptr<gdi::Dib> scratch;
+    if (scratch ? !scratch->Reshape(m_bitmapWidth, m_bitmapHeight, &error)
+                : !(scratch = gdi::Dib::Create(m_bitmapWidth, m_bitmapHeight, &error))) {
         if (error == 8 || error == 14)
             throw std::bad_alloc();
         throw std::bad_exception();
     }
+    gdi::Dib *bitmap = scratch.get();
     bitmap->Fill({0, 0, m_bitmapWidth, m_bitmapHeight}, gdi::RGB(0, 0, 0));
     // A font that did not load leaves the context's own font selected.
     gdi::Font *font = *m_font;
@@ -351,7 +359,7 @@ bool GLESText::Rasterize()
         const int height = measured.bottom - measured.top;
         box.top = std::clamp((box.bottom - height - box.top) / 2, 0, box.bottom);
     }
-    gdi::DrawText(bitmap.get(), font, text.view(), box, format, gdi::RGB(255, 255, 255));
+    gdi::DrawText(bitmap, font, text.view(), box, format, gdi::RGB(255, 255, 255));
 
     // Drawn white on black, every channel holds the coverage; green has the most bits.
     thread_local std::vector<uint8_t> coverage;

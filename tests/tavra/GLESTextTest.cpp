@@ -15,6 +15,7 @@
 #include "tavra/swig/tavraluabindings.h"
 #include "tests/tavra/SpriteFixture.h"
 
+#include "tests/support/HeapBlockCounter.h"
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/tavra/swig/EngineScript.h"
 #include "tests/support/TraceCollector.h"
@@ -393,6 +394,95 @@ TEST_F(TextRender, TheTextureLivesOnlyWhileTheTextCanBeSeen)
     EXPECT_NE(text->GetTextureName(), 0u);
     EXPECT_EQ(text->GetRasterizeCount(), 2);
     EXPECT_FALSE(InkIn(kWidth, kHeight).Empty());
+}
+
+// A list's row leaves its view and comes back, maybe for another entry: what it
+// shows then is what its properties say, whatever changed while it was away, and
+// a text that did not change is not drawn again.
+TEST_F(TextRender, ATextThatLeavesAndComesBackShowsWhatItsPropertiesSayThen)
+{
+    struct Case {
+        const char *change;
+        void (*apply)(GLESText *);
+        bool drawnAgain;
+    };
+    const Case cases[] = {
+        {"nothing", [](GLESText *) {}, false},
+        {"the string", [](GLESText *text) { text->SetString(u"Bertil Berg"); }, true},
+        {"the font size", [](GLESText *text) { text->SetFontSize(22); }, true},
+        {"the weight", [](GLESText *text) { text->GetBold() = true; }, true},
+        {"the box", [](GLESText *text) { text->GetSize() = Size(F(60), F(30)); }, true},
+        {"the colour", [](GLESText *text) { text->SetColor(Color(0, 255, 0, 255)); }, false},
+        {"the alignment", [](GLESText *text) { text->SetHorizontalAlignment(int(platform::gdi::DT_RIGHT)); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        // What a text made with the changed properties shows.
+        std::vector<Rgb> fresh;
+        {
+            Scene scene;
+            GLESText *text = MakeText(u"Anna Lund");
+            c.apply(text);
+            Build(scene, {text});
+            Frame(scene);
+            fresh = Snapshot();
+        }
+        Scene scene;
+        GLESText *text = MakeText(u"Anna Lund");
+        tavra::GLESOrthographicCamera *camera = Build(scene, {text});
+        Frame(scene);
+        const std::vector<Rgb> before = Snapshot();
+        ASSERT_EQ(text->GetRasterizeCount(), 1);
+        ASSERT_TRUE(camera->Detach(text));
+        c.apply(text);
+        Frame(scene);
+        ASSERT_TRUE(InkIn(kWidth, kHeight).Empty()) << "the text was away";
+        ASSERT_TRUE(camera->Attach(text));
+        Frame(scene);
+        EXPECT_EQ(Snapshot(), fresh);
+        EXPECT_EQ(text->GetRasterizeCount(), c.drawnAgain ? 2 : 1);
+        if (std::string(c.change) != "nothing") {
+            EXPECT_NE(Snapshot(), before);
+        }
+    }
+}
+
+// A list that scrolls one way brings its rows back again and again, each time
+// with another entry's words: a row of a bar, an icon and a line of text that
+// leaves and comes back with new words takes no heap block.
+TEST_F(TextRender, ARowThatComesBackWithNewWordsTakesNoHeapBlock)
+{
+    if (!heapcount::Counting())
+        GTEST_SKIP() << "this build keeps its heap on the sanitizer's allocator";
+    std::vector<Bstrlib::BString> names;
+    for (const char16_t *name : {u"Anna Lund", u"Bertil Berg", u"Cecilia Holm", u"David Ek", u"Eva Strand"})
+        names.emplace_back(name);
+    Scene scene;
+    tavra::GLESSprite2D *bar = rendertest::MakeSprite(Color(40, 44, 52, 255), 0, 0, 480, 38);
+    tavra::GLESSprite2D *icon = rendertest::MakeSprite(Color(200, 120, 40, 255), 4, 0, 32, 32);
+    GLESText *label = MakeText(u"Anna Lund", 200, 24);
+    tavra::GLESOrthographicCamera *camera = Build(scene, {bar, icon, label});
+    const auto comeBack = [&](int entry) {
+        for (tavra::Node *node : {static_cast<tavra::Node *>(bar), static_cast<tavra::Node *>(icon),
+                                  static_cast<tavra::Node *>(label)})
+            camera->Detach(node);
+        label->SetString(names[size_t(entry) % names.size()]);
+        icon->SetColor(entry % 2 ? Color(200, 120, 40, 255) : Color(60, 160, 90, 255));
+        for (tavra::Node *node : {static_cast<tavra::Node *>(bar), static_cast<tavra::Node *>(icon),
+                                  static_cast<tavra::Node *>(label)})
+            camera->Attach(node);
+        Frame(scene);
+    };
+    int entry = 0;
+    for (; entry < 10; ++entry) // the words' glyphs and the buffers made once
+        comeBack(entry);
+    const int drawn = label->GetRasterizeCount();
+    const long before = heapcount::Blocks();
+    for (; entry < 60; ++entry)
+        comeBack(entry);
+    const long blocks = heapcount::Blocks() - before;
+    EXPECT_EQ(label->GetRasterizeCount(), drawn + 50) << "each time the row came, its words were drawn";
+    EXPECT_EQ(blocks, 0) << blocks << " blocks over 50 returns";
 }
 
 TEST_F(TextRender, DestroyingALoadedTextDeletesItsTexture)
