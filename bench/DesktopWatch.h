@@ -79,8 +79,8 @@ inline Picture Shoot(Display *display, Window desktop)
     picture.pixels.resize(480 * 640);
     // The usual 32-bit pixels in this machine's order are read directly: a shot
     // taken quickly misses fewer of the pictures a start shows.
-    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
-                        image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
+                        image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
     for (int y = 0; y < 640; ++y) {
         if (direct) {
             const char *row = image->data + std::ptrdiff_t(y) * image->bytes_per_line;
@@ -273,7 +273,7 @@ inline void WaitForMinuteRoom(std::chrono::seconds watch)
 // pictures came before it.
 struct Arrival {
     double windowMs = -1.0;
-    double pageMs = -1.0;    // negative when the page never settled whole
+    double pageMs = -1.0; // negative when the page never settled whole
     int otherPictures = 0;
     std::size_t undrawn = 0; // pixels of the settled picture that show the screen through
     std::string failure;     // why pageMs is negative
@@ -298,7 +298,9 @@ inline Arrival WatchArrival(Display *display, Clock::time_point start, const std
     bool in = false;
     for (;;) {
         if (Clock::now() >= deadline) {
-            arrival.failure = seen.empty() ? "no window came" : in ? "the page never stood still" : "the page never came in";
+            arrival.failure = seen.empty() ? "no window came"
+                              : in         ? "the page never stood still"
+                                           : "the page never came in";
             break;
         }
         if (!running()) {

@@ -589,9 +589,9 @@ void BM_DragOnTheCallsList(benchmark::State &state)
             // A side that drew nothing, or whose list stayed where it was, did not do
             // what the other is measured doing: no figure of it compares.
             if (results[which].frames == 0 || !results[which].moved) {
-                state.SkipWithError((std::string(subject.Name()) +
-                                     (results[which].frames == 0 ? " drew no frame while the finger dragged"
-                                                                 : "'s list did not move under the drag"))
+                state.SkipWithError((std::string(subject.Name()) + (results[which].frames == 0
+                                                                        ? " drew no frame while the finger dragged"
+                                                                        : "'s list did not move under the drag"))
                                         .c_str());
                 return;
             }

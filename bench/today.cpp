@@ -197,8 +197,8 @@ std::size_t HomeArrivals(const std::string &log)
 // it: a new shell window (not `old`, unless the server gave the new one its id after
 // `old` had gone), whose shell has logged one more arrival at home than `arrivals`
 // in `logFile`.
-benchscreen::Arrival WatchHome(Box &box, benchscreen::Clock::time_point start, Window old,
-                               const std::string &logFile, std::size_t arrivals, const std::function<bool()> &running)
+benchscreen::Arrival WatchHome(Box &box, benchscreen::Clock::time_point start, Window old, const std::string &logFile,
+                               std::size_t arrivals, const std::function<bool()> &running)
 {
     bool gone = old == 0;
     return benchscreen::WatchArrival(
@@ -231,7 +231,9 @@ bool HostRun(int kills, benchscreen::Arrival &started, std::vector<benchscreen::
     const std::string log = box.shell.Base() + "/host.log";
     const auto start = Clock::now();
     const pid_t host = StartHost(box.shell);
-    auto hostRunning = [host] { return waitpid(host, nullptr, WNOHANG) == 0; };
+    auto hostRunning = [host] {
+        return waitpid(host, nullptr, WNOHANG) == 0;
+    };
     started = WatchHome(box, start, 0, log, 0, hostRunning);
     bool ok = started.pageMs >= 0;
     if (!ok)
@@ -294,9 +296,8 @@ void BM_StartToHomePage(benchmark::State &state)
             benchscreen::Arrival hostStart, handStart;
             std::vector<benchscreen::Arrival> relaunched;
             std::string error;
-            const bool ok = round % 2 == 0
-                                ? HostRun(2, hostStart, relaunched, error) && ByHandRun(handStart, error)
-                                : ByHandRun(handStart, error) && HostRun(2, hostStart, relaunched, error);
+            const bool ok = round % 2 == 0 ? HostRun(2, hostStart, relaunched, error) && ByHandRun(handStart, error)
+                                           : ByHandRun(handStart, error) && HostRun(2, hostStart, relaunched, error);
             if (!ok) {
                 state.SkipWithError(error.c_str());
                 return;
@@ -345,7 +346,9 @@ void BM_HostWakeUps(benchmark::State &state)
         }
         const std::string log = box.shell.Base() + "/host.log";
         const pid_t host = StartHost(box.shell);
-        auto hostRunning = [host] { return waitpid(host, nullptr, WNOHANG) == 0; };
+        auto hostRunning = [host] {
+            return waitpid(host, nullptr, WNOHANG) == 0;
+        };
         if (WatchHome(box, Clock::now(), 0, log, 0, hostRunning).pageMs < 0) {
             StopHost(host);
             state.SkipWithError("the host's shell did not show the home page whole");
