@@ -363,6 +363,8 @@ void BM_HostWakeUps(benchmark::State &state)
         for (int kills = 0; kills < 4 && shell; ++kills) {
             const auto pids = ShellPids(box.shell);
             const std::size_t arrivals = HomeArrivals(ReadText(log));
+            if (pids.empty())
+                break;
             kill(pids.back(), SIGKILL);
             if (kills < 3) {
                 WatchHome(box, Clock::now(), shell, log, arrivals, hostRunning);
