@@ -13,6 +13,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -74,9 +77,23 @@ inline Picture Shoot(Display *display, Window desktop)
     if (!image)
         return picture;
     picture.pixels.resize(480 * 640);
-    for (int y = 0; y < 640; ++y)
-        for (int x = 0; x < 480; ++x)
-            picture.pixels[std::size_t(y * 480 + x)] = std::uint32_t(XGetPixel(image, x, y) & 0xFFFFFF);
+    // The usual 32-bit pixels in this machine's order are read directly: a shot
+    // taken quickly misses fewer of the pictures a start shows.
+    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
+                        image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+    for (int y = 0; y < 640; ++y) {
+        if (direct) {
+            const char *row = image->data + std::ptrdiff_t(y) * image->bytes_per_line;
+            for (int x = 0; x < 480; ++x) {
+                std::uint32_t pixel = 0;
+                std::memcpy(&pixel, row + 4 * x, 4);
+                picture.pixels[std::size_t(y * 480 + x)] = pixel & 0xFFFFFF;
+            }
+        } else {
+            for (int x = 0; x < 480; ++x)
+                picture.pixels[std::size_t(y * 480 + x)] = std::uint32_t(XGetPixel(image, x, y) & 0xFFFFFF);
+        }
+    }
     XDestroyImage(image);
     return picture;
 }
@@ -215,5 +232,111 @@ public:
 private:
     Display *m_display;
 };
+
+// The screen's own colour: what shows where a window has drawn nothing. No page has
+// it, so that an undrawn area cannot pass for a drawn one.
+constexpr std::uint32_t kScreenColour = 0xFF00FF;
+
+inline void PaintScreen(Display *display)
+{
+    XSetWindowBackground(display, DefaultRootWindow(display), kScreenColour);
+    XClearWindow(display, DefaultRootWindow(display));
+    XSync(display, False);
+}
+
+// The share of the pixels of `final` that `earlier` does not show yet, whatever
+// colour stands in for them (the screen showing through an undrawn area included).
+inline double Missing(const Picture &earlier, const Picture &final)
+{
+    if (earlier.pixels.empty() || earlier.pixels.size() != final.pixels.size())
+        return 1.0;
+    std::size_t missing = 0;
+    for (std::size_t i = 0; i < earlier.pixels.size(); ++i)
+        missing += !Near(earlier.pixels[i], final.pixels[i]);
+    return double(missing) / double(earlier.pixels.size());
+}
+
+// A page's clock draws at each minute change: a watch of `watch` seconds starts
+// after a change (and the two seconds its frames take), with room before the next.
+inline void WaitForMinuteRoom(std::chrono::seconds watch)
+{
+    constexpr long kSettle = 2;
+    const long intoMinute = long(std::time(nullptr) % 60);
+    if (intoMinute >= kSettle && 60 - intoMinute > long(watch.count()) + 1)
+        return;
+    const long toNext = intoMinute < kSettle ? kSettle - intoMinute : 60 - intoMinute + kSettle;
+    std::this_thread::sleep_for(std::chrono::seconds(toNext));
+}
+
+// How a page reached the screen, since a start: the window's first picture (drawn or
+// not), the first picture that shows the settled page whole, and how many other
+// pictures came before it.
+struct Arrival {
+    double windowMs = -1.0;
+    double pageMs = -1.0; // negative when the page never settled whole
+    int otherPictures = 0;
+    std::size_t undrawn = 0; // pixels of the settled picture that show the screen through
+    std::string failure;     // why pageMs is negative
+};
+
+// Shoots the window `find` names (0 while there is none) over and over from `start`,
+// keeping every different picture, until `arrived` says the program has its page in
+// and the picture has not changed for `settle`. The settled picture is the page; the
+// page is in sight with the first picture that shows all of it (a clock that moved on
+// meanwhile may change 1% of it), and every earlier picture is another picture,
+// whatever it shows. A settled picture that shows the screen through anywhere is no
+// page. `running` false ends the watch (the program ended).
+inline Arrival WatchArrival(Display *display, Clock::time_point start, const std::function<Window()> &find,
+                            const std::function<bool()> &arrived, const std::function<bool()> &running,
+                            std::chrono::milliseconds settle = std::chrono::milliseconds(1500),
+                            std::chrono::seconds limit = std::chrono::seconds(90))
+{
+    Arrival arrival;
+    std::vector<std::pair<Clock::time_point, Picture>> seen;
+    const auto deadline = start + limit;
+    auto changed = Clock::now();
+    bool in = false;
+    for (;;) {
+        if (Clock::now() >= deadline) {
+            arrival.failure = seen.empty() ? "no window came"
+                              : in         ? "the page never stood still"
+                                           : "the page never came in";
+            break;
+        }
+        if (!running()) {
+            arrival.failure = "the program ended";
+            break;
+        }
+        Picture picture = Shoot(display, find());
+        if (!picture.pixels.empty() && (seen.empty() || !(picture == seen.back().second))) {
+            seen.emplace_back(Clock::now(), std::move(picture));
+            changed = Clock::now();
+        }
+        in = in || arrived();
+        if (!seen.empty() && in && Clock::now() - changed > settle)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (seen.empty())
+        return arrival;
+    using Ms = std::chrono::duration<double, std::milli>;
+    arrival.windowMs = Ms(seen.front().first - start).count();
+    if (!arrival.failure.empty())
+        return arrival;
+    const Picture &final = seen.back().second;
+    arrival.undrawn = std::size_t(std::count(final.pixels.begin(), final.pixels.end(), kScreenColour));
+    if (arrival.undrawn != 0) {
+        arrival.failure = "the settled page left " + std::to_string(arrival.undrawn) + " pixels undrawn";
+        return arrival;
+    }
+    for (const auto &[at, picture] : seen) {
+        if (Missing(picture, final) < 0.01) {
+            arrival.pageMs = Ms(at - start).count();
+            break;
+        }
+        ++arrival.otherPictures;
+    }
+    return arrival;
+}
 
 } // namespace benchscreen

@@ -1,7 +1,8 @@
 #pragma once
 // What a running process used, read from /proc: CPU time (nanoseconds, from
 // the scheduler's own count) and wake-ups
-// (voluntary context switches: the times a thread went to sleep and was woken),
+// (voluntary context switches: the times a thread went to sleep and was woken; the
+// involuntary ones, a running thread taken off the processor, are kept apart),
 // for the whole process and for its main thread (the UI thread) alone, and the
 // threads that woke at all between two readings.
 #include <sys/types.h>
@@ -19,6 +20,7 @@ struct ThreadUsage {
     std::string name;
     long long cpuNs = 0;
     long wakeUps = 0;
+    long involuntary = 0; // times the thread was taken off the processor while it could run
 };
 
 struct Usage {
@@ -37,6 +39,14 @@ struct Usage {
         long sum = 0;
         for (const auto &[id, thread] : threads)
             sum += thread.wakeUps;
+        return sum;
+    }
+    // Every time a thread of the process was switched in, woken or taken off.
+    long Switches() const
+    {
+        long sum = 0;
+        for (const auto &[id, thread] : threads)
+            sum += thread.wakeUps + thread.involuntary;
         return sum;
     }
     long MainWakeUps() const
@@ -73,6 +83,8 @@ inline Usage Read(pid_t pid)
         while (std::getline(status, line))
             if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
                 thread.wakeUps = std::atol(line.substr(24).c_str());
+            else if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                thread.involuntary = std::atol(line.substr(27).c_str());
         usage.threads[std::atol(task.path().filename().c_str())] = thread;
     }
     return usage;
@@ -89,6 +101,7 @@ inline Usage Since(const Usage &before, const Usage &after)
         if (earlier != before.threads.end()) {
             change.cpuNs -= earlier->second.cpuNs;
             change.wakeUps -= earlier->second.wakeUps;
+            change.involuntary -= earlier->second.involuntary;
         }
         delta.threads[id] = change;
     }

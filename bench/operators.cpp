@@ -3,17 +3,21 @@
 //   grow with the bookmarks, about 10 times), against reading the same file's bytes;
 // - the favourites panel placing its five items on the ellipse for one frame, against
 //   the same placement in floating point;
-// - one ticker entry taken in by the reader, against the library's fetch alone, with
-//   the strip's timer wake-ups per second while it scrolls and while it is stopped
-//   (off screen: none).
+// - one ticker entry taken in by the reader, against the library's fetch alone;
+// - the ticker in the running shell (BM_TickerProcess): the whole process's context
+//   switches, CPU and frames a second while the strip scrolls on the operator home
+//   page and while another page is shown (off screen: none).
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "operators/pentara/Ellipse.h"
 #include "platform/fs/DeviceRoot.h"
@@ -24,6 +28,12 @@
 #include "services/rss/RSSReader_API.h"
 #include "tests/support/DeviceTestEnvironment.h"
 #include "tests/support/ManualTimers.h"
+
+// Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
+#include "bench/DesktopWatch.h"
+#include "bench/DeviceAsRun.h"
+#include "bench/InterleavedRounds.h"
+#include "bench/ProcessUsage.h"
 
 namespace {
 
@@ -148,11 +158,7 @@ void BM_TickerEntry(benchmark::State &state)
     reader.Start();
     for (auto _ : state)
         testsupport::ManualTimers::ElapseAll();
-    // The strip wakes once per entry: every scroll time plus two seconds.
-    const double interval = testsupport::ManualTimers::OnlyInterval();
-    state.counters["wakeups_per_s_scrolling"] = interval > 0 ? 1000.0 / interval : 0.0;
     reader.Stop();
-    state.counters["wakeups_per_s_off_screen"] = static_cast<double>(testsupport::ManualTimers::Count());
 }
 BENCHMARK(BM_TickerEntry);
 
@@ -173,5 +179,127 @@ void BM_TickerLibraryFetch(benchmark::State &state)
     }
 }
 BENCHMARK(BM_TickerLibraryFetch);
+
+// Waits until the shell's log has not grown for a while and its window has drawn no
+// frame meanwhile: what it does now, it goes on doing.
+bool Settled(shelltest::ShellProcess &shell, const benchscreen::FrameCounter &frames)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::size_t size = shell.LogSize(), count = frames.Count();
+    auto quietSince = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - quietSince < std::chrono::milliseconds(1500)) {
+        if (std::chrono::steady_clock::now() > deadline || !shell.Running())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (shell.LogSize() != size || frames.Count() != count) {
+            size = shell.LogSize();
+            count = frames.Count();
+            quietSince = std::chrono::steady_clock::now();
+        }
+    }
+    return true;
+}
+
+struct Watched {
+    double switchesPerSecond = 0; // every thread's context switches, woken or taken off
+    double cpuMsPerSecond = 0;
+    double framesPerSecond = 0;
+    std::string wakers;
+};
+
+Watched Watch(shelltest::ShellProcess &shell, const benchscreen::FrameCounter &frames, std::chrono::seconds time)
+{
+    const std::size_t framesBefore = frames.Count();
+    const benchusage::Usage before = benchusage::Read(shell.Pid());
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(time);
+    const benchusage::Usage delta = benchusage::Since(before, benchusage::Read(shell.Pid()));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Watched watched;
+    watched.switchesPerSecond = double(delta.Switches()) / seconds;
+    watched.cpuMsPerSecond = delta.CpuMs() / seconds;
+    watched.framesPerSecond = double(frames.Count() - framesBefore) / seconds;
+    watched.wakers = benchusage::Wakers(delta);
+    return watched;
+}
+
+// The ticker as a person has it: Trelin on the bundled content set up as tools/run
+// sets it up (the operator's ticker library linked in), showing the operator home
+// page while the strip scrolls its news; then the home page shown instead, the strip
+// off screen. For each, the whole shell process's context switches (every thread,
+// woken or taken off the processor), CPU and frames a second. The goal off screen:
+// none of either, as on any still page.
+void BM_TickerProcess(benchmark::State &state)
+{
+    const auto watch = std::chrono::seconds(std::getenv("TRELIN_BENCH_BRIEF") ? 2 : 5);
+    for (auto _ : state) {
+        shelltest::ShellProcess shell;
+        const std::string error = shell.DisplayReady() ? benchdevice::PrepareAsRun(shell) : shell.Error();
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        if (!shell.Start({"--switchtopage", "Trelin://operatorhome.page"}) ||
+            !shell.WaitForLog("Navigate in complete: Trelin://operatorhome.page") ||
+            !shell.WaitForLog("operatorhome: ticker library loaded") || !shell.WaitForLog("operatorhome: ticker ")) {
+            state.SkipWithError("the operator home page's ticker did not come up");
+            return;
+        }
+        benchscreen::TolerateVanishingWindows();
+        Display *display = XOpenDisplay(shell.DisplayName().c_str());
+        Window desktop = 0;
+        for (int look = 0; display && !desktop && look < 500 && shell.Running(); ++look) {
+            desktop = benchscreen::FindDesktop(display);
+            if (!desktop)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!desktop) {
+            if (display)
+                XCloseDisplay(display);
+            state.SkipWithError("no shell window");
+            return;
+        }
+        Watched scrolling, offScreen;
+        {
+            benchscreen::FrameCounter frames(shell.DisplayName(), desktop);
+            // The strip scrolls: past the page's own first frames, one second in.
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            scrolling = Watch(shell, frames, watch);
+            const std::size_t from = shell.LogSize();
+            if (shell.RunInstance({"--home"}) != 0 ||
+                !shell.WaitForLog("Navigate in complete: Trelin://home.page", std::chrono::seconds(30), from) ||
+                !Settled(shell, frames)) {
+                XCloseDisplay(display);
+                state.SkipWithError("the shell did not settle on the home page");
+                return;
+            }
+            // The home page's clock draws at a minute change, as it must.
+            benchscreen::WaitForMinuteRoom(watch);
+            offScreen = Watch(shell, frames, watch);
+            state.counters["ticker_stopped_logged"] =
+                shell.Log().find("operatorhome: ticker stopped", from) != std::string::npos;
+        }
+        XCloseDisplay(display);
+        if (scrolling.framesPerSecond <= 0) {
+            state.SkipWithError("the strip drew no frame on screen: nothing scrolled");
+            return;
+        }
+        state.counters["switches_per_s_scrolling"] = scrolling.switchesPerSecond;
+        state.counters["cpu_ms_per_s_scrolling"] = scrolling.cpuMsPerSecond;
+        state.counters["frames_per_s_scrolling"] = scrolling.framesPerSecond;
+        state.counters["switches_per_s_off_screen"] = offScreen.switchesPerSecond;
+        state.counters["cpu_ms_per_s_off_screen"] = offScreen.cpuMsPerSecond;
+        state.counters["frames_per_s_off_screen"] = offScreen.framesPerSecond;
+        state.counters["load"] = benchrounds::LoadAverage();
+        std::printf("ticker on screen: %.1f switches, %.2f ms CPU, %.1f frames a second; threads: %s\n",
+                    scrolling.switchesPerSecond, scrolling.cpuMsPerSecond, scrolling.framesPerSecond,
+                    scrolling.wakers.c_str());
+        std::printf("ticker off screen: %.1f switches, %.2f ms CPU, %.1f frames a second; threads: %s\n",
+                    offScreen.switchesPerSecond, offScreen.cpuMsPerSecond, offScreen.framesPerSecond,
+                    offScreen.wakers.c_str());
+        state.SetIterationTime(double(2 * watch.count()));
+    }
+}
+BENCHMARK(BM_TickerProcess)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

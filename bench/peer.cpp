@@ -513,6 +513,7 @@ struct DragResult {
     double lastFrameAfterStopMs = 0; // the last frame after the finger stopped moving, before it lifted
     double framesAfterStop = 0;
     bool moved = false;
+    std::size_t frames = 0; // drawn while the finger moved: a CPU per frame needs some
 };
 
 DragResult Drag(Run &run, Subject &subject, Window desktop, FrameCounter &frames, int steps)
@@ -544,6 +545,7 @@ DragResult Drag(Run &run, Subject &subject, Window desktop, FrameCounter &frames
     pointer.Release();
     Wait(std::chrono::milliseconds(750));
     const std::size_t during = frames.Between(start, stopped);
+    result.frames = during;
     result.cpuMsPerFrame = during ? moving.CpuMs() / double(during) : 0.0;
     result.framesPerSecond = double(during) / std::chrono::duration<double>(stopped - start).count();
     // While the finger rests on the list, before it lifts (the lift is input of
@@ -584,6 +586,15 @@ void BM_DragOnTheCallsList(benchmark::State &state)
             subject.Settle(*frames);
             results[which] = Drag(run, subject, desktop, *frames, 45);
             subject.Stop();
+            // A side that drew nothing, or whose list stayed where it was, did not do
+            // what the other is measured doing: no figure of it compares.
+            if (results[which].frames == 0 || !results[which].moved) {
+                state.SkipWithError((std::string(subject.Name()) + (results[which].frames == 0
+                                                                        ? " drew no frame while the finger dragged"
+                                                                        : "'s list did not move under the drag"))
+                                        .c_str());
+                return;
+            }
         }
         Report(state, "cpu_ms_per_frame", results[0].cpuMsPerFrame, results[1].cpuMsPerFrame, havePeer);
         Report(state, "frames_per_s", results[0].framesPerSecond, results[1].framesPerSecond, havePeer);
@@ -668,7 +679,8 @@ void BM_PointerOverAStillPage(benchmark::State &state)
 }
 BENCHMARK(BM_PointerOverAStillPage)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
-// Wake-ups of the UI thread per frame while the screen changes without input.
+// Wake-ups of the UI thread per frame while the screen changes without input;
+// negative when nothing was drawn (there is no figure then).
 double WakeUpsPerFrame(Subject &subject, FrameCounter &frames, const std::function<void()> &start)
 {
     const std::size_t before = frames.Count();
@@ -689,7 +701,7 @@ double WakeUpsPerFrame(Subject &subject, FrameCounter &frames, const std::functi
     const std::size_t drawn = frames.Count() - before;
     std::printf("%s: %zu frames, UI thread woke %ld times; threads that woke: %s\n", subject.Name(), drawn,
                 delta.MainWakeUps(), benchusage::Wakers(delta).c_str());
-    return drawn ? double(delta.MainWakeUps()) / double(drawn) : 0.0;
+    return drawn ? double(delta.MainWakeUps()) / double(drawn) : -1.0;
 }
 
 void BM_WakeUpsWhileAnimating(benchmark::State &state)
@@ -729,12 +741,22 @@ void BM_WakeUpsWhileAnimating(benchmark::State &state)
                 }
                 pointer.Release();
             });
+            if (fling[which] < 0) {
+                state.SkipWithError((std::string(subject.Name()) + " drew no frame for a flick").c_str());
+                subject.Stop();
+                return;
+            }
             if (&subject == &shell) {
                 // A page transition: home, then the calls page again, by command line.
                 const double transition = WakeUpsPerFrame(subject, *frames, [&] {
                     run.shell.RunInstance({"--home"});
                     run.shell.RunInstance({"--switchtopage", "Trelin://calls.page?filter=all"});
                 });
+                if (transition < 0) {
+                    state.SkipWithError("the shell drew no frame for a page transition");
+                    subject.Stop();
+                    return;
+                }
                 state.counters["shell_transition_ui_wakeups_per_frame"] = transition;
             }
             subject.Stop();

@@ -1,16 +1,20 @@
-// The shell as a user meets it, on the tests' own content (a still red home page and
-// a green second one). Run under an X server (xvfb-run -a); each process
-// benchmark starts its own Xvfb through the tests' process helper.
+// The shell as a user meets it, on the bundled content set up as tools/run sets it
+// up. Run under an X server (xvfb-run -a); each process benchmark starts its own Xvfb
+// through the tests' process helper.
 //
-// - Start to first frame: from spawning Trelin until its page area shows something.
-// - One frame of a page transition, against one frame of the same page standing still
-//   (the fake clock makes every call one update and one render, with no sleep).
-// - A still page: CPU time and wake-ups of the shell (every thread) over 5 s, side by
-//   side with a thread that polls every 5 ms as the message wait once did. The goal
-//   for the shell is no CPU and no periodic wake-ups; the UI thread's own count is
-//   given apart from the process's (which includes the platform's helper threads).
-//   No frame is rendered while the page stands still: the shell writes nothing to
-//   its log meanwhile either (log_bytes_while_still).
+// - Start to the home page: from spawning Trelin until its window shows the bundled
+//   home page whole (see BM_ShellStartToHomePage), and how many other pictures came
+//   first (goal: none).
+// - One frame of a page transition between the bundled top-level pages, against one
+//   frame of the home page standing still (the fake clock makes every call one update
+//   and one render, with no sleep).
+// - A still home page: CPU time and wake-ups of the shell (every thread) over 5 s
+//   clear of a minute change of its clock, side by side with a thread that polls
+//   every 5 ms as the message wait once did. The goal for the shell is no CPU and no
+//   periodic wake-ups; the UI thread's own count is given apart from the process's
+//   (which includes the platform's helper threads). No frame is rendered while the
+//   page stands still: the shell writes nothing to its log meanwhile either
+//   (log_bytes_while_still).
 #include "platform/clock/Clock.h"
 #include "platform/fs/CePath.h"
 #include "platform/fs/DeviceRoot.h"
@@ -25,15 +29,21 @@
 #include "shell/ShellMain.h"
 #include "bench/InProcessShell.h"
 #include "swig/ShellScriptModules.h"
-#include "tests/shell/process/FixtureContent.h"
 #include "tests/shell/process/ShellProcess.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
 
+#include "bench/DesktopWatch.h"
+#include "bench/DeviceAsRun.h"
+#include "bench/InterleavedRounds.h"
+#include "bench/ProcessUsage.h"
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,97 +55,54 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using shelltest::ShellProcess;
 
-// True once any of a grid of points in the page area is not black.
-bool PageShown(Display *display)
-{
-    Window root = DefaultRootWindow(display);
-    Window parent = 0;
-    Window *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count))
-        return false;
-    bool shown = false;
-    for (unsigned i = 0; i < count && !shown; ++i) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable ||
-            attributes.width != 480 || attributes.height != 640)
-            continue;
-        XImage *image = XGetImage(display, children[i], 0, 52, 480, 536, AllPlanes, ZPixmap);
-        if (!image)
-            continue;
-        for (int y = 8; y < 536 && !shown; y += 32)
-            for (int x = 8; x < 480 && !shown; x += 32)
-                shown = (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
-        XDestroyImage(image);
-    }
-    if (children)
-        XFree(children);
-    return shown;
-}
+constexpr const char *kHomeIn = "Navigate in complete: Trelin://home.page";
 
-void BM_ShellStartToFirstFrame(benchmark::State &state)
+// Spawn to the bundled home page whole in the window: the first picture that is the
+// settled home page (a window that has only appeared, or shows part of the page or the
+// screen through, is not yet), and how many other pictures it showed first.
+void BM_ShellStartToHomePage(benchmark::State &state)
 {
+    int otherPictures = 0;
+    double windowMs = 0;
     for (auto _ : state) {
         ShellProcess shell;
         if (!shell.DisplayReady()) {
             state.SkipWithError(shell.Error().c_str());
             return;
         }
-        shell.PrepareDevice();
-        shelltest::WriteFixtureContent(shell.DevicePath(""));
-        const auto start = Clock::now();
-        shell.Start();
-        Display *display = nullptr;
-        bool shown = false;
-        while (!shown && shell.Running() && Clock::now() - start < std::chrono::seconds(30)) {
-            if (!display)
-                display = XOpenDisplay(shell.DisplayName().c_str());
-            shown = display && PageShown(display);
-            if (!shown)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (display)
-            XCloseDisplay(display);
-        if (!shown) {
-            state.SkipWithError("the first page never showed");
+        const std::string error = benchdevice::PrepareAsRun(shell);
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
             return;
         }
-        state.SetIterationTime(seconds);
-    }
-}
-BENCHMARK(BM_ShellStartToFirstFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-
-// CPU ticks and voluntary context switches summed over every thread of a process,
-// and the switches of its main thread (the UI thread) alone.
-void ProcessUsage(pid_t pid, long &cpuTicks, long &wakeUps, long &uiWakeUps)
-{
-    cpuTicks = 0;
-    wakeUps = 0;
-    uiWakeUps = 0;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    std::error_code error;
-    for (const auto &task : std::filesystem::directory_iterator(tasks, error)) {
-        std::ifstream stat(task.path() / "stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        const std::size_t close = text.rfind(')');
-        if (close != std::string::npos) {
-            std::istringstream fields(text.substr(close + 2));
-            std::string field;
-            for (int index = 3; fields >> field && index <= 15; ++index)
-                if (index == 14 || index == 15)
-                    cpuTicks += std::atol(field.c_str());
+        benchscreen::TolerateVanishingWindows();
+        Display *display = XOpenDisplay(shell.DisplayName().c_str());
+        if (!display) {
+            state.SkipWithError("no X display");
+            return;
         }
-        std::ifstream status(task.path() / "status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
-                wakeUps += std::atol(line.substr(24).c_str());
-                if (task.path().filename() == std::to_string(pid))
-                    uiWakeUps = std::atol(line.substr(24).c_str());
-            }
+        benchscreen::PaintScreen(display);
+        benchscreen::WaitForMinuteRoom(std::chrono::seconds(5));
+        const auto start = Clock::now();
+        shell.Start();
+        const benchscreen::Arrival arrival = benchscreen::WatchArrival(
+            display, start, [&] { return benchscreen::FindDesktop(display); },
+            [&] { return shell.Log().find(kHomeIn) != std::string::npos; }, [&] { return shell.Running(); });
+        XCloseDisplay(display);
+        if (arrival.pageMs < 0) {
+            state.SkipWithError(("the home page never stood whole: " + arrival.failure).c_str());
+            return;
+        }
+        otherPictures = std::max(otherPictures, arrival.otherPictures);
+        windowMs = std::max(windowMs, arrival.windowMs);
+        state.SetIterationTime(arrival.pageMs / 1000.0);
     }
+    // At their worst: a start shows nothing but the home page.
+    state.counters["pictures_before_home"] = otherPictures;
+    state.counters["window_ms_slowest"] = windowMs;
+    state.counters["load"] = benchrounds::LoadAverage();
 }
+BENCHMARK(BM_ShellStartToHomePage)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 constexpr auto kStillFor = std::chrono::seconds(5);
 
@@ -143,12 +110,13 @@ void BM_StillPageShell(benchmark::State &state)
 {
     for (auto _ : state) {
         ShellProcess shell;
-        if (shell.DisplayReady()) {
-            shell.PrepareDevice();
-            shelltest::WriteFixtureContent(shell.DevicePath(""));
+        const std::string error = shell.DisplayReady() ? benchdevice::PrepareAsRun(shell) : shell.Error();
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
         }
-        if (!shell.DisplayReady() || !shell.Start()) {
-            state.SkipWithError("the shell did not start");
+        if (!shell.Start() || !shell.WaitForLog(kHomeIn)) {
+            state.SkipWithError("the shell did not start on its home page");
             return;
         }
         // Started and its first bursts over: the log has gone quiet for a while.
@@ -166,15 +134,19 @@ void BM_StillPageShell(benchmark::State &state)
             state.SkipWithError("the shell ended");
             return;
         }
-        long cpuBefore = 0, wakeBefore = 0, uiBefore = 0, cpuAfter = 0, wakeAfter = 0, uiAfter = 0;
-        ProcessUsage(shell.Pid(), cpuBefore, wakeBefore, uiBefore);
+        // The home page's clock draws at a minute change, as it must.
+        benchscreen::WaitForMinuteRoom(kStillFor);
+        size = shell.LogSize();
+        const benchusage::Usage before = benchusage::Read(shell.Pid());
         std::this_thread::sleep_for(kStillFor);
-        ProcessUsage(shell.Pid(), cpuAfter, wakeAfter, uiAfter);
+        const benchusage::Usage still = benchusage::Since(before, benchusage::Read(shell.Pid()));
         const double seconds = std::chrono::duration<double>(kStillFor).count();
-        state.counters["cpu_ms_per_s"] = double(cpuAfter - cpuBefore) * 1000.0 / double(sysconf(_SC_CLK_TCK)) / seconds;
-        state.counters["wakeups_per_s"] = double(wakeAfter - wakeBefore) / seconds;
-        state.counters["ui_thread_wakeups_per_s"] = double(uiAfter - uiBefore) / seconds;
+        state.counters["cpu_ms_per_s"] = still.CpuMs() / seconds;
+        state.counters["wakeups_per_s"] = double(still.WakeUps()) / seconds;
+        state.counters["ui_thread_wakeups_per_s"] = double(still.MainWakeUps()) / seconds;
         state.counters["log_bytes_while_still"] = double(shell.LogSize() - size);
+        state.counters["load"] = benchrounds::LoadAverage();
+        std::printf("still home page for %.0f s: threads that woke: %s\n", seconds, benchusage::Wakers(still).c_str());
         state.SetIterationTime(seconds);
     }
 }
@@ -202,6 +174,21 @@ void BM_StillPagePollingReference(benchmark::State &state)
 }
 BENCHMARK(BM_StillPagePollingReference)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
+// The in-process shell's device root with the music engine and the album's indexer
+// linked in, as tools/run links them (without them the music page waits for an engine
+// that never comes).
+void LinkPrograms(const std::string &device)
+{
+    const std::string command = "TRELIN_DEVICE_ROOT='" + device + "' " TRELIN_DEVICE_PROGRAM " install '" +
+                                std::string(TRELIN_BUILD_FOLDER) + "' >/dev/null";
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "bench_shell: could not link the programs into %s\n", device.c_str());
+    // The programs the shell starts find its device root and runtime folder where a
+    // started shell's would: in their environment.
+    setenv("TRELIN_DEVICE_ROOT", device.c_str(), 1);
+    setenv("TRELIN_RUNTIME_DIR", (std::filesystem::path(device).parent_path() / "run").c_str(), 1);
+}
+
 std::vector<lodrin::URL> PageUrls(Trelin::Application &application)
 {
     std::vector<lodrin::URL> urls;
@@ -219,7 +206,7 @@ void BM_PageTransitionFrame(benchmark::State &state)
 {
     platform::clock::SetFake(true);
     {
-        InProcessShell shell([](const std::string &device) { shelltest::WriteFixtureContent(device); });
+        InProcessShell shell(LinkPrograms);
         if (!shell.application) {
             state.SkipWithError(("the shell did not start: " + shell.Error()).c_str());
             platform::clock::SetFake(false);
@@ -256,7 +243,7 @@ void BM_StillPageFrame(benchmark::State &state)
 {
     platform::clock::SetFake(true);
     {
-        InProcessShell shell([](const std::string &device) { shelltest::WriteFixtureContent(device); });
+        InProcessShell shell(LinkPrograms);
         if (!shell.application) {
             state.SkipWithError(("the shell did not start: " + shell.Error()).c_str());
             platform::clock::SetFake(false);
