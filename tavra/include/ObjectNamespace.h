@@ -9,7 +9,7 @@
 
 #include <functional>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace tavra {
 
@@ -30,44 +30,29 @@ protected:
     const Bstrlib::BString *Insert(const char16_t *name, Asset *asset);
 
 private:
-    // Each stored name keeps its hash: a lookup hashes its text once, and walking
-    // a bucket compares hashes before texts and never hashes a stored name again.
-    struct Key {
+    // One open-addressed table (linear probing, a power-of-two size): a name takes
+    // no heap block of its own, and a movie's load grows the table a few times, not
+    // a block per name. Each stored name keeps its hash: a lookup hashes its text
+    // once and compares hashes before texts.
+    struct Slot {
         Bstrlib::BString name;
-        size_t hash;
-    };
-    // A text to look up, with its hash.
-    struct Probe {
-        std::u16string_view text;
-        size_t hash;
-    };
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(const Key &key) const noexcept { return key.hash; }
-        size_t operator()(const Probe &probe) const noexcept { return probe.hash; }
-    };
-    struct Equal {
-        using is_transparent = void;
-        bool operator()(const Key &a, const Key &b) const noexcept
-        {
-            return a.hash == b.hash && a.name.view() == b.name.view();
-        }
-        bool operator()(const Probe &a, const Key &b) const noexcept
-        {
-            return a.hash == b.hash && a.text == b.name.view();
-        }
-        bool operator()(const Key &a, const Probe &b) const noexcept { return (*this)(b, a); }
-    };
-    static Probe MakeProbe(std::u16string_view text) noexcept
-    {
-        return {text, std::hash<std::u16string_view>{}(text)};
-    }
-    struct Entry {
+        size_t hash = 0;
         Asset *asset = nullptr;
+        bool used = false;
         bool live = false; // false: a name let go, kept for its next owner
     };
+    static constexpr size_t kNone = ~size_t(0);
 
-    std::unordered_map<Key, Entry, Hash, Equal> m_names;
+    static size_t HashOf(std::u16string_view text) noexcept { return std::hash<std::u16string_view>{}(text); }
+    // The slot holding that name, or kNone.
+    size_t Find(std::u16string_view text, size_t hash) const noexcept;
+    // Empties the slot, moving later entries of its run back so that no probe
+    // stops short of them.
+    void Erase(size_t index) noexcept;
+    void Grow();
+
+    std::vector<Slot> m_slots;
+    size_t m_used = 0; // live names and kept ones
     size_t m_live = 0;
 };
 

@@ -10,6 +10,8 @@
 
 #include <lua.hpp>
 
+#include <atomic>
+
 namespace tavra {
 
 class Asset;
@@ -52,6 +54,8 @@ protected:
 private:
     List<CharacterPluginBase *> m_characterPlugins{List<CharacterPluginBase *>::kDefaultGrowBy, true};
     List<AssetPluginBase *> m_assetPlugins{List<AssetPluginBase *>::kDefaultGrowBy, true};
+    // The plug-in that made the last asset (CreateAsset).
+    std::atomic<AssetPluginBase *> m_lastAssetPlugin{nullptr};
 };
 
 } // namespace tavra

@@ -195,10 +195,24 @@ bool BinaryDeserializerNode::GetValueHash(uint32_t name, uint32_t &hash)
     ChunkWindow::Chunk chunk;
     if (!m_window.Find(ChunkWindow::kValue, name, chunk))
         return false;
-    // NameHash over the units in place, with no aligned copy of the text.
+    // NameHash over the units in place, with no aligned copy of the text. Four units
+    // with no 0 among them go in one step, h * 33^4 plus their own sum (the same
+    // value modulo 2^32), so that the chain of multiplications is a quarter as long:
+    // every object of a document hashes the names of its properties.
     const uint32_t units = chunk.size / 2;
     uint32_t h = 5381;
-    for (uint32_t i = 0; i < units; ++i) {
+    uint32_t i = 0;
+    for (; i + 4 <= units; i += 4) {
+        uint64_t four;
+        std::memcpy(&four, chunk.payload + 2 * i, 8);
+        constexpr uint64_t kOnes = 0x0001000100010001u;
+        if (((four - kOnes) & ~four & (kOnes << 15)) != 0)
+            break; // a 0 unit among them
+        const uint32_t u0 = uint16_t(four), u1 = uint16_t(four >> 16), u2 = uint16_t(four >> 32),
+                       u3 = uint16_t(four >> 48);
+        h = h * (33u * 33u * 33u * 33u) + (u0 * (33u * 33u * 33u) + u1 * (33u * 33u) + u2 * 33u + u3);
+    }
+    for (; i < units; ++i) {
         char16_t unit;
         std::memcpy(&unit, chunk.payload + 2 * i, 2);
         if (unit == 0) {

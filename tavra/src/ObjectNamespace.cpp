@@ -2,6 +2,9 @@
 
 #include "tavra/include/Asset.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace tavra {
 
 namespace {
@@ -26,36 +29,100 @@ bool ObjectNamespace::RegisterName(const char16_t *name, Asset *asset)
     return Insert(name, asset) != nullptr;
 }
 
+size_t ObjectNamespace::Find(std::u16string_view text, size_t hash) const noexcept
+{
+    if (m_slots.empty())
+        return kNone;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot &slot = m_slots[i];
+        if (!slot.used)
+            return kNone;
+        if (slot.hash == hash && slot.name.view() == text)
+            return i;
+    }
+}
+
+void ObjectNamespace::Grow()
+{
+    std::vector<Slot> old(std::max<size_t>(16, 2 * m_slots.size()));
+    old.swap(m_slots);
+    const size_t mask = m_slots.size() - 1;
+    for (Slot &slot : old) {
+        if (!slot.used)
+            continue;
+        size_t i = slot.hash & mask;
+        while (m_slots[i].used)
+            i = (i + 1) & mask;
+        m_slots[i] = std::move(slot);
+    }
+}
+
+void ObjectNamespace::Erase(size_t index) noexcept
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t next = (index + 1) & mask; m_slots[next].used; next = (next + 1) & mask) {
+        // An entry whose home lies cyclically in (index, next] is still reachable.
+        const size_t home = m_slots[next].hash & mask;
+        const bool reachable = index <= next ? (index < home && home <= next) : (index < home || home <= next);
+        if (reachable)
+            continue;
+        m_slots[index] = std::move(m_slots[next]);
+        index = next;
+    }
+    m_slots[index] = Slot{};
+    --m_used;
+}
+
 const Bstrlib::BString *ObjectNamespace::Insert(const char16_t *name, Asset *asset)
 {
     if (!name)
         return nullptr;
-    const Probe probe = MakeProbe(name);
-    const auto found = m_names.find(probe);
-    if (found != m_names.end()) {
-        if (found->second.live)
+    const std::u16string_view text(name);
+    const size_t hash = HashOf(text);
+    const size_t found = Find(text, hash);
+    if (found != kNone) {
+        Slot &slot = m_slots[found];
+        if (slot.live)
             return nullptr;
-        found->second = Entry{asset, true};
+        slot.asset = asset;
+        slot.live = true;
         ++m_live;
-        return &found->first.name;
+        return &slot.name;
     }
-    const auto added = m_names.emplace(Key{KeyText(name, probe.text, asset), probe.hash}, Entry{asset, true}).first;
+    // At most three quarters full, so that probes stay short.
+    if (4 * (m_used + 1) > 3 * m_slots.size())
+        Grow();
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hash & mask;
+    while (m_slots[i].used)
+        i = (i + 1) & mask;
+    Slot &slot = m_slots[i];
+    slot.name = KeyText(name, text, asset);
+    slot.hash = hash;
+    slot.asset = asset;
+    slot.used = true;
+    slot.live = true;
+    ++m_used;
     ++m_live;
-    return &added->first.name;
+    return &slot.name;
 }
 
 bool ObjectNamespace::UnregisterName(const char16_t *name, Asset *asset)
 {
     if (!name)
         return false;
-    const auto found = m_names.find(MakeProbe(name));
-    if (found == m_names.end() || !found->second.live || found->second.asset != asset)
+    const std::u16string_view text(name);
+    const size_t found = Find(text, HashOf(text));
+    if (found == kNone || !m_slots[found].live || m_slots[found].asset != asset)
         return false;
     --m_live;
-    if (m_names.size() - m_live > kKeptNames)
-        m_names.erase(found);
-    else
-        found->second = Entry{};
+    if (m_used - m_live > kKeptNames) {
+        Erase(found);
+    } else {
+        m_slots[found].asset = nullptr;
+        m_slots[found].live = false;
+    }
     return true;
 }
 
@@ -63,10 +130,11 @@ bool ObjectNamespace::FindName(const char16_t *name, Asset **out)
 {
     if (!name || !out)
         return false;
-    const auto found = m_names.find(MakeProbe(name));
-    if (found == m_names.end() || !found->second.live)
+    const std::u16string_view text(name);
+    const size_t found = Find(text, HashOf(text));
+    if (found == kNone || !m_slots[found].live)
         return false;
-    *out = found->second.asset;
+    *out = m_slots[found].asset;
     return true;
 }
 

@@ -39,9 +39,18 @@ bool Platform::CreateStage(Stage **)
 
 bool Platform::CreateAsset(const Bstrlib::BString &typeName, Asset *&out)
 {
-    for (AssetPluginBase *plugin : m_assetPlugins)
-        if (plugin && plugin->Create(typeName, out) && out)
+    // A document's objects come in runs of one type: the plug-in that made the last
+    // one is asked first. It was the first of its name in registration order, and
+    // plug-ins are only ever appended, so it still is.
+    AssetPluginBase *last = m_lastAssetPlugin.load(std::memory_order_relaxed);
+    if (last && last->GetTypeName() == typeName.view() && last->Create(typeName, out) && out)
+        return true;
+    for (AssetPluginBase *plugin : m_assetPlugins) {
+        if (plugin && plugin->Create(typeName, out) && out) {
+            m_lastAssetPlugin.store(plugin, std::memory_order_relaxed);
             return true;
+        }
+    }
     return false;
 }
 
