@@ -9,7 +9,9 @@
 // other pictures the window showed in between (a page drawn before its rows are
 // there, or a list that changes once the rest of it has loaded). The side that
 // goes first alternates; the figure is the median of the rounds' ratios, with the
-// load beside it (goal: the messages list at most the calls page's time).
+// load beside it (goal: the messages list at most the calls page's time). Its CPU
+// figure is the shell's CPU over the change and the 1.5 s of stillness after it:
+// the rest of the inbox, loaded a slice at a time after the page is in, counts there.
 #include <benchmark/benchmark.h>
 
 // After the benchmark library: Xlib's macros (None, Bool) would clash with it.
