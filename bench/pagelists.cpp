@@ -234,7 +234,9 @@ void BM_MessagesListAgainstCalls(benchmark::State &state)
         state.SetIterationTime(figure.top);
         benchrounds::Report(state, "messages list / calls page, request to lasting picture", "messages_ms", "calls_ms",
                             1000, 1000, "ms", figure);
-        auto most = [](const std::vector<int> &values) { return *std::max_element(values.begin(), values.end()); };
+        auto most = [](const std::vector<int> &values) {
+            return *std::max_element(values.begin(), values.end());
+        };
         state.counters["messages_other_pictures_max"] = most(others[0]);
         state.counters["calls_other_pictures_max"] = most(others[1]);
         std::printf("other pictures before the lasting one, most in a round: messages list %d, calls page %d\n",

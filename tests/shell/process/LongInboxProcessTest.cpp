@@ -54,7 +54,8 @@ TEST(LongInboxProcessTest, TheInboxIsDrawnWhileTheRestOfItLoads)
     ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
     shell.PrepareDevice();
     AddInbox(shell.DevicePath("messages.txt"));
-    const std::string loaded = "folder: SMS " + std::to_string(InboxSize(shell.DevicePath("messages.txt"))) + " messages";
+    const std::string loaded =
+        "folder: SMS " + std::to_string(InboxSize(shell.DevicePath("messages.txt"))) + " messages";
     ASSERT_TRUE(shell.StartAtHome({}, std::chrono::seconds(90)));
 
     const std::size_t from = shell.LogSize();
