@@ -38,6 +38,11 @@ constexpr WPARAM kSizeMaximized = 2;
 constexpr std::uint32_t kHotKeyUp = 0x1000;
 constexpr WPARAM kNavButtonPressed = 1;
 
+using Clock = std::chrono::steady_clock;
+// The movie's frame interval.
+constexpr auto kFrameInterval =
+    std::chrono::microseconds(std::int64_t(tavra::Movie::kUpdateIntervalRaw) * 1000000 / 65536);
+
 // A key message the keyboard repeats (bit 30 of lParam: the key was down already).
 bool IsRepeat(LPARAM lParam) { return (std::uint32_t(lParam) & (1u << 30)) != 0; }
 
@@ -135,7 +140,16 @@ int MainWindow::RunMessageLoop()
         for (;;) {
             window::Message next;
             bool quit = false;
-            if (window::PeekMessage(next, nullptr, 0, 0, window::PM_REMOVE)) {
+            // A frame that is due is drawn before more posted work is taken: work
+            // that posts its next step as it runs (a long list loading a slice at a
+            // time) would otherwise hold back every frame, a page's coming in with
+            // them, until it ends. Due by this clock, it is due by the movie's too
+            // (read before this one), so drawing it does not wait.
+            if (Clock::now() - m_state.lastFrame >= kFrameInterval) {
+                more = application.RenderFrame((force & 3) != 0);
+                force &= ~WPARAM(1);
+                m_state.lastFrame = Clock::now();
+            } else if (window::PeekMessage(next, nullptr, 0, 0, window::PM_REMOVE)) {
                 if (next.message == window::WM_QUIT) {
                     quit = true;
                 } else if (next.message == WMRenderRequest) {
@@ -149,6 +163,7 @@ int MainWindow::RunMessageLoop()
                         movie->ProcessMouseEvent(tavra::MouseEvent::Move, window::PointParamX(next.lParam),
                                                  window::PointParamY(next.lParam));
                     more = application.RenderFrame(false);
+                    m_state.lastFrame = Clock::now();
                 } else {
                     window::TranslateMessage(next);
                     window::DispatchMessage(next);
@@ -158,6 +173,7 @@ int MainWindow::RunMessageLoop()
             } else {
                 more = application.RenderFrame((force & 3) != 0);
                 force &= ~WPARAM(1);
+                m_state.lastFrame = Clock::now();
             }
             if (CheckPowerNotifications())
                 more = true;

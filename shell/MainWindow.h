@@ -10,6 +10,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -54,6 +55,8 @@ public:
         bool keysForwarded = false;
         // The window procedure has asked the loop to end.
         bool quitPosted = false;
+        // When the loop last asked the movie for a frame.
+        std::chrono::steady_clock::time_point lastFrame;
     };
 
     // Listens to the application (softkey labels, visibility) until it is

@@ -1,0 +1,250 @@
+// Two long list pages as a person opens them, the shell running as a process of
+// its own on its own X server (Xvfb) over a device root seeded with 10,000 text
+// messages and 10,000 calls: the text messages' inbox (the messages list) against
+// the calls page. Each round starts from the still home page, asks the running
+// shell for the page as a second instance does (`Trelin --switchtopage URL`) and
+// takes pictures of the window until the page is in and its picture has not
+// changed for a while. Timed: from the request to the page's lasting picture (the
+// first picture that already looks as the window does in the end), and how many
+// other pictures the window showed in between (a page drawn before its rows are
+// there, or a list that changes once the rest of it has loaded). The side that
+// goes first alternates; the figure is the median of the rounds' ratios, with the
+// load beside it (goal: the messages list at most the calls page's time). Its CPU
+// figure is the shell's CPU over the change and the 1.5 s of stillness after it:
+// the rest of the inbox, loaded a slice at a time after the page is in, counts there.
+#include <benchmark/benchmark.h>
+
+// After the benchmark library: Xlib's macros (None, Bool) would clash with it.
+#include "bench/CallHistory.h"
+#include "bench/DesktopWatch.h"
+#include "bench/InterleavedRounds.h"
+#include "tests/shell/process/ShellProcess.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using benchscreen::Clock;
+using benchscreen::Picture;
+using Ms = std::chrono::duration<double, std::milli>;
+
+constexpr int kMessages = 10000;
+constexpr std::uint32_t kScreenColour = 0xFF00FF;
+const std::string kHome = "Trelin://home.page";
+const std::string kCalls = "Trelin://calls.page?filter=all";
+const std::string kMessagesList = "Trelin://folder.page?store=534d53"; // the store "SMS", in hex
+
+// 10,000 text messages in the inbox, one every ten minutes back from a December
+// evening, from 200 senders, added to the store's first contents.
+void AddMessages(const std::string &seedFile)
+{
+    std::ofstream seed(seedFile, std::ios::app | std::ios::binary);
+    const std::time_t latest = 1796400000;
+    for (int i = 0; i < kMessages; ++i) {
+        const std::time_t at = latest - std::time_t(i) * 600;
+        std::tm utc{};
+        gmtime_r(&at, &utc);
+        char when[32];
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &utc);
+        const std::string text = "Message " + std::to_string(i + 1) + ": see you at the station at " +
+                                 std::to_string(8 + i % 12) + ":" + (i % 2 ? "30" : "15");
+        seed << "message\tSMS\tinbox\tIPM.SMStext\tSender " << (i % 200 + 1) << "\t+44 7700 9" << (20000 + i % 200)
+             << '\t' << text << '\t' << when << '\t' << (i % 7 == 0 ? 0 : 1) << "\t+15550000\tplain:" << text << '\n';
+    }
+}
+
+// The share of the pixels of `final` that `earlier` does not show yet.
+double Missing(const Picture &earlier, const Picture &final)
+{
+    std::size_t missing = 0;
+    for (std::size_t i = 0; i < earlier.pixels.size(); ++i)
+        missing += !benchscreen::Near(earlier.pixels[i], final.pixels[i]);
+    return earlier.pixels.empty() ? 1.0 : double(missing) / double(earlier.pixels.size());
+}
+
+class Run {
+public:
+    Run()
+    {
+        if (!shell.DisplayReady())
+            return;
+        shell.PrepareDevice();
+        benchcalls::WriteCallHistory(shell.DevicePath(""));
+        benchcalls::LiftHistoryCut(shell.DevicePath(""));
+        AddMessages(shell.DevicePath("messages.txt"));
+        benchscreen::TolerateVanishingWindows();
+        display = XOpenDisplay(shell.DisplayName().c_str());
+        if (!display)
+            return;
+        // The screen's own colour: what shows where a window has drawn nothing.
+        XSetWindowBackground(display, DefaultRootWindow(display), kScreenColour);
+        XClearWindow(display, DefaultRootWindow(display));
+        XSync(display, False);
+        if (!shell.Start({}) || !shell.WaitForLog("Navigate in complete: ", std::chrono::seconds(90))) {
+            error = "the shell did not start";
+            return;
+        }
+        ready = Still(std::chrono::seconds(60));
+        if (!ready)
+            error = "the home page did not settle";
+    }
+    ~Run()
+    {
+        if (shell.Running()) {
+            shell.RunInstance({"--close"});
+            shell.Wait(std::chrono::seconds(20));
+        }
+        if (display)
+            XCloseDisplay(display);
+    }
+
+    // Waits until the window's picture and the log have not changed for 1.5 s.
+    bool Still(std::chrono::seconds timeout)
+    {
+        const auto deadline = Clock::now() + timeout;
+        Picture last;
+        std::size_t log = shell.LogSize();
+        auto since = Clock::now();
+        while (Clock::now() - since < std::chrono::milliseconds(1500)) {
+            if (Clock::now() > deadline || !shell.Running())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Picture picture = benchscreen::Shoot(display, benchscreen::FindDesktop(display));
+            if (picture.pixels.empty() || !(picture == last) || shell.LogSize() != log) {
+                last = std::move(picture);
+                log = shell.LogSize();
+                since = Clock::now();
+            }
+        }
+        return true;
+    }
+
+    // What one page change showed: when its lasting picture came, counted from
+    // the request, and the other pictures before it.
+    struct Change {
+        double lastingMs = -1;
+        double firstMs = -1; // the first picture that differs from the page before
+        int otherPictures = 0;
+    };
+
+    // Asks for the page as a second instance does and watches the window until
+    // the page has come in and its picture has stayed the same for 1.5 s.
+    Change Open(const std::string &url)
+    {
+        Change change;
+        const Window desktop = benchscreen::FindDesktop(display);
+        const Picture before = benchscreen::Shoot(display, desktop);
+        const std::size_t logFrom = shell.LogSize();
+        const std::string arrived = "Navigate in complete: " + url;
+        std::vector<std::pair<Clock::time_point, Picture>> seen;
+        const auto start = Clock::now();
+        int status = -1;
+        std::thread request([&] { status = shell.RunInstance({"--switchtopage", url}); });
+        auto changed = Clock::now();
+        bool in = false;
+        const auto deadline = start + std::chrono::seconds(60);
+        while (Clock::now() < deadline) {
+            Picture picture = benchscreen::Shoot(display, benchscreen::FindDesktop(display));
+            const Picture &last = seen.empty() ? before : seen.back().second;
+            if (!picture.pixels.empty() && !(picture == last)) {
+                seen.emplace_back(Clock::now(), std::move(picture));
+                changed = Clock::now();
+            }
+            in = in || shell.Log().find(arrived, logFrom) != std::string::npos;
+            if (in && !seen.empty() && Clock::now() - changed > std::chrono::milliseconds(1500))
+                break;
+        }
+        request.join();
+        if (status != 0 || !in || seen.empty() || Clock::now() >= deadline)
+            return change;
+        change.firstMs = Ms(seen.front().first - start).count();
+        const Picture &final = seen.back().second;
+        if (std::count(final.pixels.begin(), final.pixels.end(), kScreenColour) != 0)
+            return change;
+        for (const auto &[at, picture] : seen) {
+            // The top strip's clock may have moved on meanwhile: a few pixels may differ.
+            if (Missing(picture, final) < 0.01) {
+                change.lastingMs = Ms(at - start).count();
+                return change;
+            }
+            ++change.otherPictures;
+        }
+        return change;
+    }
+
+    shelltest::ShellProcess shell;
+    Display *display = nullptr;
+    bool ready = false;
+    std::string error;
+};
+
+void BM_MessagesListAgainstCalls(benchmark::State &state)
+{
+    Run run;
+    if (!run.ready) {
+        state.SkipWithError(run.error.empty() ? "no X server" : run.error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        std::vector<int> others[2];
+        std::vector<double> firsts[2];
+        std::string failure;
+        // One side's sample: from the still home page to the page's lasting picture.
+        auto side = [&](int which, const std::string &url) {
+            return [&, which, url](benchrounds::Sample &sample) {
+                if (run.shell.RunInstance({"--switchtopage", kHome}) != 0 || !run.Still(std::chrono::seconds(60))) {
+                    failure = "the home page did not come back";
+                    return false;
+                }
+                long ticksBefore = 0, ticksAfter = 0, wakeUps = 0;
+                run.shell.Usage(ticksBefore, wakeUps);
+                const Run::Change change = run.Open(url);
+                run.shell.Usage(ticksAfter, wakeUps);
+                if (change.lastingMs < 0) {
+                    failure = url + " did not settle on a whole picture";
+                    return false;
+                }
+                sample.wall = change.lastingMs / 1000;
+                // The shell's CPU over the change and the 1.5 s of stillness after it.
+                sample.cpu = double(ticksAfter - ticksBefore) / double(sysconf(_SC_CLK_TCK));
+                others[which].push_back(change.otherPictures);
+                firsts[which].push_back(change.firstMs);
+                std::printf("  %-14s lasting picture at %7.1f ms, first change at %7.1f ms, %d other picture(s)\n",
+                            which == 0 ? "messages list" : "calls page", change.lastingMs, change.firstMs,
+                            change.otherPictures);
+                return true;
+            };
+        };
+        const benchrounds::Figure figure =
+            benchrounds::Interleave(benchrounds::Rounds(12), side(0, kMessagesList), side(1, kCalls));
+        if (figure.rounds == 0) {
+            state.SkipWithError(failure.empty() ? "a round failed" : failure.c_str());
+            return;
+        }
+        state.SetIterationTime(figure.top);
+        benchrounds::Report(state, "messages list / calls page, request to lasting picture", "messages_ms", "calls_ms",
+                            1000, 1000, "ms", figure);
+        auto most = [](const std::vector<int> &values) {
+            return *std::max_element(values.begin(), values.end());
+        };
+        state.counters["messages_other_pictures_max"] = most(others[0]);
+        state.counters["calls_other_pictures_max"] = most(others[1]);
+        std::printf("other pictures before the lasting one, most in a round: messages list %d, calls page %d\n",
+                    most(others[0]), most(others[1]));
+        std::printf("first change, medians: messages list %.1f ms, calls page %.1f ms\n",
+                    benchrounds::Median(firsts[0]), benchrounds::Median(firsts[1]));
+    }
+}
+BENCHMARK(BM_MessagesListAgainstCalls)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

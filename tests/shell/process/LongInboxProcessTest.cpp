@@ -1,0 +1,80 @@
+// A long inbox is in sight while the rest of it still loads: its first rows are
+// listed at once and the others come a slice at a time, and the window draws the
+// page between those slices, not only once the last of them is in.
+#include "tests/shell/process/CheckedShell.h"
+#include "tests/shell/process/HexText.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace longinboxtest {
+
+using shelltest::Area;
+using shelltest::CountNear;
+using shelltest::Rgb;
+
+constexpr int kMessages = 50000;
+// Page pixels: the inbox's title bar, and its first row right of the unread mark.
+const Area kTitleBar{0, 4, 480, 24};
+const Area kFirstRow{32, 72, 400, 52};
+const Rgb kTitleBlue{52, 96, 196};
+const Rgb kRowWhite{255, 255, 255};
+
+// That many text messages added to the store's first contents, all received.
+void AddInbox(const std::string &seedFile)
+{
+    std::ofstream seed(seedFile, std::ios::app | std::ios::binary);
+    for (int i = 0; i < kMessages; ++i) {
+        const std::string text = "Inbox message " + std::to_string(i);
+        char when[32];
+        std::snprintf(when, sizeof when, "2026-%02d-%02d %02d:%02d", 1 + (i / 28 / 24 / 60) % 11,
+                      1 + (i / 24 / 60) % 28, (i / 60) % 24, i % 60);
+        seed << "message\tSMS\tinbox\tIPM.SMStext\tSender " << i % 300 << "\t+44 7700 9" << (10000 + i % 300) << '\t'
+             << text << '\t' << when << "\t1\t+15550000\tplain:" << text << '\n';
+    }
+}
+
+// The text messages the seed puts into the inbox.
+int InboxSize(const std::string &seedFile)
+{
+    std::ifstream seed(seedFile, std::ios::binary);
+    int count = 0;
+    for (std::string line; std::getline(seed, line);)
+        count += line.rfind("message\tSMS\tinbox\t", 0) == 0;
+    return count;
+}
+
+TEST(LongInboxProcessTest, TheInboxIsDrawnWhileTheRestOfItLoads)
+{
+    shelltest::CheckedShell shell;
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    shell.PrepareDevice();
+    AddInbox(shell.DevicePath("messages.txt"));
+    const std::string loaded =
+        "folder: SMS " + std::to_string(InboxSize(shell.DevicePath("messages.txt"))) + " messages";
+    ASSERT_TRUE(shell.StartAtHome({}, std::chrono::seconds(90)));
+
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://folder.page?store=" + shelltest::Hex("SMS")}), 0)
+        << shell.InstanceLog();
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://folder.page", from));
+    // The title bar and a first row, white with its sender's text: the page, not
+    // the home page still standing in the page area.
+    ASSERT_TRUE(shell.WaitForShot(
+        [](const shelltest::Picture &picture) {
+            return CountNear(picture, kTitleBar, kTitleBlue, 12) > kTitleBar.width * kTitleBar.height / 2 &&
+                   CountNear(picture, kFirstRow, kRowWhite, 6) > kFirstRow.width * kFirstRow.height / 2;
+        },
+        std::chrono::seconds(120)))
+        << "the inbox was never drawn";
+    // Read after the picture was taken: the inbox had not all come in when it showed.
+    EXPECT_EQ(shell.Log().find(loaded, from), std::string::npos)
+        << "the page was first drawn once the whole inbox had loaded";
+    EXPECT_TRUE(shell.Logs(loaded, from, std::chrono::seconds(120))) << "the rest of the inbox comes in";
+}
+
+} // namespace longinboxtest
