@@ -63,15 +63,6 @@ void AddMessages(const std::string &seedFile)
     }
 }
 
-// The share of the pixels of `final` that `earlier` does not show yet.
-double Missing(const Picture &earlier, const Picture &final)
-{
-    std::size_t missing = 0;
-    for (std::size_t i = 0; i < earlier.pixels.size(); ++i)
-        missing += !benchscreen::Near(earlier.pixels[i], final.pixels[i]);
-    return earlier.pixels.empty() ? 1.0 : double(missing) / double(earlier.pixels.size());
-}
-
 class Run {
 public:
     Run()
@@ -173,7 +164,7 @@ public:
             return change;
         for (const auto &[at, picture] : seen) {
             // The top strip's clock may have moved on meanwhile: a few pixels may differ.
-            if (Missing(picture, final) < 0.01) {
+            if (benchscreen::Missing(picture, final) < 0.01) {
                 change.lastingMs = Ms(at - start).count();
                 return change;
             }
