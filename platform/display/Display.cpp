@@ -17,13 +17,14 @@ int RasteriserThreads(unsigned cores)
 {
     // GL here is Mesa's software rasteriser standing in for the phone's graphics chip;
     // it reads how many threads it rasterises on once, when it loads, for every frame
-    // to come. Two threads are where a full frame stops getting faster: a page of
-    // 1,000 sprites came 1.4 to 1.8 times sooner than on the drawing thread alone, and
-    // four or eight threads were no sooner, while each thread a small frame is handed
-    // to costs CPU (a list frame rose by about a third from none to two, and further
-    // with more), which a finger's drag pays every frame. With fewer than four cores
-    // the threads would take turns with the drawing thread and the rest of the shell,
-    // so the frame is rasterised where it is drawn.
+    // to come. On an idle desktop a person waits for the frame: a page of 1,000 sprites
+    // came 1.4 to 1.8 times sooner on two threads than on the drawing thread alone,
+    // and no sooner on four or eight. The CPU a frame costs is what a drag pays: on two
+    // threads a drag's frame cost about as much as on none (within a few per cent),
+    // a small page's frame up to half as much again, more threads more. On a busy
+    // machine the threads win nothing. With fewer than four cores they would take
+    // turns with the drawing thread and the rest of the shell, so the frame is
+    // rasterised where it is drawn.
     return cores >= 4 ? 2 : 0;
 }
 
