@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -113,6 +115,41 @@ TEST(DisplayOrientationTest, SetQueryAndTheSettingChangeNotice)
     window::DestroyWindow(top);
     EXPECT_FALSE(window::IsWindow(owned)) << "owned windows go with their owner";
     window::UnregisterClass(u"OrientationTop");
+}
+
+TEST(RasteriserTest, ThreadsByCores)
+{
+    struct Case {
+        unsigned cores;
+        int threads;
+    };
+    // Unknown, and too few cores to share with the drawing thread: none; else two.
+    const Case cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 2}, {8, 2}, {64, 2}};
+    for (const Case &c : cases)
+        EXPECT_EQ(display::RasteriserThreads(c.cores), c.threads) << c.cores << " cores";
+}
+
+// Each in a process of its own: the setting is made once a process.
+TEST(RasteriserTest, TheChoiceGoesIntoTheEnvironmentAndTheUsersIsKept)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string chosen = std::to_string(display::RasteriserThreads(std::thread::hardware_concurrency()));
+    EXPECT_EXIT(
+        {
+            unsetenv("LP_NUM_THREADS");
+            display::ConfigureRasteriser();
+            const char *set = std::getenv("LP_NUM_THREADS");
+            std::exit(set && set == chosen ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            setenv("LP_NUM_THREADS", "5", 1);
+            display::ConfigureRasteriser();
+            const char *set = std::getenv("LP_NUM_THREADS");
+            std::exit(set && std::string(set) == "5" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(DisplayEscapeTest, EscapesAreRecorded)

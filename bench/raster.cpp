@@ -1,0 +1,191 @@
+// Sprites against a raw GL ES loop, each in a process of its own on the same X
+// server (run under xvfb-run): the project's side draws a page of 100 or 1,000
+// sprites as the shell draws a page (raster-engine-page: the update pass and the
+// stage, presented to an on-screen window), the reference is a raw GL ES 1.x loop
+// drawing the same quads to a window of its own (raster-raw-peer, nothing of the
+// project linked in). Mesa's software rasteriser reads how many threads it bins
+// and rasterises on (LP_NUM_THREADS) when it loads, once a process, so each
+// setting is a process of its own: both sides with the threads off (0), at 2 and
+// at 4, at Mesa's default (the raw loop as its users run it; the engine's side
+// with the machine's core count, which is that default), and the engine's side as
+// the shell's start leaves it (nothing set: the engine chooses).
+//
+// In each round every process draws one sample at each size, the process that goes
+// first turning with the round. A figure is the median over the rounds: frame time
+// on the clock (what a person waits for) and the whole process's CPU time a frame
+// (every thread); a ratio is the median of the rounds' ratios against the raw loop
+// at Mesa's default, as its users run it. The load is printed beside.
+#include "bench/InterleavedRounds.h"
+#include "bench/PeerProgram.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Condition {
+    const char *side;     // "engine" or "raw"
+    std::string threads;  // LP_NUM_THREADS, or "" for none set
+    std::string label;
+    std::unique_ptr<benchpeer::PeerProgram> program;
+};
+
+std::string Cores()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::to_string(cores ? cores : 1);
+}
+
+std::vector<Condition> Conditions()
+{
+    std::vector<Condition> conditions;
+    const std::string cores = Cores();
+    for (const char *side : {"engine", "raw"}) {
+        const bool engine = std::string(side) == "engine";
+        std::vector<std::pair<std::string, std::string>> settings = {
+            {"0", "0 (off)"}, {"2", "2"}, {"4", "4"}};
+        if (engine) {
+            settings.emplace_back(cores, cores + " (Mesa's default)");
+            settings.emplace_back("", "unset (as the shell sets it)");
+        } else {
+            settings.emplace_back("", "unset (Mesa's default)");
+        }
+        for (auto &[threads, label] : settings)
+            conditions.push_back({side, threads, label, nullptr});
+    }
+    return conditions;
+}
+
+bool Start(Condition &condition)
+{
+    // The child takes the environment as it is when it is spawned.
+    if (condition.threads.empty())
+        unsetenv("LP_NUM_THREADS");
+    else
+        setenv("LP_NUM_THREADS", condition.threads.c_str(), 1);
+    const bool engine = std::string(condition.side) == "engine";
+    condition.program = std::make_unique<benchpeer::PeerProgram>(
+        std::vector<std::string>{engine ? TRELIN_RASTER_ENGINE_PAGE : TRELIN_RASTER_RAW_PEER});
+    return condition.program->Running();
+}
+
+struct Sample {
+    double frameMs = 0;
+    double cpuMs = 0;
+};
+
+bool Draw(Condition &condition, int sprites, int frames, Sample &sample)
+{
+    const benchpeer::PeerProgram::Runs runs =
+        condition.program->Run(std::to_string(sprites) + " " + std::to_string(frames), 1, 1);
+    if (runs.wallMs.size() != 1 || runs.found.empty() || runs.found[0] < unsigned(sprites))
+        return false;
+    sample.frameMs = runs.wallMs[0] / frames;
+    sample.cpuMs = runs.cpuMs[0] / frames;
+    return true;
+}
+
+void BM_SpritesAgainstRawLoop(benchmark::State &state)
+{
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no X display (run under xvfb-run)");
+        return;
+    }
+    const char *userSetting = std::getenv("LP_NUM_THREADS");
+    const std::string kept = userSetting ? userSetting : "";
+    std::vector<Condition> conditions = Conditions();
+    for (Condition &condition : conditions)
+        if (!Start(condition)) {
+            state.SkipWithError("a side's program did not start");
+            return;
+        }
+    if (userSetting)
+        setenv("LP_NUM_THREADS", kept.c_str(), 1);
+    else
+        unsetenv("LP_NUM_THREADS");
+
+    const int sizes[] = {100, 1000};
+    // Frames a sample, for each process and size: about a quarter of a second's worth,
+    // from its first (uncounted) sample, so that a slow setting does not make the run long.
+    std::vector<std::vector<int>> framesOf(2, std::vector<int>(conditions.size(), 8));
+    const int rounds = benchrounds::Rounds(11);
+    const std::size_t reference = conditions.size() - 1; // the raw loop, Mesa's default
+    const std::size_t engineAsSet = 4;                   // the engine as the shell's start leaves it
+    // [size][condition][round]
+    std::vector<std::vector<std::vector<Sample>>> samples(2, std::vector<std::vector<Sample>>(conditions.size()));
+    const double loadBefore = benchrounds::LoadAverage();
+    for (auto _ : state) {
+        // One sample each first, not counted: the programs load their pages and warm up.
+        for (int size = 0; size < 2; ++size)
+            for (std::size_t which = 0; which < conditions.size(); ++which) {
+                Sample warm;
+                int &frames = framesOf[std::size_t(size)][which];
+                if (!Draw(conditions[which], sizes[size], frames, warm)) {
+                    state.SkipWithError((std::string(conditions[which].side) + " did not draw").c_str());
+                    return;
+                }
+                frames = std::clamp(int(250.0 / std::max(warm.frameMs, 0.01)), 4, 200);
+            }
+        for (int round = 0; round < rounds; ++round)
+            for (int size = 0; size < 2; ++size)
+                for (std::size_t k = 0; k < conditions.size(); ++k) {
+                    const std::size_t which = (k + std::size_t(round)) % conditions.size();
+                    Sample sample;
+                    if (!Draw(conditions[which], sizes[size], framesOf[std::size_t(size)][which], sample)) {
+                        state.SkipWithError((std::string(conditions[which].side) + " did not draw").c_str());
+                        return;
+                    }
+                    samples[std::size_t(size)][which].push_back(sample);
+                }
+    }
+    const double load = (loadBefore + benchrounds::LoadAverage()) / 2;
+    conditions.clear(); // the programs end
+
+    std::printf("\nSprites against a raw GL ES loop, %d interleaved rounds, load %.1f (before %.1f), %s cores\n",
+                rounds, load, loadBefore, Cores().c_str());
+    std::printf("%7s %-7s %-30s %9s %9s %9s %9s\n", "sprites", "side", "LP_NUM_THREADS", "frame_ms", "cpu_ms",
+                "frame/raw", "cpu/raw");
+    const std::vector<Condition> labels = Conditions();
+    for (int size = 0; size < 2; ++size) {
+        const auto &ref = samples[std::size_t(size)][reference];
+        for (std::size_t which = 0; which < labels.size(); ++which) {
+            const auto &own = samples[std::size_t(size)][which];
+            std::vector<double> frames, cpus, frameRatios, cpuRatios;
+            for (std::size_t r = 0; r < own.size() && r < ref.size(); ++r) {
+                frames.push_back(own[r].frameMs);
+                cpus.push_back(own[r].cpuMs);
+                frameRatios.push_back(own[r].frameMs / ref[r].frameMs);
+                cpuRatios.push_back(own[r].cpuMs / ref[r].cpuMs);
+            }
+            const double frameRatio = benchrounds::Median(frameRatios);
+            const double cpuRatio = benchrounds::Median(cpuRatios);
+            std::printf("%7d %-7s %-30s %9.2f %9.2f %9.2f %9.2f\n", sizes[size], labels[which].side,
+                        labels[which].label.c_str(), benchrounds::Median(frames), benchrounds::Median(cpus),
+                        frameRatio, cpuRatio);
+            // The goal's figure: the engine as the shell sets it against the raw loop as it comes.
+            if (which == engineAsSet) {
+                const std::string name = std::to_string(sizes[size]);
+                state.counters["frame_ratio_" + name] = frameRatio;
+                state.counters["cpu_ratio_" + name] = cpuRatio;
+                state.counters["frame_ms_" + name] = benchrounds::Median(frames);
+                state.counters["raw_frame_ms_" + name] = [&] {
+                    std::vector<double> values;
+                    for (const Sample &s : ref)
+                        values.push_back(s.frameMs);
+                    return benchrounds::Median(values);
+                }();
+            }
+        }
+    }
+    state.counters["load"] = load;
+}
+BENCHMARK(BM_SpritesAgainstRawLoop)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
