@@ -78,12 +78,12 @@ TEST_P(ListPageScrollTest, DragsTheWheelAndKeysMoveTheList)
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
-INSTANTIATE_TEST_SUITE_P(BundledLists, ListPageScrollTest,
-                         ::testing::Values(ListCase{"calls", "Trelin://calls.page?filter=all", {24, 80, 432, 412},
-                                                    "calls: history all 30"},
-                                           ListCase{"favourites", "Trelin://favourites.page", {16, 56, 448, 472},
-                                                    "favourites: 13 contacts"}),
-                         [](const ::testing::TestParamInfo<ListCase> &info) { return std::string(info.param.page); });
+INSTANTIATE_TEST_SUITE_P(
+    BundledLists, ListPageScrollTest,
+    ::testing::Values(ListCase{"calls", "Trelin://calls.page?filter=all", {24, 80, 432, 412}, "calls: history all 30"},
+                      ListCase{
+                          "favourites", "Trelin://favourites.page", {16, 56, 448, 472}, "favourites: 13 contacts"}),
+    [](const ::testing::TestParamInfo<ListCase> &info) { return std::string(info.param.page); });
 
 class ReusedRowTest : public ShellAtHomeTest {
 protected:
@@ -101,15 +101,25 @@ TEST_F(ReusedRowTest, ARowThatComesBackShowsAndOpensItsOwnEntry)
     struct Case {
         std::string url;
         Area list;
-        const char *ready; // what the page traces once its list is filled
-        int pages;         // Page Downs from the first row to the last
-        int rowY;          // a row shown at the end of the list, page pixels
+        const char *ready;           // what the page traces once its list is filled
+        int pages;                   // Page Downs from the first row to the last
+        int rowY;                    // a row shown at the end of the list, page pixels
         const char *tapped, *opened; // what a tap on it traces, and the page it opens
     } const cases[] = {
-        {"Trelin://calls.page?filter=all", {24, 80, 432, 412}, "calls: history all 30", 5, 80 + 412 - 30,
-         "calls: open ", "contact: Olu <Ade> with "},
-        {"Trelin://folder.page?store=" + shelltest::Hex("Mail"), {24 + 8, 68, 424, 352}, "folder: Mail 15 messages", 3, 68 + 352 - 30,
-         "folder: open ", "message: Lunch menu | "},
+        {"Trelin://calls.page?filter=all",
+         {24, 80, 432, 412},
+         "calls: history all 30",
+         5,
+         80 + 412 - 30,
+         "calls: open ",
+         "contact: Olu <Ade> with "},
+        {"Trelin://folder.page?store=" + shelltest::Hex("Mail"),
+         {24 + 8, 68, 424, 352},
+         "folder: Mail 15 messages",
+         3,
+         68 + 352 - 30,
+         "folder: open ",
+         "message: Lunch menu | "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url);
