@@ -141,7 +141,8 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
     local function makeList(result)
         if not (CallsList and LibraryGeneratorCallLogContact) then return end
         generator = LibraryGeneratorCallLogContact(result, CallsList:GetMovie(), "pages", FIGURES.CALL_ROW)
-        generator.RecycleItems = false
+        -- A row scrolled away serves the next row that comes into view.
+        generator.RecycleItems = true
         layout = TileLayout()
         layout:SetItemSize(432, 64, 0)
         -- Rows may be made as soon as the list has its generator: the scroller comes first.
@@ -150,14 +151,46 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         CallsList:SetGenerator(generator)
     end
 
-    -- Each row's clip calls this when it loads.
-    function ShowCallRow(row)
-        local entry = generator and generator:GetDataForItem(row._parent)
-        if not entry then return end
+    -- The entry a node of a row shows now (the list reuses its rows).
+    local function entryOf(node)
+        local ok, entry = pcall(function() return generator and generator:GetDataForItem(node) end)
+        return ok and entry or nil
+    end
+
+    -- Who a row's entry is: the name shown, its number, the contact's ID when
+    -- the caller is among the contacts, and whether a call back is offered.
+    local function party(entry)
         local contact = entry:GetPoomContact()
         local known = withContacts and contact:HasValue()
-        local name, how = caller(entry), kind(entry)
         local number = optional(entry:GetNumber())
+        return caller(entry), number, known and contact:GetValue().ID or nil, not known and number ~= ""
+    end
+
+    -- A row's taps, one function each for every row: they look up the entry
+    -- the row shows when tapped.
+    local function openContact(node)
+        local entry = entryOf(node)
+        if not (entry and navigation) then return end
+        local name, _, id = party(entry)
+        if not id then return end
+        trace("calls: open " .. name)
+        leaveFor("Trelin://contact.page?id=" .. id)
+    end
+
+    local function callBackRow(node)
+        local entry = entryOf(node)
+        if not entry then return end
+        local _, number, _, offer = party(entry)
+        if offer then callBack(number) end
+    end
+
+    -- Each row's clip calls this when it loads: a reused row loads again for
+    -- another entry, so everything the row shows is set here every time.
+    function ShowCallRow(row)
+        local entry = entryOf(row._parent)
+        if not entry then return end
+        local name, number, _, offer = party(entry)
+        local how = kind(entry)
         local detail = number
         if name == number then detail = "Not in contacts" elseif number == "" then detail = "No number" end
         local when, length = began(entry), lasted(entry)
@@ -169,21 +202,13 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         local mark = findNode(row, "CallRowKindMark")
         if mark then mark:SetColor(MARKS[how]) end
         trace("calls: row " .. how .. " " .. name .. " | " .. detail .. " | " .. when .. " | " .. length)
-        local offer = not known and number ~= ""
         for _, part in ipairs({"CallRowBack", "CallRowBackLabel"}) do
             local node = findNode(row, part)
             if node then node:SetVisible(offer) end
         end
         local bar, back = findNode(row, "CallRowBar"), findNode(row, "CallRowBack")
-        if known and bar and navigation then
-            local id = contact:GetValue().ID
-            scroller:OnTap(bar, function()
-                trace("calls: open " .. name)
-                leaveFor("Trelin://contact.page?id=" .. id)
-            end)
-        elseif offer and back then
-            scroller:OnTap(back, function() callBack(number) end)
-        end
+        if bar then scroller:OnTap(bar, openContact) end
+        if back then scroller:OnTap(back, callBackRow) end
     end
 
     local shown = nil

@@ -40,11 +40,41 @@ else
             say("The inbox cannot be read: " .. tostring(why))
         else
             result = why
-            function ShowMessageRow(row)
-                local message = generator and generator:GetDataForItem(row._parent)
-                if not message then return end
+            -- The message a node of a row shows now (the list reuses its rows).
+            local function messageOf(node)
+                local ok, message = pcall(function() return generator and generator:GetDataForItem(node) end)
+                return ok and message or nil
+            end
+            local function senderOf(message)
                 local sender = message:GetSender()
                 if sender == "" then sender = message:GetSenderAddress() end
+                return sender
+            end
+            -- Every row's tap: it looks up the message the row shows when tapped.
+            local function openRow(node)
+                local message = messageOf(node)
+                if not message then return end
+                trace("folder: open " .. senderOf(message) .. " | " .. message:GetSubject())
+                if sms then
+                    open("Trelin://conversation.page?address=" .. hex(message:GetSenderAddress()) .. "&name=" ..
+                         hex(senderOf(message)))
+                    return
+                end
+                -- The message page reads the same inbox again and takes the one
+                -- with this identity's place.
+                for i = 0, result:GetCount() - 1 do
+                    if database:CompareIDs(result:GetItem(i):GetID(), message:GetID()) then
+                        open("Trelin://message.page?store=" .. hex(store) .. "&index=" .. i)
+                        return
+                    end
+                end
+            end
+            -- Each row's clip calls this when it loads: a reused row loads again
+            -- for another message, so all it shows is set here every time.
+            function ShowMessageRow(row)
+                local message = messageOf(row._parent)
+                if not message then return end
+                local sender = senderOf(message)
                 local parts = {MessageRowSender = sender, MessageRowSubject = message:GetSubject(),
                                MessageRowTime = arrived(message:GetTimeReceived())}
                 for part, value in pairs(parts) do
@@ -56,25 +86,11 @@ else
                 trace("folder: row " .. sender .. " | " .. message:GetSubject() ..
                       (message.Unread and " | unread" or ""))
                 local bar = findNode(row, "MessageRowBar")
-                if not bar then return end
-                local address = message:GetSenderAddress()
-                scroller:OnTap(bar, function()
-                    if sms then
-                        open("Trelin://conversation.page?address=" .. hex(address) .. "&name=" .. hex(sender))
-                    else
-                        -- The message page reads the same inbox again and takes the one
-                        -- with this identity's place.
-                        for i = 0, result:GetCount() - 1 do
-                            if database:CompareIDs(result:GetItem(i):GetID(), message:GetID()) then
-                                open("Trelin://message.page?store=" .. hex(store) .. "&index=" .. i)
-                                return
-                            end
-                        end
-                    end
-                end)
+                if bar then scroller:OnTap(bar, openRow) end
             end
             generator = LibraryGeneratorMailMessage(result, FolderList:GetMovie(), "pages", FIGURES.MESSAGE_ROW)
-            generator.RecycleItems = false
+            -- A row scrolled away serves the next row that comes into view.
+            generator.RecycleItems = true
             local layout = TileLayout()
             layout:SetItemSize(432, 68, 0)
             scroller = require("listscroll").Attach(FolderList, layout, request.NavigateOutTo)

@@ -1,6 +1,9 @@
 // The bundled lists scroll as a user drives them through the X server: a drag
 // moves the calls list and the favourites grid, a pull past the start springs
-// back, the wheel and the keys move them.
+// back, the wheel and the keys move them. A list reuses the rows scrolled out
+// of its view for those coming in: a row that comes back shows its own entry
+// and a tap on it opens that entry alone.
+#include "tests/shell/process/HexText.h"
 #include "tests/shell/process/ShellAtHomeTest.h"
 
 #include <gtest/gtest.h>
@@ -75,11 +78,81 @@ TEST_P(ListPageScrollTest, DragsTheWheelAndKeysMoveTheList)
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
-INSTANTIATE_TEST_SUITE_P(BundledLists, ListPageScrollTest,
-                         ::testing::Values(ListCase{"calls", "Trelin://calls.page?filter=all", {24, 80, 432, 412},
-                                                    "calls: history all 30"},
-                                           ListCase{"favourites", "Trelin://favourites.page", {16, 56, 448, 472},
-                                                    "favourites: 13 contacts"}),
-                         [](const ::testing::TestParamInfo<ListCase> &info) { return std::string(info.param.page); });
+INSTANTIATE_TEST_SUITE_P(
+    BundledLists, ListPageScrollTest,
+    ::testing::Values(ListCase{"calls", "Trelin://calls.page?filter=all", {24, 80, 432, 412}, "calls: history all 30"},
+                      ListCase{
+                          "favourites", "Trelin://favourites.page", {16, 56, 448, 472}, "favourites: 13 contacts"}),
+    [](const ::testing::TestParamInfo<ListCase> &info) { return std::string(info.param.page); });
+
+class ReusedRowTest : public ShellAtHomeTest {
+protected:
+    static std::size_t Count(const std::string &text, const std::string &part)
+    {
+        std::size_t count = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+            ++count;
+        return count;
+    }
+};
+
+TEST_F(ReusedRowTest, ARowThatComesBackShowsAndOpensItsOwnEntry)
+{
+    struct Case {
+        std::string url;
+        Area list;
+        const char *ready;           // what the page traces once its list is filled
+        int pages;                   // Page Downs from the first row to the last
+        int rowY;                    // a row shown at the end of the list, page pixels
+        const char *tapped, *opened; // what a tap on it traces, and the page it opens
+    } const cases[] = {
+        {"Trelin://calls.page?filter=all",
+         {24, 80, 432, 412},
+         "calls: history all 30",
+         5,
+         80 + 412 - 30,
+         "calls: open ",
+         "contact: Olu <Ade> with "},
+        {"Trelin://folder.page?store=" + shelltest::Hex("Mail"),
+         {24 + 8, 68, 424, 352},
+         "folder: Mail 15 messages",
+         3,
+         68 + 352 - 30,
+         "folder: open ",
+         "message: Lunch menu | "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.url);
+        std::size_t from = shell.LogSize();
+        ASSERT_EQ(shell.RunInstance({"--switchtopage", c.url}), 0);
+        ASSERT_TRUE(shell.Logs(c.ready, from));
+        ASSERT_TRUE(shell.Logs("Navigate in complete: " + c.url.substr(0, c.url.find('?')), from));
+        const std::vector<int> top = shell.Settled(c.list);
+        ASSERT_FALSE(top.empty());
+
+        // Down to the last row a page at a time and back up: the rows shown
+        // again at the top were rows of other entries on the way.
+        for (int page = 0; page < c.pages; ++page) {
+            ASSERT_EQ(shell.Key("Next"), 0);
+            ASSERT_FALSE(shell.Settled(c.list).empty());
+        }
+        ASSERT_NE(shell.Settled(c.list), top) << "Page Down moves the list";
+        for (int page = 0; page < c.pages; ++page)
+            ASSERT_EQ(shell.Key("Prior"), 0);
+        EXPECT_TRUE(shell.Shows(c.list, top)) << "the rows back at the top show what they showed";
+
+        // Down again: the rows now shown at the end have each shown other
+        // entries. A tap on one opens its own entry, and nothing else.
+        for (int page = 0; page < c.pages; ++page)
+            ASSERT_EQ(shell.Key("Next"), 0);
+        ASSERT_FALSE(shell.Settled(c.list).empty());
+        from = shell.LogSize();
+        ASSERT_EQ(shell.Tap(100, c.rowY), 0);
+        ASSERT_TRUE(shell.Logs(c.opened, from));
+        const std::string after = shell.Log().substr(from);
+        EXPECT_EQ(Count(after, c.tapped), 1U) << after;
+    }
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+}
 
 } // namespace

@@ -6,7 +6,7 @@
 --
 --   local scroll = require("listscroll")
 --   local scroller = scroll.Attach(list, layout, request.NavigateOutTo)
---   scroller:OnTap(node, function() ... end)  -- a tap, not the end of a drag
+--   scroller:OnTap(node, function(node) ... end)  -- a tap, not the end of a drag
 --
 -- The third argument is the event on which the page or dialog leaves: the
 -- helper then lets go of the movie's pointer, keys and wheel.
@@ -201,17 +201,30 @@ function M.Attach(list, layout, leaving)
     end
     if leaving then leaving:connect(detach) end
 
-    -- Runs action when the node is tapped; the release that ends a drag is no tap.
+    -- Runs action(node) when the node is tapped; the release that ends a drag is
+    -- no tap. A list that reuses its rows loads a row again for another entry,
+    -- and its script gives the same node its action again: an action is
+    -- connected to a node once, so a row's action is one function for every
+    -- row that looks up the row's entry when tapped (each lookup of a node is a
+    -- new script value, so nothing here can be kept per node). Weak values: a
+    -- handler lives while some node holds it.
+    local handlers = setmetatable({}, {__mode = "v"})
     function scroller:OnTap(node, action)
-        node.onRelease:connect(function()
-            if self.dragged then
-                trace("scroll: " .. node.InstanceName .. " not tapped: the finger dragged")
-            elseif self.outside then
-                trace("scroll: " .. node.InstanceName .. " not tapped: outside the list")
-            else
-                action()
+        local handler = handlers[action]
+        if not handler then
+            handler = function(tapped)
+                if self.dragged then
+                    trace("scroll: " .. tapped.InstanceName .. " not tapped: the finger dragged")
+                elseif self.outside then
+                    trace("scroll: " .. tapped.InstanceName .. " not tapped: outside the list")
+                else
+                    action(tapped)
+                end
             end
-        end)
+            handlers[action] = handler
+        end
+        node.onRelease:disconnect(handler)
+        node.onRelease:connect(handler)
     end
 
     -- Lets go of the finger that is down: the list goes back to where the
