@@ -12,9 +12,13 @@
 //   and textures are of 1 to 3 MiB): the process allocator's threshold;
 // - the heap grown ahead by 16 MiB, whose pages a thread of its own puts in place
 //   all at once (a tenth of the faults' cost) while the program starts;
-// - up to 8 MiB free at the top of the heap kept there, not given back at each
-//   free: the driver takes and frees a buffer of a few MiB in every frame (the
-//   process allocator's setting, kKeptTop).
+// - up to 64 MiB free at the top of the heap kept there, not given back at each
+//   free: the driver takes and frees a buffer of a few MiB in every frame, and a
+//   busy page (a thousand sprites) tens of MiB of binned drawing state; given back
+//   at each frame, every page of it faulted in again the next, which made such a
+//   frame several times slower (the process allocator's setting, kKeptTop). The C
+//   library's own moving threshold keeps as much for a program that frees big
+//   blocks; the trim at rest gives it back.
 // What the start does not use is given back by TrimHeap once the first page is in.
 // Sanitizer builds put the process's blocks on the sanitizer's allocator instead.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -30,11 +34,11 @@
 namespace platform::process {
 
 // Blocks up to this size come from the heap; the C library maps each bigger one of
-// its own. Up to twice as much free at the top of the heap stays there, not given
-// back at each free, until TrimHeap. The process allocator sets both when it loads
+// its own. Up to kKeptTop free at the top of the heap stays there, not given back at
+// each free, until the trim at rest. The process allocator sets both when it loads
 // (FastAllocator.cpp).
 constexpr std::size_t kLargestHeapBlock = std::size_t(4) << 20;
-constexpr std::size_t kKeptTop = 2 * kLargestHeapBlock;
+constexpr std::size_t kKeptTop = std::size_t(64) << 20;
 
 #if defined(TRELIN_SANITIZER_ALLOCATOR)
 constexpr bool kStartHeapPrepared = false;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -81,10 +82,11 @@ TEST(StartHeap, LargeBlocksComeFromAHeapGrownAheadAndGivenBack)
     EXPECT_LE(trimmed + (std::uintptr_t(8) << 20), end) << "given back: " << (end - trimmed) / 1024 << " KiB";
 }
 
-// After the start, a frame's buffer of a few MiB that the driver takes and frees at
-// the top of the heap stays there for the next frame: a heap cut back at every such
-// free and grown again at the next frame costs its page faults in every frame. Only
-// the explicit trim gives it back.
+// After the start, what the driver takes and frees at the top of the heap in each
+// frame stays there for the next one: a buffer of a few MiB, or the tens of MiB of
+// binned drawing state a busy page (a thousand sprites) makes in blocks of a MiB. A
+// heap cut back at every such free and grown again at the next frame costs its page
+// faults in every frame. Only the explicit trim gives it back.
 TEST(StartHeap, AFrameBufferFreedAtTheTopStaysUntilTheTrim)
 {
     if (!platform::process::kStartHeapPrepared)
@@ -93,14 +95,27 @@ TEST(StartHeap, AFrameBufferFreedAtTheTopStaysUntilTheTrim)
     platform::process::PrepareStartHeap();
     platform::process::TrimHeap();
     EXPECT_EQ(testsupport::ThreadCount(), threads) << "the growth ahead's thread outlived the trim";
-    for (const std::size_t size : {std::size_t(1200) << 10, std::size_t(3) << 20}) {
-        SCOPED_TRACE(size);
+    struct Frame {
+        int blocks;
+        std::size_t size;
+    } frames[] = {
+        {1, std::size_t(1200) << 10},
+        {1, std::size_t(3) << 20},
+        {48, std::size_t(1) << 20},
+    };
+    for (const Frame &shape : frames) {
+        SCOPED_TRACE(std::to_string(shape.blocks) + " x " + std::to_string(shape.size));
         for (int frame = 0; frame < 3; ++frame) {
-            void *volatile buffer = std::malloc(size);
-            ASSERT_NE(buffer, nullptr);
-            std::memset(buffer, frame, size);
+            std::vector<void *> blocks;
+            for (int i = 0; i < shape.blocks; ++i) {
+                void *buffer = std::malloc(shape.size);
+                ASSERT_NE(buffer, nullptr);
+                std::memset(buffer, frame, shape.size);
+                blocks.push_back(buffer);
+            }
             const auto grown = reinterpret_cast<std::uintptr_t>(sbrk(0));
-            std::free(buffer);
+            for (auto block = blocks.rbegin(); block != blocks.rend(); ++block)
+                std::free(*block);
             const auto freed = reinterpret_cast<std::uintptr_t>(sbrk(0));
             EXPECT_EQ(freed, grown) << "cut back by " << (grown - freed) / 1024 << " KiB at the free of frame " << frame;
         }
