@@ -31,8 +31,8 @@
 namespace {
 
 struct Condition {
-    const char *side;     // "engine" or "raw"
-    std::string threads;  // LP_NUM_THREADS, or "" for none set
+    const char *side;    // "engine" or "raw"
+    std::string threads; // LP_NUM_THREADS, or "" for none set
     std::string label;
     std::unique_ptr<benchpeer::PeerProgram> program;
 };
@@ -49,8 +49,7 @@ std::vector<Condition> Conditions()
     const std::string cores = Cores();
     for (const char *side : {"engine", "raw"}) {
         const bool engine = std::string(side) == "engine";
-        std::vector<std::pair<std::string, std::string>> settings = {
-            {"0", "0 (off)"}, {"2", "2"}, {"4", "4"}};
+        std::vector<std::pair<std::string, std::string>> settings = {{"0", "0 (off)"}, {"2", "2"}, {"4", "4"}};
         if (engine) {
             settings.emplace_back(cores, cores + " (Mesa's default)");
             settings.emplace_back("", "unset (as the shell sets it)");
@@ -167,8 +166,8 @@ void BM_SpritesAgainstRawLoop(benchmark::State &state)
             const double frameRatio = benchrounds::Median(frameRatios);
             const double cpuRatio = benchrounds::Median(cpuRatios);
             std::printf("%7d %-7s %-30s %9.2f %9.2f %9.2f %9.2f\n", sizes[size], labels[which].side,
-                        labels[which].label.c_str(), benchrounds::Median(frames), benchrounds::Median(cpus),
-                        frameRatio, cpuRatio);
+                        labels[which].label.c_str(), benchrounds::Median(frames), benchrounds::Median(cpus), frameRatio,
+                        cpuRatio);
             // The goal's figure: the engine as the shell sets it against the raw loop as it comes.
             if (which == engineAsSet) {
                 const std::string name = std::to_string(sizes[size]);

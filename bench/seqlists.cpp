@@ -342,8 +342,7 @@ struct RowFiller {
         tavra::MovieClip *row = component ? component->GetComponentClip() : nullptr;
         tavra::Asset *found = nullptr;
         if (row && row->FindFirst(labelName, &found))
-            if (auto *label = dynamic_cast<tavra::GLESText *>(found))
-            {
+            if (auto *label = dynamic_cast<tavra::GLESText *>(found)) {
                 label->SetString(names[size_t(entry) % names.size()]);
                 ++labelsSet;
             }

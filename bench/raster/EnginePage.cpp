@@ -78,8 +78,8 @@ public:
         m_camera->OnAttached(context);
         for (int i = 0; i < sprites; ++i) {
             auto *sprite = new tavra::GLESSprite2D;
-            sprite->GetPosition() = tavra::Vector3(fixed::FromInt((i * 37) % 440), fixed::FromInt(-((i * 53) % 600)),
-                                                   fixed());
+            sprite->GetPosition() =
+                tavra::Vector3(fixed::FromInt((i * 37) % 440), fixed::FromInt(-((i * 53) % 600)), fixed());
             sprite->GetSize() = tavra::Size(fixed::FromInt(40), fixed::FromInt(40));
             sprite->SetColor(tavra::Color(GLubyte(i), GLubyte(255 - i), 128, 255));
             if (i % 2)

@@ -92,8 +92,7 @@ bool Run(CeVolume &volume, const char *text, std::int64_t a)
 CeTable::CeTable(CeVolume &volume, std::int64_t dbId, SortOrder order, bool sorted)
     : m_volume(volume), m_dbId(dbId), m_order(std::move(order)), m_sorted(sorted),
       m_keySize(sorted ? m_order.props.size() : 0)
-{
-}
+{}
 
 CeTable::KeySlot CeTable::Keep(const PropValue &value)
 {
@@ -115,8 +114,8 @@ std::string CeTable::LoadSql(std::size_t fixed) const
     for (std::size_t i = 0; i < keys; ++i) {
         const std::uint32_t propId = m_order.props[i].propId;
         const std::string k = "k" + std::to_string(i);
-        const std::string on = " ce_props " + k + " ON " + k + ".oid = r.oid AND " + k + ".propid = " +
-                               std::to_string(propId);
+        const std::string on =
+            " ce_props " + k + " ON " + k + ".oid = r.oid AND " + k + ".propid = " + std::to_string(propId);
         if (i < fixed) {
             // A fixed property as ReadColumn would read it, equal to the value bound.
             const std::string value = "?" + std::to_string(i + 2);
@@ -204,7 +203,9 @@ bool CeTable::Load(const std::vector<PropValue> *equalTo)
     }
     // SQLite's order is the open order unless texts hold surrogates (UTF-8 order is
     // not UTF-16's there) or a file holds values this table does not write.
-    auto less = [this](const Row &a, const Row &b) { return KeyThenOidLess(a, b); };
+    auto less = [this](const Row &a, const Row &b) {
+        return KeyThenOidLess(a, b);
+    };
     if (m_sorted && !std::is_sorted(m_rows.begin(), m_rows.end(), less))
         std::sort(m_rows.begin(), m_rows.end(), less);
     m_cursor = m_rows.size();
@@ -233,8 +234,8 @@ int CeTable::Compare(const Row &a, const Row &b) const
         const KeySlot &x = m_keys[a.key + i];
         const KeySlot &y = m_keys[b.key + i];
         const int c = CompareOne(KeyView{x.present, x.integer, texts.substr(x.text, x.length)},
-                                 KeyView{y.present, y.integer, texts.substr(y.text, y.length)},
-                                 m_order.props[i].propId, m_order.props[i].flags);
+                                 KeyView{y.present, y.integer, texts.substr(y.text, y.length)}, m_order.props[i].propId,
+                                 m_order.props[i].flags);
         if (c != 0)
             return c;
     }
@@ -283,10 +284,9 @@ ObjectId CeTable::Seek(cedb::Seek kind, const std::vector<PropValue> &values)
             m_seekValues[i].present = true;
         }
         const std::size_t n = m_seekValues.size();
-        const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), m_seekValues,
-                                            [this, n](const Row &row, const std::vector<PropValue> &key) {
-                                                return Compare(row, key, n) < 0;
-                                            });
+        const auto found = std::lower_bound(
+            m_rows.begin(), m_rows.end(), m_seekValues,
+            [this, n](const Row &row, const std::vector<PropValue> &key) { return Compare(row, key, n) < 0; });
         if (found == m_rows.end() || Compare(*found, m_seekValues, n) != 0)
             return 0;
         m_cursor = static_cast<std::size_t>(found - m_rows.begin());

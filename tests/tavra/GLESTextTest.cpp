@@ -463,13 +463,13 @@ TEST_F(TextRender, ARowThatComesBackWithNewWordsTakesNoHeapBlock)
     GLESText *label = MakeText(u"Anna Lund", 200, 24);
     tavra::GLESOrthographicCamera *camera = Build(scene, {bar, icon, label});
     const auto comeBack = [&](int entry) {
-        for (tavra::Node *node : {static_cast<tavra::Node *>(bar), static_cast<tavra::Node *>(icon),
-                                  static_cast<tavra::Node *>(label)})
+        for (tavra::Node *node :
+             {static_cast<tavra::Node *>(bar), static_cast<tavra::Node *>(icon), static_cast<tavra::Node *>(label)})
             camera->Detach(node);
         label->SetString(names[size_t(entry) % names.size()]);
         icon->SetColor(entry % 2 ? Color(200, 120, 40, 255) : Color(60, 160, 90, 255));
-        for (tavra::Node *node : {static_cast<tavra::Node *>(bar), static_cast<tavra::Node *>(icon),
-                                  static_cast<tavra::Node *>(label)})
+        for (tavra::Node *node :
+             {static_cast<tavra::Node *>(bar), static_cast<tavra::Node *>(icon), static_cast<tavra::Node *>(label)})
             camera->Attach(node);
         Frame(scene);
     };

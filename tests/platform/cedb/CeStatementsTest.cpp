@@ -18,8 +18,8 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(SQLITE_OK, sqlite3_open(":memory:", &db));
-        ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES (1), (2), (3)", nullptr,
-                                          nullptr, nullptr));
+        ASSERT_EQ(SQLITE_OK,
+                  sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES (1), (2), (3)", nullptr, nullptr, nullptr));
     }
     void TearDown() override
     {
@@ -75,7 +75,8 @@ TEST_F(CeStatementsTest, AFailedPrepareIsNotKeptAndTextsPastTheLimitStillRun)
     statements = std::make_unique<CeStatements>(db);
     const char *const later = "SELECT y FROM later";
     EXPECT_FALSE(*statements->Lend(later));
-    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "CREATE TABLE later(y); INSERT INTO later VALUES (7)", nullptr, nullptr, nullptr));
+    ASSERT_EQ(SQLITE_OK,
+              sqlite3_exec(db, "CREATE TABLE later(y); INSERT INTO later VALUES (7)", nullptr, nullptr, nullptr));
     {
         const CeStatements::Loan loan = statements->Lend(later);
         ASSERT_TRUE(*loan) << "the text is prepared again once it can be";

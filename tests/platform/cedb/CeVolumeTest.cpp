@@ -172,16 +172,16 @@ TEST_F(CeVolumeTest, TheOpenOrderIsUtf16sWithMissingValuesFirstAndTiesInRecordOr
     // SQLite, puts it after them. Ties keep the order the records were written in.
     {
         auto table = Open(nullptr);
-        for (auto [name, rank, group] : std::vector<std::tuple<std::u16string, int, std::u16string>>{
-                 {u"india", 2, u"a"},
-                 {u"juliet", 2, u"a"},
-                 {u"lima", 1, u"\xFF21"},
-                 {u"mike", 1, u"\xD83D\xDE00"},
-                 {u"november", 1, u"caf\xE9"},
-                 {u"oscar", 7, u"\xD83D\xDE00"},
-                 {u"\xFF21", 0, u"z"},
-                 {u"\xD83D\xDE00", 0, u"z"},
-                 {u"caf\xE9", 0, u"z"}})
+        for (auto [name, rank, group] :
+             std::vector<std::tuple<std::u16string, int, std::u16string>>{{u"india", 2, u"a"},
+                                                                          {u"juliet", 2, u"a"},
+                                                                          {u"lima", 1, u"\xFF21"},
+                                                                          {u"mike", 1, u"\xD83D\xDE00"},
+                                                                          {u"november", 1, u"caf\xE9"},
+                                                                          {u"oscar", 7, u"\xD83D\xDE00"},
+                                                                          {u"\xFF21", 0, u"z"},
+                                                                          {u"\xD83D\xDE00", 0, u"z"},
+                                                                          {u"caf\xE9", 0, u"z"}})
             ASSERT_NE(0u, table->WriteRecordProps(0, {Text(kName, name), Int(kRank, rank), Text(kGroup, group)}));
         ASSERT_NE(0u, table->WriteRecordProps(0, {Text(kName, u"kilo"), Int(kRank, 9)}));
     }
@@ -195,8 +195,12 @@ TEST_F(CeVolumeTest, TheOpenOrderIsUtf16sWithMissingValuesFirstAndTiesInRecordOr
          {},
          {u"kilo", u"bravo", u"india", u"juliet", u"alpha", u"echo", u"delta", u"charlie", u"november", u"\xFF21",
           u"\xD83D\xDE00", u"caf\xE9", u"oscar", u"mike", u"lima"}},
-        {Order(0, {{kGroup, 0}, {kRank, CEDB_SORT_DESCENDING}}), {Text(kGroup, u"a")}, {u"bravo", u"india", u"juliet", u"alpha"}},
-        {Order(0, {{kGroup, 0}, {kRank, CEDB_SORT_DESCENDING}}), {Text(kGroup, u"z")}, {u"\xFF21", u"\xD83D\xDE00", u"caf\xE9"}},
+        {Order(0, {{kGroup, 0}, {kRank, CEDB_SORT_DESCENDING}}),
+         {Text(kGroup, u"a")},
+         {u"bravo", u"india", u"juliet", u"alpha"}},
+        {Order(0, {{kGroup, 0}, {kRank, CEDB_SORT_DESCENDING}}),
+         {Text(kGroup, u"z")},
+         {u"\xFF21", u"\xD83D\xDE00", u"caf\xE9"}},
         {Order(0, {{kGroup, 0}, {kRank, CEDB_SORT_DESCENDING}}), {Text(kGroup, u"\xD83D\xDE00")}, {u"oscar", u"mike"}},
         {Order(0, {{kName, 0}}),
          {},
@@ -236,7 +240,8 @@ TEST_F(CeVolumeTest, AnOpenSeesWhatAnotherConnectionWroteSinceTheLastOne)
         // Nor keep holding the file between queries: the writer's journal can be
         // emptied into it.
         int logged = -1, moved = -1;
-        EXPECT_EQ(SQLITE_OK, sqlite3_wal_checkpoint_v2(writer->Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logged, &moved));
+        EXPECT_EQ(SQLITE_OK,
+                  sqlite3_wal_checkpoint_v2(writer->Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logged, &moved));
     }
 }
 
