@@ -6,35 +6,23 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <string>
-#include <thread>
 
 namespace platform::display {
 
 using platform::window::WindowTable;
 
-int RasteriserThreads(unsigned cores)
-{
-    // GL here is Mesa's software rasteriser standing in for the phone's graphics chip;
-    // it reads how many threads it rasterises on once, when it loads, for every frame
-    // to come. On an idle desktop a person waits for the frame: a page of 1,000 sprites
-    // came 1.4 to 1.8 times sooner on two threads than on the drawing thread alone,
-    // and no sooner on four or eight. The CPU a frame costs is what a drag pays: on two
-    // threads a drag's frame cost about as much as on none (within a few per cent),
-    // a small page's frame up to half as much again, more threads more. On a busy
-    // machine the threads win nothing. With fewer than four cores they would take
-    // turns with the drawing thread and the rest of the shell, so the frame is
-    // rasterised where it is drawn.
-    return cores >= 4 ? 2 : 0;
-}
-
 void ConfigureRasteriser()
 {
-    // Read when the GL display is first opened; a value the user set is kept.
-    static const bool rasteriserThreads = [] {
-        const std::string threads = std::to_string(RasteriserThreads(std::thread::hardware_concurrency()));
-        return setenv("LP_NUM_THREADS", threads.c_str(), 0) == 0;
-    }();
+    // GL here is Mesa's software rasteriser standing in for the phone's graphics chip.
+    // Rasterised on the thread that draws it, a frame costs the least CPU, the thread
+    // wakes once a frame, and nothing of a shown frame is held once it is shown. On
+    // threads of their own (two, four or eight), the driver keeps a shown frame's
+    // binned state of each change of drawing state until the next frame: a still
+    // page held its blocks all the time it stood. What made a busy page (a thousand
+    // sprites) slow was the heap giving that state back at every frame, not the
+    // threads (kKeptTop). Read when the GL display is first opened; a value the user
+    // set is kept.
+    static const bool rasteriserThreads = setenv("LP_NUM_THREADS", "0", 0) == 0;
     (void)rasteriserThreads;
 }
 

@@ -17,10 +17,6 @@ void *NativeDisplay();
 // before threads that read the environment start (the video's start ahead).
 void ConfigureRasteriser();
 
-// How many threads the rasteriser is given (LP_NUM_THREADS) on a machine of this many
-// cores (0 when unknown), when the user set none: 0 rasterises on the drawing thread.
-int RasteriserThreads(unsigned cores);
-
 // The X11 window id of an on-screen window (as EGLNativeWindowType); 0 for a
 // hidden window or a handle that names no window. For a window on the desktop it is
 // the window's own region, so EGL draws into exactly that part of the desktop.

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -117,23 +116,12 @@ TEST(DisplayOrientationTest, SetQueryAndTheSettingChangeNotice)
     window::UnregisterClass(u"OrientationTop");
 }
 
-TEST(RasteriserTest, ThreadsByCores)
-{
-    struct Case {
-        unsigned cores;
-        int threads;
-    };
-    // Unknown, and too few cores to share with the drawing thread: none; else two.
-    const Case cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 2}, {8, 2}, {64, 2}};
-    for (const Case &c : cases)
-        EXPECT_EQ(display::RasteriserThreads(c.cores), c.threads) << c.cores << " cores";
-}
-
 // Each in a process of its own: the setting is made once a process.
 TEST(RasteriserTest, TheChoiceGoesIntoTheEnvironmentAndTheUsersIsKept)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string chosen = std::to_string(display::RasteriserThreads(std::thread::hardware_concurrency()));
+    // The frame is rasterised on the thread that draws it.
+    const std::string chosen = "0";
     EXPECT_EXIT(
         {
             unsetenv("LP_NUM_THREADS");
