@@ -13,17 +13,12 @@
 // window by the server). The answer is the number of sprites drawn, then the
 // frames' time and the whole process's CPU time (every thread: the rasteriser's
 // too), both in nanoseconds. The program ends at the end of its input.
+#include "bench/SpritePage.h"
 #include "platform/display/Display.h"
 #include "platform/process/StartHeap.h"
 #include "platform/window/Window.h"
-#include "tavra/include/DisplayList.h"
-#include "tavra/include/GLESOrthographicCamera.h"
-#include "tavra/include/GLESSprite2D.h"
 #include "tavra/include/GLESStage.h"
-#include "tavra/include/MovieClip.h"
-#include "tavra/include/ObjectContext.h"
 #include "tavra/include/RenderContext.h"
-#include "tavra/include/UpdateContext.h"
 
 #include <GLES/gl.h>
 #include <X11/Xlib.h>
@@ -36,7 +31,6 @@
 
 namespace {
 
-using lodrin::fixed;
 using namespace platform::window;
 
 constexpr const char16_t *kClass = u"RasterBenchWindow";
@@ -50,73 +44,17 @@ long long ProcessCpuNs()
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-tavra::SPTextureResource MakeTexture()
+// One frame of the page as the shell draws one: the update pass, then the display
+// list drawn in a scene of the stage, presented to the window.
+int Frame(benchsprites::SpritePage &page, tavra::GLESStage &stage, int frame)
 {
-    static GLubyte texels[32 * 32 * 4];
-    for (int i = 0; i < 32 * 32; ++i) {
-        texels[4 * i] = GLubyte(i * 7);
-        texels[4 * i + 1] = GLubyte(i * 3);
-        texels[4 * i + 2] = GLubyte(i);
-        texels[4 * i + 3] = 255;
-    }
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 32, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-    return tavra::TextureResource::Create(name);
+    page.Move(frame);
+    page.Update();
+    stage.BeginScene(&page.Context());
+    const int drawn = page.Render();
+    stage.EndScene();
+    return drawn;
 }
-
-class Page {
-public:
-    Page(int sprites, const tavra::SPTextureResource &texture)
-    {
-        m_camera = new tavra::GLESOrthographicCamera;
-        tavra::ObjectContext context;
-        context.clip = &m_clip;
-        m_camera->OnAttached(context);
-        for (int i = 0; i < sprites; ++i) {
-            auto *sprite = new tavra::GLESSprite2D;
-            sprite->GetPosition() =
-                tavra::Vector3(fixed::FromInt((i * 37) % 440), fixed::FromInt(-((i * 53) % 600)), fixed());
-            sprite->GetSize() = tavra::Size(fixed::FromInt(40), fixed::FromInt(40));
-            sprite->SetColor(tavra::Color(GLubyte(i), GLubyte(255 - i), 128, 255));
-            if (i % 2)
-                sprite->SetTexture(texture);
-            m_camera->Attach(sprite);
-        }
-        *m_render.GetSurfaceRect() = tavra::Rect(0, 0, kWidth, kHeight);
-    }
-    ~Page() { delete m_camera; }
-    Page(const Page &) = delete;
-    Page &operator=(const Page &) = delete;
-
-    int Frame(tavra::GLESStage &stage, int frame)
-    {
-        m_camera->GetPosition() = tavra::Vector3(fixed::FromInt(frame & 7), fixed(), fixed());
-        m_list.Clear();
-        tavra::UpdateContext update;
-        update.DisplayList = &m_list;
-        m_camera->Update(update);
-        stage.BeginScene(&m_render);
-        int drawn = 0;
-        for (tavra::Node *node : m_list) {
-            if (node->GetEffectiveVisibility()) {
-                node->Render(&m_render);
-                ++drawn;
-            }
-        }
-        stage.EndScene();
-        return drawn;
-    }
-
-private:
-    tavra::MovieClip m_clip;
-    tavra::GLESOrthographicCamera *m_camera;
-    tavra::DisplayList m_list;
-    tavra::RenderContext m_render;
-};
 
 } // namespace
 
@@ -140,23 +78,23 @@ int main()
     glActiveTexture(GL_TEXTURE0);
     glClientActiveTexture(GL_TEXTURE0);
     glEnableClientState(GL_VERTEX_ARRAY);
-    const tavra::SPTextureResource texture = MakeTexture();
+    const tavra::SPTextureResource texture = benchsprites::MakeTexture();
     // What the start did not use goes back, as once the shell's first page is in.
     platform::process::TrimHeap();
 
-    std::map<int, std::unique_ptr<Page>> pages;
+    std::map<int, std::unique_ptr<benchsprites::SpritePage>> pages;
     int sprites = 0, frames = 0, frame = 0;
     while (std::scanf("%d %d", &sprites, &frames) == 2) {
         if (sprites < 1 || sprites > 100000 || frames < 1 || frames > 100000)
             return 2;
-        std::unique_ptr<Page> &page = pages[sprites];
+        std::unique_ptr<benchsprites::SpritePage> &page = pages[sprites];
         if (!page)
-            page = std::make_unique<Page>(sprites, texture);
+            page = std::make_unique<benchsprites::SpritePage>(sprites, texture, kWidth, kHeight);
         int drawn = 0;
         const long long cpuStart = ProcessCpuNs();
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < frames; ++i)
-            drawn = page->Frame(*stage, ++frame);
+            drawn = Frame(*page, *stage, ++frame);
         glFinish();
         if (display)
             XSync(display, False);
