@@ -40,8 +40,8 @@ struct TransferSettings {
 
 class Transfer {
 public:
-    static constexpr std::size_t kPauseAbove = 1024 * 1024;
-    static constexpr std::size_t kResumeBelow = 256 * 1024;
+    static constexpr std::size_t kPauseAbove = 256 * 1024;
+    static constexpr std::size_t kResumeBelow = 128 * 1024;
     static constexpr int kMaxRedirects = 10;
 
     Transfer(HINTERNET handle, InternetStatusCallback callback, std::uintptr_t context);
