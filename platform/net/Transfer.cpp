@@ -197,6 +197,22 @@ Transfer::Body Transfer::OnBody(const char *data, std::size_t size)
         return Body::Pause; // handed again on resume: not counted yet
     }
     m_windowBytes += size;
+    if (size > 0 && m_pendingRead && m_pendingRead->bufferLength > 0 && Buffered() == 0) {
+        // A reader waits with an empty queue: its buffer takes what fits straight
+        // from the library's, without a stop in a piece of the queue on the way.
+        InternetBuffers &buffers = *m_pendingRead;
+        const std::size_t direct = std::min<std::size_t>(size, buffers.bufferLength);
+        std::memcpy(buffers.buffer, data, direct);
+        buffers.bufferLength = static_cast<std::uint32_t>(direct);
+        m_pendingRead = nullptr;
+        if (direct < size) {
+            m_body.emplace_back(data + direct, size - direct);
+            m_buffered += size - direct;
+        }
+        const InternetAsyncResult done{1, 0};
+        Notify(INTERNET_STATUS_REQUEST_COMPLETE, &done, sizeof done);
+        return Body::Taken;
+    }
     if (size > 0) {
         m_body.emplace_back(data, size);
         m_buffered += size;

@@ -14,7 +14,8 @@ class FileWebRequest {
 public:
     // A file may be large: its body is read in blocks that the stream writes as
     // they come, not in the client's small chunks, each a call into the platform.
-    static constexpr std::uint32_t kReadSize = 65536;
+    // As large as a piece the transfer receives, so a waiting read takes it whole.
+    static constexpr std::uint32_t kReadSize = 131072;
 
     // Opens the stream at once; IsFileOpen tells whether that worked.
     FileWebRequest(boost::intrusive_ptr<WinInetHTTPClient> client, const lodrin::WebURL &url,

@@ -92,3 +92,46 @@ TEST(TransferTest, AFastBodyForASlowReaderWaitsInBoundedMemoryAndArrivesWhole)
         EXPECT_EQ(transfer.OnBody(Piece(taken, pieceSize).data(), pieceSize), net::Transfer::Body::Taken);
     }
 }
+
+// A read that waits for the body is filled as the next piece comes, straight from
+// it; what does not fit waits for the next read. Each case: the reader's buffer
+// against the piece (smaller, equal, larger), the bytes in order either way.
+TEST(TransferTest, AWaitingReadTakesTheNextPieceAndTheRestWaitsInOrder)
+{
+    struct Case {
+        std::size_t buffer;
+        std::size_t piece;
+    };
+    for (const Case &c : {Case{64 * 1024, 128 * 1024}, Case{128 * 1024, 128 * 1024}, Case{128 * 1024, 16 * 1024},
+                          Case{1, 3}}) {
+        SCOPED_TRACE(std::to_string(c.buffer) + " " + std::to_string(c.piece));
+        Receiving receiving;
+        net::Transfer &transfer = receiving.transfer;
+        std::vector<char> block(c.buffer);
+        net::InternetBuffers waiting;
+        waiting.buffer = block.data();
+        waiting.bufferLength = static_cast<std::uint32_t>(block.size());
+        std::uint32_t error = 0;
+        bool resume = false;
+        ASSERT_FALSE(transfer.Read(waiting, error, resume));
+        ASSERT_EQ(error, net::ERROR_IO_PENDING);
+
+        const std::string first = Piece(0, c.piece);
+        EXPECT_EQ(transfer.OnBody(first.data(), first.size()), net::Transfer::Body::Taken);
+        ASSERT_EQ(waiting.bufferLength, std::min(c.buffer, c.piece));
+        std::string read(block.data(), waiting.bufferLength);
+        const std::string second = Piece(c.piece, c.piece);
+        EXPECT_EQ(transfer.OnBody(second.data(), second.size()), net::Transfer::Body::Taken);
+        transfer.OnFinished(0);
+        for (;;) {
+            net::InternetBuffers buffers;
+            buffers.buffer = block.data();
+            buffers.bufferLength = static_cast<std::uint32_t>(block.size());
+            ASSERT_TRUE(transfer.Read(buffers, error, resume));
+            if (buffers.bufferLength == 0)
+                break;
+            read.append(block.data(), buffers.bufferLength);
+        }
+        EXPECT_TRUE(read == Piece(0, 2 * c.piece)) << "the body came back out of order or incomplete";
+    }
+}
