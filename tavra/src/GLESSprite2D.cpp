@@ -90,10 +90,6 @@ GLESSprite2D::GLESSprite2D()
     GetPropertyList()->SetMaker(&GLESSprite2D::MakeState, this);
 
     RegisterChildList(u"GLESTexture", m_stages);
-
-    ComputeTexCoords();
-    ComputePositions();
-    ComputeColors();
 }
 
 GLESSprite2D::States &GLESSprite2D::EnsureStates()

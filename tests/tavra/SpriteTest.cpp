@@ -191,6 +191,22 @@ TEST(GLESSprite2D, EnumPropertiesKnowTheirGlNames)
     EXPECT_FALSE(sprite.GetCullFace().GetNamedValue(u"Front And Back", value));
 }
 
+// A sprite's arrays before its first load are those its default size, UV and
+// colour give once it loads.
+TEST(GLESSprite2D, ArraysBeforeTheFirstLoadAreThoseOfTheDefaults)
+{
+    GLESSprite2D fresh;
+    Scene scene;
+    auto *loaded = new GLESSprite2D;
+    scene.Attach(loaded);
+    scene.Update();
+    ASSERT_TRUE(loaded->IsLoaded());
+    EXPECT_TRUE(std::equal(fresh.GetPositions(), fresh.GetPositions() + 12, loaded->GetPositions()));
+    EXPECT_TRUE(std::equal(fresh.GetTexCoords(), fresh.GetTexCoords() + 8, loaded->GetTexCoords()));
+    EXPECT_TRUE(std::equal(fresh.GetColors(), fresh.GetColors() + 16, loaded->GetColors()));
+    EXPECT_EQ(fresh.GetPositions()[6], fresh.GetSize().Get().width.Raw());
+}
+
 TEST(GLESSprite2D, BoundsAndVertexArraysFollowSizeUvAndColor)
 {
     Scene scene;
