@@ -15,6 +15,7 @@
 #include <GLES/gl.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tavra {
@@ -59,10 +60,10 @@ public:
     RectFProperty &GetTextureCoords() noexcept { return m_uv; }
     SizeProperty &GetSize() noexcept { return m_size; }
     ColorProperty &GetColorProperty() noexcept { return m_color; }
-    EnumProperty &GetDepthWrite() noexcept { return m_depthWrite; }
-    EnumProperty &GetCullFace() noexcept { return m_cullFace; }
-    EnumProperty &GetSourceBlendFactor() noexcept { return m_sourceBlend; }
-    EnumProperty &GetDestBlendFactor() noexcept { return m_destBlend; }
+    EnumProperty &GetDepthWrite() { return EnsureStates().depthWrite; }
+    EnumProperty &GetCullFace() { return EnsureStates().cullFace; }
+    EnumProperty &GetSourceBlendFactor() { return EnsureStates().sourceBlend; }
+    EnumProperty &GetDestBlendFactor() { return EnsureStates().destBlend; }
 
     const std::vector<SpriteTextureStage *> &GetTextureStages() const noexcept { return m_stages; }
 
@@ -134,23 +135,42 @@ private:
     void ComputeColors();
     void DrawWithStages(RenderContext *context);
 
+    // "Depth Write", "Cull Face" and the two blend factors: few sprites set them,
+    // so they are made when first named (by a document, a script or the code).
+    struct States {
+        EnumProperty depthWrite{0};
+        EnumProperty cullFace{0};
+        EnumProperty sourceBlend{GL_SRC_ALPHA};
+        EnumProperty destBlend{GL_ONE_MINUS_SRC_ALPHA};
+    };
+    States &EnsureStates();
+    static PropertyBase *MakeState(void *sprite, uint32_t hash);
+    // The values, the defaults without the states.
+    int DepthFunction() const noexcept { return m_states ? m_states->depthWrite.GetRef() : 0; }
+    int CullMode() const noexcept { return m_states ? m_states->cullFace.GetRef() : 0; }
+    GLenum SourceFactor() const noexcept { return m_states ? GLenum(m_states->sourceBlend.GetRef()) : GL_SRC_ALPHA; }
+    GLenum DestFactor() const noexcept
+    {
+        return m_states ? GLenum(m_states->destBlend.GetRef()) : GL_ONE_MINUS_SRC_ALPHA;
+    }
+
     FollowedProperty<FilepathProperty, Bstrlib::BString, &GLESSprite2D::OnTexturePathChanged> m_texturePath;
     FollowedProperty<RectFProperty, RectF, &GLESSprite2D::OnUVChanged> m_uv;
     FollowedProperty<SizeProperty, Size, &GLESSprite2D::OnSizeChanged> m_size;
     FollowedProperty<ColorProperty, Color, &GLESSprite2D::OnColorChanged> m_color;
-    EnumProperty m_depthWrite;
-    EnumProperty m_cullFace;
-    EnumProperty m_sourceBlend;
-    EnumProperty m_destBlend;
+    std::unique_ptr<States> m_states;
 
     // Owned, in attachment order.
     std::vector<SpriteTextureStage *> m_stages;
     SPTextureResource m_texture;
     bool m_handlersConnected = false;
 
-    GLfixed m_positions[12] = {};
-    GLfixed m_texCoords[8] = {};
-    GLfixed m_colors[16] = {};
+    // As computed from the defaults (a 100 x 100 quad, the whole texture, white),
+    // written once rather than zeroed and then computed.
+    static constexpr GLfixed kSide = 100 << 16, kOne = 1 << 16, kFull = 255 * 257;
+    GLfixed m_positions[12] = {0, 0, 0, 0, -kSide, 0, kSide, 0, 0, kSide, -kSide, 0};
+    GLfixed m_texCoords[8] = {0, 0, 0, kOne, kOne, 0, kOne, kOne};
+    GLfixed m_colors[16] = {kFull, kFull, kFull, 0, kFull, kFull, kFull, 0, kFull, kFull, kFull, 0, kFull, kFull, kFull, 0};
 };
 
 } // namespace tavra

@@ -176,6 +176,10 @@ protected:
     lodrin::SwigScriptObject CreateScriptObject() override;
 
     void MarkTransformDirty() noexcept { m_transformDirty = true; }
+    // The node's maker of the properties it makes when first named (see
+    // PropertyList::SetMaker): a subclass with a maker of its own passes on the
+    // names it does not know.
+    static PropertyBase *MakeExtra(void *node, uint32_t hash);
     // What a node holds besides its children, updated inside its transform before
     // its onUpdate fires, so handlers see it current. Nothing for a plain node.
     virtual void UpdateContent(UpdateContext &context);
@@ -234,7 +238,6 @@ private:
         }
     };
     Extras &EnsureExtras();
-    static PropertyBase *MakeExtra(void *node, uint32_t hash);
     // The focus name read by a neighbour query; empty without extras.
     const Bstrlib::BString &FocusName(StringProperty Extras::*name) const;
 

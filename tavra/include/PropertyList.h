@@ -33,6 +33,10 @@ public:
 
     // Replaces a property registered under the same hash. False for a null property.
     bool Add(uint32_t hash, PropertyBase *property);
+    // The same for a property outside the owner's object (a block the owner makes
+    // later): the list gives itself a table of its own at once, as such a
+    // property lies at a distance no other object shares.
+    bool AddApart(uint32_t hash, PropertyBase *property);
 
     // A constructor's members, registered together as Add would register them one
     // after the other. Every object of a class registers the same members at the

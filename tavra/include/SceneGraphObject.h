@@ -10,6 +10,7 @@
 #include "tavra/include/Key.h"
 #include "tavra/include/TavraExport.h"
 
+#include <memory>
 #include <vector>
 
 namespace tavra {
@@ -77,8 +78,9 @@ private:
 
     bool m_hasFocus = false;
     // The selections whose focus this object is, so that none keeps pointing at
-    // it once it is gone (scripts can focus objects they own and drop).
-    std::vector<Selection *> m_focusedBy;
+    // it once it is gone (scripts can focus objects they own and drop). Made when
+    // the object is first focused: most never are.
+    std::unique_ptr<std::vector<Selection *>> m_focusedBy;
 };
 
 } // namespace tavra

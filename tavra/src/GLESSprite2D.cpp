@@ -65,27 +65,19 @@ constexpr NamedValue kDestFactors[] = {
     {u"One Minus Destination Alpha", GL_ONE_MINUS_DST_ALPHA},
 };
 
+// The names of the sprite's states (GLESSprite2D::States), in the order of its members.
+constexpr uint32_t kStateNames[] = {LiteralHash(u"Depth Write"), LiteralHash(u"Cull Face"),
+                                    LiteralHash(u"Source Blend Factor"), LiteralHash(u"Dest Blend Factor")};
 
 } // namespace
 
 GLESSprite2D::GLESSprite2D()
     : m_uv(RectF(fixed(), fixed(), fixed::One(), fixed::One())),
-      m_size(Size(fixed::FromInt(100), fixed::FromInt(100))), m_color(Color(255, 255, 255, 255)),
-      m_depthWrite(0), m_cullFace(0), m_sourceBlend(GL_SRC_ALPHA), m_destBlend(GL_ONE_MINUS_SRC_ALPHA)
+      m_size(Size(fixed::FromInt(100), fixed::FromInt(100))), m_color(Color(255, 255, 255, 255))
 {
     SetTypeName(GetType());
     static const uint32_t typeHash = NameHash(GetType());
     AddTypeHash(typeHash);
-
-    // Built once, shared by every sprite.
-    static const auto depthFunctions = EnumProperty::MakeNameTable(kDepthFunctions);
-    static const auto cullModes = EnumProperty::MakeNameTable(kCullModes);
-    static const auto sourceFactors = EnumProperty::MakeNameTable(kSourceFactors);
-    static const auto destFactors = EnumProperty::MakeNameTable(kDestFactors);
-    m_depthWrite.SetNameTable(depthFunctions);
-    m_cullFace.SetNameTable(cullModes);
-    m_sourceBlend.SetNameTable(sourceFactors);
-    m_destBlend.SetNameTable(destFactors);
 
     static PropertyList::Batch batch;
     const PropertyList::Member members[] = {
@@ -93,18 +85,47 @@ GLESSprite2D::GLESSprite2D()
         {LiteralHash(u"UV"), &m_uv},
         {LiteralHash(u"Size"), &m_size},
         {LiteralHash(u"Color"), &m_color},
-        {LiteralHash(u"Depth Write"), &m_depthWrite},
-        {LiteralHash(u"Cull Face"), &m_cullFace},
-        {LiteralHash(u"Source Blend Factor"), &m_sourceBlend},
-        {LiteralHash(u"Dest Blend Factor"), &m_destBlend},
     };
     GetPropertyList()->Add(batch, members);
+    GetPropertyList()->SetMaker(&GLESSprite2D::MakeState, this);
 
     RegisterChildList(u"GLESTexture", m_stages);
+}
 
-    ComputeTexCoords();
-    ComputePositions();
-    ComputeColors();
+GLESSprite2D::States &GLESSprite2D::EnsureStates()
+{
+    if (m_states)
+        return *m_states;
+    m_states = std::make_unique<States>();
+    States &states = *m_states;
+    // Built once, shared by every sprite.
+    static const auto depthFunctions = EnumProperty::MakeNameTable(kDepthFunctions);
+    static const auto cullModes = EnumProperty::MakeNameTable(kCullModes);
+    static const auto sourceFactors = EnumProperty::MakeNameTable(kSourceFactors);
+    static const auto destFactors = EnumProperty::MakeNameTable(kDestFactors);
+    states.depthWrite.SetNameTable(depthFunctions);
+    states.cullFace.SetNameTable(cullModes);
+    states.sourceBlend.SetNameTable(sourceFactors);
+    states.destBlend.SetNameTable(destFactors);
+    PropertyBase *const properties[] = {&states.depthWrite, &states.cullFace, &states.sourceBlend, &states.destBlend};
+    static_assert(std::size(properties) == std::size(kStateNames));
+    for (size_t i = 0; i < std::size(properties); ++i)
+        GetPropertyList()->AddApart(kStateNames[i], properties[i]);
+    return states;
+}
+
+PropertyBase *GLESSprite2D::MakeState(void *owner, uint32_t hash)
+{
+    auto *sprite = static_cast<GLESSprite2D *>(owner);
+    if (!sprite->m_states) {
+        for (uint32_t name : kStateNames) {
+            if (name == hash) {
+                sprite->EnsureStates();
+                return sprite->GetPropertyList()->Find(hash);
+            }
+        }
+    }
+    return MakeExtra(static_cast<Node *>(sprite), hash);
 }
 
 GLESSprite2D::~GLESSprite2D()
@@ -262,7 +283,7 @@ void GLESSprite2D::Render(RenderContext *context)
     glColorPointer(4, GL_FIXED, 0, m_colors);
     glEnableClientState(GL_COLOR_ARRAY);
 
-    const int depth = m_depthWrite.GetRef();
+    const int depth = DepthFunction();
     if (depth == 0) {
         glDisable(GL_DEPTH_TEST);
     } else {
@@ -270,14 +291,14 @@ void GLESSprite2D::Render(RenderContext *context)
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GLenum(depth));
     }
-    const int cull = m_cullFace.GetRef();
+    const int cull = CullMode();
     if (cull == 0) {
         glDisable(GL_CULL_FACE);
     } else {
         glEnable(GL_CULL_FACE);
         glCullFace(GLenum(cull));
     }
-    const GLenum source = GLenum(m_sourceBlend.GetRef()), target = GLenum(m_destBlend.GetRef());
+    const GLenum source = SourceFactor(), target = DestFactor();
     if (IsOpaqueFill(opacity)) {
         glDisable(GL_BLEND);
     } else {
@@ -306,14 +327,14 @@ bool GLESSprite2D::IsOpaqueFill(fixed opacity) const
 {
     // A plain colour at full opacity covers what is under it whatever the usual blend
     // says: writing it without reading the target back is the same picture for less.
-    const GLenum source = GLenum(m_sourceBlend.GetRef()), target = GLenum(m_destBlend.GetRef());
+    const GLenum source = SourceFactor(), target = DestFactor();
     return !m_texture && m_stages.empty() && opacity == fixed::One() &&
            ((source == GL_SRC_ALPHA && target == GL_ONE_MINUS_SRC_ALPHA) || (source == GL_ONE && target == GL_ZERO));
 }
 
 bool GLESSprite2D::HidesWhatIsUnder() const
 {
-    return GetEffectiveVisibility() && GetVisible() && m_depthWrite.GetRef() == 0 && m_cullFace.GetRef() == 0 &&
+    return GetEffectiveVisibility() && GetVisible() && DepthFunction() == 0 && CullMode() == 0 &&
            IsOpaqueFill(GetRenderOpacity());
 }
 

@@ -154,6 +154,17 @@ bool PropertyList::Add(uint32_t hash, PropertyBase *property)
     return true;
 }
 
+bool PropertyList::AddApart(uint32_t hash, PropertyBase *property)
+{
+    if (!property)
+        return false;
+    property->SetAnimationCounter(&m_animation);
+    if (!m_private)
+        MakePrivate();
+    Register(hash, property);
+    return true;
+}
+
 // The members of one registration from one table, and the table they led to.
 struct PropertyList::Batch::Run {
     const Shape *from;

@@ -20,8 +20,8 @@ SceneGraphObject::SceneGraphObject(const SceneGraphObject &other) : Asset(other)
 SceneGraphObject::~SceneGraphObject()
 {
     // Gone without leaving the tree first: the selections forget it silently.
-    while (!m_focusedBy.empty())
-        m_focusedBy.back()->SetFocus(nullptr);
+    while (m_focusedBy && !m_focusedBy->empty())
+        m_focusedBy->back()->SetFocus(nullptr);
 }
 
 SceneGraphObject *SceneGraphObject::GetFocusAncestor() const

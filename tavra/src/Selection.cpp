@@ -3,6 +3,7 @@
 #include "tavra/include/SceneGraphObject.h"
 
 #include <algorithm>
+#include <memory>
 
 template class lodrin::event<void(lodrin::SwigScriptObject, lodrin::SwigScriptObject, out_param<bool>)>;
 
@@ -17,13 +18,16 @@ Selection::~Selection()
 
 void Selection::SetFocus(SceneGraphObject *object)
 {
-    if (m_focus) {
-        auto &by = m_focus->m_focusedBy;
+    if (m_focus && m_focus->m_focusedBy) {
+        auto &by = *m_focus->m_focusedBy;
         by.erase(std::remove(by.begin(), by.end(), this), by.end());
     }
     m_focus = object;
-    if (object)
-        object->m_focusedBy.push_back(this);
+    if (object) {
+        if (!object->m_focusedBy)
+            object->m_focusedBy = std::make_unique<std::vector<Selection *>>();
+        object->m_focusedBy->push_back(this);
+    }
 }
 
 bool Selection::Focus(SceneGraphObject *object, int direction)

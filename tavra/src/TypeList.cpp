@@ -25,10 +25,14 @@ size_t BoundedLength(const char16_t *text)
 // hash longer that were reached from it.
 struct TypeList::Chain {
     std::vector<uint32_t> types;
+    uint32_t current = 0;  // the last of types, read without going to them
     const Chain *next = nullptr;  // a sibling: same parent, another last hash
     mutable std::atomic<const Chain *> longer{nullptr};
+    // The longer chain taken last: objects of one class take the same path, so
+    // this almost always answers without a walk over the siblings.
+    mutable std::atomic<const Chain *> taken{nullptr};
 
-    uint32_t Current() const noexcept { return types.empty() ? 0 : types.back(); }
+    uint32_t Current() const noexcept { return current; }
 };
 
 namespace {
@@ -46,9 +50,14 @@ bool TypeList::AddHash(uint32_t typeHash)
     if (typeHash == 0)
         return false;
     const Chain &from = m_chain ? *m_chain : EmptyChain();
+    if (const Chain *taken = from.taken.load(std::memory_order_acquire); taken && taken->current == typeHash) {
+        m_chain = taken;
+        return true;
+    }
     const Chain *head = from.longer.load(std::memory_order_acquire);
     for (const Chain *chain = head; chain; chain = chain->next) {
         if (chain->Current() == typeHash) {
+            from.taken.store(chain, std::memory_order_release);
             m_chain = chain;
             return true;
         }
@@ -57,18 +66,21 @@ bool TypeList::AddHash(uint32_t typeHash)
     chain->types.reserve(from.types.size() + 1);
     chain->types = from.types;
     chain->types.push_back(typeHash);
+    chain->current = typeHash;
     chain->next = head;
     while (!from.longer.compare_exchange_weak(head, chain, std::memory_order_acq_rel, std::memory_order_acquire)) {
         // Another thread added one first: it may be this very chain.
         for (const Chain *other = head; other && other != chain->next; other = other->next) {
             if (other->Current() == typeHash) {
                 delete chain;
+                from.taken.store(other, std::memory_order_release);
                 m_chain = other;
                 return true;
             }
         }
         chain->next = head;
     }
+    from.taken.store(chain, std::memory_order_release);
     m_chain = chain;
     return true;
 }

@@ -131,6 +131,38 @@ TEST(GLESSprite2D, RegistersItsPropertiesAndTypes)
     EXPECT_FALSE(sprite.IsTextureSet());
 }
 
+// The depth, cull and blend settings are made when first named, as are the node's
+// extras: a name asked of the list first (as a document or a script asks) finds
+// the same property the accessor gives, whichever is named first.
+TEST(GLESSprite2D, SettingsMadeWhenFirstNamedAreTheAccessorsOwn)
+{
+    using Accessor = tavra::PropertyBase &(*)(GLESSprite2D &);
+    const struct {
+        const char16_t *name;
+        Accessor accessor;
+    } cases[] = {
+        {u"Depth Write", [](GLESSprite2D &s) -> tavra::PropertyBase & { return s.GetDepthWrite(); }},
+        {u"Cull Face", [](GLESSprite2D &s) -> tavra::PropertyBase & { return s.GetCullFace(); }},
+        {u"Source Blend Factor", [](GLESSprite2D &s) -> tavra::PropertyBase & { return s.GetSourceBlendFactor(); }},
+        {u"Dest Blend Factor", [](GLESSprite2D &s) -> tavra::PropertyBase & { return s.GetDestBlendFactor(); }},
+        {u"Rotation", [](GLESSprite2D &s) -> tavra::PropertyBase & { return s.GetRotation(); }},
+        {u"Center", [](GLESSprite2D &s) -> tavra::PropertyBase & { return s.GetCenter(); }},
+    };
+    for (const auto &first : cases) {
+        GLESSprite2D sprite;
+        tavra::PropertyBase *found = sprite.GetPropertyList()->Find(NameHash(first.name));
+        ASSERT_NE(found, nullptr) << std::string(first.name, first.name + 4);
+        EXPECT_EQ(found, &first.accessor(sprite));
+        // Every other one after it, by name and then by accessor.
+        for (const auto &other : cases) {
+            EXPECT_EQ(sprite.GetPropertyList()->Find(NameHash(other.name)), &other.accessor(sprite))
+                << std::string(first.name, first.name + 4) << " then " << std::string(other.name, other.name + 4);
+        }
+        EXPECT_EQ(sprite.GetPropertyList()->Find(NameHash(u"Size")), &sprite.GetSize());
+        EXPECT_EQ(sprite.GetPropertyList()->Find(NameHash(u"No Such Setting")), nullptr);
+    }
+}
+
 TEST(GLESSprite2D, EnumPropertiesKnowTheirGlNames)
 {
     GLESSprite2D sprite;
@@ -157,6 +189,22 @@ TEST(GLESSprite2D, EnumPropertiesKnowTheirGlNames)
     int value = 0;
     EXPECT_FALSE(sprite.GetSourceBlendFactor().GetNamedValue(u"Destination Alpha", value));
     EXPECT_FALSE(sprite.GetCullFace().GetNamedValue(u"Front And Back", value));
+}
+
+// A sprite's arrays before its first load are those its default size, UV and
+// colour give once it loads.
+TEST(GLESSprite2D, ArraysBeforeTheFirstLoadAreThoseOfTheDefaults)
+{
+    GLESSprite2D fresh;
+    Scene scene;
+    auto *loaded = new GLESSprite2D;
+    scene.Attach(loaded);
+    scene.Update();
+    ASSERT_TRUE(loaded->IsLoaded());
+    EXPECT_TRUE(std::equal(fresh.GetPositions(), fresh.GetPositions() + 12, loaded->GetPositions()));
+    EXPECT_TRUE(std::equal(fresh.GetTexCoords(), fresh.GetTexCoords() + 8, loaded->GetTexCoords()));
+    EXPECT_TRUE(std::equal(fresh.GetColors(), fresh.GetColors() + 16, loaded->GetColors()));
+    EXPECT_EQ(fresh.GetPositions()[6], fresh.GetSize().Get().width.Raw());
 }
 
 TEST(GLESSprite2D, BoundsAndVertexArraysFollowSizeUvAndColor)
