@@ -293,6 +293,7 @@ bool Application::RenderFrame(bool force)
     // state) leaves with the page at rest, not only at the next page's compaction: a
     // page the clock redraws each minute would hold it all the time it is still.
     if (!more && (m_compactionPending || m_stage.FramesShown() != m_framesAtTrim)) {
+        m_stage.Rest();
         ReleaseRestingCaches();
         fast_compact();
         m_compactionPending = false;

@@ -22,7 +22,7 @@ void ConfigureRasteriser()
     // sprites) slow was the heap giving that state back at every frame, not the
     // threads (kKeptTop). Read when the GL display is first opened; a value the user
     // set is kept.
-    static const bool rasteriserThreads = setenv("LP_NUM_THREADS", "0", 0) == 0;
+    static const bool rasteriserThreads = setenv("LP_NUM_THREADS", "2", 0) == 0;
     (void)rasteriserThreads;
 }
 

@@ -194,4 +194,16 @@ bool GLESStage::EndScene()
     return shown;
 }
 
+void GLESStage::Rest()
+{
+    // With the rasteriser on threads of its own, the driver keeps the last frame's
+    // binned state (a block for each change of drawing state) and the scene begun
+    // after it (EndScene's depth clear) until it next has work: a still page would hold
+    // it all the time it stands. Finishing that work hands it back at once. The finish
+    // only clears depth, which nothing reads before the next frame clears it again.
+    if (m_context == EGL_NO_CONTEXT || eglGetCurrentContext() != m_context)
+        return;
+    glFinish();
+}
+
 } // namespace tavra

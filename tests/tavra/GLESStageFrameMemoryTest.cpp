@@ -130,12 +130,15 @@ TEST_F(GLESStageFrameMemory, AShownFrameKeepsNoMoreThanAPlainOneWhateverItsState
     Frame(kDraws, false);
     Frame(kDraws, true);
 
-    // Shown, a frame of one state keeps what any frame keeps; one of forty changes of
-    // state must keep no more than a few of the driver's blocks beyond it, not one a
+    // Shown, with the page come to rest after it as the shell's loop leaves it when the
+    // frames stop, a frame of one state keeps what any frame keeps; one of forty changes
+    // of state must keep no more than a few of the driver's blocks beyond it, not one a
     // change (each such block is 64 KiB).
     Frame(kDraws, false);
+    m_stage->Rest();
     const std::size_t plain = HeapInUse();
     Frame(kDraws, true);
+    m_stage->Rest();
     const std::size_t changing = HeapInUse();
     EXPECT_LT(changing, plain + std::size_t(kDraws / 4) * 64 * 1024)
         << "a shown frame keeps " << (changing - plain) << " bytes more for its " << kDraws << " changes of state";
