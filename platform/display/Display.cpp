@@ -14,14 +14,15 @@ using platform::window::WindowTable;
 void ConfigureRasteriser()
 {
     // GL here is Mesa's software rasteriser standing in for the phone's graphics chip.
-    // Rasterised on the thread that draws it, a frame costs the least CPU, the thread
-    // wakes once a frame, and nothing of a shown frame is held once it is shown. On
-    // threads of their own (two, four or eight), the driver keeps a shown frame's
-    // binned state of each change of drawing state until the next frame: a still
-    // page held its blocks all the time it stood. What made a busy page (a thousand
-    // sprites) slow was the heap giving that state back at every frame, not the
-    // threads (kKeptTop). Read when the GL display is first opened; a value the user
-    // set is kept.
+    // It rasterises on two threads of its own (bench/raster/matrix, side by side): on
+    // an idle machine a busy page (a thousand sprites) took three times a raw GL loop's
+    // frame on the thread that draws it, and about the raw loop's own on two threads;
+    // on a busy machine the settings come out alike, within the load's noise. Two cost
+    // up to a fifth more CPU a frame than none, and less than four or the driver's
+    // default (one a core); the drag on a list costs about as much against qmlscene
+    // either way. What the threads keep of a shown frame goes back when the page comes
+    // to rest (GLESStage::Rest), so a still page holds what it did on one thread. Read
+    // when the GL display is first opened; a value the user set is kept.
     static const bool rasteriserThreads = setenv("LP_NUM_THREADS", "2", 0) == 0;
     (void)rasteriserThreads;
 }
