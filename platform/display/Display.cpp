@@ -14,15 +14,15 @@ using platform::window::WindowTable;
 void ConfigureRasteriser()
 {
     // GL here is Mesa's software rasteriser standing in for the phone's graphics chip.
-    // It rasterises on two threads of its own (bench/raster/matrix, side by side): on
-    // an idle machine a busy page (a thousand sprites) took three times a raw GL loop's
-    // frame on the thread that draws it, and about the raw loop's own on two threads;
-    // on a busy machine the settings come out alike, within the load's noise. Two cost
-    // up to a fifth more CPU a frame than none, and less than four or the driver's
-    // default (one a core); the drag on a list costs about as much against qmlscene
-    // either way. What the threads keep of a shown frame goes back when the page comes
-    // to rest (GLESStage::Rest), so a still page holds what it did on one thread. Read
-    // when the GL display is first opened; a value the user set is kept.
+    // It rasterises on two threads of its own (bench/raster/matrix, side by side). On
+    // an idle machine a busy page (a thousand sprites) took three and a half times a
+    // raw GL loop's frame on the thread that draws it, and about the raw loop's own on
+    // two threads; under load both are well under the raw loop's. Four or more draw
+    // it faster under load, but a frame costs more CPU, and the drag on a list then
+    // costs more CPU a frame than qmlscene's (two: 0.85-0.92 of it, none: 0.75, four:
+    // 1.09, at load 3-7). What the threads keep of a shown frame goes back when the
+    // page comes to rest (GLESStage::Rest), so a still page holds what it did on one
+    // thread. Read when the GL display is first opened; a value the user set is kept.
     static const bool rasteriserThreads = setenv("LP_NUM_THREADS", "2", 0) == 0;
     (void)rasteriserThreads;
 }
