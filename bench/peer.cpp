@@ -185,8 +185,11 @@ public:
             return false;
         std::vector<std::string> arguments = {program, m_folder + (page == Page::Home ? "/home.qml" : "/list.qml")};
         std::vector<std::string> environment;
+        // qmlscene as its users run it: the rasteriser's setting a run gives the shell
+        // (bench/raster/matrix) is not passed on.
         for (char **e = environ; *e; ++e)
-            if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "QT_", 3) != 0)
+            if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "QT_", 3) != 0 &&
+                std::strncmp(*e, "LP_NUM_THREADS=", 15) != 0)
                 environment.emplace_back(*e);
         environment.push_back("DISPLAY=" + m_display);
         environment.push_back("QT_QPA_PLATFORM=xcb");

@@ -269,8 +269,11 @@ bool Application::RenderFrame(bool force)
     if (!m_movie)
         return false;
     const bool waiting = IsWaitingForFirstPage();
-    if (!GetVisibility() && !m_topMost && !force && !waiting)
+    if (!GetVisibility() && !m_topMost && !force && !waiting) {
+        // Hidden in the middle of its frames, the page is at rest as much as a still one.
+        SettleAtRest();
         return false;
+    }
     // Until the first page is in, the hidden window's frames are updated but not
     // drawn: nobody would see them, and the first one costs as much as any.
     bool more = m_movie->UpdateAndRender(waiting ? nullptr : &m_stage, &m_renderContext);
@@ -288,17 +291,25 @@ bool Application::RenderFrame(bool force)
         m_movie->UpdateReset();
         more = true;
     }
+    if (!more)
+        SettleAtRest();
+    return more;
+}
+
+void Application::SettleAtRest()
+{
     // At rest after a page change, or after new frames: what drawing took and gave
     // back once the frame was shown (the driver's blocks for each change of drawing
     // state) leaves with the page at rest, not only at the next page's compaction: a
-    // page the clock redraws each minute would hold it all the time it is still.
-    if (!more && (m_compactionPending || m_stage.FramesShown() != m_framesAtTrim)) {
-        ReleaseRestingCaches();
-        fast_compact();
-        m_compactionPending = false;
-        m_framesAtTrim = m_stage.FramesShown();
-    }
-    return more;
+    // page the clock redraws each minute would hold it all the time it is still. Once
+    // a going still: nothing is drawn or woken for it later.
+    if (!m_compactionPending && m_stage.FramesShown() == m_framesAtTrim)
+        return;
+    m_stage.Rest();
+    ReleaseRestingCaches();
+    fast_compact();
+    m_compactionPending = false;
+    m_framesAtTrim = m_stage.FramesShown();
 }
 
 void Application::ShowOnFirstPage(int showCommand)

@@ -193,6 +193,9 @@ public:
     static void *s_pvSwigType;
 
 private:
+    // Once the frames stop (or the window is hidden): the stage hands back what the
+    // driver keeps of the last frame, and the heap is compacted.
+    void SettleAtRest();
     void AttachComponentReferences(PageGroup &group);
     void StartCellBroadcast();
     void WarmUpContactStore();

@@ -14,15 +14,16 @@ using platform::window::WindowTable;
 void ConfigureRasteriser()
 {
     // GL here is Mesa's software rasteriser standing in for the phone's graphics chip.
-    // Rasterised on the thread that draws it, a frame costs the least CPU, the thread
-    // wakes once a frame, and nothing of a shown frame is held once it is shown. On
-    // threads of their own (two, four or eight), the driver keeps a shown frame's
-    // binned state of each change of drawing state until the next frame: a still
-    // page held its blocks all the time it stood. What made a busy page (a thousand
-    // sprites) slow was the heap giving that state back at every frame, not the
-    // threads (kKeptTop). Read when the GL display is first opened; a value the user
-    // set is kept.
-    static const bool rasteriserThreads = setenv("LP_NUM_THREADS", "0", 0) == 0;
+    // It rasterises on two threads of its own (bench/raster/matrix, side by side). On
+    // an idle machine a busy page (a thousand sprites) took three and a half times a
+    // raw GL loop's frame on the thread that draws it, and about the raw loop's own on
+    // two threads; under load both are well under the raw loop's. Four or more draw
+    // it faster under load, but a frame costs more CPU, and the drag on a list then
+    // costs more CPU a frame than qmlscene's (two: 0.85-0.92 of it, none: 0.75, four:
+    // 1.09, at load 3-7). What the threads keep of a shown frame goes back when the
+    // page comes to rest (GLESStage::Rest), so a still page holds what it did on one
+    // thread. Read when the GL display is first opened; a value the user set is kept.
+    static const bool rasteriserThreads = setenv("LP_NUM_THREADS", "2", 0) == 0;
     (void)rasteriserThreads;
 }
 

@@ -180,18 +180,28 @@ bool GLESStage::EndScene()
         glFlush();
         eglSwapBuffers(m_display, m_surface);
     }
-    // The software rasteriser keeps what it binned for a frame (a block for each change
-    // of drawing state: textures, blending, colour arrays) until the next frame begins,
-    // so a still page would hold all of it. Beginning the next frame's depth clear now
-    // hands it back; the clear is only recorded, and done with that frame's drawing,
-    // which clears depth anyway. Nothing reads depth between frames, and colour is left
-    // alone.
+    ++m_framesShown;
+    return shown;
+}
+
+void GLESStage::Rest()
+{
+    // The software rasteriser keeps what it binned for the last frame (a block for each
+    // change of drawing state: textures, blending, colour arrays) until it next begins
+    // a frame, so a still page would hold all of it. Beginning one with a depth clear
+    // hands it back, and the finish does that clear at once, so that nothing stays
+    // queued either. Nothing reads depth before the next frame clears it again, and
+    // colour is left alone. Done at each frame instead, the switch of framebuffer this
+    // may take (ReleaseFrameBinning) sends a scene to the rasteriser's threads
+    // unfinished, and the next frame's then needs a scene of its own: the driver makes
+    // another of a megabyte or more, for good.
+    if (m_context == EGL_NO_CONTEXT || eglGetCurrentContext() != m_context)
+        return;
     if (m_presenter)
         m_presenter->ReleaseFrameBinning();
     else
         OffscreenPresenter::ClearAllDepth();
-    ++m_framesShown;
-    return shown;
+    glFinish();
 }
 
 } // namespace tavra

@@ -130,15 +130,47 @@ TEST_F(GLESStageFrameMemory, AShownFrameKeepsNoMoreThanAPlainOneWhateverItsState
     Frame(kDraws, false);
     Frame(kDraws, true);
 
-    // Shown, a frame of one state keeps what any frame keeps; one of forty changes of
-    // state must keep no more than a few of the driver's blocks beyond it, not one a
+    // Shown, with the page come to rest after it as the shell's loop leaves it when the
+    // frames stop, a frame of one state keeps what any frame keeps; one of forty changes
+    // of state must keep no more than a few of the driver's blocks beyond it, not one a
     // change (each such block is 64 KiB).
     Frame(kDraws, false);
+    m_stage->Rest();
     const std::size_t plain = HeapInUse();
     Frame(kDraws, true);
+    m_stage->Rest();
     const std::size_t changing = HeapInUse();
     EXPECT_LT(changing, plain + std::size_t(kDraws / 4) * 64 * 1024)
         << "a shown frame keeps " << (changing - plain) << " bytes more for its " << kDraws << " changes of state";
+}
+
+TEST_F(GLESStageFrameMemory, APageAtRestHoldsAsMuchAfterManyFramesAsAfterTwo)
+{
+#ifdef TRELIN_TEST_SANITIZER_HEAP
+    GTEST_SKIP() << "the sanitizer's heap does not report what the C library's holds";
+#endif
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(Start());
+    constexpr int kDraws = 40;
+    MakeTextures(kDraws);
+    // Both kinds of draw first: what the driver makes for each (its programs) stays.
+    Frame(kDraws, false);
+    Frame(kDraws, true);
+    m_stage->Rest();
+    const std::size_t early = HeapInUse();
+
+    // What a still page holds must not depend on how it came to rest. Frames that hand
+    // the rasteriser's threads work they have not finished when the next frame begins
+    // make the driver take a scene of a megabyte or more for that one (when, depends
+    // on the threads' pace), and it stays until the driver next tidies up.
+    for (int frame = 0; frame < 30; ++frame)
+        Frame(kDraws, frame % 2 == 0);
+    m_stage->Rest();
+    const std::size_t late = HeapInUse();
+    const std::size_t apart = late > early ? late - early : early - late;
+    EXPECT_LT(apart, std::size_t(kDraws / 4) * 64 * 1024)
+        << "at rest after two frames the heap held " << early << " bytes, after thirty more " << late;
 }
 
 } // namespace
