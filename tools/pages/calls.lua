@@ -69,9 +69,8 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         return "outgoing"
     end
 
-    -- When the call began: its time today, else with its day.
-    local function began(entry)
-        local start = entry:GetStartTime()
+    -- When the call began (its start time): its time today, else with its day.
+    local function began(start)
         if not start.IsValid then return "" end
         local time = start:GetTimeString(TimeFormatOptions_Default)
         if start:IsToday() then return time end
@@ -79,10 +78,10 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         return start:GetDateString(DateFormatOptions_UseShortDate) .. " " .. time
     end
 
-    -- How long it lasted, minutes and seconds; a missed call says so.
-    local function lasted(entry)
+    -- How long it lasted from its start time, minutes and seconds; a missed call says so.
+    local function lasted(entry, from)
         if entry:IOMMissedCall() then return "Missed" end
-        local from, to = entry:GetStartTime(), entry:GetEndTime()
+        local to = entry:GetEndTime()
         if not (from.IsValid and to.IsValid) then return "" end
         local minutes = Time_GetMinutesBetweenTheseTwoTimes(from, to)
         if minutes < 0 then return "" end
@@ -194,7 +193,8 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         local how = kind(entry)
         local detail = number
         if name == number then detail = "Not in contacts" elseif number == "" then detail = "No number" end
-        local when, length = began(entry), lasted(entry)
+        local start = entry:GetStartTime()
+        local when, length = began(start), lasted(entry, start)
         show("CallRowName", name)
         show("CallRowNumber", detail)
         show("CallRowTime", when)
