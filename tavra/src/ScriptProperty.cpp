@@ -69,8 +69,8 @@ int PushCompiled(lua_State *L, const char *text, size_t size, bool precompiled, 
         return 0;
     }
     lua_pop(L, 1);
-    const int status = precompiled ? platform::script::LoadBuffer(L, text, size, name)
-                                   : luaL_loadbuffer(L, text, size, name);
+    const int status =
+        precompiled ? platform::script::LoadBuffer(L, text, size, name) : luaL_loadbuffer(L, text, size, name);
     if (status == 0) {
         lua_pushlightuserdata(L, &g_compiledCountKey);
         lua_rawget(L, cache);
@@ -132,8 +132,8 @@ bool ScriptProperty::Run(lua_State *L, const lodrin::SwigScriptObject &self) con
 
     int status;
     if (m_chunk.GetSize() != 0) {
-        status = PushCompiled(L, reinterpret_cast<const char *>(m_chunk.GetData()), m_chunk.GetSize(), true,
-                              "tavraScript");
+        status =
+            PushCompiled(L, reinterpret_cast<const char *>(m_chunk.GetData()), m_chunk.GetSize(), true, "tavraScript");
     } else {
         // A string chunk: the source names itself, as loadstring does.
         const std::string source = platform::text::ToUtf8(m_value.view());
