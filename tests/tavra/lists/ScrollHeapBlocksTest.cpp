@@ -12,7 +12,9 @@
 #include "foundation/OutParam.h"
 #include "foundation/SwigScriptObject.h"
 #include "platform/script/Script.h"
+#include "tavra/include/Debug.h"
 #include "tavra/include/LibraryGenerator.h"
+#include "tavra/include/LuaBind.h"
 #include "tavra/include/ListSequentialGenerator.h"
 #include "tavra/include/ScriptProperty.h"
 #include "tavra/include/SequentialLayout.h"
@@ -24,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -269,6 +272,46 @@ TEST(RowScriptHeapBlocksTest, AScriptRunAgainIsNotCompiledAgain)
     EXPECT_EQ(lua_tointeger(L, -1), 101);
     lua_pop(L, 1);
     EXPECT_EQ(lua_gettop(L), 0);
+    platform::script::Close(L);
+}
+
+// A list page's row script traces a line for each row it shows: the line goes
+// out to the trace's handlers whole and takes no heap block of its own.
+TEST(RowScriptHeapBlocksTest, ATraceLineTakesNoBlock)
+{
+    if (!heapcount::Counting())
+        GTEST_SKIP() << "this build keeps its heap on the sanitizer's allocator";
+    lua_State *L = platform::script::NewState();
+    ASSERT_NE(L, nullptr);
+    tavra::RegisterLuaBuiltins(L);
+    ASSERT_EQ(luaL_dostring(L, "line = 'calls: row missed Ana Moreira | +49 89 5550 3311 | Yesterday 21:04 | Missed'\n"
+                               "function row() trace(line) end"),
+              0);
+    struct Seen {
+        int lines = 0;
+        bool whole = true;
+        void Take(const char16_t *text)
+        {
+            ++lines;
+            whole = whole && std::u16string_view(text) == u"calls: row missed Ana Moreira | +49 89 5550 3311 | "
+                                                          u"Yesterday 21:04 | Missed";
+        }
+    } seen;
+    tavra::Debug::OnTrace.Connect(&seen, &Seen::Take);
+    const auto row = [L] {
+        lua_getglobal(L, "row");
+        return lua_pcall(L, 0, 0, 0) == 0;
+    };
+    ASSERT_TRUE(row());
+    constexpr int kRows = 50;
+    const long before = heapcount::Blocks();
+    for (int i = 0; i < kRows; ++i)
+        ASSERT_TRUE(row());
+    const long blocks = heapcount::Blocks() - before;
+    tavra::Debug::OnTrace.Disconnect(&seen, &Seen::Take);
+    EXPECT_EQ(seen.lines, kRows + 1);
+    EXPECT_TRUE(seen.whole);
+    EXPECT_EQ(blocks, 0) << blocks << " blocks over " << kRows << " lines";
     platform::script::Close(L);
 }
 
