@@ -251,7 +251,7 @@ function M.Attach(list, layout, leaving)
             end
             handlers[action] = handler
         end
-        node.onRelease:disconnect(handler)
+        -- The event keeps one of equal handlers: connecting again adds nothing.
         node.onRelease:connect(handler)
     end
 
