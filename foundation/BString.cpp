@@ -174,8 +174,7 @@ void BString::assignUnits(const char16_t *units, int32_t count)
     // A buffer far larger than the units is let go, not kept for them; units
     // read from the buffer itself go the fresh way below.
     if (h && Readable(h) && h->references.load(std::memory_order_acquire) == 1 && count < h->capacity &&
-        int64_t(h->capacity) <= 4 * int64_t(count) + 64 &&
-        !(units >= h->text && units < h->text + h->capacity)) {
+        int64_t(h->capacity) <= 4 * int64_t(count) + 64 && !(units >= h->text && units < h->text + h->capacity)) {
         if (count)
             std::memcpy(h->text, units, size_t(count) * sizeof(char16_t));
         h->text[count] = 0;
