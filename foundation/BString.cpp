@@ -168,6 +168,19 @@ void BString::detach()
 
 void BString::assignUnits(const char16_t *units, int32_t count)
 {
+    // A string held by this one alone whose buffer fits the units takes them in
+    // place: setting a text again and again (a reused list row's) takes no block.
+    Header *h = m_header;
+    // A buffer far larger than the units is let go, not kept for them; units
+    // read from the buffer itself go the fresh way below.
+    if (h && Readable(h) && h->references.load(std::memory_order_acquire) == 1 && count < h->capacity &&
+        int64_t(h->capacity) <= 4 * int64_t(count) + 64 && !(units >= h->text && units < h->text + h->capacity)) {
+        if (count)
+            std::memcpy(h->text, units, size_t(count) * sizeof(char16_t));
+        h->text[count] = 0;
+        h->length = count;
+        return;
+    }
     // The new header is built before the old one goes, so units may point into it.
     BString fresh(makeHeader(8));
     if (count + 1 > 8 && !fresh.grow(count + 1))

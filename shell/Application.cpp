@@ -474,7 +474,12 @@ void Application::SetTraceSocket(const BString &addressAndPort)
 
 void Application::OnEngineTrace(const char16_t *text)
 {
-    m_logManager.Dispatch(BString(text), 0, BString(u"tavra"));
+    // The text goes into one string kept for it (its buffer reused when it fits):
+    // a page that traces each row it shows takes no block here for it.
+    static const BString category(u"tavra");
+    thread_local BString line;
+    line = text;
+    m_logManager.Dispatch(line, 0, category);
 }
 
 boost::intrusive_ptr<Log::IScopedLog> Application::GetScopedLog(const BString &category)

@@ -6,28 +6,40 @@
 #include <locale.h>
 #include <time.h>
 
+#include <array>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <string>
 
 namespace platform::clock {
 namespace {
 
 std::mutex g_mutex;
-std::optional<LocaleConventions> g_fake;
+std::shared_ptr<const LocaleConventions> g_fake;
 // Reading the locale builds some forty texts: keep them while the environment's
-// locale variables stay as they were.
-std::optional<LocaleConventions> g_cached;
-std::string g_cachedFor;
+// locale variables stay as they were. Shared, so that a formatting call (a list
+// row's time, say) neither copies them nor builds a key to compare.
+std::shared_ptr<const LocaleConventions> g_cached;
+constexpr const char *kLocaleVariables[] = {"LC_ALL", "LC_TIME", "LANG"};
+std::array<std::string, 3> g_cachedFor;
 
-std::string LocaleKey()
+bool LocaleAsCached()
 {
-    std::string key;
-    for (const char *name : {"LC_ALL", "LC_TIME", "LANG"}) {
-        const char *value = std::getenv(name);
-        key += value ? value : "";
-        key += '\n';
+    for (size_t i = 0; i < g_cachedFor.size(); ++i) {
+        const char *value = std::getenv(kLocaleVariables[i]);
+        if (g_cachedFor[i] != (value ? value : ""))
+            return false;
     }
-    return key;
+    return true;
+}
+
+void RememberLocale()
+{
+    for (size_t i = 0; i < g_cachedFor.size(); ++i) {
+        const char *value = std::getenv(kLocaleVariables[i]);
+        g_cachedFor[i] = value ? value : "";
+    }
 }
 
 // One strftime conversion as a picture of the platform's letters.
@@ -250,30 +262,42 @@ std::u16string Without(const std::u16string &picture, char16_t field)
 
 } // namespace
 
-LocaleConventions CurrentConventions()
+namespace {
+
+std::shared_ptr<const LocaleConventions> SharedConventions()
 {
     std::lock_guard lock(g_mutex);
     if (g_fake)
-        return *g_fake;
-    const std::string key = LocaleKey();
-    if (!g_cached || key != g_cachedFor) {
-        g_cached = FromLocale();
-        g_cachedFor = key;
+        return g_fake;
+    if (!g_cached || !LocaleAsCached()) {
+        g_cached = std::make_shared<const LocaleConventions>(FromLocale());
+        RememberLocale();
     }
-    return *g_cached;
+    return g_cached;
+}
+
+} // namespace
+
+LocaleConventions CurrentConventions()
+{
+    return *SharedConventions();
 }
 
 void SetFakeConventions(std::optional<LocaleConventions> conventions)
 {
+    std::shared_ptr<const LocaleConventions> fake;
+    if (conventions)
+        fake = std::make_shared<const LocaleConventions>(std::move(*conventions));
     std::lock_guard lock(g_mutex);
-    g_fake = std::move(conventions);
+    g_fake = std::move(fake);
 }
 
 std::u16string FormatTime(const SystemTime &time, unsigned flags, const std::u16string *picture)
 {
     if (!InRange(time))
         return {};
-    const LocaleConventions c = CurrentConventions();
+    const std::shared_ptr<const LocaleConventions> shared = SharedConventions();
+    const LocaleConventions &c = *shared;
     if (picture)
         return Expand(*picture, time, c, false);
     std::u16string own = c.timePicture;
@@ -290,7 +314,8 @@ std::u16string FormatDate(const SystemTime &time, unsigned flags, const std::u16
 {
     if (!InRange(time))
         return {};
-    const LocaleConventions c = CurrentConventions();
+    const std::shared_ptr<const LocaleConventions> shared = SharedConventions();
+    const LocaleConventions &c = *shared;
     if (picture)
         return Expand(*picture, time, c, true);
     const std::u16string &own = (flags & kDateLongDate)    ? c.longDatePicture
@@ -301,8 +326,7 @@ std::u16string FormatDate(const SystemTime &time, unsigned flags, const std::u16
 
 std::u16string TimeFormatSetting()
 {
-    const LocaleConventions c = CurrentConventions();
-    return c.timePicture.find(u'H') != std::u16string::npos ? u"1" : u"0";
+    return SharedConventions()->timePicture.find(u'H') != std::u16string::npos ? u"1" : u"0";
 }
 
 } // namespace platform::clock

@@ -39,6 +39,9 @@ public:
     // Setters fire the property's change event, equal or not.
     Bstrlib::BString GetString() const { return m_string.Get(); }
     void SetString(const Bstrlib::BString &text) { m_string.Set(text); }
+    // As SetString, but an equal text is not stored again and fires nothing; a
+    // different one is copied into the string's own buffer where it fits.
+    void AssignString(std::u16string_view text);
     Color GetColor() const { return m_color.Get(); }
     void SetColor(const Color &color) { m_color.Set(color); }
     Bstrlib::BString GetFontName() const { return m_fontName.Get(); }

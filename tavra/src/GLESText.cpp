@@ -226,6 +226,23 @@ void GLESText::DeleteTexture()
     m_textureHeight = 0;
 }
 
+void GLESText::AssignString(std::u16string_view text)
+{
+    if (m_string.GetRef().view() == text)
+        return;
+    // The property's own string takes the units (a list row's text set again
+    // and again takes no block), then fires as Set does; storing a string in
+    // itself changes nothing.
+    if (text.empty()) {
+        m_string.Set(Bstrlib::BString());
+        return;
+    }
+    auto &held = const_cast<Bstrlib::BString &>(m_string.GetRef());
+    Bstrlib::tagbstring units{0, int32_t(text.size()), const_cast<char16_t *>(text.data())};
+    held = units;
+    m_string.Set(held);
+}
+
 void GLESText::Update(UpdateContext &context)
 {
     Node::Update(context);

@@ -142,7 +142,9 @@ bool LuaLoadFile(lua_State *L, const char16_t *path)
 int LuaTrace(lua_State *L)
 {
     const int top = lua_gettop(L);
-    std::u16string text;
+    // One buffer for every trace: a page that traces each row it shows takes no block for it.
+    thread_local std::u16string text;
+    text.clear();
     if (top > 0 && platform::script::ToString16(L, top, text))
         Debug::RawTrace(text.c_str());
     return 0;

@@ -35,6 +35,61 @@ private:
     bool m_armed = true;
 };
 
+// Scripts compiled in a state, by their text (a table in its registry): a clip's
+// script runs each time the clip loads, and a list that reuses its rows loads a
+// row's clip again for each entry it shows. A chunk of the main kind has no
+// upvalues, so running it again is running it anew once its globals are the
+// running state's. At most so many texts are kept; later ones are compiled each run.
+char g_compiledKey;
+char g_compiledCountKey;
+constexpr lua_Integer kMostCompiled = 1024;
+
+// Pushes the compiled text (compiled at its first run in the state), or the
+// load error; returns the load status.
+int PushCompiled(lua_State *L, const char *text, size_t size, bool precompiled, const char *name)
+{
+    lua_pushlightuserdata(L, &g_compiledKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_createtable(L, 0, 8);
+        lua_pushlightuserdata(L, &g_compiledKey);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    const int cache = lua_gettop(L);
+    lua_pushlstring(L, text, size);
+    lua_pushvalue(L, -1);
+    lua_rawget(L, cache);
+    if (lua_isfunction(L, -1)) {
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+        lua_setfenv(L, -2);
+        lua_replace(L, cache);
+        lua_settop(L, cache);
+        return 0;
+    }
+    lua_pop(L, 1);
+    const int status =
+        precompiled ? platform::script::LoadBuffer(L, text, size, name) : luaL_loadbuffer(L, text, size, name);
+    if (status == 0) {
+        lua_pushlightuserdata(L, &g_compiledCountKey);
+        lua_rawget(L, cache);
+        const lua_Integer count = lua_tointeger(L, -1);
+        lua_pop(L, 1);
+        if (count < kMostCompiled) {
+            lua_pushvalue(L, cache + 1);
+            lua_pushvalue(L, -2);
+            lua_rawset(L, cache);
+            lua_pushlightuserdata(L, &g_compiledCountKey);
+            lua_pushinteger(L, count + 1);
+            lua_rawset(L, cache);
+        }
+    }
+    lua_replace(L, cache);
+    lua_settop(L, cache);
+    return status;
+}
+
 } // namespace
 
 bool ScriptProperty::SetChunk(const void *data, uint32_t size)
@@ -77,11 +132,12 @@ bool ScriptProperty::Run(lua_State *L, const lodrin::SwigScriptObject &self) con
 
     int status;
     if (m_chunk.GetSize() != 0) {
-        status = platform::script::LoadBuffer(L, m_chunk.GetData(), m_chunk.GetSize(), "tavraScript");
+        status =
+            PushCompiled(L, reinterpret_cast<const char *>(m_chunk.GetData()), m_chunk.GetSize(), true, "tavraScript");
     } else {
         // A string chunk: the source names itself, as loadstring does.
         const std::string source = platform::text::ToUtf8(m_value.view());
-        status = luaL_loadbuffer(L, source.data(), source.size(), source.c_str());
+        status = PushCompiled(L, source.data(), source.size(), false, source.c_str());
     }
     if (status != 0) {
         Debug::Trace("Lua Compile Error: %s\n", lua_tostring(L, -1));

@@ -32,9 +32,39 @@ void AssignIfChanged(GLESText &text, const T &value)
         (text.*Set)(value);
 }
 
+// A script's text as the node's string takes it: read into one buffer kept for
+// it, so that no string is made between the script's and the node's own.
+struct ScriptText {
+    std::u16string_view units;
+};
+
+} // namespace
+
+namespace lodrin::swig {
+
+// nil gives the empty text.
+template <>
+struct ValueConvert<ScriptText> {
+    static ScriptText Get(lua_State *L, int idx)
+    {
+        thread_local std::u16string buffer;
+        buffer.clear();
+        platform::script::ToString16(L, idx, buffer);
+        return {buffer};
+    }
+};
+
+} // namespace lodrin::swig
+
+namespace {
+
+void SetString(GLESText &text, const ScriptText &value)
+{
+    text.AssignString(value.units);
+}
+
 using Bstrlib::BString;
 using tavra::Color;
-constexpr auto SetString = AssignIfChanged<BString, &GLESText::GetString, &GLESText::SetString>;
 constexpr auto SetColor = AssignIfChanged<Color, &GLESText::GetColor, &GLESText::SetColor>;
 constexpr auto SetFontName = AssignIfChanged<BString, &GLESText::GetFontName, &GLESText::SetFontName>;
 constexpr auto SetFontPath = AssignIfChanged<BString, &GLESText::GetFontPath, &GLESText::SetFontPath>;

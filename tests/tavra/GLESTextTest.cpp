@@ -599,3 +599,45 @@ TEST_F(TextBindingTest, MethodsAndAttributesReadAndWriteTheProperties)
     EXPECT_EQ(String("swig_type(text)"), "tavra::GLESText *");
     EXPECT_EQ(Run("text:SetColor(Vector3())"), "Invalid argument 2");
 }
+
+// A reused list row's script sets its texts again for every entry it shows: a
+// text set from a script, with other words each time, takes no heap block once
+// the node's string is as long as its longest, and a copy taken before keeps its
+// words.
+TEST_F(TextBindingTest, TextsSetAgainAndAgainTakeNoHeapBlock)
+{
+    if (!heapcount::Counting())
+        GTEST_SKIP() << "this build keeps its heap on the sanitizer's allocator";
+    ASSERT_EQ(Run("words = {'Cecilia Holm', 'Anna Lund', 'Bertil Berg', 'Eva', 'David Ek'}\n"
+                  "function show(i) if i % 2 == 0 then text:SetString(words[i % 5 + 1]) "
+                  "else text.String = words[i % 5 + 1] end end"),
+              "");
+    const auto show = [this](int i) {
+        lua_getglobal(L, "show");
+        lua_pushinteger(L, i);
+        return lua_pcall(L, 1, 0, 0) == 0;
+    };
+    ASSERT_TRUE(show(0));
+    const Bstrlib::BString kept = text.GetString();
+    ASSERT_EQ(kept, u"Cecilia Holm");
+    for (int i = 1; i <= 5; ++i) // the node's string made its own, once
+        ASSERT_TRUE(show(i));
+    const int changes = stringChanges;
+    constexpr int kTimes = 50;
+    const long before = heapcount::Blocks();
+    for (int i = 6; i < 6 + kTimes; ++i)
+        ASSERT_TRUE(show(i));
+    const long blocks = heapcount::Blocks() - before;
+    EXPECT_EQ(blocks, 0) << blocks << " blocks over " << kTimes << " texts";
+    EXPECT_EQ(stringChanges, changes + kTimes) << "each new text fired once";
+    EXPECT_EQ(text.GetString(), u"Cecilia Holm") << "the last text set is the one held"; // 55 % 5 == 0
+    EXPECT_EQ(kept, u"Cecilia Holm") << "a copy taken before is not written through";
+
+    // A longer text still goes in whole; an empty one empties the node.
+    ASSERT_EQ(Run("text:SetString('Fredrika Andersson-Lindqvist')"), "");
+    EXPECT_EQ(text.GetString(), u"Fredrika Andersson-Lindqvist");
+    ASSERT_EQ(Run("text:SetString('')"), "");
+    EXPECT_EQ(text.GetString(), u"");
+    ASSERT_EQ(Run("text:SetString('Eva')"), "");
+    EXPECT_EQ(String("text.String"), "Eva");
+}

@@ -63,28 +63,14 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         return result
     end
 
-    local function caller(entry)
-        local contact = entry:GetPoomContact()
-        if withContacts and contact:HasValue() then
-            local name = contactName(contact:GetValue())
-            if name ~= "" then return name end
-        end
-        local name = optional(entry:GetName())
-        if name ~= "" then return name end
-        local number = optional(entry:GetNumber())
-        if number ~= "" then return number end
-        return "Unknown caller"
-    end
-
     local function kind(entry)
         if entry:IOMMissedCall() then return "missed" end
         if entry:IOMIncomingCall() then return "incoming" end
         return "outgoing"
     end
 
-    -- When the call began: its time today, else with its day.
-    local function began(entry)
-        local start = entry:GetStartTime()
+    -- When the call began (its start time): its time today, else with its day.
+    local function began(start)
         if not start.IsValid then return "" end
         local time = start:GetTimeString(TimeFormatOptions_Default)
         if start:IsToday() then return time end
@@ -92,10 +78,10 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         return start:GetDateString(DateFormatOptions_UseShortDate) .. " " .. time
     end
 
-    -- How long it lasted, minutes and seconds; a missed call says so.
-    local function lasted(entry)
+    -- How long it lasted from its start time, minutes and seconds; a missed call says so.
+    local function lasted(entry, from)
         if entry:IOMMissedCall() then return "Missed" end
-        local from, to = entry:GetStartTime(), entry:GetEndTime()
+        local to = entry:GetEndTime()
         if not (from.IsValid and to.IsValid) then return "" end
         local minutes = Time_GetMinutesBetweenTheseTwoTimes(from, to)
         if minutes < 0 then return "" end
@@ -141,9 +127,8 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
     local function makeList(result)
         if not (CallsList and LibraryGeneratorCallLogContact) then return end
         generator = LibraryGeneratorCallLogContact(result, CallsList:GetMovie(), "pages", FIGURES.CALL_ROW)
-        -- Each row is made anew: with rows reused, after Back the list did not always show the
-        -- picture it showed before (the calls test of a tap once the list looks still); not yet understood.
-        generator.RecycleItems = false
+        -- A row scrolled away serves the next row that comes into view.
+        generator.RecycleItems = true
         layout = TileLayout()
         layout:SetItemSize(432, 64, 0)
         -- Rows may be made as soon as the list has its generator: the scroller comes first.
@@ -154,17 +139,22 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
 
     -- The entry a node of a row shows now (the list reuses its rows).
     local function entryOf(node)
-        local ok, entry = pcall(function() return generator and generator:GetDataForItem(node) end)
+        if not generator then return nil end
+        local ok, entry = pcall(generator.GetDataForItem, generator, node)
         return ok and entry or nil
     end
 
-    -- Who a row's entry is: the name shown, its number, the contact's ID when
-    -- the caller is among the contacts, and whether a call back is offered.
+    -- Who a row's entry is: the name shown, its number, the contact when the
+    -- caller is among the contacts, and whether a call back is offered.
     local function party(entry)
         local contact = entry:GetPoomContact()
-        local known = withContacts and contact:HasValue()
+        local known = withContacts and contact:HasValue() and contact:GetValue() or nil
         local number = optional(entry:GetNumber())
-        return caller(entry), number, known and contact:GetValue().ID or nil, not known and number ~= ""
+        local name = known and contactName(known) or ""
+        if name == "" then name = optional(entry:GetName()) end
+        if name == "" then name = number end
+        if name == "" then name = "Unknown caller" end
+        return name, number, known, not known and number ~= ""
     end
 
     -- A row's taps, one function each for every row: they look up the entry
@@ -172,10 +162,10 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
     local function openContact(node)
         local entry = entryOf(node)
         if not (entry and navigation) then return end
-        local name, _, id = party(entry)
-        if not id then return end
+        local name, _, contact = party(entry)
+        if not contact then return end
         trace("calls: open " .. name)
-        leaveFor("Trelin://contact.page?id=" .. id)
+        leaveFor("Trelin://contact.page?id=" .. contact.ID)
     end
 
     local function callBackRow(node)
@@ -185,31 +175,38 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         if offer then callBack(number) end
     end
 
+    -- A row's parts by name, found as it loads; the table serves every row in turn.
+    local parts = {CallRowBar = false, CallRowKindMark = false, CallRowName = false, CallRowNumber = false,
+                   CallRowTime = false, CallRowDuration = false, CallRowBack = false, CallRowBackLabel = false}
+    local function show(part, text)
+        local node = parts[part]
+        if node then node:SetString(text) end
+    end
+
     -- Each row's clip calls this when it loads: a reused row loads again for
     -- another entry, so everything the row shows is set here every time.
     function ShowCallRow(row)
         local entry = entryOf(row._parent)
         if not entry then return end
+        scroll.FindParts(row, parts)
         local name, number, _, offer = party(entry)
         local how = kind(entry)
         local detail = number
         if name == number then detail = "Not in contacts" elseif number == "" then detail = "No number" end
-        local when, length = began(entry), lasted(entry)
-        local texts = {CallRowName = name, CallRowNumber = detail, CallRowTime = when, CallRowDuration = length}
-        for part, value in pairs(texts) do
-            local node = findNode(row, part)
-            if node then node:SetString(value) end
-        end
-        local mark = findNode(row, "CallRowKindMark")
-        if mark then mark:SetColor(MARKS[how]) end
+        local start = entry:GetStartTime()
+        local when, length = began(start), lasted(entry, start)
+        show("CallRowName", name)
+        show("CallRowNumber", detail)
+        show("CallRowTime", when)
+        show("CallRowDuration", length)
+        if parts.CallRowKindMark then parts.CallRowKindMark:SetColor(MARKS[how]) end
         trace("calls: row " .. how .. " " .. name .. " | " .. detail .. " | " .. when .. " | " .. length)
-        for _, part in ipairs({"CallRowBack", "CallRowBackLabel"}) do
-            local node = findNode(row, part)
-            if node then node:SetVisible(offer) end
-        end
-        local bar, back = findNode(row, "CallRowBar"), findNode(row, "CallRowBack")
-        if bar then scroller:OnTap(bar, openContact) end
-        if back then scroller:OnTap(back, callBackRow) end
+        if parts.CallRowBack then parts.CallRowBack:SetVisible(offer) end
+        if parts.CallRowBackLabel then parts.CallRowBackLabel:SetVisible(offer) end
+        if parts.CallRowBar then scroller:OnTap(parts.CallRowBar, openContact) end
+        if parts.CallRowBack then scroller:OnTap(parts.CallRowBack, callBackRow) end
+        -- The row's nodes are not held past its loading.
+        for part in pairs(parts) do parts[part] = false end
     end
 
     local shown = nil

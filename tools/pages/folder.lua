@@ -42,7 +42,8 @@ else
             result = why
             -- The message a node of a row shows now (the list reuses its rows).
             local function messageOf(node)
-                local ok, message = pcall(function() return generator and generator:GetDataForItem(node) end)
+                if not generator then return nil end
+                local ok, message = pcall(generator.GetDataForItem, generator, node)
                 return ok and message or nil
             end
             local function senderOf(message)
@@ -69,32 +70,37 @@ else
                     end
                 end
             end
+            -- A row's parts by name, found as it loads; the table serves every row in turn.
+            local parts = {MessageRowSender = false, MessageRowSubject = false, MessageRowTime = false,
+                           MessageRowUnread = false, MessageRowBar = false}
+            local listscroll = require("listscroll")
+            local function show(part, text)
+                local node = parts[part]
+                if node then node:SetString(text) end
+            end
             -- Each row's clip calls this when it loads: a reused row loads again
             -- for another message, so all it shows is set here every time.
             function ShowMessageRow(row)
                 local message = messageOf(row._parent)
                 if not message then return end
-                local sender = senderOf(message)
-                local parts = {MessageRowSender = sender, MessageRowSubject = message:GetSubject(),
-                               MessageRowTime = arrived(message:GetTimeReceived())}
-                for part, value in pairs(parts) do
-                    local node = findNode(row, part)
-                    if node then node:SetString(value) end
-                end
-                local mark = findNode(row, "MessageRowUnread")
-                if mark then mark:SetVisible(message.Unread) end
-                trace("folder: row " .. sender .. " | " .. message:GetSubject() ..
-                      (message.Unread and " | unread" or ""))
-                local bar = findNode(row, "MessageRowBar")
-                if bar then scroller:OnTap(bar, openRow) end
+                listscroll.FindParts(row, parts)
+                local sender, subject = senderOf(message), message:GetSubject()
+                show("MessageRowSender", sender)
+                show("MessageRowSubject", subject)
+                show("MessageRowTime", arrived(message:GetTimeReceived()))
+                local unread = message.Unread
+                if parts.MessageRowUnread then parts.MessageRowUnread:SetVisible(unread) end
+                trace("folder: row " .. sender .. " | " .. subject .. (unread and " | unread" or ""))
+                if parts.MessageRowBar then scroller:OnTap(parts.MessageRowBar, openRow) end
+                -- The row's nodes are not held past its loading.
+                for part in pairs(parts) do parts[part] = false end
             end
             generator = LibraryGeneratorMailMessage(result, FolderList:GetMovie(), "pages", FIGURES.MESSAGE_ROW)
-            -- Each row is made anew: with rows reused, after Back the list did not always show the
-            -- picture it showed before (the calls test of a tap once the list looks still); not yet understood.
-            generator.RecycleItems = false
+            -- A row scrolled away serves the next row that comes into view.
+            generator.RecycleItems = true
             local layout = TileLayout()
             layout:SetItemSize(432, 68, 0)
-            scroller = require("listscroll").Attach(FolderList, layout, request.NavigateOutTo)
+            scroller = listscroll.Attach(FolderList, layout, request.NavigateOutTo)
             FolderList:SetLayout(layout)
             FolderList:SetGenerator(generator)
             showCount()

@@ -2,6 +2,7 @@
 // (from the C library's locale, or pinned) and the flags that trim them.
 #include "platform/clock/LocaleFormat.h"
 #include "platform/text/Utf.h"
+#include "tests/support/HeapBlockCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,26 @@ TEST_F(LocaleFormatTest, TheCLocalesOwnFormats)
     EXPECT_EQ(Date(0), "12/31/08");
     EXPECT_EQ(Date(clk::kDateLongDate), "Wednesday, December 31, 2008");
     EXPECT_EQ(Date(clk::kDateYearMonth), "December, 2008");
+}
+
+// A list formats a time and a date for every row it shows: once the locale has
+// been read, that takes a few blocks for the texts formatted, not a copy of the
+// locale's forty-odd names and pictures each time.
+TEST_F(LocaleFormatTest, FormattingInTheLocalesOwnWayCopiesNoneOfItsNames)
+{
+    if (!heapcount::Counting())
+        GTEST_SKIP() << "this build keeps its heap on the sanitizer's allocator";
+    ASSERT_EQ(Time(clk::kTimeNoSeconds), "13:05"); // the locale read
+    constexpr int kCalls = 20;
+    std::size_t length = 0;
+    const long before = heapcount::Blocks();
+    for (int i = 0; i < kCalls; ++i) {
+        length += clk::FormatTime(Afternoon(), clk::kTimeNoSeconds, nullptr).size();
+        length += clk::FormatDate(Afternoon(), 0, nullptr).size();
+    }
+    const long blocks = heapcount::Blocks() - before;
+    EXPECT_EQ(length, kCalls * (5U + 8U));
+    EXPECT_LE(blocks, kCalls * 4) << blocks << " blocks for " << kCalls << " times and dates";
 }
 
 TEST_F(LocaleFormatTest, PicturesAndTheirLiterals)

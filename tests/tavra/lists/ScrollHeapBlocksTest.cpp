@@ -10,8 +10,13 @@
 #include "tests/tavra/lists/MovieFixture.h"
 
 #include "foundation/OutParam.h"
+#include "foundation/SwigScriptObject.h"
+#include "platform/script/Script.h"
+#include "tavra/include/Debug.h"
 #include "tavra/include/LibraryGenerator.h"
+#include "tavra/include/LuaBind.h"
 #include "tavra/include/ListSequentialGenerator.h"
+#include "tavra/include/ScriptProperty.h"
 #include "tavra/include/SequentialLayout.h"
 #include "tavra/include/TileLayout.h"
 #include "tavra/include/UpdateContext.h"
@@ -21,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -231,6 +237,82 @@ TEST_F(MovieScrollHeapBlocksTest, AOneWayScrollThroughAListViewTakesNoBlockPerFr
         EXPECT_EQ(scroll.blocks, 0) << scroll.blocks << " blocks over " << scroll.frames << " frames";
         EXPECT_LT(first.blocks, first.frames / 10) << first.blocks << " blocks over " << first.frames << " frames";
     }
+}
+
+// A row's clip runs its script each time it loads, and a list that reuses its
+// rows loads a row again for every entry that comes into view: the script is
+// compiled at its first run, not again at each.
+TEST(RowScriptHeapBlocksTest, AScriptRunAgainIsNotCompiledAgain)
+{
+    if (!heapcount::Counting())
+        GTEST_SKIP() << "this build keeps its heap on the sanitizer's allocator";
+    lua_State *L = platform::script::NewState();
+    ASSERT_NE(L, nullptr);
+    ASSERT_EQ(luaL_dostring(L, "runs = 0"), 0);
+    const tavra::ScriptProperty script(Bstrlib::BString(u"runs = runs + 1"));
+    const lodrin::SwigScriptObject none;
+    ASSERT_TRUE(script.Run(L, none));
+    constexpr int kRuns = 50;
+    const long before = heapcount::Blocks();
+    for (int i = 0; i < kRuns; ++i)
+        ASSERT_TRUE(script.Run(L, none));
+    const long blocks = heapcount::Blocks() - before;
+    lua_getglobal(L, "runs");
+    EXPECT_EQ(lua_tointeger(L, -1), kRuns + 1) << "each run ran the script";
+    lua_pop(L, 1);
+    EXPECT_EQ(blocks, 0) << blocks << " blocks over " << kRuns << " runs";
+
+    // Run again under other globals, it sees those, as a script compiled anew would.
+    lua_newtable(L);
+    lua_pushinteger(L, 100);
+    lua_setfield(L, -2, "runs");
+    lua_replace(L, LUA_GLOBALSINDEX);
+    ASSERT_TRUE(script.Run(L, none));
+    lua_getfield(L, LUA_GLOBALSINDEX, "runs");
+    EXPECT_EQ(lua_tointeger(L, -1), 101);
+    lua_pop(L, 1);
+    EXPECT_EQ(lua_gettop(L), 0);
+    platform::script::Close(L);
+}
+
+// A list page's row script traces a line for each row it shows: the line goes
+// out to the trace's handlers whole and takes no heap block of its own.
+TEST(RowScriptHeapBlocksTest, ATraceLineTakesNoBlock)
+{
+    if (!heapcount::Counting())
+        GTEST_SKIP() << "this build keeps its heap on the sanitizer's allocator";
+    lua_State *L = platform::script::NewState();
+    ASSERT_NE(L, nullptr);
+    tavra::RegisterLuaBuiltins(L);
+    ASSERT_EQ(luaL_dostring(L, "line = 'calls: row missed Ana Moreira | +49 89 5550 3311 | Yesterday 21:04 | Missed'\n"
+                               "function row() trace(line) end"),
+              0);
+    struct Seen {
+        int lines = 0;
+        bool whole = true;
+        void Take(const char16_t *text)
+        {
+            ++lines;
+            whole = whole && std::u16string_view(text) == u"calls: row missed Ana Moreira | +49 89 5550 3311 | "
+                                                          u"Yesterday 21:04 | Missed";
+        }
+    } seen;
+    tavra::Debug::OnTrace.Connect(&seen, &Seen::Take);
+    const auto row = [L] {
+        lua_getglobal(L, "row");
+        return lua_pcall(L, 0, 0, 0) == 0;
+    };
+    ASSERT_TRUE(row());
+    constexpr int kRows = 50;
+    const long before = heapcount::Blocks();
+    for (int i = 0; i < kRows; ++i)
+        ASSERT_TRUE(row());
+    const long blocks = heapcount::Blocks() - before;
+    tavra::Debug::OnTrace.Disconnect(&seen, &Seen::Take);
+    EXPECT_EQ(seen.lines, kRows + 1);
+    EXPECT_TRUE(seen.whole);
+    EXPECT_EQ(blocks, 0) << blocks << " blocks over " << kRows << " lines";
+    platform::script::Close(L);
 }
 
 } // namespace

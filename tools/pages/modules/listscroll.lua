@@ -7,6 +7,7 @@
 --   local scroll = require("listscroll")
 --   local scroller = scroll.Attach(list, layout, request.NavigateOutTo)
 --   scroller:OnTap(node, function(node) ... end)  -- a tap, not the end of a drag
+--   scroll.FindParts(row, parts)  -- a row's nodes by name, in one walk
 --
 -- The third argument is the event on which the page or dialog leaves: the
 -- helper then lets go of the movie's pointer, keys and wheel.
@@ -29,6 +30,33 @@ clock:Start()
 -- The URL parameter that holds a list's place.
 local function placeName(list)
     return "scrolled" .. tostring(list.InstanceName or "")
+end
+
+-- Fills `parts` (part names as keys) with a row's nodes of those names, in one
+-- walk of its nodes; a part the row lacks is false. A list that reuses its rows
+-- loads a row again for each entry it shows: one table can serve every row in
+-- turn, and a walk per name would look at every node again for each.
+local function collect(node, parts)
+    local nodes = node.Nodes
+    local count = nodes:size()
+    for i = 0, count - 1 do
+        local child = nodes[i]
+        local name = child.InstanceName
+        if parts[name] == false then parts[name] = child end
+    end
+    -- A row's parts are its own nodes; deeper only when some are not.
+    for _, found in pairs(parts) do
+        if found == false then
+            for i = 0, count - 1 do collect(nodes[i], parts) end
+            return
+        end
+    end
+end
+
+function M.FindParts(row, parts)
+    for name in pairs(parts) do parts[name] = false end
+    collect(row, parts)
+    return parts
 end
 
 function M.Attach(list, layout, leaving)
@@ -223,7 +251,7 @@ function M.Attach(list, layout, leaving)
             end
             handlers[action] = handler
         end
-        node.onRelease:disconnect(handler)
+        -- The event keeps one of equal handlers: connecting again adds nothing.
         node.onRelease:connect(handler)
     end
 
