@@ -172,7 +172,7 @@ private:
     struct Vertices {
         GLfixed positions[12];
         GLfixed texCoords[8];
-        GLfixed colors[16];  // alpha 0 until drawn
+        GLfixed colors[16]; // alpha 0 until drawn
     };
     const Vertices &EnsureVertices() const;
     mutable std::unique_ptr<Vertices> m_vertices;

@@ -46,7 +46,7 @@ std::mutex &TableLock()
     return *lock;
 }
 
-int g_sharedTables = 1;  // the empty table; guarded by TableLock
+int g_sharedTables = 1; // the empty table; guarded by TableLock
 
 // Never destroyed (nor is the lock): lists of objects that outlive static
 // destruction still use them, and every table stays reachable from here.

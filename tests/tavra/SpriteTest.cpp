@@ -141,12 +141,30 @@ TEST(GLESSprite2D, SettingsMadeWhenFirstNamedAreTheAccessorsOwn)
         const char16_t *name;
         Accessor accessor;
     } cases[] = {
-        {u"Depth Write", [](GLESSprite2D &s) -> tavra::PropertyBase & { return s.GetDepthWrite(); }},
-        {u"Cull Face", [](GLESSprite2D &s) -> tavra::PropertyBase & { return s.GetCullFace(); }},
-        {u"Source Blend Factor", [](GLESSprite2D &s) -> tavra::PropertyBase & { return s.GetSourceBlendFactor(); }},
-        {u"Dest Blend Factor", [](GLESSprite2D &s) -> tavra::PropertyBase & { return s.GetDestBlendFactor(); }},
-        {u"Rotation", [](GLESSprite2D &s) -> tavra::PropertyBase & { return s.GetRotation(); }},
-        {u"Center", [](GLESSprite2D &s) -> tavra::PropertyBase & { return s.GetCenter(); }},
+        {u"Depth Write",
+         [](GLESSprite2D &s) -> tavra::PropertyBase & {
+             return s.GetDepthWrite();
+         }},
+        {u"Cull Face",
+         [](GLESSprite2D &s) -> tavra::PropertyBase & {
+             return s.GetCullFace();
+         }},
+        {u"Source Blend Factor",
+         [](GLESSprite2D &s) -> tavra::PropertyBase & {
+             return s.GetSourceBlendFactor();
+         }},
+        {u"Dest Blend Factor",
+         [](GLESSprite2D &s) -> tavra::PropertyBase & {
+             return s.GetDestBlendFactor();
+         }},
+        {u"Rotation",
+         [](GLESSprite2D &s) -> tavra::PropertyBase & {
+             return s.GetRotation();
+         }},
+        {u"Center",
+         [](GLESSprite2D &s) -> tavra::PropertyBase & {
+             return s.GetCenter();
+         }},
     };
     for (const auto &first : cases) {
         GLESSprite2D sprite;
@@ -248,7 +266,10 @@ TEST(GLESSprite2D, BoundsAndVertexArraysFollowSizeUvAndColor)
 
 // A movie makes its sprites by the hundred: each must fit the blocks glibc's
 // allocator hands out from a cache of each thread's own (1,032 usable bytes).
-TEST(GLESSprite2D, ASpriteFitsTheAllocatorsThreadCache) { EXPECT_LE(sizeof(GLESSprite2D), size_t(1032)); }
+TEST(GLESSprite2D, ASpriteFitsTheAllocatorsThreadCache)
+{
+    EXPECT_LE(sizeof(GLESSprite2D), size_t(1032));
+}
 
 // The arrays are made at first need; pointers to them stay good while the
 // sprite loads, changes and loads again.
