@@ -76,11 +76,9 @@ public:
     bool HidesWhatIsUnder() const;
 
     // The strip's vertex arrays as last computed: x, y, z, then u, v, then r, g, b, a per vertex.
-    // Made at the first load or the first of these calls; the pointers stay valid
-    // for the sprite's life.
-    const GLfixed *GetPositions() const { return EnsureVertices().positions; }
-    const GLfixed *GetTexCoords() const { return EnsureVertices().texCoords; }
-    const GLfixed *GetColors() const { return EnsureVertices().colors; }
+    const GLfixed *GetPositions() const noexcept { return m_positions; }
+    const GLfixed *GetTexCoords() const noexcept { return m_texCoords; }
+    const GLfixed *GetColors() const noexcept { return m_colors; }
 
     static void *s_pvSwigType;
 
@@ -167,15 +165,13 @@ private:
     SPTextureResource m_texture;
     bool m_handlersConnected = false;
 
-    // Kept apart, so that the sprite itself stays small enough for the
-    // allocator's fastest sizes: a movie's sprites are made long before they show.
-    struct Vertices {
-        GLfixed positions[12];
-        GLfixed texCoords[8];
-        GLfixed colors[16]; // alpha 0 until drawn
-    };
-    const Vertices &EnsureVertices() const;
-    mutable std::unique_ptr<Vertices> m_vertices;
+    // As computed from the defaults (a 100 x 100 quad, the whole texture, white),
+    // written once rather than zeroed and then computed.
+    static constexpr GLfixed kSide = 100 << 16, kOne = 1 << 16, kFull = 255 * 257;
+    GLfixed m_positions[12] = {0, 0, 0, 0, -kSide, 0, kSide, 0, 0, kSide, -kSide, 0};
+    GLfixed m_texCoords[8] = {0, 0, 0, kOne, kOne, 0, kOne, kOne};
+    GLfixed m_colors[16] = {kFull, kFull, kFull, 0, kFull, kFull, kFull, 0,
+                            kFull, kFull, kFull, 0, kFull, kFull, kFull, 0};
 };
 
 } // namespace tavra

@@ -12,8 +12,6 @@
 #include "tavra/include/ResourceCache.h"
 #include "tavra/include/SpriteTextureStage.h"
 
-#include <algorithm>
-#include <iterator>
 #include <memory>
 
 namespace tavra {
@@ -159,7 +157,6 @@ void GLESSprite2D::OnLoad()
         m_color.Follow(this);
         m_handlersConnected = true;
     }
-    EnsureVertices();
     ComputeTexCoords();
     ComputePositions();
     ComputeColors();
@@ -201,69 +198,31 @@ void GLESSprite2D::OnUVChanged(const RectF &) { ComputeTexCoords(); }
 void GLESSprite2D::OnSizeChanged(const Size &) { ComputePositions(); }
 void GLESSprite2D::OnColorChanged(const Color &) { ComputeColors(); }
 
-namespace {
-
-// The third and fourth values are the right u and the bottom v, not extents.
-void TexCoordsOf(const RectF &uv, GLfixed *coords)
-{
-    const GLfixed l = uv.x.Raw(), t = uv.y.Raw(), r = uv.width.Raw(), b = uv.height.Raw();
-    const GLfixed computed[8] = {l, t, l, b, r, t, r, b};
-    std::copy(std::begin(computed), std::end(computed), coords);
-}
-
-void PositionsOf(const Size &size, GLfixed *positions)
-{
-    const GLfixed w = size.width.Raw();
-    const GLfixed h = -size.height.Raw();
-    const GLfixed computed[12] = {0, 0, 0, 0, h, 0, w, 0, 0, w, h, 0};
-    std::copy(std::begin(computed), std::end(computed), positions);
-}
-
-// Red, green and blue; alpha is left as it is.
-void ColorsOf(const Color &color, GLfixed *colors)
-{
-    for (int vertex = 0; vertex < 4; ++vertex) {
-        colors[4 * vertex] = GLfixed(color.r) * 257;
-        colors[4 * vertex + 1] = GLfixed(color.g) * 257;
-        colors[4 * vertex + 2] = GLfixed(color.b) * 257;
-    }
-}
-
-} // namespace
-
-const GLESSprite2D::Vertices &GLESSprite2D::EnsureVertices() const
-{
-    // Until the first load the arrays are those of the defaults (a 100 x 100
-    // quad, the whole texture, white), whatever the properties say meanwhile.
-    static constexpr GLfixed kSide = 100 << 16, kOne = 1 << 16, kFull = 255 * 257;
-    static constexpr Vertices kDefaults = {
-        {0, 0, 0, 0, -kSide, 0, kSide, 0, 0, kSide, -kSide, 0},
-        {0, 0, 0, kOne, kOne, 0, kOne, kOne},
-        {kFull, kFull, kFull, 0, kFull, kFull, kFull, 0, kFull, kFull, kFull, 0, kFull, kFull, kFull, 0},
-    };
-    if (!m_vertices)
-        m_vertices = std::make_unique<Vertices>(kDefaults);
-    return *m_vertices;
-}
-
-// The arrays are made by the first load if not before: a sprite that was never
-// loaded has nothing to bring up to date.
 void GLESSprite2D::ComputeTexCoords()
 {
-    if (m_vertices)
-        TexCoordsOf(m_uv.GetRef(), m_vertices->texCoords);
+    // The third and fourth values are the right u and the bottom v, not extents.
+    const RectF &uv = m_uv.GetRef();
+    const GLfixed l = uv.x.Raw(), t = uv.y.Raw(), r = uv.width.Raw(), b = uv.height.Raw();
+    const GLfixed coords[8] = {l, t, l, b, r, t, r, b};
+    std::copy(std::begin(coords), std::end(coords), m_texCoords);
 }
 
 void GLESSprite2D::ComputePositions()
 {
-    if (m_vertices)
-        PositionsOf(m_size.GetRef(), m_vertices->positions);
+    const GLfixed w = m_size.GetRef().width.Raw();
+    const GLfixed h = -m_size.GetRef().height.Raw();
+    const GLfixed positions[12] = {0, 0, 0, 0, h, 0, w, 0, 0, w, h, 0};
+    std::copy(std::begin(positions), std::end(positions), m_positions);
 }
 
 void GLESSprite2D::ComputeColors()
 {
-    if (m_vertices)
-        ColorsOf(m_color.GetRef(), m_vertices->colors);
+    const Color &color = m_color.GetRef();
+    for (int vertex = 0; vertex < 4; ++vertex) {
+        m_colors[4 * vertex] = GLfixed(color.r) * 257;
+        m_colors[4 * vertex + 1] = GLfixed(color.g) * 257;
+        m_colors[4 * vertex + 2] = GLfixed(color.b) * 257;
+    }
 }
 
 void GLESSprite2D::GetBounds(Vector3 *corners)
@@ -312,18 +271,16 @@ void GLESSprite2D::Render(RenderContext *context)
     if (!GetEffectiveVisibility() || opacity == fixed())
         return;
 
-    EnsureVertices();
-    Vertices &vertices = *m_vertices;
     for (int vertex = 0; vertex < 4; ++vertex)
-        vertices.colors[4 * vertex + 3] = opacity.Raw();
+        m_colors[4 * vertex + 3] = opacity.Raw();
 
     GLfixed world[16];
     GetWorldTransform().GetTransposed(world);
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixx(world);
 
-    glVertexPointer(3, GL_FIXED, 0, vertices.positions);
-    glColorPointer(4, GL_FIXED, 0, vertices.colors);
+    glVertexPointer(3, GL_FIXED, 0, m_positions);
+    glColorPointer(4, GL_FIXED, 0, m_colors);
     glEnableClientState(GL_COLOR_ARRAY);
 
     const int depth = DepthFunction();
@@ -353,7 +310,7 @@ void GLESSprite2D::Render(RenderContext *context)
         glEnable(GL_BLEND);
         glTexEnvx(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glEnable(GL_TEXTURE_2D);
-        glTexCoordPointer(2, GL_FIXED, 0, vertices.texCoords);
+        glTexCoordPointer(2, GL_FIXED, 0, m_texCoords);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glBindTexture(GL_TEXTURE_2D, m_texture->GetName());
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
