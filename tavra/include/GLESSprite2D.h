@@ -170,7 +170,8 @@ private:
     static constexpr GLfixed kSide = 100 << 16, kOne = 1 << 16, kFull = 255 * 257;
     GLfixed m_positions[12] = {0, 0, 0, 0, -kSide, 0, kSide, 0, 0, kSide, -kSide, 0};
     GLfixed m_texCoords[8] = {0, 0, 0, kOne, kOne, 0, kOne, kOne};
-    GLfixed m_colors[16] = {kFull, kFull, kFull, 0, kFull, kFull, kFull, 0, kFull, kFull, kFull, 0, kFull, kFull, kFull, 0};
+    GLfixed m_colors[16] = {kFull, kFull, kFull, 0, kFull, kFull, kFull, 0,
+                            kFull, kFull, kFull, 0, kFull, kFull, kFull, 0};
 };
 
 } // namespace tavra

@@ -80,6 +80,10 @@ public:
     int GetCount() const;
     int32_t GetAnimationCounter() const { return m_animation.animating; }
 
+    // The shared tables made so far in this process. They are never freed, so
+    // a way of registering that differs from object to object must not make them.
+    static int GetSharedTableCount();
+
     struct Shape;
 
 private:

@@ -72,8 +72,8 @@ constexpr uint32_t kStateNames[] = {LiteralHash(u"Depth Write"), LiteralHash(u"C
 } // namespace
 
 GLESSprite2D::GLESSprite2D()
-    : m_uv(RectF(fixed(), fixed(), fixed::One(), fixed::One())),
-      m_size(Size(fixed::FromInt(100), fixed::FromInt(100))), m_color(Color(255, 255, 255, 255))
+    : m_uv(RectF(fixed(), fixed(), fixed::One(), fixed::One())), m_size(Size(fixed::FromInt(100), fixed::FromInt(100))),
+      m_color(Color(255, 255, 255, 255))
 {
     SetTypeName(GetType());
     static const uint32_t typeHash = NameHash(GetType());

@@ -326,10 +326,11 @@ Node::Extras &Node::EnsureExtras()
     static_assert(std::size(properties) == std::size(kExtraNames));
     extras.rotation.SetAnimatable(true);
     extras.center.SetAnimatable(true);
-    // A blank copy registers nothing.
+    // A blank copy registers nothing. The block lies at a distance from the node
+    // that no other node shares: registered apart, it makes no shared tables.
     if (m_extrasRegistered) {
         for (size_t i = 0; i < std::size(properties); ++i)
-            GetPropertyList()->Add(kExtraNames[i], properties[i]);
+            GetPropertyList()->AddApart(kExtraNames[i], properties[i]);
     }
     // Made while the node follows its transform: these join in.
     if (m_position.IsFollowed())

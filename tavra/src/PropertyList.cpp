@@ -46,6 +46,8 @@ std::mutex &TableLock()
     return *lock;
 }
 
+int g_sharedTables = 1; // the empty table; guarded by TableLock
+
 // Never destroyed (nor is the lock): lists of objects that outlive static
 // destruction still use them, and every table stays reachable from here.
 PropertyList::Shape &EmptyShape()
@@ -84,6 +86,7 @@ bool Matches(const PropertyList::Shape::Transition &transition, uint32_t hash, i
         }
     }
     auto *next = new PropertyList::Shape;
+    ++g_sharedTables;
     next->slots = from->slots;
     next->maker = from->maker;
     next->makerOffset = from->makerOffset;
@@ -118,6 +121,12 @@ inline const PropertyList::Shape *Next(const PropertyList::Shape *shape, uint32_
 }
 
 } // namespace
+
+int PropertyList::GetSharedTableCount()
+{
+    std::lock_guard<std::mutex> guard(TableLock());
+    return g_sharedTables;
+}
 
 PropertyList::PropertyList() noexcept : m_shape(&EmptyShape()) {}
 

@@ -25,7 +25,7 @@ size_t BoundedLength(const char16_t *text)
 // hash longer that were reached from it.
 struct TypeList::Chain {
     std::vector<uint32_t> types;
-    uint32_t current = 0;  // the last of types, read without going to them
+    uint32_t current = 0;         // the last of types, read without going to them
     const Chain *next = nullptr;  // a sibling: same parent, another last hash
     mutable std::atomic<const Chain *> longer{nullptr};
     // The longer chain taken last: objects of one class take the same path, so

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -122,6 +124,33 @@ TEST(NodeExtrasTest, ABlankCopyRegistersNoneOfThem)
     EXPECT_EQ(Narrow(copy.GetFocusLeftName()), "left");
     for (const Rare &rare : kRareNames)
         EXPECT_EQ(copy.GetPropertyList()->Find(NameHash(rare.name)), nullptr) << Narrow(Bstrlib::BString(rare.name));
+}
+
+// The extras lie in a block of their own, at a distance from the node that
+// differs from node to node: tables shared by every list, never freed, must
+// not be made for each such distance, or they grow as nodes come and go.
+TEST(NodeExtrasTest, NodesComingAndGoingMakeNoSharedTables)
+{
+    // The tables a node's own members lead to, made once for the class.
+    {
+        Group first;
+        ASSERT_NE(first.GetPropertyList()->Find(NameHash(u"Rotation")), nullptr);
+    }
+    const int before = PropertyList::GetSharedTableCount();
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::unique_ptr<Group>> nodes;
+        for (int i = 0; i < 64; ++i)
+            nodes.push_back(std::make_unique<Group>());
+        // Named in reverse, so each node's extras lie at another distance from it.
+        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+            Group &node = **it;
+            PropertyBase *rotation = node.GetPropertyList()->Find(NameHash(u"Rotation"));
+            ASSERT_EQ(rotation, &node.GetRotation());
+            for (const Rare &rare : kRareNames)
+                ASSERT_NE(node.GetPropertyList()->Find(NameHash(rare.name)), nullptr);
+        }
+    }
+    EXPECT_EQ(PropertyList::GetSharedTableCount(), before);
 }
 
 // An owner that makes one property on demand, the way a node makes its rare ones.

@@ -141,12 +141,30 @@ TEST(GLESSprite2D, SettingsMadeWhenFirstNamedAreTheAccessorsOwn)
         const char16_t *name;
         Accessor accessor;
     } cases[] = {
-        {u"Depth Write", [](GLESSprite2D &s) -> tavra::PropertyBase & { return s.GetDepthWrite(); }},
-        {u"Cull Face", [](GLESSprite2D &s) -> tavra::PropertyBase & { return s.GetCullFace(); }},
-        {u"Source Blend Factor", [](GLESSprite2D &s) -> tavra::PropertyBase & { return s.GetSourceBlendFactor(); }},
-        {u"Dest Blend Factor", [](GLESSprite2D &s) -> tavra::PropertyBase & { return s.GetDestBlendFactor(); }},
-        {u"Rotation", [](GLESSprite2D &s) -> tavra::PropertyBase & { return s.GetRotation(); }},
-        {u"Center", [](GLESSprite2D &s) -> tavra::PropertyBase & { return s.GetCenter(); }},
+        {u"Depth Write",
+         [](GLESSprite2D &s) -> tavra::PropertyBase & {
+             return s.GetDepthWrite();
+         }},
+        {u"Cull Face",
+         [](GLESSprite2D &s) -> tavra::PropertyBase & {
+             return s.GetCullFace();
+         }},
+        {u"Source Blend Factor",
+         [](GLESSprite2D &s) -> tavra::PropertyBase & {
+             return s.GetSourceBlendFactor();
+         }},
+        {u"Dest Blend Factor",
+         [](GLESSprite2D &s) -> tavra::PropertyBase & {
+             return s.GetDestBlendFactor();
+         }},
+        {u"Rotation",
+         [](GLESSprite2D &s) -> tavra::PropertyBase & {
+             return s.GetRotation();
+         }},
+        {u"Center",
+         [](GLESSprite2D &s) -> tavra::PropertyBase & {
+             return s.GetCenter();
+         }},
     };
     for (const auto &first : cases) {
         GLESSprite2D sprite;
