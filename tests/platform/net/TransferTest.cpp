@@ -35,7 +35,10 @@ struct Receiving {
 };
 
 // The byte at a position of the body: pieces that come out of order or twice show.
-char BodyByte(std::size_t at) { return static_cast<char>((at * 131 + at / 251) & 0xFF); }
+char BodyByte(std::size_t at)
+{
+    return static_cast<char>((at * 131 + at / 251) & 0xFF);
+}
 
 std::string Piece(std::size_t from, std::size_t size)
 {
@@ -103,8 +106,8 @@ TEST(TransferTest, AWaitingReadTakesTheNextPieceAndTheRestWaitsInOrder)
         std::size_t buffer;
         std::size_t piece;
     };
-    for (const Case &c : {Case{64 * 1024, 128 * 1024}, Case{128 * 1024, 128 * 1024}, Case{128 * 1024, 16 * 1024},
-                          Case{1, 3}}) {
+    for (const Case &c :
+         {Case{64 * 1024, 128 * 1024}, Case{128 * 1024, 128 * 1024}, Case{128 * 1024, 16 * 1024}, Case{1, 3}}) {
         SCOPED_TRACE(std::to_string(c.buffer) + " " + std::to_string(c.piece));
         Receiving receiving;
         net::Transfer &transfer = receiving.transfer;
