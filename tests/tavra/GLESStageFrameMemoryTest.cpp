@@ -34,7 +34,15 @@ std::size_t HeapInUse()
 
 class GLESStageFrameMemory : public ::testing::Test {
 protected:
-    void SetUp() override { RegisterClass(kClass, DefWindowProc); }
+    void SetUp() override
+    {
+#ifdef TRELIN_TEST_SANITIZER_HEAP
+        GTEST_SKIP() << "the sanitizer's heap does not report what the C library's holds";
+#endif
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X display";
+        RegisterClass(kClass, DefWindowProc);
+    }
     void TearDown() override
     {
         if (!m_textures.empty())
@@ -116,11 +124,6 @@ protected:
 
 TEST_F(GLESStageFrameMemory, AShownFrameKeepsNoMoreThanAPlainOneWhateverItsStateChanges)
 {
-#ifdef TRELIN_TEST_SANITIZER_HEAP
-    GTEST_SKIP() << "the sanitizer's heap does not report what the C library's holds";
-#endif
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no X display";
     ASSERT_TRUE(Start());
     constexpr int kDraws = 40;
     MakeTextures(kDraws);
@@ -146,11 +149,6 @@ TEST_F(GLESStageFrameMemory, AShownFrameKeepsNoMoreThanAPlainOneWhateverItsState
 
 TEST_F(GLESStageFrameMemory, APageAtRestHoldsAsMuchAfterManyFramesAsAfterTwo)
 {
-#ifdef TRELIN_TEST_SANITIZER_HEAP
-    GTEST_SKIP() << "the sanitizer's heap does not report what the C library's holds";
-#endif
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no X display";
     ASSERT_TRUE(Start());
     constexpr int kDraws = 40;
     MakeTextures(kDraws);
