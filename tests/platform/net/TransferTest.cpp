@@ -74,8 +74,10 @@ TEST(TransferTest, AFastBodyForASlowReaderWaitsInBoundedMemoryAndArrivesWhole)
         std::vector<char> block(64 * 1024);
         std::string read;
         int resumes = 0;
+        // The last read waits, and a waiting read's buffers are the transfer's to
+        // fill until it completes: they outlive the loop.
+        net::InternetBuffers buffers;
         for (;;) {
-            net::InternetBuffers buffers;
             buffers.buffer = block.data();
             buffers.bufferLength = static_cast<std::uint32_t>(block.size());
             std::uint32_t error = 0;

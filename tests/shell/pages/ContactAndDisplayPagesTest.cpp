@@ -62,12 +62,21 @@ TEST_F(ContactAndDisplayPagesTest, TheCallButtonIsThereOnlyForANumberAndACallSay
 
 TEST_F(ContactAndDisplayPagesTest, TheDisplayPageShowsTheDateAndTime)
 {
+    // The page reads the clock as it comes in: what it shows is the clock read just
+    // before or just after, whichever side of a turning minute it fell on.
+    const char *const dateNow = "Time_GetNow():GetDateString(DateFormatOptions_UseLongDate)";
+    const char *const timeNow = "Time_GetNow():GetTimeString(TimeFormatOptions_Default)";
+    const std::string dateBefore = page->Eval(dateNow), timeBefore = page->Eval(timeNow);
     ASSERT_TRUE(page->Show(u"Trelin://settings\\display.page"));
-    const std::string now = page->Eval("Time_GetNow():GetDateString(DateFormatOptions_UseLongDate)");
-    EXPECT_FALSE(now.empty());
-    EXPECT_EQ(page->Eval("DisplayDate:GetString()"), now);
-    EXPECT_EQ(page->Eval("DisplayTime:GetString()"),
-              page->Eval("Time_GetNow():GetTimeString(TimeFormatOptions_Default)"));
+    const std::string shownDate = page->Eval("DisplayDate:GetString()");
+    const std::string shownTime = page->Eval("DisplayTime:GetString()");
+    const std::string dateAfter = page->Eval(dateNow), timeAfter = page->Eval(timeNow);
+    EXPECT_FALSE(dateAfter.empty());
+    EXPECT_FALSE(timeBefore.empty());
+    EXPECT_TRUE((shownDate == dateBefore && shownTime == timeBefore) ||
+                (shownDate == dateAfter && shownTime == timeAfter))
+        << shownDate << " " << shownTime << " shown, the clock read " << dateBefore << " " << timeBefore
+        << " before and " << dateAfter << " " << timeAfter << " after";
     EXPECT_EQ(page->traces.Count("Lua Error"), 0) << page->Errors();
 }
 
