@@ -15,9 +15,9 @@ void ConfigureRasteriser()
 {
     // GL here is Mesa's software rasteriser standing in for the phone's graphics chip.
     // It rasterises on two threads of its own (bench/raster/matrix, side by side). On
-    // an idle machine a busy page (a thousand sprites) took three and a half times a
-    // raw GL loop's frame on the thread that draws it, and about the raw loop's own on
-    // two threads; under load both are well under the raw loop's. Four or more draw
+    // an idle machine a busy page (a thousand sprites) took 1.35 times a raw GL loop's
+    // frame on the thread that draws it, and 0.83 of it on two threads, at the same
+    // CPU a frame; under load both are well under the raw loop's. Four or more draw
     // it faster under load, but a frame costs more CPU, and the drag on a list then
     // costs more CPU a frame than qmlscene's (two: 0.85-0.92 of it, none: 0.75, four:
     // 1.09, at load 3-7). What the threads keep of a shown frame goes back when the
