@@ -67,9 +67,28 @@ Window FindDesktop(Display *display, Window at, int depth = 0)
     return found;
 }
 
+// An X error is answered with a null reply here, not the end of the program.
+int KeepGoing(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
 int Shot(Display *display, Window desktop, const char *file)
 {
-    XImage *image = XGetImage(display, desktop, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+    // The window found can stop being viewable before it is read (the shell maps
+    // its window again as a page or a dialog comes): the server then refuses the
+    // read, and the window is looked for and read again, for up to two seconds.
+    XErrorHandler earlier = XSetErrorHandler(KeepGoing);
+    XImage *image = nullptr;
+    for (int attempt = 0; attempt < 40 && !image; ++attempt) {
+        if (attempt > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            desktop = FindDesktop(display, DefaultRootWindow(display));
+        }
+        if (desktop)
+            image = XGetImage(display, desktop, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+    }
+    XSetErrorHandler(earlier);
     if (!image)
         return Fail("the desktop window could not be read");
     FIBITMAP *bitmap = FreeImage_Allocate(kWidth, kHeight, 24);
