@@ -79,15 +79,25 @@ int CheckedShell::Key(const std::string &name)
 
 std::vector<int> CheckedShell::Settled(const Area &area, std::chrono::seconds timeout)
 {
+    // Two equal pictures in a row are not yet rest: a list's spring creeps over its
+    // last hundredth of a pixel for a few frames, a colour level or two a frame, and
+    // two shots taken in the middle of that may agree. The area rests once it has
+    // shown the same pixels for kStill.
+    using Clock = std::chrono::steady_clock;
     std::vector<int> last, settled;
+    Clock::time_point since;
     WaitForShot(
         [&](const Picture &picture) {
             std::vector<int> now = Pixels(picture, area);
+            const Clock::time_point at = Clock::now();
             if (now == last) {
+                if (at - since < kStill)
+                    return false;
                 settled = std::move(now);
                 return true;
             }
             last = std::move(now);
+            since = at;
             return false;
         },
         timeout);

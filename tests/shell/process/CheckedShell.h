@@ -54,9 +54,10 @@ public:
         }
     }
 
-    // The area's pixels once two pictures in a row agree; empty, and a failure of
-    // the test, when they still change after the time.
+    // The area's pixels once they have stayed the same for kStill; empty, and a
+    // failure of the test, when they still change after the time.
     std::vector<int> Settled(const Area &area, std::chrono::seconds timeout = kWait);
+    static constexpr std::chrono::milliseconds kStill{600};
     // Waits until the area's pixels are `target`.
     bool Shows(const Area &area, const std::vector<int> &target);
     // Waits until the area looks like `target` to the eye: no pixel off by more than
