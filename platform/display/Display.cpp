@@ -14,18 +14,16 @@ using platform::window::WindowTable;
 void ConfigureRasteriser()
 {
     // GL here is Mesa's software rasteriser standing in for the phone's graphics chip.
-    // It rasterises on the thread that draws the frame (bench/raster/matrix, side by
-    // side). On an idle machine a busy page (a thousand sprites) took 1.35 times a raw
-    // GL loop's frame that way, and 0.83 of it on two threads of Mesa's own, at the
-    // same CPU a frame; under load both are well under the raw loop's, and the drag on
-    // a list stays under qmlscene's CPU a frame either way (four threads: above it).
-    // Two threads stay off for now: with them, the calls page's test of the list's
-    // place after Back failed now and then (the picture after Back not the one before),
-    // which on one thread it has not; until that is understood, a frame is drawn as the
-    // tests have always seen it. GLESStage::Rest hands back what the driver keeps of
-    // the last frame when the page comes to rest, on any setting. Read when the GL
-    // display is first opened; a value the user set is kept.
-    static const bool rasteriserThreads = setenv("LP_NUM_THREADS", "0", 0) == 0;
+    // It rasterises on two threads of its own (bench/raster/matrix, side by side). On
+    // an idle machine a busy page (a thousand sprites) took 1.35 times a raw GL loop's
+    // frame on the thread that draws it, and 0.83 of it on two threads, at the same
+    // CPU a frame; under load both are well under the raw loop's. Four or more draw
+    // it faster under load, but a frame costs more CPU, and the drag on a list then
+    // costs more CPU a frame than qmlscene's (two: 0.85-0.92 of it, none: 0.75, four:
+    // 1.09, at load 3-7). What the threads keep of a shown frame goes back when the
+    // page comes to rest (GLESStage::Rest), so a still page holds what it did on one
+    // thread. Read when the GL display is first opened; a value the user set is kept.
+    static const bool rasteriserThreads = setenv("LP_NUM_THREADS", "2", 0) == 0;
     (void)rasteriserThreads;
 }
 

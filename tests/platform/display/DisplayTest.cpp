@@ -120,8 +120,8 @@ TEST(DisplayOrientationTest, SetQueryAndTheSettingChangeNotice)
 TEST(RasteriserTest, TheChoiceGoesIntoTheEnvironmentAndTheUsersIsKept)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The frame is rasterised on the thread that draws it.
-    const std::string chosen = "0";
+    // The frame is rasterised on two threads of the driver's own.
+    const std::string chosen = "2";
     EXPECT_EXIT(
         {
             unsetenv("LP_NUM_THREADS");
