@@ -6,10 +6,11 @@
 //
 // Over 40 and 240 units the rows that leave the view come back before they are
 // cleaned up: a steady scroll over realised rows (goal: no block at all). Over
-// 960 units they are cleaned up and come back as new rows, made anew as the
-// page asks (its generator keeps no rows for reuse) or, for comparison, taken
-// from the generator's pool and hosted again; what those cost is mostly the
-// row's own script and its texts. Run under an X server (xvfb-run -a).
+// 960 units they are cleaned up and come back: taken from the generator's pool
+// and hosted again, as the page asks, or, for comparison, made anew (a
+// generator that keeps no rows for reuse, as the page had it before); what
+// those cost is mostly the row's own script and its texts. Run under an X
+// server (xvfb-run -a).
 #include "bench/CallHistory.h"
 #include "bench/HeapBlocks.h"
 #include "bench/InProcessShell.h"
@@ -92,7 +93,7 @@ void SetRecycling(tavra::Node *list, bool recycle)
     }
 }
 
-// mode 0: the page as it is (rows made anew); 1: its rows kept for reuse.
+// mode 0: the page as it is (rows reused); 1: its rows made anew each time they come.
 void BM_SteadyScrollOfTheCallsPage(benchmark::State &state)
 {
     platform::clock::SetFake(true);
@@ -115,7 +116,7 @@ void BM_SteadyScrollOfTheCallsPage(benchmark::State &state)
             return;
         }
         if (state.range(0) == 1)
-            SetRecycling(list, true);
+            SetRecycling(list, false);
         Scroller scroller{shell, list};
         // So many units down and back: every row in reach is shown (and its
         // clean-up done) in the first rounds.
@@ -133,7 +134,7 @@ void BM_SteadyScrollOfTheCallsPage(benchmark::State &state)
         benchheap::ReportBlocksPerFrame(state, before);
         state.counters["us_per_frame"] = seconds * 1e6 / double(state.iterations());
         state.counters["list_children"] = double(list->GetChildren().size());
-        state.SetLabel(state.range(0) == 1 ? "rows kept for reuse" : "the page as it is");
+        state.SetLabel(state.range(0) == 1 ? "rows made anew" : "the page as it is");
     }
     platform::clock::SetFake(false);
 }

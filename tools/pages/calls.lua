@@ -127,9 +127,8 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
     local function makeList(result)
         if not (CallsList and LibraryGeneratorCallLogContact) then return end
         generator = LibraryGeneratorCallLogContact(result, CallsList:GetMovie(), "pages", FIGURES.CALL_ROW)
-        -- Each row is made anew: with rows reused, after Back the list did not always show the
-        -- picture it showed before (the calls test of a tap once the list looks still); not yet understood.
-        generator.RecycleItems = false
+        -- A row scrolled away serves the next row that comes into view.
+        generator.RecycleItems = true
         layout = TileLayout()
         layout:SetItemSize(432, 64, 0)
         -- Rows may be made as soon as the list has its generator: the scroller comes first.

@@ -96,9 +96,8 @@ else
                 for part in pairs(parts) do parts[part] = false end
             end
             generator = LibraryGeneratorMailMessage(result, FolderList:GetMovie(), "pages", FIGURES.MESSAGE_ROW)
-            -- Each row is made anew: with rows reused, after Back the list did not always show the
-            -- picture it showed before (the calls test of a tap once the list looks still); not yet understood.
-            generator.RecycleItems = false
+            -- A row scrolled away serves the next row that comes into view.
+            generator.RecycleItems = true
             local layout = TileLayout()
             layout:SetItemSize(432, 68, 0)
             scroller = listscroll.Attach(FolderList, layout, request.NavigateOutTo)
