@@ -228,6 +228,13 @@ void GLESText::AssignString(std::u16string_view text)
         return;
     }
     auto &held = const_cast<Bstrlib::BString &>(m_string.GetRef());
+    // A text the buffer cannot take gets a string of its own size at once (a
+    // new row's words are longer than the document's placeholder), not a small
+    // one grown to fit.
+    if (int64_t(text.size()) >= held.capacity()) {
+        m_string.Set(Bstrlib::BString(text));
+        return;
+    }
     Bstrlib::tagbstring units{0, int32_t(text.size()), const_cast<char16_t *>(text.data())};
     held = units;
     m_string.Set(held);

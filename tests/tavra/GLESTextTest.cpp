@@ -369,6 +369,26 @@ TEST(GLESText, AMadeTextTakesNoBlockMoreThanABareNode)
     EXPECT_EQ(text, node);
 }
 
+// A new row's words are longer than the document's placeholder: the text takes
+// one string of their size, no more blocks than such a string takes alone.
+TEST(GLESText, WordsLongerThanTheHeldStringTakeOnlyAStringOfTheirOwn)
+{
+    if (!heapcount::Counting())
+        GTEST_SKIP() << "this build keeps its heap on the sanitizer's allocator";
+    const std::u16string_view words = u"Cecilia Holm-Lindqvist, mobile";
+    long before = heapcount::Blocks();
+    {
+        const Bstrlib::BString alone(words);
+    }
+    const long string = heapcount::Blocks() - before;
+    GLESText text;
+    ASSERT_LT(text.GetStringProperty().GetRef().capacity(), int(words.size()));
+    before = heapcount::Blocks();
+    text.AssignString(words);
+    EXPECT_EQ(heapcount::Blocks() - before, string);
+    EXPECT_EQ(text.GetStringProperty().GetRef().view(), words);
+}
+
 TEST_F(TextRender, TextsOfOneDescriptionShareTheirFont)
 {
     Scene scene;
