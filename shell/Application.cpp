@@ -58,6 +58,9 @@ namespace {
 
 std::atomic<Application *> g_instance{nullptr};
 
+// The window timer that settles the page once its frames have paused.
+constexpr std::uintptr_t kRestTimer = 0x5E77;
+
 lodrin::URL Absolute(lodrin::URL url)
 {
     url.EnsureParsed();
@@ -119,6 +122,8 @@ Application::Application()
 
 Application::~Application()
 {
+    if (m_window)
+        window::KillTimer(m_window, kRestTimer);
     Services::Shell::Detach(this);
     services::contacts::ContactsLog::Detach(this);
     m_previews.reset();
@@ -291,9 +296,35 @@ bool Application::RenderFrame(bool force)
         m_movie->UpdateReset();
         more = true;
     }
+    m_framesGoOn = more;
     if (!more)
-        SettleAtRest();
+        SettleAfterPause();
     return more;
+}
+
+void Application::SettleAfterPause()
+{
+    if (!m_window) {
+        SettleAtRest();
+        return;
+    }
+    // Nothing drawn since the last settling: no timer, so that a still page is
+    // woken by nothing.
+    if (!m_compactionPending && m_stage.FramesShown() == m_framesAtTrim)
+        return;
+    // Set again by each frame that stops, so it runs a pause after the last. A
+    // window of another thread takes no timer from this one: settled at once then.
+    if (window::SetTimer(m_window, kRestTimer, kRestPauseMs, &Application::OnRestTimer) == 0)
+        SettleAtRest();
+}
+
+void Application::OnRestTimer(window::HWND handle, std::uint32_t, std::uintptr_t timer, std::uint32_t)
+{
+    window::KillTimer(handle, timer);
+    Application *application = Instance();
+    // Frames that started again settle when they stop.
+    if (application && application->m_window == handle && !application->m_framesGoOn)
+        application->SettleAtRest();
 }
 
 void Application::SettleAtRest()
@@ -310,6 +341,7 @@ void Application::SettleAtRest()
     fast_compact();
     m_compactionPending = false;
     m_framesAtTrim = m_stage.FramesShown();
+    ++m_restCount;
 }
 
 void Application::ShowOnFirstPage(int showCommand)

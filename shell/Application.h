@@ -174,6 +174,11 @@ public:
     platform::window::HWND GetHWND() const noexcept { return m_window; }
     void SetHWND(platform::window::HWND window);
 
+    // How long frames must have stopped before the page settles at rest.
+    static constexpr std::uint32_t kRestPauseMs = 250;
+    // How many times the page settled at rest (caches emptied, heap trimmed).
+    int GetRestCount() const noexcept { return m_restCount; }
+
     int GetUIMode() const noexcept { return m_uiMode; }
     void SetUIMode(int mode) noexcept { m_uiMode = mode; }
     const Bstrlib::BString &GetRootFolder() const noexcept { return m_rootFolder; }
@@ -196,6 +201,12 @@ private:
     // Once the frames stop (or the window is hidden): the stage hands back what the
     // driver keeps of the last frame, and the heap is compacted.
     void SettleAtRest();
+    // Frames that stop settle once no frame has come for kRestPauseMs: a finger's
+    // drag draws a frame for each move and none in between, and settling after
+    // each such frame had the next fill the caches it emptied again.
+    void SettleAfterPause();
+    static void OnRestTimer(platform::window::HWND window, std::uint32_t message, std::uintptr_t timer,
+                            std::uint32_t time);
     void AttachComponentReferences(PageGroup &group);
     void StartCellBroadcast();
     void WarmUpContactStore();
@@ -240,6 +251,9 @@ private:
     bool m_compactionPending = false;
     // The stage's frame count at the last compaction or trim of the heap.
     std::uint64_t m_framesAtTrim = 0;
+    // The last frame asked for another: the frames go on.
+    bool m_framesGoOn = false;
+    int m_restCount = 0;
     bool m_display3D = false;
     bool m_topMost = false;
     int m_firstPageShowCommand = -1; // -1: not waiting

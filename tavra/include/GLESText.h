@@ -94,16 +94,33 @@ protected:
     lodrin::SwigScriptObject CreateScriptObject() override;
 
 private:
-    void ConnectHandlers();
-    void DisconnectHandlers();
     void OnFontChanged();
     void OnPictureChanged();
-    void OnSizeChanged(const Size &);
-    void OnColorChanged(const Color &);
-    template <class T>
-    void FontChanged(const T &) { OnFontChanged(); }
-    template <class T>
-    void PictureChanged(const T &) { OnPictureChanged(); }
+    void OnSizeChanged();
+    void OnColorChanged();
+
+    // A property the text follows from its making: its follow-up runs first on
+    // every change, with no handler of the text in the property's event (a list
+    // makes rows of several texts as it scrolls, and fourteen handlers each were
+    // most of what a new text cost).
+    template <class P, void (GLESText::*Changed)()>
+    class FollowedProperty final : public P {
+    public:
+        using P::P;
+        using P::operator=;
+        void Follow(GLESText *text) noexcept { this->SetOwnerDistance(text); }
+
+    protected:
+        void OnNotify() override
+        {
+            if (this->OwnerDistance())
+                (this->template DistantOwner<GLESText>()->*Changed)();
+        }
+    };
+    template <class P>
+    using FontProperty = FollowedProperty<P, &GLESText::OnFontChanged>;
+    template <class P>
+    using PictureProperty = FollowedProperty<P, &GLESText::OnPictureChanged>;
 
     void ComputeTextColor();
     void PrepareTexture();
@@ -112,20 +129,20 @@ private:
     bool Rasterize();
     void DeleteTexture();
 
-    StringProperty m_string{Bstrlib::BString(u"Text")};
-    FilepathProperty m_fontPath;
-    StringProperty m_fontName;
-    IntProperty m_fontSize{12};
-    BoolProperty m_bold{false};
-    BoolProperty m_italic{false};
-    BoolProperty m_underline{false};
-    BoolProperty m_strikeout{false};
-    EnumProperty m_horizontalAlignment{0};
-    EnumProperty m_verticalAlignment{0};
-    EnumProperty m_trimming;
-    BoolProperty m_multiline{false};
-    SizeProperty m_size;
-    ColorProperty m_color;
+    PictureProperty<StringProperty> m_string;
+    FontProperty<FilepathProperty> m_fontPath;
+    FontProperty<StringProperty> m_fontName;
+    FontProperty<IntProperty> m_fontSize{12};
+    FontProperty<BoolProperty> m_bold{false};
+    FontProperty<BoolProperty> m_italic{false};
+    FontProperty<BoolProperty> m_underline{false};
+    FontProperty<BoolProperty> m_strikeout{false};
+    PictureProperty<EnumProperty> m_horizontalAlignment{0};
+    PictureProperty<EnumProperty> m_verticalAlignment{0};
+    PictureProperty<EnumProperty> m_trimming;
+    PictureProperty<BoolProperty> m_multiline{false};
+    FollowedProperty<SizeProperty, &GLESText::OnSizeChanged> m_size;
+    FollowedProperty<ColorProperty, &GLESText::OnColorChanged> m_color;
 
     std::shared_ptr<FontResource> m_font;
     GLuint m_textureName = 0;
@@ -141,7 +158,6 @@ private:
     bool m_pictureChanged = true;
     bool m_blank = true; // the last picture made has no ink
     bool m_fontChanged = true;
-    bool m_handlersConnected = false;
 };
 
 } // namespace tavra

@@ -26,24 +26,12 @@ void *GLESText::s_pvSwigType = nullptr;
 
 namespace {
 
-struct NamedValue {
-    const char16_t *name;
-    int value;
-};
-
-constexpr NamedValue kHorizontal[] = {{u"Left", int(gdi::DT_LEFT)}, {u"Center", int(gdi::DT_CENTER)},
-                                      {u"Right", int(gdi::DT_RIGHT)}};
-constexpr NamedValue kVertical[] = {{u"Top", int(gdi::DT_TOP)}, {u"Center", int(gdi::DT_VCENTER)},
-                                    {u"Bottom", int(gdi::DT_BOTTOM)}};
-constexpr NamedValue kTrimming[] = {{u"Clip", 0}, {u"End Ellipsis", int(gdi::DT_END_ELLIPSIS)},
-                                    {u"Word Ellipsis", int(gdi::DT_WORD_ELLIPSIS)}};
-
-template <size_t N>
-void AddNames(EnumProperty &property, const NamedValue (&table)[N])
-{
-    for (const NamedValue &entry : table)
-        property.AddNamedValue(entry.name, entry.value);
-}
+constexpr EnumProperty::NamedValue kHorizontal[] = {
+    {u"Left", int(gdi::DT_LEFT)}, {u"Center", int(gdi::DT_CENTER)}, {u"Right", int(gdi::DT_RIGHT)}};
+constexpr EnumProperty::NamedValue kVertical[] = {
+    {u"Top", int(gdi::DT_TOP)}, {u"Center", int(gdi::DT_VCENTER)}, {u"Bottom", int(gdi::DT_BOTTOM)}};
+constexpr EnumProperty::NamedValue kTrimming[] = {
+    {u"Clip", 0}, {u"End Ellipsis", int(gdi::DT_END_ELLIPSIS)}, {u"Word Ellipsis", int(gdi::DT_WORD_ELLIPSIS)}};
 
 // The smallest power of two not below value; 0 for 0.
 int TextureExtent(int value)
@@ -58,15 +46,26 @@ int TextureExtent(int value)
 
 // Texts of one description share one loaded font: a list's rows come and go as it
 // scrolls, and opening the face again for each new row's texts cost more than
-// drawing them. Kept while a text holds it.
-struct FontKey {
-    std::u16string path;
-    std::u16string name;
+// drawing them. Kept while a text holds it; looked up by views of the text's own
+// strings, so that finding a shared font takes no block.
+template <class Text>
+struct BasicFontKey {
+    Text path;
+    Text name;
     int size;
     unsigned flags;
-    bool operator<(const FontKey &other) const
+};
+using FontKey = BasicFontKey<std::u16string>;
+using FontKeyView = BasicFontKey<std::u16string_view>;
+
+struct FontKeyLess {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const BasicFontKey<A> &a, const BasicFontKey<B> &b) const
     {
-        return std::tie(size, flags, path, name) < std::tie(other.size, other.flags, other.path, other.name);
+        return std::tie(a.size, a.flags) < std::tie(b.size, b.flags) ||
+               (std::tie(a.size, a.flags) == std::tie(b.size, b.flags) &&
+                std::tie(a.path, a.name) < std::tie(b.path, b.name));
     }
 };
 
@@ -75,9 +74,9 @@ std::shared_ptr<FontResource> SharedFont(const Bstrlib::BString &path, const Bst
                                          bool bold, bool italic, bool underline, bool strikeout, bool &loaded)
 {
     loaded = true;
-    static std::map<FontKey, std::weak_ptr<FontResource>> fonts;
-    FontKey key{std::u16string(path.view()), std::u16string(name.view()), size,
-                unsigned(bold) | unsigned(italic) << 1 | unsigned(underline) << 2 | unsigned(strikeout) << 3};
+    static std::map<FontKey, std::weak_ptr<FontResource>, FontKeyLess> fonts;
+    const FontKeyView key{path.view(), name.view(), size,
+                          unsigned(bold) | unsigned(italic) << 1 | unsigned(underline) << 2 | unsigned(strikeout) << 3};
     auto found = fonts.find(key);
     if (found != fonts.end()) {
         if (std::shared_ptr<FontResource> font = found->second.lock())
@@ -89,54 +88,76 @@ std::shared_ptr<FontResource> SharedFont(const Bstrlib::BString &path, const Bst
         return font;
     // Descriptions no text uses any more go as new ones come.
     std::erase_if(fonts, [](const auto &entry) { return entry.second.expired(); });
-    fonts[std::move(key)] = font;
+    fonts[FontKey{std::u16string(key.path), std::u16string(key.name), key.size, key.flags}] = font;
     return font;
+}
+
+// What a text says until it is told otherwise: one string that every text
+// shares until its own is set.
+const Bstrlib::BString &DefaultString()
+{
+    static const Bstrlib::BString text(u"Text");
+    return text;
 }
 
 } // namespace
 
 GLESText::GLESText()
-    : m_trimming(int(gdi::DT_END_ELLIPSIS)), m_size(Size(fixed::FromInt(200), fixed::FromInt(50))),
-      m_color(Color(255, 255, 255, 255))
+    : m_string(DefaultString()), m_trimming(int(gdi::DT_END_ELLIPSIS)),
+      m_size(Size(fixed::FromInt(200), fixed::FromInt(50))), m_color(Color(255, 255, 255, 255))
 {
     SetTypeName(GetType());
-    AddType(GetType());
+    static const uint32_t typeHash = NameHash(GetType());
+    AddTypeHash(typeHash);
 
-    AddNames(m_horizontalAlignment, kHorizontal);
-    AddNames(m_verticalAlignment, kVertical);
-    AddNames(m_trimming, kTrimming);
+    // Built once, shared by every text.
+    static const auto horizontal = EnumProperty::MakeNameTable(kHorizontal);
+    static const auto vertical = EnumProperty::MakeNameTable(kVertical);
+    static const auto trimming = EnumProperty::MakeNameTable(kTrimming);
+    m_horizontalAlignment.SetNameTable(horizontal);
+    m_verticalAlignment.SetNameTable(vertical);
+    m_trimming.SetNameTable(trimming);
 
-    struct Entry {
-        const char16_t *name;
-        PropertyBase *property;
-        bool animatable;
-    } const entries[] = {
-        {u"String", &m_string, true},
-        {u"Font Path", &m_fontPath, false},
-        {u"Font Name", &m_fontName, false},
-        {u"Font Size", &m_fontSize, false},
-        {u"Bold", &m_bold, false},
-        {u"Italic", &m_italic, false},
-        {u"Underline", &m_underline, false},
-        {u"Strikeout", &m_strikeout, false},
-        {u"Horizontal Alignment", &m_horizontalAlignment, false},
-        {u"Vertical Alignment", &m_verticalAlignment, false},
-        {u"Trimming", &m_trimming, false},
-        {u"Multiline", &m_multiline, false},
-        {u"Size", &m_size, false},
-        {u"Color", &m_color, true},
+    m_string.SetAnimatable(true);
+    m_color.SetAnimatable(true);
+    static PropertyList::Batch batch;
+    const PropertyList::Member members[] = {
+        {LiteralHash(u"String"), &m_string},
+        {LiteralHash(u"Font Path"), &m_fontPath},
+        {LiteralHash(u"Font Name"), &m_fontName},
+        {LiteralHash(u"Font Size"), &m_fontSize},
+        {LiteralHash(u"Bold"), &m_bold},
+        {LiteralHash(u"Italic"), &m_italic},
+        {LiteralHash(u"Underline"), &m_underline},
+        {LiteralHash(u"Strikeout"), &m_strikeout},
+        {LiteralHash(u"Horizontal Alignment"), &m_horizontalAlignment},
+        {LiteralHash(u"Vertical Alignment"), &m_verticalAlignment},
+        {LiteralHash(u"Trimming"), &m_trimming},
+        {LiteralHash(u"Multiline"), &m_multiline},
+        {LiteralHash(u"Size"), &m_size},
+        {LiteralHash(u"Color"), &m_color},
     };
-    for (const Entry &entry : entries) {
-        entry.property->SetAnimatable(entry.animatable);
-        GetPropertyList()->Add(NameHash(entry.name), entry.property);
-    }
+    GetPropertyList()->Add(batch, members);
+
+    m_string.Follow(this);
+    m_fontPath.Follow(this);
+    m_fontName.Follow(this);
+    m_fontSize.Follow(this);
+    m_bold.Follow(this);
+    m_italic.Follow(this);
+    m_underline.Follow(this);
+    m_strikeout.Follow(this);
+    m_horizontalAlignment.Follow(this);
+    m_verticalAlignment.Follow(this);
+    m_trimming.Follow(this);
+    m_multiline.Follow(this);
+    m_size.Follow(this);
+    m_color.Follow(this);
     ComputeTextColor();
 }
 
 GLESText::~GLESText()
 {
-    // The node base's unload no longer reaches this class's part.
-    DisconnectHandlers();
     m_font.reset();
     DeleteTexture();
 }
@@ -146,10 +167,9 @@ lodrin::SwigScriptObject GLESText::CreateScriptObject() { return {s_pvSwigType, 
 void GLESText::OnLoad()
 {
     Node::OnLoad();
-    ConnectHandlers();
     ComputeTextColor();
-    // A list's row that comes back keeps its font and its picture: the handlers,
-    // connected until the text goes, saw whatever changed while it was away.
+    // A list's row that comes back keeps its font and its picture: its properties,
+    // followed until the text goes, marked whatever changed while it was away.
     if (!m_font)
         m_fontChanged = true;
     // The language may have changed meanwhile.
@@ -162,52 +182,22 @@ void GLESText::OnUnload()
     Node::OnUnload();
 }
 
-void GLESText::ConnectHandlers()
+void GLESText::OnFontChanged()
 {
-    if (m_handlersConnected)
-        return;
-    m_fontPath.OnValueChanged.Connect(this, &GLESText::FontChanged<Bstrlib::BString>);
-    m_fontName.OnValueChanged.Connect(this, &GLESText::FontChanged<Bstrlib::BString>);
-    m_fontSize.OnValueChanged.Connect(this, &GLESText::FontChanged<int>);
-    m_bold.OnValueChanged.Connect(this, &GLESText::FontChanged<bool>);
-    m_italic.OnValueChanged.Connect(this, &GLESText::FontChanged<bool>);
-    m_underline.OnValueChanged.Connect(this, &GLESText::FontChanged<bool>);
-    m_strikeout.OnValueChanged.Connect(this, &GLESText::FontChanged<bool>);
-    m_string.OnValueChanged.Connect(this, &GLESText::PictureChanged<Bstrlib::BString>);
-    m_horizontalAlignment.OnValueChanged.Connect(this, &GLESText::PictureChanged<int>);
-    m_verticalAlignment.OnValueChanged.Connect(this, &GLESText::PictureChanged<int>);
-    m_trimming.OnValueChanged.Connect(this, &GLESText::PictureChanged<int>);
-    m_multiline.OnValueChanged.Connect(this, &GLESText::PictureChanged<bool>);
-    m_size.OnValueChanged.Connect(this, &GLESText::OnSizeChanged);
-    m_color.OnValueChanged.Connect(this, &GLESText::OnColorChanged);
-    m_handlersConnected = true;
+    m_fontChanged = true;
 }
-
-void GLESText::DisconnectHandlers()
+void GLESText::OnPictureChanged()
 {
-    if (!m_handlersConnected)
-        return;
-    m_fontPath.OnValueChanged.Disconnect(this, &GLESText::FontChanged<Bstrlib::BString>);
-    m_fontName.OnValueChanged.Disconnect(this, &GLESText::FontChanged<Bstrlib::BString>);
-    m_fontSize.OnValueChanged.Disconnect(this, &GLESText::FontChanged<int>);
-    m_bold.OnValueChanged.Disconnect(this, &GLESText::FontChanged<bool>);
-    m_italic.OnValueChanged.Disconnect(this, &GLESText::FontChanged<bool>);
-    m_underline.OnValueChanged.Disconnect(this, &GLESText::FontChanged<bool>);
-    m_strikeout.OnValueChanged.Disconnect(this, &GLESText::FontChanged<bool>);
-    m_string.OnValueChanged.Disconnect(this, &GLESText::PictureChanged<Bstrlib::BString>);
-    m_horizontalAlignment.OnValueChanged.Disconnect(this, &GLESText::PictureChanged<int>);
-    m_verticalAlignment.OnValueChanged.Disconnect(this, &GLESText::PictureChanged<int>);
-    m_trimming.OnValueChanged.Disconnect(this, &GLESText::PictureChanged<int>);
-    m_multiline.OnValueChanged.Disconnect(this, &GLESText::PictureChanged<bool>);
-    m_size.OnValueChanged.Disconnect(this, &GLESText::OnSizeChanged);
-    m_color.OnValueChanged.Disconnect(this, &GLESText::OnColorChanged);
-    m_handlersConnected = false;
+    m_pictureChanged = true;
 }
-
-void GLESText::OnFontChanged() { m_fontChanged = true; }
-void GLESText::OnPictureChanged() { m_pictureChanged = true; }
-void GLESText::OnSizeChanged(const Size &) { m_sizeChanged = true; }
-void GLESText::OnColorChanged(const Color &) { ComputeTextColor(); }
+void GLESText::OnSizeChanged()
+{
+    m_sizeChanged = true;
+}
+void GLESText::OnColorChanged()
+{
+    ComputeTextColor();
+}
 
 void GLESText::ComputeTextColor()
 {
@@ -238,6 +228,13 @@ void GLESText::AssignString(std::u16string_view text)
         return;
     }
     auto &held = const_cast<Bstrlib::BString &>(m_string.GetRef());
+    // A text the buffer cannot take gets a string of its own size at once (a
+    // new row's words are longer than the document's placeholder), not a small
+    // one grown to fit.
+    if (int64_t(text.size()) >= held.capacity()) {
+        m_string.Set(Bstrlib::BString(text));
+        return;
+    }
     Bstrlib::tagbstring units{0, int32_t(text.size()), const_cast<char16_t *>(text.data())};
     held = units;
     m_string.Set(held);

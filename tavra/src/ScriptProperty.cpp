@@ -135,8 +135,12 @@ bool ScriptProperty::Run(lua_State *L, const lodrin::SwigScriptObject &self) con
         status =
             PushCompiled(L, reinterpret_cast<const char *>(m_chunk.GetData()), m_chunk.GetSize(), true, "tavraScript");
     } else {
-        // A string chunk: the source names itself, as loadstring does.
-        const std::string source = platform::text::ToUtf8(m_value.view());
+        // A string chunk: the source names itself, as loadstring does. Converted
+        // into a buffer kept for it, as a row's clip runs its script at each load;
+        // nothing holds the buffer past the compilation.
+        thread_local std::string source;
+        source.clear();
+        platform::text::AppendUtf8(source, m_value.view());
         status = PushCompiled(L, source.data(), source.size(), false, source.c_str());
     }
     if (status != 0) {

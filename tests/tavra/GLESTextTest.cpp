@@ -283,6 +283,112 @@ TEST_F(TextRender, FontPropertiesRebuildTheFont)
     EXPECT_EQ(static_cast<platform::gdi::HFONT>(*text->GetFont())->GetLogFont().weight, 700);
 }
 
+// Every property a text draws with is followed from the text's making, with no
+// handler of the text in the property's event: a change of any of them is drawn
+// by the next frame (a colour retints without drawing the words again).
+TEST_F(TextRender, EveryPropertyItDrawsWithIsFollowedWithoutAHandler)
+{
+    struct Case {
+        const char *property;
+        void (*apply)(GLESText *);
+        int drawnAgain;
+    };
+    const Case cases[] = {
+        {"String", [](GLESText *text) { text->GetStringProperty() = Bstrlib::BString(u"Bertil"); }, 1},
+        {"Font Path", [](GLESText *text) { text->GetFontPathProperty() = Bstrlib::BString(u"missing.ttf"); }, 1},
+        {"Font Name", [](GLESText *text) { text->GetFontNameProperty() = Bstrlib::BString(u"Anything"); }, 1},
+        {"Font Size", [](GLESText *text) { text->GetFontSizeProperty() = 22; }, 1},
+        {"Bold", [](GLESText *text) { text->GetBold() = true; }, 1},
+        {"Italic", [](GLESText *text) { text->GetItalic() = true; }, 1},
+        {"Underline", [](GLESText *text) { text->GetUnderline() = true; }, 1},
+        {"Strikeout", [](GLESText *text) { text->GetStrikeout() = true; }, 1},
+        {"Horizontal Alignment", [](GLESText *text) { text->GetHorizontalAlignmentProperty() = 2; }, 1},
+        {"Vertical Alignment", [](GLESText *text) { text->GetVerticalAlignmentProperty() = 8; }, 1},
+        {"Trimming", [](GLESText *text) { text->GetTrimming() = 0; }, 1},
+        {"Multiline", [](GLESText *text) { text->GetMultiline() = true; }, 1},
+        {"Size", [](GLESText *text) { text->GetSize() = Size(F(120), F(40)); }, 1},
+        {"Color", [](GLESText *text) { text->GetColorProperty() = Color(0, 255, 0, 255); }, 0},
+    };
+    {
+        Scene scene;
+        GLESText *text = MakeText(u"Anna Lund");
+        Build(scene, {text});
+        Frame(scene);
+        const bool handled[] = {
+            text->GetStringProperty().OnValueChanged.HasHandlers(),
+            text->GetFontPathProperty().OnValueChanged.HasHandlers(),
+            text->GetFontNameProperty().OnValueChanged.HasHandlers(),
+            text->GetFontSizeProperty().OnValueChanged.HasHandlers(),
+            text->GetBold().OnValueChanged.HasHandlers(),
+            text->GetItalic().OnValueChanged.HasHandlers(),
+            text->GetUnderline().OnValueChanged.HasHandlers(),
+            text->GetStrikeout().OnValueChanged.HasHandlers(),
+            text->GetHorizontalAlignmentProperty().OnValueChanged.HasHandlers(),
+            text->GetVerticalAlignmentProperty().OnValueChanged.HasHandlers(),
+            text->GetTrimming().OnValueChanged.HasHandlers(),
+            text->GetMultiline().OnValueChanged.HasHandlers(),
+            text->GetSize().OnValueChanged.HasHandlers(),
+            text->GetColorProperty().OnValueChanged.HasHandlers(),
+        };
+        static_assert(std::size(handled) == std::size(cases));
+        for (size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_FALSE(handled[i]) << cases[i].property;
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.property);
+        Scene scene;
+        GLESText *text = MakeText(u"Anna Lund");
+        Build(scene, {text});
+        Frame(scene);
+        const int drawn = text->GetRasterizeCount();
+        const GLfixed red = text->GetTextColor()[0];
+        c.apply(text);
+        Frame(scene);
+        EXPECT_EQ(text->GetRasterizeCount(), drawn + c.drawnAgain);
+        if (std::string(c.property) == "Color")
+            EXPECT_NE(text->GetTextColor()[0], red) << "the colour was not taken";
+    }
+}
+
+// A text made takes no block beyond what a bare node takes: its properties'
+// name tables and default string are shared, and following them needs nothing.
+TEST(GLESText, AMadeTextTakesNoBlockMoreThanABareNode)
+{
+    if (!heapcount::Counting())
+        GTEST_SKIP() << "this build keeps its heap on the sanitizer's allocator";
+    const auto blocksToMake = [](auto make) {
+        delete make(); // what the class makes once for all its objects
+        const long before = heapcount::Blocks();
+        tavra::Node *made = make();
+        const long blocks = heapcount::Blocks() - before;
+        delete made;
+        return blocks;
+    };
+    const long node = blocksToMake([]() -> tavra::Node * { return new tavra::Node; });
+    const long text = blocksToMake([]() -> tavra::Node * { return new GLESText; });
+    EXPECT_EQ(text, node);
+}
+
+// A new row's words are longer than the document's placeholder: the text takes
+// one string of their size, no more blocks than such a string takes alone.
+TEST(GLESText, WordsLongerThanTheHeldStringTakeOnlyAStringOfTheirOwn)
+{
+    if (!heapcount::Counting())
+        GTEST_SKIP() << "this build keeps its heap on the sanitizer's allocator";
+    const std::u16string_view words = u"Cecilia Holm-Lindqvist, mobile";
+    long before = heapcount::Blocks();
+    {
+        const Bstrlib::BString alone(words);
+    }
+    const long string = heapcount::Blocks() - before;
+    GLESText text;
+    ASSERT_LT(text.GetStringProperty().GetRef().capacity(), int(words.size()));
+    before = heapcount::Blocks();
+    text.AssignString(words);
+    EXPECT_EQ(heapcount::Blocks() - before, string);
+    EXPECT_EQ(text.GetStringProperty().GetRef().view(), words);
+}
+
 TEST_F(TextRender, TextsOfOneDescriptionShareTheirFont)
 {
     Scene scene;

@@ -69,13 +69,29 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         return "outgoing"
     end
 
+    -- The texts of the clock times and days the rows show, by minute and by day:
+    -- many calls share them, and a row made anew would format them again. Read
+    -- afresh with the history.
+    local clockTexts, dayTexts = {}, {}
+
     -- When the call began (its start time): its time today, else with its day.
     local function began(start)
         if not start.IsValid then return "" end
-        local time = start:GetTimeString(TimeFormatOptions_Default)
+        local minute = (start.IsPM and 1440 or 0) + start.Hour * 60 + start.Minute
+        local time = clockTexts[minute]
+        if not time then
+            time = start:GetTimeString(TimeFormatOptions_Default)
+            clockTexts[minute] = time
+        end
         if start:IsToday() then return time end
         if start:IsYesterday() then return "Yesterday " .. time end
-        return start:GetDateString(DateFormatOptions_UseShortDate) .. " " .. time
+        local date = (start.Year * 100 + start.Month) * 100 + start.Day
+        local day = dayTexts[date]
+        if not day then
+            day = start:GetDateString(DateFormatOptions_UseShortDate)
+            dayTexts[date] = day
+        end
+        return day .. " " .. time
     end
 
     -- How long it lasted from its start time, minutes and seconds; a missed call says so.
@@ -232,6 +248,7 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         -- The same history again (a change that did not touch it) is left as it is.
         if key == shown then return end
         shown = key
+        clockTexts, dayTexts = {}, {}
         trace("calls: history " .. filter .. " " .. count .. ", latest " .. newest .. ", missed count " .. missed)
         if CallsEmpty then CallsEmpty:SetVisible(count == 0) end
         if generator then

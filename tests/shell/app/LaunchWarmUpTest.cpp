@@ -1,8 +1,10 @@
 // The shell's launch runs the favourites query once, so that the contact store
 // keeps the favourites from then on; a store that cannot be opened is logged
-// and the shell still launches.
+// and the shell still launches. Once launched, frames that stop settle the page
+// at rest only after a pause with no frame.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include "platform/window/Window.h"
 #include "services/contacts/PoomDatabase.h"
 #include "shell/Application.h"
+#include "tavra/include/Movie.h"
 #include "tests/support/DisplayRequirement.h"
 #include "tests/support/LogCollector.h"
 #include "tests/support/ShellContent.h"
@@ -86,6 +89,63 @@ TEST_F(LaunchWarmUpTest, AStoreThatCannotOpenIsLoggedAndTheShellLaunches)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], u"Application::Launch could not read the favourite contacts: "
                          u"Trelin::services::contacts::PoomDatabase::InitializePoom: 0x80004005\n");
+}
+
+// The shell as its window's loop drives it: a frame drawn, then the messages
+// that came meanwhile (the settling timer's among them once it is due).
+class ApplicationRestTest : public LaunchWarmUpTest {
+protected:
+    using Clock = std::chrono::steady_clock;
+
+    void DrawFrame()
+    {
+        application->GetMovie()->UpdateReset(); // drawn, changed or not
+        application->RenderFrame(true);
+        lastFrame = Clock::now();
+        TakeMessages();
+    }
+    static void TakeMessages()
+    {
+        window::Message message;
+        while (window::PeekMessage(message, nullptr, 0, 0, window::PM_REMOVE))
+            window::DispatchMessage(message);
+    }
+    // Takes messages until the page has settled `rests` times or `limit` has passed.
+    void WaitForRests(int rests, std::chrono::milliseconds limit)
+    {
+        const Clock::time_point end = Clock::now() + limit;
+        while (application->GetRestCount() < rests && Clock::now() < end) {
+            window::WaitMessage(10);
+            TakeMessages();
+        }
+    }
+
+    Clock::time_point lastFrame;
+};
+
+// A finger's drag draws a frame for each move and none in between: the page
+// settles (and empties the caches the next frame would fill again) once, a
+// pause after the last frame, not after each.
+TEST_F(ApplicationRestTest, FramesThatStopSettleOnceAPauseAfterTheLast)
+{
+    const auto pause = std::chrono::milliseconds(Application::kRestPauseMs);
+    application->Launch();
+    DrawFrame();
+    WaitForRests(1, 20 * pause);
+    const int rests = application->GetRestCount();
+    ASSERT_GE(rests, 1) << "the launched page never settled";
+
+    for (int frame = 0; frame < 30; ++frame)
+        DrawFrame();
+    EXPECT_EQ(application->GetRestCount(), rests) << "settled between frames that follow each other";
+
+    WaitForRests(rests + 1, 20 * pause);
+    EXPECT_EQ(application->GetRestCount(), rests + 1);
+    EXPECT_GE(Clock::now() - lastFrame, pause) << "settled before the pause";
+
+    // Settled, it settles no more until something is drawn again.
+    WaitForRests(rests + 2, 3 * pause);
+    EXPECT_EQ(application->GetRestCount(), rests + 1);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-# The warm-up tests name the program inside a content folder of their own, and the
-# program's URL is taken once per process: they run in a process of their own, so
-# that the other tests read their configuration beside the usual program.
-set(alone "LaunchWarmUpTest.*")
+# The warm-up and resting tests launch the shell on a program inside a content
+# folder of their own, and the program's URL is taken once per process: they run
+# in processes of their own, so that the other tests read their configuration
+# beside the usual program.
+set(alone "LaunchWarmUpTest.*" "ApplicationRestTest.*")
