@@ -345,8 +345,9 @@ TEST_F(TextRender, EveryPropertyItDrawsWithIsFollowedWithoutAHandler)
         c.apply(text);
         Frame(scene);
         EXPECT_EQ(text->GetRasterizeCount(), drawn + c.drawnAgain);
-        if (std::string(c.property) == "Color")
+        if (std::string(c.property) == "Color") {
             EXPECT_NE(text->GetTextColor()[0], red) << "the colour was not taken";
+        }
     }
 }
 
