@@ -63,9 +63,8 @@ struct FontKeyLess {
     template <class A, class B>
     bool operator()(const BasicFontKey<A> &a, const BasicFontKey<B> &b) const
     {
-        return std::tie(a.size, a.flags) < std::tie(b.size, b.flags) ||
-               (std::tie(a.size, a.flags) == std::tie(b.size, b.flags) &&
-                std::tie(a.path, a.name) < std::tie(b.path, b.name));
+        const std::u16string_view aPath(a.path), aName(a.name), bPath(b.path), bName(b.name);
+        return std::tie(a.size, a.flags, aPath, aName) < std::tie(b.size, b.flags, bPath, bName);
     }
 };
 
