@@ -147,9 +147,7 @@ bool BinaryDeserializerNode::GetValue(uint32_t name, Bstrlib::BString &value)
     // A string that only the caller holds keeps its buffer: a caller reading
     // many values into one string then allocates once.
     if (units == small && value.referenceCount() == 1) {
-        small[length] = 0;
-        value.trunc(0);
-        value += small;
+        value = Bstrlib::tagbstring{0, int32_t(length), small};
         return true;
     }
     value = Bstrlib::BString(units, int(length));
