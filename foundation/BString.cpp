@@ -51,6 +51,15 @@ char16_t *AllocateUnits(int64_t units) noexcept
     return static_cast<char16_t *>(fast_malloc(size_t(units) * sizeof(char16_t)));
 }
 
+// A header's first buffer follows it in the same block. A buffer that outgrows it
+// gets a block of its own; the header stays where it is, as its holders point to it.
+char16_t *InlineUnits(BString::Header *h) noexcept
+{
+    return reinterpret_cast<char16_t *>(h + 1);
+}
+
+static_assert(sizeof(BString::Header) % alignof(char16_t) == 0);
+
 // A view over a NUL-terminated text, for the comparisons below.
 inline std::u16string_view TextView(const BString::Header *h) noexcept
 {
@@ -61,20 +70,17 @@ inline std::u16string_view TextView(const BString::Header *h) noexcept
 
 BString::Header *BString::makeHeader(int32_t capacity)
 {
-    void *memory = fast_malloc(sizeof(Header));
+    // Header and units in one block: a string costs one allocation, not two.
+    if (capacity <= 0)
+        throw std::bad_alloc();
+    void *memory = fast_malloc(sizeof(Header) + size_t(capacity) * sizeof(char16_t));
     if (!memory)
         throw std::bad_alloc();
     Header *h = ::new (memory) Header{};
     h->references.store(1, std::memory_order_relaxed);
     h->length = 0;
     h->capacity = capacity;
-    h->text = capacity > 0 ? AllocateUnits(capacity) : nullptr;
-    if (!h->text) {
-        h->capacity = 0;
-        h->~Header();
-        fast_free(memory);
-        throw std::bad_alloc();
-    }
+    h->text = InlineUnits(h);
     h->text[0] = 0;
     return h;
 }
@@ -87,7 +93,8 @@ void BString::releaseHeader(Header *h) noexcept
     if (h->references.load(std::memory_order_acquire) > 1 &&
         h->references.fetch_sub(1, std::memory_order_acq_rel) > 1)
         return;
-    fast_free(h->text);
+    if (h->text != InlineUnits(h))
+        fast_free(h->text);
     // A stale pointer to this header now fails every validity check.
     h->text = nullptr;
     h->capacity = 0;
@@ -121,17 +128,24 @@ bool BString::grow(int32_t n)
         return true;
     if (h->text && h->capacity > 0) {
         char16_t *text = nullptr;
+        // The header's own buffer cannot be reallocated: it is always copied out.
+        const bool inlineUnits = h->text == InlineUnits(h);
         // A buffer with slack is copied fresh; a nearly full one is better reallocated.
-        if (7 * int64_t(h->capacity) >= 8 * int64_t(h->length)) {
+        if (inlineUnits || 7 * int64_t(h->capacity) >= 8 * int64_t(h->length)) {
             text = AllocateUnits(capacity);
+            if (!text && inlineUnits) {
+                capacity = n;
+                text = AllocateUnits(n);
+            }
             if (text) {
                 std::memcpy(text, h->text, size_t(h->length) * sizeof(char16_t));
-                fast_free(h->text);
+                if (!inlineUnits)
+                    fast_free(h->text);
             }
         }
-        if (!text)
+        if (!text && !inlineUnits)
             text = static_cast<char16_t *>(fast_realloc(h->text, size_t(capacity) * sizeof(char16_t)));
-        if (!text) {
+        if (!text && !inlineUnits) {
             capacity = n;
             text = static_cast<char16_t *>(fast_realloc(h->text, size_t(n) * sizeof(char16_t)));
         }
@@ -154,10 +168,9 @@ void BString::detach()
     // A damaged header is left for the caller's validity check to report.
     if (!old || old->references.load(std::memory_order_acquire) <= 1 || !Readable(old))
         return;
-    BString copy(makeHeader(8));
     const int32_t length = old->length;
-    if (length > 0 && !copy.grow(length))
-        throw std::bad_alloc();
+    // The capacity growing an 8-unit buffer to the length would give, in the first block.
+    BString copy(makeHeader(GrowthCapacity(length)));
     std::memcpy(copy.m_header->text, old->text, size_t(length) * sizeof(char16_t));
     copy.m_header->text[length] = 0;
     copy.m_header->length = length;
@@ -182,9 +195,7 @@ void BString::assignUnits(const char16_t *units, int32_t count)
         return;
     }
     // The new header is built before the old one goes, so units may point into it.
-    BString fresh(makeHeader(8));
-    if (count + 1 > 8 && !fresh.grow(count + 1))
-        throw std::bad_alloc();
+    BString fresh(makeHeader(count + 1 > 8 ? GrowthCapacity(count + 1) : 8));
     if (count)
         std::memcpy(fresh.m_header->text, units, size_t(count) * sizeof(char16_t));
     fresh.m_header->text[count] = 0;

@@ -4,6 +4,7 @@
 #include "tavra/include/Debug.h"
 #include "tavra/include/TavraExport.h"
 
+#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -29,7 +30,10 @@ public:
 
     bool Create(const Bstrlib::BString &typeName, Asset *&out) override
     {
-        if (typeName.view() != m_typeName)
+        // Compared as bytes: the document names every object's type.
+        const std::u16string_view name = typeName.view();
+        if (name.size() != m_typeName.size() ||
+            std::memcmp(name.data(), m_typeName.data(), name.size() * sizeof(char16_t)) != 0)
             return false;
         T *object = new (std::nothrow) T;
         if (!object) {

@@ -48,8 +48,8 @@ public:
     void SetTexture(const SPTextureResource &texture);
     // The texture file of a "GLESTextureCharacter" of the sprite's library.
     bool SetTextureRef(const Bstrlib::BString &characterName);
-    bool IsTextureSet() const noexcept { return m_texture != nullptr; }
-    const SPTextureResource &GetTexture() const noexcept { return m_texture; }
+    bool IsTextureSet() const noexcept { return GetTexture() != nullptr; }
+    const SPTextureResource &GetTexture() const noexcept { return m_drawing ? m_drawing->texture : NoTexture(); }
 
     Color GetColor() const { return m_color.Get(); }
     // Fires the change event, equal or not.
@@ -76,9 +76,11 @@ public:
     bool HidesWhatIsUnder() const;
 
     // The strip's vertex arrays as last computed: x, y, z, then u, v, then r, g, b, a per vertex.
-    const GLfixed *GetPositions() const noexcept { return m_positions; }
-    const GLfixed *GetTexCoords() const noexcept { return m_texCoords; }
-    const GLfixed *GetColors() const noexcept { return m_colors; }
+    // Made at the first load or the first of these calls; the pointers stay valid
+    // for the sprite's life.
+    const GLfixed *GetPositions() const { return EnsureDrawing().positions; }
+    const GLfixed *GetTexCoords() const { return EnsureDrawing().texCoords; }
+    const GLfixed *GetColors() const { return EnsureDrawing().colors; }
 
     static void *s_pvSwigType;
 
@@ -112,6 +114,7 @@ private:
             this->m_ownerMark = false;
             this->SetOwnerDistance(nullptr);
         }
+        bool IsFollowed() const noexcept { return this->OwnerDistance() != 0; }
 
     protected:
         void OnNotify() override
@@ -145,33 +148,45 @@ private:
     };
     States &EnsureStates();
     static PropertyBase *MakeState(void *sprite, uint32_t hash);
+    const States *GetStates() const noexcept { return m_drawing ? m_drawing->states.get() : nullptr; }
     // The values, the defaults without the states.
-    int DepthFunction() const noexcept { return m_states ? m_states->depthWrite.GetRef() : 0; }
-    int CullMode() const noexcept { return m_states ? m_states->cullFace.GetRef() : 0; }
-    GLenum SourceFactor() const noexcept { return m_states ? GLenum(m_states->sourceBlend.GetRef()) : GL_SRC_ALPHA; }
+    int DepthFunction() const noexcept { return GetStates() ? GetStates()->depthWrite.GetRef() : 0; }
+    int CullMode() const noexcept { return GetStates() ? GetStates()->cullFace.GetRef() : 0; }
+    GLenum SourceFactor() const noexcept
+    {
+        return GetStates() ? GLenum(GetStates()->sourceBlend.GetRef()) : GL_SRC_ALPHA;
+    }
     GLenum DestFactor() const noexcept
     {
-        return m_states ? GLenum(m_states->destBlend.GetRef()) : GL_ONE_MINUS_SRC_ALPHA;
+        return GetStates() ? GLenum(GetStates()->destBlend.GetRef()) : GL_ONE_MINUS_SRC_ALPHA;
     }
 
     FollowedProperty<FilepathProperty, Bstrlib::BString, &GLESSprite2D::OnTexturePathChanged> m_texturePath;
     FollowedProperty<RectFProperty, RectF, &GLESSprite2D::OnUVChanged> m_uv;
     FollowedProperty<SizeProperty, Size, &GLESSprite2D::OnSizeChanged> m_size;
     FollowedProperty<ColorProperty, Color, &GLESSprite2D::OnColorChanged> m_color;
-    std::unique_ptr<States> m_states;
 
     // Owned, in attachment order.
     std::vector<SpriteTextureStage *> m_stages;
-    SPTextureResource m_texture;
-    bool m_handlersConnected = false;
 
-    // As computed from the defaults (a 100 x 100 quad, the whole texture, white),
-    // written once rather than zeroed and then computed.
-    static constexpr GLfixed kSide = 100 << 16, kOne = 1 << 16, kFull = 255 * 257;
-    GLfixed m_positions[12] = {0, 0, 0, 0, -kSide, 0, kSide, 0, 0, kSide, -kSide, 0};
-    GLfixed m_texCoords[8] = {0, 0, 0, kOne, kOne, 0, kOne, kOne};
-    GLfixed m_colors[16] = {kFull, kFull, kFull, 0, kFull, kFull, kFull, 0,
-                            kFull, kFull, kFull, 0, kFull, kFull, kFull, 0};
+    // What only drawing needs, kept apart so that the sprite itself stays within
+    // the C library heap's small blocks (see GLESSprite2D.cpp): a movie makes its
+    // sprites by the thousand, long before any is drawn. Made at the first load,
+    // texture or state, or the first call of an array accessor.
+    struct Drawing {
+        // As the defaults give them (a 100 x 100 quad, the whole texture, white),
+        // until the first load computes them.
+        static constexpr GLfixed kSide = 100 << 16, kOne = 1 << 16, kFull = 255 * 257;
+        GLfixed positions[12] = {0, 0, 0, 0, -kSide, 0, kSide, 0, 0, kSide, -kSide, 0};
+        GLfixed texCoords[8] = {0, 0, 0, kOne, kOne, 0, kOne, kOne};
+        GLfixed colors[16] = {kFull, kFull, kFull, 0, kFull, kFull, kFull, 0,
+                              kFull, kFull, kFull, 0, kFull, kFull, kFull, 0}; // alpha 0 until drawn
+        SPTextureResource texture;
+        std::unique_ptr<States> states;
+    };
+    Drawing &EnsureDrawing() const;
+    static const SPTextureResource &NoTexture() noexcept;
+    mutable std::unique_ptr<Drawing> m_drawing;
 };
 
 } // namespace tavra

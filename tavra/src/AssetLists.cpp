@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -44,7 +45,11 @@ const AssetLists::Shape &EmptyShape()
 bool Same(const AssetLists::Slot &a, std::u16string_view name, AssetLists::MakeList make, AssetLists::IsEmpty empty,
           std::ptrdiff_t offset)
 {
-    return a.make == make && a.empty == empty && a.offset == offset && a.name.view() == name;
+    // Every object of a class takes this step once per registration: the names
+    // are compared as bytes, not unit by unit.
+    const std::u16string_view own = a.name.view();
+    return a.make == make && a.empty == empty && a.offset == offset && own.size() == name.size() &&
+           std::memcmp(own.data(), name.data(), name.size() * sizeof(char16_t)) == 0;
 }
 
 // The step from `from` that inserts the slot, or replaces the one of its name.

@@ -27,11 +27,26 @@ lodrin::fixed F32(const uint8_t *p, int index)
     return lodrin::fixed::FromRaw(I32(p, index));
 }
 
+// Whether one of the four 16-bit units is 0.
+bool HasZeroUnit(uint64_t four)
+{
+    constexpr uint64_t kOnes = 0x0001000100010001u;
+    return ((four - kOnes) & ~four & (kOnes << 15)) != 0;
+}
+
 // Units before the first 0 unit, or before the end of the payload.
 uint32_t TextLength(const uint8_t *payload, uint32_t bytes, bool &terminated)
 {
     const uint32_t units = bytes / 2;
-    for (uint32_t i = 0; i < units; ++i) {
+    uint32_t i = 0;
+    // Four units at a time up to the four that hold a 0 unit.
+    for (; i + 4 <= units; i += 4) {
+        uint64_t four;
+        std::memcpy(&four, payload + 2 * i, 8);
+        if (HasZeroUnit(four))
+            break;
+    }
+    for (; i < units; ++i) {
         if (payload[2 * i] == 0 && payload[2 * i + 1] == 0) {
             terminated = true;
             return i;
@@ -39,6 +54,11 @@ uint32_t TextLength(const uint8_t *payload, uint32_t bytes, bool &terminated)
     }
     terminated = false;
     return units;
+}
+
+uint64_t NameBit(uint32_t name)
+{
+    return uint64_t(1) << (name & 63);
 }
 
 } // namespace
@@ -147,9 +167,7 @@ bool BinaryDeserializerNode::GetValue(uint32_t name, Bstrlib::BString &value)
     // A string that only the caller holds keeps its buffer: a caller reading
     // many values into one string then allocates once.
     if (units == small && value.referenceCount() == 1) {
-        small[length] = 0;
-        value.trunc(0);
-        value += small;
+        value = Bstrlib::tagbstring{0, int32_t(length), small};
         return true;
     }
     value = Bstrlib::BString(units, int(length));
@@ -205,9 +223,8 @@ bool BinaryDeserializerNode::GetValueHash(uint32_t name, uint32_t &hash)
     for (; i + 4 <= units; i += 4) {
         uint64_t four;
         std::memcpy(&four, chunk.payload + 2 * i, 8);
-        constexpr uint64_t kOnes = 0x0001000100010001u;
-        if (((four - kOnes) & ~four & (kOnes << 15)) != 0)
-            break; // a 0 unit among them
+        if (HasZeroUnit(four))
+            break;
         const uint32_t u0 = uint16_t(four), u1 = uint16_t(four >> 16), u2 = uint16_t(four >> 32),
                        u3 = uint16_t(four >> 48);
         h = h * (33u * 33u * 33u * 33u) + (u0 * (33u * 33u * 33u) + u1 * (33u * 33u) + u2 * 33u + u3);
@@ -227,6 +244,8 @@ bool BinaryDeserializerNode::GetValueHash(uint32_t name, uint32_t &hash)
 
 bool BinaryDeserializerNode::GetChild(uint32_t name, Ptr &child)
 {
+    if (m_nodeNamesKnown && !(m_nodeNames & NameBit(name)))
+        return false;
     return FindChild(m_window, m_buffer, directory, name, child);
 }
 
@@ -256,8 +275,13 @@ bool BinaryDeserializerNode::ForEachChild(uint32_t name, Visit visit, void *cont
 {
     // The node left over from the last visit, if nobody kept it.
     boost::intrusive_ptr<BinaryDeserializerNode> child = std::move(m_spare);
+    uint64_t names = 0;
+    bool stopped = false;
     m_window.ForEach([&](const ChunkWindow::Chunk &chunk) {
-        if (chunk.kind != ChunkWindow::kNode || chunk.name != name)
+        if (chunk.kind != ChunkWindow::kNode)
+            return true;
+        names |= NameBit(chunk.name);
+        if (chunk.name != name)
             return true;
         const ChunkWindow window(chunk.payload, chunk.size);
         // Moved to the next chunk only while nobody else holds it.
@@ -265,11 +289,17 @@ bool BinaryDeserializerNode::ForEachChild(uint32_t name, Visit visit, void *cont
             child->directory = directory;
             child->m_name = chunk.name;
             child->m_window = window;
+            child->m_nodeNamesKnown = false;
         } else {
             child = new BinaryDeserializerNode(directory, chunk.name, window, m_buffer);
         }
-        return visit(context, *child);
+        stopped = !visit(context, *child);
+        return !stopped;
     });
+    if (!stopped) {
+        m_nodeNames = names;
+        m_nodeNamesKnown = true;
+    }
     if (child && child->GetRefCount() == 1 && !m_spare)
         m_spare = std::move(child);
     return true;

@@ -49,6 +49,11 @@ private:
     // A child node that ForEachChild made and nobody kept: the next visit, of
     // this node or of the chunk it moves on to, hands it over again.
     boost::intrusive_ptr<BinaryDeserializerNode> m_spare;
+    // Names of the node chunks in the window, one bit per name modulo 64, once a
+    // visit has gone over all of it: an object's properties are visited before
+    // its children are looked for, so a missing "Children" costs no second scan.
+    uint64_t m_nodeNames = 0;
+    bool m_nodeNamesKnown = false;
 };
 
 } // namespace tavra

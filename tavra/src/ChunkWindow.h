@@ -52,17 +52,26 @@ public:
         }
     }
 
+    // The first chunk of that kind and name. Lookups outnumber every other read
+    // of a document: the header's first two words are compared as one.
     bool Find(uint32_t kind, uint32_t name, Chunk &found) const
     {
-        bool hit = false;
-        ForEach([&](const Chunk &chunk) {
-            if (chunk.kind != kind || chunk.name != name)
+        const uint64_t key = uint64_t(kind) | uint64_t(name) << 32;
+        uint32_t at = 0;
+        while (m_size - at >= kHeaderSize) {
+            const uint8_t *p = m_data + at;
+            uint64_t head;
+            std::memcpy(&head, p, 8);
+            const uint32_t size = ReadU32(p + 8);
+            if (size > m_size - at - kHeaderSize)
+                return false;
+            if (head == key) {
+                found = Chunk{kind, name, size, p + kHeaderSize};
                 return true;
-            found = chunk;
-            hit = true;
-            return false;
-        });
-        return hit;
+            }
+            at += kHeaderSize + size;
+        }
+        return false;
     }
 
 private:

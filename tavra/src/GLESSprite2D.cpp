@@ -12,6 +12,8 @@
 #include "tavra/include/ResourceCache.h"
 #include "tavra/include/SpriteTextureStage.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace tavra {
@@ -22,6 +24,11 @@ void *GLESSprite2D::s_pvSwigType = nullptr;
 
 // Followed properties keep their distance from the sprite in 16 bits.
 static_assert(sizeof(GLESSprite2D) < 0x10000);
+// The C library heap keeps freed blocks below 1,024 bytes (its 8-byte size word
+// included) in lists of one size each, taken from in a few steps; larger ones go
+// to sorted lists that every request must search and split. A movie makes and
+// frees its sprites by the thousand, so a sprite stays below that line.
+static_assert(sizeof(GLESSprite2D) <= 1000);
 
 namespace {
 
@@ -94,10 +101,11 @@ GLESSprite2D::GLESSprite2D()
 
 GLESSprite2D::States &GLESSprite2D::EnsureStates()
 {
-    if (m_states)
-        return *m_states;
-    m_states = std::make_unique<States>();
-    States &states = *m_states;
+    Drawing &drawing = EnsureDrawing();
+    if (drawing.states)
+        return *drawing.states;
+    drawing.states = std::make_unique<States>();
+    States &states = *drawing.states;
     // Built once, shared by every sprite.
     static const auto depthFunctions = EnumProperty::MakeNameTable(kDepthFunctions);
     static const auto cullModes = EnumProperty::MakeNameTable(kCullModes);
@@ -117,7 +125,7 @@ GLESSprite2D::States &GLESSprite2D::EnsureStates()
 PropertyBase *GLESSprite2D::MakeState(void *owner, uint32_t hash)
 {
     auto *sprite = static_cast<GLESSprite2D *>(owner);
-    if (!sprite->m_states) {
+    if (!sprite->GetStates()) {
         for (uint32_t name : kStateNames) {
             if (name == hash) {
                 sprite->EnsureStates();
@@ -132,7 +140,8 @@ GLESSprite2D::~GLESSprite2D()
 {
     // The node base finishes the unload (and fires onUnload) when it goes.
     DisconnectHandlers();
-    m_texture.reset();
+    if (m_drawing)
+        m_drawing->texture.reset();
     for (SpriteTextureStage *stage : m_stages)
         delete stage;
     m_stages.clear();
@@ -150,18 +159,19 @@ bool GLESSprite2D::Load(IDeserializerNode::Ptr &node, Movie *movie)
 void GLESSprite2D::OnLoad()
 {
     Node::OnLoad();
-    if (!m_handlersConnected) {
+    // The four are followed together, or none is.
+    if (!m_size.IsFollowed()) {
         m_texturePath.Follow(this);
         m_uv.Follow(this);
         m_size.Follow(this);
         m_color.Follow(this);
-        m_handlersConnected = true;
     }
+    Drawing &drawing = EnsureDrawing();
     ComputeTexCoords();
     ComputePositions();
     ComputeColors();
-    if (!m_texture && !(m_texturePath.Get().length() == 0)) {
-        const bool loaded = ResourceCache::Instance().GetTexture(m_texturePath.Get(), m_texture);
+    if (!drawing.texture && !(m_texturePath.Get().length() == 0)) {
+        const bool loaded = ResourceCache::Instance().GetTexture(m_texturePath.Get(), drawing.texture);
         TAVRA_ASSERT(loaded);
     }
 }
@@ -169,28 +179,29 @@ void GLESSprite2D::OnLoad()
 void GLESSprite2D::OnUnload()
 {
     DisconnectHandlers();
-    m_texture.reset();
+    if (m_drawing)
+        m_drawing->texture.reset();
     Node::OnUnload();
 }
 
 void GLESSprite2D::DisconnectHandlers()
 {
-    if (!m_handlersConnected)
+    if (!m_size.IsFollowed())
         return;
     m_texturePath.Unfollow();
     m_uv.Unfollow();
     m_size.Unfollow();
     m_color.Unfollow();
-    m_handlersConnected = false;
 }
 
 void GLESSprite2D::OnTexturePathChanged(const Bstrlib::BString &path)
 {
     // A path that does not load leaves the sprite untextured rather than showing the old picture.
-    m_texture.reset();
+    SPTextureResource &texture = EnsureDrawing().texture;
+    texture.reset();
     if (path.length() == 0)
         return;
-    const bool loaded = ResourceCache::Instance().GetTexture(path, m_texture);
+    const bool loaded = ResourceCache::Instance().GetTexture(path, texture);
     TAVRA_ASSERT(loaded);
 }
 
@@ -198,31 +209,67 @@ void GLESSprite2D::OnUVChanged(const RectF &) { ComputeTexCoords(); }
 void GLESSprite2D::OnSizeChanged(const Size &) { ComputePositions(); }
 void GLESSprite2D::OnColorChanged(const Color &) { ComputeColors(); }
 
+namespace {
+
+// The third and fourth values are the right u and the bottom v, not extents.
+void TexCoordsOf(const RectF &uv, GLfixed *coords)
+{
+    const GLfixed l = uv.x.Raw(), t = uv.y.Raw(), r = uv.width.Raw(), b = uv.height.Raw();
+    const GLfixed computed[8] = {l, t, l, b, r, t, r, b};
+    std::copy(std::begin(computed), std::end(computed), coords);
+}
+
+void PositionsOf(const Size &size, GLfixed *positions)
+{
+    const GLfixed w = size.width.Raw();
+    const GLfixed h = -size.height.Raw();
+    const GLfixed computed[12] = {0, 0, 0, 0, h, 0, w, 0, 0, w, h, 0};
+    std::copy(std::begin(computed), std::end(computed), positions);
+}
+
+// Red, green and blue; alpha is left as it is.
+void ColorsOf(const Color &color, GLfixed *colors)
+{
+    for (int vertex = 0; vertex < 4; ++vertex) {
+        colors[4 * vertex] = GLfixed(color.r) * 257;
+        colors[4 * vertex + 1] = GLfixed(color.g) * 257;
+        colors[4 * vertex + 2] = GLfixed(color.b) * 257;
+    }
+}
+
+} // namespace
+
+GLESSprite2D::Drawing &GLESSprite2D::EnsureDrawing() const
+{
+    if (!m_drawing)
+        m_drawing = std::make_unique<Drawing>();
+    return *m_drawing;
+}
+
+const SPTextureResource &GLESSprite2D::NoTexture() noexcept
+{
+    static const SPTextureResource none;
+    return none;
+}
+
+// The arrays are made by the first load if not before: a sprite that was never
+// loaded has nothing to bring up to date.
 void GLESSprite2D::ComputeTexCoords()
 {
-    // The third and fourth values are the right u and the bottom v, not extents.
-    const RectF &uv = m_uv.GetRef();
-    const GLfixed l = uv.x.Raw(), t = uv.y.Raw(), r = uv.width.Raw(), b = uv.height.Raw();
-    const GLfixed coords[8] = {l, t, l, b, r, t, r, b};
-    std::copy(std::begin(coords), std::end(coords), m_texCoords);
+    if (m_drawing)
+        TexCoordsOf(m_uv.GetRef(), m_drawing->texCoords);
 }
 
 void GLESSprite2D::ComputePositions()
 {
-    const GLfixed w = m_size.GetRef().width.Raw();
-    const GLfixed h = -m_size.GetRef().height.Raw();
-    const GLfixed positions[12] = {0, 0, 0, 0, h, 0, w, 0, 0, w, h, 0};
-    std::copy(std::begin(positions), std::end(positions), m_positions);
+    if (m_drawing)
+        PositionsOf(m_size.GetRef(), m_drawing->positions);
 }
 
 void GLESSprite2D::ComputeColors()
 {
-    const Color &color = m_color.GetRef();
-    for (int vertex = 0; vertex < 4; ++vertex) {
-        m_colors[4 * vertex] = GLfixed(color.r) * 257;
-        m_colors[4 * vertex + 1] = GLfixed(color.g) * 257;
-        m_colors[4 * vertex + 2] = GLfixed(color.b) * 257;
-    }
+    if (m_drawing)
+        ColorsOf(m_color.GetRef(), m_drawing->colors);
 }
 
 void GLESSprite2D::GetBounds(Vector3 *corners)
@@ -241,10 +288,11 @@ bool GLESSprite2D::SetTexture(const Bstrlib::BString &path)
     Bstrlib::BString combined;
     if (!movie || !CombinePath(movie->GetPath(), path, combined))
         return false;
-    const bool bLoaded = ResourceCache::Instance().GetTexture(combined, m_texture);
+    SPTextureResource &texture = EnsureDrawing().texture;
+    const bool bLoaded = ResourceCache::Instance().GetTexture(combined, texture);
     TAVRA_ASSERT(bLoaded);
     if (!bLoaded)
-        m_texture.reset();
+        texture.reset();
     return bLoaded;
 }
 
@@ -252,10 +300,14 @@ bool GLESSprite2D::SetTexture(Image *image)
 {
     if (!image)
         return false;
-    return image->GetTexture(m_texture);
+    return image->GetTexture(EnsureDrawing().texture);
 }
 
-void GLESSprite2D::SetTexture(const SPTextureResource &texture) { m_texture = texture; }
+void GLESSprite2D::SetTexture(const SPTextureResource &texture)
+{
+    if (texture || m_drawing)
+        EnsureDrawing().texture = texture;
+}
 
 bool GLESSprite2D::SetTextureRef(const Bstrlib::BString &characterName)
 {
@@ -271,16 +323,17 @@ void GLESSprite2D::Render(RenderContext *context)
     if (!GetEffectiveVisibility() || opacity == fixed())
         return;
 
+    Drawing &drawing = EnsureDrawing();
     for (int vertex = 0; vertex < 4; ++vertex)
-        m_colors[4 * vertex + 3] = opacity.Raw();
+        drawing.colors[4 * vertex + 3] = opacity.Raw();
 
     GLfixed world[16];
     GetWorldTransform().GetTransposed(world);
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixx(world);
 
-    glVertexPointer(3, GL_FIXED, 0, m_positions);
-    glColorPointer(4, GL_FIXED, 0, m_colors);
+    glVertexPointer(3, GL_FIXED, 0, drawing.positions);
+    glColorPointer(4, GL_FIXED, 0, drawing.colors);
     glEnableClientState(GL_COLOR_ARRAY);
 
     const int depth = DepthFunction();
@@ -306,13 +359,13 @@ void GLESSprite2D::Render(RenderContext *context)
         glBlendFunc(source, target);
     }
 
-    if (m_texture) {
+    if (drawing.texture) {
         glEnable(GL_BLEND);
         glTexEnvx(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glEnable(GL_TEXTURE_2D);
-        glTexCoordPointer(2, GL_FIXED, 0, m_texCoords);
+        glTexCoordPointer(2, GL_FIXED, 0, drawing.texCoords);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glBindTexture(GL_TEXTURE_2D, m_texture->GetName());
+        glBindTexture(GL_TEXTURE_2D, drawing.texture->GetName());
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     } else if (m_stages.empty()) {
         glDisable(GL_TEXTURE_2D);
@@ -328,7 +381,7 @@ bool GLESSprite2D::IsOpaqueFill(fixed opacity) const
     // A plain colour at full opacity covers what is under it whatever the usual blend
     // says: writing it without reading the target back is the same picture for less.
     const GLenum source = SourceFactor(), target = DestFactor();
-    return !m_texture && m_stages.empty() && opacity == fixed::One() &&
+    return !GetTexture() && m_stages.empty() && opacity == fixed::One() &&
            ((source == GL_SRC_ALPHA && target == GL_ONE_MINUS_SRC_ALPHA) || (source == GL_ONE && target == GL_ZERO));
 }
 

@@ -45,7 +45,10 @@ size_t ObjectNamespace::Find(std::u16string_view text, size_t hash) const noexce
 
 void ObjectNamespace::Grow()
 {
-    std::vector<Slot> old(std::max<size_t>(16, 2 * m_slots.size()));
+    // A clip's names come in one go as its children attach: a small table grows
+    // fourfold, so that a hundred names are placed again twice, not four times.
+    const size_t size = m_slots.size();
+    std::vector<Slot> old(size < 16 ? 16 : size < 1024 ? 4 * size : 2 * size);
     old.swap(m_slots);
     const size_t mask = m_slots.size() - 1;
     for (Slot &slot : old) {

@@ -27,6 +27,11 @@ struct PropertyList::Shape {
     };
 
     std::vector<Slot> slots;  // ascending hash
+    // Open addressing over the slots, for lookups by hash: 1 + the slot's index,
+    // 0 for none; at most half full. Loading looks up every property a document
+    // names, and a binary search's steps are as many guesses.
+    std::vector<uint32_t> index;
+    uint32_t shift = 32;
     std::vector<const Transition *> transitions;  // guarded by TableLock
     // The transition taken last, read without the lock: objects of one class
     // take the same path, so this almost always answers.
@@ -54,6 +59,29 @@ PropertyList::Shape &EmptyShape()
 {
     static PropertyList::Shape *const empty = new PropertyList::Shape;
     return *empty;
+}
+
+// The first place of the hash in a shape's index.
+uint32_t Home(uint32_t hash, uint32_t shift)
+{
+    return shift >= 32 ? 0 : (hash * 0x9e3779b1u) >> shift;
+}
+
+void MakeIndex(PropertyList::Shape &shape)
+{
+    const size_t count = shape.slots.size();
+    if (count == 0)
+        return;
+    const size_t size = std::bit_ceil(2 * count);
+    shape.shift = uint32_t(32 - std::countr_zero(size));
+    shape.index.assign(size, 0);
+    const uint32_t mask = uint32_t(size - 1);
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t at = Home(shape.slots[i].hash, shape.shift);
+        while (shape.index[at] != 0)
+            at = (at + 1) & mask;
+        shape.index[at] = uint32_t(i + 1);
+    }
 }
 
 uint32_t Hash(const PropertyList::Shape::Slot &slot) { return slot.hash; }
@@ -100,6 +128,7 @@ bool Matches(const PropertyList::Shape::Transition &transition, uint32_t hash, i
         else
             next->slots.insert(it, {hash, offset});
     }
+    MakeIndex(*next);
     // Each transition has its own block, never freed: a reader holding the
     // last one may go on reading it while another is added.
     const Transition *made = new Transition{hash, offset, maker, next};
@@ -272,9 +301,20 @@ PropertyBase *PropertyList::FindRegistered(uint32_t hash) const
         auto it = LowerBound(*m_private, hash);
         return it != m_private->end() && it->first == hash ? it->second : nullptr;
     }
-    auto it = LowerBound(m_shape->slots, hash);
-    return it != m_shape->slots.end() && it->hash == hash ? At(static_cast<size_t>(it - m_shape->slots.begin()))
-                                                          : nullptr;
+    const Shape &shape = *m_shape;
+    if (shape.index.empty())
+        return nullptr;
+    const uint32_t mask = uint32_t(shape.index.size() - 1);
+    for (uint32_t at = Home(hash, shape.shift);; at = (at + 1) & mask) {
+        const uint32_t entry = shape.index[at];
+        if (entry == 0)
+            return nullptr;
+        const Shape::Slot &slot = shape.slots[entry - 1];
+        if (slot.hash == hash) {
+            const char *base = reinterpret_cast<const char *>(this);
+            return reinterpret_cast<PropertyBase *>(const_cast<char *>(base + slot.offset));
+        }
+    }
 }
 
 bool PropertyList::Load(IDeserializerNode &node)

@@ -1,7 +1,9 @@
 #include "foundation/BString.h"
+#include "tests/support/HeapBlockCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -162,6 +164,86 @@ TEST(BStringTest, CopiesShareAndWritesDetach)
     BString copy7 = seven;
     copy7.tolower();
     EXPECT_EQ(copy7.capacity(), 8);
+}
+
+// A string's header and its first buffer are one heap block. A buffer that
+// outgrows it moves to a block of its own and keeps the text, through every way a
+// string grows or is copied for writing.
+TEST(BStringTest, HeaderAndFirstBufferAreOneBlock)
+{
+    if (!heapcount::Counting())
+        GTEST_SKIP() << "the sanitizer's allocator is not counted";
+    const auto blocksFor = [](const std::function<void()> &action) {
+        const long before = heapcount::Blocks();
+        action();
+        return heapcount::Blocks() - before;
+    };
+    EXPECT_EQ(blocksFor([] { BString s(u"Sprite_item_name"); }), 1);
+    EXPECT_EQ(blocksFor([] { BString s(u"abc", 3); }), 1);
+    EXPECT_EQ(blocksFor([] { BString s(std::u16string_view(u"a longer text than eight units")); }), 1);
+    EXPECT_EQ(blocksFor([] {
+                  BString s;
+                  s = u"assigned text of some length";
+              }),
+              1);
+    EXPECT_EQ(blocksFor([] {
+                  BString s;
+                  s += u'x';
+              }),
+              1);
+
+    BString name(u"Sprite_item_name");
+    BString copy = name;
+    EXPECT_EQ(blocksFor([&] { copy += u'!'; }), 1) << "the copy detaches into one block";
+    EXPECT_EQ(name, u"Sprite_item_name");
+    EXPECT_EQ(copy, u"Sprite_item_name!");
+
+    struct Case {
+        const char *what;
+        std::function<void(BString &, const std::u16string &)> grow;
+    } const cases[] = {
+        {"unit by unit",
+         [](BString &s, const std::u16string &more) {
+             for (char16_t unit : more)
+                 s += unit;
+         }},
+        {"whole text",
+         [](BString &s, const std::u16string &more) {
+             s += more.c_str();
+         }},
+        {"another string",
+         [](BString &s, const std::u16string &more) {
+             s += BString(more);
+         }},
+        {"inserted at the front",
+         [](BString &s, const std::u16string &more) {
+             s.insert(0, BString(more));
+         }},
+        {"extended in place",
+         [](BString &s, const std::u16string &more) {
+             char16_t *at = s.extend(int(more.size()));
+             std::copy(more.begin(), more.end(), at);
+         }},
+        {"reserved with alloc",
+         [](BString &s, const std::u16string &more) {
+             s.alloc(int(s.length() + more.size()) + 1);
+             s += more.c_str();
+         }},
+    };
+    const std::u16string more(300, u'y');
+    for (const Case &c : cases) {
+        BString s(u"abc");
+        BString shared = s;
+        c.grow(s, more);
+        const std::u16string expected = c.what == std::string("inserted at the front") ? more + u"abc" : u"abc" + more;
+        EXPECT_EQ(std::u16string(s.view()), expected) << c.what;
+        EXPECT_GE(s.capacity(), int(expected.size()) + 1) << c.what;
+        EXPECT_EQ(shared, u"abc") << c.what;
+        // Shrunk and grown again: the text stays whole.
+        s.trunc(2);
+        s += u"de";
+        EXPECT_EQ(std::u16string(s.view()), expected.substr(0, 2) + u"de") << c.what;
+    }
 }
 
 TEST(BStringTest, AssignmentReleasesAndShares)

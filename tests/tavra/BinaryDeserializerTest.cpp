@@ -614,6 +614,67 @@ TEST_F(BinaryDeserializerTest, ChildVisitsFollowTheDocumentAndKeepWhatAVisitorHo
     EXPECT_TRUE(none.indexes.empty());
 }
 
+// A node visited all through remembers which child names it holds; lookups
+// after that must still find every child, and only for the window it was for.
+TEST_F(BinaryDeserializerTest, ChildLookupsAfterAVisitFindWhatTheNodeHolds)
+{
+    // A name that falls on the same bit as "Children" without being it.
+    const uint32_t alias = H(u"Children") ^ 64u;
+    MovieDocumentNode movie(u"Movie");
+    for (int i = 0; i < 4; ++i) {
+        MovieDocumentNode property(u"Property");
+        property.Value(u"Index", i);
+        if (i % 2 == 1)
+            property.Child(MovieDocumentNode(u"Children"));
+        movie.Child(std::move(property));
+    }
+    movie.Raw(1, alias, Blob{});
+    movie.Child(MovieDocumentNode(u"Leaf"));
+    IDeserializerNode::Ptr root = LoadRoot(movie);
+    ASSERT_TRUE(root);
+
+    const auto ignore = [](void *, IDeserializerNode &) {
+        return true;
+    };
+    const auto stop = [](void *, IDeserializerNode &) {
+        return false;
+    };
+
+    // A visit stopped early has not seen the rest of the node.
+    EXPECT_TRUE(root->ForEachChild(H(u"Property"), stop, nullptr));
+    IDeserializerNode::Ptr found;
+    EXPECT_TRUE(root->GetChild(H(u"Leaf"), found));
+
+    // Each child handed over is asked for its "Children", then visited through:
+    // a node moved on to the next chunk forgets what the last one held.
+    struct Seen {
+        std::vector<int> withChildren;
+    } seen;
+    EXPECT_TRUE(root->ForEachChild(
+        H(u"Property"),
+        [](void *context, IDeserializerNode &child) {
+            int index = -1;
+            EXPECT_TRUE(child.GetValue(H(u"Index"), index));
+            IDeserializerNode::Ptr children;
+            if (child.GetChild(H(u"Children"), children) && children)
+                static_cast<Seen *>(context)->withChildren.push_back(index);
+            EXPECT_TRUE(child.ForEachChild(
+                H(u"Property"), [](void *, IDeserializerNode &) { return true; }, nullptr));
+            return true;
+        },
+        &seen));
+    EXPECT_EQ(seen.withChildren, (std::vector<int>{1, 3}));
+
+    EXPECT_TRUE(root->ForEachChild(H(u"Property"), ignore, nullptr));
+    EXPECT_TRUE(root->GetChild(H(u"Leaf"), found));
+    EXPECT_TRUE(root->GetChild(H(u"Property"), found));
+    EXPECT_TRUE(root->GetChild(alias, found));
+    found.reset();
+    EXPECT_FALSE(root->GetChild(H(u"Children"), found)) << "its bit is set by another name";
+    EXPECT_FALSE(root->GetChild(H(u"Missing"), found));
+    EXPECT_FALSE(found);
+}
+
 TEST_F(BinaryDeserializerTest, DeepNestingLoadsWithoutRecursion)
 {
     const uint32_t depth = 200000;

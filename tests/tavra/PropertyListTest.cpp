@@ -51,6 +51,38 @@ TEST(PropertyListTest, OwnersRegisteredAlikeFindTheirOwnMembers)
     EXPECT_EQ(onHeap->list.Find(NameHash(u"Alpha")), &onHeap->properties[0]);
 }
 
+// Lookups by hash stay right however the hashes fall: names, runs of
+// neighbouring values and values that differ only in their top bits (which
+// crowd together in a table placed by multiplication), found after every
+// addition, the ones not yet added missing, by two owners sharing the tables.
+TEST(PropertyListTest, EveryMemberIsFoundWhileTheTableGrows)
+{
+    constexpr int kCount = 48;
+    struct Many {
+        PropertyList list;
+        FixedProperty members[kCount];
+    };
+    std::vector<uint32_t> hashes;
+    for (int i = 0; i < kCount / 3; ++i) {
+        hashes.push_back(NameHash((u"Member " + std::u16string(1, char16_t(u'A' + i))).c_str()));
+        hashes.push_back(uint32_t(1000 + i));
+        hashes.push_back(uint32_t(i + 1) << 26);
+    }
+    auto first = std::make_unique<Many>();
+    auto second = std::make_unique<Many>();
+    for (int added = 0; added < kCount; ++added) {
+        for (Many *owner : {first.get(), second.get()})
+            owner->list.Add(hashes[size_t(added)], &owner->members[added]);
+        for (Many *owner : {first.get(), second.get()}) {
+            ASSERT_EQ(owner->list.GetCount(), added + 1);
+            for (int i = 0; i < kCount; ++i) {
+                const tavra::PropertyBase *expected = i <= added ? &owner->members[i] : nullptr;
+                EXPECT_EQ(owner->list.Find(hashes[size_t(i)]), expected) << "member " << i << " of " << added + 1;
+            }
+        }
+    }
+}
+
 // The hash of the property each change event came from, in firing order.
 struct Probe {
     std::vector<uint32_t> *seen;

@@ -264,6 +264,29 @@ TEST(GLESSprite2D, BoundsAndVertexArraysFollowSizeUvAndColor)
     EXPECT_EQ(sprite.GetColors()[2], 257);
 }
 
+// The arrays are made at first need; pointers to them stay good while the
+// sprite loads, changes and loads again.
+TEST(GLESSprite2D, ArrayPointersStayValidForTheSpritesLife)
+{
+    Scene scene;
+    auto *sprite = new GLESSprite2D;
+    scene.Attach(sprite);
+    const GLfixed *positions = sprite->GetPositions();
+    const GLfixed *uv = sprite->GetTexCoords();
+    const GLfixed *colors = sprite->GetColors();
+    scene.Update();
+    ASSERT_TRUE(sprite->IsLoaded());
+    sprite->GetSize() = Size(F(8), F(4));
+    sprite->SetColor(Color(0, 0, 1, 0));
+    sprite->GetTextureCoords() = RectF(F(0.25), F(0), F(0.5), F(1));
+    EXPECT_EQ(sprite->GetPositions(), positions);
+    EXPECT_EQ(sprite->GetTexCoords(), uv);
+    EXPECT_EQ(sprite->GetColors(), colors);
+    EXPECT_EQ(positions[6], 8 << 16);
+    EXPECT_EQ(colors[2], 257);
+    EXPECT_EQ(uv[4], 0x8000);
+}
+
 TEST(GLESSprite2D, EachSpriteMayExtendItsOwnNameTables)
 {
     GLESSprite2D extended, plain;
