@@ -13,7 +13,10 @@ void SwigScriptObject::Push(lua_State *L) const
         lua_pushnil(L);
         return;
     }
-    swig::PushObject(L, object, static_cast<swig::TypeInfo *>(type), owned != 0);
+    if (owned)
+        swig::PushObject(L, object, static_cast<swig::TypeInfo *>(type), true);
+    else
+        swig::PushShared(L, object, static_cast<swig::TypeInfo *>(type));
 }
 
 void SwigScriptObject::SetGlobal(lua_State *L, const char16_t *name) const
