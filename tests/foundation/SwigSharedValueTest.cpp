@@ -172,7 +172,14 @@ TEST_F(SwigSharedValueTest, AValueThatIsNotWhatThePushAsksForIsNotReused)
         EXPECT_EQ(second == first, c.reused);
         EXPECT_EQ(lua_rawequal(L(), -1, -2) != 0, c.reused);
         // Put back so that collection does nothing with the test's objects.
-        *first = Value{.tag = lodrin::swig::kValueTag, .type = first->type, .object = first->object};
+        *first = Value{.tag = lodrin::swig::kValueTag,
+                       .owned = 0,
+                       .type = first->type,
+                       .object = first->object,
+                       .ownerValue = nullptr,
+                       .release = nullptr,
+                       .releaseData = nullptr,
+                       .ownerRef = 0};
         lua_settop(L(), 0);
     }
 
