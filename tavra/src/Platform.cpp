@@ -41,9 +41,10 @@ bool Platform::CreateAsset(const Bstrlib::BString &typeName, Asset *&out)
 {
     // A document's objects come in runs of one type: the plug-in that made the last
     // one is asked first. It was the first of its name in registration order, and
-    // plug-ins are only ever appended, so it still is.
+    // plug-ins are only ever appended, so it still is. Its Create compares the name
+    // itself, so the name is checked once.
     AssetPluginBase *last = m_lastAssetPlugin.load(std::memory_order_relaxed);
-    if (last && last->GetTypeName() == typeName.view() && last->Create(typeName, out) && out)
+    if (last && last->Create(typeName, out) && out)
         return true;
     for (AssetPluginBase *plugin : m_assetPlugins) {
         if (plugin && plugin->Create(typeName, out) && out) {

@@ -212,32 +212,33 @@ struct PropertyList::Batch::Run {
 
 bool PropertyList::Add(Batch &batch, std::span<const Member> members)
 {
+    // Members [0, given) have the counter already: the recorded run's check hands
+    // it out as it goes, so a hit walks the members once.
+    size_t given = 0;
+    const Batch::Run *run = batch.m_run.load(std::memory_order_acquire);
+    if (run && !m_private && run->from == m_shape && run->added.size() == members.size()) {
+        const char *base = reinterpret_cast<const char *>(this);
+        const Shape::Slot *slot = run->added.data();
+        for (; given < members.size(); ++given) {
+            const Member &member = members[given];
+            // A recorded run never holds a null property: one with a null member fails here.
+            if (!member.property || slot[given].hash != member.hash ||
+                reinterpret_cast<const char *>(member.property) - base != slot[given].offset)
+                break;
+            member.property->SetAnimationCounter(&m_animation);
+        }
+        if (given == members.size()) {
+            m_animation.active = 0;
+            m_shape = run->to;
+            return true;
+        }
+    }
     bool all = true;
-    for (const Member &member : members) {
+    for (const Member &member : members.subspan(given)) {
         if (member.property)
             member.property->SetAnimationCounter(&m_animation);
         else
             all = false;
-    }
-    const Batch::Run *run = batch.m_run.load(std::memory_order_acquire);
-    if (run && !m_private && run->from == m_shape && run->added.size() == members.size()) {
-        const char *base = reinterpret_cast<const char *>(this);
-        bool same = true;
-        const Shape::Slot *slot = run->added.data();
-        for (const Member &member : members) {
-            // A recorded run never holds a null property: one with a null member fails here.
-            if (!member.property || slot->hash != member.hash ||
-                reinterpret_cast<const char *>(member.property) - base != slot->offset) {
-                same = false;
-                break;
-            }
-            ++slot;
-        }
-        if (same) {
-            m_animation.active = 0;
-            m_shape = run->to;
-            return all;
-        }
     }
     const Shape *from = m_private ? nullptr : m_shape;
     for (const Member &member : members) {

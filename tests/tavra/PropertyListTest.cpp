@@ -276,12 +276,12 @@ TEST(PropertyListTest, ABatchRegistersAsAddingMemberByMember)
                 EXPECT_EQ(index(found, byBatch, outside), index(wanted, oneByOne, outside))
                     << c.what << ", round " << round << ", name " << name;
             }
-            // Every registered member counts its runs in its own list.
+            // Every registered member, the outside one too, counts its runs in its own list.
             for (const auto &[name, property] : c.batch) {
-                if (FixedProperty *p = byBatch.Property(property, outside); p && p != &outside)
+                if (FixedProperty *p = byBatch.Property(property, outside))
                     p->Interpolate(fixed(), fixed::One(), 1, 0, 0);
             }
-            int running = 0;
+            int running = outside.IsCounted() ? 1 : 0;
             for (int i = 0; i < 4; ++i)
                 running += byBatch.members[i].IsCounted() ? 1 : 0;
             EXPECT_EQ(byBatch.list.GetAnimationCounter(), running) << c.what << ", round " << round;
