@@ -249,9 +249,9 @@ void PushResult(lua_State *L, R &&value)
         ValueConvert<D>::Push(L, value);
     } else if constexpr (std::is_pointer_v<D>) {
         using T = std::remove_cv_t<std::remove_pointer_t<D>>;
-        PushShared(L, const_cast<T *>(value), Type<T>::descriptor);
+        PushObject(L, const_cast<T *>(value), Type<T>::descriptor, false);
     } else if constexpr (std::is_lvalue_reference_v<R>) {
-        PushShared(L, const_cast<D *>(&value), Type<D>::descriptor);
+        PushObject(L, const_cast<D *>(&value), Type<D>::descriptor, false);
     } else {
         // Returned by value: a heap copy the script owns.
         D *copy = new (std::nothrow) D(std::forward<R>(value));

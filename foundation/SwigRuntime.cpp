@@ -474,57 +474,6 @@ void PushClassMetatable(lua_State *L, const ClassInfo *cls)
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-namespace {
-
-// Registry key of the values of not-owned objects, by object address: the table's
-// values are weak, so a value stays found only while the script still holds it.
-char g_sharedKey;
-
-void PushSharedTable(lua_State *L)
-{
-    lua_pushlightuserdata(L, &g_sharedKey);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
-        return;
-    lua_pop(L, 1);
-    lua_createtable(L, 0, 32);
-    lua_createtable(L, 0, 1);
-    lua_pushliteral(L, "__mode");
-    lua_pushliteral(L, "v");
-    lua_rawset(L, -3);
-    lua_setmetatable(L, -2);
-    lua_pushlightuserdata(L, &g_sharedKey);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-}
-
-} // namespace
-
-Value *PushShared(lua_State *L, void *object, TypeInfo *type)
-{
-    if (!object) {
-        lua_pushnil(L);
-        return nullptr;
-    }
-    PushSharedTable(L);
-    const int table = lua_gettop(L);
-    lua_pushlightuserdata(L, object);
-    lua_rawget(L, table);
-    // A value of another type at the same address (a member at offset 0, or a later
-    // object there) or one that came to own its object or another value is not reused.
-    if (Value *v = ToValue(L, -1); v && v->type == type && !v->owned && !v->ownerValue && !v->release) {
-        lua_remove(L, table);
-        return v;
-    }
-    lua_pop(L, 1);
-    Value *v = PushObject(L, object, type, false);
-    lua_pushlightuserdata(L, object);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, table);
-    lua_remove(L, table);
-    return v;
-}
-
 Value *PushObject(lua_State *L, void *object, TypeInfo *type, bool owned)
 {
     if (!object) {

@@ -10,11 +10,6 @@ namespace lodrin::swig {
 // A new value for the object: nil (and null) for a null object. The value gets its
 // class metatable when the type has a class record.
 Value *PushObject(lua_State *L, void *object, TypeInfo *type, bool owned);
-// The value of a not-owned object: the one pushed before while the script still
-// holds it (of the same type, still not owned), else a new one. A script that walks
-// the same nodes again then makes no new values. The value must not be changed by
-// the caller (PushObject gives a value of its own).
-Value *PushShared(lua_State *L, void *object, TypeInfo *type);
 // An owned value released through `release` (with `data`) instead of the class destructor.
 Value *PushReleased(lua_State *L, void *object, TypeInfo *type, void (*release)(void *), void *data);
 // A not-owned value that keeps the value at ownerIndex (a userdata) alive.

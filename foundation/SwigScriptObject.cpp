@@ -13,10 +13,7 @@ void SwigScriptObject::Push(lua_State *L) const
         lua_pushnil(L);
         return;
     }
-    if (owned)
-        swig::PushObject(L, object, static_cast<swig::TypeInfo *>(type), true);
-    else
-        swig::PushShared(L, object, static_cast<swig::TypeInfo *>(type));
+    swig::PushObject(L, object, static_cast<swig::TypeInfo *>(type), owned != 0);
 }
 
 void SwigScriptObject::SetGlobal(lua_State *L, const char16_t *name) const
