@@ -4,6 +4,7 @@
 // shell's own anonymous memory, read once the shell has come to rest.
 #include "tests/shell/process/CheckedShell.h"
 #include "tests/shell/process/HexText.h"
+#include "tests/support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ constexpr int kWarmUp = 2;
 constexpr int kArrivals = 40;
 // An arriving message holds its row of the conversation, a few hundred bytes; the
 // bound leaves room for the allocator's rounding.
-constexpr long kBoundKiBPerMessage = 16;
+[[maybe_unused]] constexpr long kBoundKiBPerMessage = 16;
 
 const std::string kName = "Moreira, Ana";
 const std::string kAddress = "+351 912 345 678";
@@ -119,9 +120,13 @@ TEST_F(ConversationMemoryProcessTest, AnOpenConversationHoldsLittleForEachArrivi
             most = std::max(most, RestingAnonymousKiB(shell.Pid()) - warm);
     }
     RecordProperty("growth_kib", int(most));
+#ifndef TRELIN_TEST_SANITIZER_HEAP
+    // The sanitizer's heap keeps every freed block aside for a while (hundreds of
+    // megabytes), so there the figure is its quarantine's, not the shell's.
     EXPECT_LE(most, kBoundKiBPerMessage * kArrivals)
         << "the shell grew by " << most << " KiB over " << kArrivals << " messages (" << most / kArrivals
         << " KiB each) from " << warm << " KiB";
+#endif
     // Each message that arrived while the conversation was shown was marked read.
     std::size_t marked = 0;
     const std::string log = shell.Log();
