@@ -7,6 +7,10 @@
 #include "bench/InterleavedRounds.h"
 #include "bench/MovieLoad.h"
 #include "platform/fs/DeviceRoot.h"
+#include "tavra/include/ComponentClip.h"
+#include "tavra/include/ComponentClipCharacter.h"
+#include "tavra/include/Library.h"
+#include "tavra/include/LibraryManager.h"
 #include "tavra/include/Movie.h"
 #include "tavra/include/MovieClip.h"
 #include "tavra/include/Scene.h"
@@ -16,6 +20,7 @@
 #include "tavra/include/Size.h"
 #include "tavra/include/Vector3.h"
 #include "tavra/src/BinaryDeserializer.h"
+#include "tests/support/MovieXmlReader.h"
 #include "tests/support/TestDeviceRoot.h"
 
 #include <benchmark/benchmark.h>
@@ -28,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -313,5 +319,92 @@ void BM_MovieLoadBinaryOverXml(benchmark::State &state)
     benchrounds::Report(state, "binary/xml movie load", "binary_ms", "xml_ms", 1e3, 1e3, "ms", figure);
 }
 BENCHMARK(BM_MovieLoadBinaryOverXml)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The bundled page movie as shipped (UTF-16 XML, its exact bytes) and the same
+// tree in the binary encoding, side by side in a private device root. A page
+// loads the movie with Movie::Load and then makes its component from the
+// library: `instances` makes a component of every character of the library, so
+// that each node of the movie is built once from each form.
+class PageMovieFiles {
+public:
+    PageMovieFiles()
+    {
+        char name[] = "/tmp/tavra-bench-pages-XXXXXX";
+        if (!mkdtemp(name))
+            std::abort();
+        m_root = name;
+        const std::string shipped = std::string(TRELIN_BENCH_SOURCE_DIR) + "/content/device/Windows/Trelin/pages.tvx";
+        std::filesystem::copy_file(shipped, m_root + "/pages.tvx");
+        testsupport::MovieDocumentWriter::WriteFile(
+            m_root + "/pages.tavra",
+            testsupport::MovieDocumentWriter::Write(testsupport::MovieXmlReader::ReadFile(shipped)));
+        platform::fs::SetDeviceRoot(m_root);
+    }
+    ~PageMovieFiles()
+    {
+        platform::fs::SetDeviceRoot({});
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+
+private:
+    std::string m_root;
+};
+
+constexpr size_t kPageCharacters = 32; // the components the shipped pages.tvx defines
+
+bool TimedPageLoad(const char16_t *path, bool instances, benchrounds::Sample &sample)
+{
+    boost::intrusive_ptr<tavra::Movie> movie;
+    std::vector<std::unique_ptr<tavra::ComponentClip>> clips;
+    return benchrounds::Time(
+        [&] {
+            movie.reset(new tavra::Movie);
+            if (!movie->Load(path, u"en-us"))
+                return false;
+            tavra::Library *library = tavra::LibraryManager::Of(movie.get())->GetLibrary(movie.get(), false);
+            if (!library || library->GetCharacters().size() != kPageCharacters)
+                return false;
+            if (!instances)
+                return true;
+            for (const tavra::CharacterPtr &character : library->GetCharacters()) {
+                auto *component = dynamic_cast<tavra::ComponentClipCharacter *>(character.get());
+                if (!component)
+                    return false;
+                clips.emplace_back(component->CreateInstance(true, false));
+                if (!clips.back() || clips.back()->GetNodes().empty())
+                    return false;
+            }
+            return true;
+        },
+        sample);
+}
+
+void BM_PageMovieLoadBinaryOverXml(benchmark::State &state)
+{
+    PageMovieFiles files;
+    const bool instances = state.range(0) != 0;
+    benchrounds::Figure figure;
+    for (auto _ : state) {
+        figure = benchrounds::Interleave(
+            benchrounds::Rounds(21),
+            [&](benchrounds::Sample &s) { return TimedPageLoad(u"\\pages.tavra", instances, s); },
+            [&](benchrounds::Sample &s) { return TimedPageLoad(u"\\pages.tvx", instances, s); });
+        if (figure.rounds == 0) {
+            state.SkipWithError("the page movie did not load");
+            break;
+        }
+        state.SetIterationTime(figure.top + figure.bottom);
+    }
+    benchrounds::Report(state, instances ? "binary/xml page movie load and components" : "binary/xml page movie load",
+                        "binary_ms", "xml_ms", 1e3, 1e3, "ms", figure);
+}
+BENCHMARK(BM_PageMovieLoadBinaryOverXml)
+    ->ArgName("instances")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
