@@ -7,6 +7,10 @@
 #include "bench/InterleavedRounds.h"
 #include "bench/MovieLoad.h"
 #include "platform/fs/DeviceRoot.h"
+#include "tavra/include/ComponentClip.h"
+#include "tavra/include/ComponentClipCharacter.h"
+#include "tavra/include/Library.h"
+#include "tavra/include/LibraryManager.h"
 #include "tavra/include/Movie.h"
 #include "tavra/include/MovieClip.h"
 #include "tavra/include/Scene.h"
@@ -16,6 +20,7 @@
 #include "tavra/include/Size.h"
 #include "tavra/include/Vector3.h"
 #include "tavra/src/BinaryDeserializer.h"
+#include "tests/support/MovieXmlReader.h"
 #include "tests/support/TestDeviceRoot.h"
 
 #include <benchmark/benchmark.h>
@@ -28,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -313,5 +319,123 @@ void BM_MovieLoadBinaryOverXml(benchmark::State &state)
     benchrounds::Report(state, "binary/xml movie load", "binary_ms", "xml_ms", 1e3, 1e3, "ms", figure);
 }
 BENCHMARK(BM_MovieLoadBinaryOverXml)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The bundled page movie as shipped (UTF-16 XML, its exact bytes) and the same
+// tree in the binary encoding, side by side in a private device root. A page
+// loads the movie with Movie::Load and then makes its component from the
+// library: `components` is how many of the library's characters get a component
+// made, in library order (the first is Home, the start page; all of them build
+// every node of the movie once).
+class PageMovieFiles {
+public:
+    PageMovieFiles()
+    {
+        char name[] = "/tmp/tavra-bench-pages-XXXXXX";
+        if (!mkdtemp(name))
+            std::abort();
+        m_root = name;
+        const std::string shipped = std::string(TRELIN_BENCH_SOURCE_DIR) + "/content/device/Windows/Trelin/pages.tvx";
+        std::filesystem::copy_file(shipped, m_root + "/pages.tvx");
+        testsupport::MovieDocumentWriter::WriteFile(
+            m_root + "/pages.tavra",
+            testsupport::MovieDocumentWriter::Write(testsupport::MovieXmlReader::ReadFile(shipped)));
+        platform::fs::SetDeviceRoot(m_root);
+    }
+    ~PageMovieFiles()
+    {
+        platform::fs::SetDeviceRoot({});
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+
+private:
+    std::string m_root;
+};
+
+constexpr size_t kPageCharacters = 32; // the components the shipped pages.tvx defines
+
+// The page movie at the path loaded into `movie`, with a component of each of the
+// first `components` characters of its library in `clips`.
+bool LoadPage(const char16_t *path, size_t components, boost::intrusive_ptr<tavra::Movie> &movie,
+              std::vector<std::unique_ptr<tavra::ComponentClip>> &clips)
+{
+    movie.reset(new tavra::Movie);
+    if (!movie->Load(path, u"en-us"))
+        return false;
+    tavra::Library *library = tavra::LibraryManager::Of(movie.get())->GetLibrary(movie.get(), false);
+    if (!library || library->GetCharacters().size() != kPageCharacters)
+        return false;
+    for (size_t c = 0; c < components && c < kPageCharacters; ++c) {
+        auto *component = dynamic_cast<tavra::ComponentClipCharacter *>(library->GetCharacters()[c].get());
+        if (!component)
+            return false;
+        clips.emplace_back(component->CreateInstance(true, false));
+        if (!clips.back() || clips.back()->GetNodes().empty())
+            return false;
+    }
+    return true;
+}
+
+constexpr const char16_t *kBinaryPages = u"\\pages.tavra";
+constexpr const char16_t *kXmlPages = u"\\pages.tvx";
+
+// One form alone, for profiles: only the load is timed, not the release.
+void BM_PageMovieLoad(benchmark::State &state)
+{
+    PageMovieFiles files;
+    const char16_t *path = state.range(0) ? kXmlPages : kBinaryPages;
+    for (auto _ : state) {
+        boost::intrusive_ptr<tavra::Movie> movie;
+        std::vector<std::unique_ptr<tavra::ComponentClip>> clips;
+        const auto start = std::chrono::steady_clock::now();
+        if (!LoadPage(path, size_t(state.range(1)), movie, clips)) {
+            state.SkipWithError("the page movie did not load");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_PageMovieLoad)
+    ->ArgNames({"xml", "components"})
+    ->Args({0, int64_t(kPageCharacters)})
+    ->Args({1, int64_t(kPageCharacters)})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+bool TimedPageLoad(const char16_t *path, size_t components, benchrounds::Sample &sample)
+{
+    boost::intrusive_ptr<tavra::Movie> movie;
+    std::vector<std::unique_ptr<tavra::ComponentClip>> clips;
+    return benchrounds::Time([&] { return LoadPage(path, components, movie, clips); }, sample);
+}
+
+void BM_PageMovieLoadBinaryOverXml(benchmark::State &state)
+{
+    PageMovieFiles files;
+    const size_t components = size_t(state.range(0));
+    benchrounds::Figure figure;
+    for (auto _ : state) {
+        figure = benchrounds::Interleave(
+            benchrounds::Rounds(21), [&](benchrounds::Sample &s) { return TimedPageLoad(kBinaryPages, components, s); },
+            [&](benchrounds::Sample &s) { return TimedPageLoad(kXmlPages, components, s); });
+        if (figure.rounds == 0) {
+            state.SkipWithError("the page movie did not load");
+            break;
+        }
+        state.SetIterationTime(figure.top + figure.bottom);
+    }
+    const std::string what = components == 0   ? "binary/xml page movie load"
+                             : components == 1 ? "binary/xml page movie load and Home's component"
+                                               : "binary/xml page movie load and every component";
+    benchrounds::Report(state, what, "binary_ms", "xml_ms", 1e3, 1e3, "ms", figure);
+}
+BENCHMARK(BM_PageMovieLoadBinaryOverXml)
+    ->ArgName("components")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(int64_t(kPageCharacters))
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
