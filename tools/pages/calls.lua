@@ -94,6 +94,9 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         return day .. " " .. time
     end
 
+    -- The texts of call lengths under an hour, by second: many calls last as long.
+    local lengthTexts = {}
+
     -- How long it lasted from its start time, minutes and seconds; a missed call says so.
     local function lasted(entry, from)
         if entry:IOMMissedCall() then return "Missed" end
@@ -102,7 +105,13 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         local minutes = Time_GetMinutesBetweenTheseTwoTimes(from, to)
         if minutes < 0 then return "" end
         local seconds = ((tonumber(to:GetTimeString("ss")) or 0) - (tonumber(from:GetTimeString("ss")) or 0)) % 60
-        return string.format("%d:%02d", minutes, seconds)
+        local key = minutes * 60 + seconds
+        local text = lengthTexts[key]
+        if not text then
+            text = string.format("%d:%02d", minutes, seconds)
+            if minutes < 60 then lengthTexts[key] = text end
+        end
+        return text
     end
 
     local MARKS = {missed = Color(214, 64, 56), incoming = Color(46, 160, 84), outgoing = Color(64, 112, 214)}
