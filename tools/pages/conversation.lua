@@ -25,6 +25,8 @@ else
         local movie = ConversationList:GetMovie()
         local generator = SequentialLibraryGeneratorIThreadedMessage(thread, movie, "pages", FIGURES.ROW)
         generator:SetHeaderComponent(movie, "pages", FIGURES.HEADER)
+        -- A row or header scrolled away serves the next that comes into view.
+        generator.RecycleItems = true
         -- Who wrote it: a new group wherever the writer changes.
         local function writer(message)
             local sender = message:GetSender()
