@@ -51,8 +51,8 @@ int GetTimeString(lua_State *L)
         if (lua_gettop(L) != 2)
             RaiseNoMatch(L, "Time_GetTimeString");
         const Time *self = SelfArg<Time>(L);
-        const BString text = lua_isnumber(L, 2) ? self->GetTimeString(Arg<TimeFormatOptions>(L, 2))
-                                                : self->GetTimeString(Picture(L, 2));
+        const BString text =
+            lua_isnumber(L, 2) ? self->GetTimeString(Arg<TimeFormatOptions>(L, 2)) : self->GetTimeString(Picture(L, 2));
         PushResult(L, text);
         return 1;
     });
@@ -64,8 +64,8 @@ int GetDateString(lua_State *L)
         if (lua_gettop(L) != 2)
             RaiseNoMatch(L, "Time_GetDateString");
         const Time *self = SelfArg<Time>(L);
-        const BString text = lua_isnumber(L, 2) ? self->GetDateString(Arg<DateFormatOptions>(L, 2))
-                                                : self->GetDateString(Picture(L, 2));
+        const BString text =
+            lua_isnumber(L, 2) ? self->GetDateString(Arg<DateFormatOptions>(L, 2)) : self->GetDateString(Picture(L, 2));
         PushResult(L, text);
         return 1;
     });
