@@ -162,7 +162,8 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         CallsList:SetGenerator(generator)
     end
 
-    -- The entry a node of a row shows now (the list reuses its rows).
+    -- The entry a node of a row, or the row's clip, shows now (the list reuses
+    -- its rows): the generator looks up from the node to its item.
     local function entryOf(node)
         if not generator then return nil end
         local ok, entry = pcall(generator.GetDataForItem, generator, node)
@@ -211,7 +212,7 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
     -- Each row's clip calls this when it loads: a reused row loads again for
     -- another entry, so everything the row shows is set here every time.
     function ShowCallRow(row)
-        local entry = entryOf(row._parent)
+        local entry = entryOf(row)
         if not entry then return end
         scroll.FindParts(row, parts)
         local name, number, _, offer = party(entry)

@@ -36,7 +36,8 @@ else
             return writer(message) ~= writer(previous) and 1 or 0
         end)
         -- Rows and headers are filled when their clips load: from the record their
-        -- entry of the window shows.
+        -- entry of the window shows. Any node of a row or header finds it (the
+        -- generator looks up from the node to the item it is in).
         local function record(node)
             local index = generator:GetRealizedIndexForItem(node)
             return index >= 0 and generator:GetDataByRealizedIndex(index) or nil
@@ -84,7 +85,7 @@ else
             end
         end
         function ShowConversationRow(row)
-            local message = record(row._parent)
+            local message = record(row)
             if not message then return end
             scroll.FindParts(row, rowParts)
             local body = message:GetMessageBody()
@@ -95,7 +96,7 @@ else
             letGo(rowParts)
         end
         function ShowConversationHeader(header)
-            local message = record(header._parent)
+            local message = record(header)
             if not message then return end
             scroll.FindParts(header, headerParts)
             put(headerParts, "ConversationHeaderSender", writer(message))
