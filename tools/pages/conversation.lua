@@ -27,6 +27,7 @@ else
         generator:SetHeaderComponent(movie, "pages", FIGURES.HEADER)
         -- A row or header scrolled away serves the next that comes into view.
         generator.RecycleItems = true
+        generator.RecycleHeaders = true
         -- Who wrote it: a new group wherever the writer changes.
         local function writer(message)
             local sender = message:GetSender()
