@@ -13,8 +13,9 @@
 //
 // The conversation page (a sequential list: rows under a header for each run of
 // one writer's messages) is scrolled one way only, down a conversation of 4,000
-// messages more than the bundled one, its rows made anew as the page has it or
-// taken from the generator's pool. Run under an X server (xvfb-run -a).
+// messages more than the bundled one, its rows and headers taken from the
+// generator's pools as the page asks or, for comparison, made anew. Run under
+// an X server (xvfb-run -a).
 #include "bench/CallHistory.h"
 #include "bench/HeapBlocks.h"
 #include "bench/InProcessShell.h"
@@ -108,8 +109,10 @@ void SetRecycling(tavra::Node *list, bool recycle)
         if (tavra::IItemGenerator *generator = view->GetGeneratorObject())
             generator->SetRecycleItems(recycle);
     } else if (auto *sequential = dynamic_cast<tavra::SequentialListView *>(list)) {
-        if (tavra::ISequentialItemGenerator *generator = sequential->GetGeneratorObject())
+        if (tavra::ISequentialItemGenerator *generator = sequential->GetGeneratorObject()) {
             generator->SetRecycleItems(recycle);
+            generator->SetRecycleHeaders(recycle);
+        }
     }
 }
 
@@ -230,7 +233,7 @@ void BM_OneWayScrollOfTheConversationPage(benchmark::State &state)
             return;
         }
         if (state.range(1) == 1)
-            SetRecycling(list, true);
+            SetRecycling(list, false);
         Scroller scroller{shell, list};
         const float kStep = float(state.range(0));
         // The shell's window is woken for the work posted to its thread (the
@@ -255,12 +258,12 @@ void BM_OneWayScrollOfTheConversationPage(benchmark::State &state)
         benchheap::ReportBlocksPerFrame(state, before);
         state.counters["us_per_frame"] = seconds * 1e6 / double(state.iterations());
         state.counters["list_children"] = double(list->GetChildren().size());
-        state.SetLabel(state.range(1) == 1 ? "rows reused" : "the page as it is");
+        state.SetLabel(state.range(1) == 1 ? "rows made anew" : "the page as it is");
     }
     platform::clock::SetFake(false);
 }
 // 8 units a frame: 1,320 frames go about 190 rows down. Second argument: 0, the
-// page as it is; 1, its rows reused.
+// page as it is; 1, its rows and headers made anew each time they come.
 BENCHMARK(BM_OneWayScrollOfTheConversationPage)
     ->Args({8, 0})
     ->Args({8, 1})
