@@ -9,8 +9,13 @@
 // 960 units they are cleaned up and come back: taken from the generator's pool
 // and hosted again, as the page asks, or, for comparison, made anew (a
 // generator that keeps no rows for reuse, as the page had it before); what
-// those cost is mostly the row's own script and its texts. Run under an X
-// server (xvfb-run -a).
+// those cost is mostly the row's own script and its texts.
+//
+// The conversation page (a sequential list: rows under a header for each run of
+// one writer's messages) is scrolled one way only, down a conversation of 4,000
+// messages more than the bundled one, its rows and headers taken from the
+// generator's pools as the page asks or, for comparison, made anew. Run under
+// an X server (xvfb-run -a).
 #include "bench/CallHistory.h"
 #include "bench/HeapBlocks.h"
 #include "bench/InProcessShell.h"
@@ -26,6 +31,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -69,11 +77,24 @@ struct Scroller {
         else if (auto *sequential = dynamic_cast<tavra::SequentialListView *>(list))
             sequential->SetVerticalScrollOffset(offset);
     }
+    // Moves the list by so many units (a sequential list has no offset to set).
+    void Scroll(float by)
+    {
+        if (auto *view = dynamic_cast<tavra::ListView *>(list))
+            view->ApplyScrollDelta(tavra::Vector3F(0.0f, by, 0.0f));
+        else if (auto *sequential = dynamic_cast<tavra::SequentialListView *>(list))
+            sequential->ApplyScrollDelta(tavra::Vector3F(0.0f, by, 0.0f));
+    }
     // One step of a steady scroll that goes `span` scene units down and back.
     void Frame(int step, float span)
     {
         const float phase = float(step % 120) / 60.0f; // 0 .. 2: down, then back
         SetOffset(span * (phase <= 1.0f ? phase : 2.0f - phase));
+        Pump();
+    }
+    // The messages waiting, then one frame on the fake clock.
+    void Pump()
+    {
         platform::window::Message message;
         while (platform::window::PeekMessage(message, nullptr, 0, 0, platform::window::PM_REMOVE))
             platform::window::DispatchMessage(message);
@@ -88,8 +109,10 @@ void SetRecycling(tavra::Node *list, bool recycle)
         if (tavra::IItemGenerator *generator = view->GetGeneratorObject())
             generator->SetRecycleItems(recycle);
     } else if (auto *sequential = dynamic_cast<tavra::SequentialListView *>(list)) {
-        if (tavra::ISequentialItemGenerator *generator = sequential->GetGeneratorObject())
+        if (tavra::ISequentialItemGenerator *generator = sequential->GetGeneratorObject()) {
             generator->SetRecycleItems(recycle);
+            generator->SetRecycleHeaders(recycle);
+        }
     }
 }
 
@@ -144,6 +167,106 @@ BENCHMARK(BM_SteadyScrollOfTheCallsPage)
     ->Args({0, 960})
     ->Args({1, 240})
     ->Args({1, 960})
+    ->Iterations(1200)
+    ->Unit(benchmark::kMicrosecond);
+
+// The bundled conversation with Ana made long in the device's seed of messages:
+// runs of one to four messages from either side, a minute apart, older than
+// the bundled ones.
+constexpr int kConversation = 4000;
+constexpr const char *kPartner = "Moreira, Ana";
+constexpr const char *kPartnerAddress = "+351 912 345 678";
+
+void WriteConversation(const std::string &device)
+{
+    std::ofstream seed(device + "/messages.txt", std::ios::binary | std::ios::app);
+    int run = 0, left = 1;
+    bool mine = false;
+    for (int i = 0; i < kConversation; ++i) {
+        if (--left == 0) {
+            mine = !mine;
+            left = 1 + run++ % 4;
+        }
+        const std::string text = "Message " + std::to_string(i + 1) + " of a long conversation";
+        char when[32];
+        std::snprintf(when, sizeof when, "2026-%02d-%02d %02d:%02d", 1 + i / (28 * 24 * 60) % 11,
+                      1 + i / (24 * 60) % 28, i / 60 % 24, i % 60);
+        if (mine)
+            seed << "message\tSMS\tsent\tIPM.SMStext\tMe\t+15550000\t" << text << '\t' << when << "\t1\t"
+                 << kPartnerAddress << "\tplain:" << text << '\n';
+        else
+            seed << "message\tSMS\tinbox\tIPM.SMStext\t" << kPartner << '\t' << kPartnerAddress << '\t' << text << '\t'
+                 << when << "\t1\t+15550000\tplain:" << text << '\n';
+    }
+}
+
+std::string Hex(const std::string &text)
+{
+    std::string digits;
+    char pair[3];
+    for (unsigned char c : text) {
+        std::snprintf(pair, sizeof pair, "%02x", c);
+        digits += pair;
+    }
+    return digits;
+}
+
+// One way down the conversation, so many units a frame: rows and headers leave
+// at the top and come in at the bottom all the while.
+void BM_OneWayScrollOfTheConversationPage(benchmark::State &state)
+{
+    platform::clock::SetFake(true);
+    {
+        InProcessShell shell([](const std::string &device) { WriteConversation(device); });
+        if (!shell.application) {
+            state.SkipWithError(("the shell did not start: " + shell.Error()).c_str());
+            platform::clock::SetFake(false);
+            return;
+        }
+        const std::string url = "Trelin://conversation.page?address=" + Hex(kPartnerAddress) + "&name=" + Hex(kPartner);
+        shell.application->GetNavigation()->Navigate(lodrin::URL(Bstrlib::BString::__UTF8ToBString(url.c_str())));
+        shell.Settle();
+        tavra::Node *list = PageList(*shell.application);
+        if (!list) {
+            state.SkipWithError("the conversation page shows no list");
+            platform::clock::SetFake(false);
+            return;
+        }
+        if (state.range(1) == 1)
+            SetRecycling(list, false);
+        Scroller scroller{shell, list};
+        const float kStep = float(state.range(0));
+        // The shell's window is woken for the work posted to its thread (the
+        // thread's messages are read from the store a slice at a time); here
+        // each frame runs what is waiting.
+        CThreadDispatcher *posted = shell.application->GetDispatcher();
+        auto frame = [&] {
+            posted->ProcessAll();
+            scroller.Scroll(kStep);
+            scroller.Pump();
+        };
+        // The first screens: the pool fills with what leaves the top.
+        for (int i = 0; i < 120; ++i)
+            frame();
+        const long before = benchheap::Blocks();
+        double seconds = 0.0;
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            frame();
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        benchheap::ReportBlocksPerFrame(state, before);
+        state.counters["us_per_frame"] = seconds * 1e6 / double(state.iterations());
+        state.counters["list_children"] = double(list->GetChildren().size());
+        state.SetLabel(state.range(1) == 1 ? "rows made anew" : "the page as it is");
+    }
+    platform::clock::SetFake(false);
+}
+// 8 units a frame: 1,320 frames go about 190 rows down. Second argument: 0, the
+// page as it is; 1, its rows and headers made anew each time they come.
+BENCHMARK(BM_OneWayScrollOfTheConversationPage)
+    ->Args({8, 0})
+    ->Args({8, 1})
     ->Iterations(1200)
     ->Unit(benchmark::kMicrosecond);
 

@@ -35,6 +35,13 @@ int GetPoomContact(lua_State *L)
 {
     return Guard(L, [L]() -> int {
         const CallLogContact *self = SelfArg<CallLogContact>(L);
+        // A caller who is not among the contacts: one empty value serves every
+        // entry (most of a history), nothing to keep alive or to free.
+        static OptionalContact none;
+        if (!self->GetContact()) {
+            PushObject(L, &none, Type<OptionalContact>::descriptor, false);
+            return 1;
+        }
         auto box = std::make_unique<ContactBox>();
         box->keep = self->GetContact();
         if (box->keep)

@@ -5,6 +5,7 @@
 #include "swig/core/trelinluabindings.h"
 
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -23,6 +24,26 @@ struct FileTime {
 
 const TypeDeclaration<FileTime> s_fileTime(Trelin::swig::CoreModule(), "__int64 *");
 
+// The picture argument. A list's rows format their times with the same few
+// pictures, row after row: the text of the last one is kept for the next call
+// rather than made again.
+BString Picture(lua_State *L, int index)
+{
+    if (lua_type(L, index) != LUA_TSTRING)
+        return Arg<BString>(L, index);
+    thread_local std::u16string read;
+    thread_local std::u16string last;
+    thread_local BString picture;
+    read.clear();
+    if (!platform::script::ToString16(L, index, read) || read.empty())
+        return BString();
+    if (read != last) {
+        picture = BString(std::u16string_view(read));
+        last = read;
+    }
+    return picture;
+}
+
 // A number, or a text that reads as one, chooses the options form.
 int GetTimeString(lua_State *L)
 {
@@ -30,8 +51,8 @@ int GetTimeString(lua_State *L)
         if (lua_gettop(L) != 2)
             RaiseNoMatch(L, "Time_GetTimeString");
         const Time *self = SelfArg<Time>(L);
-        const BString text = lua_isnumber(L, 2) ? self->GetTimeString(Arg<TimeFormatOptions>(L, 2))
-                                                : self->GetTimeString(Arg<BString>(L, 2));
+        const BString text =
+            lua_isnumber(L, 2) ? self->GetTimeString(Arg<TimeFormatOptions>(L, 2)) : self->GetTimeString(Picture(L, 2));
         PushResult(L, text);
         return 1;
     });
@@ -43,8 +64,8 @@ int GetDateString(lua_State *L)
         if (lua_gettop(L) != 2)
             RaiseNoMatch(L, "Time_GetDateString");
         const Time *self = SelfArg<Time>(L);
-        const BString text = lua_isnumber(L, 2) ? self->GetDateString(Arg<DateFormatOptions>(L, 2))
-                                                : self->GetDateString(Arg<BString>(L, 2));
+        const BString text =
+            lua_isnumber(L, 2) ? self->GetDateString(Arg<DateFormatOptions>(L, 2)) : self->GetDateString(Picture(L, 2));
         PushResult(L, text);
         return 1;
     });

@@ -94,6 +94,9 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         return day .. " " .. time
     end
 
+    -- The texts of call lengths under an hour, by second: many calls last as long.
+    local lengthTexts = {}
+
     -- How long it lasted from its start time, minutes and seconds; a missed call says so.
     local function lasted(entry, from)
         if entry:IOMMissedCall() then return "Missed" end
@@ -102,7 +105,13 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         local minutes = Time_GetMinutesBetweenTheseTwoTimes(from, to)
         if minutes < 0 then return "" end
         local seconds = ((tonumber(to:GetTimeString("ss")) or 0) - (tonumber(from:GetTimeString("ss")) or 0)) % 60
-        return string.format("%d:%02d", minutes, seconds)
+        local key = minutes * 60 + seconds
+        local text = lengthTexts[key]
+        if not text then
+            text = string.format("%d:%02d", minutes, seconds)
+            if minutes < 60 then lengthTexts[key] = text end
+        end
+        return text
     end
 
     local MARKS = {missed = Color(214, 64, 56), incoming = Color(46, 160, 84), outgoing = Color(64, 112, 214)}
@@ -153,7 +162,8 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         CallsList:SetGenerator(generator)
     end
 
-    -- The entry a node of a row shows now (the list reuses its rows).
+    -- The entry a node of a row, or the row's clip, shows now (the list reuses
+    -- its rows): the generator looks up from the node to its item.
     local function entryOf(node)
         if not generator then return nil end
         local ok, entry = pcall(generator.GetDataForItem, generator, node)
@@ -202,7 +212,7 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
     -- Each row's clip calls this when it loads: a reused row loads again for
     -- another entry, so everything the row shows is set here every time.
     function ShowCallRow(row)
-        local entry = entryOf(row._parent)
+        local entry = entryOf(row)
         if not entry then return end
         scroll.FindParts(row, parts)
         local name, number, _, offer = party(entry)

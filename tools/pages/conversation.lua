@@ -25,6 +25,9 @@ else
         local movie = ConversationList:GetMovie()
         local generator = SequentialLibraryGeneratorIThreadedMessage(thread, movie, "pages", FIGURES.ROW)
         generator:SetHeaderComponent(movie, "pages", FIGURES.HEADER)
+        -- A row or header scrolled away serves the next that comes into view.
+        generator.RecycleItems = true
+        generator.RecycleHeaders = true
         -- Who wrote it: a new group wherever the writer changes.
         local function writer(message)
             local sender = message:GetSender()
@@ -34,14 +37,23 @@ else
             return writer(message) ~= writer(previous) and 1 or 0
         end)
         -- Rows and headers are filled when their clips load: from the record their
-        -- entry of the window shows.
+        -- entry of the window shows. Any node of a row or header finds it (the
+        -- generator looks up from the node to the item it is in).
         local function record(node)
             local index = generator:GetRealizedIndexForItem(node)
             return index >= 0 and generator:GetDataByRealizedIndex(index) or nil
         end
-        local function put(row, part, value)
-            local node = findNode(row, part)
+        -- A row's or a header's parts by name, found in one walk as it loads; each
+        -- table serves every row in turn and holds no node past the loading.
+        local scroll = require("listscroll")
+        local rowParts = {ConversationRowBar = false, ConversationRowBody = false, ConversationRowTime = false}
+        local headerParts = {ConversationHeaderSender = false}
+        local function put(parts, part, value)
+            local node = parts[part]
             if node then node:SetString(value) end
+        end
+        local function letGo(parts)
+            for part in pairs(parts) do parts[part] = false end
         end
         -- The time today, else the day.
         local function day(time)
@@ -50,12 +62,17 @@ else
             if shown:IsToday() then return shown:GetTimeString(TimeFormatOptions_Default) end
             return shown:GetDateString(DateFormatOptions_UseShortDate)
         end
-        -- A tap on a row opens its message whole: the row has room for one line.
         local scroller = nil
-        local opens = {}
         local function openWhole(message)
             open("Trelin://message.page?text=" .. hex(message:GetMessageBody()) .. "&from=" ..
                  hex(writer(message)) .. "&at=" .. hex(arrived(message:GetReceivedTime())))
+        end
+        -- A tap on a row opens its message whole: the row has room for one line.
+        -- Rows are reused: one function for every row reads the message the
+        -- tapped row shows then.
+        local function openTapped(node)
+            local shown = record(node)
+            if shown then openWhole(shown) end
         end
         -- Reading a conversation marks what it shows read, through the store, so
         -- the folder, the messaging page and home count it read too. The thread
@@ -69,30 +86,27 @@ else
             end
         end
         function ShowConversationRow(row)
-            local message = record(row._parent)
+            local message = record(row)
             if not message then return end
+            scroll.FindParts(row, rowParts)
             local body = message:GetMessageBody()
-            put(row, "ConversationRowBody", body)
-            put(row, "ConversationRowTime", day(message:GetReceivedTime()))
+            put(rowParts, "ConversationRowBody", body)
+            put(rowParts, "ConversationRowTime", day(message:GetReceivedTime()))
             trace("conversation: row " .. writer(message) .. " | " .. body)
-            local bar = findNode(row, "ConversationRowBar")
-            if bar and not opens[bar] then
-                -- Rows are reused: the tap reads the message the row shows then.
-                opens[bar] = true
-                scroller:OnTap(bar, function()
-                    local shown = record(row._parent)
-                    if shown then openWhole(shown) end
-                end)
-            end
+            if rowParts.ConversationRowBar then scroller:OnTap(rowParts.ConversationRowBar, openTapped) end
+            letGo(rowParts)
         end
         function ShowConversationHeader(header)
-            local message = record(header._parent)
-            if message then put(header, "ConversationHeaderSender", writer(message)) end
+            local message = record(header)
+            if not message then return end
+            scroll.FindParts(header, headerParts)
+            put(headerParts, "ConversationHeaderSender", writer(message))
+            letGo(headerParts)
         end
         local layout = SequentialLayout()
         layout:SetItemSize(432, 56, 0)
         layout:SetHeaderSize(432, 30, 0)
-        scroller = require("listscroll").Attach(ConversationList, layout, request.NavigateOutTo)
+        scroller = scroll.Attach(ConversationList, layout, request.NavigateOutTo)
         ConversationList:SetLayout(layout)
         ConversationList:SetGenerator(generator)
         local function counted()

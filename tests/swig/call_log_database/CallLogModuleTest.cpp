@@ -108,6 +108,14 @@ TEST(CallLogModuleTest, FilteredSelectAndEntries)
     EXPECT_EQ(s.Eval("missed:GetItem(1):GetNumber():GetValue()"), "+49 555 3");
     EXPECT_EQ(s.Eval("e:GetPoomContact():HasValue()"), "false");
     EXPECT_EQ(s.Eval("e:GetPoomContact():GetValue()"), "nil");
+    // A caller who is not among the contacts: the value stays readable after its
+    // entry and the history that held it are gone, and one entry's is not changed
+    // by another's.
+    EXPECT_EQ(
+        s.Eval("(function() local box = db:Select(where, nil):GetItem(0):GetPoomContact() collectgarbage()"
+               " collectgarbage() local other = e:GetPoomContact()"
+               " return tostring(box:HasValue()) .. tostring(box:GetValue()) .. tostring(other:HasValue()) end)()"),
+        "falsenilfalse");
     EXPECT_EQ(s.Eval("swig_type(e:GetStartTime())"), "Trelin::Services::Time *");
     // A boolean value is read as 0: every call again.
     EXPECT_EQ(s.Eval("(function() where:SetCondition('Filter', 0, true) return db:Select(where):GetCount() end)()"),

@@ -147,6 +147,10 @@ TEST_F(ServiceBindingTest, HoursFollowTheUsersClock)
     EXPECT_EQ(Eval("t:GetTimeString('HH:mm')"), "13:05");
     EXPECT_EQ(Eval("t:GetDateString(DateFormatOptions_UseDayOfWeek)"), "Tuesday");
     EXPECT_EQ(Eval("t:GetDateString('yyyy-MM-dd')"), "2009-03-03");
+    // Pictures given in turn and again: each call formats with its own.
+    EXPECT_EQ(Eval("t:GetTimeString('mm') .. '|' .. t:GetTimeString('mm') .. '|' .. t:GetTimeString('HH') .. '|' .."
+                   " t:GetDateString('yyyy') .. '|' .. t:GetTimeString('mm') .. '|' .. t:GetDateString('MM')"),
+              "05|05|13|2009|05|03");
     EXPECT_EQ(Eval("t:GetTimeString()"), "error: No matching function for overloaded 'Time_GetTimeString'");
     EXPECT_EQ(Eval("t:GetDateString(1, 2)"), "error: No matching function for overloaded 'Time_GetDateString'");
 }
