@@ -92,9 +92,12 @@ struct Scroller {
         SetOffset(span * (phase <= 1.0f ? phase : 2.0f - phase));
         Pump();
     }
-    // The messages waiting, then one frame on the fake clock.
+    // The work posted to the shell's thread (its window is woken for it in the
+    // shell; the services post what they read a slice at a time), the messages
+    // waiting, then one frame on the fake clock.
     void Pump()
     {
+        shell.application->GetDispatcher()->ProcessAll();
         platform::window::Message message;
         while (platform::window::PeekMessage(message, nullptr, 0, 0, platform::window::PM_REMOVE))
             platform::window::DispatchMessage(message);
@@ -236,12 +239,7 @@ void BM_OneWayScrollOfTheConversationPage(benchmark::State &state)
             SetRecycling(list, false);
         Scroller scroller{shell, list};
         const float kStep = float(state.range(0));
-        // The shell's window is woken for the work posted to its thread (the
-        // thread's messages are read from the store a slice at a time); here
-        // each frame runs what is waiting.
-        CThreadDispatcher *posted = shell.application->GetDispatcher();
         auto frame = [&] {
-            posted->ProcessAll();
             scroller.Scroll(kStep);
             scroller.Pump();
         };
