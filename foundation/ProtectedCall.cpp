@@ -7,6 +7,28 @@
 
 namespace lodrin {
 
+namespace {
+
+// Registry key of the state's message handler. The handler is a closure in this
+// runtime, so it is made once per state and kept, not made again for every call.
+const char kHandlerKey = 0;
+
+void PushHandler(lua_State *L, lua_CFunction handler)
+{
+    lua_pushlightuserdata(L, const_cast<char *>(&kHandlerKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_tocfunction(L, -1) == handler)
+        return;
+    lua_pop(L, 1);
+    lua_checkstack(L, 3);
+    lua_pushcfunction(L, handler);
+    lua_pushlightuserdata(L, const_cast<char *>(&kHandlerKey));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+} // namespace
+
 int ProtectedCall(const LuaStateRecord &record, int arguments, int results)
 {
     lua_State *L = record.state;
@@ -16,7 +38,7 @@ int ProtectedCall(const LuaStateRecord &record, int arguments, int results)
     int handlerIndex = 0;
     if (record.errorHandler) {
         handlerIndex = lua_gettop(L) - arguments;
-        lua_pushcfunction(L, record.errorHandler);
+        PushHandler(L, record.errorHandler);
         lua_insert(L, handlerIndex);
     }
     bool calledNative = true;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,88 @@ TEST_F(ProtectedCallTest, RecordWithoutHandlerOrHookStillCalls)
     lodrin::LuaStateRecord stateless;
     EXPECT_EQ(lodrin::ProtectedCall(stateless, 0, 0), 0);
     EXPECT_TRUE(g_updates.empty());
+}
+
+// Counts the blocks the runtime takes through the state's allocator while installed.
+class RuntimeBlockCounter {
+public:
+    explicit RuntimeBlockCounter(lua_State *L) : m_state(L)
+    {
+        m_inner = lua_getallocf(L, &m_innerData);
+        lua_setallocf(L, &Allocate, this);
+    }
+    ~RuntimeBlockCounter() { lua_setallocf(m_state, m_inner, m_innerData); }
+    RuntimeBlockCounter(const RuntimeBlockCounter &) = delete;
+    RuntimeBlockCounter &operator=(const RuntimeBlockCounter &) = delete;
+    long Blocks() const { return m_blocks; }
+
+private:
+    static void *Allocate(void *ud, void *p, size_t oldSize, size_t newSize)
+    {
+        auto *self = static_cast<RuntimeBlockCounter *>(ud);
+        if (!p && newSize > 0)
+            ++self->m_blocks;
+        return self->m_inner(self->m_innerData, p, oldSize, newSize);
+    }
+
+    lua_State *m_state;
+    lua_Alloc m_inner = nullptr;
+    void *m_innerData = nullptr;
+    long m_blocks = 0;
+};
+
+// The message handler is made once for the state: calls after the first take no
+// block of their own, whether the script returns or fails, and the handler still
+// sees every failure.
+TEST_F(ProtectedCallTest, RepeatedCallsTakeNoBlock)
+{
+    Load("local fail, value = ... ; if fail then error(value, 0) end ; return value");
+    const int function = lua_gettop(L);
+    lua_newtable(L);
+    const int errorValue = lua_gettop(L);
+    const auto call = [&](bool fail) {
+        lua_pushvalue(L, function);
+        lua_pushboolean(L, fail);
+        lua_pushvalue(L, errorValue);
+        const int status = lodrin::ProtectedCall(record, 2, 1);
+        EXPECT_TRUE(lua_rawequal(L, -1, errorValue));
+        lua_pop(L, 1);
+        return status;
+    };
+    EXPECT_EQ(call(false), 0);
+    EXPECT_NE(call(true), 0);
+    g_errors.clear();
+    g_updates.clear();
+
+    RuntimeBlockCounter counter(L);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(call(false), 0);
+        EXPECT_NE(call(true), 0);
+    }
+    EXPECT_EQ(counter.Blocks(), 0);
+    EXPECT_EQ(g_errors.size(), 8u);
+    EXPECT_EQ(g_updates.size(), 16u);
+    EXPECT_EQ(lua_gettop(L), errorValue);
+}
+
+// Another handler on the same state takes over from the one kept for it.
+int OtherError(lua_State *)
+{
+    g_errors.push_back("other");
+    return 1;
+}
+
+TEST_F(ProtectedCallTest, AnotherHandlerOnTheStateIsTheOneCalled)
+{
+    Load("error('first')");
+    EXPECT_NE(lodrin::ProtectedCall(record, 0, 0), 0);
+    lua_settop(L, 0);
+    record.errorHandler = &OtherError;
+    Load("error('second')");
+    EXPECT_NE(lodrin::ProtectedCall(record, 0, 0), 0);
+    ASSERT_EQ(g_errors.size(), 2u);
+    EXPECT_NE(g_errors[0].find("first"), std::string::npos) << g_errors[0];
+    EXPECT_EQ(g_errors[1], "other");
 }
 
 // A published shell object whose script-global base is not its first base.
