@@ -51,14 +51,15 @@ OperatorLogoCustomization::~OperatorLogoCustomization()
 void OperatorLogoCustomization::Init()
 {
     m_key->Open(true);
+    const std::uint64_t lookup = ++m_lookup;
     if (!HasOperatorSubkeys()) {
         m_reader.reset();
-        PostAnswer(nullptr, Bstrlib::BString());
+        PostAnswer(lookup, Bstrlib::BString());
         return;
     }
     m_reader.reset();
     auto reader = std::make_shared<CRil>();
-    m_relay = std::make_unique<Relay>(Relay{this, reader.get()});
+    m_relay = std::make_unique<Relay>(Relay{this, lookup});
     reader->OnIdentity.Connect(m_relay.get(), &Relay::OnIdentity);
     m_reader = reader;
     switch (reader->Start()) {
@@ -67,7 +68,7 @@ void OperatorLogoCustomization::Init()
         break;
     case CRil::StartResult::NoRadio:
         // Without a radio no identity can come: answer "no logo" rather than never.
-        PostAnswer(reader.get(), Bstrlib::BString());
+        PostAnswer(lookup, Bstrlib::BString());
         break;
     }
 }
@@ -75,17 +76,17 @@ void OperatorLogoCustomization::Init()
 // Radio thread: touches only its own relay and the dispatcher.
 void OperatorLogoCustomization::Relay::OnIdentity(Bstrlib::BString identity)
 {
-    owner->PostAnswer(reader, GetLogoPath(identity));
+    owner->PostAnswer(lookup, GetLogoPath(identity));
 }
 
-void OperatorLogoCustomization::PostAnswer(const CRil *reader, Bstrlib::BString path)
+void OperatorLogoCustomization::PostAnswer(std::uint64_t lookup, Bstrlib::BString path)
 {
     CThreadDispatcher *dispatcher = CThreadDispatcher::Find();
     if (!dispatcher)
         return;
-    // Only the latest lookup answers: a reader replaced meanwhile is ignored.
-    dispatcher->Post(m_dispatchId, [this, reader, path = std::move(path)] {
-        if (m_reader.get() == reader)
+    // Only the latest lookup answers: one replaced meanwhile is ignored.
+    dispatcher->Post(m_dispatchId, [this, lookup, path = std::move(path)] {
+        if (m_lookup == lookup)
             OnLoadLogoComplete.invoke(path);
     });
 }

@@ -34,15 +34,18 @@ public:
     lodrin::event<void(Bstrlib::BString)> OnLoadLogoComplete;
 
 private:
-    // Hears one reader's identity on the radio thread.
+    // Hears one lookup's identity on the radio thread.
     struct Relay {
         OperatorLogoCustomization *owner;
-        const CRil *reader;
+        std::uint64_t lookup;
         void OnIdentity(Bstrlib::BString identity);
     };
-    void PostAnswer(const CRil *reader, Bstrlib::BString path);
+    void PostAnswer(std::uint64_t lookup, Bstrlib::BString path);
 
     std::uint32_t m_dispatchId;
+    // The number of the latest Init: an answer of an earlier one is ignored. A
+    // number, not the reader's address, which a later reader may be given again.
+    std::uint64_t m_lookup = 0;
     // The relay outlives its reader (declared before it, so destroyed after).
     std::unique_ptr<Relay> m_relay;
     std::shared_ptr<CRil> m_reader;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -162,6 +163,30 @@ TEST_F(OperatorLogoTest, OnlyTheLatestLookupAnswers)
     EXPECT_NE(logo.GetReader(), nullptr);
     ASSERT_TRUE(ui.RunUntil([&] { return !answers.paths.empty(); }));
     // Entries run in order: an answer of the first reader would have come first.
+    EXPECT_EQ(answers.paths, std::vector<std::u16string>{u"\\Logos\\north.png"});
+}
+
+TEST_F(OperatorLogoTest, AnAnswerAlreadyWaitingForALookupSinceReplacedIsIgnored)
+{
+    testsupport::DebugCapture debug;
+    Sim(SimValue::Imsi, u"310260123456789");
+    Configure(u"31026", "north.png", true);
+    OperatorLogoCustomization logo;
+    Answers answers;
+    logo.OnLoadLogoComplete.Connect(&answers, &Answers::On);
+    const std::u16string found = u"\t\tOperatorLogoCustomization : strLogoPath\t\t: (\\Logos\\north.png)\r\n";
+    logo.Init();
+    // The first lookup's answer is read on the radio thread and posted to this
+    // one, where it waits: nothing here runs it yet.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (debug.Count(found) < 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(debug.Count(found), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The second lookup's reader may well be given the first one's address.
+    logo.Init();
+    ASSERT_TRUE(ui.RunUntil([&] { return debug.Count(found) == 2 && !answers.paths.empty(); }));
+    ui.RunUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_EQ(answers.paths, std::vector<std::u16string>{u"\\Logos\\north.png"});
 }
 
