@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -90,6 +91,31 @@ int OpenDescriptors()
     return count;
 }
 
+// The fewest descriptors seen over a short spell: the sanitizer's runtime opens a pipe
+// for a moment now and then, on any thread.
+int SteadyDescriptors()
+{
+    int fewest = OpenDescriptors();
+    for (int i = 0; i < 10; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        fewest = std::min(fewest, OpenDescriptors());
+    }
+    return fewest;
+}
+
+// True once no more than `count` are open, false when more stay past the deadline:
+// a descriptor left open stays so.
+bool BackTo(int count)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (OpenDescriptors() > count) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 // Ended but not reaped. Asked of the kernel without a descriptor, as the table may be
 // full, and without reaping it.
 bool Zombie(int pid)
@@ -109,7 +135,7 @@ std::string ReapUnderALowLimit(rlim_t limit, int children, int rounds)
         return "the limit cannot be lowered";
     Reports reports;
     process::ChildReaper reaper(reports.Callback());
-    const int before = OpenDescriptors();
+    const int before = SteadyDescriptors();
     for (int round = 1; round <= rounds; ++round) {
         const std::string at = "round " + std::to_string(round) + ": ";
         std::vector<int> pids;
@@ -128,7 +154,7 @@ std::string ReapUnderALowLimit(rlim_t limit, int children, int rounds)
             zombies += Zombie(pid);
         if (!reported || zombies)
             return at + std::to_string(zombies) + " of " + std::to_string(children) + " children stay zombies";
-        if (OpenDescriptors() != before)
+        if (!BackTo(before))
             return at + std::to_string(OpenDescriptors()) + " descriptors open after the children ended, " +
                    std::to_string(before) + " before they started";
     }
