@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace platform::clock {
@@ -183,10 +184,11 @@ std::u16string Padded(unsigned value, size_t width)
     return digits;
 }
 
-// Expands a picture; only the letters of the kind being formatted are fields.
-std::u16string Expand(const std::u16string &picture, const SystemTime &t, const LocaleConventions &c, bool date)
+// Expands a picture after what `out` holds; only the letters of the kind being
+// formatted are fields.
+void Expand(const std::u16string &picture, const SystemTime &t, const LocaleConventions &c, bool date,
+            std::u16string &out)
 {
-    std::u16string out;
     for (size_t i = 0; i < picture.size();) {
         const char16_t ch = picture[i];
         if (ch == u'\'') {
@@ -237,7 +239,6 @@ std::u16string Expand(const std::u16string &picture, const SystemTime &t, const 
         }
         i += n;
     }
-    return out;
 }
 
 // Drops one field kind from a picture with the separator before it (or, for a
@@ -292,36 +293,73 @@ void SetFakeConventions(std::optional<LocaleConventions> conventions)
     g_fake = std::move(fake);
 }
 
-std::u16string FormatTime(const SystemTime &time, unsigned flags, const std::u16string *picture)
+namespace {
+
+// The locale's time picture without the fields the flags drop, worked out once
+// per conventions and set of flags: a list formats a time for each row it shows.
+const std::u16string &TimePicture(const std::shared_ptr<const LocaleConventions> &conventions, unsigned flags)
 {
+    constexpr unsigned kFields = kTimeNoMinutesOrSeconds | kTimeNoSeconds | kTimeNoTimeMarker;
+    struct Derived {
+        std::shared_ptr<const LocaleConventions> from;
+        std::array<std::optional<std::u16string>, kFields + 1> pictures;
+    };
+    thread_local Derived derived;
+    if (derived.from != conventions) {
+        derived.from = conventions;
+        derived.pictures = {};
+    }
+    std::optional<std::u16string> &picture = derived.pictures[flags & kFields];
+    if (!picture) {
+        std::u16string own = conventions->timePicture;
+        if (flags & (kTimeNoSeconds | kTimeNoMinutesOrSeconds))
+            own = Without(own, u's');
+        if (flags & kTimeNoMinutesOrSeconds)
+            own = Without(own, u'm');
+        if (flags & kTimeNoTimeMarker)
+            own = Without(own, u't');
+        picture = std::move(own);
+    }
+    return *picture;
+}
+
+} // namespace
+
+void FormatTime(const SystemTime &time, unsigned flags, const std::u16string *picture, std::u16string &out)
+{
+    out.clear();
     if (!InRange(time))
-        return {};
+        return;
+    const std::shared_ptr<const LocaleConventions> shared = SharedConventions();
+    Expand(picture ? *picture : TimePicture(shared, flags), time, *shared, false, out);
+}
+
+void FormatDate(const SystemTime &time, unsigned flags, const std::u16string *picture, std::u16string &out)
+{
+    out.clear();
+    if (!InRange(time))
+        return;
     const std::shared_ptr<const LocaleConventions> shared = SharedConventions();
     const LocaleConventions &c = *shared;
-    if (picture)
-        return Expand(*picture, time, c, false);
-    std::u16string own = c.timePicture;
-    if (flags & (kTimeNoSeconds | kTimeNoMinutesOrSeconds))
-        own = Without(own, u's');
-    if (flags & kTimeNoMinutesOrSeconds)
-        own = Without(own, u'm');
-    if (flags & kTimeNoTimeMarker)
-        own = Without(own, u't');
-    return Expand(own, time, c, false);
+    const std::u16string &own = picture                    ? *picture
+                                : (flags & kDateLongDate)  ? c.longDatePicture
+                                : (flags & kDateYearMonth) ? c.yearMonthPicture
+                                                           : c.shortDatePicture;
+    Expand(own, time, c, true, out);
+}
+
+std::u16string FormatTime(const SystemTime &time, unsigned flags, const std::u16string *picture)
+{
+    std::u16string out;
+    FormatTime(time, flags, picture, out);
+    return out;
 }
 
 std::u16string FormatDate(const SystemTime &time, unsigned flags, const std::u16string *picture)
 {
-    if (!InRange(time))
-        return {};
-    const std::shared_ptr<const LocaleConventions> shared = SharedConventions();
-    const LocaleConventions &c = *shared;
-    if (picture)
-        return Expand(*picture, time, c, true);
-    const std::u16string &own = (flags & kDateLongDate)    ? c.longDatePicture
-                                : (flags & kDateYearMonth) ? c.yearMonthPicture
-                                                           : c.shortDatePicture;
-    return Expand(own, time, c, true);
+    std::u16string out;
+    FormatDate(time, flags, picture, out);
+    return out;
 }
 
 std::u16string TimeFormatSetting()

@@ -41,6 +41,10 @@ void SetFakeConventions(std::optional<LocaleConventions> conventions);
 // as given. Empty for a time whose fields are out of range.
 std::u16string FormatTime(const SystemTime &time, unsigned flags, const std::u16string *picture);
 std::u16string FormatDate(const SystemTime &time, unsigned flags, const std::u16string *picture);
+// The same into `out` (not the picture), replacing what it held: a caller that
+// formats often keeps one string and its room.
+void FormatTime(const SystemTime &time, unsigned flags, const std::u16string *picture, std::u16string &out);
+void FormatDate(const SystemTime &time, unsigned flags, const std::u16string *picture, std::u16string &out);
 
 // The locale's time-format setting: "1" for the 24-hour clock, "0" for the 12-hour.
 std::u16string TimeFormatSetting();

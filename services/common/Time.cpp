@@ -20,9 +20,41 @@ Bstrlib::BString Limited(const std::u16string &text)
     return Bstrlib::BString(std::u16string_view(text).substr(0, kMaxFormatted));
 }
 
-std::u16string Picture(const Bstrlib::BString &picture)
+// The texts of one formatting call, kept per thread with their room: a list
+// formats the times of every row it shows, and only the result is new.
+struct Scratch {
+    std::u16string picture;
+    std::u16string text;
+};
+
+Scratch &ThreadScratch()
 {
-    return std::u16string(picture.view());
+    thread_local Scratch scratch;
+    return scratch;
+}
+
+// The locale's time or date in a text of at most kMaxFormatted units: with a
+// null picture the locale's own, with the flags.
+Bstrlib::BString FormattedTime(const clk::SystemTime &time, unsigned flags, const std::u16string *picture)
+{
+    Scratch &scratch = ThreadScratch();
+    clk::FormatTime(time, flags, picture, scratch.text);
+    return Limited(scratch.text);
+}
+
+Bstrlib::BString FormattedDate(const clk::SystemTime &time, unsigned flags, const std::u16string *picture)
+{
+    Scratch &scratch = ThreadScratch();
+    clk::FormatDate(time, flags, picture, scratch.text);
+    return Limited(scratch.text);
+}
+
+// The picture as the formatters take it, in the thread's scratch.
+const std::u16string *Picture(const Bstrlib::BString &picture)
+{
+    Scratch &scratch = ThreadScratch();
+    scratch.picture.assign(picture.view());
+    return &scratch.picture;
 }
 
 boost::gregorian::date DateOf(const clk::SystemTime &t)
@@ -91,35 +123,30 @@ Bstrlib::BString Time::GetTimeString(TimeFormatOptions options) const
 {
     const unsigned flags = options == TimeFormatOptions::ExcludeTimeMarker ? clk::kTimeNoSeconds | clk::kTimeNoTimeMarker
                                                                             : clk::kTimeNoSeconds;
-    return Limited(clk::FormatTime(m_time, flags, nullptr));
+    return FormattedTime(m_time, flags, nullptr);
 }
 
 Bstrlib::BString Time::GetTimeString(const Bstrlib::BString &picture) const
 {
-    const std::u16string text = Picture(picture);
-    return Limited(clk::FormatTime(m_time, 0, &text));
+    return FormattedTime(m_time, 0, Picture(picture));
 }
 
 Bstrlib::BString Time::GetDateString(DateFormatOptions options) const
 {
     switch (options) {
-    case DateFormatOptions::UseLongDate:
-        return Limited(clk::FormatDate(m_time, clk::kDateLongDate, nullptr));
-    case DateFormatOptions::UseYearMonth:
-        return Limited(clk::FormatDate(m_time, clk::kDateYearMonth, nullptr));
+    case DateFormatOptions::UseLongDate: return FormattedDate(m_time, clk::kDateLongDate, nullptr);
+    case DateFormatOptions::UseYearMonth: return FormattedDate(m_time, clk::kDateYearMonth, nullptr);
     case DateFormatOptions::UseDayOfWeek: {
-        const std::u16string weekday = u"dddd";
-        return Limited(clk::FormatDate(m_time, 0, &weekday));
+        static const std::u16string weekday = u"dddd";
+        return FormattedDate(m_time, 0, &weekday);
     }
-    default:
-        return Limited(clk::FormatDate(m_time, 0, nullptr));
+    default: return FormattedDate(m_time, 0, nullptr);
     }
 }
 
 Bstrlib::BString Time::GetDateString(const Bstrlib::BString &picture) const
 {
-    const std::u16string text = Picture(picture);
-    return Limited(clk::FormatDate(m_time, 0, &text));
+    return FormattedDate(m_time, 0, Picture(picture));
 }
 
 bool Time::IsSameDay(const Time &other, int years, int months, int days) const

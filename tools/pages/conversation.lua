@@ -55,12 +55,21 @@ else
         local function letGo(parts)
             for part in pairs(parts) do parts[part] = false end
         end
+        -- The texts of the days the rows show, by day: a conversation's messages
+        -- share a few days, and a reused row would format its day again.
+        local dayTexts = {}
         -- The time today, else the day.
         local function day(time)
             if not time or not time.IsValid then return "" end
             local shown = time:ToLocal()
             if shown:IsToday() then return shown:GetTimeString(TimeFormatOptions_Default) end
-            return shown:GetDateString(DateFormatOptions_UseShortDate)
+            local date = (shown.Year * 100 + shown.Month) * 100 + shown.Day
+            local text = dayTexts[date]
+            if not text then
+                text = shown:GetDateString(DateFormatOptions_UseShortDate)
+                dayTexts[date] = text
+            end
+            return text
         end
         local scroller = nil
         local function openWhole(message)

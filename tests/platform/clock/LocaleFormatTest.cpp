@@ -79,6 +79,63 @@ TEST_F(LocaleFormatTest, FormattingInTheLocalesOwnWayCopiesNoneOfItsNames)
     EXPECT_LE(blocks, kCalls * 4) << blocks << " blocks for " << kCalls << " times and dates";
 }
 
+// A row's time formatted into the string the caller keeps: the locale's own
+// picture, trimmed by the flags, is not made again for each call, and the text
+// fits the room the string already has.
+TEST_F(LocaleFormatTest, FormattingIntoAKeptStringTakesNoBlock)
+{
+    if (!heapcount::Counting())
+        GTEST_SKIP() << "this build keeps its heap on the sanitizer's allocator";
+    std::u16string time, date;
+    time.reserve(32);
+    date.reserve(32);
+    auto format = [&] {
+        clk::FormatTime(Afternoon(), clk::kTimeNoSeconds, nullptr, time);
+        clk::FormatTime(Afternoon(), clk::kTimeNoSeconds | clk::kTimeNoTimeMarker, nullptr, time);
+        clk::FormatDate(Afternoon(), clk::kDateLongDate, nullptr, date);
+    };
+    format(); // the locale read, the trimmed pictures made
+    const long before = heapcount::Blocks();
+    for (int i = 0; i < 20; ++i)
+        format();
+    EXPECT_EQ(heapcount::Blocks() - before, 0);
+    EXPECT_EQ(platform::text::ToUtf8(time), "13:05");
+    EXPECT_EQ(platform::text::ToUtf8(date), "Wednesday, December 31, 2008");
+}
+
+// The trimmed pictures follow the conventions in effect, whichever were used
+// before; the kept string holds only the latest text.
+TEST_F(LocaleFormatTest, TheLocalesOwnPictureFollowsItsConventions)
+{
+    clk::LocaleConventions c = clk::CurrentConventions();
+    c.am = u"AM";
+    c.pm = u"PM";
+    struct Case {
+        std::u16string picture;
+        unsigned flags;
+        const char *text;
+    } cases[] = {
+        {u"HH:mm:ss", clk::kTimeNoSeconds, "13:05"},
+        {u"h:mm:ss tt", clk::kTimeNoSeconds, "1:05 PM"},
+        {u"h:mm:ss tt", clk::kTimeNoSeconds | clk::kTimeNoTimeMarker, "1:05"},
+        {u"HH.mm.ss", clk::kTimeNoSeconds, "13.05"},
+        {u"HH.mm.ss", 0, "13.05.09"},
+        {u"HH.mm.ss", clk::kTimeNoMinutesOrSeconds, "13"},
+    };
+    std::u16string kept = u"a text longer than any time formatted here";
+    for (const Case &each : cases) {
+        c.timePicture = each.picture;
+        clk::SetFakeConventions(c);
+        EXPECT_EQ(Time(each.flags), each.text) << platform::text::ToUtf8(each.picture);
+        clk::FormatTime(Afternoon(), each.flags, nullptr, kept);
+        EXPECT_EQ(platform::text::ToUtf8(kept), each.text) << platform::text::ToUtf8(each.picture);
+    }
+    clk::SystemTime bad = Afternoon();
+    bad.minute = 60;
+    clk::FormatTime(bad, 0, nullptr, kept);
+    EXPECT_EQ(kept, u"");
+}
+
 TEST_F(LocaleFormatTest, PicturesAndTheirLiterals)
 {
     struct Case {

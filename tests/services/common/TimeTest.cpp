@@ -4,6 +4,7 @@
 #include "platform/clock/LocalTime.h"
 #include "platform/clock/LocaleFormat.h"
 #include "services/common/Time.h"
+#include "tests/support/HeapBlockCounter.h"
 #include "tests/support/Narrow.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,30 @@ TEST_F(TimeTest, FormatsFollowTheUsersConventions)
     // Out-of-range fields leave the text empty; long pictures stop at 127 characters.
     EXPECT_EQ(Narrow(At(2008, 13, 1).GetDateString(DateFormatOptions::Default)), "");
     EXPECT_EQ(afternoon.GetDateString(BString(std::u16string(300, u'x'))).view().size(), 127u);
+}
+
+// A list formats the times and days of every row it shows: each text costs the
+// one block it is returned in, however long the picture and the text.
+TEST_F(TimeTest, EachFormattedTextTakesOneBlock)
+{
+    if (!heapcount::Counting())
+        GTEST_SKIP() << "this build keeps its heap on the sanitizer's allocator";
+    platform::clock::SetFakeConventions(TwelveHour());
+    const Time afternoon = At(2008, 12, 31, 13, 5, 9);
+    const BString picture(u"dddd, d MMMM yyyy 'at' HH:mm:ss");
+    auto format = [&] {
+        return afternoon.GetTimeString(TimeFormatOptions::Default).view().size() +
+               afternoon.GetTimeString(TimeFormatOptions::ExcludeTimeMarker).view().size() +
+               afternoon.GetTimeString(BString(u"ss")).view().size() +
+               afternoon.GetDateString(DateFormatOptions::UseShortDate).view().size() +
+               afternoon.GetDateString(DateFormatOptions::UseLongDate).view().size() +
+               afternoon.GetDateString(picture).view().size();
+    };
+    const std::size_t length = format(); // the conventions and pictures read
+    const long before = heapcount::Blocks();
+    EXPECT_EQ(format(), length);
+    // Six texts and the "ss" picture's own string.
+    EXPECT_EQ(heapcount::Blocks() - before, 7);
 }
 
 TEST_F(TimeTest, TheCLocaleUsesTheTwentyFourHourClock)
