@@ -169,6 +169,11 @@ bool BinaryDeserializerNode::GetValue(uint32_t name, Bstrlib::BString &value)
         std::memcpy(copy, chunk.payload, size_t(length) * 2);
         units = copy;
     }
+    // A string that holds the text already is left as it is: a caller reading
+    // the type of every object into one string reads the same type in runs.
+    if (length != 0 && value.length() == int32_t(length) &&
+        std::memcmp(value.view().data(), units, size_t(length) * 2) == 0)
+        return true;
     // A string that only the caller holds keeps its buffer: a caller reading
     // many values into one string then allocates once.
     if (value.referenceCount() == 1) {
