@@ -18,6 +18,7 @@ struct AssetLists::Shape {
         const Shape *to;
         const Step *next;
         size_t index;  // of the added slot in `to`
+        std::u16string_view name; // added.name's units, read with no call
     };
 
     std::vector<Slot> slots;  // ascending name
@@ -42,24 +43,27 @@ const AssetLists::Shape &EmptyShape()
     return *empty;
 }
 
-bool Same(const AssetLists::Slot &a, std::u16string_view name, AssetLists::MakeList make, AssetLists::IsEmpty empty,
-          std::ptrdiff_t offset)
+bool Same(const AssetLists::Shape::Step &step, std::u16string_view name, AssetLists::MakeList make,
+          AssetLists::IsEmpty empty, std::ptrdiff_t offset)
 {
-    // Every object of a class takes this step once per registration: the names
-    // are compared as bytes, not unit by unit.
-    const std::u16string_view own = a.name.view();
-    return a.make == make && a.empty == empty && a.offset == offset && own.size() == name.size() &&
-           std::memcmp(own.data(), name.data(), name.size() * sizeof(char16_t)) == 0;
+    // Every object of a class takes this step once per registration: the
+    // functions and the distance tell most steps apart before any unit is read,
+    // and the names are compared as bytes, not unit by unit.
+    const AssetLists::Slot &a = step.added;
+    return a.make == make && a.empty == empty && a.offset == offset && step.name.size() == name.size() &&
+           std::memcmp(step.name.data(), name.data(), name.size() * sizeof(char16_t)) == 0;
 }
 
-// The step from `from` that inserts the slot, or replaces the one of its name.
-const AssetLists::Shape::Step *Next(const AssetLists::Shape &from, std::u16string_view name,
-                                    AssetLists::MakeList make, AssetLists::IsEmpty empty, std::ptrdiff_t offset)
+// The step from `from` that inserts the slot, or replaces the one of its name;
+// made when no object took it before.
+[[gnu::noinline]] const AssetLists::Shape::Step *MakeStep(const AssetLists::Shape &from, std::u16string_view name,
+                                                          AssetLists::MakeList make, AssetLists::IsEmpty empty,
+                                                          std::ptrdiff_t offset)
 {
     using Step = AssetLists::Shape::Step;
     const Step *head = from.steps.load(std::memory_order_acquire);
     for (const Step *step = head; step; step = step->next) {
-        if (Same(step->added, name, make, empty, offset))
+        if (Same(*step, name, make, empty, offset))
             return step;
     }
 
@@ -71,11 +75,12 @@ const AssetLists::Shape::Step *Next(const AssetLists::Shape &from, std::u16strin
         shape->slots[at] = slot;
     else
         shape->slots.insert(shape->slots.begin() + std::ptrdiff_t(at), slot);
-    auto *step = new Step{slot, shape, head, at};
+    auto *step = new Step{slot, shape, head, at, {}};
+    step->name = step->added.name.view();
     while (!from.steps.compare_exchange_weak(head, step, std::memory_order_acq_rel, std::memory_order_acquire)) {
         // Another thread registered first: its shape may be this one.
         for (const Step *other = head; other && other != step->next; other = other->next) {
-            if (Same(other->added, name, make, empty, offset)) {
+            if (Same(*other, name, make, empty, offset)) {
                 delete shape;
                 delete step;
                 return other;
@@ -84,6 +89,17 @@ const AssetLists::Shape::Step *Next(const AssetLists::Shape &from, std::u16strin
         step->next = head;
     }
     return step;
+}
+
+inline const AssetLists::Shape::Step *Next(const AssetLists::Shape &from, std::u16string_view name,
+                                           AssetLists::MakeList make, AssetLists::IsEmpty empty, std::ptrdiff_t offset)
+{
+    using Step = AssetLists::Shape::Step;
+    for (const Step *step = from.steps.load(std::memory_order_acquire); step; step = step->next) {
+        if (Same(*step, name, make, empty, offset))
+            return step;
+    }
+    return MakeStep(from, name, make, empty, offset);
 }
 
 } // namespace
@@ -154,7 +170,11 @@ bool AssetLists::AddSequence(std::u16string_view name, void *sequence, MakeList 
         return false;
     const Shape &from = m_shape ? *m_shape : EmptyShape();
     const Shape::Step *step = Next(from, name, make, empty, offset);
-    Reshape(step->to, step->index);
+    // A constructor registers before any list is made: nothing to move then.
+    if (m_lists)
+        Reshape(step->to, step->index);
+    else
+        m_shape = step->to;
     return true;
 }
 

@@ -34,6 +34,20 @@ bool Allocate(MemoryStream &stream, size_t size)
     return true;
 }
 
+// Ends of nodes nested deeper than a validation keeps in place: rare, and kept
+// out of line so that its loop holds nothing of the vector.
+[[gnu::noinline]] void PushDeep(std::vector<uint32_t> &ends, uint32_t end)
+{
+    ends.push_back(end);
+}
+
+[[gnu::noinline]] uint32_t PopDeep(std::vector<uint32_t> &ends)
+{
+    const uint32_t end = ends.back();
+    ends.pop_back();
+    return end;
+}
+
 } // namespace
 
 bool BinaryDeserializer::Load(const char16_t *path)
@@ -83,34 +97,40 @@ bool BinaryDeserializer::Validate(const uint8_t *data, uint32_t size, uint32_t &
     if (!data || size < ChunkWindow::kHeaderSize)
         return false;
     // Ends of the nodes we are inside, innermost last; no recursion, so nesting
-    // depth cannot exhaust the stack.
-    std::vector<uint32_t> ends;
-    ends.reserve(16);
+    // depth cannot exhaust the stack. Documents nest a few levels: those ends
+    // stay in place, and only a deeper one goes to the heap.
+    constexpr uint32_t kInPlace = 32;
+    uint32_t ends[kInPlace];
+    std::vector<uint32_t> deeper;
+    uint32_t depth = 0;
     uint32_t at = 0;
     uint32_t end = size;
     for (;;) {
-        if (end - at < ChunkWindow::kHeaderSize) {
-            // Trailing bytes too few for a header are ignored, as lookups do.
-            if (ends.empty())
-                return true;
-            at = end;
-            end = ends.back();
-            ends.pop_back();
-            continue;
-        }
-        const uint32_t kind = ChunkWindow::ReadU32(data + at);
-        const uint32_t payload = ChunkWindow::ReadU32(data + at + 8);
-        if (payload > end - at - ChunkWindow::kHeaderSize) {
-            where = at;
-            return false;
-        }
-        if (kind == ChunkWindow::kNode) {
-            ends.push_back(end);
-            end = at + ChunkWindow::kHeaderSize + payload;
+        while (end - at >= ChunkWindow::kHeaderSize) {
+            const uint32_t kind = ChunkWindow::ReadU32(data + at);
+            const uint32_t payload = ChunkWindow::ReadU32(data + at + 8);
+            if (payload > end - at - ChunkWindow::kHeaderSize) {
+                where = at;
+                return false;
+            }
             at += ChunkWindow::kHeaderSize;
-        } else {
-            at += ChunkWindow::kHeaderSize + payload;
+            if (kind == ChunkWindow::kNode) {
+                if (depth < kInPlace)
+                    ends[depth] = end;
+                else
+                    PushDeep(deeper, end);
+                ++depth;
+                end = at + payload;
+            } else {
+                at += payload;
+            }
         }
+        // Trailing bytes too few for a header are ignored, as lookups do.
+        if (depth == 0)
+            return true;
+        at = end;
+        --depth;
+        end = depth < kInPlace ? ends[depth] : PopDeep(deeper);
     }
 }
 

@@ -155,19 +155,29 @@ bool BinaryDeserializerNode::GetValue(uint32_t name, Bstrlib::BString &value)
         return false;
     bool terminated;
     const uint32_t length = TextLength(chunk.payload, chunk.size, terminated);
-    // Payloads carry no alignment: copy the units out before reading them as text.
+    // Payloads carry no alignment: one at an odd address is copied out before
+    // it is read as text; any other is read in place.
     char16_t small[128];
     std::u16string large;
-    char16_t *units = small;
-    if (length >= std::size(small)) {
-        large.resize(length);
-        units = large.data();
+    const char16_t *units = reinterpret_cast<const char16_t *>(chunk.payload);
+    if (reinterpret_cast<uintptr_t>(chunk.payload) % alignof(char16_t) != 0) {
+        char16_t *copy = small;
+        if (length >= std::size(small)) {
+            large.resize(length);
+            copy = large.data();
+        }
+        std::memcpy(copy, chunk.payload, size_t(length) * 2);
+        units = copy;
     }
-    std::memcpy(units, chunk.payload, size_t(length) * 2);
+    // A string that holds the text already is left as it is: a caller reading
+    // the type of every object into one string reads the same type in runs.
+    if (length != 0 && value.length() == int32_t(length) &&
+        std::memcmp(value.view().data(), units, size_t(length) * 2) == 0)
+        return true;
     // A string that only the caller holds keeps its buffer: a caller reading
     // many values into one string then allocates once.
-    if (units == small && value.referenceCount() == 1) {
-        value = Bstrlib::tagbstring{0, int32_t(length), small};
+    if (value.referenceCount() == 1) {
+        value = Bstrlib::tagbstring{0, int32_t(length), const_cast<char16_t *>(units)};
         return true;
     }
     value = Bstrlib::BString(units, int(length));

@@ -429,6 +429,63 @@ TEST_F(BinaryDeserializerTest, RawTextIsAlignedWhereverItsPayloadLies)
     EXPECT_EQ(std::u16string(text), u"shifted");
 }
 
+TEST_F(BinaryDeserializerTest, TextIntoAStringWhateverItHeldAndWhereverThePayloadLies)
+{
+    // The blob puts the payloads after it at odd addresses; the long text is longer
+    // than what a reader copies on its stack.
+    const std::u16string shortText = u"GLESSprite2D";
+    const std::u16string longText(300, u'w');
+    MovieDocumentNode movie(u"Movie");
+    movie.Value(u"Short", shortText)
+        .Value(u"Long", longText)
+        .Value(u"Shift", Blob{7})
+        .Value(u"OddShort", shortText)
+        .Value(u"OddLong", longText);
+    IDeserializerNode::Ptr root = LoadRoot(movie);
+    ASSERT_TRUE(root);
+    struct Held {
+        const char *what;
+        std::u16string text; // empty: a null string; "=": the value's own text
+        bool shared;         // another string holds it too, and must keep it
+    };
+    const Held helds[] = {
+        {"a null string", u"", false},
+        {"another text alone", u"Group", false},
+        {"another text, shared", u"Group", true},
+        {"the same text alone", u"=", false},
+        {"the same text, shared", u"=", true},
+        {"a longer text alone", std::u16string(400, u'q'), false},
+    };
+    struct Read {
+        const char16_t *name;
+        const char *what;
+        const std::u16string &text;
+    };
+    const Read reads[] = {
+        {u"Short", "a short text", shortText},
+        {u"Long", "a long text", longText},
+        {u"OddShort", "a short text at an odd address", shortText},
+        {u"OddLong", "a long text at an odd address", longText},
+    };
+    const auto view = [](const Bstrlib::BString &s) {
+        return std::u16string(s.view());
+    };
+    for (const Read &read : reads) {
+        for (const Held &held : helds) {
+            SCOPED_TRACE(std::string(read.what) + " into " + held.what);
+            const std::u16string before = held.text == u"=" ? read.text : held.text;
+            Bstrlib::BString value = before.empty() ? Bstrlib::BString() : Bstrlib::BString(before);
+            const Bstrlib::BString other = held.shared ? value : Bstrlib::BString();
+            ASSERT_TRUE(root->GetValue(H(read.name), value));
+            EXPECT_EQ(view(value), read.text);
+            EXPECT_EQ(value.length(), int(read.text.size()));
+            if (held.shared) {
+                EXPECT_EQ(view(other), before);
+            }
+        }
+    }
+}
+
 TEST_F(BinaryDeserializerTest, TextHashesMatchTheTextTheyStandFor)
 {
     // The blob shifts the texts after it to odd offsets.
