@@ -12,6 +12,7 @@ if application then
     end))
 end
 --@include people_helpers.lua
+--@include kept_dates.lua
 
 -- Calls: the thirty latest calls that pass the page's "filter" (all, missed,
 -- incoming or outgoing), each with its time, number and duration. The history
@@ -85,13 +86,7 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         end
         if start:IsToday() then return time end
         if start:IsYesterday() then return "Yesterday " .. time end
-        local date = (start.Year * 100 + start.Month) * 100 + start.Day
-        local day = dayTexts[date]
-        if not day then
-            day = start:GetDateString(DateFormatOptions_UseShortDate)
-            dayTexts[date] = day
-        end
-        return day .. " " .. time
+        return keptShortDate(dayTexts, start) .. " " .. time
     end
 
     -- The texts of call lengths under an hour, by second: many calls last as long.

@@ -2,6 +2,7 @@
 completeNavigation("conversation", true)
 --@include back_and_home.lua
 --@include messaging_helpers.lua
+--@include kept_dates.lua
 
 local function say(text)
     trace("conversation: status " .. text)
@@ -63,13 +64,7 @@ else
             if not time or not time.IsValid then return "" end
             local shown = time:ToLocal()
             if shown:IsToday() then return shown:GetTimeString(TimeFormatOptions_Default) end
-            local date = (shown.Year * 100 + shown.Month) * 100 + shown.Day
-            local text = dayTexts[date]
-            if not text then
-                text = shown:GetDateString(DateFormatOptions_UseShortDate)
-                dayTexts[date] = text
-            end
-            return text
+            return keptShortDate(dayTexts, shown)
         end
         local scroller = nil
         local function openWhole(message)
