@@ -26,6 +26,7 @@
 #include "tavra/include/ListView.h"
 #include "tavra/include/MovieClip.h"
 #include "tavra/include/SequentialListView.h"
+#include "tests/shell/process/HexText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -203,17 +204,6 @@ void WriteConversation(const std::string &device)
     }
 }
 
-std::string Hex(const std::string &text)
-{
-    std::string digits;
-    char pair[3];
-    for (unsigned char c : text) {
-        std::snprintf(pair, sizeof pair, "%02x", c);
-        digits += pair;
-    }
-    return digits;
-}
-
 // One way down the conversation, so many units a frame: rows and headers leave
 // at the top and come in at the bottom all the while.
 void BM_OneWayScrollOfTheConversationPage(benchmark::State &state)
@@ -226,7 +216,8 @@ void BM_OneWayScrollOfTheConversationPage(benchmark::State &state)
             platform::clock::SetFake(false);
             return;
         }
-        const std::string url = "Trelin://conversation.page?address=" + Hex(kPartnerAddress) + "&name=" + Hex(kPartner);
+        const std::string url = "Trelin://conversation.page?address=" + shelltest::Hex(kPartnerAddress) +
+                                "&name=" + shelltest::Hex(kPartner);
         shell.application->GetNavigation()->Navigate(lodrin::URL(Bstrlib::BString::__UTF8ToBString(url.c_str())));
         shell.Settle();
         tavra::Node *list = PageList(*shell.application);

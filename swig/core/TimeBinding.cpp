@@ -32,15 +32,12 @@ BString Picture(lua_State *L, int index)
     if (lua_type(L, index) != LUA_TSTRING)
         return Arg<BString>(L, index);
     thread_local std::u16string read;
-    thread_local std::u16string last;
     thread_local BString picture;
     read.clear();
     if (!platform::script::ToString16(L, index, read) || read.empty())
         return BString();
-    if (read != last) {
+    if (read != picture.view())
         picture = BString(std::u16string_view(read));
-        last = read;
-    }
     return picture;
 }
 

@@ -227,7 +227,7 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         if parts.CallRowBar then scroller:OnTap(parts.CallRowBar, openContact) end
         if parts.CallRowBack then scroller:OnTap(parts.CallRowBack, callBackRow) end
         -- The row's nodes are not held past its loading.
-        for part in pairs(parts) do parts[part] = false end
+        scroll.LetGo(parts)
     end
 
     local shown = nil

@@ -53,9 +53,6 @@ else
             local node = parts[part]
             if node then node:SetString(value) end
         end
-        local function letGo(parts)
-            for part in pairs(parts) do parts[part] = false end
-        end
         -- The texts of the days the rows show, by day: a conversation's messages
         -- share a few days, and a reused row would format its day again.
         local dayTexts = {}
@@ -98,14 +95,14 @@ else
             put(rowParts, "ConversationRowTime", day(message:GetReceivedTime()))
             trace("conversation: row " .. writer(message) .. " | " .. body)
             if rowParts.ConversationRowBar then scroller:OnTap(rowParts.ConversationRowBar, openTapped) end
-            letGo(rowParts)
+            scroll.LetGo(rowParts)
         end
         function ShowConversationHeader(header)
             local message = record(header)
             if not message then return end
             scroll.FindParts(header, headerParts)
             put(headerParts, "ConversationHeaderSender", writer(message))
-            letGo(headerParts)
+            scroll.LetGo(headerParts)
         end
         local layout = SequentialLayout()
         layout:SetItemSize(432, 56, 0)

@@ -93,7 +93,7 @@ else
                 trace("folder: row " .. sender .. " | " .. subject .. (unread and " | unread" or ""))
                 if parts.MessageRowBar then scroller:OnTap(parts.MessageRowBar, openRow) end
                 -- The row's nodes are not held past its loading.
-                for part in pairs(parts) do parts[part] = false end
+                listscroll.LetGo(parts)
             end
             generator = LibraryGeneratorMailMessage(result, FolderList:GetMovie(), "pages", FIGURES.MESSAGE_ROW)
             -- A row scrolled away serves the next row that comes into view.

@@ -8,6 +8,7 @@
 --   local scroller = scroll.Attach(list, layout, request.NavigateOutTo)
 --   scroller:OnTap(node, function(node) ... end)  -- a tap, not the end of a drag
 --   scroll.FindParts(row, parts)  -- a row's nodes by name, in one walk
+--   scroll.LetGo(parts)           -- and forgotten once the row is filled
 --
 -- The third argument is the event on which the page or dialog leaves: the
 -- helper then lets go of the movie's pointer, keys and wheel.
@@ -53,8 +54,14 @@ local function collect(node, parts)
     end
 end
 
-function M.FindParts(row, parts)
+-- Forgets the nodes FindParts found, so that a table serving every row holds
+-- none of them past the row's loading.
+function M.LetGo(parts)
     for name in pairs(parts) do parts[name] = false end
+end
+
+function M.FindParts(row, parts)
+    M.LetGo(parts)
     collect(row, parts)
     return parts
 end
