@@ -2,7 +2,10 @@
 // The multicast event of native code and scripts alike: an ordered list of owned
 // handlers. A handler equal to a connected active one is not added again; one
 // removed while the event fires is only deactivated and deleted when an emission
-// walks past it; handlers connected during an emission run in it.
+// walks past it; handlers connected during an emission run in it. A script
+// handler taken out of the list keeps its storage, emptied of its script values,
+// for the next one a script connects: a script that connects its handlers again
+// and again (a list row each time it is reused) takes no heap block for them.
 #include "foundation/BoundFunctionHandler.h"
 #include "foundation/Callback.h"
 #include "foundation/FunctionHandler.h"
@@ -11,6 +14,7 @@
 #include "foundation/ScriptFunctionHandler.h"
 
 #include <cstddef>
+#include <iterator>
 #include <list>
 #include <memory>
 #include <type_traits>
@@ -70,17 +74,11 @@ public:
     // handler is deleted. ConnectHook learns the new number of list elements.
     bool AddHandler(std::unique_ptr<Handler> handler)
     {
-        if (!handler)
+        if (!handler || IsConnected(*handler))
             return false;
-        for (const auto &existing : m_handlers) {
-            if (existing->IsActive() && existing->equals(*handler))
-                return false;
-        }
         handler->SetActive(true);
         m_handlers.push_back(std::move(handler));
-        if (ConnectHook)
-            ConnectHook.invoke(static_cast<int>(m_handlers.size()));
-        return true;
+        return Connected();
     }
 
     // Removes the first handler equal to the probe, an active one before an
@@ -103,7 +101,20 @@ public:
         if (m_emission)
             (*found)->SetActive(false);
         else
-            m_handlers.erase(found);
+            TakeOut(found);
+    }
+
+    // Drops every handler, as assigning an empty event does: while firing they
+    // are only retired.
+    void Clear()
+    {
+        if (m_emission) {
+            for (auto &handler : m_handlers)
+                handler->SetActive(false);
+            return;
+        }
+        while (!m_handlers.empty())
+            TakeOut(m_handlers.begin());
     }
 
     // Inactive handlers waiting for deletion count.
@@ -160,20 +171,20 @@ public:
     void connect(LuaObjectRef function, LuaObjectRef self) override
     {
         if (function)
-            AddHandler(MakeScriptHandler(std::move(function), std::move(self)));
+            AddScriptHandler(MakeScriptHandler(std::move(function), std::move(self)));
     }
     void connect(LuaObjectRef function) override
     {
         if (function)
-            AddHandler(MakeScriptHandler(std::move(function), LuaObjectRef()));
+            AddScriptHandler(MakeScriptHandler(std::move(function), LuaObjectRef()));
     }
     void disconnect(LuaObjectRef function, LuaObjectRef self) override
     {
-        RemoveHandler(*MakeScriptHandler(std::move(function), std::move(self)));
+        RemoveHandler(MakeScriptHandler(std::move(function), std::move(self)));
     }
     void disconnect(LuaObjectRef function) override
     {
-        RemoveHandler(*MakeScriptHandler(std::move(function), LuaObjectRef()));
+        RemoveHandler(MakeScriptHandler(std::move(function), LuaObjectRef()));
     }
 
     // Told the number of list elements after every successful connection.
@@ -220,7 +231,7 @@ private:
         for (auto it = m_handlers.begin(); it != m_handlers.end();) {
             if (!(*it)->IsActive()) {
                 if (outermost)
-                    it = m_handlers.erase(it);
+                    it = TakeOut(it);
                 else
                     ++it;
                 continue;
@@ -245,15 +256,66 @@ private:
         return copies;
     }
 
-    static std::unique_ptr<ScriptHandler> MakeScriptHandler(LuaObjectRef function, LuaObjectRef self)
+    // Whether an active handler equal to the probe is connected.
+    bool IsConnected(const Handler &probe) const
+    {
+        for (const auto &existing : m_handlers) {
+            if (existing->IsActive() && existing->equals(probe))
+                return true;
+        }
+        return false;
+    }
+
+    // After a handler was appended.
+    bool Connected()
+    {
+        if (ConnectHook)
+            ConnectHook.invoke(static_cast<int>(m_handlers.size()));
+        return true;
+    }
+
+    // The handler is compared as it stands (on the stack); only a new one is
+    // moved to the heap, into kept storage when there is some.
+    bool AddScriptHandler(ScriptHandler handler)
+    {
+        if (IsConnected(handler))
+            return false;
+        if (m_kept.empty()) {
+            m_handlers.push_back(std::make_unique<ScriptHandler>(std::move(handler)));
+        } else {
+            static_cast<ScriptHandler &>(*m_kept.front()).TakeValues(handler);
+            m_handlers.splice(m_handlers.end(), m_kept, m_kept.begin());
+        }
+        m_handlers.back()->SetActive(true);
+        return Connected();
+    }
+
+    // Takes a handler out of the list and answers the next. A script handler's
+    // storage is kept, holding no script value, for a later connection: at most
+    // as many as were ever connected at once, deleted with the event.
+    typename List::iterator TakeOut(typename List::iterator handler)
+    {
+        auto *script = dynamic_cast<ScriptHandler *>(handler->get());
+        if (!script)
+            return m_handlers.erase(handler);
+        auto next = std::next(handler);
+        script->DropValues();
+        script->SetActive(false);
+        m_kept.splice(m_kept.end(), m_handlers, handler);
+        return next;
+    }
+
+    static ScriptHandler MakeScriptHandler(LuaObjectRef function, LuaObjectRef self)
     {
         // A value that is not a function gives an inert handler holding nothing.
         if (function.GetType() != LUA_TFUNCTION)
-            return std::make_unique<ScriptHandler>();
-        return std::make_unique<ScriptHandler>(std::move(function), std::move(self));
+            return ScriptHandler();
+        return ScriptHandler(std::move(function), std::move(self));
     }
 
     List m_handlers;
+    // Emptied script handlers waiting to be connected again.
+    List m_kept;
     Emission *m_emission = nullptr;
 };
 

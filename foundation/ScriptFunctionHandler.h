@@ -80,6 +80,19 @@ public:
     const LuaObjectRef &function() const noexcept { return m_function; }
     const LuaObjectRef &self() const noexcept { return m_self; }
 
+    // Takes the other's script values, which leaves it holding none.
+    void TakeValues(ScriptFunctionHandler &other) noexcept
+    {
+        m_function = std::move(other.m_function);
+        m_self = std::move(other.m_self);
+    }
+    // Lets go of the script values: the handler does nothing from then on.
+    void DropValues() noexcept
+    {
+        m_function.Reset();
+        m_self.Reset();
+    }
+
 private:
     static R Failure()
     {

@@ -79,11 +79,12 @@ public:
     void SetOwnerData(void *data) noexcept { m_body.SetOwnerData(data); }
 
     // Drops every handler (retires them while firing). The event itself stays:
-    // scripts may hold its face.
+    // scripts may hold its face; so does the storage of its script handlers, for
+    // a script that connects them again.
     void Reset()
     {
         if (m_body)
-            m_body->event = Event();
+            m_body->event.Clear();
     }
 
     bool AddHandler(std::unique_ptr<Handler> handler)

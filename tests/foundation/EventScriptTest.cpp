@@ -133,6 +133,53 @@ TEST_F(EventScriptTest, NilIsIgnoredAndOtherValuesConnectOneInertHandler)
     EXPECT_EQ(ev.HandlerCount(), 1u);
 }
 
+// A cleared event keeps its script handlers' storage for the next connections;
+// what runs is only what was connected since, with the values given then, also
+// when a handler clears the event while it fires.
+TEST_F(EventScriptTest, AClearedEventRunsOnlyWhatIsConnectedAfter)
+{
+    using Event = event<void(int)>;
+    Event ev;
+    Publish(ev, u"ev");
+    lua_pushlightuserdata(L, &ev);
+    lua_pushcclosure(
+        L,
+        [](lua_State *S) {
+            static_cast<Event *>(lua_touserdata(S, lua_upvalueindex(1)))->Clear();
+            return 0;
+        },
+        1);
+    lua_setglobal(L, "clear");
+    Run("function f(x) log = log .. 'f' .. x .. ' ' end\n"
+        "function g(x) log = log .. 'g' .. x .. ' ' end\n"
+        "function s(self, x) log = log .. self .. x .. ' ' end\n"
+        "function swap(x) log = log .. 'swap' .. x .. ' ' ; clear() ; ev:connect(g) end");
+    const struct {
+        const char *code;
+        const char *ran; // over two emissions
+        size_t handlers;
+    } cases[] = {
+        {"ev:connect(f) clear()", "", 0},
+        {"ev:connect(f) clear() ev:connect(g)", "g1 g2 ", 1},
+        {"ev:connect(f) ev:connect(g) clear() ev:connect(g) ev:connect(f) ev:connect(g)", "g1 f1 g2 f2 ", 2},
+        {"ev:connect(s, 'a') clear() ev:connect(s, 'b')", "b1 b2 ", 1},
+        {"ev:connect(s, 'a') ev:disconnect(s, 'a') ev:connect(s, 'b') ev:connect(s, 'b')", "b1 b2 ", 1},
+        {"ev:connect(f) clear() ev:connect(5) ev:connect(g)", "g1 g2 ", 2},
+        {"ev:connect(swap) ev:connect(f)", "swap1 g1 g2 ", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        ev.Clear();
+        Run("log = ''");
+        Run(c.code);
+        ev.invoke(1);
+        ev.invoke(2);
+        EXPECT_EQ(Eval("log"), c.ran);
+        EXPECT_EQ(ev.HandlerCount(), c.handlers);
+    }
+    EXPECT_EQ(g_errors, 0);
+}
+
 TEST_F(EventScriptTest, ScriptErrorIsReportedAndTheEmissionGoesOn)
 {
     event<void(int)> ev;

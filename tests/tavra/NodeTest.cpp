@@ -1,6 +1,9 @@
 // Nodes: the local transform composed from position, rotation, scale and pivot,
 // world transforms, opacity and visibility passed down the tree, the frame window,
 // reordering, named focus neighbours and what a detach takes away.
+#include "foundation/ILuaEvent.h"
+#include "foundation/OutParam.h"
+#include "foundation/SwigScriptObject.h"
 #include "platform/script/Script.h"
 #include "tavra/include/GLESMask.h"
 #include "tavra/include/Group.h"
@@ -403,6 +406,118 @@ TEST_F(NodeTest, ADetachedNodeLeavesTheDisplayListAndDropsItsInputHandlers)
     EXPECT_FALSE(a->onKeyDown.HasHandlers());
     EXPECT_FALSE(a->IsLoaded()) << "unloaded on the way out";
     delete a;
+}
+
+// A list that reuses its rows detaches a row and attaches it again for another
+// entry, and the row's script connects its tap handlers anew. What answers a tap
+// then is only what was connected since, once each, in the order connected.
+class NodeScriptHandlerTest : public NodeTest {
+protected:
+    NodeScriptHandlerTest()
+    {
+        L = platform::script::NewState();
+        luaopen_tavra(L);
+        Run("log = '' ; weak = setmetatable({}, {__mode = 'v'})\n"
+            "local function tap(name) return function(sender, handled) log = log .. name .. ' ' end end\n"
+            "old = tap('old') ; new = tap('new') ; weak.old = old ; weak.new = new");
+    }
+    ~NodeScriptHandlerTest() override { platform::script::Close(L); }
+
+    void Run(const std::string &code) { ASSERT_EQ(luaL_dostring(L, code.c_str()), 0) << lua_tostring(L, -1); }
+    std::string Eval(const std::string &expression)
+    {
+        lua_getglobal(L, "tostring");
+        EXPECT_EQ(luaL_dostring(L, ("return " + expression).c_str()), 0) << lua_tostring(L, -1);
+        lua_call(L, 1, 1);
+        std::string value = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return value;
+    }
+    // Publishes the node's release event to the script as `tap`.
+    void Publish(Node &node)
+    {
+        lodrin::SwigScriptObject{lodrin::detail::ILuaEvent::s_pvSwigType, &node.GetOnRelease(), 0}.SetGlobal(L, u"tap");
+    }
+    // Fires the node's release event; answers what ran.
+    std::string Release(Node &node)
+    {
+        Run("log = ''");
+        bool handled = false;
+        node.onRelease.invoke(lodrin::SwigScriptObject(), out_param<bool>(&handled));
+        return Eval("log");
+    }
+    void Reuse(Group *row)
+    {
+        ASSERT_TRUE(clip.Detach(row));
+        ASSERT_TRUE(clip.Attach(row));
+    }
+
+    lua_State *L = nullptr;
+};
+
+TEST_F(NodeScriptHandlerTest, AReusedNodeAnswersOnlyWhatWasConnectedSince)
+{
+    const struct {
+        const char *before; // connected before the node is reused
+        const char *after;  // and after
+        const char *ran;
+    } cases[] = {
+        {"tap:connect(old)", "", ""},
+        {"tap:connect(old)", "tap:connect(old)", "old "},
+        {"tap:connect(old)", "tap:connect(new)", "new "},
+        {"tap:connect(old) tap:connect(new)", "tap:connect(new) tap:connect(old)", "new old "},
+        {"tap:connect(old) tap:connect(new)", "tap:connect(new) tap:connect(new)", "new "},
+        {"tap:connect(old, 1)", "tap:connect(old, 2)", "old "},
+        {"tap:connect(old) tap:disconnect(old)", "tap:connect(new)", "new "},
+    };
+    Group *row = Add(clip, u"row");
+    Publish(*row);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " | " + c.after);
+        Run(c.before);
+        Reuse(row);
+        EXPECT_FALSE(row->onRelease.HasHandlers()) << "a reused node answers nothing before its script runs";
+        EXPECT_EQ(Release(*row), "");
+        Run(c.after);
+        EXPECT_EQ(Release(*row), c.ran);
+        EXPECT_EQ(Release(*row), c.ran) << "and again on the next tap";
+        Reuse(row);
+    }
+    // A self value given again reaches the handler, not the one given before.
+    Run("function withSelf(self) log = log .. tostring(self) end ; tap:connect(withSelf, 'first')");
+    Reuse(row);
+    Run("tap:connect(withSelf, 'second')");
+    EXPECT_EQ(Release(*row), "second");
+}
+
+// The handlers a detach drops do not keep their script functions alive: a page
+// that is gone lets go of them even while its rows wait to be reused.
+TEST_F(NodeScriptHandlerTest, ADroppedHandlerHoldsNoScriptFunction)
+{
+    const struct {
+        bool reuse;
+        const char *left; // what the weak table holds after a collection
+    } cases[] = {
+        {false, "function"},
+        {true, "nil"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reuse);
+        Run("old = function(sender, handled) log = log .. 'old ' end ; weak.old = old");
+        Group *row = Add(clip, u"row");
+        Publish(*row);
+        Run("tap:connect(old) ; old = nil ; tap = nil");
+        if (c.reuse)
+            Reuse(row);
+        Run("collectgarbage() ; collectgarbage()");
+        EXPECT_EQ(Eval("type(weak.old)"), c.left);
+        // Storage a reused node kept takes the next function afresh.
+        Publish(*row);
+        Run("tap:connect(new)");
+        EXPECT_EQ(Release(*row), c.reuse ? "new " : "old new ");
+        ASSERT_TRUE(clip.Detach(row));
+        delete row;
+    }
 }
 
 TEST_F(NodeTest, ANodeStandingTwiceInTheDisplayListLeavesWithBothEntries)

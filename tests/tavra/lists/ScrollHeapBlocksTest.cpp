@@ -9,6 +9,7 @@
 #include "tests/tavra/lists/ListFixtures.h"
 #include "tests/tavra/lists/MovieFixture.h"
 
+#include "foundation/ILuaEvent.h"
 #include "foundation/OutParam.h"
 #include "foundation/SwigScriptObject.h"
 #include "platform/script/Script.h"
@@ -20,10 +21,12 @@
 #include "tavra/include/SequentialLayout.h"
 #include "tavra/include/TileLayout.h"
 #include "tavra/include/UpdateContext.h"
+#include "tavra/swig/tavraluabindings.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -312,6 +315,94 @@ TEST(RowScriptHeapBlocksTest, ATraceLineTakesNoBlock)
     EXPECT_EQ(seen.lines, kRows + 1);
     EXPECT_TRUE(seen.whole);
     EXPECT_EQ(blocks, 0) << blocks << " blocks over " << kRows << " lines";
+    platform::script::Close(L);
+}
+
+// A row that a list reuses drops its tap handlers as it leaves, and its script
+// connects them again each time the row loads for another entry: connecting
+// them again takes no block, nor does connecting a handler that is connected
+// already or one removed just before. Every row connects the page's one tap
+// function, so that another row holds it while one is reused.
+TEST(RowScriptHeapBlocksTest, TapHandlersConnectedAgainTakeNoBlock)
+{
+    if (!heapcount::Counting())
+        GTEST_SKIP() << "this build keeps its heap on the sanitizer's allocator";
+    lua_State *L = platform::script::NewState();
+    ASSERT_NE(L, nullptr);
+    luaopen_tavra(L);
+    ASSERT_EQ(luaL_dostring(L, "taps = 0 ; page = {}\n"
+                               "function open(self, sender, handled) taps = taps + 1 end"),
+              0);
+    const struct {
+        const char *load; // what a row's script does when the row loads
+        bool reused;      // whether the row left the list before it loaded again
+    } cases[] = {
+        {"function load(bar) bar:connect(open) end", true},
+        {"function load(bar) bar:connect(open, page) end", true},
+        {"function load(bar) bar:connect(open, page) end", false},
+        {"function load(bar) bar:disconnect(open, page) bar:connect(open, page) end", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.load);
+        ASSERT_EQ(luaL_dostring(L, c.load), 0) << lua_tostring(L, -1);
+        tavra::MovieClip clip;
+        clip.Stop();
+        ASSERT_TRUE(clip.OnAttached(tavra::ObjectContext()));
+        // The rows' release events, in the script's table `bars` (the script
+        // values of nodes are not what is counted here).
+        tavra::Group *rows[3];
+        lua_newtable(L);
+        for (int i = 0; i < int(std::size(rows)); ++i) {
+            rows[i] = new tavra::Group;
+            ASSERT_TRUE(clip.Attach(rows[i]));
+            lodrin::SwigScriptObject{lodrin::detail::ILuaEvent::s_pvSwigType, &rows[i]->GetOnRelease(), 0}.Push(L);
+            lua_rawseti(L, -2, i + 1);
+        }
+        lua_setglobal(L, "bars");
+        // Loads a row: its script connects its tap handler.
+        const auto load = [L](int index) {
+            lua_getglobal(L, "load");
+            lua_getglobal(L, "bars");
+            lua_rawgeti(L, -1, index + 1);
+            lua_remove(L, -2);
+            return lua_pcall(L, 1, 0, 0) == 0;
+        };
+        const auto pass = [&] {
+            for (int i = 0; i < int(std::size(rows)); ++i) {
+                if (c.reused) {
+                    ASSERT_TRUE(clip.Detach(rows[i]));
+                    ASSERT_FALSE(rows[i]->onRelease.HasHandlers());
+                    ASSERT_TRUE(clip.Attach(rows[i]));
+                }
+                ASSERT_TRUE(load(i)) << lua_tostring(L, -1);
+            }
+        };
+        pass();
+        constexpr int kPasses = 50;
+        const long before = heapcount::Blocks();
+        for (int i = 0; i < kPasses; ++i)
+            pass();
+        const long blocks = heapcount::Blocks() - before;
+        EXPECT_EQ(blocks, 0) << blocks << " blocks over " << kPasses << " passes of " << std::size(rows) << " rows";
+
+        // Each row answers a tap once.
+        ASSERT_EQ(luaL_dostring(L, "taps = 0"), 0);
+        for (tavra::Group *row : rows) {
+            EXPECT_EQ(row->onRelease.HandlerCount(), 1u);
+            bool handled = false;
+            row->onRelease.invoke(lodrin::SwigScriptObject(), out_param<bool>(&handled));
+        }
+        lua_getglobal(L, "taps");
+        EXPECT_EQ(lua_tointeger(L, -1), lua_Integer(std::size(rows)));
+        lua_pop(L, 1);
+        for (tavra::Group *row : rows) {
+            ASSERT_TRUE(clip.Detach(row));
+            delete row;
+        }
+        lua_pushnil(L);
+        lua_setglobal(L, "bars");
+    }
+    EXPECT_EQ(lua_gettop(L), 0);
     platform::script::Close(L);
 }
 
