@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 template class lodrin::event<void(lodrin::SwigScriptObject)>;
 
@@ -32,7 +33,8 @@ Asset::Asset()
     AddTypeHash(LiteralHash(u"Asset"));
     SetTypeName(u"Asset");
     // The behaviours live in the rare block: the list finds them from the asset.
-    m_lists.AddSequence(u"Behavior", this, &MakeBehaviorList, &HasNoBehaviors);
+    constexpr std::u16string_view behavior = u"Behavior";
+    m_lists.AddSequence(behavior, this, &MakeBehaviorList, &HasNoBehaviors);
 }
 
 Asset::Asset(const Asset &) : m_inFrame(0), m_duration(0), m_visible(false)
