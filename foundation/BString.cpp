@@ -256,12 +256,6 @@ void BString::cutTo(int32_t length)
 
 // Construction
 
-BString::BString(const BString &other) noexcept : m_header(other.m_header)
-{
-    if (m_header)
-        m_header->references.fetch_add(1, std::memory_order_relaxed);
-}
-
 BString::BString(const char16_t *text) : m_header(nullptr)
 {
     if (!text)
@@ -323,33 +317,7 @@ BString::BString(std::u16string_view text) : m_header(nullptr)
     cutTo(length);
 }
 
-BString::~BString() { release(); }
-
 // Assignment
-
-BString &BString::operator=(const BString &other)
-{
-    if (m_header == other.m_header)
-        return *this;
-    Header *h = other.m_header;
-    if (h)
-        h->references.fetch_add(1, std::memory_order_relaxed);
-    Header *old = m_header;
-    m_header = h;
-    releaseHeader(old);
-    return *this;
-}
-
-BString &BString::operator=(BString &&other) noexcept
-{
-    if (this != &other) {
-        Header *old = m_header;
-        m_header = other.m_header;
-        other.m_header = nullptr;
-        releaseHeader(old);
-    }
-    return *this;
-}
 
 BString &BString::operator=(const char16_t *text)
 {
@@ -591,18 +559,6 @@ int BString::caselessCmp(const BString &other) const
 }
 
 // Access
-
-BString::operator const char16_t *() const noexcept
-{
-    return m_header && m_header->text ? m_header->text : u"";
-}
-
-std::u16string_view BString::view() const noexcept { return TextView(m_header); }
-
-int BString::referenceCount() const noexcept
-{
-    return m_header ? m_header->references.load(std::memory_order_relaxed) : 0;
-}
 
 char16_t BString::character(unsigned index) const
 {

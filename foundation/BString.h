@@ -48,7 +48,11 @@ public:
     };
 
     BString() noexcept : m_header(nullptr) {}
-    BString(const BString &other) noexcept;
+    BString(const BString &other) noexcept : m_header(other.m_header)
+    {
+        if (m_header)
+            m_header->references.fetch_add(1, std::memory_order_relaxed);
+    }
     BString(BString &&other) noexcept : m_header(other.m_header) { other.m_header = nullptr; }
     BString(const char16_t *text);
     BString(const char16_t *text, int count);
@@ -58,10 +62,36 @@ public:
     BString(const BStringList &items, char16_t separator);
     BString(std::u16string_view text);
     BString(const std::u16string &text) : BString(std::u16string_view(text)) {}
-    ~BString();
+    ~BString()
+    {
+        if (m_header)
+            releaseHeader(m_header);
+    }
 
-    BString &operator=(const BString &other);
-    BString &operator=(BString &&other) noexcept;
+    BString &operator=(const BString &other)
+    {
+        Header *h = other.m_header;
+        if (m_header == h)
+            return *this;
+        if (h)
+            h->references.fetch_add(1, std::memory_order_relaxed);
+        Header *old = m_header;
+        m_header = h;
+        if (old)
+            releaseHeader(old);
+        return *this;
+    }
+    BString &operator=(BString &&other) noexcept
+    {
+        if (this != &other) {
+            Header *old = m_header;
+            m_header = other.m_header;
+            other.m_header = nullptr;
+            if (old)
+                releaseHeader(old);
+        }
+        return *this;
+    }
     BString &operator=(const char16_t *text);
     BString &operator=(char16_t unit);
     BString &operator=(const tagbstring &view);
@@ -85,8 +115,11 @@ public:
 
     int length() const noexcept { return m_header ? m_header->length : 0; }
     // Never null: an empty string reads as an empty text.
-    operator const char16_t *() const noexcept;
-    std::u16string_view view() const noexcept;
+    operator const char16_t *() const noexcept { return m_header && m_header->text ? m_header->text : u""; }
+    std::u16string_view view() const noexcept
+    {
+        return m_header ? std::u16string_view(m_header->text, size_t(m_header->length)) : std::u16string_view();
+    }
     char16_t character(unsigned index) const;
     UnitRef character(unsigned index);
     void alloc(int units);
@@ -95,7 +128,7 @@ public:
 
     // Observers of the representation (diagnostics and tests).
     int capacity() const noexcept { return m_header ? m_header->capacity : 0; }
-    int referenceCount() const noexcept;
+    int referenceCount() const noexcept { return m_header ? m_header->references.load(std::memory_order_relaxed) : 0; }
     bool isNull() const noexcept { return m_header == nullptr; }
 
     // Searching: -1 when nothing is found.

@@ -19,6 +19,7 @@
 #include "tavra/include/TavraExport.h"
 #include "tavra/include/TypeList.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -153,9 +154,10 @@ protected:
     // Registers a list over a sequence of this asset's own children.
     void RegisterList(const Bstrlib::BString &typeName, std::shared_ptr<AssetList> list);
     // The same over `children`, a member of this object: the list is made only
-    // when a child first comes to it (defined with ChildList).
-    template <class T>
-    void RegisterChildList(const char16_t *typeName, std::vector<T *> &children);
+    // when a child first comes to it (defined with ChildList). The name is a
+    // literal: its length is known here, not measured by every object.
+    template <class T, std::size_t N>
+    void RegisterChildList(const char16_t (&typeName)[N], std::vector<T *> &children);
 
     const ObjectContext &GetContext() const noexcept { return m_context; }
 

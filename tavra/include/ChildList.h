@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -194,11 +195,12 @@ private:
     std::unique_ptr<Changes> m_deferred;
 };
 
-template <class T>
-void Asset::RegisterChildList(const char16_t *typeName, std::vector<T *> &children)
+template <class T, std::size_t N>
+void Asset::RegisterChildList(const char16_t (&typeName)[N], std::vector<T *> &children)
 {
-    if (!m_lists.AddSequence(typeName, &children, &ChildList<T>::Make, &ChildList<T>::IsEmpty))
-        m_lists.GetList(Bstrlib::BString(typeName)) = std::make_shared<ChildList<T>>(children);
+    const std::u16string_view name(typeName, N - 1);
+    if (!m_lists.AddSequence(name, &children, &ChildList<T>::Make, &ChildList<T>::IsEmpty))
+        m_lists.GetList(Bstrlib::BString(name)) = std::make_shared<ChildList<T>>(children);
 }
 
 } // namespace tavra

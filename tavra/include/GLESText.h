@@ -104,19 +104,7 @@ private:
     // makes rows of several texts as it scrolls, and fourteen handlers each were
     // most of what a new text cost).
     template <class P, void (GLESText::*Changed)()>
-    class FollowedProperty final : public P {
-    public:
-        using P::P;
-        using P::operator=;
-        void Follow(GLESText *text) noexcept { this->SetOwnerDistance(text); }
-
-    protected:
-        void OnNotify() override
-        {
-            if (this->OwnerDistance())
-                (this->template DistantOwner<GLESText>()->*Changed)();
-        }
-    };
+    using FollowedProperty = OwnerFollowedProperty<P, GLESText, Changed>;
     template <class P>
     using FontProperty = FollowedProperty<P, &GLESText::OnFontChanged>;
     template <class P>

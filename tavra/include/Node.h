@@ -188,20 +188,7 @@ private:
     // A property the node follows while loaded: a change marks the transform
     // dirty, with no handler of the node in the property's event.
     template <class P>
-    class TransformProperty final : public P {
-    public:
-        using P::P;
-        using P::operator=;
-        void Follow(Node *node) noexcept { this->SetOwnerDistance(node); }
-        bool IsFollowed() const noexcept { return this->OwnerDistance() != 0; }
-
-    protected:
-        void OnNotify() override
-        {
-            if (this->OwnerDistance())
-                this->template DistantOwner<Node>()->MarkTransformDirty();
-        }
-    };
+    using TransformProperty = OwnerFollowedProperty<P, Node, &Node::MarkTransformDirty>;
 
     // "Rotation", "Center", "Position Centering", "Focusable" and the focus
     // names: few nodes set them, so they are made when first named (by a

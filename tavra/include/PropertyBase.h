@@ -117,4 +117,23 @@ private:
     uint16_t m_ownerDistance = 0;
 };
 
+// A property whose owner reacts to every change: the owner's member runs first
+// on every change while the owner follows it, with no handler of the owner in
+// the property's event. The owner holds the property within its own object.
+template <class P, class Owner, void (Owner::*Changed)()>
+class OwnerFollowedProperty final : public P {
+public:
+    using P::P;
+    using P::operator=;
+    void Follow(Owner *owner) noexcept { this->SetOwnerDistance(owner); }
+    bool IsFollowed() const noexcept { return this->OwnerDistance() != 0; }
+
+protected:
+    void OnNotify() override
+    {
+        if (this->OwnerDistance())
+            (this->template DistantOwner<Owner>()->*Changed)();
+    }
+};
+
 } // namespace tavra

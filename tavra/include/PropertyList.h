@@ -60,6 +60,28 @@ public:
     };
     // False when a property is null; the others are registered all the same.
     bool Add(Batch &batch, std::span<const Member> members);
+
+    // A member whose type is known where it is registered.
+    template <class P>
+    struct Typed {
+        uint32_t hash;
+        P *property;
+    };
+    template <class P>
+    static Typed<P> Of(uint32_t hash, P &property) noexcept
+    {
+        return {hash, &property};
+    }
+    // Add(batch, members) for members named with Of: each is told of the list's
+    // counter through its own type, with no virtual call (a constructor
+    // registers every member of every object this way).
+    template <class... P>
+    bool Add(Batch &batch, Typed<P>... members)
+    {
+        (members.property->P::SetAnimationCounter(&m_animation), ...);
+        const Member all[] = {{members.hash, members.property}...};
+        return AddMembers(batch, all, true);
+    }
     // Loads every "Property" child of the node whose "Name" is registered.
     // False only when the node cannot list its "Property" children.
     bool Load(IDeserializerNode &node);
@@ -92,6 +114,8 @@ private:
     PropertyBase *At(size_t index) const;
     // Add without telling the property of the list's counter.
     void Register(uint32_t hash, PropertyBase *property);
+    // Add(batch, members); `told`: every member has the counter already.
+    bool AddMembers(Batch &batch, std::span<const Member> members, bool told);
     PropertyBase *FindRegistered(uint32_t hash) const;
     void MakePrivate();
     // Bit i for the property at index i, bit 31 for every index from 31 on.

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 template class lodrin::event<void(lodrin::SwigScriptObject)>;
 
@@ -23,20 +24,17 @@ Asset::Asset()
 {
     FollowPassCopies();
     static PropertyList::Batch batch;
-    const PropertyList::Member members[] = {
-        {LiteralHash(u"Instance Name"), &m_instanceName},
-        {LiteralHash(u"Visible"), &m_visible},
-        {LiteralHash(u"In Frame"), &m_inFrame},
-        {LiteralHash(u"Duration"), &m_duration},
-        {LiteralHash(u"Script"), &m_script},
-    };
-    m_properties.Add(batch, members);
+    m_properties.Add(
+        batch, PropertyList::Of(LiteralHash(u"Instance Name"), m_instanceName),
+        PropertyList::Of(LiteralHash(u"Visible"), m_visible), PropertyList::Of(LiteralHash(u"In Frame"), m_inFrame),
+        PropertyList::Of(LiteralHash(u"Duration"), m_duration), PropertyList::Of(LiteralHash(u"Script"), m_script));
     // OnInFrameChange does nothing and no class can replace it, so it is not
     // connected: an asset then makes no handler, and a change of "In Frame" runs none.
     AddTypeHash(LiteralHash(u"Asset"));
     SetTypeName(u"Asset");
     // The behaviours live in the rare block: the list finds them from the asset.
-    m_lists.AddSequence(u"Behavior", this, &MakeBehaviorList, &HasNoBehaviors);
+    constexpr std::u16string_view behavior = u"Behavior";
+    m_lists.AddSequence(behavior, this, &MakeBehaviorList, &HasNoBehaviors);
 }
 
 Asset::Asset(const Asset &) : m_inFrame(0), m_duration(0), m_visible(false)

@@ -87,13 +87,9 @@ GLESSprite2D::GLESSprite2D()
     AddTypeHash(typeHash);
 
     static PropertyList::Batch batch;
-    const PropertyList::Member members[] = {
-        {LiteralHash(u"Texture Path"), &m_texturePath},
-        {LiteralHash(u"UV"), &m_uv},
-        {LiteralHash(u"Size"), &m_size},
-        {LiteralHash(u"Color"), &m_color},
-    };
-    GetPropertyList()->Add(batch, members);
+    GetPropertyList()->Add(batch, PropertyList::Of(LiteralHash(u"Texture Path"), m_texturePath),
+                           PropertyList::Of(LiteralHash(u"UV"), m_uv), PropertyList::Of(LiteralHash(u"Size"), m_size),
+                           PropertyList::Of(LiteralHash(u"Color"), m_color));
     GetPropertyList()->SetMaker(&GLESSprite2D::MakeState, this);
 
     RegisterChildList(u"GLESTexture", m_stages);

@@ -120,23 +120,18 @@ GLESText::GLESText()
     m_string.SetAnimatable(true);
     m_color.SetAnimatable(true);
     static PropertyList::Batch batch;
-    const PropertyList::Member members[] = {
-        {LiteralHash(u"String"), &m_string},
-        {LiteralHash(u"Font Path"), &m_fontPath},
-        {LiteralHash(u"Font Name"), &m_fontName},
-        {LiteralHash(u"Font Size"), &m_fontSize},
-        {LiteralHash(u"Bold"), &m_bold},
-        {LiteralHash(u"Italic"), &m_italic},
-        {LiteralHash(u"Underline"), &m_underline},
-        {LiteralHash(u"Strikeout"), &m_strikeout},
-        {LiteralHash(u"Horizontal Alignment"), &m_horizontalAlignment},
-        {LiteralHash(u"Vertical Alignment"), &m_verticalAlignment},
-        {LiteralHash(u"Trimming"), &m_trimming},
-        {LiteralHash(u"Multiline"), &m_multiline},
-        {LiteralHash(u"Size"), &m_size},
-        {LiteralHash(u"Color"), &m_color},
-    };
-    GetPropertyList()->Add(batch, members);
+    GetPropertyList()->Add(
+        batch, PropertyList::Of(LiteralHash(u"String"), m_string),
+        PropertyList::Of(LiteralHash(u"Font Path"), m_fontPath),
+        PropertyList::Of(LiteralHash(u"Font Name"), m_fontName),
+        PropertyList::Of(LiteralHash(u"Font Size"), m_fontSize), PropertyList::Of(LiteralHash(u"Bold"), m_bold),
+        PropertyList::Of(LiteralHash(u"Italic"), m_italic), PropertyList::Of(LiteralHash(u"Underline"), m_underline),
+        PropertyList::Of(LiteralHash(u"Strikeout"), m_strikeout),
+        PropertyList::Of(LiteralHash(u"Horizontal Alignment"), m_horizontalAlignment),
+        PropertyList::Of(LiteralHash(u"Vertical Alignment"), m_verticalAlignment),
+        PropertyList::Of(LiteralHash(u"Trimming"), m_trimming),
+        PropertyList::Of(LiteralHash(u"Multiline"), m_multiline), PropertyList::Of(LiteralHash(u"Size"), m_size),
+        PropertyList::Of(LiteralHash(u"Color"), m_color));
 
     m_string.Follow(this);
     m_fontPath.Follow(this);

@@ -41,12 +41,9 @@ Node::Node()
     m_scale.SetAnimatable(true);
     m_opacity.SetAnimatable(true);
     static PropertyList::Batch batch;
-    const PropertyList::Member members[] = {
-        {LiteralHash(u"Position"), &m_position},
-        {LiteralHash(u"Scale"), &m_scale},
-        {LiteralHash(u"Opacity"), &m_opacity},
-    };
-    GetPropertyList()->Add(batch, members);
+    GetPropertyList()->Add(batch, PropertyList::Of(LiteralHash(u"Position"), m_position),
+                           PropertyList::Of(LiteralHash(u"Scale"), m_scale),
+                           PropertyList::Of(LiteralHash(u"Opacity"), m_opacity));
     GetPropertyList()->SetMaker(&Node::MakeExtra, this);
     m_extrasRegistered = true;
     AddTypeHash(LiteralHash(u"Node"));

@@ -212,6 +212,11 @@ struct PropertyList::Batch::Run {
 
 bool PropertyList::Add(Batch &batch, std::span<const Member> members)
 {
+    return AddMembers(batch, members, false);
+}
+
+bool PropertyList::AddMembers(Batch &batch, std::span<const Member> members, bool told)
+{
     // Members [0, given) have the counter already: the recorded run's check hands
     // it out as it goes, so a hit walks the members once.
     size_t given = 0;
@@ -225,7 +230,8 @@ bool PropertyList::Add(Batch &batch, std::span<const Member> members)
             if (!member.property || slot[given].hash != member.hash ||
                 reinterpret_cast<const char *>(member.property) - base != slot[given].offset)
                 break;
-            member.property->SetAnimationCounter(&m_animation);
+            if (!told)
+                member.property->SetAnimationCounter(&m_animation);
         }
         if (given == members.size()) {
             m_animation.active = 0;
@@ -235,10 +241,10 @@ bool PropertyList::Add(Batch &batch, std::span<const Member> members)
     }
     bool all = true;
     for (const Member &member : members.subspan(given)) {
-        if (member.property)
-            member.property->SetAnimationCounter(&m_animation);
-        else
+        if (!member.property)
             all = false;
+        else if (!told)
+            member.property->SetAnimationCounter(&m_animation);
     }
     const Shape *from = m_private ? nullptr : m_shape;
     for (const Member &member : members) {

@@ -5,6 +5,7 @@
 #include "tavra/include/NameHash.h"
 #include "tavra/include/PropertyList.h"
 #include "tavra/include/UpdateContext.h"
+#include "tavra/include/Vector3Property.h"
 
 #include <gtest/gtest.h>
 
@@ -286,6 +287,76 @@ TEST(PropertyListTest, ABatchRegistersAsAddingMemberByMember)
                 running += byBatch.members[i].IsCounted() ? 1 : 0;
             EXPECT_EQ(byBatch.list.GetAnimationCounter(), running) << c.what << ", round " << round;
         }
+    }
+}
+
+// Members named with their own types register as Add does one by one and each
+// counts its runs in the list: when the batch's recorded run is taken, when it
+// is recorded, and when an earlier registration keeps it from being taken.
+TEST(PropertyListTest, TypedMembersRegisterAndCountAsAddingMemberByMember)
+{
+    class Followed final : public FixedProperty {
+    public:
+        using FixedProperty::FixedProperty;
+    };
+    struct TypedOwner {
+        PropertyList list;
+        FixedProperty position;
+        tavra::IntProperty count;
+        tavra::Vector3Property centre;
+        Followed followed;
+        tavra::PropertyBase *At(int index)
+        {
+            tavra::PropertyBase *const members[] = {&position, &count, &centre, &followed};
+            return members[index];
+        }
+    };
+    const char16_t *const names[] = {u"Position", u"Count", u"Centre", u"Followed"};
+    static PropertyList::Batch batch;
+    struct Case {
+        const char *what;
+        bool before; // "Count" registered with the followed member first
+    } const cases[] = {
+        {"from the empty table, recording the run", false},
+        {"from the empty table, taking the run", false},
+        {"after another registration", true},
+        {"the run again", false},
+    };
+    for (const Case &c : cases) {
+        TypedOwner typed;
+        TypedOwner oneByOne;
+        for (TypedOwner *owner : {&typed, &oneByOne}) {
+            if (c.before)
+                owner->list.Add(NameHash(names[1]), &owner->followed);
+        }
+        EXPECT_TRUE(typed.list.Add(batch, PropertyList::Of(NameHash(names[0]), typed.position),
+                                   PropertyList::Of(NameHash(names[1]), typed.count),
+                                   PropertyList::Of(NameHash(names[2]), typed.centre),
+                                   PropertyList::Of(NameHash(names[3]), typed.followed)))
+            << c.what;
+        for (int i = 0; i < 4; ++i)
+            oneByOne.list.Add(NameHash(names[i]), oneByOne.At(i));
+
+        ASSERT_EQ(typed.list.GetCount(), oneByOne.list.GetCount()) << c.what;
+        for (int name = 0; name < 4; ++name) {
+            int found = -1;
+            int wanted = -1;
+            for (int i = 0; i < 4; ++i) {
+                found = typed.list.Find(NameHash(names[name])) == typed.At(i) ? i : found;
+                wanted = oneByOne.list.Find(NameHash(names[name])) == oneByOne.At(i) ? i : wanted;
+            }
+            EXPECT_EQ(found, wanted) << c.what << ", name " << name;
+            EXPECT_NE(found, -1) << c.what << ", name " << name;
+        }
+
+        typed.position.Interpolate(fixed(), fixed::One(), 1, 0, 0);
+        EXPECT_EQ(typed.list.GetAnimationCounter(), 1) << c.what;
+        typed.centre.Interpolate(tavra::Vector3(), tavra::Vector3(fixed::One(), fixed(), fixed()), 1, 0, 0);
+        EXPECT_EQ(typed.list.GetAnimationCounter(), 2) << c.what;
+        typed.followed.Interpolate(fixed(), fixed::One(), 1, 0, 0);
+        EXPECT_EQ(typed.list.GetAnimationCounter(), 3) << c.what;
+        typed.position.ClearInterpolate();
+        EXPECT_EQ(typed.list.GetAnimationCounter(), 2) << c.what;
     }
 }
 
