@@ -11,10 +11,10 @@ namespace lodrin::swig {
 namespace {
 
 struct Kept {
-    lua_State *state = nullptr;  // the main state the value lives in; null: none kept
+    lua_State *state = nullptr; // the main state the value lives in; null: none kept
     Value *value = nullptr;
     int reference = LUA_NOREF;
-    uint32_t nextFree = 0;       // in the free list: the next free place
+    uint32_t nextFree = 0; // in the free list: the next free place
 };
 
 // Places are taken and given back under the lock; a place's contents are only
@@ -115,7 +115,10 @@ bool ValueCache::Holds() const noexcept
     return m_place && Read(m_place).value != nullptr;
 }
 
-void ValueCache::Collected(uint32_t place) noexcept { Write(place, nullptr, nullptr, LUA_NOREF); }
+void ValueCache::Collected(uint32_t place) noexcept
+{
+    Write(place, nullptr, nullptr, LUA_NOREF);
+}
 
 void ValueCache::Release(bool objectGone) noexcept
 {

@@ -40,7 +40,7 @@ private:
     // Drops the kept value and its registry reference, keeping the place.
     void Release(bool objectGone) noexcept;
 
-    uint32_t m_place = 0;  // 1-based; 0: no place yet
+    uint32_t m_place = 0; // 1-based; 0: no place yet
 };
 
 } // namespace lodrin::swig
