@@ -4,6 +4,7 @@
 #include "foundation/SwigScriptObject.h"
 #include "foundation/SwigValueCache.h"
 #include "platform/script/Script.h"
+#include "tests/support/HeapBlockCounter.h"
 #include "tavra/swig/tavraluabindings.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@ public:
     bool Touches(const Shape *other) const { return other && other->m_id == m_id; }
     bool Holds(const Undeclared *thing) const { return thing != nullptr; }
     Point Center() const { return {lodrin::fixed::FromRaw(0x18000), lodrin::fixed::FromRaw(-0x8000)}; }
+    Shape *Self() { return this; }
     float Ratio() const { return 0.75f; }
     int32_t Fail(int32_t code) { throw std::runtime_error("Shape::Fail could not finish: " + std::to_string(code)); }
 
@@ -129,34 +131,38 @@ int ShapeThrowInt(lua_State *L)
     });
 }
 
-const ClassBinding<Shape> s_shape(TestModule(), {
-    .name = "Shape",
-    .pretty = "swigtest::Shape *",
-    .constructor = Overloads<"new_Shape", New<Shape>, New<Shape, int32_t>>,
-    .destructor = DeleteObject<Shape>,
-    .methods = {
-        {"GetId", Method<&Shape::GetId>},
-        {"SetId", Method<&Shape::SetId>},
-        {"GetArea", Method<&Shape::GetArea>},
-        {"GetName", Method<&Shape::GetName>},
-        {"SetName", Method<&Shape::SetName>},
-        {"Touches", Method<&Shape::Touches>},
-        {"Holds", Method<&Shape::Holds>},
-        {"Center", Method<&Shape::Center>},
-        {"Ratio", Method<&Shape::Ratio>},
-        {"Fail", Method<&Shape::Fail>},
-        {"Adopt", &ShapeAdopt},
-        {"CallBack", &ShapeCallBack},
-        {"ThrowInt", &ShapeThrowInt},
-    },
-    .attributes = {
-        {"id", Method<&Shape::GetId>, Method<&Shape::SetId>},
-        {"name", Method<&Shape::GetName>, Method<&Shape::SetName>},
-        {"area", Method<&Shape::GetArea>, nullptr},
-        {"label", Method<&Shape::GetLabel>, Method<&Shape::SetLabel>},
-    },
-    .scriptType = &Shape::s_pvSwigType,
-});
+const ClassBinding<Shape> s_shape(TestModule(),
+                                  {
+                                      .name = "Shape",
+                                      .pretty = "swigtest::Shape *",
+                                      .constructor = Overloads<"new_Shape", New<Shape>, New<Shape, int32_t>>,
+                                      .destructor = DeleteObject<Shape>,
+                                      .methods =
+                                          {
+                                              {"GetId", Method<&Shape::GetId>},
+                                              {"SetId", Method<&Shape::SetId>},
+                                              {"GetArea", Method<&Shape::GetArea>},
+                                              {"GetName", Method<&Shape::GetName>},
+                                              {"SetName", Method<&Shape::SetName>},
+                                              {"Touches", Method<&Shape::Touches>},
+                                              {"Holds", Method<&Shape::Holds>},
+                                              {"Center", Method<&Shape::Center>},
+                                              {"Self", Method<&Shape::Self>},
+                                              {"Ratio", Method<&Shape::Ratio>},
+                                              {"Fail", Method<&Shape::Fail>},
+                                              {"Adopt", &ShapeAdopt},
+                                              {"CallBack", &ShapeCallBack},
+                                              {"ThrowInt", &ShapeThrowInt},
+                                          },
+                                      .attributes =
+                                          {
+                                              {"id", Method<&Shape::GetId>, Method<&Shape::SetId>},
+                                              {"name", Method<&Shape::GetName>, Method<&Shape::SetName>},
+                                              {"area", Method<&Shape::GetArea>, nullptr},
+                                              {"label", Method<&Shape::GetLabel>, Method<&Shape::SetLabel>},
+                                          },
+                                      .scriptType = &Shape::s_pvSwigType,
+                                  });
 
 const ClassBinding<Square> s_square(TestModule(), {
     .name = "Square",
@@ -769,6 +775,33 @@ TEST_F(SwigRuntimeTest, KeptValuePlacesServeOneObjectEach)
         EXPECT_EQ(Eval("rawequal(old" + n + ", new" + n + ")"), died ? "false" : "true") << i;
         EXPECT_EQ(Run("local x = old" + n + ".id"), died ? "Invalid argument 1" : "") << i;
     }
+}
+
+// A by-value result's copy takes its block from those of copies already
+// collected: once warm, reading copies takes no more blocks than reading
+// references (the values themselves), and the copies read as before.
+TEST_F(SwigRuntimeTest, ByValueResultsReuseTheBlocksOfCollectedCopies)
+{
+    ASSERT_EQ(
+        Run("s = Shape(2) "
+            "function copies() local x = 0 for i = 1, 6 do x = x + s:Center().x end collectgarbage() return x end "
+            "function references() local x = 0 for i = 1, 6 do x = x + s:Self().id end collectgarbage() return x end"),
+        "");
+    const auto blocksOf = [this](const char *function, double expected) {
+        const long before = heapcount::Blocks();
+        for (int i = 0; i < 4; ++i) {
+            lua_getglobal(L, function);
+            EXPECT_EQ(lua_pcall(L, 0, 1, 0), 0);
+            EXPECT_EQ(lua_tonumber(L, -1), expected) << function;
+            lua_pop(L, 1);
+        }
+        return heapcount::Blocks() - before;
+    };
+    blocksOf("copies", 9);
+    blocksOf("references", 12);
+    if (!heapcount::Counting())
+        GTEST_SKIP() << "the sanitizer's heap is not counted";
+    EXPECT_EQ(blocksOf("copies", 9), blocksOf("references", 12));
 }
 
 TEST(SwigModuleMangle, FollowsThePrettyName)
