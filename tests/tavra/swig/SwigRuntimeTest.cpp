@@ -42,7 +42,6 @@ public:
     bool Touches(const Shape *other) const { return other && other->m_id == m_id; }
     bool Holds(const Undeclared *thing) const { return thing != nullptr; }
     Point Center() const { return {lodrin::fixed::FromRaw(0x18000), lodrin::fixed::FromRaw(-0x8000)}; }
-    Shape *Self() { return this; }
     float Ratio() const { return 0.75f; }
     int32_t Fail(int32_t code) { throw std::runtime_error("Shape::Fail could not finish: " + std::to_string(code)); }
 
@@ -131,38 +130,34 @@ int ShapeThrowInt(lua_State *L)
     });
 }
 
-const ClassBinding<Shape> s_shape(TestModule(),
-                                  {
-                                      .name = "Shape",
-                                      .pretty = "swigtest::Shape *",
-                                      .constructor = Overloads<"new_Shape", New<Shape>, New<Shape, int32_t>>,
-                                      .destructor = DeleteObject<Shape>,
-                                      .methods =
-                                          {
-                                              {"GetId", Method<&Shape::GetId>},
-                                              {"SetId", Method<&Shape::SetId>},
-                                              {"GetArea", Method<&Shape::GetArea>},
-                                              {"GetName", Method<&Shape::GetName>},
-                                              {"SetName", Method<&Shape::SetName>},
-                                              {"Touches", Method<&Shape::Touches>},
-                                              {"Holds", Method<&Shape::Holds>},
-                                              {"Center", Method<&Shape::Center>},
-                                              {"Self", Method<&Shape::Self>},
-                                              {"Ratio", Method<&Shape::Ratio>},
-                                              {"Fail", Method<&Shape::Fail>},
-                                              {"Adopt", &ShapeAdopt},
-                                              {"CallBack", &ShapeCallBack},
-                                              {"ThrowInt", &ShapeThrowInt},
-                                          },
-                                      .attributes =
-                                          {
-                                              {"id", Method<&Shape::GetId>, Method<&Shape::SetId>},
-                                              {"name", Method<&Shape::GetName>, Method<&Shape::SetName>},
-                                              {"area", Method<&Shape::GetArea>, nullptr},
-                                              {"label", Method<&Shape::GetLabel>, Method<&Shape::SetLabel>},
-                                          },
-                                      .scriptType = &Shape::s_pvSwigType,
-                                  });
+const ClassBinding<Shape> s_shape(TestModule(), {
+    .name = "Shape",
+    .pretty = "swigtest::Shape *",
+    .constructor = Overloads<"new_Shape", New<Shape>, New<Shape, int32_t>>,
+    .destructor = DeleteObject<Shape>,
+    .methods = {
+        {"GetId", Method<&Shape::GetId>},
+        {"SetId", Method<&Shape::SetId>},
+        {"GetArea", Method<&Shape::GetArea>},
+        {"GetName", Method<&Shape::GetName>},
+        {"SetName", Method<&Shape::SetName>},
+        {"Touches", Method<&Shape::Touches>},
+        {"Holds", Method<&Shape::Holds>},
+        {"Center", Method<&Shape::Center>},
+        {"Ratio", Method<&Shape::Ratio>},
+        {"Fail", Method<&Shape::Fail>},
+        {"Adopt", &ShapeAdopt},
+        {"CallBack", &ShapeCallBack},
+        {"ThrowInt", &ShapeThrowInt},
+    },
+    .attributes = {
+        {"id", Method<&Shape::GetId>, Method<&Shape::SetId>},
+        {"name", Method<&Shape::GetName>, Method<&Shape::SetName>},
+        {"area", Method<&Shape::GetArea>, nullptr},
+        {"label", Method<&Shape::GetLabel>, Method<&Shape::SetLabel>},
+    },
+    .scriptType = &Shape::s_pvSwigType,
+});
 
 const ClassBinding<Square> s_square(TestModule(), {
     .name = "Square",
@@ -286,6 +281,12 @@ const TypeDeclaration<lodrin::detail::ILuaEvent> s_event(TestModule(), "lodrin::
 
 int32_t Twice(int32_t value) { return value * 2; }
 const FunctionBinding s_twice(TestModule(), "Shape_Twice", Function<&Twice>);
+// A value naming the shape itself, not owned: no copy made.
+Shape *Same(Shape *shape)
+{
+    return shape;
+}
+const FunctionBinding s_same(TestModule(), "Shape_Same", Function<&Same>);
 const ConstantBinding s_constants(TestModule(), {{"ShapeKind_Round", 1}, {"ShapeKind_Big", 70000}});
 
 } // namespace swigtest
@@ -785,7 +786,8 @@ TEST_F(SwigRuntimeTest, ByValueResultsReuseTheBlocksOfCollectedCopies)
     ASSERT_EQ(
         Run("s = Shape(2) "
             "function copies() local x = 0 for i = 1, 6 do x = x + s:Center().x end collectgarbage() return x end "
-            "function references() local x = 0 for i = 1, 6 do x = x + s:Self().id end collectgarbage() return x end"),
+            "function references() local x = 0 "
+            "for i = 1, 6 do x = x + Shape_Same(s).id end collectgarbage() return x end"),
         "");
     const auto blocksOf = [this](const char *function, double expected) {
         const long before = heapcount::Blocks();
