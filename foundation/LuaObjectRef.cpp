@@ -51,15 +51,6 @@ void PushObjectTable(lua_State *L)
     lua_setfield(L, LUA_REGISTRYINDEX, kObjectTable);
 }
 
-// A reference taken inside a coroutine must not keep the coroutine's pointer: the
-// coroutine may be collected long before the last reference goes.
-lua_State *MainState(lua_State *L)
-{
-    if (LuaStateRecord *record = GetLuaStateRecord(L); record && record->state)
-        return record->state;
-    return L;
-}
-
 void Release(LuaObjectHolder *holder)
 {
     lua_State *L = holder->state;
@@ -81,6 +72,13 @@ void Release(LuaObjectHolder *holder)
 }
 
 } // namespace
+
+lua_State *MainState(lua_State *L)
+{
+    if (LuaStateRecord *record = GetLuaStateRecord(L); record && record->state)
+        return record->state;
+    return L;
+}
 
 LuaObjectHolder *AcquireLuaObject(lua_State *L, int index)
 {

@@ -24,6 +24,10 @@ struct LuaObjectHolder {
     LuaObjectLink head;
 };
 
+// The main state of L (L itself when it has no record). What outlives a call must
+// not keep a coroutine's pointer: the coroutine may be collected long before.
+lua_State *MainState(lua_State *L);
+
 // The holder of the value at `index` in this state, made on first use; null for nil.
 LuaObjectHolder *AcquireLuaObject(lua_State *L, int index);
 

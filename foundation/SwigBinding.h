@@ -241,6 +241,78 @@ template <class P>
     }
 }
 
+// Storage for the copies of one type's by-value results. A page reads such results
+// for every row it shows (times, optional texts, node lists); a copy's block goes
+// back here when its value is collected and serves the next result, so a steady
+// page takes none from the heap. The blocks are plain operator new blocks of the
+// type's size, so native code that takes a copy over may still delete it.
+template <class D>
+class CopyBlocks {
+public:
+    static void *Take()
+    {
+        if (!t_closed) {
+            Store &store = Kept();
+            if (store.count > 0)
+                return store.blocks[--store.count];
+        }
+        return ::operator new(sizeof(D), std::nothrow);
+    }
+    static void Give(void *block)
+    {
+        if (!t_closed) {
+            Store &store = Kept();
+            if (store.count < kKept) {
+                store.blocks[store.count++] = block;
+                return;
+            }
+        }
+        ::operator delete(block);
+    }
+
+private:
+    static constexpr int kKept = 8;
+    struct Store {
+        void *blocks[kKept];
+        int count = 0;
+        ~Store()
+        {
+            t_closed = true;
+            while (count > 0)
+                ::operator delete(blocks[--count]);
+        }
+    };
+    static Store &Kept()
+    {
+        thread_local Store store;
+        return store;
+    }
+    // Set as the thread's store goes: a value collected after that frees its block.
+    static inline thread_local bool t_closed = false;
+};
+
+// Whether by-value results of D can live in CopyBlocks: D allocates through the
+// global operator new with the default alignment.
+template <class D>
+concept OwnNew = requires
+{
+    D::operator new(sizeof(D));
+};
+template <class D>
+concept OwnDelete = requires(void *p)
+{
+    D::operator delete(p);
+};
+template <class D>
+concept PlainAllocated = alignof(D) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__ && !OwnNew<D> && !OwnDelete<D>;
+
+template <class D>
+void ReleaseCopy(void *copy)
+{
+    static_cast<D *>(copy)->~D();
+    CopyBlocks<D>::Give(copy);
+}
+
 template <class R>
 void PushResult(lua_State *L, R &&value)
 {
@@ -254,12 +326,26 @@ void PushResult(lua_State *L, R &&value)
         PushObject(L, const_cast<D *>(&value), Type<D>::descriptor, false);
     } else {
         // Returned by value: a heap copy the script owns.
-        D *copy = new (std::nothrow) D(std::forward<R>(value));
         TypeInfo *type = Type<D>::descriptor;
-        if (type && type->cls && type->cls->destructor)
-            PushObject(L, copy, type, true);
-        else
-            PushReleased(L, copy, type, &DeleteObject<D>, copy);
+        if constexpr (PlainAllocated<D>) {
+            void *block = CopyBlocks<D>::Take();
+            D *copy = nullptr;
+            if (block) {
+                try {
+                    copy = new (block) D(std::forward<R>(value));
+                } catch (...) {
+                    CopyBlocks<D>::Give(block);
+                    throw;
+                }
+            }
+            PushReleased(L, copy, type, &ReleaseCopy<D>, copy);
+        } else {
+            D *copy = new (std::nothrow) D(std::forward<R>(value));
+            if (type && type->cls && type->cls->destructor)
+                PushObject(L, copy, type, true);
+            else
+                PushReleased(L, copy, type, &DeleteObject<D>, copy);
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "foundation/SwigRuntime.h"
 
+#include "foundation/SwigValueCache.h"
+
 #include <cxxabi.h>
 
 #include <cstring>
@@ -23,8 +25,15 @@ char g_collectorKey;
 Value *NewValue(lua_State *L, void *object, TypeInfo *type, bool owned)
 {
     auto *v = static_cast<Value *>(lua_newuserdata(L, sizeof(Value)));
-    *v = Value{.tag = kValueTag, .owned = owned ? 1 : 0, .type = type, .object = object, .ownerValue = nullptr,
-               .release = nullptr, .releaseData = nullptr, .ownerRef = 0};
+    *v = Value{.tag = kValueTag,
+               .owned = owned ? 1 : 0,
+               .type = type,
+               .object = object,
+               .ownerValue = nullptr,
+               .release = nullptr,
+               .releaseData = nullptr,
+               .ownerRef = 0,
+               .kept = 0};
     return v;
 }
 
@@ -399,6 +408,11 @@ int Collect(lua_State *L)
         luaL_unref(L, LUA_REGISTRYINDEX, v->ownerRef);
         v->ownerValue = nullptr;
     }
+    // A kept value is only collected when its state closes.
+    if (v->kept) {
+        ValueCache::Collected(v->kept);
+        v->kept = 0;
+    }
     return 0;
 }
 
@@ -528,22 +542,31 @@ bool ConvertPointer(lua_State *L, int idx, void **out, TypeInfo *type, bool diso
         return false;
     if (disown)
         v->owned = 0;
-    if (!type || v->type == type) {
+    if (!type) {
         *out = v->object;
         return true;
     }
-    if (!v->type)
+    return CastObject(v->object, v->type, type, out);
+}
+
+bool CastObject(void *object, TypeInfo *from, TypeInfo *to, void **out)
+{
+    if (from == to) {
+        *out = object;
+        return true;
+    }
+    if (!from || !to)
         return false;
     Cast *previous = nullptr;
-    for (Cast *c = type->casts; c; previous = c, c = c->next) {
-        if (c->type != v->type)
+    for (Cast *c = to->casts; c; previous = c, c = c->next) {
+        if (c->type != from)
             continue;
         if (previous) {
             previous->next = c->next;
-            c->next = type->casts;
-            type->casts = c;
+            c->next = to->casts;
+            to->casts = c;
         }
-        *out = ApplyCast(c, v->object);
+        *out = ApplyCast(c, object);
         return true;
     }
     return false;

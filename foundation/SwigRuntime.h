@@ -53,6 +53,9 @@ inline bool ToBoolean(lua_State *L, int idx)
 // nil gives null; a value converts when its type is `type` or derived from it
 // (`type` null: any value). `disown` hands the object to native code.
 bool ConvertPointer(lua_State *L, int idx, void **out, TypeInfo *type, bool disown = false);
+// The object of type `from` as a `to` (the same type or one it derives from);
+// false when `from` does not convert.
+bool CastObject(void *object, TypeInfo *from, TypeInfo *to, void **out);
 
 // The runtime's errors, raised as script errors.
 [[noreturn]] void RaiseInvalidArgument(lua_State *L, int position);

@@ -90,6 +90,7 @@ struct Value {
     void (*release)(void *);         // replaces the class destructor when set
     void *releaseData;
     int ownerRef;                    // registry reference to that userdata
+    uint32_t kept;                   // the value's place among kept values (ValueCache); 0: none
 };
 
 inline constexpr uint32_t kValueTag = 0x53574947;  // "SWIG"

@@ -13,7 +13,24 @@ CallLogContact::CallLogContact(const platform::pim::CallLogRecord &record) : m_r
             Bstrlib::BString(std::u16string_view(*m_record.number)));
 }
 
+CallLogContact::CallLogContact(const CallLogContact &other) : m_contact(other.m_contact), m_record(other.m_record) {}
+
 CallLogContact::~CallLogContact() = default;
+
+lodrin::optional<Bstrlib::BString> CallLogContact::GetNumber() const
+{
+    std::call_once(m_textsMade, [this] {
+        m_number = Text(m_record.number);
+        m_name = Text(m_record.name);
+    });
+    return m_number;
+}
+
+lodrin::optional<Bstrlib::BString> CallLogContact::GetName() const
+{
+    GetNumber();
+    return m_name;
+}
 
 Services::Time CallLogContact::GetStartTime() const
 {

@@ -3,6 +3,8 @@
 // whose number it is, if any (counted: the entry keeps it alive).
 #include <boost/intrusive_ptr.hpp>
 
+#include <mutex>
+
 #include "foundation/BString.h"
 #include "foundation/Optional.h"
 #include "platform/pim/CallLog.h"
@@ -17,7 +19,7 @@ public:
     // Looks the record's number up in the contact store (which throws
     // Trelin::Exception when it cannot start).
     explicit CallLogContact(const platform::pim::CallLogRecord &record);
-    CallLogContact(const CallLogContact &) = default;
+    CallLogContact(const CallLogContact &other);
     CallLogContact &operator=(const CallLogContact &) = delete;
     virtual ~CallLogContact();
 
@@ -31,8 +33,10 @@ public:
     bool GetConnected() const { return (m_record.flags & platform::pim::CALLLOG_CONNECTED) != 0; }
     bool GetEnded() const { return (m_record.flags & platform::pim::CALLLOG_ENDED) != 0; }
     bool GetRoaming() const { return (m_record.flags & platform::pim::CALLLOG_ROAMING) != 0; }
-    lodrin::optional<Bstrlib::BString> GetNumber() const { return Text(m_record.number); }
-    lodrin::optional<Bstrlib::BString> GetName() const { return Text(m_record.name); }
+    // Made on first use and shared by every copy handed out: a list shows the
+    // same entry's number and name each time its row comes back.
+    lodrin::optional<Bstrlib::BString> GetNumber() const;
+    lodrin::optional<Bstrlib::BString> GetName() const;
     lodrin::optional<Bstrlib::BString> GetNameType() const { return Text(m_record.nameType); }
     lodrin::optional<Bstrlib::BString> GetNote() const { return Text(m_record.note); }
     lodrin::optional<services::contacts::PoomContact *> GetPoomContact() const;
@@ -47,6 +51,9 @@ private:
 
     ContactPtr m_contact;
     platform::pim::CallLogRecord m_record;
+    mutable std::once_flag m_textsMade;
+    mutable lodrin::optional<Bstrlib::BString> m_number;
+    mutable lodrin::optional<Bstrlib::BString> m_name;
 };
 
 } // namespace Trelin::database

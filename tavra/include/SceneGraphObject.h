@@ -4,6 +4,7 @@
 // the notifications that keep ancestor clips informed of which descendant holds
 // the focus. The movie's Selection performs every move; this is what the objects
 // do when asked.
+#include "foundation/SwigValueCache.h"
 #include "tavra/include/Asset.h"
 #include "tavra/include/FocusMovedDirection.h"
 #include "tavra/include/InputTypes.h"
@@ -66,6 +67,10 @@ public:
 
     static void *s_pvSwigType;
 
+    // The object's value in the node lists handed to scripts, kept while the
+    // object lives: a row's script walks the row's nodes each time the row loads.
+    lodrin::swig::ValueCache &GetListValue() noexcept { return m_listValue; }
+
 protected:
     // Gives the focus away when the focused object leaves the tree.
     bool InternalOnDetached() override;
@@ -77,6 +82,8 @@ private:
     SceneGraphObject *FindFocus(SceneGraphObject *(SceneGraphObject::*neighbour)());
 
     bool m_hasFocus = false;
+    // Beside the flag, in space the object has anyway.
+    lodrin::swig::ValueCache m_listValue;
     // The selections whose focus this object is, so that none keeps pointing at
     // it once it is gone (scripts can focus objects they own and drop). Made when
     // the object is first focused: most never are.

@@ -2,6 +2,7 @@
 // scripts. Elements name objects; the list never owns what scripts put in it.
 #include "foundation/SwigBinding.h"
 #include "foundation/SwigScriptObject.h"
+#include "tavra/include/SceneGraphObject.h"
 #include "tavra/swig/tavraluabindings.h"
 
 #include <stdexcept>
@@ -11,6 +12,7 @@ namespace {
 
 using namespace lodrin::swig;
 using lodrin::SwigScriptObject;
+using tavra::SceneGraphObject;
 using Objects = std::vector<SwigScriptObject>;
 
 int32_t Size(Objects &self)
@@ -63,12 +65,20 @@ int PushBack(lua_State *L)
     });
 }
 
+// A scene graph object goes out as the value it keeps: lists are walked each time
+// a row loads, and a value per node and walk would be garbage at once.
 int PushElement(lua_State *L, const SwigScriptObject &element)
 {
-    if (element.object)
-        element.Push(L);
-    else
+    auto *type = static_cast<TypeInfo *>(element.type);
+    void *object = nullptr;
+    if (!element.object) {
         lua_pushnil(L);
+    } else if (!element.owned && type &&
+               CastObject(element.object, type, Type<SceneGraphObject>::descriptor, &object)) {
+        static_cast<SceneGraphObject *>(object)->GetListValue().Push(L, element.object, type);
+    } else {
+        element.Push(L);
+    }
     return 1;
 }
 

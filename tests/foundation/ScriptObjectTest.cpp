@@ -4,6 +4,7 @@
 #include "foundation/SwigBinding.h"
 #include "platform/script/Script.h"
 #include "tests/support/LimitedAllocator.h"
+#include "tests/support/RuntimeBlockCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -106,33 +107,7 @@ TEST_F(ProtectedCallTest, RecordWithoutHandlerOrHookStillCalls)
     EXPECT_TRUE(g_updates.empty());
 }
 
-// Counts the blocks the runtime takes through the state's allocator while installed.
-class RuntimeBlockCounter {
-public:
-    explicit RuntimeBlockCounter(lua_State *L) : m_state(L)
-    {
-        m_inner = lua_getallocf(L, &m_innerData);
-        lua_setallocf(L, &Allocate, this);
-    }
-    ~RuntimeBlockCounter() { lua_setallocf(m_state, m_inner, m_innerData); }
-    RuntimeBlockCounter(const RuntimeBlockCounter &) = delete;
-    RuntimeBlockCounter &operator=(const RuntimeBlockCounter &) = delete;
-    long Blocks() const { return m_blocks; }
-
-private:
-    static void *Allocate(void *ud, void *p, size_t oldSize, size_t newSize)
-    {
-        auto *self = static_cast<RuntimeBlockCounter *>(ud);
-        if (!p && newSize > 0)
-            ++self->m_blocks;
-        return self->m_inner(self->m_innerData, p, oldSize, newSize);
-    }
-
-    lua_State *m_state;
-    lua_Alloc m_inner = nullptr;
-    void *m_innerData = nullptr;
-    long m_blocks = 0;
-};
+using testsupport::RuntimeBlockCounter;
 
 // The message handler is made once for the state: calls after the first take no
 // block of their own, whether the script returns or fails, and the handler still

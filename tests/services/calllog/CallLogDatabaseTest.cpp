@@ -8,10 +8,12 @@
 #include "services/contacts/PoomDatabase.h"
 #include "services/database/Exception.h"
 #include "tests/support/DeviceTestEnvironment.h"
+#include "tests/support/HeapBlockCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -218,6 +220,46 @@ TEST(CallLogDatabaseTest, EntryReadsItsRecord)
     ASSERT_TRUE(entry.GetName().has_value());
     EXPECT_EQ(entry.GetName().get(), BString(u"Zoë"));
     EXPECT_FALSE(entry.GetStartTime().IsValid());  // a zero file time is no time
+}
+
+// The number and name texts are made once per entry: a list reads them each time
+// the entry's row comes back, and those reads take no block. Copies of an entry
+// read the same texts.
+TEST(CallLogDatabaseTest, EntryTextsAreMadeOnceAndReadAgainFreely)
+{
+    CallLogRoot root;
+    struct Case {
+        std::optional<std::u16string> number;
+        std::optional<std::u16string> name;
+    };
+    const Case cases[] = {
+        {u"+351 912 345 678", u"Moreira, Ana"},
+        {u"", std::nullopt},
+        {std::nullopt, u"A name long enough to need a block of its own"},
+        {std::nullopt, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        pim::CallLogRecord r;
+        r.number = c.number;
+        r.name = c.name;
+        const CallLogContact entry(r);
+        const CallLogContact copy(entry);
+        const auto text = [](const lodrin::optional<BString> &t) {
+            return t.has_value() ? std::optional<std::u16string>(std::u16string(t.get().view())) : std::nullopt;
+        };
+        for (const CallLogContact *e : {&entry, &copy}) {
+            EXPECT_EQ(text(e->GetNumber()), c.number);
+            EXPECT_EQ(text(e->GetName()), c.name);
+        }
+        if (!heapcount::Counting())
+            continue; // the sanitizer's heap is not counted
+        const long before = heapcount::Blocks();
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(entry.GetNumber().has_value(), c.number.has_value());
+            EXPECT_EQ(copy.GetName().has_value(), c.name.has_value());
+        }
+        EXPECT_EQ(heapcount::Blocks() - before, 0);
+    }
 }
 
 TEST(CallLogDatabaseTest, ResultOwnsWhatScriptsAdd)

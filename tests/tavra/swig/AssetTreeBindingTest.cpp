@@ -12,6 +12,7 @@
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/MovieDocumentWriter.h"
 
+#include "tests/support/RuntimeBlockCounter.h"
 #include "tests/support/ScriptRun.h"
 #include "tests/support/MovieDocumentBuilders.h"
 
@@ -292,6 +293,60 @@ TEST_F(AssetTreeBindingTest, NodeListsNameTheChildren)
     EXPECT_EQ(Eval("swig_equals(box:GetLuaNodes()[0], inner)"), "true");
     EXPECT_EQ(Eval("swig_equals(_root.Nodes[0], box)"), "true");
     EXPECT_EQ(Eval("inner.Nodes:size()"), "0");
+}
+
+// Walking a node's children hands out one value per child for as long as the
+// child lives: every lookup is the same value, and only the list itself takes
+// blocks of the state.
+TEST_F(AssetTreeBindingTest, NodeListsHandOutOneValuePerNode)
+{
+    ASSERT_EQ(Run("held = box.Nodes[0]"), "");
+    struct Case {
+        const char *expression;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"rawequal(held, box.Nodes[0])", "true"},
+        {"rawequal(held, box:GetLuaNodes()[0])", "true"},
+        {"held == inner", "true"},
+        {"held ~= box", "true"},
+        {"swig_type(held)", "tavra::Group *"},
+        {"held.InstanceName", "inner"},
+        {"held.Nodes:size()", "0"},
+        {"rawequal(_root.Nodes[0], _root:GetLuaNodes()[0])", "true"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
+
+    // The same walk with and without reading the child: reading it takes nothing.
+    ASSERT_EQ(Run("function listOnly() local n = box.Nodes return n:size() end "
+                  "function withChild() local n = box.Nodes local c = n[0] return c.InstanceName end"),
+              "");
+    const auto blocksOf = [this](const char *function) {
+        testsupport::RuntimeBlockCounter counter(L);
+        for (int i = 0; i < 20; ++i) {
+            lua_getglobal(L, function);
+            EXPECT_EQ(lua_pcall(L, 0, 0, 0), 0);
+        }
+        return counter.Blocks();
+    };
+    EXPECT_EQ(blocksOf("withChild"), blocksOf("listOnly"));
+}
+
+// A node that dies leaves its value naming nothing: scripts that still hold it
+// are refused, and lists no longer hand it out.
+TEST_F(AssetTreeBindingTest, AValueOfANodeThatDiedIsRefused)
+{
+    ASSERT_EQ(Run("held = box.Nodes[0] ; name = held.InstanceName"), "");
+    ASSERT_TRUE(box->Detach(inner));
+    delete inner;
+    inner = nullptr;
+    EXPECT_EQ(Run("local x = held.InstanceName"), "Invalid argument 1");
+    EXPECT_EQ(Run("held:MoveAssetToEnd(held)"), "Invalid argument 1");
+    EXPECT_EQ(Run("box:MoveAssetToEnd(held)"), "");
+    EXPECT_EQ(Eval("held == box"), "false");
+    EXPECT_EQ(Eval("box.Nodes:size()"), "0");
+    EXPECT_EQ(Eval("name"), "inner");
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 #include "foundation/ILuaEvent.h"
 #include "foundation/SwigBinding.h"
 #include "foundation/SwigScriptObject.h"
+#include "foundation/SwigValueCache.h"
 #include "platform/script/Script.h"
+#include "tests/support/HeapBlockCounter.h"
 #include "tavra/swig/tavraluabindings.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +281,12 @@ const TypeDeclaration<lodrin::detail::ILuaEvent> s_event(TestModule(), "lodrin::
 
 int32_t Twice(int32_t value) { return value * 2; }
 const FunctionBinding s_twice(TestModule(), "Shape_Twice", Function<&Twice>);
+// A value naming the shape itself, not owned: no copy made.
+Shape *Same(Shape *shape)
+{
+    return shape;
+}
+const FunctionBinding s_same(TestModule(), "Shape_Same", Function<&Same>);
 const ConstantBinding s_constants(TestModule(), {{"ShapeKind_Round", 1}, {"ShapeKind_Big", 70000}});
 
 } // namespace swigtest
@@ -690,6 +698,112 @@ TEST_F(SwigRuntimeTest, HandlersCalledDirectlyServeTheValueTheyAreGiven)
     EXPECT_EQ(Run("getmetatable(s).__newindex(foreign, 'id', 1)"), "<nil>");
     EXPECT_EQ(Run("getmetatable(s).__newindex({}, 'id', 1)"), "<nil>");
     EXPECT_EQ(Eval("(getmetatable(s).__index(foreign, 'id'))"), "nil");
+}
+
+// A kept value serves every push of its object in its state; it names nothing once
+// the object is gone, and lets go of its place when its state closes first.
+TEST_F(SwigRuntimeTest, KeptValuesLiveAsLongAsTheirObjectOrState)
+{
+    Shape shape(5);
+    auto cache = std::make_unique<ValueCache>();
+    const auto push = [&](lua_State *S, const char *name) {
+        cache->Push(S, &shape, Type<Shape>::descriptor);
+        lua_setglobal(S, name);
+    };
+    push(L, "a");
+    push(L, "b");
+    EXPECT_EQ(Eval("rawequal(a, b)"), "true");
+    EXPECT_EQ(Eval("a.id"), "5");
+    // Scripts letting go of it does not: the next push is the same value.
+    ASSERT_EQ(Run("a = nil b = nil"), "");
+    Collect();
+    push(L, "c");
+    ASSERT_EQ(Run("c.id = 6"), "");
+    EXPECT_EQ(shape.GetId(), 6);
+
+    // Another state has its own value; the first state's stays usable.
+    {
+        std::unique_ptr<lua_State, StateCloser> other{platform::script::NewState()};
+        ASSERT_EQ(TestModule().Open(other.get()), 1);
+        lua_pop(other.get(), 1);
+        push(other.get(), "d");
+        EXPECT_TRUE(cache->Holds());
+        EXPECT_EQ(Eval("c.id"), "6");
+    }
+    EXPECT_FALSE(cache->Holds()) << "the closed state's value is let go";
+    push(L, "e");
+    EXPECT_EQ(Eval("rawequal(c, e)"), "false");
+    EXPECT_EQ(Eval("c == e"), "true");
+
+    // The object dies: the kept value is refused, the older one is as before.
+    cache.reset();
+    EXPECT_EQ(Run("local x = e.id"), "Invalid argument 1");
+    EXPECT_EQ(Run("e:SetId(1)"), "Invalid argument 1");
+    EXPECT_EQ(Eval("c.id"), "6");
+    EXPECT_EQ(Eval("swig_type(e)"), "swigtest::Shape *");
+    ASSERT_EQ(Run("e = nil"), "");
+    Collect();
+    EXPECT_EQ(Shape::s_live, 1);
+}
+
+// Places given back by dead objects serve new ones: each object keeps to its own
+// value, and a dead object's value stays refused.
+TEST_F(SwigRuntimeTest, KeptValuePlacesServeOneObjectEach)
+{
+    std::vector<Shape> shapes;
+    for (int32_t i = 0; i < 6; ++i)
+        shapes.emplace_back(i);
+    std::vector<std::unique_ptr<ValueCache>> caches(shapes.size());
+    const auto keep = [&](size_t i, const std::string &name) {
+        caches[i]->Push(L, &shapes[i], Type<Shape>::descriptor);
+        lua_setglobal(L, name.c_str());
+    };
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        caches[i] = std::make_unique<ValueCache>();
+        keep(i, "old" + std::to_string(i));
+    }
+    for (size_t i = 0; i < shapes.size(); i += 2)
+        caches[i].reset(); // the object dies
+    for (size_t i = 0; i < shapes.size(); i += 2)
+        caches[i] = std::make_unique<ValueCache>(); // another object in its place
+    for (size_t i = 0; i < shapes.size(); ++i)
+        keep(i, "new" + std::to_string(i));
+    Collect();
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(Eval("new" + n + ".id"), n);
+        const bool died = i % 2 == 0;
+        EXPECT_EQ(Eval("rawequal(old" + n + ", new" + n + ")"), died ? "false" : "true") << i;
+        EXPECT_EQ(Run("local x = old" + n + ".id"), died ? "Invalid argument 1" : "") << i;
+    }
+}
+
+// A by-value result's copy takes its block from those of copies already
+// collected: once warm, reading copies takes no more blocks than reading
+// references (the values themselves), and the copies read as before.
+TEST_F(SwigRuntimeTest, ByValueResultsReuseTheBlocksOfCollectedCopies)
+{
+    ASSERT_EQ(
+        Run("s = Shape(2) "
+            "function copies() local x = 0 for i = 1, 6 do x = x + s:Center().x end collectgarbage() return x end "
+            "function references() local x = 0 "
+            "for i = 1, 6 do x = x + Shape_Same(s).id end collectgarbage() return x end"),
+        "");
+    const auto blocksOf = [this](const char *function, double expected) {
+        const long before = heapcount::Blocks();
+        for (int i = 0; i < 4; ++i) {
+            lua_getglobal(L, function);
+            EXPECT_EQ(lua_pcall(L, 0, 1, 0), 0);
+            EXPECT_EQ(lua_tonumber(L, -1), expected) << function;
+            lua_pop(L, 1);
+        }
+        return heapcount::Blocks() - before;
+    };
+    blocksOf("copies", 9);
+    blocksOf("references", 12);
+    if (!heapcount::Counting())
+        GTEST_SKIP() << "the sanitizer's heap is not counted";
+    EXPECT_EQ(blocksOf("copies", 9), blocksOf("references", 12));
 }
 
 TEST(SwigModuleMangle, FollowsThePrettyName)
