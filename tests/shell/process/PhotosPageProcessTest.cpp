@@ -54,10 +54,26 @@ protected:
     {
         ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
         shell.PrepareDevice();
+        SameAgeForTheBundledPictures();
         ASSERT_TRUE(shell.InstallBuiltPrograms());
         ASSERT_TRUE(shell.StartAtHome({}, kLoad));
     }
     std::string Pictures(const std::string &name) { return shell.DevicePath("My Documents/My Pictures/" + name); }
+
+    // The album lists the newest first and pictures of one age by name. The
+    // bundled pictures are copied in one go, so their ages differ by whether the
+    // clock ticked between two copies, and the album's order with them: one age,
+    // an hour ago, gives every run the same order under what a test adds.
+    void SameAgeForTheBundledPictures()
+    {
+        namespace fs = std::filesystem;
+        const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        for (const fs::directory_entry &entry : fs::directory_iterator(Pictures(""))) {
+            std::error_code error;
+            fs::last_write_time(entry.path(), anHourAgo, error);
+            ASSERT_FALSE(error) << entry.path() << ": " << error.message();
+        }
+    }
 
     // Opens the photos page from home and waits until the indexer's list is shown.
     void OpenAndIndex(const std::string &first)
