@@ -413,8 +413,6 @@ TEST(RowScriptHeapBlocksTest, TapHandlersConnectedAgainTakeNoBlock)
 // refused as a script error.
 TEST(RowScriptHeapBlocksTest, TapsGivenAgainByTheListHelperTakeNoBlock)
 {
-    if (!heapcount::Counting())
-        GTEST_SKIP() << "this build keeps its heap on the sanitizer's allocator";
     const char *source = std::getenv("TRELIN_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     lua_State *L = platform::script::NewState();
@@ -481,7 +479,10 @@ TEST(RowScriptHeapBlocksTest, TapsGivenAgainByTheListHelperTakeNoBlock)
         for (int i = 0; i < kPasses; ++i)
             pass();
         const long blocks = heapcount::Blocks() - before;
-        EXPECT_EQ(blocks, 0) << blocks << " blocks over " << kPasses << " passes of " << std::size(rows) << " rows";
+        // (A sanitizer build keeps its heap on the sanitizer's allocator: not counted.)
+        if (heapcount::Counting()) {
+            EXPECT_EQ(blocks, 0) << blocks << " blocks over " << kPasses << " passes of " << std::size(rows) << " rows";
+        }
 
         // A tap on each row reaches the action once.
         ASSERT_EQ(luaL_dostring(L, "taps = 0"), 0);
