@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -401,6 +402,109 @@ TEST(RowScriptHeapBlocksTest, TapHandlersConnectedAgainTakeNoBlock)
         }
         lua_pushnil(L);
         lua_setglobal(L, "bars");
+    }
+    EXPECT_EQ(lua_gettop(L), 0);
+    platform::script::Close(L);
+}
+
+// The bundled pages' list helper gives a reused row its taps again each time the
+// row loads: given again, a tap takes no block, still answers once per tap (also
+// after the row dropped its handlers on leaving), and a node that is gone is
+// refused as a script error.
+TEST(RowScriptHeapBlocksTest, TapsGivenAgainByTheListHelperTakeNoBlock)
+{
+    const char *source = std::getenv("TRELIN_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    lua_State *L = platform::script::NewState();
+    ASSERT_NE(L, nullptr);
+    luaopen_tavra(L);
+    tavra::RegisterLuaBuiltins(L);
+    // What the helper listens to besides the rows: inert events.
+    ASSERT_EQ(luaL_dostring(L, "local inert = {connect = function() end, disconnect = function() end}\n"
+                               "Mouse = {onDown = inert, onMove = inert, onUp = inert}\n"
+                               "Keyboard = {onKeyDown = inert}\n"
+                               "list, layout = {onPress = inert}, {}\n"
+                               "taps = 0\n"
+                               "function open() taps = taps + 1 end"),
+              0)
+        << lua_tostring(L, -1);
+    const std::string helper = std::string(source) + "/tools/pages/modules/listscroll.lua";
+    ASSERT_EQ(luaL_loadfile(L, helper.c_str()), 0) << lua_tostring(L, -1);
+    ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0) << lua_tostring(L, -1);
+    lua_setglobal(L, "scroll");
+    ASSERT_EQ(luaL_dostring(L, "scroller = scroll.Attach(list, layout, nil)\n"
+                               "function load(bar) scroller:OnTap(bar, open) end"),
+              0)
+        << lua_tostring(L, -1);
+
+    tavra::MovieClip clip;
+    clip.Stop();
+    ASSERT_TRUE(clip.OnAttached(tavra::ObjectContext()));
+    // The rows' nodes as a list walk hands them out: one value per node.
+    tavra::Group *rows[3];
+    lua_newtable(L);
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        rows[i] = new tavra::Group;
+        ASSERT_TRUE(clip.Attach(rows[i]));
+        rows[i]->GetListValue().Push(L, rows[i], static_cast<lodrin::swig::TypeInfo *>(tavra::Group::s_pvSwigType));
+        lua_rawseti(L, -2, i + 1);
+    }
+    lua_setglobal(L, "bars");
+    const auto load = [L](int index) {
+        lua_getglobal(L, "load");
+        lua_getglobal(L, "bars");
+        lua_rawgeti(L, -1, index + 1);
+        lua_remove(L, -2);
+        return lua_pcall(L, 1, 0, 0) == 0;
+    };
+    const struct {
+        const char *what;
+        bool reused; // the row left the list (dropping its handlers) before it loaded again
+    } cases[] = {{"loaded again in place", false}, {"reused", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto pass = [&] {
+            for (int i = 0; i < int(std::size(rows)); ++i) {
+                if (c.reused) {
+                    ASSERT_TRUE(clip.Detach(rows[i]));
+                    ASSERT_FALSE(rows[i]->onRelease.HasHandlers());
+                    ASSERT_TRUE(clip.Attach(rows[i]));
+                }
+                ASSERT_TRUE(load(i)) << lua_tostring(L, -1);
+            }
+        };
+        pass();
+        constexpr int kPasses = 50;
+        const long before = heapcount::Blocks();
+        for (int i = 0; i < kPasses; ++i)
+            pass();
+        const long blocks = heapcount::Blocks() - before;
+        // (A sanitizer build keeps its heap on the sanitizer's allocator: not counted.)
+        if (heapcount::Counting()) {
+            EXPECT_EQ(blocks, 0) << blocks << " blocks over " << kPasses << " passes of " << std::size(rows) << " rows";
+        }
+
+        // A tap on each row reaches the action once.
+        ASSERT_EQ(luaL_dostring(L, "taps = 0"), 0);
+        for (tavra::Group *row : rows) {
+            EXPECT_EQ(row->onRelease.HandlerCount(), 1u);
+            bool handled = false;
+            row->onRelease.invoke(lodrin::SwigScriptObject(), out_param<bool>(&handled));
+        }
+        lua_getglobal(L, "taps");
+        EXPECT_EQ(lua_tointeger(L, -1), lua_Integer(std::size(rows)));
+        lua_pop(L, 1);
+    }
+
+    // A row that is gone: its node's value is refused, not read.
+    ASSERT_TRUE(clip.Detach(rows[1]));
+    delete rows[1];
+    EXPECT_FALSE(load(1));
+    lua_pop(L, 1);
+    for (int i : {0, 2}) {
+        EXPECT_TRUE(load(i)) << lua_tostring(L, -1);
+        ASSERT_TRUE(clip.Detach(rows[i]));
+        delete rows[i];
     }
     EXPECT_EQ(lua_gettop(L), 0);
     platform::script::Close(L);

@@ -240,10 +240,14 @@ function M.Attach(list, layout, leaving)
     -- no tap. A list that reuses its rows loads a row again for another entry,
     -- and its script gives the same node its action again: an action is
     -- connected to a node once, so a row's action is one function for every
-    -- row that looks up the row's entry when tapped (each lookup of a node is a
-    -- new script value, so nothing here can be kept per node). Weak values: a
-    -- handler lives while some node holds it.
+    -- row that looks up the row's entry when tapped. Weak values: a handler
+    -- lives while some node holds it.
     local handlers = setmetatable({}, {__mode = "v"})
+    -- Each node's release event, read once: every read of it is a new script
+    -- value, and a reused row is given its taps again each time it loads. A
+    -- node hands out one script value while it lives, so the node is the key;
+    -- weak keys: the entry goes with the node's value.
+    local releases = setmetatable({}, {__mode = "k"})
     function scroller:OnTap(node, action)
         local handler = handlers[action]
         if not handler then
@@ -258,8 +262,14 @@ function M.Attach(list, layout, leaving)
             end
             handlers[action] = handler
         end
+        -- A node that is gone refuses the read (its event would be gone too).
+        local release = node.Focusable ~= nil and releases[node]
+        if not release then
+            release = node.onRelease
+            releases[node] = release
+        end
         -- The event keeps one of equal handlers: connecting again adds nothing.
-        node.onRelease:connect(handler)
+        release:connect(handler)
     end
 
     -- Lets go of the finger that is down: the list goes back to where the
