@@ -29,6 +29,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -319,6 +320,74 @@ TEST(RowScriptHeapBlocksTest, ATraceLineTakesNoBlock)
     platform::script::Close(L);
 }
 
+// Rows of a clip whose script values a script holds in its table `bars`, and
+// whose `load(bar)` gives a row its taps.
+using Rows = std::span<tavra::Group *const>;
+
+// Attaches new rows to the clip and keeps in the script's table `bars` what
+// `push` pushes for each.
+template <class Push>
+void AttachRows(lua_State *L, tavra::MovieClip &clip, std::span<tavra::Group *> rows, Push push)
+{
+    lua_newtable(L);
+    for (int i = 0; i < int(rows.size()); ++i) {
+        rows[i] = new tavra::Group;
+        ASSERT_TRUE(clip.Attach(rows[i]));
+        push(rows[i]);
+        lua_rawseti(L, -2, i + 1);
+    }
+    lua_setglobal(L, "bars");
+}
+
+// Runs the script's load(bars[index]); false when it raised an error (left on
+// the stack).
+bool LoadRow(lua_State *L, int index)
+{
+    lua_getglobal(L, "load");
+    lua_getglobal(L, "bars");
+    lua_rawgeti(L, -1, index + 1);
+    lua_remove(L, -2);
+    return lua_pcall(L, 1, 0, 0) == 0;
+}
+
+// One pass over the rows: a reused row leaves the list first (dropping its
+// handlers) and comes back, then each row loads.
+void PassOverRows(lua_State *L, tavra::MovieClip &clip, Rows rows, bool reused)
+{
+    for (int i = 0; i < int(rows.size()); ++i) {
+        if (reused) {
+            ASSERT_TRUE(clip.Detach(rows[i]));
+            ASSERT_FALSE(rows[i]->onRelease.HasHandlers());
+            ASSERT_TRUE(clip.Attach(rows[i]));
+        }
+        ASSERT_TRUE(LoadRow(L, i)) << lua_tostring(L, -1);
+    }
+}
+
+// The heap blocks taken by 50 passes, after one that warms up.
+long BlocksOverPasses(lua_State *L, tavra::MovieClip &clip, Rows rows, bool reused)
+{
+    PassOverRows(L, clip, rows, reused);
+    const long before = heapcount::Blocks();
+    for (int i = 0; i < 50; ++i)
+        PassOverRows(L, clip, rows, reused);
+    return heapcount::Blocks() - before;
+}
+
+// A tap on each row reaches the script's `taps` count once.
+void ExpectEachRowAnswersOnce(lua_State *L, Rows rows)
+{
+    ASSERT_EQ(luaL_dostring(L, "taps = 0"), 0);
+    for (tavra::Group *row : rows) {
+        EXPECT_EQ(row->onRelease.HandlerCount(), 1u);
+        bool handled = false;
+        row->onRelease.invoke(lodrin::SwigScriptObject(), out_param<bool>(&handled));
+    }
+    lua_getglobal(L, "taps");
+    EXPECT_EQ(lua_tointeger(L, -1), lua_Integer(rows.size()));
+    lua_pop(L, 1);
+}
+
 // A row that a list reuses drops its tap handlers as it leaves, and its script
 // connects them again each time the row loads for another entry: connecting
 // them again takes no block, nor does connecting a handler that is connected
@@ -352,50 +421,12 @@ TEST(RowScriptHeapBlocksTest, TapHandlersConnectedAgainTakeNoBlock)
         // The rows' release events, in the script's table `bars` (the script
         // values of nodes are not what is counted here).
         tavra::Group *rows[3];
-        lua_newtable(L);
-        for (int i = 0; i < int(std::size(rows)); ++i) {
-            rows[i] = new tavra::Group;
-            ASSERT_TRUE(clip.Attach(rows[i]));
-            lodrin::SwigScriptObject{lodrin::detail::ILuaEvent::s_pvSwigType, &rows[i]->GetOnRelease(), 0}.Push(L);
-            lua_rawseti(L, -2, i + 1);
-        }
-        lua_setglobal(L, "bars");
-        // Loads a row: its script connects its tap handler.
-        const auto load = [L](int index) {
-            lua_getglobal(L, "load");
-            lua_getglobal(L, "bars");
-            lua_rawgeti(L, -1, index + 1);
-            lua_remove(L, -2);
-            return lua_pcall(L, 1, 0, 0) == 0;
-        };
-        const auto pass = [&] {
-            for (int i = 0; i < int(std::size(rows)); ++i) {
-                if (c.reused) {
-                    ASSERT_TRUE(clip.Detach(rows[i]));
-                    ASSERT_FALSE(rows[i]->onRelease.HasHandlers());
-                    ASSERT_TRUE(clip.Attach(rows[i]));
-                }
-                ASSERT_TRUE(load(i)) << lua_tostring(L, -1);
-            }
-        };
-        pass();
-        constexpr int kPasses = 50;
-        const long before = heapcount::Blocks();
-        for (int i = 0; i < kPasses; ++i)
-            pass();
-        const long blocks = heapcount::Blocks() - before;
-        EXPECT_EQ(blocks, 0) << blocks << " blocks over " << kPasses << " passes of " << std::size(rows) << " rows";
-
-        // Each row answers a tap once.
-        ASSERT_EQ(luaL_dostring(L, "taps = 0"), 0);
-        for (tavra::Group *row : rows) {
-            EXPECT_EQ(row->onRelease.HandlerCount(), 1u);
-            bool handled = false;
-            row->onRelease.invoke(lodrin::SwigScriptObject(), out_param<bool>(&handled));
-        }
-        lua_getglobal(L, "taps");
-        EXPECT_EQ(lua_tointeger(L, -1), lua_Integer(std::size(rows)));
-        lua_pop(L, 1);
+        AttachRows(L, clip, rows, [L](tavra::Group *row) {
+            lodrin::SwigScriptObject{lodrin::detail::ILuaEvent::s_pvSwigType, &row->GetOnRelease(), 0}.Push(L);
+        });
+        const long blocks = BlocksOverPasses(L, clip, rows, c.reused);
+        EXPECT_EQ(blocks, 0) << blocks << " blocks over 50 passes of " << std::size(rows) << " rows";
+        ExpectEachRowAnswersOnce(L, rows);
         for (tavra::Group *row : rows) {
             ASSERT_TRUE(clip.Detach(row));
             delete row;
@@ -442,67 +473,30 @@ TEST(RowScriptHeapBlocksTest, TapsGivenAgainByTheListHelperTakeNoBlock)
     ASSERT_TRUE(clip.OnAttached(tavra::ObjectContext()));
     // The rows' nodes as a list walk hands them out: one value per node.
     tavra::Group *rows[3];
-    lua_newtable(L);
-    for (int i = 0; i < int(std::size(rows)); ++i) {
-        rows[i] = new tavra::Group;
-        ASSERT_TRUE(clip.Attach(rows[i]));
-        rows[i]->GetListValue().Push(L, rows[i], static_cast<lodrin::swig::TypeInfo *>(tavra::Group::s_pvSwigType));
-        lua_rawseti(L, -2, i + 1);
-    }
-    lua_setglobal(L, "bars");
-    const auto load = [L](int index) {
-        lua_getglobal(L, "load");
-        lua_getglobal(L, "bars");
-        lua_rawgeti(L, -1, index + 1);
-        lua_remove(L, -2);
-        return lua_pcall(L, 1, 0, 0) == 0;
-    };
+    AttachRows(L, clip, rows, [L](tavra::Group *row) {
+        row->GetListValue().Push(L, row, static_cast<lodrin::swig::TypeInfo *>(tavra::Group::s_pvSwigType));
+    });
     const struct {
         const char *what;
         bool reused; // the row left the list (dropping its handlers) before it loaded again
     } cases[] = {{"loaded again in place", false}, {"reused", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const auto pass = [&] {
-            for (int i = 0; i < int(std::size(rows)); ++i) {
-                if (c.reused) {
-                    ASSERT_TRUE(clip.Detach(rows[i]));
-                    ASSERT_FALSE(rows[i]->onRelease.HasHandlers());
-                    ASSERT_TRUE(clip.Attach(rows[i]));
-                }
-                ASSERT_TRUE(load(i)) << lua_tostring(L, -1);
-            }
-        };
-        pass();
-        constexpr int kPasses = 50;
-        const long before = heapcount::Blocks();
-        for (int i = 0; i < kPasses; ++i)
-            pass();
-        const long blocks = heapcount::Blocks() - before;
+        const long blocks = BlocksOverPasses(L, clip, rows, c.reused);
         // (A sanitizer build keeps its heap on the sanitizer's allocator: not counted.)
         if (heapcount::Counting()) {
-            EXPECT_EQ(blocks, 0) << blocks << " blocks over " << kPasses << " passes of " << std::size(rows) << " rows";
+            EXPECT_EQ(blocks, 0) << blocks << " blocks over 50 passes of " << std::size(rows) << " rows";
         }
-
-        // A tap on each row reaches the action once.
-        ASSERT_EQ(luaL_dostring(L, "taps = 0"), 0);
-        for (tavra::Group *row : rows) {
-            EXPECT_EQ(row->onRelease.HandlerCount(), 1u);
-            bool handled = false;
-            row->onRelease.invoke(lodrin::SwigScriptObject(), out_param<bool>(&handled));
-        }
-        lua_getglobal(L, "taps");
-        EXPECT_EQ(lua_tointeger(L, -1), lua_Integer(std::size(rows)));
-        lua_pop(L, 1);
+        ExpectEachRowAnswersOnce(L, rows);
     }
 
     // A row that is gone: its node's value is refused, not read.
     ASSERT_TRUE(clip.Detach(rows[1]));
     delete rows[1];
-    EXPECT_FALSE(load(1));
+    EXPECT_FALSE(LoadRow(L, 1));
     lua_pop(L, 1);
     for (int i : {0, 2}) {
-        EXPECT_TRUE(load(i)) << lua_tostring(L, -1);
+        EXPECT_TRUE(LoadRow(L, i)) << lua_tostring(L, -1);
         ASSERT_TRUE(clip.Detach(rows[i]));
         delete rows[i];
     }
