@@ -142,8 +142,13 @@ bool WriteVolume(const std::vector<Storage> &storages, const std::vector<std::ve
     std::filesystem::remove(platform::fs::HostPath(kVolume), ec);
     std::uint32_t error = 0;
     auto volume = CeVolume::Create(kVolume, error);
-    if (!volume)
-        return false;
+    return volume && WriteTables(*volume, storages, songs);
+}
+
+bool WriteTables(CeVolume &target, const std::vector<Storage> &storages, const std::vector<std::vector<Song>> &songs)
+{
+    CeVolume *volume = &target;
+    std::uint32_t error = 0;
     const std::vector<std::uint32_t> songProps = {P(0, S), P(1, S), P(2, S), P(3, S), P(4, S),
                                                   P(5, S), P(6, I), P(7, I), P(8, I), P(9, S)};
     const std::uint32_t path = P(0, S), album = P(1, S), artist = P(3, S), genre = P(4, S), composer = P(5, S);
@@ -154,8 +159,13 @@ bool WriteVolume(const std::vector<Storage> &storages, const std::vector<std::ve
         Order(0, {{composer, 0}, {artist, 0}}), Order(0, {{composer, 0}, {album, 0}}),
         Order(0, {{genre, 0}, {artist, 0}, {album, 0}}), Order(0, {{P(6, I), CEDB_SORT_DESCENDING}})};
     volume->BeginWrites();
-    bool ok = volume->CreateDatabase(u"nowplaying", {P(0, I), P(1, S), P(2, I), P(3, S), P(4, S), P(5, S), P(6, S)},
-                                     {Order(CEDB_SORT_UNIQUE, {{P(0, I), 0}})}) == ERROR_SUCCESS;
+    // The shell's store makes the same now-playing list when it finds none, and it
+    // may mount the volume between its creation and these writes: that list is
+    // taken as the engine's own.
+    const std::uint32_t nowPlaying =
+        volume->CreateDatabase(u"nowplaying", {P(0, I), P(1, S), P(2, I), P(3, S), P(4, S), P(5, S), P(6, S)},
+                               {Order(CEDB_SORT_UNIQUE, {{P(0, I), 0}})});
+    bool ok = nowPlaying == ERROR_SUCCESS || nowPlaying == ERROR_ALREADY_EXISTS;
     ok = ok && volume->CreateDatabase(u"user_playlist", {P(0, S), P(1, I), P(2, I), P(3, S)},
                                       {Order(0, {{P(0, S), 0}}), Order(0, {{P(1, I), 0}, {P(0, S), 0}})}) == ERROR_SUCCESS;
     ok = ok && volume->CreateDatabase(u"user_playlist_title", {P(0, I), P(1, I), P(2, S), P(3, S)},

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace platform::cedb {
+class CeVolume;
+}
+
 namespace sonorel {
 
 struct Song {
@@ -27,6 +31,9 @@ std::vector<Song> ScanFolder(const std::u16string &folder);
 // Writes the volume afresh: a song table per storage, the group names and the
 // empty user playlists and now-playing list. False when it cannot be written.
 bool WriteVolume(const std::vector<Storage> &storages, const std::vector<std::vector<Song>> &songs);
+// WriteVolume's tables, in one transaction, into a volume it has just created.
+bool WriteTables(platform::cedb::CeVolume &volume, const std::vector<Storage> &storages,
+                 const std::vector<std::vector<Song>> &songs);
 // The now-playing list the shell wrote: file paths in index order.
 std::vector<std::u16string> ReadNowPlaying();
 

@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "EngineLibrary.h"
 #include "platform/cedb/CeTable.h"
 #include "platform/cedb/CeVolume.h"
 #include "platform/fs/CePath.h"
@@ -205,6 +206,52 @@ TEST(MusicEngineTest, AHugeFileWithoutAudioCostsLittleAndTheOthersAreIndexed)
         guard.pid = 0;
     for (const char *name : {"/Silence.mp3", "/Silence.ogg", "/Silence.flac"})
         std::filesystem::remove(platform::fs::HostPath(u"\\My Documents\\My Music") + name);
+}
+
+// The shell's music store mounts the volume at its first query and makes its
+// now-playing list when it finds none. A first query that comes between the
+// engine's creating the volume and its writing the songs must keep no song out.
+TEST(MusicEngineTest, ANowPlayingListTheShellMadeFirstKeepsNoSongOut)
+{
+    namespace cedb = platform::cedb;
+    constexpr char16_t kVolume[] = u"\\Application Data\\Qxv\\Sonorel_Eng\\Sonorel_Eng.vol";
+    constexpr auto P = [](std::uint32_t n, std::uint16_t type) {
+        return (n << 16) | type;
+    };
+    std::filesystem::remove(platform::fs::HostPath(kVolume));
+    std::uint32_t error = 0;
+    auto engine = cedb::CeVolume::Create(kVolume, error);
+    ASSERT_TRUE(engine) << error;
+    {
+        auto shell = cedb::CeVolume::Mount(kVolume, error);
+        ASSERT_TRUE(shell) << error;
+        const std::uint32_t made = shell->CreateDatabase(
+            u"nowplaying",
+            {P(0, cedb::CEVT_I4), P(1, cedb::CEVT_LPWSTR), P(2, cedb::CEVT_I4), P(3, cedb::CEVT_LPWSTR),
+             P(4, cedb::CEVT_LPWSTR), P(5, cedb::CEVT_LPWSTR), P(6, cedb::CEVT_LPWSTR)},
+            {cedb::SortOrder{cedb::CEDB_SORT_UNIQUE, {{P(0, cedb::CEVT_I4), 0}}}});
+        ASSERT_EQ(cedb::ERROR_SUCCESS, made);
+    }
+    std::vector<std::vector<sonorel::Song>> songs(1);
+    for (const char16_t *title : {u"One", u"Two"}) {
+        sonorel::Song song;
+        song.path = std::u16string(u"\\My Documents\\My Music\\") + title + u".wav";
+        song.title = title;
+        song.artist = u"Someone";
+        song.album = u"Something";
+        songs[0].push_back(song);
+    }
+    ASSERT_TRUE(sonorel::WriteTables(*engine, {{u"device", u"\\My Documents\\My Music"}}, songs));
+    engine.reset();
+
+    auto shell = cedb::CeVolume::Mount(kVolume, error);
+    ASSERT_TRUE(shell) << error;
+    for (const auto &[table, records] :
+         {std::pair<const char16_t *, std::uint32_t>{u"device", 2u}, {u"group_info", 2u}, {u"nowplaying", 0u}}) {
+        auto opened = shell->OpenDatabase(table, nullptr, error);
+        ASSERT_TRUE(opened) << platform::text::ToUtf8(table) << ": " << error;
+        EXPECT_EQ(records, opened->RecordCount()) << platform::text::ToUtf8(table);
+    }
 }
 
 } // namespace
