@@ -145,9 +145,8 @@ bool WriteVolume(const std::vector<Storage> &storages, const std::vector<std::ve
     return volume && WriteTables(*volume, storages, songs);
 }
 
-bool WriteTables(CeVolume &target, const std::vector<Storage> &storages, const std::vector<std::vector<Song>> &songs)
+bool WriteTables(CeVolume &volume, const std::vector<Storage> &storages, const std::vector<std::vector<Song>> &songs)
 {
-    CeVolume *volume = &target;
     std::uint32_t error = 0;
     const std::vector<std::uint32_t> songProps = {P(0, S), P(1, S), P(2, S), P(3, S), P(4, S),
                                                   P(5, S), P(6, I), P(7, I), P(8, I), P(9, S)};
@@ -158,24 +157,25 @@ bool WriteTables(CeVolume &target, const std::vector<Storage> &storages, const s
         Order(0, {{artist, 0}, {album, 0}}), Order(0, {{genre, 0}, {artist, 0}}), Order(0, {{genre, 0}, {album, 0}}),
         Order(0, {{composer, 0}, {artist, 0}}), Order(0, {{composer, 0}, {album, 0}}),
         Order(0, {{genre, 0}, {artist, 0}, {album, 0}}), Order(0, {{P(6, I), CEDB_SORT_DESCENDING}})};
-    volume->BeginWrites();
+    volume.BeginWrites();
     // The shell's store makes the same now-playing list when it finds none, and it
     // may mount the volume between its creation and these writes: that list is
     // taken as the engine's own.
     const std::uint32_t nowPlaying =
-        volume->CreateDatabase(u"nowplaying", {P(0, I), P(1, S), P(2, I), P(3, S), P(4, S), P(5, S), P(6, S)},
-                               {Order(CEDB_SORT_UNIQUE, {{P(0, I), 0}})});
+        volume.CreateDatabase(u"nowplaying", {P(0, I), P(1, S), P(2, I), P(3, S), P(4, S), P(5, S), P(6, S)},
+                              {Order(CEDB_SORT_UNIQUE, {{P(0, I), 0}})});
     bool ok = nowPlaying == ERROR_SUCCESS || nowPlaying == ERROR_ALREADY_EXISTS;
-    ok = ok && volume->CreateDatabase(u"user_playlist", {P(0, S), P(1, I), P(2, I), P(3, S)},
-                                      {Order(0, {{P(0, S), 0}}), Order(0, {{P(1, I), 0}, {P(0, S), 0}})}) == ERROR_SUCCESS;
-    ok = ok && volume->CreateDatabase(u"user_playlist_title", {P(0, I), P(1, I), P(2, S), P(3, S)},
-                                      {Order(CEDB_SORT_UNIQUE, {{P(0, I), 0}, {P(1, I), 0}})}) == ERROR_SUCCESS;
-    ok = ok && volume->CreateDatabase(u"group_info", {P(0, S), P(1, I), P(2, S)},
-                                      {Order(CEDB_SORT_UNIQUE, {{P(1, I), 0}, {P(2, S), 0}})}) == ERROR_SUCCESS;
+    ok = ok &&
+         volume.CreateDatabase(u"user_playlist", {P(0, S), P(1, I), P(2, I), P(3, S)},
+                               {Order(0, {{P(0, S), 0}}), Order(0, {{P(1, I), 0}, {P(0, S), 0}})}) == ERROR_SUCCESS;
+    ok = ok && volume.CreateDatabase(u"user_playlist_title", {P(0, I), P(1, I), P(2, S), P(3, S)},
+                                     {Order(CEDB_SORT_UNIQUE, {{P(0, I), 0}, {P(1, I), 0}})}) == ERROR_SUCCESS;
+    ok = ok && volume.CreateDatabase(u"group_info", {P(0, S), P(1, I), P(2, S)},
+                                     {Order(CEDB_SORT_UNIQUE, {{P(1, I), 0}, {P(2, S), 0}})}) == ERROR_SUCCESS;
     std::set<std::pair<int, std::u16string>> groups;
     for (std::size_t s = 0; ok && s < storages.size(); ++s) {
-        ok = volume->CreateDatabase(storages[s].name, songProps, songOrders) == ERROR_SUCCESS;
-        auto table = ok ? volume->OpenDatabase(storages[s].name, nullptr, error) : nullptr;
+        ok = volume.CreateDatabase(storages[s].name, songProps, songOrders) == ERROR_SUCCESS;
+        auto table = ok ? volume.OpenDatabase(storages[s].name, nullptr, error) : nullptr;
         for (const Song &song : songs[s]) {
             if (!table)
                 break;
@@ -191,12 +191,12 @@ bool WriteTables(CeVolume &target, const std::vector<Storage> &storages, const s
         }
     }
     if (ok) {
-        auto table = volume->OpenDatabase(u"group_info", nullptr, error);
+        auto table = volume.OpenDatabase(u"group_info", nullptr, error);
         for (const auto &[type, name] : groups)
             if (table)
                 table->WriteRecordProps(0, {Text(P(0, S), u""), Int(P(1, I), type), Text(P(2, S), name)});
     }
-    volume->EndWrites();
+    volume.EndWrites();
     return ok;
 }
 
