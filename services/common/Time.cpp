@@ -15,9 +15,9 @@ namespace {
 constexpr size_t kMaxFormatted = 127;
 constexpr std::int64_t kTicksPerMinute = 600000000LL;
 
-Bstrlib::BString Limited(const std::u16string &text)
+std::u16string_view Limited(const std::u16string &text)
 {
-    return Bstrlib::BString(std::u16string_view(text).substr(0, kMaxFormatted));
+    return std::u16string_view(text).substr(0, kMaxFormatted);
 }
 
 // The texts of one formatting call, kept per thread with their room: a list
@@ -33,16 +33,16 @@ Scratch &ThreadScratch()
     return scratch;
 }
 
-// The locale's time or date in a text of at most kMaxFormatted units: with a
-// null picture the locale's own, with the flags.
-Bstrlib::BString FormattedTime(const clk::SystemTime &time, unsigned flags, const std::u16string *picture)
+// The locale's time or date in a text of at most kMaxFormatted units, in the
+// thread's scratch: with a null picture the locale's own, with the flags.
+std::u16string_view FormattedTime(const clk::SystemTime &time, unsigned flags, const std::u16string *picture)
 {
     Scratch &scratch = ThreadScratch();
     clk::FormatTime(time, flags, picture, scratch.text);
     return Limited(scratch.text);
 }
 
-Bstrlib::BString FormattedDate(const clk::SystemTime &time, unsigned flags, const std::u16string *picture)
+std::u16string_view FormattedDate(const clk::SystemTime &time, unsigned flags, const std::u16string *picture)
 {
     Scratch &scratch = ThreadScratch();
     clk::FormatDate(time, flags, picture, scratch.text);
@@ -50,10 +50,10 @@ Bstrlib::BString FormattedDate(const clk::SystemTime &time, unsigned flags, cons
 }
 
 // The picture as the formatters take it, in the thread's scratch.
-const std::u16string *Picture(const Bstrlib::BString &picture)
+const std::u16string *Picture(std::u16string_view picture)
 {
     Scratch &scratch = ThreadScratch();
-    scratch.picture.assign(picture.view());
+    scratch.picture.assign(picture);
     return &scratch.picture;
 }
 
@@ -119,19 +119,19 @@ std::uint64_t Time::ToFileTime() const
     return fileTime;
 }
 
-Bstrlib::BString Time::GetTimeString(TimeFormatOptions options) const
+std::u16string_view Time::FormatTimeString(TimeFormatOptions options) const
 {
     const unsigned flags = options == TimeFormatOptions::ExcludeTimeMarker ? clk::kTimeNoSeconds | clk::kTimeNoTimeMarker
                                                                             : clk::kTimeNoSeconds;
     return FormattedTime(m_time, flags, nullptr);
 }
 
-Bstrlib::BString Time::GetTimeString(const Bstrlib::BString &picture) const
+std::u16string_view Time::FormatTimeString(std::u16string_view picture) const
 {
     return FormattedTime(m_time, 0, Picture(picture));
 }
 
-Bstrlib::BString Time::GetDateString(DateFormatOptions options) const
+std::u16string_view Time::FormatDateString(DateFormatOptions options) const
 {
     switch (options) {
     case DateFormatOptions::UseLongDate: return FormattedDate(m_time, clk::kDateLongDate, nullptr);
@@ -144,9 +144,29 @@ Bstrlib::BString Time::GetDateString(DateFormatOptions options) const
     }
 }
 
-Bstrlib::BString Time::GetDateString(const Bstrlib::BString &picture) const
+std::u16string_view Time::FormatDateString(std::u16string_view picture) const
 {
     return FormattedDate(m_time, 0, Picture(picture));
+}
+
+Bstrlib::BString Time::GetTimeString(TimeFormatOptions options) const
+{
+    return Bstrlib::BString(FormatTimeString(options));
+}
+
+Bstrlib::BString Time::GetTimeString(const Bstrlib::BString &picture) const
+{
+    return Bstrlib::BString(FormatTimeString(picture.view()));
+}
+
+Bstrlib::BString Time::GetDateString(DateFormatOptions options) const
+{
+    return Bstrlib::BString(FormatDateString(options));
+}
+
+Bstrlib::BString Time::GetDateString(const Bstrlib::BString &picture) const
+{
+    return Bstrlib::BString(FormatDateString(picture.view()));
 }
 
 bool Time::IsSameDay(const Time &other, int years, int months, int days) const

@@ -3,6 +3,7 @@
 // zero means no time. Formatting follows the user's locale conventions.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "foundation/BString.h"
 #include "platform/clock/LocalTime.h"
@@ -45,6 +46,13 @@ public:
     Bstrlib::BString GetTimeString(const Bstrlib::BString &picture) const;
     Bstrlib::BString GetDateString(DateFormatOptions options) const;
     Bstrlib::BString GetDateString(const Bstrlib::BString &picture) const;
+    // The same texts, in a buffer of the calling thread that its next formatting
+    // overwrites: for a caller that copies the text at once (a script reading a
+    // row's times), which then takes no block for it.
+    std::u16string_view FormatTimeString(TimeFormatOptions options) const;
+    std::u16string_view FormatTimeString(std::u16string_view picture) const;
+    std::u16string_view FormatDateString(DateFormatOptions options) const;
+    std::u16string_view FormatDateString(std::u16string_view picture) const;
 
     // Whether the other date moved by the offsets (month arithmetic keeps the last
     // day of a month on the last day) falls on this date; false when either time is

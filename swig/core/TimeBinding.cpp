@@ -24,21 +24,21 @@ struct FileTime {
 
 const TypeDeclaration<FileTime> s_fileTime(Trelin::swig::CoreModule(), "__int64 *");
 
-// The picture argument. A list's rows format their times with the same few
-// pictures, row after row: the text of the last one is kept for the next call
-// rather than made again.
-BString Picture(lua_State *L, int index)
+// The picture argument, as a view of a buffer of the thread's (a text) or of
+// `held` (a text object). A list's rows format their times with the same few
+// pictures, row after row, and the text formatted goes straight into a script
+// string: nothing is allocated for either once the buffers have grown.
+std::u16string_view Picture(lua_State *L, int index, BString &held)
 {
-    if (lua_type(L, index) != LUA_TSTRING)
-        return Arg<BString>(L, index);
+    if (lua_type(L, index) != LUA_TSTRING) {
+        held = Arg<BString>(L, index);
+        return held.view();
+    }
     thread_local std::u16string read;
-    thread_local BString picture;
     read.clear();
-    if (!platform::script::ToString16(L, index, read) || read.empty())
-        return BString();
-    if (read != picture.view())
-        picture = BString(std::u16string_view(read));
-    return picture;
+    if (!platform::script::ToString16(L, index, read))
+        return {};
+    return read;
 }
 
 // A number, or a text that reads as one, chooses the options form.
@@ -48,9 +48,9 @@ int GetTimeString(lua_State *L)
         if (lua_gettop(L) != 2)
             RaiseNoMatch(L, "Time_GetTimeString");
         const Time *self = SelfArg<Time>(L);
-        const BString text =
-            lua_isnumber(L, 2) ? self->GetTimeString(Arg<TimeFormatOptions>(L, 2)) : self->GetTimeString(Picture(L, 2));
-        PushResult(L, text);
+        BString held;
+        platform::script::PushString(L, lua_isnumber(L, 2) ? self->FormatTimeString(Arg<TimeFormatOptions>(L, 2))
+                                                           : self->FormatTimeString(Picture(L, 2, held)));
         return 1;
     });
 }
@@ -61,9 +61,9 @@ int GetDateString(lua_State *L)
         if (lua_gettop(L) != 2)
             RaiseNoMatch(L, "Time_GetDateString");
         const Time *self = SelfArg<Time>(L);
-        const BString text =
-            lua_isnumber(L, 2) ? self->GetDateString(Arg<DateFormatOptions>(L, 2)) : self->GetDateString(Picture(L, 2));
-        PushResult(L, text);
+        BString held;
+        platform::script::PushString(L, lua_isnumber(L, 2) ? self->FormatDateString(Arg<DateFormatOptions>(L, 2))
+                                                           : self->FormatDateString(Picture(L, 2, held)));
         return 1;
     });
 }

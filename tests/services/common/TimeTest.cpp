@@ -192,7 +192,8 @@ TEST_F(TimeTest, FormatsFollowTheUsersConventions)
 }
 
 // A list formats the times and days of every row it shows: each text costs the
-// one block it is returned in, however long the picture and the text.
+// one block it is returned in, however long the picture and the text, and none
+// when it is read from the thread's buffer.
 TEST_F(TimeTest, EachFormattedTextTakesOneBlock)
 {
     if (!heapcount::Counting())
@@ -213,6 +214,26 @@ TEST_F(TimeTest, EachFormattedTextTakesOneBlock)
     EXPECT_EQ(format(), length);
     // Six texts and the "ss" picture's own string.
     EXPECT_EQ(heapcount::Blocks() - before, 7);
+
+    // The forms a script reads its rows' times through give the same texts, in
+    // the thread's buffer, and take no block at all.
+    const auto text = [](const BString &b) { return std::u16string(b.view()); };
+    const std::u16string expected[] = {text(afternoon.GetTimeString(TimeFormatOptions::Default)),
+                                       text(afternoon.GetTimeString(TimeFormatOptions::ExcludeTimeMarker)),
+                                       text(afternoon.GetTimeString(BString(u"ss"))),
+                                       text(afternoon.GetDateString(DateFormatOptions::UseShortDate)),
+                                       text(afternoon.GetDateString(DateFormatOptions::UseLongDate)),
+                                       text(afternoon.GetDateString(picture))};
+    const long viewsBefore = heapcount::Blocks();
+    const bool same[] = {afternoon.FormatTimeString(TimeFormatOptions::Default) == expected[0],
+                         afternoon.FormatTimeString(TimeFormatOptions::ExcludeTimeMarker) == expected[1],
+                         afternoon.FormatTimeString(u"ss") == expected[2],
+                         afternoon.FormatDateString(DateFormatOptions::UseShortDate) == expected[3],
+                         afternoon.FormatDateString(DateFormatOptions::UseLongDate) == expected[4],
+                         afternoon.FormatDateString(picture.view()) == expected[5]};
+    EXPECT_EQ(heapcount::Blocks() - viewsBefore, 0);
+    for (std::size_t i = 0; i < std::size(same); ++i)
+        EXPECT_TRUE(same[i]) << "text " << i << ": " << Narrow(BString(std::u16string_view(expected[i])));
 }
 
 TEST_F(TimeTest, TheCLocaleUsesTheTwentyFourHourClock)
