@@ -217,7 +217,9 @@ TEST_F(TimeTest, EachFormattedTextTakesOneBlock)
 
     // The forms a script reads its rows' times through give the same texts, in
     // the thread's buffer, and take no block at all.
-    const auto text = [](const BString &b) { return std::u16string(b.view()); };
+    const auto text = [](const BString &b) {
+        return std::u16string(b.view());
+    };
     const std::u16string expected[] = {text(afternoon.GetTimeString(TimeFormatOptions::Default)),
                                        text(afternoon.GetTimeString(TimeFormatOptions::ExcludeTimeMarker)),
                                        text(afternoon.GetTimeString(BString(u"ss"))),
