@@ -68,6 +68,19 @@ Window FindDesktop(Display *display)
     return found;
 }
 
+// The desktop window once it is shown: the shell maps it when the home page is
+// drawn, which may come after the navigation's log line on a slow machine.
+Window WaitForDesktop(Display *display)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    Window found = FindDesktop(display);
+    while (!found && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        found = FindDesktop(display);
+    }
+    return found;
+}
+
 std::vector<std::uint32_t> Shoot(Display *display, Window window)
 {
     std::vector<std::uint32_t> pixels;
@@ -389,7 +402,7 @@ TEST_F(StillnessTest, APointerMovingOverAStillPageDrawsNothing)
     ASSERT_TRUE(shell.Start());
     ASSERT_TRUE(shell.WaitForLog("Navigate in complete: Trelin://home.page")) << shell.Log();
     ASSERT_TRUE(Quiet());
-    const Window desktop = FindDesktop(display);
+    const Window desktop = WaitForDesktop(display);
     ASSERT_NE(desktop, 0u);
     // The desktop's input window takes no damage reports: the refusal is no failure.
     benchscreen::TolerateVanishingWindows();
