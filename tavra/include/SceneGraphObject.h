@@ -67,9 +67,13 @@ public:
 
     static void *s_pvSwigType;
 
-    // The object's value in the node lists handed to scripts, kept while the
-    // object lives: a row's script walks the row's nodes each time the row loads.
-    lodrin::swig::ValueCache &GetListValue() noexcept { return m_listValue; }
+    // The object's script value, kept while the object lives: a row's script is
+    // run with the row as `this`, and walks the row's nodes, each time the row
+    // loads, and a list reuses its rows.
+    lodrin::swig::ValueCache &GetKeptValue() noexcept { return m_keptValue; }
+    // Pushes the script value of `value`: the one the object keeps for a scene
+    // graph object the script does not own, else a new one; nil for no object.
+    static void PushScriptValue(lua_State *L, const lodrin::SwigScriptObject &value);
 
 protected:
     // Gives the focus away when the focused object leaves the tree.
@@ -83,7 +87,7 @@ private:
 
     bool m_hasFocus = false;
     // Beside the flag, in space the object has anyway.
-    lodrin::swig::ValueCache m_listValue;
+    lodrin::swig::ValueCache m_keptValue;
     // The selections whose focus this object is, so that none keeps pointing at
     // it once it is gone (scripts can focus objects they own and drop). Made when
     // the object is first focused: most never are.

@@ -1,5 +1,6 @@
 #include "tavra/include/SceneGraphObject.h"
 
+#include "foundation/SwigRuntime.h"
 #include "tavra/include/Movie.h"
 #include "tavra/include/NameHash.h"
 #include "tavra/include/Selection.h"
@@ -22,6 +23,21 @@ SceneGraphObject::~SceneGraphObject()
     // Gone without leaving the tree first: the selections forget it silently.
     while (m_focusedBy && !m_focusedBy->empty())
         m_focusedBy->back()->SetFocus(nullptr);
+}
+
+void SceneGraphObject::PushScriptValue(lua_State *L, const lodrin::SwigScriptObject &value)
+{
+    auto *type = static_cast<lodrin::swig::TypeInfo *>(value.type);
+    void *object = nullptr;
+    if (!value.object) {
+        lua_pushnil(L);
+    } else if (!value.owned && type &&
+               lodrin::swig::CastObject(value.object, type, static_cast<lodrin::swig::TypeInfo *>(s_pvSwigType),
+                                        &object)) {
+        static_cast<SceneGraphObject *>(object)->m_keptValue.Push(L, value.object, type);
+    } else {
+        value.Push(L);
+    }
 }
 
 SceneGraphObject *SceneGraphObject::GetFocusAncestor() const

@@ -7,6 +7,7 @@
 #include "tavra/include/Debug.h"
 #include "tavra/include/LuaBind.h"
 #include "tavra/include/NameHash.h"
+#include "tavra/include/SceneGraphObject.h"
 
 #include <cstring>
 #include <string>
@@ -128,7 +129,12 @@ bool ScriptProperty::Run(lua_State *L, const lodrin::SwigScriptObject &self) con
     if (!L)
         return false;
     StackGuard guard(L);
-    self.SetGlobal(L, u"this");
+    // A reused row runs its script again at each load: it is the same value each time.
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    lua_pushliteral(L, "this");
+    SceneGraphObject::PushScriptValue(L, self);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
 
     int status;
     if (m_chunk.GetSize() != 0) {

@@ -69,16 +69,7 @@ int PushBack(lua_State *L)
 // a row loads, and a value per node and walk would be garbage at once.
 int PushElement(lua_State *L, const SwigScriptObject &element)
 {
-    auto *type = static_cast<TypeInfo *>(element.type);
-    void *object = nullptr;
-    if (!element.object) {
-        lua_pushnil(L);
-    } else if (!element.owned && type &&
-               CastObject(element.object, type, Type<SceneGraphObject>::descriptor, &object)) {
-        static_cast<SceneGraphObject *>(object)->GetListValue().Push(L, element.object, type);
-    } else {
-        element.Push(L);
-    }
+    SceneGraphObject::PushScriptValue(L, element);
     return 1;
 }
 

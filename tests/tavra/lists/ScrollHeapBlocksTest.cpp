@@ -474,7 +474,7 @@ TEST(RowScriptHeapBlocksTest, TapsGivenAgainByTheListHelperTakeNoBlock)
     // The rows' nodes as a list walk hands them out: one value per node.
     tavra::Group *rows[3];
     AttachRows(L, clip, rows, [L](tavra::Group *row) {
-        row->GetListValue().Push(L, row, static_cast<lodrin::swig::TypeInfo *>(tavra::Group::s_pvSwigType));
+        row->GetKeptValue().Push(L, row, static_cast<lodrin::swig::TypeInfo *>(tavra::Group::s_pvSwigType));
     });
     const struct {
         const char *what;
@@ -500,6 +500,53 @@ TEST(RowScriptHeapBlocksTest, TapsGivenAgainByTheListHelperTakeNoBlock)
         ASSERT_TRUE(clip.Detach(rows[i]));
         delete rows[i];
     }
+    EXPECT_EQ(lua_gettop(L), 0);
+    platform::script::Close(L);
+}
+
+// A reused row's clip runs its script at each load with the row as `this`: the
+// row is the same script value each time, the one its list's node list hands
+// out, so loading again takes no block for it. A row that is gone is refused
+// through that value, not read.
+TEST(RowScriptHeapBlocksTest, ARowLoadedAgainIsOneScriptValue)
+{
+    lua_State *L = platform::script::NewState();
+    ASSERT_NE(L, nullptr);
+    luaopen_tavra(L);
+    ASSERT_EQ(luaL_dostring(L, "loads = 0\n"
+                               "function load(row) loads = loads + 1; first = first or row; last = row end"),
+              0)
+        << lua_tostring(L, -1);
+    tavra::MovieClip clip;
+    clip.Stop();
+    ASSERT_TRUE(clip.OnAttached(tavra::ObjectContext()));
+    auto *row = new tavra::Group;
+    row->SetInstanceName(Bstrlib::BString(u"Row"));
+    ASSERT_TRUE(clip.Attach(row));
+    const tavra::ScriptProperty script(Bstrlib::BString(u"load(this)"));
+    ASSERT_TRUE(script.Run(L, row->GetScriptObject()));
+    constexpr int kLoads = 50;
+    const long before = heapcount::Blocks();
+    for (int i = 0; i < kLoads; ++i)
+        ASSERT_TRUE(script.Run(L, row->GetScriptObject()));
+    const long blocks = heapcount::Blocks() - before;
+    if (heapcount::Counting()) {
+        EXPECT_EQ(blocks, 0) << blocks << " blocks over " << kLoads << " loads";
+    }
+
+    tavra::SceneGraphObject::PushScriptValue(L, clip.GetScriptObject());
+    lua_setglobal(L, "list");
+    ASSERT_EQ(luaL_dostring(L, "return loads .. ' ' .. tostring(rawequal(first, last)) .. ' ' ..\n"
+                               "    tostring(rawequal(list.Nodes[0], first)) .. ' ' .. first.InstanceName"),
+              0)
+        << lua_tostring(L, -1);
+    EXPECT_STREQ(lua_tostring(L, -1), "51 true true Row");
+    lua_pop(L, 1);
+
+    ASSERT_TRUE(clip.Detach(row));
+    delete row;
+    EXPECT_NE(luaL_dostring(L, "return this.InstanceName"), 0) << "a row that is gone was read";
+    lua_pop(L, 1);
     EXPECT_EQ(lua_gettop(L), 0);
     platform::script::Close(L);
 }
