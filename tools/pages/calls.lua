@@ -137,10 +137,11 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
             trace("calls: a call is on, not calling " .. number)
             return
         end
-        trace("calls: call back " .. number)
         calling = number
         say("Calling " .. number .. "…")
         PhoneMakeCall(number)
+        -- Traced once the call is placed: whoever reads the line finds the call on.
+        trace("calls: call back " .. number)
         callEnded()
     end
 
