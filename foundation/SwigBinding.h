@@ -243,9 +243,9 @@ template <class P>
 
 // Storage for the copies of one type's by-value results. A page reads such results
 // for every row it shows (times, optional texts, node lists); a copy's block goes
-// back here when its value is collected and serves the next result, so a steady
-// page takes none from the heap. The blocks are plain operator new blocks of the
-// type's size, so native code that takes a copy over may still delete it.
+// back here when its value is collected and serves the next result, up to a few
+// per type between two collections. The blocks are plain operator new blocks of
+// the type's size, so native code that takes a copy over may still delete it.
 template <class D>
 class CopyBlocks {
 public:

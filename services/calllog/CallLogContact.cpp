@@ -17,18 +17,23 @@ CallLogContact::CallLogContact(const CallLogContact &other) : m_contact(other.m_
 
 CallLogContact::~CallLogContact() = default;
 
-lodrin::optional<Bstrlib::BString> CallLogContact::GetNumber() const
+void CallLogContact::MakeTexts() const
 {
     std::call_once(m_textsMade, [this] {
         m_number = Text(m_record.number);
         m_name = Text(m_record.name);
     });
+}
+
+lodrin::optional<Bstrlib::BString> CallLogContact::GetNumber() const
+{
+    MakeTexts();
     return m_number;
 }
 
 lodrin::optional<Bstrlib::BString> CallLogContact::GetName() const
 {
-    GetNumber();
+    MakeTexts();
     return m_name;
 }
 

@@ -33,8 +33,8 @@ public:
     bool GetConnected() const { return (m_record.flags & platform::pim::CALLLOG_CONNECTED) != 0; }
     bool GetEnded() const { return (m_record.flags & platform::pim::CALLLOG_ENDED) != 0; }
     bool GetRoaming() const { return (m_record.flags & platform::pim::CALLLOG_ROAMING) != 0; }
-    // Made on first use and shared by every copy handed out: a list shows the
-    // same entry's number and name each time its row comes back.
+    // Made on first use (by each copy for itself), then read again freely: a list
+    // shows the same entry's number and name each time its row comes back.
     lodrin::optional<Bstrlib::BString> GetNumber() const;
     lodrin::optional<Bstrlib::BString> GetName() const;
     lodrin::optional<Bstrlib::BString> GetNameType() const { return Text(m_record.nameType); }
@@ -48,6 +48,9 @@ public:
 
 private:
     static lodrin::optional<Bstrlib::BString> Text(const std::optional<std::u16string> &text);
+
+    // The number and name texts, once.
+    void MakeTexts() const;
 
     ContactPtr m_contact;
     platform::pim::CallLogRecord m_record;
