@@ -40,6 +40,7 @@
 #include "tavra/include/EngineLibrary.h"
 #include "tavra/include/Locale.h"
 #include "tavra/include/ResourceCache.h"
+#include "tavra/include/ScriptHost.h"
 #include "tavra/include/TypedKey.h"
 
 #include <algorithm>
@@ -338,6 +339,8 @@ void Application::SettleAtRest()
         return;
     m_stage.Rest();
     ReleaseRestingCaches();
+    // What the pages' scripts let go of, before the heap is trimmed.
+    tavra::ScriptHost::CollectGarbage();
     fast_compact();
     m_compactionPending = false;
     m_framesAtTrim = m_stage.FramesShown();

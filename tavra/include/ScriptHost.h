@@ -22,6 +22,10 @@ public:
     static lua_State *CreateState(Movie *movie, const lodrin::SwigScriptObject &root);
     // Frees the state's record, then closes the state. Null is allowed.
     static void CloseState(lua_State *L);
+    // A whole collection in every state made here on the calling thread, for the
+    // shell at rest: what the scripts let go of goes back to the heap before the
+    // heap is trimmed, so the memory of a page at rest is what it holds.
+    static void CollectGarbage();
 
     // Prefixes package.path with the movie's "Scripts" folder and folder, then the
     // program's "Qxv\Scripts" folder, ".luac" before ".lua".

@@ -9,8 +9,13 @@
 #include "tavra/include/Movie.h"
 #include "tavra/include/Platform.h"
 
+#include <algorithm>
+#include <mutex>
 #include <new>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace tavra {
 
@@ -25,6 +30,44 @@ bool Folder(const Bstrlib::BString &path, std::string &folder)
         return false;
     folder = platform::text::ToUtf8(text.substr(0, cut + 1));
     return true;
+}
+
+// The states made here and not closed yet, with the thread that made them.
+struct LiveStates {
+    std::mutex lock;
+    std::vector<std::pair<lua_State *, std::thread::id>> states;
+
+    void Add(lua_State *L)
+    {
+        std::lock_guard guard(lock);
+        states.emplace_back(L, std::this_thread::get_id());
+    }
+    void Remove(lua_State *L)
+    {
+        std::lock_guard guard(lock);
+        std::erase_if(states, [L](const auto &state) { return state.first == L; });
+    }
+    bool Holds(lua_State *L)
+    {
+        std::lock_guard guard(lock);
+        return std::any_of(states.begin(), states.end(), [L](const auto &state) { return state.first == L; });
+    }
+    std::vector<lua_State *> OfThisThread()
+    {
+        std::lock_guard guard(lock);
+        std::vector<lua_State *> mine;
+        for (const auto &[state, thread] : states)
+            if (thread == std::this_thread::get_id())
+                mine.push_back(state);
+        return mine;
+    }
+};
+
+// Never destroyed: states may close after static destruction has begun.
+LiveStates &Live()
+{
+    static auto *live = new LiveStates;
+    return *live;
 }
 
 void SetString(lua_State *L, const char *name, const char *value)
@@ -48,6 +91,7 @@ lua_State *ScriptHost::CreateState(Movie *movie, const lodrin::SwigScriptObject 
         return nullptr;
     }
     lua_setawesomedata(L, record);
+    Live().Add(L);
 
     UpdatePackagePath(L, movie);
     RegisterLuaBuiltins(L);
@@ -70,11 +114,21 @@ void ScriptHost::CloseState(lua_State *L)
 {
     if (!L)
         return;
+    Live().Remove(L);
     lodrin::LuaStateRecord *record = lodrin::GetLuaStateRecord(L);
     // Finalisers that run while the state closes must not find a freed record.
     lua_setawesomedata(L, nullptr);
     delete record;
     platform::script::Close(L);
+}
+
+void ScriptHost::CollectGarbage()
+{
+    // A state's finalisers may close another state (an owned clip with its own
+    // state): each is looked up again before it is collected.
+    for (lua_State *L : Live().OfThisThread())
+        if (Live().Holds(L))
+            lua_gc(L, LUA_GCCOLLECT, 0);
 }
 
 void ScriptHost::UpdatePackagePath(lua_State *L, Movie *movie)

@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 using tavra::ScriptHost;
@@ -296,6 +297,34 @@ TEST_F(ScriptModuleSearchTest, ModulesResolveThroughTheBackslashPathInTheDeviceR
 
     const std::string missing = Eval("select(2, pcall(require, 'absent'))");
     EXPECT_NE(missing.find("no file '\\Windows\\Pages\\Scripts\\absent.luac'"), std::string::npos) << missing;
+}
+
+// At rest the shell collects what its pages' scripts let go of: a whole collection
+// of every state made on the calling thread, and only of those (a state is used by
+// the thread that made it). A state closed since is left alone.
+TEST(ScriptHostCollectTest, EveryStateOfTheCallingThreadIsCollected)
+{
+    lua_State *first = ScriptHost::CreateState(nullptr, {});
+    lua_State *second = ScriptHost::CreateState(nullptr, {});
+    lua_State *closed = ScriptHost::CreateState(nullptr, {});
+    lua_State *elsewhere = nullptr;
+    std::thread([&elsewhere] { elsewhere = ScriptHost::CreateState(nullptr, {}); }).join();
+    ASSERT_TRUE(first && second && closed && elsewhere);
+    ScriptHost::CloseState(closed);
+    lua_State *const states[] = {first, second, elsewhere};
+    int before[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        // Garbage left for the collection to find, none collected meanwhile.
+        lua_gc(states[i], LUA_GCSTOP, 0);
+        ASSERT_EQ(luaL_dostring(states[i], "do local t = {} for i = 1, 20000 do t[i] = {i} end end"), 0);
+        before[i] = lua_gc(states[i], LUA_GCCOUNT, 0);
+    }
+    ScriptHost::CollectGarbage();
+    EXPECT_LT(lua_gc(first, LUA_GCCOUNT, 0), before[0] / 2);
+    EXPECT_LT(lua_gc(second, LUA_GCCOUNT, 0), before[1] / 2);
+    EXPECT_EQ(lua_gc(elsewhere, LUA_GCCOUNT, 0), before[2]);
+    for (lua_State *state : states)
+        ScriptHost::CloseState(state);
 }
 
 } // namespace
