@@ -442,28 +442,36 @@ TEST(RowScriptHeapBlocksTest, TapHandlersConnectedAgainTakeNoBlock)
 // row loads: given again, a tap takes no block, still answers once per tap (also
 // after the row dropped its handlers on leaving), and a node that is gone is
 // refused as a script error.
-TEST(RowScriptHeapBlocksTest, TapsGivenAgainByTheListHelperTakeNoBlock)
+// Loads the bundled pages' list helper as the global `scroll`, in a state with
+// the engine's classes and built-ins and inert stand-ins for the list, its
+// layout, the mouse and the keyboard.
+void LoadListHelper(lua_State *L)
 {
     const char *source = std::getenv("TRELIN_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
-    lua_State *L = platform::script::NewState();
-    ASSERT_NE(L, nullptr);
     luaopen_tavra(L);
     tavra::RegisterLuaBuiltins(L);
     // What the helper listens to besides the rows: inert events.
     ASSERT_EQ(luaL_dostring(L, "local inert = {connect = function() end, disconnect = function() end}\n"
                                "Mouse = {onDown = inert, onMove = inert, onUp = inert}\n"
                                "Keyboard = {onKeyDown = inert}\n"
-                               "list, layout = {onPress = inert}, {}\n"
-                               "taps = 0\n"
-                               "function open() taps = taps + 1 end"),
+                               "list, layout = {onPress = inert}, {}"),
               0)
         << lua_tostring(L, -1);
     const std::string helper = std::string(source) + "/tools/pages/modules/listscroll.lua";
     ASSERT_EQ(luaL_loadfile(L, helper.c_str()), 0) << lua_tostring(L, -1);
     ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0) << lua_tostring(L, -1);
     lua_setglobal(L, "scroll");
-    ASSERT_EQ(luaL_dostring(L, "scroller = scroll.Attach(list, layout, nil)\n"
+}
+
+TEST(RowScriptHeapBlocksTest, TapsGivenAgainByTheListHelperTakeNoBlock)
+{
+    lua_State *L = platform::script::NewState();
+    ASSERT_NE(L, nullptr);
+    ASSERT_NO_FATAL_FAILURE(LoadListHelper(L));
+    ASSERT_EQ(luaL_dostring(L, "taps = 0\n"
+                               "function open() taps = taps + 1 end\n"
+                               "scroller = scroll.Attach(list, layout, nil)\n"
                                "function load(bar) scroller:OnTap(bar, open) end"),
               0)
         << lua_tostring(L, -1);
@@ -499,6 +507,89 @@ TEST(RowScriptHeapBlocksTest, TapsGivenAgainByTheListHelperTakeNoBlock)
         EXPECT_TRUE(LoadRow(L, i)) << lua_tostring(L, -1);
         ASSERT_TRUE(clip.Detach(rows[i]));
         delete rows[i];
+    }
+    EXPECT_EQ(lua_gettop(L), 0);
+    platform::script::Close(L);
+}
+
+// The list helper finds a row's parts by name once: loading the row again, as a
+// list that reuses its rows does for each entry, hands out the same nodes and
+// takes no block. Each row gets its own nodes, a part deeper in a row is found, a
+// part a row lacks is false, and a second table of other names for the same row
+// gets its own names only.
+TEST(RowScriptHeapBlocksTest, TheListHelperFindsARowsPartsOnce)
+{
+    lua_State *L = platform::script::NewState();
+    ASSERT_NE(L, nullptr);
+    ASSERT_NO_FATAL_FAILURE(LoadListHelper(L));
+    tavra::MovieClip clip;
+    clip.Stop();
+    ASSERT_TRUE(clip.OnAttached(tavra::ObjectContext()));
+    // Row 1 has its parts at the top; row 2 has its time inside a box.
+    const auto named = [](const char16_t *name) {
+        auto *node = new tavra::Group;
+        node->SetInstanceName(Bstrlib::BString(name));
+        return node;
+    };
+    tavra::Group *rows[2];
+    for (tavra::Group *&row : rows) {
+        row = named(u"Row");
+        ASSERT_TRUE(clip.Attach(row));
+        ASSERT_TRUE(row->Attach(named(u"Name")));
+    }
+    ASSERT_TRUE(rows[0]->Attach(named(u"Time")));
+    tavra::Group *box = named(u"Box");
+    ASSERT_TRUE(rows[1]->Attach(box));
+    ASSERT_TRUE(box->Attach(named(u"Time")));
+    tavra::SceneGraphObject::PushScriptValue(L, clip.GetScriptObject());
+    lua_setglobal(L, "list");
+    ASSERT_EQ(luaL_dostring(L, "rows = {list.Nodes[0], list.Nodes[1]}\n"
+                               "parts = {Name = false, Time = false, Mark = false}\n"
+                               "times = {Time = false}\n"
+                               "function load(i) return scroll.FindParts(rows[i], parts) end\n"
+                               // What a load found, told by the nodes themselves.
+                               "function found(i)\n"
+                               "    local row = rows[i]\n"
+                               "    local time = i == 1 and row.Nodes[1] or row.Nodes[1].Nodes[0]\n"
+                               "    load(i)\n"
+                               "    local mine = rawequal(parts.Name, row.Nodes[0]) and rawequal(parts.Time, time)\n"
+                               "    local own = scroll.FindParts(row, times)\n"
+                               "    local only = rawequal(own.Time, time) and own.Name == nil\n"
+                               "    return tostring(mine) .. ' ' .. tostring(parts.Mark) .. ' ' .. tostring(only)\n"
+                               "end"),
+              0)
+        << lua_tostring(L, -1);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i : {1, 2}) {
+            SCOPED_TRACE(i);
+            lua_getglobal(L, "found");
+            lua_pushinteger(L, i);
+            ASSERT_EQ(lua_pcall(L, 1, 1, 0), 0) << lua_tostring(L, -1);
+            EXPECT_STREQ(lua_tostring(L, -1), "true false true");
+            lua_pop(L, 1);
+        }
+    }
+    const long before = heapcount::Blocks();
+    for (int i = 0; i < 50; ++i) {
+        for (int row : {1, 2}) {
+            lua_getglobal(L, "load");
+            lua_pushinteger(L, row);
+            ASSERT_EQ(lua_pcall(L, 1, 0, 0), 0) << lua_tostring(L, -1);
+        }
+    }
+    const long blocks = heapcount::Blocks() - before;
+    if (heapcount::Counting()) {
+        EXPECT_EQ(blocks, 0) << blocks << " blocks over 50 loads of 2 rows";
+    }
+    // Let go, the table holds none of them.
+    ASSERT_EQ(luaL_dostring(L, "scroll.LetGo(parts)\n"
+                               "return tostring(parts.Name) .. ' ' .. tostring(parts.Time)"),
+              0);
+    EXPECT_STREQ(lua_tostring(L, -1), "false false");
+    lua_pop(L, 1);
+    for (tavra::Group *row : rows) {
+        ASSERT_TRUE(clip.Detach(row));
+        delete row;
     }
     EXPECT_EQ(lua_gettop(L), 0);
     platform::script::Close(L);

@@ -7,7 +7,7 @@
 --   local scroll = require("listscroll")
 --   local scroller = scroll.Attach(list, layout, request.NavigateOutTo)
 --   scroller:OnTap(node, function(node) ... end)  -- a tap, not the end of a drag
---   scroll.FindParts(row, parts)  -- a row's nodes by name, in one walk
+--   scroll.FindParts(row, parts)  -- a row's nodes by name, in one walk a row
 --   scroll.LetGo(parts)           -- and forgotten once the row is filled
 --
 -- The third argument is the event on which the page or dialog leaves: the
@@ -60,9 +60,28 @@ function M.LetGo(parts)
     for name in pairs(parts) do parts[name] = false end
 end
 
+-- The parts found for each row, by parts table: a row's nodes stay while it
+-- lives, and a list that reuses its rows loads each of them again for every entry
+-- it shows, so the walk is made once a row. Rows are the keys, and weak: a row
+-- gone from its list takes its parts with it.
+local kept = setmetatable({}, {__mode = "k"})
+
 function M.FindParts(row, parts)
+    local rows = kept[parts]
+    if not rows then
+        rows = setmetatable({}, {__mode = "k"})
+        kept[parts] = rows
+    end
+    local found = rows[row]
+    if found then
+        for name in pairs(parts) do parts[name] = found[name] end
+        return parts
+    end
     M.LetGo(parts)
     collect(row, parts)
+    found = {}
+    for name, node in pairs(parts) do found[name] = node end
+    rows[row] = found
     return parts
 end
 
