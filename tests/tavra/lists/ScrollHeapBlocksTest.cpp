@@ -595,6 +595,70 @@ TEST(RowScriptHeapBlocksTest, TheListHelperFindsARowsPartsOnce)
     platform::script::Close(L);
 }
 
+// The list helper follows the pointer's moves only while a finger is down on its
+// list: a pointer passing over a still page (a desktop's mouse, sixty moves a
+// second) calls no script. A finger's drag still scrolls the list, and the moves
+// are let go of when the finger lifts, when the page takes the finger, and when
+// the page leaves.
+TEST(ListHelperTest, OnlyAFingerDownOnTheListIsFollowed)
+{
+    lua_State *L = platform::script::NewState();
+    ASSERT_NE(L, nullptr);
+    ASSERT_NO_FATAL_FAILURE(LoadListHelper(L));
+    // Stand-ins that keep what is connected to them, and a list that notes its scrolling.
+    ASSERT_EQ(luaL_dostring(L, "local function event()\n"
+                               "    local e = {handlers = {}}\n"
+                               "    function e:connect(f) self.handlers[f] = true end\n"
+                               "    function e:disconnect(f) self.handlers[f] = nil end\n"
+                               "    function e:fire(...) for f in pairs(self.handlers) do f(...) end end\n"
+                               "    function e:count() local n = 0 for _ in pairs(self.handlers) do n = n + 1 end "
+                               "return n end\n"
+                               "    return e\n"
+                               "end\n"
+                               "Mouse = {onDown = event(), onMove = event(), onUp = event(), y = 100}\n"
+                               "leaving = event()\n"
+                               "scrolled = 0\n"
+                               "list = {onPress = event()}\n"
+                               "function list:ApplyScrollDelta(delta) scrolled = scrolled + delta.y end\n"
+                               "function list:ApplyMomentum() end\n"
+                               "function list:GetViewport() return {x = 480, y = 400} end\n"
+                               "function list:GetGenerator() return nil end\n"
+                               "layout = {}\n"
+                               "function layout:IsScrolling() return false end\n"
+                               "function layout:GetScrollOffset() return {y = 0} end\n"
+                               "function layout:GetItemSize() return {x = 480, y = 40} end\n"
+                               "function layout:DisableMomentum() end\n"
+                               "function layout:EnableMomentum() end\n"
+                               "function layout:SetScrollOffset() end\n"
+                               "scroller = scroll.Attach(list, layout, leaving)\n"
+                               "function followed() return Mouse.onMove:count() end"),
+              0)
+        << lua_tostring(L, -1);
+    const auto run = [L](const char *chunk) {
+        if (luaL_dostring(L, chunk) != 0) {
+            ADD_FAILURE() << lua_tostring(L, -1);
+            lua_pop(L, 1);
+            return std::string();
+        }
+        std::string answer = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_settop(L, 0);
+        return answer;
+    };
+    EXPECT_EQ(run("return tostring(followed())"), "0") << "a pointer over the still list calls the helper";
+    // A finger down on the list and dragged up scrolls it; lifted, it is let go of.
+    EXPECT_EQ(run("Mouse.onDown:fire() list.onPress:fire() return tostring(followed())"), "1");
+    EXPECT_EQ(run("Mouse.y = 60 Mouse.onMove:fire() return tostring(scrolled)"), "40");
+    EXPECT_EQ(run("Mouse.onUp:fire() return tostring(followed())"), "0");
+    // Taken by the page, the finger is let go of too; a second press is followed once.
+    EXPECT_EQ(run("list.onPress:fire() list.onPress:fire() return tostring(followed())"), "1");
+    EXPECT_EQ(run("scroller:LetGo() return tostring(followed())"), "0");
+    // The page leaves while a finger is down: nothing of the helper is left connected.
+    EXPECT_EQ(run("list.onPress:fire() leaving:fire()\n"
+                  "return followed() .. ' ' .. Mouse.onDown:count() .. ' ' .. Mouse.onUp:count()"),
+              "0 0 0");
+    platform::script::Close(L);
+}
+
 // A reused row's clip runs its script at each load with the row as `this`: the
 // row is the same script value each time, the one its list's node list hands
 // out, so loading again takes no block for it. A row that is gone is refused

@@ -164,16 +164,6 @@ function M.Attach(list, layout, leaving)
         return height > 0 and math.max(1, math.floor(view / height)) or 1
     end
 
-    local function press()
-        pressed, dragging = true, false
-        -- A touch that stops a moving list is no tap on what lies under it.
-        scroller.dragged = not arrived()
-        startY, lastY, row = Mouse.y, Mouse.y, nil
-        startOffset = layout:GetScrollOffset().y
-        samples = {{clock:GetTime(), Mouse.y}}
-        layout:DisableMomentum()
-    end
-
     local function move()
         if not pressed then return end
         local y = Mouse.y
@@ -192,9 +182,30 @@ function M.Attach(list, layout, leaving)
         if #samples > 16 then table.remove(samples, 1) end
     end
 
+    -- The pointer's moves matter only while a finger is down on the list: a
+    -- pointer passing over a still page (a desktop's mouse) calls nothing here.
+    local following = false
+    local function follow(on)
+        if on == following then return end
+        following = on
+        if on then Mouse.onMove:connect(move) else Mouse.onMove:disconnect(move) end
+    end
+
+    local function press()
+        pressed, dragging = true, false
+        follow(true)
+        -- A touch that stops a moving list is no tap on what lies under it.
+        scroller.dragged = not arrived()
+        startY, lastY, row = Mouse.y, Mouse.y, nil
+        startOffset = layout:GetScrollOffset().y
+        samples = {{clock:GetTime(), Mouse.y}}
+        layout:DisableMomentum()
+    end
+
     local function release()
         if not pressed then return end
         pressed = false
+        follow(false)
         local speed = 0
         if dragging then
             local now, y = clock:GetTime(), Mouse.y
@@ -240,14 +251,13 @@ function M.Attach(list, layout, leaving)
     local navigator = _application and _application.Navigator
     list.onPress:connect(press)
     Mouse.onDown:connect(touched)
-    Mouse.onMove:connect(move)
     Mouse.onUp:connect(release)
     Keyboard.onKeyDown:connect(key)
     if navigator then navigator.OnWheel:connect(wheel) end
 
     local function detach()
         Mouse.onDown:disconnect(touched)
-        Mouse.onMove:disconnect(move)
+        follow(false)
         Mouse.onUp:disconnect(release)
         Keyboard.onKeyDown:disconnect(key)
         if navigator then navigator.OnWheel:disconnect(wheel) end
@@ -297,6 +307,7 @@ function M.Attach(list, layout, leaving)
     function scroller:LetGo()
         if not pressed then return end
         pressed, dragging, self.dragged = false, false, true
+        follow(false)
         layout:EnableMomentum()
         layout:SetScrollOffset(Vector3F(0, startOffset, 0))
     end
