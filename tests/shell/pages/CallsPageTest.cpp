@@ -111,17 +111,17 @@ TEST_F(CallsPageTest, ACallShowsAtOnceAndACallBackCalls)
     EXPECT_TRUE(Shows("calls: history all 30, latest +34 600 100 201,"));
     page->shell.Settle();
 
-    // The newest row is a caller who is not a contact: its Call back button, at
-    // the row's right.
+    // The newest row is a caller who is not a contact: its Call back button, on
+    // the row's second line.
     ASSERT_EQ(page->Eval("CallsList:GetIndexAtPoint(100, -30)"), "0");
-    page->Tap(24 + 186 + 45, 80 + 30);
+    page->Tap(24 + 190 + 80, 80 + 31 + 14);
     EXPECT_EQ(page->traces.Count("calls: call back +34 600 100 201"), 1);
     EXPECT_EQ(page->Eval("CallsStatus:GetString()"), "Calling +34 600 100 201\xE2\x80\xA6");
     const auto made = phone::MadeCalls();
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0].destination, u"+34 600 100 201");
     // While the call is on, a second tap places no other.
-    page->Tap(24 + 186 + 45, 80 + 30);
+    page->Tap(24 + 190 + 80, 80 + 31 + 14);
     EXPECT_EQ(page->traces.Count("calls: a call is on, not calling +34 600 100 201"), 1);
     EXPECT_EQ(phone::MadeCalls().size(), 1u);
     // The far end hangs up: the page says so, and the call is the history's newest.

@@ -1,7 +1,8 @@
 // The bundled calls page as a user sees it: a call made on the phone shows at
 // once, whichever way it went; a caller who is not a contact is offered a call
-// back, which calls; the filter chosen on the page is still chosen after Back;
-// a row answers a tap as soon as the list looks still after a key moved it.
+// back, on a button that leaves the number whole, and it calls; the filter
+// chosen on the page is still chosen after Back; a row answers a tap as soon as
+// the list looks still after a key moved it.
 #include "tests/shell/process/ShellAtHomeTest.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,19 @@
 namespace {
 
 using shelltest::Area;
+using shelltest::CountNear;
+using shelltest::Picture;
+using shelltest::Rgb;
 using shelltest::ShellAtHomeTest;
 
 constexpr int kLeftSoftkeyX = 60;
 // The first row of the list and its Call back button, page pixels.
 constexpr int kFirstRowY = 80 + 30;
-constexpr int kCallBackX = 24 + 186 + 45;
+constexpr int kCallBackX = 24 + 190 + 80;
+constexpr int kCallBackY = 80 + 31 + 14;
+// The first row's line that names the caller, and the Call back button's colour.
+constexpr Area kFirstRowName{24 + 16, 80 + 4, 260, 27};
+constexpr Rgb kCallBackGreen{38, 150, 82};
 
 class CallsPageProcessTest : public ShellAtHomeTest {
 protected:
@@ -60,8 +68,14 @@ TEST_F(CallsPageProcessTest, ACallerWhoIsNotAContactIsOfferedACallBack)
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.RunDevice({"call", "missed", "+31 6 5550 0199"}), 0);
     ASSERT_TRUE(shell.Logs("calls: row missed +31 6 5550 0199 | Not in contacts | ", from));
+    // The offer stands clear of the number, which reads whole above it.
+    shell.Settled({24, 80, 432, 60});
+    const Picture shot = shell.Shot();
+    EXPECT_GT(CountNear(shot, {kCallBackX - 20, kCallBackY - 5, 40, 10}, kCallBackGreen, 30), 0)
+        << "no Call back offered";
+    EXPECT_EQ(CountNear(shot, kFirstRowName, kCallBackGreen, 30), 0) << "the Call back button covers the number";
     from = shell.LogSize();
-    ASSERT_EQ(shell.Tap(kCallBackX, kFirstRowY), 0);
+    ASSERT_EQ(shell.Tap(kCallBackX, kCallBackY), 0);
     EXPECT_TRUE(shell.Logs("calls: call back +31 6 5550 0199", from));
     // Once the far end hangs up, the call joined the history, and shows at once.
     ASSERT_EQ(shell.RunDevice({"call", "end"}), 0);
