@@ -1,6 +1,7 @@
 // The bundled home page as a user sees it: what trelin-device changes on the
 // phone (battery, signal, unread messages, missed calls) changes what the home
-// page draws, and every bundled page is reached from home by taps alone.
+// page draws, every bundled page is reached from home by taps alone, and a
+// favourite's long name reads whole on its tile.
 #include "tests/shell/process/ShellAtHomeTest.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,47 @@ TEST_F(HomePageProcessTest, TheLongestDateReadsWholeBetweenTheButtons)
     }
     // Whole, not cut to the width the short one had: nine more letters take room.
     EXPECT_GT(widths[1], widths[0] + 60);
+}
+
+// The lines of a box that hold letters: runs of pixel rows with a dark pixel
+// (the tiles' names are dark on a pale ground).
+int InkedLines(const Picture &picture, const Area &box)
+{
+    int lines = 0;
+    bool inLine = false;
+    for (int y = box.y; y < box.y + box.height; ++y) {
+        bool inked = false;
+        for (int x = box.x; x < box.x + box.width && !inked; ++x) {
+            const shelltest::Rgb p = picture.At(x, y + kPageTop);
+            inked = p.r + p.g + p.b < 3 * 130;
+        }
+        lines += inked && !inLine ? 1 : 0;
+        inLine = inked;
+    }
+    return lines;
+}
+
+TEST_F(HomePageProcessTest, AFavouritesLongNameReadsWholeOnItsTile)
+{
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(127, 374), 0);
+    ASSERT_TRUE(shell.Shown("Trelin://favourites.page", from));
+    ASSERT_TRUE(shell.Logs("favourites: tile \xC5\x81ukasz Wi\xC5\x9Bniewski", from));
+    // Tiles of 148 by 156 from (16, 56), three to a line; a name's box is 132 by
+    // 38 at (4, 107) on its tile. A name that fits takes one line; a longer one
+    // wraps onto a second, and is not cut short.
+    struct Case {
+        const char *name;
+        int tile;
+        int lines;
+    } const cases[] = {{"Ana Moreira", 0, 1}, {"\xC5\x81ukasz Wi\xC5\x9Bniewski", 3, 2}};
+    shell.Settled({16, 56, 444, 312});
+    const Picture shot = shell.Shot();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Area box{16 + 148 * (c.tile % 3) + 4, 56 + 156 * (c.tile / 3) + 107, 132, 38};
+        EXPECT_EQ(InkedLines(shot, box), c.lines);
+    }
 }
 
 TEST_F(HomePageProcessTest, LeavingWithoutAPhoneHomeScreenKeepsHomeWorking)
