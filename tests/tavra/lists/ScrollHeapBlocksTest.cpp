@@ -6,6 +6,7 @@
 // handler that makes each row as it comes, as a page's handler does (its blocks
 // are counted too).
 #include "tests/support/HeapBlockCounter.h"
+#include "tests/support/ScriptRun.h"
 #include "tests/tavra/lists/ListFixtures.h"
 #include "tests/tavra/lists/MovieFixture.h"
 
@@ -634,27 +635,22 @@ TEST(ListHelperTest, OnlyAFingerDownOnTheListIsFollowed)
                                "function followed() return Mouse.onMove:count() end"),
               0)
         << lua_tostring(L, -1);
-    const auto run = [L](const char *chunk) {
-        if (luaL_dostring(L, chunk) != 0) {
-            ADD_FAILURE() << lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return std::string();
-        }
-        std::string answer = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_settop(L, 0);
-        return answer;
+    // What an expression reads after the actions ran.
+    const auto after = [L](const char *actions, const char *expression) {
+        const std::string error = testsupport::RunChunk(L, actions);
+        return error.empty() ? testsupport::EvalChunk(L, expression) : "error: " + error;
     };
-    EXPECT_EQ(run("return tostring(followed())"), "0") << "a pointer over the still list calls the helper";
+    EXPECT_EQ(after("", "followed()"), "0") << "a pointer over the still list calls the helper";
     // A finger down on the list and dragged up scrolls it; lifted, it is let go of.
-    EXPECT_EQ(run("Mouse.onDown:fire() list.onPress:fire() return tostring(followed())"), "1");
-    EXPECT_EQ(run("Mouse.y = 60 Mouse.onMove:fire() return tostring(scrolled)"), "40");
-    EXPECT_EQ(run("Mouse.onUp:fire() return tostring(followed())"), "0");
+    EXPECT_EQ(after("Mouse.onDown:fire() list.onPress:fire()", "followed()"), "1");
+    EXPECT_EQ(after("Mouse.y = 60 Mouse.onMove:fire()", "scrolled"), "40");
+    EXPECT_EQ(after("Mouse.onUp:fire()", "followed()"), "0");
     // Taken by the page, the finger is let go of too; a second press is followed once.
-    EXPECT_EQ(run("list.onPress:fire() list.onPress:fire() return tostring(followed())"), "1");
-    EXPECT_EQ(run("scroller:LetGo() return tostring(followed())"), "0");
+    EXPECT_EQ(after("list.onPress:fire() list.onPress:fire()", "followed()"), "1");
+    EXPECT_EQ(after("scroller:LetGo()", "followed()"), "0");
     // The page leaves while a finger is down: nothing of the helper is left connected.
-    EXPECT_EQ(run("list.onPress:fire() leaving:fire()\n"
-                  "return followed() .. ' ' .. Mouse.onDown:count() .. ' ' .. Mouse.onUp:count()"),
+    EXPECT_EQ(after("list.onPress:fire() leaving:fire()",
+                    "followed() .. ' ' .. Mouse.onDown:count() .. ' ' .. Mouse.onUp:count()"),
               "0 0 0");
     platform::script::Close(L);
 }
