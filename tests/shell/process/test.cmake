@@ -11,8 +11,9 @@ target_compile_definitions(${name} PRIVATE
 # the pointer through XTEST.
 target_link_libraries(${name} PRIVATE FreeImage::FreeImage X11::X11 X11::Xtst X11::Xdamage)
 # Each test starts an X server and the shell: the longest program by far, run in
-# shares side by side.
-set(shards 7)
+# shares side by side, each well inside the suite's 300 s an entry under the
+# sanitizer's slower build.
+set(shards 10)
 # The weather page's test runs the forecast server beside the shell.
 add_dependencies(${name} trelin-forecast-server)
 target_compile_definitions(${name} PRIVATE TRELIN_FORECAST_SERVER="$<TARGET_FILE:trelin-forecast-server>")
