@@ -329,6 +329,23 @@ Bstrlib::BString MakeRecipient(const lodrin::optional<Bstrlib::BString> &name, c
     return Bstrlib::BString(std::u16string_view(text));
 }
 
+std::u16string PoomContact::PersonName()
+{
+    // As the pages name a person: "First Last", then the file-as name, then the company.
+    const auto text = [this](ContactPropertyID id) {
+        return std::u16string(GetText(id).value_or(Bstrlib::BString()).view());
+    };
+    std::u16string name = text(FirstName);
+    const std::u16string last = text(LastName);
+    if (!last.empty())
+        name = name.empty() ? last : name + u" " + last;
+    if (name.empty())
+        name = text(FileAs);
+    if (name.empty())
+        name = text(CompanyName);
+    return name;
+}
+
 bool PoomContact::ConnectVia(ContactPropertyID method)
 {
     if (method == DefaultContactMethodID)
@@ -348,7 +365,7 @@ bool PoomContact::ConnectVia(ContactPropertyID method)
         // the call history. Its answer is not looked at.
         const std::u16string number(value->view());
         const std::u16string party =
-            display ? std::u16string(display->view()) : std::u16string(GetFileAs().value_or(Bstrlib::BString()).view());
+            display && !display->view().empty() ? std::u16string(display->view()) : PersonName();
         platform::phone::PHONEMAKECALLINFO info;
         info.cbSize = 28;
         info.dwFlags = platform::phone::PMCF_DEFAULT;

@@ -59,6 +59,9 @@ public:
     void SetQxvFavorite(bool favourite);
 
     bool ConnectVia(ContactPropertyID method);
+    // The person's name as every page shows it ("First Last"; else the file-as
+    // name, else the company); what a placed call's history names them.
+    std::u16string PersonName();
     lodrin::optional<ContactPicture> GetPicture();
     int SetPictureByPath(const Bstrlib::BString &path);
 

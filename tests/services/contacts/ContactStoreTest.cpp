@@ -2,11 +2,15 @@
 // queries with their limit, the favourites cache and refused queries.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "ContactFixture.h"
 #include "platform/phone/Calls.h"
 #include "platform/phone/Recorder.h"
 #include "platform/pim/CallLog.h"
 #include "platform/pim/ContactStore.h"
+#include "platform/text/Utf.h"
 #include "services/contacts/PoomSortBy.h"
 #include "services/contacts/PoomWhereCondition.h"
 
@@ -200,6 +204,53 @@ TEST_F(ContactStoreTest, DefaultMethodAndConnecting)
 
     EXPECT_TRUE(fresh->SetText(EmailAddress1, Bstrlib::BString(u"a@b.c>, evil@example.com")));
     EXPECT_FALSE(fresh->ConnectVia(EmailAddress1));
+}
+
+// A placed call's history names the person as every page does ("Ana Moreira"),
+// not by the file-as name the store sorts by; a display name of its own wins.
+TEST_F(ContactStoreTest, APlacedCallNamesThePersonAsThePagesDo)
+{
+    namespace pim = platform::pim;
+    const struct {
+        const char16_t *fileAs, *first, *last, *company, *display, *named;
+    } cases[] = {
+        {u"Moreira, Ana", u"Ana", u"Moreira", nullptr, nullptr, u"Ana Moreira"},
+        {u"\u9648\u7f8e", u"Mei", u"\u9648", nullptr, nullptr, u"Mei \u9648"},
+        {u"Ngata", nullptr, u"Ngata", nullptr, nullptr, u"Ngata"},
+        {u"Smith, Jo", nullptr, nullptr, u"Smith & Co", nullptr, u"Smith, Jo"},
+        {u"Park, Dana", u"Dana", u"Park", nullptr, u"Dee", u"Dee"},
+    };
+    int number = 100;
+    for (const auto &c : cases) {
+        const std::u16string mobile = u"555 0" + platform::text::FromUtf8(std::to_string(++number));
+        const std::string label = platform::text::ToUtf8(c.named);
+        auto contact = Add(c.fileAs, mobile.c_str());
+        for (const auto &[id, value] : {std::pair{FirstName, c.first}, std::pair{LastName, c.last},
+                                        std::pair{CompanyName, c.company}, std::pair{DisplayName, c.display}})
+            if (value) {
+                ASSERT_TRUE(contact->SetText(id, Bstrlib::BString(value))) << label;
+            }
+        auto fresh = Store().GetContactByID(contact->GetOid());
+        ASSERT_TRUE(fresh);
+        ASSERT_TRUE(fresh->ConnectVia(MobileTelephoneNumber)) << label;
+        ASSERT_TRUE(platform::phone::EndCall()) << label;
+
+        pim::HCALLLOG log = nullptr;
+        ASSERT_EQ(pim::PhoneOpenCallLog(&log), pim::S_OK);
+        std::uint32_t last = 0;
+        ASSERT_EQ(pim::PhoneSeekCallLog(log, pim::CALLLOGSEEK_END, 0, &last), pim::S_OK);
+        std::optional<std::u16string> named;
+        for (std::uint32_t i = 0;
+             i <= last && pim::PhoneSeekCallLog(log, pim::CALLLOGSEEK_BEGINNING, i, nullptr) == pim::S_OK; ++i) {
+            pim::CallLogRecord r;
+            ASSERT_EQ(pim::PhoneGetCallLogEntry(log, &r), pim::S_OK);
+            if (r.number.value_or(u"") == mobile)
+                named = r.name;
+        }
+        pim::PhoneCloseCallLog(log);
+        ASSERT_TRUE(named.has_value()) << label;
+        EXPECT_EQ(*named, c.named);
+    }
 }
 
 TEST(RecipientTest, NamesAreQuotedAndAddressesChecked)
