@@ -1,31 +1,25 @@
 #include "platform/imagingkit/VideoFrame.h"
 
-#include "platform/fs/CePath.h"
-#include "platform/fs/File.h"
-#include "platform/imagingkit/VideoModule.h"
-
-#include <string>
+#include "platform/imagingkit/VideoClip.h"
 
 namespace platform::imagingkit {
 
-bool IsVideoFile(std::u16string_view cePath)
-{
-    // Opened through the device's one door first: a FIFO or a folder named like a
-    // video is refused here without waiting, before the decoder opens it by name.
-    fs::File file;
-    return file.Open(cePath, fs::File::Mode::Read) && file.Size() > 0;
-}
-
-bool DecodeFirstVideoFrame(std::u16string_view cePath, int boxWidth, int boxHeight, VideoFrame &frame)
+bool DecodeFirstVideoFrame(std::u16string_view cePath, int boxWidth, int boxHeight, VideoFrame &frame, std::string *why)
 {
     frame = VideoFrame();
+    if (why)
+        why->clear();
     if (boxWidth <= 0 || boxHeight <= 0)
         return false;
-    const VideoModule *module = LoadVideoModule();
-    if (!module || !IsVideoFile(cePath))
+    std::unique_ptr<VideoClip> clip = VideoClip::Open(cePath, why);
+    int durationMs = 0;
+    if (!clip)
         return false;
-    const std::string path = fs::HostPath(cePath);
-    return module->firstFrame(path.c_str(), boxWidth, boxHeight, &frame);
+    if (clip->Next(boxWidth, boxHeight, frame, durationMs))
+        return true;
+    if (why)
+        *why = clip->Refusal().empty() ? "no frame could be decoded" : clip->Refusal();
+    return false;
 }
 
 } // namespace platform::imagingkit

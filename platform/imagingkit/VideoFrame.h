@@ -2,6 +2,7 @@
 // The first picture of a video file, scaled to fit a box and kept as 16-bit
 // RGB 5-6-5 pixels, top row first (the album's video thumbnails).
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,11 +15,10 @@ struct VideoFrame {
     std::vector<std::uint8_t> pixels;
 };
 
-// False when the file is missing, is no regular file, holds no video or its
-// first frame cannot be decoded; the frame then stays empty.
-// Whether a device path names a regular, non-empty file a decoder may open by name.
-bool IsVideoFile(std::u16string_view cePath);
-
-bool DecodeFirstVideoFrame(std::u16string_view cePath, int boxWidth, int boxHeight, VideoFrame &frame);
+// False when the video cannot be opened (see VideoClip::Open) or its first frame
+// cannot be decoded or is refused; the frame then stays empty and `why`, when
+// given, says why.
+bool DecodeFirstVideoFrame(std::u16string_view cePath, int boxWidth, int boxHeight, VideoFrame &frame,
+                           std::string *why = nullptr);
 
 } // namespace platform::imagingkit

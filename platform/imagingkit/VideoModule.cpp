@@ -27,11 +27,10 @@ const VideoModule *LoadVideoModule()
             std::fprintf(stderr, "[imagingkit] the video decoder does not load (%s); no videos\n", dlerror());
             return;
         }
-        module.firstFrame = reinterpret_cast<decltype(module.firstFrame)>(dlsym(handle, "trelin_video_first_frame"));
         module.open = reinterpret_cast<decltype(module.open)>(dlsym(handle, "trelin_video_open"));
         module.next = reinterpret_cast<decltype(module.next)>(dlsym(handle, "trelin_video_next"));
         module.close = reinterpret_cast<decltype(module.close)>(dlsym(handle, "trelin_video_close"));
-        loaded = module.firstFrame && module.open && module.next && module.close;
+        loaded = module.open && module.next && module.close;
         if (!loaded)
             std::fprintf(stderr, "[imagingkit] %s lacks a decoder entry; no videos\n", path.c_str());
     });

@@ -3,18 +3,24 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
+#include <cstdio>
+
+#include "platform/imagingkit/VideoLimits.h"
+#include "platform/videodecode/VideoContainer.h"
+#include "platform/videodecode/VideoSource.h"
 
 namespace platform::videodecode {
 
 namespace {
 
-// A hostile file may claim any size; no frame shown is decoded from a larger one.
-constexpr int kMaxSide = 8192;
+using namespace imagingkit;
+
 // Packets read for one frame before giving up on it.
 constexpr int kMaxPackets = 512;
 // A frame stays at least this long, and at most this long, whatever the file says.
@@ -30,6 +36,26 @@ int FrameMs(AVRational rate)
     return static_cast<int>(std::clamp<long long>(ms, kShortestFrameMs, kLongestFrameMs));
 }
 
+bool SizeFits(int width, int height)
+{
+    return width > 0 && height > 0 && width <= kMaxVideoSide && height <= kMaxVideoSide &&
+           static_cast<std::int64_t>(width) * height <= kMaxVideoPixels;
+}
+
+// The demuxer is given this file alone: any other it asks for (a reference, a
+// segment, a list's entry) is refused.
+int NoOtherFile(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **)
+{
+    return AVERROR(EPERM);
+}
+
+std::string Text(const char *format, long long a, long long b = 0, long long c = 0)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
 } // namespace
 
 VideoReader::~VideoReader()
@@ -41,45 +67,120 @@ VideoReader::~VideoReader()
         avformat_close_input(&m_format);
 }
 
-std::unique_ptr<VideoReader> VideoReader::Open(const char *hostPath)
+std::unique_ptr<VideoReader> VideoReader::Open(int fd, std::int64_t size, std::string &why)
 {
-    if (!hostPath)
-        return nullptr;
+    why.clear();
     av_log_set_level(AV_LOG_QUIET);
     std::unique_ptr<VideoReader> reader(new VideoReader());
-    if (avformat_open_input(&reader->m_format, hostPath, nullptr, nullptr) != 0) {
-        reader->m_format = nullptr;
+    if (!reader->OpenFile(fd, size, why))
         return nullptr;
+    return reader;
+}
+
+bool VideoReader::OpenFile(int fd, std::int64_t size, std::string &why)
+{
+    if (fd < 0 || size <= 0 || static_cast<std::uint64_t>(size) > kMaxVideoFileBytes) {
+        why = "no file, or one larger than a video may be";
+        return false;
     }
-    if (avformat_find_stream_info(reader->m_format, nullptr) < 0)
-        return nullptr;
-    reader->m_stream = av_find_best_stream(reader->m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (reader->m_stream < 0)
-        return nullptr;
-    const AVStream *stream = reader->m_format->streams[reader->m_stream];
+    m_source = std::make_unique<VideoSource>(fd, size);
+    std::uint8_t head[kContainerHeadBytes] = {};
+    const int headSize = m_source->ReadAt(0, head, sizeof head);
+    const char *demuxer = ContainerDemuxer(head, headSize < 0 ? 0 : static_cast<std::size_t>(headSize));
+    const AVInputFormat *format = demuxer ? av_find_input_format(demuxer) : nullptr;
+    if (!format) {
+        why = "not a video the album plays (AVI, MP4, 3GP or 3G2)";
+        return false;
+    }
+    m_format = avformat_alloc_context();
+    if (!m_format || !m_source->Context()) {
+        why = "out of memory";
+        return false;
+    }
+    m_format->pb = m_source->Context();
+    m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    m_format->io_open = &NoOtherFile;
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "format_whitelist", kAllowedDemuxers, 0);
+    // No protocol at all: the one file comes through the source.
+    av_dict_set(&options, "protocol_whitelist", "", 0);
+    m_source->Allow(kMaxVideoHeaderBytes, "the headers");
+    const int opened = avformat_open_input(&m_format, "", format, &options);
+    av_dict_free(&options);
+    if (opened != 0) {
+        m_format = nullptr;
+        why = m_source->Refusal().empty() ? "its headers cannot be read" : m_source->Refusal();
+        return false;
+    }
+    m_stream = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (m_stream < 0) {
+        why = "no video stream";
+        return false;
+    }
+    AVStream *stream = m_format->streams[m_stream];
     const AVCodecParameters *parameters = stream->codecpar;
     const AVCodec *codec = avcodec_find_decoder(parameters->codec_id);
-    if (!codec || parameters->width <= 0 || parameters->height <= 0 || parameters->width > kMaxSide ||
-        parameters->height > kMaxSide)
-        return nullptr;
-    reader->m_decoder = avcodec_alloc_context3(codec);
-    if (!reader->m_decoder || avcodec_parameters_to_context(reader->m_decoder, parameters) < 0 ||
-        avcodec_open2(reader->m_decoder, codec, nullptr) < 0)
-        return nullptr;
-    reader->m_picture = av_frame_alloc();
-    reader->m_packet = av_packet_alloc();
-    if (!reader->m_picture || !reader->m_packet)
-        return nullptr;
-    reader->m_frameMs = FrameMs(stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate);
-    return reader;
+    if (!codec) {
+        why = "its video is coded in a way this phone does not decode";
+        return false;
+    }
+    // Sides the headers claim are checked now; some containers leave them to the
+    // stream, whose frames the decoder checks before it allocates them.
+    const bool told = parameters->width > 0 || parameters->height > 0;
+    if (told && !SizeFits(parameters->width, parameters->height)) {
+        why = Text("its frames claim %lld x %lld pixels, more than a video may have", parameters->width,
+                   parameters->height);
+        return false;
+    }
+    // Every frame the index announces is checked before any is read.
+    for (int i = 0, n = avformat_index_get_entries_count(stream); i < n; ++i) {
+        const AVIndexEntry *entry = avformat_index_get_entry(stream, i);
+        if (entry && entry->size > kMaxVideoPacketBytes) {
+            why = Text("its frame %lld claims %lld bytes, more than %lld MiB", i, entry->size,
+                       kMaxVideoPacketBytes >> 20);
+            return false;
+        }
+    }
+    m_decoder = avcodec_alloc_context3(codec);
+    if (!m_decoder || avcodec_parameters_to_context(m_decoder, parameters) < 0) {
+        why = "out of memory";
+        return false;
+    }
+    // The decoder refuses a picture larger than this before it allocates it (a
+    // frame may claim another size than its stream), and keeps to one thread.
+    m_decoder->max_pixels = kMaxVideoPixels;
+    m_decoder->thread_count = 1;
+    if (avcodec_open2(m_decoder, codec, nullptr) < 0) {
+        why = "its video decoder does not open";
+        return false;
+    }
+    m_picture = av_frame_alloc();
+    m_packet = av_packet_alloc();
+    if (!m_picture || !m_packet) {
+        why = "out of memory";
+        return false;
+    }
+    m_frameMs = FrameMs(stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate);
+    return true;
 }
 
 bool VideoReader::Decode()
 {
     if (avcodec_receive_frame(m_decoder, m_picture) == 0)
         return true;
+    m_source->Allow(kMaxVideoFrameBytes, "one frame");
     for (int read = 0; !m_flushed; ++read) {
-        if (read == kMaxPackets || av_read_frame(m_format, m_packet) < 0) {
+        const bool more = read < kMaxPackets && av_read_frame(m_format, m_packet) >= 0;
+        if (more && m_packet->size > kMaxVideoPacketBytes) {
+            m_refusal = Text("a frame of %lld bytes, more than %lld MiB", m_packet->size, kMaxVideoPacketBytes >> 20);
+            av_packet_unref(m_packet);
+            return false;
+        }
+        if (!more) {
+            if (!m_source->Refusal().empty()) {
+                m_refusal = m_source->Refusal();
+                return false;
+            }
             // The end, or no frame where one should be: what the decoder still
             // holds comes out after a flush, and nothing is read after it.
             m_flushed = true;
@@ -99,10 +200,13 @@ bool VideoReader::Next(int boxWidth, int boxHeight, imagingkit::VideoFrame &fram
 {
     frame = imagingkit::VideoFrame();
     durationMs = 0;
-    if (boxWidth <= 0 || boxHeight <= 0 || !Decode())
+    if (boxWidth <= 0 || boxHeight <= 0 || !m_refusal.empty() || !Decode())
         return false;
-    if (m_picture->width <= 0 || m_picture->height <= 0 || m_picture->width > kMaxSide || m_picture->height > kMaxSide)
+    if (!SizeFits(m_picture->width, m_picture->height)) {
+        m_refusal =
+            Text("a frame of %lld x %lld pixels, more than a video may have", m_picture->width, m_picture->height);
         return false;
+    }
     const double scale =
         std::min(static_cast<double>(boxWidth) / m_picture->width, static_cast<double>(boxHeight) / m_picture->height);
     frame.width = std::max(1, static_cast<int>(m_picture->width * scale + 0.5));

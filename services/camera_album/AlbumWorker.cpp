@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "caps/AlbumLog.h"
 #include "platform/imagingkit/VideoClip.h"
 #include "services/camera_album/CQxvAlbumModule.h"
 
@@ -33,9 +34,12 @@ struct AlbumWorker::Making {
         // A frame further on than the next is reached by passing over those between;
         // an earlier one by playing again from the start.
         if (!clip || clipPath != job.path || job.frame < clipNext) {
-            clip = platform::imagingkit::VideoClip::Open(job.path);
+            std::string why;
+            clip = platform::imagingkit::VideoClip::Open(job.path, &why);
             clipPath = job.path;
             clipNext = 0;
+            if (!clip)
+                AlbumLog(u"%s is refused: %hs", job.path.c_str(), why.c_str());
         }
         platform::imagingkit::VideoFrame frame;
         int durationMs = 0;
@@ -47,10 +51,13 @@ struct AlbumWorker::Making {
         result.made = clip && job.frame == clipNext &&
                       CQxvAlbumModule::MakeVideoFrame(*clip, job.boxWidth, job.boxHeight, result.bitmapFile,
                                                       result.sourceWidth, result.sourceHeight, result.durationMs);
-        if (result.made)
+        if (result.made) {
             ++clipNext;
-        else
-            clip.reset();
+            return;
+        }
+        if (clip && !clip->Refusal().empty())
+            AlbumLog(u"%s is refused: %hs", job.path.c_str(), clip->Refusal().c_str());
+        clip.reset();
     }
 };
 

@@ -20,10 +20,12 @@ bool CQxvVideoThumnail::GrabThumbnail(std::u16string_view path, platform::imagin
         AlbumLog(u"Init CLSID_GetThumbnail.");
         m_requested = true;
     }
-    const bool ok = platform::imagingkit::DecodeFirstVideoFrame(path, width, height, frame);
+    std::string why;
+    const bool ok = platform::imagingkit::DecodeFirstVideoFrame(path, width, height, frame, &why);
     AlbumLog(u"IGetThumbnail::get_Thumbnail  HRESULT = %u  hBitmap = %u", ok ? 0u : 0x80004005u,
              static_cast<unsigned>(frame.pixels.size()));
     if (!ok) {
+        AlbumLog(u"%s is refused: %hs", text.c_str(), why.c_str());
         ALBUM_ERROR_PATH(text.c_str());
         return false;
     }

@@ -2,6 +2,9 @@
 // heading at once and answers a key while large photos are still being decoded;
 // a tap on a photo opens it large and upright (a camera's orientation tag), a tap
 // on a video plays it there, and Back returns to the album where it was.
+// Hostile videos in the pictures folder show nothing they should not: a manifest
+// naming a clip outside the device root shows none of it, and a frame claiming a
+// gigabyte holds no other tile back.
 #include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/AviFile.h"
 #include "tests/support/JpegBytes.h"
 
 namespace {
@@ -39,11 +43,48 @@ constexpr Rgb kPhotosHead{28, 128, 132};
 constexpr Rgb kViewGround{8, 10, 12};
 constexpr int kViewY = 40, kViewH = 450, kViewW = 480;
 constexpr Area kGrid{20, 66, 450, 420};
+// The first tile's picture, and its colour while it has none.
+constexpr Area kFirstTileImage{24, 70, 132, 92};
+constexpr Rgb kTileGround{70, 84, 96};
 
 void WriteBytes(const std::string &path, const std::vector<std::uint8_t> &bytes)
 {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A DASH manifest that names one clip as its only segment.
+std::string Manifest(const std::string &baseUrl)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\" "
+           "type=\"static\" mediaPresentationDuration=\"PT2S\" minBufferTime=\"PT1S\">\n"
+           " <Period><AdaptationSet mimeType=\"video/mp4\">\n"
+           "  <Representation id=\"1\" bandwidth=\"1000\" width=\"160\" height=\"120\">\n"
+           "   <BaseURL>" +
+           baseUrl +
+           "</BaseURL>\n"
+           "  </Representation>\n"
+           " </AdaptationSet></Period>\n"
+           "</MPD>\n";
+}
+
+// The source tree, for the test's clips.
+std::string SourceTree()
+{
+    if (const char *source = std::getenv("TRELIN_SOURCE_DIR"))
+        return source;
+    return std::filesystem::path(TRELIN_CONTENT_SOURCE).parent_path().parent_path().string();
+}
+
+// The peak resident size of a process (kB), 0 when it cannot be read.
+long PeakResidentKb(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
 }
 
 class PhotosPageProcessTest : public ::testing::Test {
@@ -215,6 +256,76 @@ TEST_F(PhotosPageProcessTest, ATapOnAVideoPlaysItWhereAPhotoOpens)
     ASSERT_EQ(shell.Key("F1"), 0);
     EXPECT_TRUE(shell.Logs("photos: back to the album", from, std::chrono::seconds(5)));
     EXPECT_EQ(std::string::npos, shell.Log().substr(from).find("Navigate in complete"));
+}
+
+// Saved as a video, a manifest naming a clip outside the device root (an MP4,
+// which the manifest's segments are), once by a file URL and once by a bare path: neither tile shows the clip,
+// a tap says it cannot be played, and nothing of the clip shows.
+TEST_F(PhotosPageProcessTest, AManifestNamingAClipOutsideShowsNothingOfIt)
+{
+    StartShell();
+    const std::string outside = shell.Base() + "/outside.mp4";
+    std::filesystem::copy_file(SourceTree() + "/tests/data/video/clip.mp4", outside);
+    std::ofstream(Pictures("Bare.mp4")) << Manifest(outside);
+    std::ofstream(Pictures("Outside.mp4")) << Manifest("file://" + outside);
+    // Listed newest first: Outside, Bare, then the bundled clip (an hour old).
+    std::filesystem::last_write_time(Pictures("Bare.mp4"),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
+    OpenAndIndex("Outside.mp4");
+    for (const char *name : {"Outside.mp4", "Bare.mp4"})
+        EXPECT_TRUE(shell.Logs(std::string(name) + " is refused: not a video the album plays", 0, kLoad)) << name;
+    ASSERT_TRUE(shell.Logs("photos: no thumbnail for 0 Outside.mp4", 0, kLoad));
+    ASSERT_TRUE(shell.Logs("photos: no thumbnail for 1 Bare.mp4", 0, kLoad));
+    ASSERT_TRUE(shell.Logs("photos: thumbnail 2 Clip.avi", 0, kLoad));
+    ASSERT_FALSE(shell.Settled(kGrid).empty());
+    const shelltest::Picture grid = shell.Shot();
+    EXPECT_TRUE(Near(
+        grid.Dominant(kFirstTileImage.x, kPageTop + kFirstTileImage.y, kFirstTileImage.width, kFirstTileImage.height),
+        kTileGround, 8));
+
+    // A tap on it: said plainly, and the view shows no frame of the clip.
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kFirstTileX, kFirstTileY), 0);
+    ASSERT_TRUE(shell.Logs("photos: cannot play Outside.mp4", from, std::chrono::seconds(20)))
+        << shell.Log().substr(from);
+    const shelltest::Picture view = shell.Shot();
+    EXPECT_TRUE(Near(view.Dominant(0, kPageTop + kViewY, kViewW, kViewH), kViewGround, 8));
+    ASSERT_EQ(shell.Key("F1"), 0);
+    EXPECT_TRUE(shell.Logs("photos: back to the album", from, std::chrono::seconds(5)));
+}
+
+// A clip whose first frame claims a gigabyte (the file holds it as a hole): it is
+// refused before it is read, so the shell stays small, the other tiles come
+// without waiting behind it, and a tap on it says it cannot be played.
+TEST_F(PhotosPageProcessTest, AFrameClaimingAGigabyteHoldsNoTileBack)
+{
+    StartShell();
+    const std::vector<std::uint8_t> jpeg = jpeg::TwoTone(160, 120);
+    ASSERT_TRUE(testsupport::avi::Write(Pictures("Huge.avi"), {160, 120, 6, {{jpeg, 1u << 30}, {jpeg, 0}}, true}));
+    OpenAndIndex("Huge.avi");
+    const auto listed = Clock::now();
+    ASSERT_TRUE(shell.Logs("photos: no thumbnail for 0 Huge.avi", 0, kLoad));
+    ASSERT_TRUE(shell.Logs("Huge.avi is refused: larger than 512 MiB", 0, kLoad));
+    // Every bundled item's thumbnail (eleven) after it.
+    const auto allThumbnails = [&] {
+        return shell.CountInLog("photos: thumbnail ") >= 11;
+    };
+    while (!allThumbnails() && Clock::now() - listed < kLoad)
+        shell.WaitForLog("photos: thumbnail ", std::chrono::seconds(1), shell.LogSize());
+    ASSERT_TRUE(allThumbnails()) << shell.Log();
+    RecordProperty(
+        "thumbnails_ms",
+        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - listed).count()));
+    EXPECT_LT(Clock::now() - listed, std::chrono::seconds(20));
+
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kFirstTileX, kFirstTileY), 0);
+    EXPECT_TRUE(shell.Logs("photos: cannot play Huge.avi", from, std::chrono::seconds(20))) << shell.Log().substr(from);
+    // Nothing near the gigabyte was ever held.
+    const long peakKb = PeakResidentKb(shell.Pid());
+    RecordProperty("peak_resident_kb", std::to_string(peakKb));
+    EXPECT_GT(peakKb, 0);
+    EXPECT_LT(peakKb, 512L * 1024);
 }
 
 } // namespace
