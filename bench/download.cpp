@@ -1,12 +1,20 @@
-// A 200 MB file downloaded over loopback, as a person meets it: the server is a
-// process of its own (download-file-server, which hands the file out with
-// sendfile), `curl -o` runs as the command, and our side is the shell's file
-// downloader (HttpFileDownloader, the object a page script makes) in a process of
-// its own started for each download (download-with-trelin). Both write into the
-// same folder on disk. Goal: at most 1.2 times curl's time, and at most 1.2 times
-// its peak resident size, each process measured whole (wait4's maximum resident
-// size), from start to exit. In each round one download of each side, the side
-// that goes first alternating; the figures are the medians, with the load beside.
+// A 200 MB file downloaded over loopback as a person meets it: a page of the
+// running shell asks for it (a key pressed through the X server),
+// the file server is a process of its own (download-file-server, which hands the
+// file out with sendfile), and `curl -o` runs as the command. Both write into the
+// same folder on disk.
+//
+// - Time: from the page's request (its trace before StartDownload) to the file in
+//   place (its trace from OnCompletion, after the file took the target's place),
+//   against curl's whole run from its start to its exit. Goal: at most 1.2.
+// - Memory: what a download adds to the running shell's resident size, sampled
+//   every 10 ms: the highest sample during the download less the resident size at
+//   rest just before it. Goal: at most 1 MiB for every download. The shell's first
+//   download is measured apart (it loads the HTTP library), with what it leaves
+//   once the page is at rest again.
+//
+// In each round one download of each side, the side that goes first alternating;
+// the figures are medians (and the largest addition), with the load beside.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -15,21 +23,31 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/InterleavedRounds.h"
 #include "bench/ServerProcess.h"
+#include "tests/shell/process/FixtureContent.h"
+#include "tests/shell/process/ShellProcess.h"
 #include "tests/support/TempDeviceRoot.h"
 
 extern char **environ;
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kFile = std::size_t(200) << 20;
 
@@ -50,103 +68,312 @@ void WriteFile(const std::string &path)
     }
 }
 
-struct Run {
-    bool ok = false;
-    double wall = 0;    // seconds, from the start to the exit
-    double cpu = 0;     // seconds of user and system time of the whole process
-    long peakKiB = 0;   // its maximum resident size
-    std::string output; // its standard output
+// The page: the key "d" starts a download of the address into \Temp\big.bin with
+// a downloader of its own, as a page script does, and traces the request and the
+// outcome with the download's number. Nothing on the page changes: no frame is
+// drawn for it, so that the resident size follows the download alone.
+std::u16string PageScript(const std::string &url)
+{
+    const std::string text = "downloads = 0\n"
+                             "Keyboard.onKeyDown:connect(function(pressed)\n"
+                             "    if pressed.Char ~= 'd' then return end\n"
+                             "    downloads = downloads + 1\n"
+                             "    local number = downloads\n"
+                             "    downloader = HttpFileDownloader(WebURL('" +
+                             url +
+                             "'), URL('\\\\Temp\\\\big.bin'))\n"
+                             "    downloader.OnCompletion:connect(function(d, status)\n"
+                             "        trace('download ' .. number .. ' ended ' .. tostring(status)) end)\n"
+                             "    trace('download ' .. number .. ' requested')\n"
+                             "    downloader:StartDownload()\n"
+                             "end)\n"
+                             "trace('home page loaded')\n";
+    return std::u16string(text.begin(), text.end());
+}
+
+long ResidentKiB(pid_t pid)
+{
+    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The resident size's parts from /proc/<pid>/status (KiB): anonymous memory, and
+// pages of mapped files (code and data of the libraries).
+struct ResidentParts {
+    long anonymous = 0;
+    long files = 0;
 };
 
-// Starts a program, waits for its end and reads what it used.
-Run RunProgram(std::vector<std::string> arguments)
+ResidentParts ReadParts(pid_t pid)
 {
-    Run run;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    ResidentParts parts;
+    std::string name;
+    long value = 0;
+    while (status >> name) {
+        if (name == "RssAnon:" && status >> value)
+            parts.anonymous = value;
+        else if (name == "RssFile:" && status >> value)
+            parts.files = value;
+    }
+    return parts;
+}
+
+// User and system time of the whole process (its ended threads included), seconds.
+double ProcessCpuSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14)
+            user = std::stoull(field);
+        if (index == 15) {
+            system = std::stoull(field);
+            break;
+        }
+    }
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Watches the running shell on a thread of its own: its log for two lines (each
+// noted with the time it was first seen, looked for every millisecond) and its
+// resident size every 10 ms.
+class ShellWatch {
+public:
+    ShellWatch(const shelltest::ShellProcess &shell, std::string requested, std::string ended)
+        : m_shell(shell), m_requested(std::move(requested)), m_ended(std::move(ended)),
+          m_log(shell.Base() + "/shell.log", std::ios::binary | std::ios::ate), m_thread([this] { Run(); })
+    {}
+    ~ShellWatch()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    ShellWatch(const ShellWatch &) = delete;
+    ShellWatch &operator=(const ShellWatch &) = delete;
+
+    // Waits for the end (or the time-out); false then.
+    bool WaitForEnd(std::chrono::seconds timeout)
+    {
+        const auto deadline = Clock::now() + timeout;
+        while (!m_endSeen && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return m_endSeen;
+    }
+    // Once the end was seen.
+    double Seconds() const { return std::chrono::duration<double>(m_endAt - m_requestAt).count(); }
+    long PeakKiB() const { return m_peakKiB; }
+    std::string Outcome() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_outcome;
+    }
+
+private:
+    // What the shell logged since the last look (from the end of the log as it was
+    // at the start).
+    void ReadNew()
+    {
+        char block[4096];
+        for (;;) {
+            m_log.read(block, sizeof block);
+            const std::streamsize got = m_log.gcount();
+            if (got <= 0)
+                break;
+            m_text.append(block, std::size_t(got));
+        }
+        m_log.clear();
+    }
+
+    void Run()
+    {
+        int tick = 0;
+        while (!m_stop && !m_endSeen) {
+            if (tick++ % 10 == 0 && m_requestSeen)
+                m_peakKiB = std::max(m_peakKiB.load(), ResidentKiB(m_shell.Pid()));
+            ReadNew();
+            const std::string &log = m_text;
+            const auto now = Clock::now();
+            if (!m_requestSeen && log.find(m_requested) != std::string::npos) {
+                m_requestAt = now;
+                m_requestSeen = true;
+            }
+            const std::size_t end = log.find(m_ended);
+            if (m_requestSeen && end != std::string::npos && log.find('\n', end) != std::string::npos) {
+                m_peakKiB = std::max(m_peakKiB.load(), ResidentKiB(m_shell.Pid()));
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_outcome = log.substr(end + m_ended.size(), log.find('\n', end) - end - m_ended.size());
+                }
+                m_endAt = now;
+                m_endSeen = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    const shelltest::ShellProcess &m_shell;
+    const std::string m_requested;
+    const std::string m_ended;
+    std::ifstream m_log;
+    std::string m_text;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_requestSeen{false};
+    std::atomic<bool> m_endSeen{false};
+    // Written before their flags are set.
+    Clock::time_point m_requestAt, m_endAt;
+    std::atomic<long> m_peakKiB{0};
+    mutable std::mutex m_mutex;
+    std::string m_outcome;
+    std::thread m_thread;
+};
+
+// The shell's resident size once it has stayed within a page (4 KiB) for 300 ms.
+long RestingKiB(pid_t pid)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    long last = ResidentKiB(pid);
+    auto since = Clock::now();
+    while (Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const long now = ResidentKiB(pid);
+        if (std::abs(now - last) > 4) {
+            last = now;
+            since = Clock::now();
+        } else if (Clock::now() - since >= std::chrono::milliseconds(300)) {
+            break;
+        }
+    }
+    return last;
+}
+
+struct PageDownload {
+    bool ok = false;
+    double seconds = 0;
+    double cpu = 0;
+    long restingKiB = 0; // before
+    long peakKiB = 0;    // during
+};
+
+// One download of the page, from a shell at rest.
+PageDownload Download(shelltest::ShellProcess &shell, int number, const std::string &target)
+{
+    PageDownload result;
+    result.restingKiB = RestingKiB(shell.Pid());
+    const std::string prefix = "download " + std::to_string(number) + " ";
+    const double cpuBefore = ProcessCpuSeconds(shell.Pid());
+    ShellWatch watch(shell, prefix + "requested", prefix + "ended ");
+    if (shell.RunScreen({"key", "d"}) != 0 || !watch.WaitForEnd(std::chrono::seconds(120)))
+        return result;
+    result.cpu = ProcessCpuSeconds(shell.Pid()) - cpuBefore;
+    result.seconds = watch.Seconds();
+    result.peakKiB = watch.PeakKiB();
+    std::error_code error;
+    result.ok = watch.Outcome() == "0" && std::filesystem::file_size(target, error) == kFile && !error;
+    std::filesystem::remove(target, error);
+    return result;
+}
+
+struct CurlRun {
+    bool ok = false;
+    double wall = 0;
+    double cpu = 0;
+    long peakKiB = 0;
+};
+
+// curl as the command, from its start to its exit.
+CurlRun RunCurl(const std::string &url, const std::string &target)
+{
+    CurlRun run;
+    std::vector<std::string> arguments{"curl", "-s", "-o", target, url};
     std::vector<char *> argv;
     for (std::string &argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    int output[2];
-    if (pipe2(output, O_CLOEXEC) != 0)
-        return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     pid_t pid = 0;
-    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(output[1]);
-    if (!started) {
-        close(output[0]);
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
         return run;
-    }
-    char block[256];
-    for (ssize_t n; (n = read(output[0], block, sizeof block)) > 0;)
-        run.output.append(block, std::size_t(n));
-    close(output[0]);
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid)
         return run;
-    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.wall = std::chrono::duration<double>(Clock::now() - start).count();
     run.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.peakKiB = usage.ru_maxrss;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::error_code error;
+    run.ok =
+        WIFEXITED(status) && WEXITSTATUS(status) == 0 && std::filesystem::file_size(target, error) == kFile && !error;
+    std::filesystem::remove(target, error);
     return run;
 }
 
-bool WholeFile(const std::string &path)
+void BM_PageDownloadAgainstCurl(benchmark::State &state)
 {
-    std::error_code error;
-    const bool whole = std::filesystem::file_size(path, error) == kFile && !error;
-    std::filesystem::remove(path, error);
-    return whole;
-}
-
-void BM_DownloadAgainstCurl(benchmark::State &state)
-{
-    // The downloads go to disk, where a person's go; the server's file stays in
-    // memory, where sendfile finds it either way, so that the disk holds one
-    // 200 MB file at a time.
-    testsupport::TempDeviceRoot folder(testsupport::TempDeviceRoot::Use::Folder);
+    // The server's file stays in memory, where sendfile finds it either way, so
+    // that the disk holds one 200 MB file at a time.
     testsupport::TempDeviceRoot source(testsupport::TempDeviceRoot::Use::Folder,
                                        testsupport::TempDeviceRoot::Storage::Memory);
-    const std::string served = source.Path();
-    WriteFile(served + "/big.bin");
-    std::filesystem::create_directories(folder.Path() + "/Temp");
-    const std::string ourTarget = folder.Path() + "/Temp/big.bin";
-    const std::string curlTarget = folder.Beside("curl.bin");
-    benchserver::ServerProcess server({TRELIN_DOWNLOAD_FILE_SERVER, served}, "port ");
+    WriteFile(source.Path() + "/big.bin");
+    benchserver::ServerProcess server({TRELIN_DOWNLOAD_FILE_SERVER, source.Path()}, "port ");
     if (server.Port() == 0) {
         state.SkipWithError("the file server did not start");
         return;
     }
-    const std::string url = server.Url("/big.bin");
+    shelltest::ShellProcess shell;
+    if (!shell.DisplayReady()) {
+        state.SkipWithError(("no X server: " + shell.Error()).c_str());
+        return;
+    }
+    shell.PrepareDevice();
+    shelltest::WriteFixtureContent(shell.DevicePath(""), "Start.tvx", PageScript(server.Url("/big.bin")));
+    const std::string folder = shell.DevicePath("Temp");
+    std::filesystem::create_directories(folder);
+    const std::string ourTarget = folder + "/big.bin";
+    const std::string curlTarget = folder + "/curl.bin";
+    if (!shell.Start() || !shell.WaitForLog("Navigate in complete: Trelin://Home.page", std::chrono::seconds(60))) {
+        state.SkipWithError("the shell did not come to its home page");
+        return;
+    }
 
-    std::vector<double> ourPeak, curlPeak, ourInside;
+    // The shell's first download, apart: what it adds, and what stays at rest after.
+    int number = 1;
+    RestingKiB(shell.Pid());
+    const ResidentParts beforeFirst = ReadParts(shell.Pid());
+    const PageDownload first = Download(shell, number++, ourTarget);
+    if (!first.ok) {
+        state.SkipWithError("the page's first download did not bring the whole file");
+        return;
+    }
+    const long afterFirst = RestingKiB(shell.Pid());
+    const ResidentParts afterFirstParts = ReadParts(shell.Pid());
+
+    std::vector<double> added, curlPeak;
     benchrounds::Figure figure;
     for (auto _ : state) {
         figure = benchrounds::Interleave(
             benchrounds::Rounds(9),
             [&](benchrounds::Sample &sample) {
-                const Run run = RunProgram({TRELIN_DOWNLOAD_WITH_TRELIN, folder.Path(), url, "\\Temp\\big.bin"});
-                long long inside = 0;
-                int status = 0;
-                unsigned long long bytes = 0;
-                if (!run.ok || std::sscanf(run.output.c_str(), "%d %llu %lld", &status, &bytes, &inside) != 3 ||
-                    bytes != kFile || !WholeFile(ourTarget))
+                const PageDownload run = Download(shell, number++, ourTarget);
+                if (!run.ok)
                     return false;
-                sample.wall = run.wall;
+                sample.wall = run.seconds;
                 sample.cpu = run.cpu;
-                ourPeak.push_back(double(run.peakKiB));
-                ourInside.push_back(double(inside) / 1e9);
+                added.push_back(double(run.peakKiB - run.restingKiB));
                 return true;
             },
             [&](benchrounds::Sample &sample) {
-                const Run run = RunProgram({"curl", "-s", "-o", curlTarget, url});
-                if (!run.ok || !WholeFile(curlTarget))
+                const CurlRun run = RunCurl(server.Url("/big.bin"), curlTarget);
+                if (!run.ok)
                     return false;
                 sample.wall = run.wall;
                 sample.cpu = run.cpu;
@@ -159,18 +386,25 @@ void BM_DownloadAgainstCurl(benchmark::State &state)
         }
         state.SetIterationTime(figure.top);
     }
-    benchrounds::Report(state, "200 MB download", "ours_s", "curl_s", 1, 1, "s", figure);
-    const double ours = benchrounds::Median(ourPeak) / 1024;
-    const double theirs = benchrounds::Median(curlPeak) / 1024;
-    state.counters["ours_peak_mib"] = ours;
-    state.counters["curl_peak_mib"] = theirs;
-    state.counters["ratio_peak"] = ours / theirs;
-    state.counters["ours_download_s"] = benchrounds::Median(ourInside);
-    std::printf("200 MB download: peak resident ours %.1f MiB / curl %.1f MiB = %.2f; ours from the start of the "
-                "download to its completion %.3f s (medians of %d rounds)\n",
-                ours, theirs, ours / theirs, benchrounds::Median(ourInside), figure.rounds);
+    benchrounds::Report(state, "200 MB download, the running shell's page against curl -o", "page_s", "curl_s", 1, 1,
+                        "s", figure);
+    const double addedMedian = benchrounds::Median(added) / 1024;
+    const double addedMost = *std::max_element(added.begin(), added.end()) / 1024;
+    state.counters["added_mib"] = addedMedian;
+    state.counters["added_most_mib"] = addedMost;
+    state.counters["first_added_mib"] = double(first.peakKiB - first.restingKiB) / 1024;
+    state.counters["first_kept_mib"] = double(afterFirst - first.restingKiB) / 1024;
+    std::printf("200 MB download in the running shell: resident size added %.2f MiB (median), %.2f MiB (largest) "
+                "over %d downloads (goal: at most 1 MiB); the first download added %.2f MiB and left %.2f MiB at "
+                "rest (%.3f s); curl's whole peak %.1f MiB; resident at rest %.1f MiB; load %.1f\n",
+                addedMedian, addedMost, figure.rounds, double(first.peakKiB - first.restingKiB) / 1024,
+                double(afterFirst - first.restingKiB) / 1024, first.seconds, benchrounds::Median(curlPeak) / 1024,
+                double(afterFirst) / 1024, benchrounds::LoadAverage());
+    std::printf("what the first download left: anonymous %+.2f MiB, mapped files %+.2f MiB\n",
+                double(afterFirstParts.anonymous - beforeFirst.anonymous) / 1024,
+                double(afterFirstParts.files - beforeFirst.files) / 1024);
 }
 // The rounds are the repeats: one iteration.
-BENCHMARK(BM_DownloadAgainstCurl)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageDownloadAgainstCurl)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -43,7 +43,7 @@ void EngineRoutes::Remove(std::uintptr_t key)
 void EngineRoutes::OnPlatformStatus(net::HINTERNET handle, std::uintptr_t context, std::uint32_t status,
                                     const void *information, std::uint32_t length)
 {
-    DebugPrintVerbose(u"InternetStatusCallback hi = %i st = %i\n",
+    DebugPrintVerbose(u"InternetStatusCallback hi = %i st = %i",
                       static_cast<int>(reinterpret_cast<std::intptr_t>(handle)), static_cast<int>(status));
     switch (status) {
     case net::INTERNET_STATUS_CONNECTING_TO_SERVER:

@@ -1,18 +1,20 @@
 #pragma once
 // An output stream into a file that replaces its target only when the body is
-// whole: small writes gather in a 16,384-byte buffer and go to a temporary file
-// beside the target a block at a time (no flush per block); a write of a buffer's
-// size or more goes to the file as it is, after what was gathered, without a copy.
-// Commit writes the rest, syncs once and renames over the target. Rewinding to the start (as the HTTP client
-// does before another attempt) empties the temporary file. A stream destroyed
-// without Commit leaves the target as it was.
+// whole: small writes gather in a 16,384-byte buffer and go to a file of their own
+// in the target's folder (platform::net::DownloadFile, unnamed until Commit) a block
+// at a time (no flush per block); a write of a buffer's size or more goes to the
+// file as it is, after what was gathered, without a copy. Commit writes the rest,
+// syncs once and puts the file in the target's place. Rewinding to the start (as
+// the HTTP client does before another attempt) empties the file. A stream
+// discarded or destroyed without Commit leaves the target as it was and nothing
+// beside it.
 #include <cstddef>
 #include <ostream>
 #include <streambuf>
 #include <vector>
 
 #include "foundation/BString.h"
-#include "platform/fs/ReplacementFile.h"
+#include "platform/net/DownloadFile.h"
 
 namespace Trelin::Services::HTTP {
 
@@ -26,15 +28,15 @@ public:
     FileStream &operator=(const FileStream &) = delete;
 
     // Only when nothing is open and the path (a device path) is not empty; false
-    // when the temporary file cannot be made.
+    // when the file cannot be made.
     bool Open(const Bstrlib::BString &path);
     bool IsOpen() const noexcept { return m_buffer.IsOpen(); }
     // The buffered bytes are written; true when every byte reached the file.
     bool Close();
-    // Close, then the temporary file takes the target's place; false leaves the
-    // target untouched (and the stream failed).
+    // Close, then the file takes the target's place; false leaves the target
+    // untouched (and the stream failed).
     bool Commit();
-    // Closes and drops the temporary file.
+    // Closes and drops the file; Open may make another.
     void Discard();
     const Bstrlib::BString &GetPath() const noexcept { return m_path; }
 
@@ -58,7 +60,7 @@ private:
         bool WriteBlock(const char *bytes, std::size_t count);
 
         std::vector<char> m_bytes;
-        platform::fs::ReplacementFile m_file;
+        platform::net::DownloadFile m_file;
         bool m_failed = false;
     };
 

@@ -32,18 +32,18 @@ HttpFileDownloader::~HttpFileDownloader()
     StopDownload();
 }
 
-void HttpFileDownloader::ResetFile()
+void HttpFileDownloader::DropFile()
 {
-    // Nothing of an earlier attempt stays in the file a later one writes.
-    FileStream &stream = m_request->GetFileStream();
-    stream.clear();
-    stream.seekp(0);
+    // A download that ended without its file in place leaves nothing beside the target.
+    m_request->GetFileStream().Discard();
 }
 
 void HttpFileDownloader::StartDownload()
 {
     StopDownload();
-    ResetFile();
+    // Each attempt writes a file of its own; one that cannot be made fails the
+    // request when its body comes.
+    m_request->OpenFile();
     m_requestId = m_request->GetWebRequest().Submit(
         [this](RequestID id, Status::Value status) { HttpDownloadCallback(id, status); });
 }
@@ -51,6 +51,7 @@ void HttpFileDownloader::StartDownload()
 void HttpFileDownloader::StopDownload()
 {
     m_client->CancelRequest(m_requestId);
+    DropFile();
 }
 
 bool HttpFileDownloader::GetOnlyDownloadIfModified() const
@@ -72,30 +73,30 @@ void HttpFileDownloader::HttpDownloadCallback(RequestID, Status::Value status)
         if (code == 200) {
             // The new file takes the target's place only now, whole.
             if (m_request->GetFileStream().Commit()) {
-                DebugPrint(u"HttpDownloadCallback: File Downloaded!\n");
+                DebugPrint(u"HttpDownloadCallback: File Downloaded!");
                 result = FileDownloadStatus::Success;
             } else {
-                DebugPrint(u"HttpDownloadCallback: File could not be written\n");
+                DebugPrint(u"HttpDownloadCallback: File could not be written");
                 result = FileDownloadStatus::Failed;
             }
         } else if (code == 304) {
-            DebugPrint(u"HttpDownloadCallback: File Not Modified!\n");
-            ResetFile();
+            DebugPrint(u"HttpDownloadCallback: File Not Modified!");
+            DropFile();
             result = FileDownloadStatus::NotModified;
         } else {
-            DebugPrint(u"HttpDownloadCallback: Invalid Response\n");
-            ResetFile();
+            DebugPrint(u"HttpDownloadCallback: Invalid Response");
+            DropFile();
             result = FileDownloadStatus::Failed;
         }
     } else if (status >= Status::Failed) {
         // A body the target file refused ends the request as failed too, though
         // the server answered in full: the log names the file, not the server.
         if (!m_request->IsFileOpen() || m_request->GetFileStream().bad())
-            DebugPrint(u"HttpDownloadCallback: File could not be written: %ls\n",
+            DebugPrint(u"HttpDownloadCallback: File could not be written: %ls",
                        static_cast<const char16_t *>(m_target.ToString()));
         else
-            DebugPrint(u"HttpDownloadCallback: HTTP Status Error\n");
-        ResetFile();
+            DebugPrint(u"HttpDownloadCallback: HTTP Status Error");
+        DropFile();
         result = FileDownloadStatus::Failed;
     } else {
         return;

@@ -2,9 +2,10 @@
 // Downloads one web resource into a file for page scripts: made with the source
 // address, the target file and an optional context value, started and stopped,
 // it reports the outcome once through OnCompletion (the downloader, a
-// FileDownloadStatus value and the context). The body is written beside the
-// target and replaces it only on a 200 answer, so a failure or a 304 leaves the
-// target as it was. UI thread only.
+// FileDownloadStatus value and the context). The body is written to a file of
+// its own that replaces the target only on a 200 answer, so a failure, a 304 or
+// a stop leaves the target as it was, and nothing of the body stays once the
+// download has ended. UI thread only.
 #include <memory>
 
 #include <boost/intrusive_ptr.hpp>
@@ -48,7 +49,7 @@ public:
     lodrin::event<void(HttpFileDownloader *, FileDownloadStatus::Value, lodrin::LuaObjectRef)> OnCompletion;
 
 private:
-    void ResetFile();
+    void DropFile();
 
     RequestID m_requestId = kNoRequest;
     lodrin::WebURL m_source;

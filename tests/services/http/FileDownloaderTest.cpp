@@ -1,5 +1,7 @@
 #include "tests/services/http/HttpTestFixture.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -41,6 +43,28 @@ protected:
     {
         std::ifstream in(platform::fs::HostPath(path), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // The names in the folder of the device path, and the files of that folder this
+    // process holds open (an unnamed file shows as "#<inode> (deleted)").
+    static std::vector<std::string> Entries(const std::u16string &folder)
+    {
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(platform::fs::HostPath(folder)))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+    static std::vector<std::string> HeldOpen(const std::u16string &folder)
+    {
+        const std::string prefix = std::filesystem::canonical(platform::fs::HostPath(folder)).string() + "/";
+        std::vector<std::string> held;
+        for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+            if (!error && target.rfind(prefix, 0) == 0)
+                held.push_back(target);
+        }
+        return held;
     }
 
     std::unique_ptr<HttpFileDownloader> Make(const std::string &url, const std::u16string &target, Completion &done)
@@ -91,6 +115,72 @@ TEST_F(FileDownloaderTest, FailuresAndUnchangedFilesKeepTheOldTarget)
         EXPECT_EQ(done.status, c.status) << c.path;
         EXPECT_EQ(done.count, 1) << c.path;
         EXPECT_EQ(Read(target), "old contents") << c.path;
+    }
+}
+
+TEST_F(FileDownloaderTest, ADownloadThatEndsWithoutItsFileLeavesNothingBesideTheTarget)
+{
+    // While the downloader lives on after the end: nothing of the body stays on
+    // the disk, by name or held open.
+    struct Case {
+        const char *name;
+        std::string path;
+        bool stop; // stopped while the body comes, else it runs to its end
+    };
+    const Case cases[] = {
+        {"server error", "/status/500", false},
+        {"not found", "/status/404", false},
+        {"cut body", "/cut/40000", false},
+        {"stopped", "/slow/30000", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(platform::fs::HostPath(u"\\Temp"));
+        const std::u16string target = Target(u"ended.bin");
+        Completion done;
+        auto downloader = Make(server.Url(c.path), target, done);
+        downloader->StartDownload();
+        if (c.stop) {
+            ASSERT_TRUE(
+                ui.RunUntil([&] { return client->GetRequestStatus(downloader->GetRequestID()) == Status::Receiving; }));
+            downloader->StopDownload();
+        } else {
+            ASSERT_TRUE(ui.RunUntil([&] { return done.count > 0; }));
+            EXPECT_EQ(done.status, FileDownloadStatus::Failed);
+        }
+        EXPECT_EQ(Entries(u"\\Temp"), std::vector<std::string>{"ended.bin"});
+        EXPECT_EQ(HeldOpen(u"\\Temp"), std::vector<std::string>{});
+        EXPECT_EQ(Read(target), "old contents");
+    }
+}
+
+TEST_F(FileDownloaderTest, EachOutcomeWritesItsOneLine)
+{
+    struct Case {
+        std::string path;
+        std::u16string target;
+        std::u16string line;
+    };
+    const Case cases[] = {
+        {"/raw/100", Target(u"line.bin"), u"HttpDownloadCallback: File Downloaded!\r\n"},
+        {"/status/500", Target(u"line.bin"), u"HttpDownloadCallback: Invalid Response\r\n"},
+        {"/raw/100", u"\\No Such Folder\\line.bin",
+         u"HttpDownloadCallback: File could not be written: \\No Such Folder\\line.bin\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        testsupport::DebugCapture log;
+        Completion done;
+        auto downloader = Make(server.Url(c.path), c.target, done);
+        downloader->StartDownload();
+        ASSERT_TRUE(ui.RunUntil([&] { return done.count > 0; }));
+        const std::u16string text = log.Text();
+        EXPECT_EQ(log.Count(u"HttpDownloadCallback"), 1u) << platform::text::ToUtf8(text);
+        const std::size_t at = text.find(c.line);
+        ASSERT_NE(at, std::u16string::npos) << platform::text::ToUtf8(text);
+        // No empty line (a lone carriage return) follows it.
+        EXPECT_NE(text.substr(at + c.line.size(), 2), u"\r\n") << platform::text::ToUtf8(text);
+        EXPECT_EQ(text.find(u"\n\r\n"), std::u16string::npos) << platform::text::ToUtf8(text);
     }
 }
 

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -104,6 +109,65 @@ TEST(FileStreamClosed, ALargeWriteAfterCloseFails)
     ASSERT_TRUE(stream.Commit());
     std::ifstream in(root.HostPath("closed.bin"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+}
+
+TEST(FileStreamEnd, NothingOfTheBodyOutlivesItsStreamOrItsProcess)
+{
+    // However the stream ends (dropped, or its process killed while it writes), the
+    // old target stays whole and alone in its folder.
+    struct Case {
+        const char *name;
+        bool killed;
+        std::size_t bytes;
+    };
+    const Case cases[] = {
+        {"discarded", false, 3 * kBlock},
+        {"killed with a little written", true, 3 * kBlock},
+        {"killed past a flush step", true, std::size_t(9) << 20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDeviceRoot root;
+        std::ofstream(root.HostPath("old.bin"), std::ios::binary) << "old and whole";
+        const std::string body = Bytes(c.bytes, 0);
+        if (!c.killed) {
+            FileStream stream;
+            ASSERT_TRUE(stream.Open(Bstrlib::BString(u"\\old.bin")));
+            ASSERT_TRUE(stream.write(body.data(), std::streamsize(body.size())));
+            stream.Discard();
+        } else {
+            int ready[2];
+            ASSERT_EQ(pipe(ready), 0);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(ready[0]);
+                FileStream stream;
+                const bool written = stream.Open(Bstrlib::BString(u"\\old.bin")) &&
+                                     stream.write(body.data(), std::streamsize(body.size())) && stream.flush();
+                const char answer = written ? 'y' : 'n';
+                if (write(ready[1], &answer, 1) != 1 || !written)
+                    _exit(1);
+                pause();
+                _exit(0);
+            }
+            close(ready[1]);
+            char answer = 0;
+            EXPECT_EQ(read(ready[0], &answer, 1), 1);
+            close(ready[0]);
+            EXPECT_EQ(answer, 'y');
+            kill(child, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFSIGNALED(status));
+        }
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(root.HostPath("")))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"old.bin"});
+        std::ifstream in(root.HostPath("old.bin"), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old and whole");
+    }
 }
 
 } // namespace

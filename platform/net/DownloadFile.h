@@ -1,0 +1,56 @@
+#pragma once
+// The file a download writes, which replaces its target only once it is whole.
+// Its bytes go to a file without a name in the target's folder (reached from the
+// device root without following a link), so nothing of it is left behind when
+// the download fails, is dropped, or the process ends in the middle, killed or
+// not: the system frees an unnamed file with its last descriptor. Commit syncs
+// it, gives it a name beside the target and renames that over the target in one
+// step. Where the folder's file system has no unnamed files, a named file beside
+// the target (fs::ReplacementFile) does the same, but for the process's end.
+// Written data is handed to the disk as it comes, 8 MiB at a time, without
+// waiting, so that the sync of Commit waits for the last part only.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/fs/ReplacementFile.h"
+#include "platform/io/UniqueFd.h"
+
+namespace platform::net {
+
+class DownloadFile {
+public:
+    DownloadFile() = default;
+    ~DownloadFile();
+    DownloadFile(const DownloadFile &) = delete;
+    DownloadFile &operator=(const DownloadFile &) = delete;
+
+    // Makes the file for the target (a device path); false when the folder cannot
+    // take it or a link stands on the way. Discards what was open first.
+    bool Create(std::u16string_view targetCePath);
+    bool IsOpen() const noexcept { return m_fd.Valid() || m_named.IsOpen(); }
+    // Whether the bytes go to a file without a name (false: a named one, or none).
+    bool IsUnnamed() const noexcept { return m_fd.Valid(); }
+    // All of the bytes, or false.
+    bool Write(const void *data, std::size_t size);
+    // Empties the file.
+    bool Truncate();
+    // Syncs, closes and puts the file in the target's place; false leaves the
+    // target untouched (and nothing of the file stays).
+    bool Commit();
+    // Closes the file; nothing of it stays.
+    void Discard();
+
+private:
+    static constexpr std::uint64_t kFlushStep = std::uint64_t(8) << 20;
+
+    io::UniqueFd m_folder; // the target's folder, as reached at Create
+    io::UniqueFd m_fd;     // the unnamed file
+    std::string m_target;  // its name within m_folder
+    std::uint64_t m_written = 0;
+    std::uint64_t m_flushed = 0;
+    fs::ReplacementFile m_named; // where unnamed files cannot be made
+};
+
+} // namespace platform::net
