@@ -2,10 +2,12 @@
 
 #include "platform/fs/CePath.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/fs/HostFile.h"
 
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <unistd.h>
 
 namespace platform::fs {
 namespace {
@@ -65,6 +67,20 @@ bool ConfinedHostPath(std::u16string_view cePath, std::string &host)
         return false;
     host = mapped;
     return true;
+}
+
+bool OpenedInsideDeviceRoot(int fd, const std::string &hostPath)
+{
+    std::string root, relative;
+    if (!SplitAtDeviceRoot(hostPath, root, relative))
+        return true;
+    const std::string realRoot = RealPath(root);
+    // The kernel's name for the open file: every link on the way already resolved.
+    char real[PATH_MAX + 1];
+    const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), real, PATH_MAX);
+    if (realRoot.empty() || length <= 0)
+        return false;
+    return Within(std::string(real, std::size_t(length)), realRoot);
 }
 
 } // namespace platform::fs

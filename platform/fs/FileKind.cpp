@@ -1,6 +1,7 @@
 #include "platform/fs/FileKind.h"
 
 #include "platform/fs/CePath.h"
+#include "platform/fs/ConfinedPath.h"
 #include "platform/io/UniqueFd.h"
 
 #include <cerrno>
@@ -41,7 +42,7 @@ int OpenRegularFile(const std::string &hostPath, const OpenOptions &options)
     while (opened < 0 && errno == EINTR);
     UniqueFd fd(opened);
     struct stat info;
-    if (!fd || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+    if (!fd || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || !OpenedInsideDeviceRoot(fd.Get(), hostPath) ||
         (options.empty && ::ftruncate(fd.Get(), 0) != 0))
         return -1;
     // Regular files ignore the flag; it goes so that nothing later sees it.

@@ -10,11 +10,10 @@ bool IsRegularFile(const std::string &hostPath);
 
 enum class OpenAccess { Read, ReadWrite, Write };
 
-// A descriptor (close-on-exec) of the host path when it names a regular file, else
-// -1. Nothing else is opened in a way that can wait: a FIFO or a device put where a
-// file belongs must never hang its reader. `create` makes a missing file (`mode`),
-// `empty` empties the file once it is known to be regular,
-// `append` writes at its end.
+// A descriptor (close-on-exec) of the host path when it names a regular file (and,
+// below the device root, one inside it), else -1. Nothing else is opened in a way that can wait: a FIFO or a device put
+// where a file belongs must never hang its reader. `create` makes a missing file (`mode`), `empty` empties the file
+// once it is known to be regular, `append` writes at its end.
 struct OpenOptions {
     OpenAccess access = OpenAccess::Read;
     bool create = false;

@@ -1,5 +1,6 @@
 #include "platform/fs/HostFile.h"
 
+#include "platform/fs/ConfinedPath.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/io/UniqueFd.h"
 
@@ -78,12 +79,15 @@ const char *Describe(FileRefusal refusal)
     case FileRefusal::NotAFile: return "not a regular file";
     case FileRefusal::TooLarge: return "larger than its limit";
     case FileRefusal::Link: return "a link where a real file or folder is needed";
+    case FileRefusal::Outside: return "a link out of the device root";
     case FileRefusal::Failed: break;
     }
     return "the system refused it";
 }
 
-int OpenForReading(const std::string &hostPath, std::uint64_t limit, FileRefusal *why)
+namespace {
+
+int OpenToRead(const std::string &hostPath, std::uint64_t limit, bool confined, FileRefusal *why)
 {
     Refuse(FileRefusal::None, why);
     // Non-blocking: opening a FIFO for reading would wait for a writer.
@@ -98,6 +102,8 @@ int OpenForReading(const std::string &hostPath, std::uint64_t limit, FileRefusal
         refusal = FileRefusal::Failed;
     else if (!S_ISREG(info.st_mode))
         refusal = FileRefusal::NotAFile;
+    else if (confined && !OpenedInsideDeviceRoot(fd.Get(), hostPath))
+        refusal = FileRefusal::Outside;
     else if (std::uint64_t(info.st_size) > limit)
         refusal = FileRefusal::TooLarge;
     if (refusal != FileRefusal::None) {
@@ -106,6 +112,18 @@ int OpenForReading(const std::string &hostPath, std::uint64_t limit, FileRefusal
     }
     ::fcntl(fd.Get(), F_SETFL, 0);
     return fd.Release();
+}
+
+} // namespace
+
+int OpenForReading(const std::string &hostPath, std::uint64_t limit, FileRefusal *why)
+{
+    return OpenToRead(hostPath, limit, true, why);
+}
+
+int OpenLinkedForReading(const std::string &hostPath, std::uint64_t limit, FileRefusal *why)
+{
+    return OpenToRead(hostPath, limit, false, why);
 }
 
 FileRefusal CheckReadable(const std::string &hostPath)

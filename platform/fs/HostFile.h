@@ -21,6 +21,7 @@ enum class FileRefusal {
     NotAFile, // a folder, FIFO, socket or device
     TooLarge, // more bytes than the reader's limit
     Link,     // a link (or "." or "..") where a writer needs a real folder or file
+    Outside,  // reached through a link that leads out of the device root
     Failed,   // anything else the system refused
 };
 
@@ -28,8 +29,12 @@ enum class FileRefusal {
 const char *Describe(FileRefusal refusal);
 
 // A descriptor (close-on-exec, blocking) of an existing regular file of at most
-// `limit` bytes, or -1 with the reason in `why`.
+// `limit` bytes, or -1 with the reason in `why`. A path below the device root must
+// not lead out of it.
 int OpenForReading(const std::string &hostPath, std::uint64_t limit, FileRefusal *why = nullptr);
+// The same for the few files the device root links in from the host on purpose
+// (its fonts): a link out of the root is followed. Every other check holds.
+int OpenLinkedForReading(const std::string &hostPath, std::uint64_t limit, FileRefusal *why = nullptr);
 // Whether OpenForReading would open the file (of any size); nothing stays open.
 FileRefusal CheckReadable(const std::string &hostPath);
 

@@ -37,7 +37,9 @@ std::int64_t Modified(const struct stat &status)
 
 std::shared_ptr<const FontFile> FontFile::Open(const std::string &hostPath)
 {
-    const platform::io::UniqueFd fd(platform::fs::OpenForReading(hostPath, kLargestFontFile));
+    // The device's fonts are links to the host's own font files (the bundled content
+    // makes them), so a link out of the root is followed here.
+    const platform::io::UniqueFd fd(platform::fs::OpenLinkedForReading(hostPath, kLargestFontFile));
     if (!fd)
         return nullptr;
     struct stat status = {};

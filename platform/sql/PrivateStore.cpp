@@ -78,8 +78,8 @@ PrivateStore Refused(fs::FileRefusal why)
 PrivateStore OpenPrivateStore(const std::string &hostPath, const StoreOptions &options)
 {
     PrivateStore store;
-    // A reader follows links, as every reader of the device does, but never waits on
-    // what is not a file.
+    // A reader follows links within the device root, as every reader of the device
+    // does, but never out of it, and never waits on what is not a file.
     const fs::FileRefusal why =
         options.readOnly ? fs::CheckReadable(hostPath) : MakePrivate(hostPath, options.create, store.fresh);
     if (why != fs::FileRefusal::None)

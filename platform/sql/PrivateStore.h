@@ -4,8 +4,8 @@
 // written is made, when missing, mode 0600 before SQLite first writes to it, and
 // neither the file nor SQLite follows a link planted at its place or waits on a
 // FIFO there; a folder on the way below the device root may not be a link either.
-// A store that is only read may be a link (the device's bundled files are), but
-// never a FIFO, a device or a folder.
+// A store that is only read may be a link that stays inside the device root, but
+// never one that leads out of it, a FIFO, a device or a folder.
 #include <string>
 
 struct sqlite3;
