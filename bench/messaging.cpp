@@ -224,6 +224,7 @@ public:
 
     struct Runs {
         std::size_t leaves = 0;
+        std::size_t shownUnits = 0; // of the text it shows, in UTF-16 units
         std::vector<double> wallMs;
         std::vector<double> cpuMs;
     };
@@ -231,11 +232,12 @@ public:
     // The message read n times there; no times when the peer is gone.
     Runs Run(int n)
     {
-        // It answers the parts it decoded and their bytes, then the runs.
-        benchpeer::PeerProgram::Runs runs = m_program.Run("0 " + std::to_string(n), 2, n);
-        if (runs.found.size() != 2)
+        // It answers the message's leaves and the bytes and UTF-16 units of the text
+        // it shows, then the runs.
+        benchpeer::PeerProgram::Runs runs = m_program.Run("0 " + std::to_string(n), 3, n);
+        if (runs.found.size() != 3)
             return {};
-        return {std::size_t(runs.found[0]), std::move(runs.wallMs), std::move(runs.cpuMs)};
+        return {std::size_t(runs.found[0]), std::size_t(runs.found[2]), std::move(runs.wallMs), std::move(runs.cpuMs)};
     }
 
 private:
@@ -245,6 +247,17 @@ private:
 using benchrounds::LoadAverage;
 using benchrounds::Median;
 
+// A text's UTF-16 units less the line ends it closes on (where a part ends, the line
+// end before its boundary is the boundary's to one reader and the text's to another).
+std::size_t TextUnits(const Bstrlib::BString &text)
+{
+    const char16_t *units = text;
+    std::size_t length = std::size_t(text.length());
+    while (length > 0 && (units[length - 1] == u'\r' || units[length - 1] == u'\n'))
+        --length;
+    return length;
+}
+
 double ThreadCpuMs()
 {
     return benchrounds::ThreadCpuSeconds() * 1e3;
@@ -252,7 +265,8 @@ double ThreadCpuMs()
 
 // A message of 1 or 10 MB opened as the mail page opens it (the store's MIME text
 // read and decoded into the body it shows) against GMime reading the same file in
-// its own process and decoding every part: interleaved rounds (the side that
+// its own process and decoding what a reader shows of it, the first text leaf (the
+// same text: checked): interleaved rounds (the side that
 // starts a round alternates), each side's median run on the clock and of CPU,
 // their ratios, and the load beside them. One iteration is the whole comparison.
 void BM_MimeBesideGMime(benchmark::State &state)
@@ -275,6 +289,7 @@ void BM_MimeBesideGMime(benchmark::State &state)
     std::vector<double> theirCpu;
     std::size_t bodyUnits = 0;
     std::size_t theirLeaves = 0;
+    std::size_t theirUnits = 0;
     const double loadBefore = LoadAverage();
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
@@ -286,12 +301,13 @@ void BM_MimeBesideGMime(benchmark::State &state)
                     ours.push_back(
                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
                     ourCpu.push_back(ThreadCpuMs() - cpuStart);
-                    bodyUnits = std::size_t(body.length());
+                    bodyUnits = TextUnits(body);
                 }
             };
             auto runTheirs = [&] {
                 const GMimePeer::Runs runs = peer.Run(runsPerRound);
                 theirLeaves = runs.leaves;
+                theirUnits = runs.shownUnits;
                 theirs.insert(theirs.end(), runs.wallMs.begin(), runs.wallMs.end());
                 theirCpu.insert(theirCpu.end(), runs.cpuMs.begin(), runs.cpuMs.end());
             };
@@ -310,6 +326,13 @@ void BM_MimeBesideGMime(benchmark::State &state)
     }
     if (bodyUnits < (megabytes << 20) / 10) {
         state.SkipWithError("the page's body is not the message's text");
+        return;
+    }
+    // Equal work: both sides show the same text.
+    if (theirUnits != bodyUnits) {
+        const std::string why = "GMime shows " + std::to_string(theirUnits) + " UTF-16 units, the page " +
+                                std::to_string(bodyUnits) + ": not the same text";
+        state.SkipWithError(why.c_str());
         return;
     }
     const double load = (loadBefore + LoadAverage()) / 2;

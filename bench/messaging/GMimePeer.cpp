@@ -1,15 +1,20 @@
 // The reference side of bench_messaging's MIME decoding: GMime as a mail reader
-// uses it, in a process of its own with the C library's own heap settings
-// (nothing of the project is linked in).
+// uses it to show a message, in a process of its own with the C library's own heap
+// settings (nothing of the project is linked in).
 //
 //   mime-gmime-peer <message file> [<message file> ...]
 //
 // For each line "<k> <n>" read from standard input, message k is read n times as a
-// reader reads a message file: the file opened, parsed, and every leaf decoded in
-// full to memory (a text part converted from its charset to UTF-8, any other part
-// decoded from its transfer encoding). The answer is one line: the leaves of a run
-// and the bytes they decoded to, then for each run its time and its thread's CPU
-// time, both in nanoseconds. The program ends at the end of its input.
+// reader shows a message file: the file opened and parsed, its recipients read, and
+// the text it shows decoded in full to memory: the first text/plain or text/html
+// leaf, converted from its transfer encoding and charset to UTF-8, as the mail page
+// shows the first such leaf. The other leaves (the HTML alternative, a photo, an
+// attachment) are parsed past, not decoded: a reader decodes them only when they are
+// opened. The answer is one line: the leaves of the message, the bytes of the text
+// shown and its length in UTF-16 units (what the page's body counts; the line ends
+// it closes on left out), then for each
+// run its time and its thread's CPU time, both in nanoseconds. The program ends at
+// the end of its input.
 #include <fcntl.h>
 #include <gmime/gmime.h>
 #include <unistd.h>
@@ -34,29 +39,46 @@ long long ThreadCpuNs()
 struct Decoded {
     std::size_t leaves = 0;
     std::size_t bytes = 0;
+    std::size_t units = 0;
+    bool shown = false;
 };
 
-void DecodeLeaf(GMimeObject *, GMimeObject *object, gpointer data)
+// UTF-16 units of UTF-8 text: one a character, two beyond the first 65,536. The
+// line ends a text closes on are left out: where a part ends, the line end before the
+// boundary is the boundary's to one reader and the text's to another.
+std::size_t Utf16Units(const char *text)
+{
+    std::size_t length = std::strlen(text);
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n'))
+        --length;
+    std::size_t units = 0;
+    for (const auto *p = reinterpret_cast<const unsigned char *>(text), *end = p + length; p < end; ++p) {
+        if ((*p & 0xC0) != 0x80)
+            ++units;
+        if (*p >= 0xF0)
+            ++units;
+    }
+    return units;
+}
+
+void ShowLeaf(GMimeObject *, GMimeObject *object, gpointer data)
 {
     auto &decoded = *static_cast<Decoded *>(data);
     if (!GMIME_IS_PART(object))
         return;
     ++decoded.leaves;
-    if (GMIME_IS_TEXT_PART(object)) {
-        char *text = g_mime_text_part_get_text(GMIME_TEXT_PART(object));
-        if (text) {
-            decoded.bytes += std::strlen(text);
-            g_free(text);
-        }
+    if (decoded.shown || !GMIME_IS_TEXT_PART(object))
         return;
+    GMimeContentType *type = g_mime_object_get_content_type(object);
+    if (!g_mime_content_type_is_type(type, "text", "plain") && !g_mime_content_type_is_type(type, "text", "html"))
+        return;
+    decoded.shown = true;
+    char *text = g_mime_text_part_get_text(GMIME_TEXT_PART(object));
+    if (text) {
+        decoded.bytes = std::strlen(text);
+        decoded.units = Utf16Units(text);
+        g_free(text);
     }
-    GMimeDataWrapper *content = g_mime_part_get_content(GMIME_PART(object));
-    if (!content)
-        return;
-    GMimeStream *memory = g_mime_stream_mem_new();
-    g_mime_data_wrapper_write_to_stream(content, memory);
-    decoded.bytes += g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory))->len;
-    g_object_unref(memory);
 }
 
 // One reading of the message; false when it cannot be read.
@@ -76,7 +98,7 @@ bool Read(const std::string &path, Decoded &decoded)
     char *to = internet_address_list_to_string(g_mime_message_get_to(message), nullptr, FALSE);
     g_free(to);
     decoded = {};
-    g_mime_message_foreach(message, DecodeLeaf, &decoded);
+    g_mime_message_foreach(message, ShowLeaf, &decoded);
     g_object_unref(message);
     return true;
 }
@@ -110,7 +132,7 @@ int main(int argc, char **argv)
             answer += ' ' + std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) +
                       ' ' + std::to_string(cpu);
         }
-        std::printf("%zu %zu%s\n", decoded.leaves, decoded.bytes, answer.c_str());
+        std::printf("%zu %zu %zu%s\n", decoded.leaves, decoded.bytes, decoded.units, answer.c_str());
         std::fflush(stdout);
     }
     g_mime_shutdown();
