@@ -292,6 +292,8 @@ TEST_F(StartAMessageProcessTest, APersonReadsOneWayOnTheMessagingPages)
     ASSERT_EQ(shell.Tap(120, 68 + 30 + 28), 0);
     ASSERT_TRUE(shell.Shown("Trelin://message.page", from));
     EXPECT_TRUE(shell.Logs("message: text from Ana Moreira | 7 bytes of text", from));
+    shell.Settled(kMessageReply);
+    EXPECT_EQ(CountNear(shell.Shot(), kMessageReply, kMessagingBlue, 40), 0) << "a text offers no e-mail's reply";
     // A number no contact has reads as the number.
     from = shell.LogSize();
     ASSERT_EQ(shell.RunDevice({"sms", "receive", "+15551234", "Who is this?"}), 0);
