@@ -2,6 +2,7 @@
 completeNavigation("compose", true)
 --@include back_and_home.lua
 --@include messaging_helpers.lua
+--@include person_name.lua
 
 -- A failure in red, a success in green.
 local function say(text, good)
@@ -16,30 +17,104 @@ if not opened then
     say("Messages cannot be read here: " .. tostring(why))
 else
 
-    -- A new text message to the address the page was opened for: typed with the
-    -- keyboard (Backspace deletes) or made of the phrases' taps; Send hands it to
-    -- the phone's composer, which sends it.
+    -- A message to the address the page was opened for, or to a number typed on
+    -- its To line; a text message unless a mail account ("service") is named, and
+    -- then with its subject. The text is typed with the keyboard (Backspace
+    -- deletes) or made of the phrases' taps; Send hands it to the phone's
+    -- composer, which sends it.
+    local service = unhex(parameter("service"))
+    if service == "" then service = "SMS" end
+    local sms = service == "SMS"
     local to = unhex(parameter("to"))
     local name = unhex(parameter("name"))
+    local subject = sms and "" or unhex(parameter("subject"))
+    -- A text to a contact goes to its text-message address, else its mobile number.
+    local contactId = parameter("contact")
+    if sms and contactId ~= "" and pcall(require, "contacts_database_svc") then
+        local found, contact = pcall(function() return ContactDatabase_Instance():GetContactByID(contactId) end)
+        if found and contact then
+            to = optional(contact:GetSMS())
+            if to == "" then to = optional(contact:GetMobileTelephoneNumber()) end
+            name = contactName(contact)
+        else
+            say("The contact is no longer in the phone")
+        end
+    end
     local typed = ""
     local LIMIT = 640
-    -- An unknown number comes with itself as its name: show it once.
-    local shownTo = (name ~= "" and name ~= to) and (name .. "  " .. to) or to
-    if ComposeTo then ComposeTo:SetString(shownTo) end
-    trace("compose: to " .. shownTo)
+    local NUMBER_LIMIT = 32
+    -- A new text starts on its To line, which takes a number; Return, Tab, the
+    -- down arrow or a tap on the text box go on to the text.
+    local typingTo = sms and to == ""
+    local editable = typingTo
+    local function who()
+        if editable then return personName(to, "") end
+        return name ~= "" and name or to
+    end
+    local function showTo()
+        local shown
+        if editable then
+            shown = to .. (typingTo and "|" or "")
+            local person = to ~= "" and personName(to, "") or to
+            if person ~= to then shown = person .. "  " .. shown end
+        else
+            -- An unknown number comes with itself as its name: show it once.
+            shown = (name ~= "" and name ~= to) and (name .. "  " .. to) or to
+        end
+        if ComposeTo then ComposeTo:SetString(shown) end
+        return shown
+    end
     local function show()
-        if ComposeText then ComposeText:SetString(typed .. "|") end
+        if ComposeText then ComposeText:SetString(typed .. (typingTo and "" or "|")) end
+    end
+    if ComposeToBox then ComposeToBox:SetVisible(editable) end
+    if ComposeTitle then ComposeTitle:SetString(sms and "New text message" or subject) end
+    if ComposeHint then
+        ComposeHint:SetString(editable and "Type the number, then Return and the text" or
+                              (sms and "Type with the keyboard, or tap a phrase" or
+                               ("Reply from " .. service .. ": type with the keyboard, or tap a phrase")))
+    end
+    trace("compose: to " .. showTo())
+    if not sms then trace("compose: " .. service .. " | " .. subject) end
+    local function toText()
+        if typingTo then
+            typingTo = false
+            trace("compose: the text follows, to " .. to)
+            showTo()
+            show()
+        end
     end
     local function add(more)
+        toText()
         typed = (typed .. more):sub(1, LIMIT)
         show()
     end
     show()
+    local function backspace(text)
+        -- One character back, whole UTF-8 sequences at a time.
+        return (text:gsub("[%z\1-\127\194-\244][\128-\191]*$", ""))
+    end
+    local function typeTo(pressed)
+        local code = pressed.Code
+        if code == KeyCode_Return or code == KeyCode_Tab or code == KeyCode_Down then
+            toText()
+        elseif code == KeyCode_Backspace then
+            to = backspace(to)
+            showTo()
+        elseif pressed.Char:find("^[%d%+%*#%(%)%- ]$") then
+            if #to < NUMBER_LIMIT then
+                to = to .. pressed.Char
+                showTo()
+            end
+        elseif pressed.Char ~= "" then
+            say("The To line takes a number: digits, + * # ( ) - and spaces")
+        end
+    end
     local function key(pressed)
+        if typingTo then return typeTo(pressed) end
         local code = pressed.Code
         if code == KeyCode_Backspace then
-            -- One character back, whole UTF-8 sequences at a time.
-            typed = typed:gsub("[%z\1-\127\194-\244][\128-\191]*$", "")
+            typed = backspace(typed)
             show()
         elseif pressed.Char ~= "" and code ~= KeyCode_Return and code ~= KeyCode_Tab then
             add(pressed.Char)
@@ -47,6 +122,16 @@ else
     end
     Keyboard.onKeyDown:connect(key)
     request.NavigateOutTo:connect(function() Keyboard.onKeyDown:disconnect(key) end)
+    if ComposeBox then ComposeBox.onRelease:connect(toText) end
+    if ComposeToBox and editable then
+        ComposeToBox.onRelease:connect(function()
+            if not typingTo then
+                typingTo = true
+                showTo()
+                show()
+            end
+        end)
+    end
     local PHRASES = {FIGURES.PHRASES}
     for i, phrase in ipairs(PHRASES) do
         local button = _G["ComposePhrase" .. (i - 1)]
@@ -64,14 +149,18 @@ else
     if ComposeSend then
         ComposeSend.onRelease:connect(function()
             if returning then return end
-            if to == "" then say("There is no one to send to") return end
+            if not to:find("%w") then say("There is no one to send to") return end
             if typed == "" then say("Type a message first") return end
-            local sent, why = Shell_ComposeMessage("SMS", to, "", typed)
+            local sent, why = Shell_ComposeMessage(service, to, subject, typed)
             if sent then
                 trace("compose: sent to " .. to .. " | " .. typed)
                 typed = ""
+                typingTo = false
                 show()
-                say("Sent to " .. (name ~= "" and name or to), true)
+                -- Where it went: to whom, at which number or address, from which account.
+                local person = who()
+                local where = (person ~= "" and person ~= to) and (person .. ", " .. to) or to
+                say("Sent to " .. where .. (sms and "" or (", from " .. service)), true)
                 returning = timer(1.5)
                 returning.OnElapsed:connect(function()
                     if returning then returning:Stop() returning = nil back() end

@@ -150,3 +150,18 @@ if application then
         application:SetRightSoftkey(Softkey("Home", function() navigation:NavigateHome() end))
     end
 end
+
+-- A text to the contact, written on the compose page, which finds the contact's
+-- text-message address (else its mobile number). Offered when it has one.
+local textable = contact ~= nil and
+                 (optional(contact:GetSMS()) ~= "" or optional(contact:GetMobileTelephoneNumber()) ~= "")
+if TextButton then
+    TextButton:SetVisible(textable)
+    if TextButtonLabel then TextButtonLabel:SetVisible(textable) end
+    if textable then
+        TextButton.onRelease:connect(function()
+            trace("contact: text " .. contact.ID)
+            navigation:Navigate(URL("Trelin://compose.page?contact=" .. contact.ID))
+        end)
+    end
+end

@@ -2,6 +2,7 @@
 completeNavigation("conversation", true)
 --@include back_and_home.lua
 --@include messaging_helpers.lua
+--@include person_name.lua
 --@include kept_dates.lua
 
 local function say(text)
@@ -18,7 +19,10 @@ else
     -- they arrive. Reply composes a message to the address.
     local address = unhex(parameter("address"))
     local name = unhex(parameter("name"))
-    if ConversationTitle then ConversationTitle:SetString(name ~= "" and name or address) end
+    -- The person reads as on every other page, whatever name the address came with.
+    local person = personName(address, name)
+    if ConversationTitle then ConversationTitle:SetString(person) end
+    trace("conversation: title " .. person)
     local ok, thread = pcall(MessageThreader, name, address, nil)
     if not ok then
         say("The conversation cannot be read: " .. tostring(thread))
@@ -29,10 +33,14 @@ else
         -- A row or header scrolled away serves the next that comes into view.
         generator.RecycleItems = true
         generator.RecycleHeaders = true
-        -- Who wrote it: a new group wherever the writer changes.
+        -- Who wrote it: a new group wherever the writer changes. The phone's own
+        -- messages have no sender or its "Me"; the other side's came from the
+        -- conversation's address, under the name the phone stored then, and read
+        -- as that person's name.
         local function writer(message)
             local sender = message:GetSender()
-            return sender ~= "" and sender or "Me"
+            if sender == "" or sender == "Me" then return "Me" end
+            return personName(address, sender)
         end
         generator.GroupFunction:connect(function(message, previous)
             return writer(message) ~= writer(previous) and 1 or 0
@@ -102,6 +110,7 @@ else
             if not message then return end
             scroll.FindParts(header, headerParts)
             put(headerParts, "ConversationHeaderSender", writer(message))
+            trace("conversation: header " .. writer(message))
             scroll.LetGo(headerParts)
         end
         local layout = SequentialLayout()
@@ -130,7 +139,7 @@ else
     end
     if ConversationReply then
         ConversationReply.onRelease:connect(function()
-            open("Trelin://compose.page?to=" .. hex(address) .. "&name=" .. hex(name))
+            open("Trelin://compose.page?to=" .. hex(address) .. "&name=" .. hex(person))
         end)
     end
 

@@ -2,6 +2,7 @@
 completeNavigation("folder", true)
 --@include back_and_home.lua
 --@include messaging_helpers.lua
+--@include person_name.lua
 
 local function say(text)
     trace("folder: status " .. text)
@@ -46,7 +47,9 @@ else
                 local ok, message = pcall(generator.GetDataForItem, generator, node)
                 return ok and message or nil
             end
+            -- A text message's sender reads as every page names that person.
             local function senderOf(message)
+                if sms then return personName(message:GetSenderAddress(), message:GetSender()) end
                 local sender = message:GetSender()
                 if sender == "" then sender = message:GetSenderAddress() end
                 return sender

@@ -7,6 +7,13 @@ local function say(text)
     trace("message: status " .. text)
     if MessageStatus then MessageStatus:SetString(text) end
 end
+-- Nothing is below and nothing can be answered until a message is shown.
+local function showReply(shown)
+    if MessageReply then MessageReply:SetVisible(shown) end
+    if MessageReplyLabel then MessageReplyLabel:SetVisible(shown) end
+end
+if MessageMore then MessageMore:SetVisible(false) end
+showReply(false)
 local opened, why = pcall(require, "messaging_svc")
 if not opened then
     say("Messages cannot be read here: " .. tostring(why))
@@ -176,6 +183,15 @@ else
         end
         trace("message: " .. message:GetSubject() .. " | " .. #body .. " bytes of text")
         if message.Unread then message.Unread = false end
+        -- A reply goes to the sender from the account the e-mail came to.
+        local name = message:GetSender()
+        if address ~= "" and MessageReply then
+            local replySubject = subject:find("^%s*[Rr][Ee]:") and subject or ("Re: " .. subject)
+            local reply = "Trelin://compose.page?service=" .. hex(store) .. "&to=" .. hex(address) .. "&name=" ..
+                          hex(name ~= "" and name or address) .. "&subject=" .. hex(replySubject)
+            MessageReply.onRelease:connect(function() open(reply) end)
+            showReply(true)
+        end
     end)
     if not shown then say("The message cannot be shown: " .. tostring(failure)) end
 

@@ -71,6 +71,11 @@ else
         MessagingAccounts:SetGenerator(generator)
     end
 
+    -- A new text message: its number is typed on the compose page's To line.
+    if MessagingNewText then
+        MessagingNewText.onRelease:connect(function() open("Trelin://compose.page") end)
+    end
+
     -- The counts follow the device's unread counts.
     if pcall(require, "machine_status_svc") then
         local status = MachineStatus()

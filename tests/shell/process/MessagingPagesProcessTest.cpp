@@ -95,7 +95,7 @@ TEST_F(MessagingPagesProcessTest, AnArrivingSmsJoinsItsConversationAndTheUnreadC
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.RunDevice({"sms", "receive", address, "Are you there yet?"}), 0);
     EXPECT_TRUE(shell.Logs("conversation: 21 messages, newest Are you there yet?", from));
-    EXPECT_TRUE(shell.Logs("conversation: row Moreira, Ana | Are you there yet?", from)) << "the new row is drawn";
+    EXPECT_TRUE(shell.Logs("conversation: row Ana Moreira | Are you there yet?", from)) << "the new row is drawn";
 
     // Shown in the open conversation, it is read: home counts the two unread
     // messages of the other conversations.

@@ -10,6 +10,8 @@ target_compile_definitions(${name} PRIVATE
 # The stillness test counts frames by the X server's damage reports and moves
 # the pointer through XTEST.
 target_link_libraries(${name} PRIVATE FreeImage::FreeImage X11::X11 X11::Xtst X11::Xdamage)
+# The message pages' tests read where Send put a message from the device's store.
+target_link_libraries(${name} PRIVATE SQLite::SQLite3)
 # Each test starts an X server and the shell: the longest program by far, run in
 # shares side by side, each well inside the suite's 300 s an entry under the
 # sanitizer's slower build.
