@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 // Named apart: the process tests share unity batches.
@@ -12,7 +13,6 @@ namespace programs_strip_marks_process_test {
 
 using shelltest::CheckedShell;
 using shelltest::kPageTop;
-using shelltest::Near;
 using shelltest::Picture;
 using shelltest::Rgb;
 
@@ -22,17 +22,34 @@ constexpr int kStripLeft = 16, kStripTop = 84, kStripTile = 128;
 // A tile's preview card starts 4 pixels into it; the strip's edge cuts the fourth
 // card 60 pixels in, past its middle, where the mark stands.
 constexpr int kCardInset = 4, kCardShown = 60, kCardHeight = 60;
-constexpr Rgb kMarkWhite{255, 255, 255};
 
-// Where the card of the tile at that place of the strip is white: its mark.
+// Where the card of the tile at that place is covered by its mark: more than half
+// way from the card's colour to white (so a card's colour does not change the
+// shape seen).
 std::vector<bool> Mark(const Picture &picture, int place)
 {
     std::vector<bool> mark;
     const int left = kStripLeft + kStripTile * place + kCardInset, top = kPageTop + kStripTop + kCardInset;
-    for (int y = 0; y < kCardHeight; ++y)
-        for (int x = 0; x < kCardShown; ++x)
-            mark.push_back(Near(picture.At(left + x, top + y), kMarkWhite, 40));
+    const Rgb card = picture.At(left + 1, top + 1);
+    // The channel furthest from white tells the coverage best.
+    const int ground = std::min({card.r, card.g, card.b});
+    for (int y = 0; y < kCardHeight; ++y) {
+        for (int x = 0; x < kCardShown; ++x) {
+            const Rgb pixel = picture.At(left + x, top + y);
+            const int value = ground == card.r ? pixel.r : ground == card.g ? pixel.g : pixel.b;
+            mark.push_back(2 * (value - ground) > 255 - ground);
+        }
+    }
     return mark;
+}
+
+// How many places two marks differ in.
+int Differences(const std::vector<bool> &a, const std::vector<bool> &b)
+{
+    int count = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        count += a[i] != b[i];
+    return count;
 }
 
 TEST(ProgramsStripMarksProcessTest, EachPagesCardShowsAMarkOfItsOwn)
@@ -55,9 +72,11 @@ TEST(ProgramsStripMarksProcessTest, EachPagesCardShowsAMarkOfItsOwn)
             white += on;
         EXPECT_GT(white, 20) << "no mark on the card at place " << place;
     }
+    // The same letter on two cards differs by a few pixels of rounding at most.
     for (int a = 0; a < 4; ++a)
         for (int b = a + 1; b < 4; ++b)
-            EXPECT_NE(marks[a], marks[b]) << "the cards at places " << a << " and " << b << " read alike";
+            EXPECT_GT(Differences(marks[a], marks[b]), 40)
+                << "the cards at places " << a << " and " << b << " read alike";
 }
 
 } // namespace programs_strip_marks_process_test
