@@ -61,6 +61,9 @@ bool AddFinishedCall(const std::u16string &number, const std::u16string &name, s
 constexpr std::u16string_view kCallNumber = u"CallNumber";
 constexpr std::u16string_view kCallName = u"CallName";
 constexpr std::u16string_view kCallStarted = u"CallStarted";
+// The call that is on as the phone state shows it to every page, whoever placed it.
+constexpr std::u16string_view kCurrentNumber = u"Current Call Number";
+constexpr std::u16string_view kCurrentName = u"Current Call Name";
 
 std::uint64_t CallStarted()
 {
@@ -86,7 +89,9 @@ bool StartCall(const std::u16string &number, const std::u16string &name, std::ui
         stamp.push_back(char16_t(c));
     const bool kept = WriteString(Key::LocalMachine, registry::kEmulationKey, kCallNumber, number) &&
                       WriteString(Key::LocalMachine, registry::kEmulationKey, kCallName, name) &&
-                      WriteString(Key::LocalMachine, registry::kEmulationKey, kCallStarted, stamp);
+                      WriteString(Key::LocalMachine, registry::kEmulationKey, kCallStarted, stamp) &&
+                      WriteString(Key::LocalMachine, kPhoneStateKey, kCurrentNumber, number) &&
+                      WriteString(Key::LocalMachine, kPhoneStateKey, kCurrentName, name);
     if (!kept)
         return false;
     UpdateStatus(0, kOutgoingCallRequest);
@@ -107,6 +112,8 @@ bool EndCall()
     const std::u16string number = ReadString(Key::LocalMachine, registry::kEmulationKey, kCallNumber);
     const std::u16string name = ReadString(Key::LocalMachine, registry::kEmulationKey, kCallName);
     DeleteValue(Key::LocalMachine, registry::kEmulationKey, kCallStarted);
+    DeleteValue(Key::LocalMachine, kPhoneStateKey, kCurrentNumber);
+    DeleteValue(Key::LocalMachine, kPhoneStateKey, kCurrentName);
     pim::CallLogRecord record;
     record.startTime = started;
     // A call left on by a shell that has gone lasted no longer than the far end lets it.

@@ -4,8 +4,10 @@
 // missed-call count that the system watches. While a call is on, the phone
 // state's "Status" (HKLM System\State\Phone) holds its request: bit 16 for a
 // call coming in, bit 17 for one going out; it drops once the call is in the
-// history. Every call is recorded (Recorder.h): "call NUMBER" for a placed
-// call, "call-incoming NUMBER" and "call-missed NUMBER".
+// history. The call placed from the phone that is on also shows there as its
+// "Current Call Number" and "Current Call Name" until it ends. Every call is
+// recorded (Recorder.h): "call NUMBER" for a placed call, "call-incoming NUMBER"
+// and "call-missed NUMBER".
 #include <cstdint>
 #include <string>
 

@@ -1,5 +1,5 @@
 #pragma once
-// The device's state and the shell's own registry settings as 84 registry
+// The device's state and the shell's own registry settings as 86 registry
 // values with change events: volumes, ring mode and profile, phone, network
 // and radios, battery, unread counts, clock, alarms, appointments and product
 // settings. Each value reads the registry afresh; nothing is watched until a
@@ -9,6 +9,9 @@
 // DataRadioOn is true while the phone's data services are disabled, and
 // setting it to either value switches the data connection off: the bundled
 // pages are written against exactly that.
+//
+// CurrentCallNumber and CurrentCallName are the call the phone has on (empty
+// while none is): pages show it whoever placed it.
 #include <cstdint>
 #include <memory>
 
@@ -22,6 +25,7 @@
 #include "services/machine_status/Profile.h"
 #include "services/machine_status/RingModeType.h"
 #include "services/machine_status/VolumeLevel.h"
+#include "services/machine_status/registryvalue/PlainConversions.h"
 #include "services/machine_status/registryvalue/RegistryValue.h"
 #include "tavra/include/Color.h"
 
@@ -111,6 +115,10 @@ public:
     BoolValue PhoneRadioOn;
     BoolValue IncomingCallRequest;
     BoolValue OutgoingCallRequest;
+    StringValue CurrentCallNumber{
+        m_key6, Bstrlib::BString(u"Current Call Number"), &RawString, nullptr, nullptr, Bstrlib::BString()};
+    StringValue CurrentCallName{
+        m_key6, Bstrlib::BString(u"Current Call Name"), &RawString, nullptr, nullptr, Bstrlib::BString()};
     NetworkTypeValue AvailableNetwork;
     NetworkTypeValue ConnectedNetwork;
     BoolValue DataRadioOn;

@@ -11,20 +11,27 @@ if application then
         navigation:NavigateHome()
     end))
 end
---@include people_helpers.lua
+--@include messaging_helpers.lua
 --@include kept_dates.lua
+--@include phone_call.lua
 
 -- Calls: the thirty latest calls that pass the page's "filter" (all, missed,
 -- incoming or outgoing), each with its time, number and duration. The history
 -- is read again when a call ends or the missed-call count changes; a list that
 -- shows the missed calls clears that count. A known caller's row opens the
--- contact; a caller who is not among the contacts is offered a call back, which
--- says when the call has ended. Back returns to this page with the filter chosen here.
+-- contact; a caller who is not among the contacts is offered a call back, and a
+-- tap on that row offers what can be done with the number (call back, send a
+-- text). The phone's call shows here whoever placed it, and while it is on no
+-- other is placed. Times of today follow the date. Back returns to this page
+-- with the filter chosen here.
 local SHOWN = 30
 -- The history the search for the thirty latest looks through, at most.
 local MOST = 1048576
 
+local offered = nil -- the number the strip under the list offers, while it does
 local function say(text)
+    if CallOffer and offered then CallOffer:SetVisible(false) end
+    offered = nil
     if CallsStatus then CallsStatus:SetString(text) end
 end
 
@@ -120,29 +127,15 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         navigation:Navigate(URL(url))
     end
 
-    -- The phone raises its outgoing request while a call placed from it is on, and
-    -- drops it when the call has ended. A tap while that call is on places no other.
-    local calling = nil
-    local function callEnded()
-        if calling and not status.OutgoingCallRequest.Value then
-            trace("calls: call ended " .. calling)
-            say("Call ended: " .. calling)
-            calling = nil
-        end
-    end
-    status.OutgoingCallRequest.OnValueChanged:connect(callEnded)
-
+    -- The phone holds one call, whoever placed it: a tap while one is on places
+    -- no other, and the page shows it.
+    local phone = phoneCall("calls", say)
     local function callBack(number)
-        if calling then
-            trace("calls: a call is on, not calling " .. number)
-            return
-        end
-        calling = number
-        say("Calling " .. number .. "…")
-        PhoneMakeCall(number)
-        -- Traced once the call is placed: whoever reads the line finds the call on.
-        trace("calls: call back " .. number)
-        callEnded()
+        phone.Place(number, function()
+            PhoneMakeCall(number)
+            -- Traced once the call is placed: whoever reads the line finds the call on.
+            trace("calls: call back " .. number)
+        end)
     end
 
     local function makeList(result)
@@ -181,13 +174,41 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
 
     -- A row's taps, one function each for every row: they look up the entry
     -- the row shows when tapped.
-    local function openContact(node)
+    -- A contact's row opens the contact; another number's row offers, under the
+    -- list, what can be done with it; a caller without a number is told so.
+    local function offer(name, number)
+        if not CallOffer then return end
+        say("")
+        offered = {name = name, number = number}
+        if CallOfferWho then CallOfferWho:SetString(name ~= number and (name .. "\n" .. number) or number) end
+        CallOffer:SetVisible(true)
+        trace("calls: offer " .. name .. " | " .. number)
+    end
+    local function openRow(node)
         local entry = entryOf(node)
         if not (entry and navigation) then return end
-        local name, _, contact = party(entry)
-        if not contact then return end
-        trace("calls: open " .. name)
-        leaveFor("Trelin://contact.page?id=" .. contact.ID)
+        local name, number, contact = party(entry)
+        if contact then
+            trace("calls: open " .. name)
+            leaveFor("Trelin://contact.page?id=" .. contact.ID)
+        elseif number ~= "" then
+            offer(name, number)
+        else
+            trace("calls: no number for " .. name)
+            say(name .. ": no number to call back or send a text to")
+        end
+    end
+    if CallOfferCall then
+        CallOfferCall.onRelease:connect(function()
+            if offered then callBack(offered.number) end
+        end)
+    end
+    if CallOfferText then
+        CallOfferText.onRelease:connect(function()
+            if not offered then return end
+            trace("calls: text " .. offered.number)
+            leaveFor("Trelin://compose.page?to=" .. hex(offered.number) .. "&name=" .. hex(offered.name))
+        end)
     end
 
     local function callBackRow(node)
@@ -225,7 +246,7 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         trace("calls: row " .. how .. " " .. name .. " | " .. detail .. " | " .. when .. " | " .. length)
         if parts.CallRowBack then parts.CallRowBack:SetVisible(offer) end
         if parts.CallRowBackLabel then parts.CallRowBackLabel:SetVisible(offer) end
-        if parts.CallRowBar then scroller:OnTap(parts.CallRowBar, openContact) end
+        if parts.CallRowBar then scroller:OnTap(parts.CallRowBar, openRow) end
         if parts.CallRowBack then scroller:OnTap(parts.CallRowBack, callBackRow) end
         -- The row's nodes are not held past its loading.
         scroll.LetGo(parts)
@@ -241,7 +262,8 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         local result = latest(SHOWN)
         local count = result:GetCount()
         local missed = status.MissedCalls.Value
-        local newest, key = "none", filter .. " " .. count .. " " .. missed
+        -- Another day shows the rows again: what was today's time is now a date.
+        local newest, key = "none", filter .. " " .. count .. " " .. missed .. " " .. Time_GetNow():GetDateString("yyyyMMdd")
         if count > 0 then
             local entry = result:GetItem(0)
             local number = entry:GetNumber()
@@ -297,6 +319,21 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         end
     end
     status.MissedCalls.OnValueChanged:connect(show)
+    -- The rows say "today" by their times alone: at midnight, and when the
+    -- phone's clock is set, they are looked at again.
+    local function untilMidnight(now)
+        local hours, minutes, seconds = tonumber(now:GetTimeString("HH")) or 0, tonumber(now:GetTimeString("mm")) or 0,
+                                        tonumber(now:GetTimeString("ss")) or 0
+        -- A timer counts at most some nine hours: a long wait is taken in steps.
+        return math.min(86400 - (hours * 3600 + minutes * 60 + seconds) + 0.5, 30000)
+    end
+    local midnight = timer(untilMidnight(Time_GetNow()))
+    local function newDay()
+        show()
+        midnight:SetInterval(untilMidnight(Time_GetNow()))
+    end
+    midnight.OnElapsed:connect(newDay)
+    status.CurrentTime.OnValueChanged:connect(newDay)
     status.IncomingCallRequest.OnValueChanged:connect(ended(status.IncomingCallRequest))
     status.OutgoingCallRequest.OnValueChanged:connect(ended(status.OutgoingCallRequest))
     show()

@@ -3,7 +3,8 @@ completeNavigation("contact")
 -- Contact: one contact's name, picture and numbers (the page's "id" parameter
 -- names it). A number row calls that number; the Call button and the right
 -- softkey call the contact's preferred number. A contact without a number has
--- no Call button. A call placed says so on the page, and when it has ended.
+-- no Call button. The phone's call shows on the page, whoever placed it, and
+-- when it has ended; while it is on, the button and softkey say so and place none.
 --@include people_helpers.lua
 
 local contact = nil
@@ -16,34 +17,22 @@ local function say(text)
     if PersonStatus then PersonStatus:SetString(text) end
 end
 
--- The phone raises its outgoing request while a call placed from it is on, and
--- drops it when the call has ended; the page says which. A tap while the call
--- placed from here is on places no other.
-local status = pcall(require, "machine_status_svc") and MachineStatus() or nil
-local calling = nil -- what the call placed from here is called, while it is on
-local function ended()
-    if calling and not (status and status.OutgoingCallRequest.Value) then
-        trace("contact: call ended " .. calling)
-        say("Call ended: " .. calling)
-        calling = nil
-    end
-end
-if status then status.OutgoingCallRequest.OnValueChanged:connect(ended) end
+--@include phone_call.lua
 
+-- The phone holds one call, whoever placed it: while one is on the page shows
+-- it, and a tap places no other.
+local phone = nil
+local placed = nil -- the number last called from here, and its label
 local function call(method, number, label)
-    if calling then
-        trace("contact: a call is on, not calling " .. number)
-        return
-    end
-    if contact and contact:ConnectVia(method) then
-        trace("contact: calling " .. number)
-        calling = (label ~= "" and (label .. " ") or "") .. number
-        say("Calling " .. calling .. "…")
-        ended()
-    else
-        trace("contact: could not call " .. number)
-        say("Could not call " .. number)
-    end
+    phone.Place(number, function()
+        if contact and contact:ConnectVia(method) then
+            placed = {number = number, label = label}
+            trace("contact: calling " .. number)
+        else
+            trace("contact: could not call " .. number)
+            say("Could not call " .. number)
+        end
+    end)
 end
 
 local labels = {}
@@ -142,14 +131,35 @@ if CallButton then
     if callable then CallButton.onRelease:connect(function() callPreferred() end) end
 end
 if contact and not callable then say("No number to call") end
+
+-- The page's own numbers are named by their labels, as the page shows them.
+local function nameCall(number)
+    if placed and placed.number == number then
+        return (placed.label ~= "" and (placed.label .. " ") or "") .. number
+    end
+    for _, entry in ipairs(shown) do
+        if entry.number == number then
+            local label = labels[entry.method] or ""
+            return (label ~= "" and (label .. " ") or "") .. number
+        end
+    end
+    return nil
+end
+
+-- The softkeys belong to the page in front: a page on its way out leaves them.
+local front = true
+request.NavigateOutTo:connect(function() front = false end)
+local function offer(on)
+    local word = on and "On a call" or "Call"
+    if CallButtonLabel then CallButtonLabel:SetString(word) end
+    if CallButton then CallButton:SetColor(on and Color(96, 110, 100) or Color(40, 170, 70)) end
+    if application and front then application:SetRightSoftkey(Softkey(word, function() callPreferred() end)) end
+end
 if application then
     application:SetLeftSoftkey(Softkey("Back", function() back() end))
-    if callable then
-        application:SetRightSoftkey(Softkey("Call", function() callPreferred() end))
-    else
-        application:SetRightSoftkey(Softkey("Home", function() navigation:NavigateHome() end))
-    end
+    if not callable then application:SetRightSoftkey(Softkey("Home", function() navigation:NavigateHome() end)) end
 end
+phone = phoneCall("contact", say, nameCall, callable and offer or nil)
 
 -- A text to the contact, written on the compose page, which finds the contact's
 -- text-message address (else its mobile number). Offered when it has one.

@@ -2,9 +2,16 @@
 completeNavigation("favourites")
 --@include back_and_home.lua
 -- Favourites: the favourite contacts as tiles with their pictures; a tile opens
--- the contact's page. The tiles follow the store: a favourite added or removed
+-- the contact's page, and the phone's call shows beside the heading while it is
+-- on. The tiles follow the store: a favourite added or removed
 -- elsewhere rebuilds them.
 --@include people_helpers.lua
+--@include phone_call.lua
+
+-- The phone's call shows here too: a tile leads to a page that calls.
+phoneCall("favourites", function(text)
+    if PeopleStatus then PeopleStatus:SetString(text) end
+end)
 
 if PeopleTiles and pcall(require, "contacts_database_svc") then
     local where = ContactWhereCondition()

@@ -107,8 +107,12 @@ else
     trace("operatorhome: no logo service")
 end
 
+--@include phone_call.lua
+-- The phone's call shows at the foot while it is on, as on every page that leads to a call.
+phoneCall("operatorhome", function(text) set(OpHomeStatus, text) end)
+
 -- The favourite people: position p sits at an angle of the ellipse, the first
--- in front; a tap asks the contact-card program to open that person.
+-- in front; a tap opens that person's contact page.
 local panel = nil
 local ANGLES = {270, 342, 54, 126, 198}
 local ellipse = nil
@@ -149,6 +153,22 @@ local function showPlaces()
     set(OpHomePanelStatus, filled == 0 and "No favourite people yet" or "Tap a person to open their card")
 end
 
+-- The contact with this number among its numbers; nil when none (or no contacts).
+local NUMBER_FIELDS = {"MobileTelephoneNumber", "HomeTelephoneNumber", "BusinessTelephoneNumber",
+                       "Home2TelephoneNumber", "Business2TelephoneNumber", "CompanyTelephoneNumber",
+                       "AssistantTelephoneNumber", "PagerNumber", "CarTelephoneNumber", "RadioTelephoneNumber"}
+local function contactWithNumber(number)
+    if number == "" or not pcall(require, "contacts_database_svc") then return nil end
+    local store = ContactDatabase_Instance()
+    for _, field in ipairs(NUMBER_FIELDS) do
+        local where = ContactWhereCondition()
+        where:SetCondition(field, Operator_Equals, number)
+        local found = store:Select(where, nil)
+        if found and found:GetCount() > 0 then return found:GetItem(0) end
+    end
+    return nil
+end
+
 if pcall(require, "Pentara_manager_svc") then
     panel = QxvPentara()
     panel.OnZeltUpdate:connect(showPlaces)
@@ -158,10 +178,16 @@ if pcall(require, "Pentara_manager_svc") then
             place.onRelease:connect(function()
                 local name = panel:GetContactName(p)
                 if name == "" then return end
-                -- The add action's word is "open": the card program opens the person.
-                panel:NotifyZeltService(p, Zelt_MOP_ADD)
-                set(OpHomeStatus, "Opening " .. name)
-                trace("operatorhome: open place " .. p .. " " .. name)
+                -- A person's card is their contact page, found by the place's number.
+                local contact = contactWithNumber(panel:GetContactPhone(p))
+                if contact and navigation then
+                    set(OpHomeStatus, "Opening " .. name)
+                    trace("operatorhome: open place " .. p .. " " .. name)
+                    navigation:Navigate(URL("Trelin://contact.page?id=" .. contact.ID))
+                else
+                    set(OpHomeStatus, "Cannot open " .. name .. "'s card: " .. name .. " is not among this phone's contacts")
+                    trace("operatorhome: no card for place " .. p .. " " .. name)
+                end
             end)
         end
     end

@@ -4,7 +4,8 @@ completeNavigation("weather")
 -- Weather: find a city (the countries with a letter index; a country's cities,
 -- searched by what is typed, accents ignored) and show its current conditions and
 -- five days. Choosing a city shows the forecast kept from last time at once and
--- fetches a fresh one; a fetch that fails says so and leaves the kept one shown.
+-- fetches a fresh one; a fetch that fails says so and leaves the kept one shown,
+-- until the phone's connection changes: then it is fetched again.
 local function say(text, failed)
     if WeatherStatus then
         WeatherStatus:SetString(text)
@@ -141,7 +142,13 @@ local function why(city)
     return WHY[reason] or WHY[FetchFailure_None]
 end
 
+-- The city whose fetch failed, while the failure is shown: when the phone's
+-- radios or data link change (the cause of a failure going, flight mode off,
+-- data on, roaming over) it is fetched again and the reason shown goes.
+local failedCode = nil
+
 local function choose(code)
+    failedCode = nil
     chosen = weather:GetCityFromCode(code)
     local name = chosen.cityName
     trace("weather: chose " .. name .. " " .. code)
@@ -152,6 +159,7 @@ local function choose(code)
         -- An answer for a city chosen before is no longer wanted.
         if not chosen or city.accuweatherCode ~= chosen.accuweatherCode then return end
         if failed then
+            failedCode = city.accuweatherCode
             local reason = why(city)
             say(reason[1] .. (kept and "; last forecast shown" or ""), true)
             trace("weather: failed " .. name .. (kept and ", kept forecast shown" or "") .. " (" .. reason[2] .. ")")
@@ -187,6 +195,17 @@ function ShowWeatherRow(row)
                 refresh()
             end
         end)
+    end
+end
+
+local function causeChanged()
+    if not failedCode then return end
+    trace("weather: the phone's connection changed, fetching again")
+    choose(failedCode)
+end
+if status then
+    for _, value in ipairs({status.FlightModeOff, status.DataRadioOn, status.ConnectedNetwork}) do
+        value.OnValueChanged:connect(causeChanged)
     end
 end
 

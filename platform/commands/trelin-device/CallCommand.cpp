@@ -2,6 +2,7 @@
 #include "platform/commands/trelin-device/CommandArguments.h"
 #include "platform/commands/trelin-device/DeviceCommand.h"
 #include "platform/phone/Calls.h"
+#include "platform/phone/Recorder.h"
 #include "platform/pim/CallLog.h"
 #include "platform/text/Utf.h"
 
@@ -11,12 +12,24 @@ namespace {
 
 namespace pim = platform::pim;
 
-constexpr const char *kUsage = "call incoming|missed|outgoing NUMBER [NAME [SECONDS]] | call end";
+constexpr const char *kUsage =
+    "call incoming|missed|outgoing NUMBER [NAME [SECONDS]] | call dial NUMBER [NAME] | call end";
 
-// call incoming|missed|outgoing NUMBER [NAME [SECONDS]], or call end: the far end
-// hangs up the call placed from the phone that is on.
+// call incoming|missed|outgoing NUMBER [NAME [SECONDS]]; call dial NUMBER [NAME]:
+// a call placed from the phone (another of its programs), on until it ends; or
+// call end: the far end hangs up the call placed from the phone that is on.
 int Call(const std::vector<std::string> &args)
 {
+    if (!args.empty() && args[0] == "dial") {
+        trelin_device::ExpectCount(args, 2, 3, kUsage);
+        std::uint64_t started = 0;
+        if (!platform::phone::StartCall(platform::text::FromUtf8(args[1]),
+                                        args.size() > 2 ? platform::text::FromUtf8(args[2]) : std::u16string(),
+                                        started))
+            throw std::runtime_error("the call could not be placed");
+        platform::phone::Record("call " + args[1]);
+        return 0;
+    }
     if (args.size() == 1 && args[0] == "end") {
         if (!platform::phone::IsCallOn())
             throw std::runtime_error("no call is on");
@@ -77,6 +90,7 @@ int Calls(const std::vector<std::string> &args)
 
 TRELIN_DEVICE_COMMAND("call",
                       "incoming|missed|outgoing NUMBER [NAME [SECONDS]]  a finished call, into the call history; "
+                      "dial NUMBER [NAME]: a call placed from the phone, on until it ends; "
                       "end: the far end hangs up the call placed from the phone",
                       Call);
 TRELIN_DEVICE_COMMAND("calls", "  the call history, most recent first", Calls);

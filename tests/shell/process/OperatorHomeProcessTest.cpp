@@ -1,7 +1,7 @@
 // The operator home page as a new user finds it, through the X server: from the
 // home page's Operator entry to the operator services and on to the operator home
 // by taps; the ticker strip scrolls its news, the operator's logo and name follow
-// the SIM, a tap on a favourite person starts the contact-card program, and the
+// the SIM, a tap on a favourite person opens that person's contact page, and the
 // web favourites list shows its rows and scrolls under a drag. Without the radio
 // and ticker libraries the page says what it lacks.
 #include "tests/shell/process/CheckedShell.h"
@@ -87,7 +87,6 @@ protected:
         text << file.rdbuf();
         return text.str();
     }
-    std::string ProcessStarts() const { return Read("run/process-starts.log"); }
     // What trelin-device wrote.
     std::string ToolLog() const { return Read("tools.log"); }
 
@@ -129,12 +128,11 @@ TEST_F(OperatorHomeProcessTest, TickerLogoPeopleAndBookmarksWithTheOperatorsLibr
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.Tap(kFrontPlaceX, kFrontPlaceY), 0);
     ASSERT_TRUE(shell.Logs("operatorhome: open place 0 Ana Moreira", from));
-    const auto started = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (ProcessStarts().find("pentaraLauncher.exe") == std::string::npos && std::chrono::steady_clock::now() < started)
-        shell.Shot();
-    const std::string starts = ProcessStarts();
-    EXPECT_NE(starts.find("pentaraLauncher.exe"), std::string::npos) << starts;
-    EXPECT_NE(starts.find("-mop:open"), std::string::npos) << starts;
+    ASSERT_TRUE(shell.Shown("Trelin://contact.page?id=", from));
+    EXPECT_TRUE(shell.Logs("contact: Ana Moreira with ", from));
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Key("F1"), 0);
+    ASSERT_TRUE(shell.Shown("Trelin://operatorhome.page", from));
 
     // The bookmarks, folders' contents included, as rows; a drag scrolls them.
     ASSERT_TRUE(shell.Logs("operatorhome: bookmarks 9", 0));

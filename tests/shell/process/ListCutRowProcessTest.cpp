@@ -1,0 +1,44 @@
+// A list whose rows do not all fit shows that it goes on, as a person sees it:
+// Music's six artists show four rows and a cut fifth, not five rows ending flush
+// with the list's edge.
+#include "tests/shell/process/CheckedShell.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+// Named apart: the process tests share unity batches.
+namespace list_cut_row_process_test {
+
+using shelltest::CheckedShell;
+using shelltest::kPageTop;
+using shelltest::Near;
+using shelltest::Rgb;
+
+// Page pixels (tools/make-content draws them).
+constexpr int kHomeMusicX = 14 + 38, kHomeMusicY = 60 + 20;
+constexpr int kListTop = 280, kRowHeight = 46;
+// A spot of a row's bar left of its name, the bar's colour and the page's ground.
+constexpr int kRowSpotX = 20 + 4;
+constexpr Rgb kRowBar{244, 236, 248}, kGround{52, 22, 60};
+
+TEST(ListCutRowProcessTest, MusicsArtistsShowACutRowWhereTheListGoesOn)
+{
+    CheckedShell shell;
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    shell.PrepareDevice();
+    ASSERT_TRUE(shell.InstallBuiltPrograms());
+    ASSERT_TRUE(shell.StartAtHome({}, std::chrono::seconds(40)));
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kHomeMusicX, kHomeMusicY), 0);
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://music.page", from, std::chrono::seconds(40)));
+    ASSERT_TRUE(shell.Logs("music: list Artists 6", from, std::chrono::seconds(60)));
+
+    // The fifth row starts where the others do, and the list ends before its bar does.
+    const int fifth = kPageTop + kListTop + 4 * kRowHeight;
+    EXPECT_TRUE(shell.WaitForShot([&](const shelltest::Picture &picture) {
+        return Near(picture.At(kRowSpotX, fifth + 4), kRowBar) && Near(picture.At(kRowSpotX, fifth + 36), kGround);
+    })) << "the fifth row is not cut by the list's edge";
+}
+
+} // namespace list_cut_row_process_test

@@ -1,0 +1,259 @@
+// A call is the phone's, as a person meets it: a call placed from a contact's
+// page shows on every page that leads to a call, also when the contact's page is
+// left and opened again, and no page places a second call while it is on; a call
+// placed by another program of the phone shows too. On Calls, a tap on a row of a
+// number that is not a contact's offers what can be done with it, and an open
+// Calls page shows a date where "today" no longer holds.
+#include "tests/shell/process/ShellAtHomeTest.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+// Named apart: the process tests share unity batches.
+namespace phone_call_process_test {
+
+using shelltest::Area;
+using shelltest::CountNear;
+using shelltest::Rgb;
+using shelltest::ShellAtHomeTest;
+
+// Page pixels of what the pages draw (tools/make-content).
+constexpr Area kPersonStatus{24, 414, 432, 36};
+constexpr Area kCallButton{120, 456, 240, 60};
+constexpr int kCallButtonX = 240, kCallButtonY = 486;
+// The softkey strip under the page: the right softkey's label.
+constexpr Area kRightSoftkey{250, 540, 220, 44};
+constexpr int kBackSoftkeyX = 60;
+constexpr Area kPeopleStatus{160, 8, 304, 40};
+constexpr Area kCallsStatus{24, 498, 432, 32};
+// The calls list's first row, and the strip under the list that offers what can
+// be done with a number, its two buttons.
+constexpr int kFirstRowX = 100, kFirstRowY = 80 + 30;
+constexpr Area kOffer{24, 496, 432, 38};
+constexpr Rgb kOfferGround{214, 230, 218};
+constexpr int kOfferCallX = 230 + 54, kOfferTextX = 344 + 54, kOfferY = 499 + 16;
+
+const std::string kAnasMobile = "+351 912 345 678";
+
+class PhoneCallProcessTest : public ShellAtHomeTest {
+protected:
+    // The outgoing calls to a number in the call history, as trelin-device lists it.
+    int OutgoingCallsTo(const std::string &number)
+    {
+        std::error_code error;
+        const auto printedBefore = std::filesystem::file_size(shell.Base() + "/tools.log", error);
+        if (shell.RunDevice({"calls"}) != 0)
+            return -1;
+        std::ifstream output(shell.Base() + "/tools.log");
+        std::string printed((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
+        printed.erase(0, error ? 0 : std::size_t(printedBefore));
+        const std::string line = "\toutgoing\t" + number + "\t";
+        int count = 0;
+        for (std::size_t at = printed.find(line); at != std::string::npos; at = printed.find(line, at + 1))
+            ++count;
+        return count;
+    }
+
+    // Home, then the Calls tile: all calls.
+    void OpenCalls()
+    {
+        const std::size_t from = shell.LogSize();
+        ASSERT_TRUE(shell.TapTo(353, 374, "Trelin://calls.page?filter=all"));
+        ASSERT_TRUE(shell.Logs("calls: history all 30, ", from));
+    }
+};
+
+TEST_F(PhoneCallProcessTest, ACallIsThePhonesOnEveryPageAndNoSecondOneIsPlaced)
+{
+    const int before = OutgoingCallsTo(kAnasMobile);
+    ASSERT_GE(before, 0);
+
+    // People, then Ana's tile.
+    std::size_t from = shell.LogSize();
+    ASSERT_TRUE(shell.TapTo(127, 374, "Trelin://favourites.page"));
+    const std::vector<int> noCallOnFavourites = shell.Settled(kPeopleStatus);
+    from = shell.LogSize();
+    ASSERT_TRUE(shell.TapTo(16 + 70, 56 + 130, "Trelin://contact.page?id="));
+    ASSERT_TRUE(shell.Logs("contact: number Mobile " + kAnasMobile, from));
+    const std::vector<int> quiet = shell.Settled(kPersonStatus);
+    const std::vector<int> callOffered = shell.Settled(kRightSoftkey);
+    const std::vector<int> callButton = shell.Settled(kCallButton);
+
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kCallButtonX, kCallButtonY), 0);
+    ASSERT_TRUE(shell.Logs("contact: calling " + kAnasMobile, from));
+    ASSERT_TRUE(shell.Changes(kPersonStatus, quiet)) << "the page says it calls";
+    // While the call is on, neither the button nor the softkey offers a call.
+    EXPECT_TRUE(shell.Changes(kRightSoftkey, callOffered)) << "the softkey still offers a call";
+    EXPECT_TRUE(shell.Changes(kCallButton, callButton)) << "the button still offers a call";
+
+    // Away and back: favourites shows the call; Ana's page, opened again, shows it.
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Softkey(kBackSoftkeyX), 0);
+    ASSERT_TRUE(shell.Shown("Trelin://favourites.page", from));
+    ASSERT_TRUE(shell.Logs("favourites: call on ", from));
+    EXPECT_TRUE(shell.Changes(kPeopleStatus, noCallOnFavourites)) << "favourites shows no call";
+    from = shell.LogSize();
+    ASSERT_TRUE(shell.TapTo(16 + 70, 56 + 130, "Trelin://contact.page?id="));
+    ASSERT_TRUE(shell.Logs("contact: call on Mobile " + kAnasMobile, from));
+    EXPECT_TRUE(shell.Changes(kPersonStatus, quiet)) << "the page opened again shows no call";
+    EXPECT_TRUE(shell.Changes(kRightSoftkey, callOffered)) << "the page opened again offers a call";
+
+    // The button and the softkey's key place no second call: the first stays on.
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kCallButtonX, kCallButtonY), 0);
+    ASSERT_TRUE(shell.Logs("contact: a call is on, not calling " + kAnasMobile, from));
+    ASSERT_EQ(shell.Key("F2"), 0);
+    ASSERT_TRUE(shell.WaitForLog("contact: a call is on, not calling", std::chrono::seconds(30),
+                                 shell.Log().find("contact: a call is on", from) + 1));
+    EXPECT_EQ(shell.Log().find("contact: calling", from), std::string::npos) << shell.Log().substr(from);
+    EXPECT_EQ(OutgoingCallsTo(kAnasMobile), before) << "a call ended by a second one";
+
+    // The far end hangs up: one call in the history, and the page offers a call again.
+    from = shell.LogSize();
+    ASSERT_EQ(shell.RunDevice({"call", "end"}), 0);
+    EXPECT_TRUE(shell.Logs("contact: call ended Mobile " + kAnasMobile, from));
+    EXPECT_EQ(OutgoingCallsTo(kAnasMobile), before + 1) << "one call, however many taps";
+    EXPECT_TRUE(shell.Shows(kRightSoftkey, callOffered)) << "the softkey offers a call again";
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+}
+
+// A call placed by another of the phone's programs is on while the Calls page is
+// open: the page shows it, and its call back places none.
+TEST_F(PhoneCallProcessTest, ACallPlacedElsewhereShowsOnCallsAndItsCallBackWaits)
+{
+    OpenCalls();
+    ASSERT_FALSE(HasFatalFailure());
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunDevice({"call", "missed", "+31 6 5550 0199"}), 0);
+    ASSERT_TRUE(shell.Logs("calls: row missed +31 6 5550 0199 | Not in contacts | ", from));
+    const std::vector<int> quiet = shell.Settled(kCallsStatus);
+
+    from = shell.LogSize();
+    ASSERT_EQ(shell.RunDevice({"call", "dial", "+44 20 7946 0000", "Ada Byron"}), 0) << shell.InstanceLog();
+    ASSERT_TRUE(shell.Logs("calls: call on Ada Byron +44 20 7946 0000", from));
+    EXPECT_TRUE(shell.Changes(kCallsStatus, quiet)) << "the page does not show the call";
+
+    // The row's Call back, while that call is on, places none.
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(24 + 190 + 80, 80 + 31 + 14), 0);
+    ASSERT_TRUE(shell.Logs("calls: a call is on, not calling +31 6 5550 0199", from));
+    EXPECT_EQ(shell.Log().find("calls: call back", from), std::string::npos) << shell.Log().substr(from);
+
+    from = shell.LogSize();
+    ASSERT_EQ(shell.RunDevice({"call", "end"}), 0);
+    EXPECT_TRUE(shell.Logs("calls: call ended Ada Byron +44 20 7946 0000", from));
+    EXPECT_TRUE(shell.Logs("calls: row outgoing Ada Byron", from));
+    EXPECT_EQ(OutgoingCallsTo("+44 20 7946 0000"), 1);
+    EXPECT_EQ(OutgoingCallsTo("+31 6 5550 0199"), 0);
+}
+
+// A tap on any row answers: a number that is not a contact's offers a call back
+// and a text, each of which does what it says; a caller without a number is
+// told that nothing can be done.
+TEST_F(PhoneCallProcessTest, ARowOfANumberThatIsNoContactsOffersWhatCanBeDone)
+{
+    OpenCalls();
+    ASSERT_FALSE(HasFatalFailure());
+    struct Case {
+        const char *number, *name;
+        const char *offered; // the trace of the offer; empty: none can be made
+        const char *said;    // the trace when none can be made
+    } const cases[] = {
+        {"+15557654", "Ana Moreira", "calls: offer Ana Moreira | +15557654", ""},
+        {"+33 6 55 50 01 07", "", "calls: offer +33 6 55 50 01 07 | +33 6 55 50 01 07", ""},
+        {"", "", "", "calls: no number for Unknown caller"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.offered);
+        std::size_t from = shell.LogSize();
+        ASSERT_EQ(shell.RunDevice({"call", "missed", c.number, c.name}), 0);
+        ASSERT_TRUE(shell.Logs("calls: row missed ", from));
+        shell.Settled({24, 80, 432, 64});
+        const std::vector<int> status = shell.Settled(kCallsStatus);
+        from = shell.LogSize();
+        ASSERT_EQ(shell.Tap(kFirstRowX, kFirstRowY), 0);
+        if (*c.offered == '\0') {
+            ASSERT_TRUE(shell.Logs(c.said, from));
+            EXPECT_TRUE(shell.Changes(kCallsStatus, status)) << "the page says nothing";
+            continue;
+        }
+        ASSERT_TRUE(shell.Logs(c.offered, from));
+        EXPECT_TRUE(shell.ShowsColour(kOffer, kOfferGround, 6)) << "no offer under the list";
+
+        // Call back calls the number; the call ends.
+        from = shell.LogSize();
+        ASSERT_EQ(shell.Tap(kOfferCallX, kOfferY), 0);
+        ASSERT_TRUE(shell.Logs(std::string("calls: call back ") + c.number, from));
+        ASSERT_EQ(shell.RunDevice({"call", "end"}), 0);
+        ASSERT_TRUE(shell.Logs("calls: call ended ", from));
+        EXPECT_EQ(OutgoingCallsTo(c.number), 1);
+    }
+
+    // The first case's number again, and a text to it: the compose page, to it.
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunDevice({"call", "missed", "+15557654", "Ana Moreira"}), 0);
+    ASSERT_TRUE(shell.Logs("calls: row missed Ana Moreira", from));
+    shell.Settled({24, 80, 432, 64});
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kFirstRowX, kFirstRowY), 0);
+    ASSERT_TRUE(shell.Logs("calls: offer Ana Moreira | +15557654", from));
+    ASSERT_TRUE(shell.ShowsColour(kOffer, kOfferGround, 6));
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kOfferTextX, kOfferY), 0);
+    ASSERT_TRUE(shell.Shown("Trelin://compose.page?", from));
+    EXPECT_TRUE(shell.Logs("compose: to Ana Moreira  +15557654", from));
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+}
+
+// The rows of an open Calls page say "today" by a time alone; when the phone's
+// date moves on, by a clock set a week ahead or by midnight passing, they show
+// the call's date.
+TEST_F(PhoneCallProcessTest, TodaysTimesFollowTheDate)
+{
+    struct Case {
+        const char *name;
+        const char *before; // the clock when the call comes
+        const char *after;  // the clock set then; empty: the clock runs on past midnight
+    } const cases[] = {
+        // Later than every call of the bundled history, so that the call is the newest.
+        {"a week ahead", "2027-03-01 10:00:00", "2027-03-08 10:00:00"},
+        {"midnight", "2027-03-09 23:59:56", ""},
+    };
+    OpenCalls();
+    ASSERT_FALSE(HasFatalFailure());
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string number = "+33 6 55 50 02 0" + std::to_string(++n);
+        const std::string row = "calls: row missed " + number + " | Not in contacts | ";
+        ASSERT_EQ(shell.RunDevice({"clock", "set", c.before}), 0);
+        std::size_t from = shell.LogSize();
+        ASSERT_EQ(shell.RunDevice({"call", "missed", number}), 0);
+        ASSERT_TRUE(shell.Logs(row, from));
+        const std::string log = shell.Log();
+        const std::size_t at = log.find(row, from) + row.size();
+        const std::string today = log.substr(at, log.find(" | ", at) - at);
+        ASSERT_EQ(today.find('/'), std::string::npos) << today;
+
+        from = shell.LogSize();
+        if (*c.after != '\0') {
+            ASSERT_EQ(shell.RunDevice({"clock", "set", c.after}), 0);
+        }
+        ASSERT_TRUE(shell.Logs(row, from));
+        const std::string later = shell.Log();
+        const std::size_t next = later.find(row, from) + row.size();
+        const std::string shown = later.substr(next, later.find(" | ", next) - next);
+        EXPECT_NE(shown, today) << "still shown as today's";
+        EXPECT_NE(shown.find(today), std::string::npos) << shown << " is not the call's time with its day";
+    }
+    ASSERT_EQ(shell.RunDevice({"clock", "host"}), 0);
+}
+
+} // namespace phone_call_process_test

@@ -1,0 +1,64 @@
+-- The phone's call: it holds one at a time, whoever placed it (this page, another
+-- page, another program), and every page that calls shows the one that is on.
+-- phoneCall(page, say, name, changed) watches it: while one is on, `say` shows
+-- "Calling …", named by `name(number, name)` when that gives a text (a page
+-- names its own numbers its way), else by the phone's name and number; when it
+-- ends, `say` shows "Call ended: …". `changed(on)` runs at the start and at every
+-- change, so the page offers a call only while none is on.
+-- call.Place(number, dial) places one through `dial()` unless a call is on;
+-- then it places none and shows the call that is on instead.
+local function phoneCall(page, say, name, changed)
+    local status = pcall(require, "machine_status_svc") and MachineStatus() or nil
+    local call = {}
+    local shown = nil -- how the page names the call that is on, while it is on
+
+    function call.On()
+        return status ~= nil and status.OutgoingCallRequest.Value
+    end
+
+    local function named()
+        local number, party = status.CurrentCallNumber.Value, status.CurrentCallName.Value
+        local text = name and name(number, party) or nil
+        if text and text ~= "" then return text end
+        if party ~= "" and number ~= "" and party ~= number then return party .. " " .. number end
+        if number ~= "" then return number end
+        if party ~= "" then return party end
+        return nil
+    end
+
+    local on = nil
+    local function update()
+        if call.On() then
+            -- A call whose number is being written still is the call shown.
+            local text = named() or shown or "a number"
+            if text ~= shown then
+                shown = text
+                trace(page .. ": call on " .. text)
+                say("Calling " .. text .. "…")
+            end
+        elseif shown then
+            trace(page .. ": call ended " .. shown)
+            say("Call ended: " .. shown)
+            shown = nil
+        end
+        local now = call.On()
+        if changed and now ~= on then changed(now) end
+        on = now
+    end
+
+    function call.Place(number, dial)
+        if call.On() then
+            trace(page .. ": a call is on, not calling " .. number)
+            update()
+            if shown then say("Calling " .. shown .. "…") end
+            return false
+        end
+        dial()
+        update()
+        return true
+    end
+
+    if status then status.OutgoingCallRequest.OnValueChanged:connect(update) end
+    update()
+    return call
+end
