@@ -1,7 +1,7 @@
 # Fails when a source outside platform/ includes a header of a platform interface:
-# POSIX, SDL, SQLite, FreeType, fontconfig, curl, or an image library (libpng,
-# libjpeg, giflib, libtiff, WebP, FreeImage). Such calls belong in platform/, the one
-# boundary to the host; pictures are decoded by its picture decoder alone. OpenGL ES and EGL are the engine's own rendering
+# POSIX, SDL, SQLite, FreeType, fontconfig, curl, zlib, the video libraries (libav*,
+# libsw*), or an image library (libpng, libjpeg, giflib, libtiff, WebP, FreeImage).
+# Such calls belong in platform/, the one boundary to the host; pictures are decoded by its picture decoder alone. OpenGL ES and EGL are the engine's own rendering
 # interfaces; tests and benchmarks may reach the host directly.
 #   cmake -DSOURCE_DIR=<tree> -P CheckPlatformIncludes.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/CheckReport.cmake)
@@ -15,7 +15,8 @@ set(forbidden
   "spawn\\.h" "termios\\.h" "syslog\\.h" "semaphore\\.h" "mqueue\\.h" "iconv\\.h" "glob\\.h" "fnmatch\\.h"
   "sched\\.h" "libgen\\.h" "sys/[a-z_/]+\\.h" "netinet/[a-z_]+\\.h" "arpa/[a-z_]+\\.h"
   "SDL[0-9]*/[A-Za-z_0-9]+\\.h" "SDL[A-Za-z_0-9]*\\.h" "sqlite3[a-z]*\\.h" "ft2build\\.h" "freetype/[A-Za-z_0-9/]+\\.h"
-  "fontconfig/[a-z]+\\.h" "curl/[a-z]+\\.h"
+  "fontconfig/[a-z]+\\.h" "curl/[a-z]+\\.h" "zlib\\.h" "zconf\\.h"
+  "libav[a-z]*/[A-Za-z_0-9]+\\.h" "libsw[a-z]*/[A-Za-z_0-9]+\\.h"
   "png\\.h" "pngconf\\.h" "jpeglib\\.h" "jerror\\.h" "jconfig\\.h" "jmorecfg\\.h" "turbojpeg\\.h" "gif_lib\\.h"
   "tiff[a-z]*\\.h" "webp/[a-z_]+\\.h" "FreeImage[A-Za-z]*\\.h")
 list(JOIN forbidden "|" pattern)

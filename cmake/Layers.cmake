@@ -13,7 +13,7 @@
 # facility is narrower still: the shell library's desktop pieces, above it, attach
 # through Desktop::SetCreatedHook.
 set(trelin_platform_ranks
-  io library text debug fs sql cedb clock registry process power script sanitizer window
+  io compress library text debug fs sql cedb clock registry process power script sanitizer window
   display imaging gdi today pim sound phone net shell imagingkit media videodecode
   commands)
 set(trelin_platform_layers "platform: platform")

@@ -47,13 +47,6 @@ bool DispatcherHandle::IsAlive() const
     return WithDispatcher([](CThreadDispatcher &) {});
 }
 
-bool DispatcherHandle::Refers(const CThreadDispatcher *dispatcher) const
-{
-    bool same = false;
-    WithDispatcher([&](CThreadDispatcher &alive) { same = &alive == dispatcher; });
-    return same;
-}
-
 std::shared_ptr<DispatcherHandle::Life> CThreadDispatcher::MakeLife(CThreadDispatcher *owner)
 {
     return std::make_shared<DispatcherHandle::Life>(owner);

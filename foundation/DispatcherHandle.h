@@ -25,8 +25,6 @@ public:
     // A fresh id of the dispatcher's, or 0 once it is gone.
     uint32_t NewDispatchId() const;
     bool IsAlive() const;
-    // True while this refers to that very dispatcher, alive.
-    bool Refers(const CThreadDispatcher *dispatcher) const;
 
 private:
     friend class CThreadDispatcher;

@@ -12,7 +12,7 @@
 
 #include <sqlite3.h>
 
-
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -117,10 +117,13 @@ void Write::LogChange(std::uint32_t type, std::int64_t store, std::int64_t entry
 {
     Statement s(m_db, "INSERT INTO changes (type, store, entry, parent, old_entry, old_parent) VALUES (?, ?, ?, ?, ?, ?)");
     s.Bind(1, std::int64_t(type)).Bind(2, store).Bind(3, entry).Bind(4, parent).Bind(5, oldEntry).Bind(6, oldParent).Run();
-    // The log stays bounded; watchers read it within a fraction of a second.
+    // The log stays bounded; watchers read it within a fraction of a second of a
+    // commit, so only changes of earlier writes are trimmed.
     const std::int64_t seq = sqlite3_last_insert_rowid(m_db);
+    if (!m_firstChange)
+        m_firstChange = seq;
     if (seq % 1024 == 0)
-        Statement(m_db, "DELETE FROM changes WHERE seq <= ?").Bind(1, seq - 4096).Run();
+        Statement(m_db, "DELETE FROM changes WHERE seq <= ?").Bind(1, std::min(seq - 4096, m_firstChange - 1)).Run();
 }
 
 void Write::LogEvent(std::string_view kind, std::string_view detail)

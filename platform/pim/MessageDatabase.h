@@ -54,6 +54,9 @@ private:
     sqlite3 *m_db;
     bool m_begun = false;
     bool m_done = false;
+    // The first change this write logged: the log's trim never reaches it, so a
+    // write of many changes reaches its watchers whole.
+    std::int64_t m_firstChange = 0;
 };
 
 // Sends past their time move from outgoing to sent items; true when any moved.

@@ -521,6 +521,44 @@ std::int32_t MessageSession::SetMessageProps(const EntryId &message, const PropR
     return write.Commit(ok) ? S_OK_ : MAPI_E_CALL_FAILED;
 }
 
+std::int32_t MessageSession::MarkRead(const std::vector<EntryId> &messages, std::uint32_t &marked, std::stop_token stop)
+{
+    marked = 0;
+    std::lock_guard lock(m_impl->dbMutex);
+    sqlite3 *db = m_impl->db;
+    Write write(db);
+    if (!write.Begun())
+        return MAPI_E_CALL_FAILED;
+    Statement unread(db, "SELECT store, folder FROM messages WHERE id = ? AND (flags & 1) = 0");
+    Statement mark(db, "UPDATE messages SET flags = flags | 1 WHERE id = ?");
+    bool ok = true;
+    std::uint32_t changed = 0;
+    for (const EntryId &message : messages) {
+        if (stop.stop_requested())
+            return MAPI_E_USER_CANCEL; // rolled back as the write goes
+        const std::int64_t row = ParseId(message, Kind::Message);
+        if (!row)
+            continue;
+        unread.Reset();
+        if (!unread.Bind(1, row).Step()) {
+            ok = ok && !unread.Failed();
+            continue;
+        }
+        const std::int64_t store = unread.Int(0);
+        const std::int64_t folder = unread.Int(1);
+        mark.Reset();
+        ok = ok && mark.Bind(1, row).Run();
+        write.LogChange(fnevObjectModified, store, row, folder);
+        ++changed;
+    }
+    if (changed == 0)
+        return ok ? S_OK_ : MAPI_E_CALL_FAILED; // nothing to commit or publish
+    if (!write.Commit(ok))
+        return MAPI_E_CALL_FAILED;
+    marked = changed;
+    return S_OK_;
+}
+
 std::int32_t MessageSession::DeleteMessage(const EntryId &folder, const EntryId &message)
 {
     const std::int64_t folderRow = ParseId(folder, Kind::Folder);

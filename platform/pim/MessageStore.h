@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,11 @@ public:
     std::int32_t ReadBodyInBlocks(const EntryId &message, std::uint32_t tag, const BodyBlock &block);
     // PR_MESSAGE_FLAGS, PR_SUBJECT_W, PR_MSG_STATUS.
     std::int32_t SetMessageProps(const EntryId &message, const PropRow &values);
+    // Marks the messages read in one write: one commit, a change note for each
+    // message it changed, the unread counts published once. `marked` is how many
+    // were unread; identifiers of no message are passed over. A stop asked while it
+    // runs ends it with nothing written (MAPI_E_USER_CANCEL).
+    std::int32_t MarkRead(const std::vector<EntryId> &messages, std::uint32_t &marked, std::stop_token stop = {});
     // MAPI_W_PARTIAL_COMPLETION when the message is not in that folder.
     std::int32_t DeleteMessage(const EntryId &folder, const EntryId &message);
 

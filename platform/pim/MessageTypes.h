@@ -62,6 +62,7 @@ constexpr std::int32_t MAPI_E_NO_RECIPIENTS = static_cast<std::int32_t>(0x800406
 constexpr std::int32_t MAPI_E_NOT_FOUND = static_cast<std::int32_t>(0x8004010Fu);
 constexpr std::int32_t MAPI_E_INVALID_ENTRYID = static_cast<std::int32_t>(0x80040107u);
 constexpr std::int32_t MAPI_E_CALL_FAILED = static_cast<std::int32_t>(0x80004005u);
+constexpr std::int32_t MAPI_E_USER_CANCEL = static_cast<std::int32_t>(0x80040113u);
 
 // Bodies beyond this are refused when stored (a message is read whole).
 constexpr std::size_t kMaxMessageBodyBytes = 32u << 20;

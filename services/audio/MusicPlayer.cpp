@@ -68,7 +68,7 @@ MusicPlayer &MusicPlayer::Instance()
         // Made after the client and the store, so it ends before them.
         AcAM &client = AcAM::Instance();
         amdb::Database &store = amdb::Database::Instance();
-        return std::make_unique<MusicPlayer>(client, store, CThreadDispatcher::Find());
+        return std::make_unique<MusicPlayer>(client, store, CThreadDispatcher::FindHandle());
     });
 }
 
@@ -82,11 +82,10 @@ void MusicPlayer::Release()
     ServiceRegistry::Current().End<MusicPlayer>();
 }
 
-MusicPlayer::MusicPlayer(AcAM &client, amdb::Database &store, CThreadDispatcher *dispatcher)
-    : m_client(client), m_database(store), m_dispatcher(dispatcher)
+MusicPlayer::MusicPlayer(AcAM &client, amdb::Database &store, DispatcherHandle dispatcher)
+    : m_client(client), m_database(store), m_dispatcher(std::move(dispatcher))
 {
-    if (m_dispatcher)
-        m_dispatchId = m_dispatcher->NewDispatchId();
+    m_dispatchId = m_dispatcher.NewDispatchId();
     for (int id = 0; id < kWatchCount; ++id) {
         const reg::Status status = reg::NotifyCallback(
             reg::HKEY_LOCAL_MACHINE, kWatchRows[id].subKey, kWatchRows[id].value,
@@ -109,8 +108,7 @@ MusicPlayer::~MusicPlayer()
         if (watch && reg::CloseNotification(watch) == reg::ERROR_SUCCESS)
             watch = 0;
     }
-    if (m_dispatcher)
-        m_dispatcher->CancelAll(m_dispatchId);
+    m_dispatcher.CancelAll(m_dispatchId);
 }
 
 int MusicPlayer::WatchedCount() const
@@ -123,8 +121,7 @@ int MusicPlayer::WatchedCount() const
 
 void MusicPlayer::Post(std::function<void()> call)
 {
-    if (m_dispatcher)
-        m_dispatcher->Post(m_dispatchId, std::move(call));
+    m_dispatcher.Post(m_dispatchId, std::move(call));
 }
 
 MusicPlayer::PositionTexts MusicPlayer::FormatPosition(std::uint32_t position, std::uint32_t duration)

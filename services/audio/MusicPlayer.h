@@ -9,14 +9,13 @@
 #include <string>
 
 #include "foundation/BString.h"
+#include "foundation/DispatcherHandle.h"
 #include "foundation/Event.h"
 #include "services/audio/RealEventArgument.h"
 #include "platform/registry/RegistryTypes.h"
 #include "services/audio/AcAM.h"
 #include "services/audio/MusicDatabase.h"
 #include "services/audio/MusicPropertyInfo.h"
-
-class CThreadDispatcher;
 
 namespace Trelin::Services::AudioManager {
 
@@ -26,15 +25,15 @@ public:
 
     // The player of the service registry in force, made on first use (UI thread),
     // with the dispatcher registered then. It ends with that registry, before the
-    // client and store it uses; the application ends its registry before its
-    // dispatcher, since the player posts to it and cancels its posts there. Release
-    // ends it earlier.
+    // client and store it uses; Release ends it earlier. It posts to the dispatcher
+    // through a handle, so a registry change that comes after the dispatcher has
+    // gone posts nowhere.
     static MusicPlayer &Instance();
     static MusicPlayer *Existing();
     static void Release();
 
     // Tests hand in their client, store and dispatcher.
-    MusicPlayer(AcAM &client, amdb::Database &store, CThreadDispatcher *dispatcher);
+    MusicPlayer(AcAM &client, amdb::Database &store, DispatcherHandle dispatcher);
     ~MusicPlayer();
     MusicPlayer(const MusicPlayer &) = delete;
     MusicPlayer &operator=(const MusicPlayer &) = delete;
@@ -114,7 +113,7 @@ private:
 
     AcAM &m_client;
     Trelin::database::MusicDatabase m_database;
-    CThreadDispatcher *m_dispatcher;
+    DispatcherHandle m_dispatcher;
     std::uint32_t m_dispatchId = 0;
     std::array<platform::registry::Notification, kWatchCount> m_watches{};
 };

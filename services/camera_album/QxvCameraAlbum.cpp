@@ -15,12 +15,12 @@ namespace Trelin::Services::CameraAlbum {
 
 namespace reg = platform::registry;
 
-QxvCameraAlbum::QxvCameraAlbum(CThreadDispatcher *dispatcher, AlbumWorker::Maker make)
-    : m_image(new tavra::Image()), m_dispatcher(dispatcher ? dispatcher : CThreadDispatcher::Find()),
+QxvCameraAlbum::QxvCameraAlbum(DispatcherHandle dispatcher, AlbumWorker::Maker make)
+    : m_image(new tavra::Image()),
+      m_dispatcher(dispatcher.IsAlive() ? std::move(dispatcher) : CThreadDispatcher::FindHandle()),
       m_make(std::move(make))
 {
-    if (m_dispatcher)
-        m_dispatchId = m_dispatcher->NewDispatchId();
+    m_dispatchId = m_dispatcher.NewDispatchId();
     AlbumLog(u"Trelin::Services::CameraAlbum::QxvCameraAlbum::QxvCameraAlbum");
 }
 
@@ -39,8 +39,7 @@ QxvCameraAlbum::~QxvCameraAlbum()
     // No callback runs once its watch is closed; then nothing posted may run.
     for (reg::Notification watch : m_watches)
         reg::CloseNotification(watch);
-    if (m_dispatcher)
-        m_dispatcher->CancelAll(m_dispatchId);
+    m_dispatcher.CancelAll(m_dispatchId);
 }
 
 bool QxvCameraAlbum::Init(std::int32_t mode)
@@ -66,8 +65,7 @@ bool QxvCameraAlbum::Init(std::int32_t mode)
 
 void QxvCameraAlbum::OnRegistryChange()
 {
-    if (m_dispatcher)
-        m_dispatcher->Post(m_dispatchId, [this] { MainThreadDBUpdate(1); });
+    m_dispatcher.Post(m_dispatchId, [this] { MainThreadDBUpdate(1); });
 }
 
 void QxvCameraAlbum::MainThreadDBUpdate(std::int32_t n)
@@ -185,12 +183,12 @@ AlbumWorker &QxvCameraAlbum::Worker()
     if (!m_worker) {
         // The album is reached only from the UI thread, through a post that its
         // destructor cancels after the worker has stopped delivering.
-        CThreadDispatcher *dispatcher = m_dispatcher;
+        const DispatcherHandle dispatcher = m_dispatcher;
         const std::uint32_t id = m_dispatchId;
         m_worker = std::make_unique<AlbumWorker>(
             [this, dispatcher, id](AlbumWorker::Result &&result) {
                 auto done = std::make_shared<AlbumWorker::Result>(std::move(result));
-                dispatcher->Post(id, [this, done] { Made(*done); });
+                dispatcher.Post(id, [this, done] { Made(*done); });
             },
             m_make);
     }
@@ -199,7 +197,7 @@ AlbumWorker &QxvCameraAlbum::Worker()
 
 bool QxvCameraAlbum::RequestThumbnail(std::int32_t index)
 {
-    if (!InRange(index) || !m_dispatcher) {
+    if (!InRange(index) || !m_dispatcher.IsAlive()) {
         ALBUM_ERROR_VALUE(index);
         return false;
     }
@@ -213,7 +211,7 @@ bool QxvCameraAlbum::RequestThumbnail(std::int32_t index)
         // in one frame is one batch, made before every earlier one.
         m_batchOpen = true;
         ++m_batch;
-        m_dispatcher->Post(m_dispatchId, [this] { m_batchOpen = false; });
+        m_dispatcher.Post(m_dispatchId, [this] { m_batchOpen = false; });
     }
     job.batch = m_batch;
     Worker().Add(std::move(job));
@@ -222,7 +220,7 @@ bool QxvCameraAlbum::RequestThumbnail(std::int32_t index)
 
 bool QxvCameraAlbum::RequestPicture(const Bstrlib::BString &path, std::int32_t width, std::int32_t height)
 {
-    if (path.length() == 0 || width <= 0 || height <= 0 || !m_dispatcher) {
+    if (path.length() == 0 || width <= 0 || height <= 0 || !m_dispatcher.IsAlive()) {
         ALBUM_ERROR_PATH(static_cast<const char16_t *>(path));
         return false;
     }
@@ -238,7 +236,7 @@ bool QxvCameraAlbum::RequestPicture(const Bstrlib::BString &path, std::int32_t w
 bool QxvCameraAlbum::RequestVideoFrame(const Bstrlib::BString &path, std::int32_t width, std::int32_t height,
                                        std::int32_t frame)
 {
-    if (path.length() == 0 || width <= 0 || height <= 0 || frame < 0 || !m_dispatcher) {
+    if (path.length() == 0 || width <= 0 || height <= 0 || frame < 0 || !m_dispatcher.IsAlive()) {
         ALBUM_ERROR_PATH(static_cast<const char16_t *>(path));
         return false;
     }

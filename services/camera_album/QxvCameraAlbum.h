@@ -13,13 +13,12 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include "foundation/BString.h"
+#include "foundation/DispatcherHandle.h"
 #include "foundation/Event.h"
 #include "platform/registry/RegistryTypes.h"
 #include "services/camera_album/AlbumWorker.h"
 #include "services/camera_album/CQxvAlbumModule.h"
 #include "tavra/include/Image.h"
-
-class CThreadDispatcher;
 
 namespace Trelin::Services::CameraAlbum {
 
@@ -32,9 +31,9 @@ public:
     static constexpr char16_t kIndexerProgram[] = u"\\windows\\Pictrove.exe";
     static constexpr std::uint32_t kIndexerCloseMessage = 1126;
 
-    // On the process's UI dispatcher, or a test's; a test may make the requests
-    // its own way.
-    explicit QxvCameraAlbum(CThreadDispatcher *dispatcher = nullptr, AlbumWorker::Maker make = nullptr);
+    // On the process's UI dispatcher (a handle that refers to none takes it), or a
+    // test's; a test may make the requests its own way.
+    explicit QxvCameraAlbum(DispatcherHandle dispatcher = {}, AlbumWorker::Maker make = nullptr);
     virtual ~QxvCameraAlbum();
     QxvCameraAlbum(const QxvCameraAlbum &) = delete;
     QxvCameraAlbum &operator=(const QxvCameraAlbum &) = delete;
@@ -113,7 +112,9 @@ private:
     std::int32_t m_actualHeight = 0;
     std::int32_t m_mode = 0;
     std::int32_t m_frameDuration = 0;
-    CThreadDispatcher *m_dispatcher;
+    // The registry thread and the worker post through it: nothing they post reaches
+    // a dispatcher that has gone.
+    DispatcherHandle m_dispatcher;
     std::uint32_t m_dispatchId = 0;
     AlbumWorker::Maker m_make;
     std::unique_ptr<AlbumWorker> m_worker;

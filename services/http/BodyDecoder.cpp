@@ -1,13 +1,8 @@
 #include "services/http/BodyDecoder.h"
 
 namespace Trelin::Services::HTTP {
-namespace {
 
-// 32 KB window, zlib or gzip header detected by inflate itself.
-constexpr int kDetectHeader = 47;
-constexpr int kRawDeflate = -15;
-
-} // namespace
+using platform::compress::Inflater;
 
 BodyDecoder::~BodyDecoder()
 {
@@ -17,19 +12,15 @@ BodyDecoder::~BodyDecoder()
 bool BodyDecoder::Start()
 {
     End();
-    m_stream = z_stream{};
-    if (inflateInit2(&m_stream, kDetectHeader) != Z_OK)
-        return false;
-    m_active = true;
+    m_active = m_inflater.Start(Inflater::Format::ZlibOrGzip);
     m_finished = false;
     m_retried = false;
-    return true;
+    return m_active;
 }
 
 void BodyDecoder::End()
 {
-    if (m_active)
-        inflateEnd(&m_stream);
+    m_inflater.End();
     m_active = false;
 }
 
@@ -39,39 +30,23 @@ bool BodyDecoder::Feed(const char *data, std::size_t size, std::ostream &out)
         return false;
     if (m_finished || size == 0)
         return true;
-    const uLong consumedBefore = m_stream.total_in;
-    m_stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
-    m_stream.avail_in = static_cast<uInt>(size);
-    char block[kOutputBlock];
-    for (;;) {
-        m_stream.next_out = reinterpret_cast<Bytef *>(block);
-        m_stream.avail_out = sizeof block;
-        const int result = inflate(&m_stream, Z_SYNC_FLUSH);
-        const std::size_t produced = sizeof block - m_stream.avail_out;
-        if (produced > 0 && !out.write(block, static_cast<std::streamsize>(produced)))
+    const bool atStart = m_inflater.TotalIn() == 0;
+    const Inflater::Sink sink = [&out](const char *block, std::size_t length) {
+        return static_cast<bool>(out.write(block, static_cast<std::streamsize>(length)));
+    };
+    Inflater::Result result = m_inflater.Feed(data, size, sink);
+    if (result == Inflater::Result::DataError && !m_retried && atStart && m_inflater.TotalOut() == 0) {
+        // Refused at its very start: a "deflate" body without its zlib header.
+        m_retried = true;
+        if (!m_inflater.Start(Inflater::Format::RawDeflate)) {
+            m_active = false;
             return false;
-        if (result == Z_STREAM_END) {
-            m_finished = true;
-            return true;
         }
-        if (result == Z_DATA_ERROR && !m_retried && consumedBefore == 0 && m_stream.total_out == 0) {
-            // Refused at its very start: a "deflate" body without its zlib header.
-            m_retried = true;
-            inflateEnd(&m_stream);
-            m_stream = z_stream{};
-            if (inflateInit2(&m_stream, kRawDeflate) != Z_OK) {
-                m_active = false;
-                return false;
-            }
-            m_stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
-            m_stream.avail_in = static_cast<uInt>(size);
-            continue;
-        }
-        if (result == Z_BUF_ERROR || (result == Z_OK && m_stream.avail_in == 0 && m_stream.avail_out != 0))
-            return true; // all input taken; more follows in the next chunk
-        if (result != Z_OK)
-            return false;
+        result = m_inflater.Feed(data, size, sink);
     }
+    if (result == Inflater::Result::End)
+        m_finished = true;
+    return result == Inflater::Result::End || result == Inflater::Result::More;
 }
 
 } // namespace Trelin::Services::HTTP

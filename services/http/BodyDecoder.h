@@ -7,13 +7,13 @@
 #include <cstddef>
 #include <ostream>
 
-#include <zlib.h>
+#include "platform/compress/Inflater.h"
 
 namespace Trelin::Services::HTTP {
 
 class BodyDecoder {
 public:
-    static constexpr std::size_t kOutputBlock = 10000;
+    static constexpr std::size_t kOutputBlock = platform::compress::Inflater::kOutputBlock;
 
     BodyDecoder() = default;
     ~BodyDecoder();
@@ -30,7 +30,7 @@ public:
     void End();
 
 private:
-    z_stream m_stream{};
+    platform::compress::Inflater m_inflater;
     bool m_active = false;
     bool m_finished = false;
     bool m_retried = false;

@@ -342,15 +342,63 @@ void MailQueryResult::OnObjectModified(const MessageID &id)
 {
     WriteLog(m_log, 1, u"Notification received: message changed on the backend.");
     NoteWhileLoading(id);
-    const int index = Find(id);
-    if (index < 0)
+    // Reloaded a slice at a time: one write may change thousands of messages (a
+    // conversation marked read), each a read of the store.
+    if (!m_modifiedKeys.insert(IdKey(id)).second)
         return;
-    WriteLog(m_log, 0, u"Notifying listview of change.");
-    m_items[std::size_t(index)]->Load(true);
-    WriteLog(m_log, 0, u"Fetched data.");
-    ItemsReplaced.invoke(index, 1);
-    WriteLog(m_log, 0, u"Made items replaced call.");
-    MessageChanged.invoke(id);
+    m_modified.push_back(id);
+    if (m_modified.size() == 1)
+        PostReload();
+}
+
+void MailQueryResult::PostReload()
+{
+    boost::intrusive_ptr<MailQueryResult> self(this);
+    CThreadDispatcher::Current()->Post(m_dispatchId, [self] { self->ReloadSlice(); });
+}
+
+int MailQueryResult::IndexOf(const std::string &key, bool &rebuilt)
+{
+    for (;;) {
+        const auto found = m_index.find(key);
+        if (found != m_index.end() && found->second < m_items.size() && IdKey(m_items[found->second]->GetID()) == key)
+            return int(found->second);
+        // The list changed since the index was made, or the message is not listed:
+        // made again at most once a slice.
+        if (rebuilt)
+            return -1;
+        rebuilt = true;
+        m_index.clear();
+        m_index.reserve(m_items.size());
+        for (std::size_t i = 0; i < m_items.size(); ++i)
+            m_index.emplace(IdKey(m_items[i]->GetID()), i);
+    }
+}
+
+void MailQueryResult::ReloadSlice()
+{
+    bool rebuilt = false;
+    std::size_t reloaded = 0;
+    while (!m_modified.empty() && reloaded < kLoadSlice) {
+        const MessageID id = m_modified.front();
+        m_modified.pop_front();
+        const std::string key = IdKey(id);
+        m_modifiedKeys.erase(key);
+        const int index = IndexOf(key, rebuilt);
+        if (index < 0)
+            continue;
+        ++reloaded;
+        WriteLog(m_log, 0, u"Notifying listview of change.");
+        m_items[std::size_t(index)]->Load(true);
+        WriteLog(m_log, 0, u"Fetched data.");
+        ItemsReplaced.invoke(index, 1);
+        WriteLog(m_log, 0, u"Made items replaced call.");
+        MessageChanged.invoke(id);
+    }
+    if (!m_modified.empty())
+        PostReload();
+    else
+        m_index.clear();
 }
 
 void MailQueryResult::OnObjectMoved(const MessageID &id, const MessageID &parent, const MessageID &oldId,

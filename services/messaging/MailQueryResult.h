@@ -2,12 +2,15 @@
 // The live result of a mail query: the matching messages in display order, kept
 // current from the store's notifications. New messages in the queried folders
 // are loaded after half a second and placed at their sorted position when they
-// match; deleted ones are removed, changed ones reloaded in place, moved ones
-// followed between folders. Used on the UI thread only.
+// match; deleted ones are removed, changed ones reloaded in place (a slice of
+// them per turn of the UI thread), moved ones followed between folders. Used on
+// the UI thread only.
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -98,6 +101,12 @@ private:
     void OnObjectCreated(const MessageID &id, const MessageID &parent);
     void OnObjectDeleted(const MessageID &id);
     void OnObjectModified(const MessageID &id);
+    // Reloads up to kLoadSlice of the changed messages, then posts itself again.
+    void PostReload();
+    void ReloadSlice();
+    // The position of the listed message with that key, or -1; the index behind it
+    // is made again (at most once per `rebuilt`) when it misses.
+    int IndexOf(const std::string &key, bool &rebuilt);
     void OnObjectMoved(const MessageID &id, const MessageID &parent, const MessageID &oldId, const MessageID &oldParent);
     void AddPending(const MessageID &id);
     bool Same(const MessageID &a, const MessageID &b) const;
@@ -122,6 +131,10 @@ private:
     std::unordered_set<std::string> m_touched;
     // Left by QueueRows for the next batch.
     std::vector<RowSource> m_rowSources;
+    // Changed messages waiting to be reloaded, each once, in the order told.
+    std::deque<MessageID> m_modified;
+    std::unordered_set<std::string> m_modifiedKeys;
+    std::unordered_map<std::string, std::size_t> m_index;
 };
 
 } // namespace Trelin::database

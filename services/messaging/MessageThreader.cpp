@@ -6,6 +6,7 @@
 
 #include "services/contacts/PoomContact.h"
 #include "services/contacts/PoomDatabase.h"
+#include "services/messaging/ReadMarker.h"
 
 namespace Trelin::database {
 
@@ -23,6 +24,7 @@ MessageThreader::~MessageThreader()
     Disconnect();
     m_byTime.clear();
     m_arrived.clear();
+    m_toMark.clear();
     m_result.reset();
     m_database.reset();
 }
@@ -85,6 +87,7 @@ void MessageThreader::AddMessages(const std::vector<std::shared_ptr<MailMessage>
             continue;
         m_arrived.push_back(std::make_unique<ThreadedMailMessage>(message));
         added.push_back(m_arrived.back().get());
+        m_toMark.push_back(message);
     }
     if (added.empty())
         return;
@@ -113,15 +116,16 @@ void MessageThreader::AddMessages(const std::vector<std::shared_ptr<MailMessage>
 
 int MessageThreader::MarkRead()
 {
-    int marked = 0;
-    for (ThreadedMailMessage *threaded : m_byTime) {
-        MailMessage &message = threaded->Message();
-        if (!message.GetUnread())
-            continue;
-        message.SetUnread(false);
-        ++marked;
-    }
-    return marked;
+    // One write per batch, off the UI thread: a write and a recount of the store for
+    // each message held the UI thread for minutes in a long conversation.
+    std::vector<platform::pim::EntryId> unread;
+    for (const auto &message : m_toMark)
+        if (message->GetUnread())
+            unread.push_back(message->GetID().Bytes());
+    m_toMark.clear();
+    const int count = int(unread.size());
+    ReadMarker::Instance().Mark(std::move(unread));
+    return count;
 }
 
 void MessageThreader::OnItemsAdded(int start, int count)
@@ -152,6 +156,7 @@ void MessageThreader::OnCollectionReset()
 {
     m_byTime.clear();
     m_arrived.clear();
+    m_toMark.clear();
     CollectionReset.invoke();
     Rebuild();
 }

@@ -30,8 +30,10 @@ public:
     // Deletes every message of the thread from the store.
     virtual void DeleteThread();
     virtual void Delete(IThreadedMessage *message);
-    // Marks every received message of the thread read in the store; how many were
-    // unread. Only the thread's own messages are read: the store may hold thousands.
+    // Marks the thread's unread messages read in the store: those not handed over
+    // before go to the store's read marker as one batch, written off the UI thread
+    // (ReadMarker); how many were handed over. Only the thread's own messages are
+    // read: the store may hold thousands.
     int MarkRead();
     MailDatabase *GetMailDatabase() { return m_database.get(); }
 
@@ -54,6 +56,8 @@ private:
     // Arrival order owns; the time order indexes.
     std::vector<std::unique_ptr<ThreadedMailMessage>> m_arrived;
     std::vector<ThreadedMailMessage *> m_byTime;
+    // Arrived since the last MarkRead.
+    std::vector<std::shared_ptr<MailMessage>> m_toMark;
     boost::intrusive_ptr<Log::IScopedLog> m_log;
 };
 

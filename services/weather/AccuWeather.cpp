@@ -253,8 +253,8 @@ void AccuWeather::CancelAllRequests()
 {
     Trace(1, u"Cancelling all AccuWeather Requests.");
     AccuWeatherDownloadThread &coordinator = AccuWeatherDownloadThread::Instance();
-    coordinator.GetHttpClient().CancelAllRequests();
-    coordinator.ClearRequests();
+    // The client is the process's: a page's file download on it is not ours to end.
+    coordinator.CancelRequests();
     const auto pending = std::move(m_pending);
     m_pending.clear();
     for (const auto &entry : pending) {

@@ -65,9 +65,9 @@ public:
     bool DownloadAllowed();
     bool DownloadWhenRoaming();
     bool IsRoaming();
-    // Cancels every request of the shared HTTP client (file downloads too), forgets
-    // the coordinator's requests, resets every pending city's status to 0 and
-    // drops the pending fetches without calling them.
+    // Cancels the coordinator's forecast requests (not the file downloads or other
+    // requests that share its HTTP client), resets every pending city's status to
+    // 0 and drops the pending fetches without calling them.
     void CancelAllRequests();
 
     int GetCountryLetterIndex(int n) const { return m_cities.GetCountryLetterIndex(n); }

@@ -166,6 +166,13 @@ void AccuWeatherDownloadThread::ClearRequests()
     m_retries.CancelAll();
 }
 
+void AccuWeatherDownloadThread::CancelRequests()
+{
+    for (const auto &[id, entry] : m_requests)
+        m_httpClient->CancelRequest(id);
+    ClearRequests();
+}
+
 boost::intrusive_ptr<ForecastInfo> AccuWeatherDownloadThread::ParseForecast(char *text, Log::IScopedLog *log)
 {
     return ForecastParser::Parse(text, log);

@@ -71,6 +71,9 @@ public:
     // Forgets every request and waiting retry (the HTTP client's requests are
     // the caller's to cancel).
     void ClearRequests();
+    // Cancels its own requests on the shared HTTP client, then forgets them and
+    // every waiting retry; other users' requests on the client go on.
+    void CancelRequests();
     std::size_t GetRequestCount() const noexcept { return m_requests.size(); }
 
     static boost::intrusive_ptr<ForecastInfo> ParseForecast(char *text, Log::IScopedLog *log);

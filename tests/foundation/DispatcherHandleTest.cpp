@@ -15,7 +15,6 @@ TEST(DispatcherHandle, PostsAndCancelsWhileItsDispatcherLives)
     CThreadDispatcher dispatcher;
     const DispatcherHandle handle = dispatcher.GetHandle();
     EXPECT_TRUE(handle.IsAlive());
-    EXPECT_TRUE(handle.Refers(&dispatcher));
     std::vector<int> ran;
     EXPECT_TRUE(handle.Post(1, [&] { ran.push_back(1); }));
     EXPECT_TRUE(handle.Post(2, [&] { ran.push_back(2); }));
@@ -46,7 +45,6 @@ TEST(DispatcherHandle, APostToADispatcherAtAReusedAddressIsRefused)
     ASSERT_TRUE(second->GetHandle().Post(7, [&] { ran.push_back(7); }));
 
     EXPECT_FALSE(old.IsAlive());
-    EXPECT_FALSE(old.Refers(second));
     EXPECT_FALSE(old.Post(7, [&] { ran.push_back(-1); }));
     EXPECT_FALSE(old.CancelAll(7));
     EXPECT_EQ(old.NewDispatchId(), 0u);

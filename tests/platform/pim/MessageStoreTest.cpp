@@ -9,9 +9,13 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <set>
+#include <stop_token>
+#include <string>
 
 #include "platform/pim/MessageDevice.h"
 #include "platform/pim/MessageStore.h"
+#include "platform/registry/DeviceRegistry.h"
 #include "tests/support/DeviceTestEnvironment.h"
 
 using namespace platform::pim;
@@ -20,10 +24,12 @@ namespace {
 
 class MessageStoreTest : public ::testing::Test {
 protected:
+    // The store's first contents; the stores SMS and Mail first.
+    virtual std::string Seed() const { return "store\tSMS\t-\nstore\tMail\tSMTP\n"; }
+
     void SetUp() override
     {
-        std::ofstream(root.Path() + "/messages.txt", std::ios::binary | std::ios::trunc)
-            << "store\tSMS\t-\nstore\tMail\tSMTP\n";
+        std::ofstream(root.Path() + "/messages.txt", std::ios::binary | std::ios::trunc) << Seed();
         std::string error;
         session = MessageSession::Logon(error);
         ASSERT_TRUE(session) << error;
@@ -240,6 +246,91 @@ TEST_F(MessageStoreTest, AdviseSinksHearOfChangesUntilUnadvised)
     ASSERT_TRUE(otherArrived.wait_for(lock, std::chrono::seconds(10), [&] { return heard; }));
     std::lock_guard seenLock(mutex);
     EXPECT_EQ(seen.size(), before) << "no callback after Unadvise";
+}
+
+// A conversation's worth of unread messages marked read at once: one write, whose
+// every change reaches the store's watchers (more of them than the change log
+// keeps between writes), and the unread count published from it.
+class MessageMarkTest : public MessageStoreTest {
+protected:
+    static constexpr int kMessages = 6000;
+    std::string Seed() const override
+    {
+        std::string seed = MessageStoreTest::Seed();
+        for (int i = 0; i < kMessages; ++i)
+            seed += "message\tSMS\tinbox\tIPM.SMStext\t+1\t+1\tm" + std::to_string(i) + "\t2026-03-" +
+                    std::to_string(1 + i / 1440 % 28) + " " + std::to_string(i / 60 % 24) + ":" +
+                    std::to_string(i % 60) + "\t0\t+2\tplain:m\n";
+        return seed;
+    }
+    // The inbox's messages in table order.
+    std::vector<EntryId> Inbox()
+    {
+        std::unique_ptr<ContentsTable> table;
+        EXPECT_EQ(session->GetContentsTable(inbox, table), S_OK_);
+        std::vector<EntryId> ids;
+        std::vector<PropRow> rows;
+        while (table && table->QueryRows(kMaxRowsPerQuery, rows) == S_OK_ && !rows.empty())
+            for (const PropRow &row : rows)
+                ids.push_back(row[0].value.bytes);
+        return ids;
+    }
+    static std::uint32_t PublishedSms()
+    {
+        return platform::registry::ReadDword(platform::registry::Key::CurrentUser,
+                                             u"System\\State\\Messages\\SMS\\Unread", u"Count", 99999);
+    }
+};
+
+TEST_F(MessageMarkTest, MarksManyInOneWriteThatEveryWatcherHearsWhole)
+{
+    const std::vector<EntryId> all = Inbox();
+    ASSERT_EQ(all.size(), std::size_t(kMessages));
+    // A stop asked before the write writes nothing.
+    std::stop_source stopped;
+    stopped.request_stop();
+    std::uint32_t marked = 99;
+    EXPECT_EQ(session->MarkRead(all, marked, stopped.get_token()), MAPI_E_USER_CANCEL);
+    EXPECT_EQ(marked, 0u);
+    std::uint32_t smsUnread = 0, emailUnread = 0;
+    ASSERT_TRUE(CountUnread(smsUnread, emailUnread));
+    ASSERT_EQ(smsUnread, std::uint32_t(kMessages));
+
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::set<EntryId> modified;
+    std::size_t notes = 0;
+    ASSERT_NE(session->Advise(sms, fnevObjectModified,
+                              [&](const auto &batch) {
+                                  std::lock_guard lock(mutex);
+                                  for (const StoreNotification &n : batch)
+                                      modified.insert(n.entry);
+                                  notes += batch.size();
+                                  arrived.notify_all();
+                              }),
+              0u);
+    // All but the last thousand, named twice, among identifiers of nothing.
+    std::vector<EntryId> asked(all.begin(), all.end() - 1000);
+    asked.insert(asked.end(), all.begin(), all.begin() + 10);
+    asked.push_back(EntryId{1, 2, 3});
+    asked.push_back(inbox);
+    ASSERT_EQ(session->MarkRead(asked, marked), S_OK_);
+    EXPECT_EQ(marked, std::uint32_t(kMessages - 1000));
+    ASSERT_TRUE(CountUnread(smsUnread, emailUnread));
+    EXPECT_EQ(smsUnread, 1000u);
+    EXPECT_EQ(PublishedSms(), 1000u);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(
+            arrived.wait_for(lock, std::chrono::seconds(30), [&] { return notes >= std::size_t(kMessages - 1000); }));
+        EXPECT_EQ(modified, std::set<EntryId>(all.begin(), all.end() - 1000));
+    }
+    // Marked already: nothing more is written.
+    EXPECT_EQ(session->MarkRead(asked, marked), S_OK_);
+    EXPECT_EQ(marked, 0u);
+    std::unique_lock lock(mutex);
+    EXPECT_FALSE(
+        arrived.wait_for(lock, std::chrono::milliseconds(300), [&] { return notes > std::size_t(kMessages - 1000); }));
 }
 
 } // namespace

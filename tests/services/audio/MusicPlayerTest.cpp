@@ -6,6 +6,7 @@
 #include "MusicLibraryFixture.h"
 #include "services/audio/MusicPlayer.h"
 #include "tests/support/DeviceTestEnvironment.h"
+#include "tests/support/ReplacedDispatcher.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ protected:
     {
         MusicLibraryFixture::SetUp();
         ASSERT_TRUE(ui.IsRegistered());
-        player = std::make_unique<MusicPlayer>(client, *store, &ui.Get());
+        player = std::make_unique<MusicPlayer>(client, *store, ui.Get().GetHandle());
         ASSERT_EQ(MusicPlayer::kWatchCount, player->WatchedCount());
     }
     void TearDown() override { player.reset(); }
@@ -122,6 +123,27 @@ TEST_F(MusicPlayerTest, PostedEventsDoNotOutliveThePlayer)
     player.reset();
     ui.Get().ProcessAll();
     EXPECT_TRUE(r.positions.empty());
+}
+
+// The player may outlive the dispatcher it was made with: an engine change that
+// comes later, and the player's own end, reach no dispatcher made in its place.
+TEST_F(MusicPlayerTest, NothingReachesADispatcherMadeWhereItsOwnWas)
+{
+    ReplacedDispatcher dispatchers;
+    auto late = std::make_unique<MusicPlayer>(client, *store, dispatchers.Get().GetHandle());
+    dispatchers.Replace();
+    // The next dispatcher hands out the same ids: an entry of the id the player
+    // took must not be cancelled by the player's end.
+    constexpr int kIds = 16;
+    int ran = 0;
+    for (std::uint32_t id = 0; id < kIds; ++id)
+        dispatchers.Get().Post(id, [&] { ++ran; });
+    const std::uint32_t position = 3;
+    late->OnEngineValueChanged(1, reinterpret_cast<const std::uint8_t *>(&position), sizeof position);
+    late.reset();
+    EXPECT_EQ(dispatchers.PostsReachingTheNextOne(), kIds) << "the player posted to the next dispatcher";
+    dispatchers.Get().ProcessAll();
+    EXPECT_EQ(ran, kIds) << "the player cancelled an entry of the next dispatcher";
 }
 
 TEST_F(MusicPlayerTest, RequestsBecomeEngineCommands)

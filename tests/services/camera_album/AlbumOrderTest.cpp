@@ -135,7 +135,7 @@ class AlbumBatchTest : public albumtest::AlbumFolderTest {};
 TEST_F(AlbumBatchTest, TheTilesAskedInTheLatestTurnAreMadeFirst)
 {
     Gate gate;
-    QxvCameraAlbum album(&ui.Get(), [&gate](AlbumWorker::Result &result) { gate.Make(result); });
+    QxvCameraAlbum album(ui.Get().GetHandle(), [&gate](AlbumWorker::Result &result) { gate.Make(result); });
     ASSERT_TRUE(album.Init(0));
     ASSERT_EQ(6, album.GetImageCount());
     std::vector<std::int32_t> announced;

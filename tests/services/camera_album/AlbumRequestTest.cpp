@@ -44,7 +44,7 @@ protected:
 
 TEST_F(AlbumRequestTest, ThumbnailsAreMadeOffTheUiThreadAndAnnouncedOnItInOrder)
 {
-    QxvCameraAlbum album(&ui.Get());
+    QxvCameraAlbum album(ui.Get().GetHandle());
     ASSERT_TRUE(album.Init(0));
     ASSERT_EQ(6, album.GetImageCount());
     ReadyRecorder recorder{&album, {}};
@@ -78,7 +78,7 @@ TEST_F(AlbumRequestTest, ThumbnailsAreMadeOffTheUiThreadAndAnnouncedOnItInOrder)
 
 TEST_F(AlbumRequestTest, AThumbnailWhoseItemChangedMeanwhileIsDropped)
 {
-    QxvCameraAlbum album(&ui.Get());
+    QxvCameraAlbum album(ui.Get().GetHandle());
     ASSERT_TRUE(album.Init(0));
     ReadyRecorder recorder{&album, {}};
     album.OnThumbnailReady.Connect(&recorder, &ReadyRecorder::Run);
@@ -133,7 +133,7 @@ TEST_F(AlbumRequestTest, APictureRequestIsAnnouncedWithTheUprightPictureOrAFailu
     auto bytes = jpeg::TwoTone(320, 240);
     jpeg::InsertOrientation(bytes, 6, jpeg::ExifType::Long, true);
     WriteFile(InPictures(u"camera.jpg"), bytes);
-    QxvCameraAlbum album(&ui.Get());
+    QxvCameraAlbum album(ui.Get().GetHandle());
     ReadyRecorder recorder{&album, {}};
     album.OnPictureReady.Connect(&recorder, &ReadyRecorder::Run);
     ASSERT_TRUE(album.RequestPicture(Bstrlib::BString(InPictures(u"camera.jpg")), 480, 640));

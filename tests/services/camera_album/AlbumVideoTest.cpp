@@ -28,7 +28,7 @@ struct FrameSeen {
 
 class AlbumVideoTest : public ::testing::Test {
 protected:
-    AlbumVideoTest() : album(&ui.Get()) { album.OnVideoFrameReady.Connect(this, &AlbumVideoTest::Seen); }
+    AlbumVideoTest() : album(ui.Get().GetHandle()) { album.OnVideoFrameReady.Connect(this, &AlbumVideoTest::Seen); }
     void Seen(std::int32_t frame)
     {
         seen.push_back({frame, album.GetAlbumImage()->GetWidth(), album.GetAlbumImage()->GetHeight(),

@@ -8,6 +8,7 @@
 #include "services/camera_album/QxvCameraAlbum.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/DeviceTestEnvironment.h"
+#include "tests/support/ReplacedDispatcher.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ using CameraAlbumTest = AlbumFolderTest;
 
 TEST_F(CameraAlbumTest, ThumbnailsSkipAndDropItemsThatCannotBeShown)
 {
-    QxvCameraAlbum album(&ui.Get());
+    QxvCameraAlbum album(ui.Get().GetHandle());
     ASSERT_TRUE(album.Init(0));
     ASSERT_EQ(6, album.GetImageCount());
     tavra::Image *image = album.GetThumbnailImage(3);
@@ -34,7 +35,7 @@ TEST_F(CameraAlbumTest, ThumbnailsSkipAndDropItemsThatCannotBeShown)
 
 TEST_F(CameraAlbumTest, AccessorsAnswerNeutrallyOutOfRange)
 {
-    QxvCameraAlbum album(&ui.Get());
+    QxvCameraAlbum album(ui.Get().GetHandle());
     EXPECT_EQ(0, album.GetImageCount());
     EXPECT_EQ(1, album.GetEnableSlideshow());
     ASSERT_TRUE(album.Init(0));
@@ -55,7 +56,7 @@ TEST_F(CameraAlbumTest, AccessorsAnswerNeutrallyOutOfRange)
 TEST_F(CameraAlbumTest, ModesStartTheirProgramsAndWatchTheirValues)
 {
     platform::process::ClearStartLog();
-    QxvCameraAlbum album(&ui.Get());
+    QxvCameraAlbum album(ui.Get().GetHandle());
     EXPECT_FALSE(album.Init(5));
     EXPECT_EQ(0u, album.WatchCount());
     EXPECT_EQ(6, album.GetImageCount()) << "the list is read all the same";
@@ -71,7 +72,7 @@ TEST_F(CameraAlbumTest, ModesStartTheirProgramsAndWatchTheirValues)
 
 TEST_F(CameraAlbumTest, AChangedListIsReloadedAndAnnounced)
 {
-    QxvCameraAlbum album(&ui.Get());
+    QxvCameraAlbum album(ui.Get().GetHandle());
     ASSERT_TRUE(album.Init(0));
     std::vector<std::int32_t> updates;
     struct Recorder {
@@ -88,7 +89,7 @@ TEST_F(CameraAlbumTest, AChangedListIsReloadedAndAnnounced)
 
 TEST_F(CameraAlbumTest, AnUpdateQueuedForAGoneAlbumDoesNotRun)
 {
-    auto album = std::make_unique<QxvCameraAlbum>(&ui.Get());
+    auto album = std::make_unique<QxvCameraAlbum>(ui.Get().GetHandle());
     const std::size_t before = ui.Wakes();
     album->OnRegistryChange();
     ASSERT_GT(ui.Wakes(), before);
@@ -96,6 +97,30 @@ TEST_F(CameraAlbumTest, AnUpdateQueuedForAGoneAlbumDoesNotRun)
     album.reset();
     ui.Get().ProcessAll();
     EXPECT_FALSE(capture.Contains(u"MainThreadDBUpdate"));
+}
+
+// The album may outlive the dispatcher it was made with: a registry change that
+// comes later, and the album's own end, reach no dispatcher made in its place, and
+// it takes no request it could not answer.
+TEST_F(CameraAlbumTest, NothingReachesADispatcherMadeWhereItsOwnWas)
+{
+    ReplacedDispatcher dispatchers;
+    auto album = std::make_unique<QxvCameraAlbum>(dispatchers.Get().GetHandle());
+    ASSERT_TRUE(album->Init(0));
+    dispatchers.Replace();
+    // The next dispatcher hands out the same ids: an entry of the id the album
+    // took must not be cancelled by the album's end.
+    constexpr int kIds = 16;
+    int ran = 0;
+    for (std::uint32_t id = 0; id < kIds; ++id)
+        dispatchers.Get().Post(id, [&] { ++ran; });
+    album->OnRegistryChange();
+    EXPECT_FALSE(album->RequestThumbnail(0));
+    EXPECT_FALSE(album->RequestPicture(album->GetImageFilePath(0), 64, 48));
+    album.reset();
+    EXPECT_EQ(dispatchers.PostsReachingTheNextOne(), kIds) << "the album posted to the next dispatcher";
+    dispatchers.Get().ProcessAll();
+    EXPECT_EQ(ran, kIds) << "the album cancelled an entry of the next dispatcher";
 }
 
 } // namespace

@@ -7,15 +7,18 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/registry/DeviceRegistry.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Utf.h"
 #include "services/messaging/MailAccountDatabase.h"
+#include "services/messaging/ReadMarker.h"
 #include "tests/services/messaging/MailTestStore.h"
 #include "tests/support/Narrow.h"
 #include "tests/support/SanitizerBuild.h"
@@ -58,6 +61,86 @@ std::vector<std::string> Bodies(MessageThreader &thread)
     return out;
 }
 
+// A person pressing a key every 20 ms while the UI thread works: each press is
+// posted to the UI thread, the next once it was handled; the slowest answer is kept.
+class KeyPresser {
+public:
+    using Clock = std::chrono::steady_clock;
+    // busy() tells, on the UI thread, whether the work watched is still under way.
+    KeyPresser(CThreadDispatcher &ui, std::function<bool()> busy)
+        : m_ui(ui), m_busy(std::move(busy)), m_person([this] { Press(); })
+    {
+        // The first press is out before the work starts.
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_answered; });
+    }
+    ~KeyPresser() { Stop(); }
+    KeyPresser(const KeyPresser &) = delete;
+    KeyPresser &operator=(const KeyPresser &) = delete;
+
+    void Stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        if (m_person.joinable())
+            m_person.join();
+        m_ui.ProcessAll();
+    }
+    Clock::duration Slowest()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_slowest;
+    }
+    int PressesWhileBusy()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_pressesWhileBusy;
+    }
+
+private:
+    void Press()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_stop) {
+            if (!m_changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return m_stop; }) && m_answered) {
+                m_answered = false;
+                m_posted = Clock::now();
+                m_ui.Post(m_ui.NewDispatchId(), [this] {
+                    const bool busy = m_busy();
+                    std::lock_guard handled(m_mutex);
+                    m_slowest = std::max(m_slowest, Clock::now() - m_posted);
+                    m_pressesWhileBusy += busy;
+                    m_answered = true;
+                });
+                m_changed.notify_all();
+            }
+        }
+    }
+
+    CThreadDispatcher &m_ui;
+    std::function<bool()> m_busy;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_stop = false;
+    bool m_answered = true;
+    Clock::time_point m_posted{};
+    Clock::duration m_slowest{};
+    int m_pressesWhileBusy = 0;
+    std::thread m_person; // last: it starts once the rest is made
+};
+
+// The longest a press may wait: far above a slice's cost on a loaded machine, far
+// below the seconds a whole folder read or a write per message on the UI thread
+// took. The sanitizers slow every slice several times over, the whole work as much.
+#ifdef TRELIN_TEST_SANITIZER_HEAP
+constexpr std::chrono::seconds kAnswered{5};
+#else
+constexpr std::chrono::seconds kAnswered{1};
+#endif
+
 class MessageThreaderTest : public mailtest::MailStoreTest {
 protected:
     boost::intrusive_ptr<MessageThreader> Thread(const char16_t *address)
@@ -66,7 +149,7 @@ protected:
     }
     // A store (loaded in one transaction when first opened) of `count` SMS from
     // +1111, two a minute so times repeat, among one in a thousand from +2222.
-    void SeedLargeConversation(int count)
+    void SeedLargeConversation(int count, bool read = true)
     {
         std::ofstream seed(root.Path() + "/messages.txt", std::ios::binary | std::ios::trunc);
         seed << "store\tSMS\t-\n";
@@ -76,7 +159,7 @@ protected:
             std::snprintf(when, sizeof when, "2026-%02d-%02d %02d:%02d", 1 + minutes / (28 * 1440),
                           1 + minutes / 1440 % 28, minutes / 60 % 24, minutes % 60);
             seed << "message\tSMS\tinbox\tIPM.SMStext\t" << from << "\t" << from << "\tm" << i << "\t" << when
-                 << "\t1\t+15550000\tplain:m" << i << "\n";
+                 << (read ? "\t1" : "\t0") << "\t+15550000\tplain:m" << i << "\n";
         };
         for (int i = 0; i < count; ++i) {
             line("+1111", i);
@@ -158,59 +241,64 @@ TEST_F(MessageThreaderTest, TheUiThreadAnswersKeysWhileALargeConversationOpens)
         std::string error;
         ASSERT_TRUE(platform::pim::MessageSession::Logon(error)) << error;
     }
-    // A person pressing a key every 20 ms while the page opens the conversation:
-    // each press is posted to the UI thread, the next once it was handled.
-    using Clock = std::chrono::steady_clock;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool stop = false;
-    bool answered = true;
-    Clock::time_point posted{};
-    Clock::duration slowest{};
-    int pressesWhileLoading = 0;
+    // A person pressing a key every 20 ms while the page opens the conversation.
     boost::intrusive_ptr<MessageThreader> thread;
-    std::thread person([&] {
-        std::unique_lock lock(mutex);
-        while (!stop) {
-            if (!changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return stop; }) && answered) {
-                answered = false;
-                posted = Clock::now();
-                ui.Get().Post(ui.Get().NewDispatchId(), [&] {
-                    std::lock_guard handled(mutex);
-                    slowest = std::max(slowest, Clock::now() - posted);
-                    pressesWhileLoading += !thread || thread->GetCount() < kMessages;
-                    answered = true;
-                });
-                changed.notify_all();
-            }
-        }
-    });
-    // The first press is out before the page opens the conversation.
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return !answered; });
-    }
+    KeyPresser person(ui.Get(), [&] { return !thread || thread->GetCount() < kMessages; });
     thread = Thread(u"+1111");
     const bool loaded = ui.RunUntil([&] { return thread->GetCount() == kMessages; }, std::chrono::seconds(120));
-    {
-        std::lock_guard lock(mutex);
-        stop = true;
-    }
-    changed.notify_all();
-    person.join();
-    ui.Get().ProcessAll();
+    person.Stop();
     ASSERT_TRUE(loaded);
-    EXPECT_GT(pressesWhileLoading, 1);
-    // Far above a slice's cost on a loaded machine, far below the seconds a whole
-    // folder read on the UI thread took. The sanitizers slow every slice several
-    // times over, the whole read as much.
-#ifdef TRELIN_TEST_SANITIZER_HEAP
-    constexpr std::chrono::seconds kAnswered{5};
-#else
-    constexpr std::chrono::seconds kAnswered{1};
-#endif
-    EXPECT_LT(slowest, kAnswered)
-        << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count() << " ms";
+    EXPECT_GT(person.PressesWhileBusy(), 1);
+    EXPECT_LT(person.Slowest(), kAnswered)
+        << std::chrono::duration_cast<std::chrono::milliseconds>(person.Slowest()).count() << " ms";
+}
+
+// Reading a long conversation marks its thousands of unread messages read in one
+// write off the UI thread, published once; the UI thread answers keys throughout,
+// while the store's change notes come back and the messages are read again.
+TEST_F(MessageThreaderTest, ALargeConversationIsMarkedReadInOneWriteWhileTheUiThreadAnswers)
+{
+    constexpr int kMessages = 20000;
+    SeedLargeConversation(kMessages, false);
+    auto thread = Thread(u"+1111");
+    ASSERT_TRUE(ui.RunUntil([&] { return thread->GetCount() == kMessages; }, std::chrono::seconds(120)));
+    // The other number's messages (one in a thousand) stay unread.
+    constexpr std::uint32_t kOthers = (kMessages + 999) / 1000;
+    std::uint32_t sms = 0, email = 0;
+    ASSERT_TRUE(platform::pim::CountUnread(sms, email));
+    ASSERT_EQ(sms, std::uint32_t(kMessages) + kOthers);
+
+    const auto unreadLeft = [&] {
+        int left = 0;
+        for (int i = 0; i < thread->GetCount(); ++i)
+            left += static_cast<ThreadedMailMessage *>(thread->GetThreaded(i))->Message().GetUnread() ? 1 : 0;
+        return left;
+    };
+    ReadMarker &marker = ReadMarker::Instance();
+    ASSERT_TRUE(marker.WaitUntilDone(std::chrono::seconds(10)));
+    const std::size_t writes = marker.Writes();
+    int handed = -1;
+    {
+        KeyPresser person(ui.Get(), [&] { return unreadLeft() > 0; });
+        // Pressed while the page marks the conversation.
+        ui.Get().Post(ui.Get().NewDispatchId(), [&] { handed = thread->MarkRead(); });
+        EXPECT_TRUE(ui.RunUntil([&] { return handed >= 0 && unreadLeft() == 0; }, std::chrono::seconds(120)))
+            << unreadLeft() << " messages still unread";
+        person.Stop();
+        EXPECT_GT(person.PressesWhileBusy(), 1);
+        EXPECT_LT(person.Slowest(), kAnswered)
+            << std::chrono::duration_cast<std::chrono::milliseconds>(person.Slowest()).count() << " ms";
+    }
+    EXPECT_EQ(handed, kMessages);
+    ASSERT_TRUE(marker.WaitUntilDone(std::chrono::seconds(10)));
+    EXPECT_EQ(marker.Writes(), writes + 1) << "one write for the conversation";
+    ASSERT_TRUE(platform::pim::CountUnread(sms, email));
+    EXPECT_EQ(sms, kOthers);
+    EXPECT_EQ(platform::registry::ReadDword(platform::registry::Key::CurrentUser,
+                                            u"System\\State\\Messages\\SMS\\Unread", u"Count", 99999),
+              kOthers)
+        << "the count published for the home page";
+    EXPECT_EQ(thread->MarkRead(), 0) << "nothing is handed over twice";
 }
 
 TEST_F(MessageThreaderTest, FollowsDeletionsAndDeletesAWholeThread)
@@ -255,6 +343,7 @@ TEST_F(MessageThreaderTest, MarksItsOwnMessagesReadAndNoOthers)
     ASSERT_EQ(sms, 3u);
 
     EXPECT_EQ(thread->MarkRead(), 2);
+    ASSERT_TRUE(ReadMarker::Instance().WaitUntilDone(std::chrono::seconds(10)));
     ASSERT_TRUE(platform::pim::CountUnread(sms, email));
     EXPECT_EQ(sms, 1u) << "the other conversation's message stays unread";
     // The store's change notes reach the thread's messages: nothing is left to mark.
@@ -266,6 +355,7 @@ TEST_F(MessageThreaderTest, MarksItsOwnMessagesReadAndNoOthers)
     HeldTimers::Tick();
     ASSERT_TRUE(ui.RunUntil([&] { return thread->GetCount() == 3; }));
     EXPECT_EQ(thread->MarkRead(), 1);
+    ASSERT_TRUE(ReadMarker::Instance().WaitUntilDone(std::chrono::seconds(10)));
     ASSERT_TRUE(platform::pim::CountUnread(sms, email));
     EXPECT_EQ(sms, 1u);
 }

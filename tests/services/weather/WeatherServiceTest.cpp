@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -286,38 +287,68 @@ TEST_F(WeatherServiceTest, OneDownloadServesEveryWaitingRequestOnce)
     EXPECT_EQ(Asked("CH0007"), 1);
 }
 
-TEST_F(WeatherServiceTest, CancellingAllStopsEveryRequestOfTheClientIncludingFileDownloads)
+// The HTTP client is the process's: a weather service that lets go of its fetches,
+// cancelled or dropped with the service, ends its own requests and no file download
+// another object runs on the same client.
+TEST_F(WeatherServiceTest, LettingGoOfItsFetchesLeavesAFileDownloadOfTheSameClientRunning)
 {
-    const City gallen = Fresh(u"CH0008");
-    SetReply("CH0008", Reply{200, kForecast, 2000});
-    Callbacks cancelled;
-    service->BeginGetForecast(gallen, false, cancelled.Make());
+    struct Case {
+        const char *name;
+        std::function<void()> letGo;
+    };
+    const Case cases[] = {
+        {"cancelled",
+         [this] {
+             service->CancelAllRequests();
+         }},
+        {"cancelled and dropped",
+         [this] {
+             service->CancelAllRequests();
+             service.reset();
+         }},
+        {"dropped",
+         [this] {
+             service.reset();
+         }},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!service)
+            service = std::make_unique<AccuWeather>(log, store);
+        const std::string code = "CH000" + std::to_string(8 - round % 2);
+        const City city = Fresh(platform::text::FromUtf8(code).c_str());
+        SetReply(code, Reply{200, kForecast, 1500});
+        const int askedBefore = Asked(code);
+        Callbacks fetch;
+        service->BeginGetForecast(city, true, fetch.Make());
 
-    int completions = 0;
-    HTTP::HttpFileDownloader download(lodrin::WebURL(BString(server.Url16("/slow/100000"))),
-                                      lodrin::URL(BString(u"\\cancelled.bin")));
-    download.OnCompletion.Connect(
-        &completions,
-        +[](int *count, HTTP::HttpFileDownloader *, HTTP::FileDownloadStatus::Value, lodrin::LuaObjectRef) { ++*count; });
-    download.StartDownload();
-    ASSERT_EQ(HTTP::WinInetHTTPClient::Instance()->GetRequestCount(), 2u);
-    // Cancelled while the server holds the forecast's reply back.
-    ASSERT_TRUE(ui.RunUntil([&] { return Asked("CH0008") == 1; }, std::chrono::seconds(20)));
-
-    service->CancelAllRequests();
-    EXPECT_EQ(service->GetPendingCount(), 0u);
-    EXPECT_EQ(HTTP::WinInetHTTPClient::Instance()->GetRequestCount(), 0u);
-    EXPECT_EQ(AccuWeatherDownloadThread::Instance().GetDownloadStatus(gallen), 0);
-    // The server answers once the delay is over. A forecast asked after that
-    // completes through the same client and dispatcher, so by its completion the
-    // cancelled one would have run too.
-    ASSERT_TRUE(ui.RunUntil([&] { return Answered("CH0008") == 1; }, std::chrono::seconds(20)));
-    Callbacks probe;
-    service->BeginGetForecast(Fresh(u"CH0001"), false, probe.Make());
-    ASSERT_TRUE(ui.RunUntil([&] { return !probe.calls.empty(); }, std::chrono::seconds(20)));
-    EXPECT_FALSE(probe.calls.front().first);
-    EXPECT_TRUE(cancelled.calls.empty());
-    EXPECT_EQ(completions, 0);
+        std::vector<HTTP::FileDownloadStatus::Value> ends;
+        const std::u16string target = u"\\kept" + platform::text::FromUtf8(std::to_string(round++)) + u".bin";
+        HTTP::HttpFileDownloader download(lodrin::WebURL(BString(server.Url16("/slow/20000"))),
+                                          lodrin::URL(BString(target)));
+        download.OnCompletion.Connect(
+            &ends, +[](std::vector<HTTP::FileDownloadStatus::Value> *seen, HTTP::HttpFileDownloader *,
+                       HTTP::FileDownloadStatus::Value value, lodrin::LuaObjectRef) { seen->push_back(value); });
+        download.StartDownload();
+        ASSERT_EQ(HTTP::WinInetHTTPClient::Instance()->GetRequestCount(), 2u);
+        // Let go of while the server holds the forecast's reply back.
+        ASSERT_TRUE(ui.RunUntil([&] { return Asked(code) == askedBefore + 1; }, std::chrono::seconds(20)));
+        c.letGo();
+        EXPECT_NE(HTTP::WinInetHTTPClient::Instance()->GetRequestStatus(download.GetRequestID()),
+                  HTTP::Status::Cancelled)
+            << "the file download was cancelled with the forecasts";
+        ASSERT_TRUE(ui.RunUntil([&] { return !ends.empty(); }, std::chrono::seconds(30)));
+        EXPECT_EQ(ends, std::vector<HTTP::FileDownloadStatus::Value>{HTTP::FileDownloadStatus::Success});
+        EXPECT_TRUE(fetch.calls.empty()) << "a fetch let go of was called";
+        if (service) {
+            EXPECT_EQ(service->GetPendingCount(), 0u);
+            EXPECT_EQ(AccuWeatherDownloadThread::Instance().GetDownloadStatus(city), 0);
+        }
+        // The forecast's reply, when not cancelled, is the coordinator's to end.
+        ASSERT_TRUE(ui.RunUntil([&] { return Answered(code) == askedBefore + 1; }, std::chrono::seconds(20)));
+        AccuWeatherDownloadThread::Instance().CancelRequests();
+    }
 }
 
 TEST_F(WeatherServiceTest, AServiceGoneBeforeItsCompletionCallsNothing)

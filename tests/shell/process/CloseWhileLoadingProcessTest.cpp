@@ -3,6 +3,7 @@
 // time, when the close arrives, and the shell ends without waiting for the rest.
 #include "tests/shell/process/CheckedShell.h"
 #include "tests/shell/process/HexText.h"
+#include "tests/support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,11 @@
 namespace closewhileloadingtest {
 
 constexpr int kMessages = 100000;
+#ifdef TRELIN_TEST_SANITIZER_HEAP
+constexpr std::chrono::seconds kClosed{5};
+#else
+constexpr std::chrono::seconds kClosed{3};
+#endif
 const std::string kName = "Loaded, Lena";
 const std::string kAddress = "+44 7700 900123";
 
@@ -54,8 +60,14 @@ TEST(CloseWhileLoadingProcessTest, CloseIsTakenWhileALongConversationLoads)
     ASSERT_EQ(shell.Log().find(loaded, from), std::string::npos) << "the conversation loads a slice at a time";
 
     from = shell.LogSize();
+    const auto asked = std::chrono::steady_clock::now();
     ASSERT_EQ(shell.RunInstance({"--close"}), 0) << shell.InstanceLog();
-    EXPECT_EQ(shell.Wait(std::chrono::seconds(20)), 0) << "the shell ends on --close";
+    EXPECT_EQ(shell.Wait(std::chrono::seconds(60)), 0) << "the shell ends on --close";
+    const auto ended = std::chrono::steady_clock::now() - asked;
+    // The close takes a fraction of a second; the load it must not wait for takes
+    // over ten (several times that in the sanitizer build).
+    EXPECT_LT(ended, kClosed) << std::chrono::duration_cast<std::chrono::milliseconds>(ended).count()
+                              << " ms from --close to the shell's end";
     EXPECT_EQ(shell.Log().find(loaded, from), std::string::npos)
         << "the shell waited for the conversation to load before it ended";
 }

@@ -23,6 +23,8 @@ constexpr Area kStatus{20, 440, 440, 80};
 // Between the date and the status: the page's ground and nothing else.
 constexpr Area kBelowTheDate{20, 170, 440, 260};
 constexpr shelltest::Rgb kGround{246, 240, 230};
+// The status line's text.
+constexpr shelltest::Rgb kSaidRed{214, 64, 56};
 // The softkey strip's two labels, in page pixels (the strip lies under the page).
 constexpr Area kLeftLabel{0, 540, 240, 44};
 constexpr Area kRightLabel{240, 540, 240, 44};
@@ -98,6 +100,8 @@ TEST_F(DisplayPageProcessTest, ClockSettingsThatAreNotThereAreSaidInWordsAndGive
     // The page says so in a person's words, not the program's name.
     EXPECT_TRUE(shell.Logs("display: says There are no clock settings on this phone", from));
     EXPECT_TRUE(shell.Changes(kStatus, quiet, std::chrono::seconds(10)));
+    // In the page's red for what cannot be done, not merely some change.
+    EXPECT_TRUE(shell.ShowsColour(kStatus, kSaidRed, 12, std::chrono::seconds(10))) << "the words are not drawn";
     // It was not sent away; the softkey that cannot work is Home now, and goes home.
     EXPECT_EQ(shell.CountInLog("clock: away to"), 0u) << shell.Log();
     EXPECT_TRUE(shell.LooksLike(kRightLabel, home)) << shell.Log();

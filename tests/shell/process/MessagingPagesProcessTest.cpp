@@ -245,12 +245,13 @@ TEST_F(MessagingPagesProcessTest, ASubjectTooLongForTheHeadReadsWholeInTheBody)
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://message.page", from));
 
     // The body's one line follows the subject, wrapped over the first lines:
-    // ink on the first three.
+    // ink on the first three. The glyphs' solid cores are the body's ink itself;
+    // an area never drawn (black) is not.
     shell.Settled({kBodyX, kBodyY, kBodyW, kBodyH});
     const Picture shot = shell.Shot();
     const Rgb ink{24, 28, 40};
     for (int line = 0; line < 3; ++line)
-        EXPECT_GT(CountNear(shot, {kBodyX, kBodyY + 17 * line, kBodyW, 15}, ink, 60), 0) << "line " << line;
+        EXPECT_GT(CountNear(shot, {kBodyX, kBodyY + 17 * line, kBodyW, 15}, ink, 12), 0) << "line " << line;
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 

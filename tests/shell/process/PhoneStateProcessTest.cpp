@@ -30,6 +30,7 @@ constexpr Area kHomeOperator{20, 10, 200, 34};
 constexpr Area kHomeBars{226, 12, 50, 30};
 constexpr Area kHomeMissed{20, 224, 140, 46};
 constexpr Area kPersonStatus{24, 414, 432, 36};
+constexpr Rgb kStatusInk{255, 226, 140}; // the person page's status line
 constexpr int kCallButtonX = 240, kCallButtonY = 486;
 constexpr Rgb kCross{224, 64, 48};
 constexpr int kBackSoftkeyX = 60;
@@ -73,6 +74,7 @@ TEST_F(PhoneStateProcessTest, ACallFromAContactIsOnUntilItEndsAndATapMeanwhilePl
     ASSERT_EQ(shell.Tap(kCallButtonX, kCallButtonY), 0);
     ASSERT_TRUE(shell.Logs("contact: calling " + number, from));
     ASSERT_TRUE(shell.Changes(kPersonStatus, quiet)) << "the page says it calls";
+    EXPECT_TRUE(shell.ShowsColour(kPersonStatus, kStatusInk, 12)) << "the words are not drawn";
     const std::vector<int> calling = shell.Settled(kPersonStatus);
 
     // Two more taps while the call is on, by the button and by the softkey's key.
@@ -90,6 +92,7 @@ TEST_F(PhoneStateProcessTest, ACallFromAContactIsOnUntilItEndsAndATapMeanwhilePl
     ASSERT_EQ(shell.RunDevice({"call", "end"}), 0);
     EXPECT_TRUE(shell.Logs("contact: call ended Mobile " + number, from));
     EXPECT_TRUE(shell.Changes(kPersonStatus, calling)) << "the page says the call has ended";
+    EXPECT_TRUE(shell.ShowsColour(kPersonStatus, kStatusInk, 12)) << "the words are not drawn";
     EXPECT_EQ(OutgoingCallsTo(number), before + 1) << "three taps, one call";
     EXPECT_NE(shell.RunDevice({"call", "end"}), 0) << "no call is on any more";
 
@@ -115,6 +118,9 @@ TEST_F(PhoneStateProcessTest, ASetClockShowsAtOnceOnHomeAndInTheStrip)
         {{"clock", "set", "2026-12-25 18:30:00"}, ", Friday, December 25, 2026", false, "60"},
         {{"clock", "host"}, "", true, "40"},
     };
+    // Home's date on the host's clock, which the last case goes back to.
+    const Picture hosts = shell.Shot();
+    ASSERT_FALSE(hosts.Empty());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.clock.back());
         const Picture before = shell.Shot();
@@ -133,8 +139,12 @@ TEST_F(PhoneStateProcessTest, ASetClockShowsAtOnceOnHomeAndInTheStrip)
             const std::string line = log.substr(clockAt, log.find('\n', clockAt) - clockAt);
             EXPECT_NE(line.find(c.date), std::string::npos) << line;
         }
-        // Home and the strip both draw it.
+        // Home and the strip both draw it; back on the host's clock, home's date is
+        // the one it showed at first.
         EXPECT_TRUE(shell.Changes(kHomeDate, Pixels(before, kHomeDate))) << "home's date";
+        if (!*c.date) {
+            EXPECT_TRUE(shell.LooksLike(kHomeDate, Pixels(hosts, kHomeDate))) << "home's date is the host's again";
+        }
         if (c.stripChanges) {
             EXPECT_TRUE(shell.Changes(kStripClock, Pixels(before, kStripClock))) << "the strip's clock";
         }
@@ -201,7 +211,8 @@ TEST_F(PhoneStateProcessTest, LookingAtTheMissedCallsClearsHomesCount)
     ASSERT_EQ(shell.Softkey(kBackSoftkeyX), 0);
     ASSERT_TRUE(shell.Shown("Trelin://home.page", from));
     EXPECT_TRUE(shell.Logs("home: missed 0", from));
-    EXPECT_TRUE(shell.Changes(kHomeMissed, counted)) << "the card's count goes";
+    // The card as it was before any call was missed, not merely another picture.
+    EXPECT_TRUE(shell.LooksLike(kHomeMissed, Pixels(none, kHomeMissed))) << "the card's count goes";
 
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }

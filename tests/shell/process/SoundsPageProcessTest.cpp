@@ -191,7 +191,8 @@ TEST_F(SoundsPageProcessTest, HomesSoundsTileFollowsTheProfileAtOnce)
 {
     ASSERT_TRUE(shell.StartAtHome());
     ASSERT_TRUE(shell.Logs("home: sounds Normal \xC2\xB7 ring 80%", 0));
-    std::vector<int> before = shell.Settled(kHomeSoundsNote);
+    const std::vector<int> normal = shell.Settled(kHomeSoundsNote);
+    std::vector<int> before = normal;
     for (const char *profile : {"Silent", "Vibrate", "Normal"}) {
         SCOPED_TRACE(profile);
         const std::size_t from = shell.LogSize();
@@ -200,6 +201,8 @@ TEST_F(SoundsPageProcessTest, HomesSoundsTileFollowsTheProfileAtOnce)
         before = shell.Moved(kHomeSoundsNote, before);
         EXPECT_FALSE(before.empty()) << "the tile shows it";
     }
+    // Back on Normal, the tile reads as it did at first, not merely otherwise.
+    EXPECT_TRUE(shell.LooksLike(kHomeSoundsNote, normal)) << "the tile shows Normal again";
 }
 
 TEST_F(SoundsPageProcessTest, TheArrowKeysGoFromRowToRowAndStepTheChoice)

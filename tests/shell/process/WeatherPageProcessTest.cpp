@@ -61,6 +61,8 @@ protected:
             ASSERT_TRUE(shell.Logs("weather: list cities 2 first Zürich", from));
             ASSERT_TRUE(shell.Logs("weather: row 0 Zürich", from));
             shown[typing] = shell.Settled(query);
+            // The typed text in the box's ink, not merely another picture.
+            EXPECT_TRUE(shell.ShowsColour(query, shelltest::Rgb{24, 28, 40}, 12)) << "the query is not drawn";
             if (typing == 0) {
                 for (int i = 0; i < 3; ++i)
                     ASSERT_EQ(shell.Key("BackSpace"), 0);

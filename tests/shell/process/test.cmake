@@ -28,3 +28,5 @@ add_dependencies(${name} operator-libraries)
 target_compile_definitions(${name} PRIVATE OPERATOR_LIBRARY_FOLDER="$<TARGET_FILE_DIR:AmbrelDownloads>")
 # The photos page's test writes JPEGs of the exact structure it needs with libjpeg.
 target_link_libraries(${name} PRIVATE PkgConfig::JPEG)
+# The conversation test reads the device's message store as it is written.
+target_link_libraries(${name} PRIVATE SQLite::SQLite3)

@@ -173,7 +173,7 @@ TEST_F(WeatherScriptTest, AForecastFetchedFromAScriptIsReadThroughTheModule)
     EXPECT_EQ(s.Run("return points:back()"), "SWIG_IndexError:in vector::back()");
 }
 
-TEST_F(WeatherScriptTest, AFailedFetchReportsFailureAndCancelAllStopsFileDownloadsToo)
+TEST_F(WeatherScriptTest, AFailedFetchReportsFailureAndLettingGoOfTheServiceLeavesFileDownloads)
 {
     SetStatus("CH0002", 500);
     ASSERT_EQ(s.Run("weather = AccuWeather(log, store)\n"
@@ -187,20 +187,18 @@ TEST_F(WeatherScriptTest, AFailedFetchReportsFailureAndCancelAllStopsFileDownloa
     // Why, through the module: the server answered with an error.
     EXPECT_EQ(s.Eval("weather:GetFailureReason(geneva) == FetchFailure_ServerError"), "true");
 
-    ASSERT_EQ(s.Run("downloader = HttpFileDownloader(WebURL('" + server.Url("/slow/100000") +
-                    "'), URL('\\\\cancelled.bin'))\n"
-                    "downloader.OnCompletion:connect(function() completed = true end)\n"
+    // A file download of the page's own on the same client: the weather service let
+    // go of (cancelled, then collected as the page collects its garbage) leaves it.
+    ASSERT_EQ(s.Run("downloader = HttpFileDownloader(WebURL('" + server.Url("/slow/20000") +
+                    "'), URL('\\\\kept.bin'))\n"
+                    "downloader.OnCompletion:connect(function(_, status) completed = status end)\n"
                     "downloader:StartDownload()"),
               "");
     EXPECT_EQ(Trelin::Services::HTTP::WinInetHTTPClient::Instance()->GetRequestCount(), 1u);
-    ASSERT_EQ(s.Run("weather:CancelAllRequests()"), "");
-    EXPECT_EQ(Trelin::Services::HTTP::WinInetHTTPClient::Instance()->GetRequestCount(), 0u);
-    // A fresh fetch still completes after the cancelled download would have.
-    ASSERT_EQ(s.Run("bern = weather:GetCityFromCode('CH0004'); weather:ClearCache(bern)\n"
-                    "weather:BeginGetForecast(bern, true, function(failed) after = failed end)"),
-              "");
-    ASSERT_TRUE(RunUntilTrue("after ~= nil"));
-    EXPECT_EQ(s.Eval("completed"), "nil");
+    ASSERT_EQ(s.Run("weather:CancelAllRequests(); weather = nil; collectgarbage()"), "");
+    EXPECT_EQ(Trelin::Services::HTTP::WinInetHTTPClient::Instance()->GetRequestCount(), 1u);
+    ASSERT_TRUE(RunUntilTrue("completed ~= nil", std::chrono::seconds(30)));
+    EXPECT_EQ(s.Eval("completed"), "0"); // FileDownloadStatus_Success
 }
 
 } // namespace
