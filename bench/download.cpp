@@ -171,6 +171,12 @@ public:
     // Once the end was seen.
     double Seconds() const { return std::chrono::duration<double>(m_endAt - m_requestAt).count(); }
     long PeakKiB() const { return m_peakKiB; }
+    // The parts of the resident size at its highest sample.
+    ResidentParts PeakParts() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_peakParts;
+    }
     std::string Outcome() const
     {
         std::lock_guard lock(m_mutex);
@@ -193,12 +199,23 @@ private:
         m_log.clear();
     }
 
+    void Sample()
+    {
+        const long resident = ResidentKiB(m_shell.Pid());
+        if (resident <= m_peakKiB)
+            return;
+        const ResidentParts parts = ReadParts(m_shell.Pid());
+        std::lock_guard lock(m_mutex);
+        m_peakKiB = resident;
+        m_peakParts = parts;
+    }
+
     void Run()
     {
         int tick = 0;
         while (!m_stop && !m_endSeen) {
             if (tick++ % 10 == 0 && m_requestSeen)
-                m_peakKiB = std::max(m_peakKiB.load(), ResidentKiB(m_shell.Pid()));
+                Sample();
             ReadNew();
             const std::string &log = m_text;
             const auto now = Clock::now();
@@ -208,7 +225,7 @@ private:
             }
             const std::size_t end = log.find(m_ended);
             if (m_requestSeen && end != std::string::npos && log.find('\n', end) != std::string::npos) {
-                m_peakKiB = std::max(m_peakKiB.load(), ResidentKiB(m_shell.Pid()));
+                Sample();
                 {
                     std::lock_guard lock(m_mutex);
                     m_outcome = log.substr(end + m_ended.size(), log.find('\n', end) - end - m_ended.size());
@@ -233,6 +250,7 @@ private:
     std::atomic<long> m_peakKiB{0};
     mutable std::mutex m_mutex;
     std::string m_outcome;
+    ResidentParts m_peakParts;
     std::thread m_thread;
 };
 
@@ -261,6 +279,7 @@ struct PageDownload {
     double cpu = 0;
     long restingKiB = 0; // before
     long peakKiB = 0;    // during
+    ResidentParts resting, peak;
 };
 
 // One download of the page, from a shell at rest.
@@ -268,6 +287,7 @@ PageDownload Download(shelltest::ShellProcess &shell, int number, const std::str
 {
     PageDownload result;
     result.restingKiB = RestingKiB(shell.Pid());
+    result.resting = ReadParts(shell.Pid());
     const std::string prefix = "download " + std::to_string(number) + " ";
     const double cpuBefore = ProcessCpuSeconds(shell.Pid());
     ShellWatch watch(shell, prefix + "requested", prefix + "ended ");
@@ -276,6 +296,7 @@ PageDownload Download(shelltest::ShellProcess &shell, int number, const std::str
     result.cpu = ProcessCpuSeconds(shell.Pid()) - cpuBefore;
     result.seconds = watch.Seconds();
     result.peakKiB = watch.PeakKiB();
+    result.peak = watch.PeakParts();
     std::error_code error;
     result.ok = watch.Outcome() == "0" && std::filesystem::file_size(target, error) == kFile && !error;
     std::filesystem::remove(target, error);
@@ -357,7 +378,7 @@ void BM_PageDownloadAgainstCurl(benchmark::State &state)
     const long afterFirst = RestingKiB(shell.Pid());
     const ResidentParts afterFirstParts = ReadParts(shell.Pid());
 
-    std::vector<double> added, curlPeak;
+    std::vector<double> added, addedAnonymous, addedFiles, curlPeak;
     benchrounds::Figure figure;
     for (auto _ : state) {
         figure = benchrounds::Interleave(
@@ -369,6 +390,8 @@ void BM_PageDownloadAgainstCurl(benchmark::State &state)
                 sample.wall = run.seconds;
                 sample.cpu = run.cpu;
                 added.push_back(double(run.peakKiB - run.restingKiB));
+                addedAnonymous.push_back(double(run.peak.anonymous - run.resting.anonymous));
+                addedFiles.push_back(double(run.peak.files - run.resting.files));
                 return true;
             },
             [&](benchrounds::Sample &sample) {
@@ -400,6 +423,8 @@ void BM_PageDownloadAgainstCurl(benchmark::State &state)
                 addedMedian, addedMost, figure.rounds, double(first.peakKiB - first.restingKiB) / 1024,
                 double(afterFirst - first.restingKiB) / 1024, first.seconds, benchrounds::Median(curlPeak) / 1024,
                 double(afterFirst) / 1024, benchrounds::LoadAverage());
+    std::printf("a download's addition at its peak (medians): anonymous %+.2f MiB, mapped files %+.2f MiB\n",
+                benchrounds::Median(addedAnonymous) / 1024, benchrounds::Median(addedFiles) / 1024);
     std::printf("what the first download left: anonymous %+.2f MiB, mapped files %+.2f MiB\n",
                 double(afterFirstParts.anonymous - beforeFirst.anonymous) / 1024,
                 double(afterFirstParts.files - beforeFirst.files) / 1024);

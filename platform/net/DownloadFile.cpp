@@ -5,13 +5,50 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <random>
+#include <stop_token>
+#include <thread>
 
 #include "platform/fs/CePath.h"
 #include "platform/fs/HostFile.h"
 
 namespace platform::net {
+
+// Flushes what was written of the file to the disk whenever asked, while the
+// writer goes on; asks that come during a flush make one more.
+class DownloadFile::Flusher {
+public:
+    explicit Flusher(int fd)
+        : m_thread([this, fd](std::stop_token stop) {
+              std::unique_lock lock(m_mutex);
+              while (m_asked.wait(lock, stop, [this] { return m_pending; })) {
+                  m_pending = false;
+                  lock.unlock();
+                  ::fdatasync(fd);
+                  lock.lock();
+              }
+          })
+    {}
+    void Ask()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_pending = true;
+        }
+        m_asked.notify_one();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable_any m_asked;
+    bool m_pending = false;
+    std::jthread m_thread; // last: stopped and joined first
+};
+
+DownloadFile::DownloadFile() = default;
 
 DownloadFile::~DownloadFile()
 {
@@ -44,7 +81,7 @@ bool DownloadFile::Create(std::u16string_view targetCePath)
     m_folder = std::move(folder);
     m_fd = std::move(fd);
     m_target = std::move(name);
-    m_written = m_flushed = 0;
+    m_written = m_flushAsked = 0;
     return true;
 }
 
@@ -55,10 +92,11 @@ bool DownloadFile::Write(const void *data, std::size_t size)
     if (!m_fd || (!data && size != 0) || !m_fd.WriteAll(data, size))
         return false;
     m_written += size;
-    if (m_written - m_flushed >= kFlushStep) {
-        // Starts the write-back of what came since the last step and returns.
-        ::sync_file_range(m_fd.Get(), off64_t(m_flushed), off64_t(m_written - m_flushed), SYNC_FILE_RANGE_WRITE);
-        m_flushed = m_written;
+    if (m_written - m_flushAsked >= kFlushStep) {
+        if (!m_flusher)
+            m_flusher = std::make_unique<Flusher>(m_fd.Get());
+        m_flusher->Ask();
+        m_flushAsked = m_written;
     }
     return true;
 }
@@ -67,7 +105,7 @@ bool DownloadFile::Truncate()
 {
     if (m_named.IsOpen())
         return m_named.Truncate();
-    m_written = m_flushed = 0;
+    m_written = m_flushAsked = 0;
     return m_fd && ::ftruncate(m_fd.Get(), 0) == 0 && ::lseek(m_fd.Get(), 0, SEEK_SET) == 0;
 }
 
@@ -77,6 +115,7 @@ bool DownloadFile::Commit()
         return m_named.Commit();
     if (!m_fd)
         return false;
+    m_flusher.reset();
     bool done = ::fsync(m_fd.Get()) == 0;
     // The file gets a name of its own beside the target, then takes the target's
     // place; the name is the system's way to the open file, not a link to follow.
@@ -111,6 +150,7 @@ bool DownloadFile::Commit()
 void DownloadFile::Discard()
 {
     m_named.Discard();
+    m_flusher.reset();
     m_fd.Reset();
     m_folder.Reset();
     m_target.clear();

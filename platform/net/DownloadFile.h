@@ -7,10 +7,12 @@
 // it, gives it a name beside the target and renames that over the target in one
 // step. Where the folder's file system has no unnamed files, a named file beside
 // the target (fs::ReplacementFile) does the same, but for the process's end.
-// Written data is handed to the disk as it comes, 8 MiB at a time, without
-// waiting, so that the sync of Commit waits for the last part only.
+// A large file is flushed to the disk on a thread of its own while it is still
+// being written, 8 MiB at a time, so that the sync of Commit waits for its last
+// part only and the writer never waits for the disk's flush.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,7 +23,7 @@ namespace platform::net {
 
 class DownloadFile {
 public:
-    DownloadFile() = default;
+    DownloadFile();
     ~DownloadFile();
     DownloadFile(const DownloadFile &) = delete;
     DownloadFile &operator=(const DownloadFile &) = delete;
@@ -43,13 +45,16 @@ public:
     void Discard();
 
 private:
+    class Flusher;
     static constexpr std::uint64_t kFlushStep = std::uint64_t(8) << 20;
 
     io::UniqueFd m_folder; // the target's folder, as reached at Create
     io::UniqueFd m_fd;     // the unnamed file
     std::string m_target;  // its name within m_folder
     std::uint64_t m_written = 0;
-    std::uint64_t m_flushed = 0;
+    std::uint64_t m_flushAsked = 0;
+    // Made once the file grows large; ended before the file is closed.
+    std::unique_ptr<Flusher> m_flusher;
     fs::ReplacementFile m_named; // where unnamed files cannot be made
 };
 

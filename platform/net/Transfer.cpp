@@ -113,8 +113,8 @@ bool Transfer::Close()
         return false;
     m_closed = true;
     m_pendingRead = nullptr;
-    std::vector<char>().swap(m_ring);
-    m_ringStart = 0;
+    m_body.clear();
+    m_bodyRead = 0;
     m_buffered = 0;
     return true;
 }
@@ -192,12 +192,9 @@ Transfer::Body Transfer::OnBody(const char *data, std::size_t size)
         m_windowBytes += size;
         return Body::Taken;
     }
-    // A piece goes whole into the ring or waits: handed again on resume, not
-    // counted yet. One that is larger than the ring goes into an empty one, grown.
-    const bool fits = Buffered() == 0 || Buffered() + size <= std::max(m_ring.size(), kPauseAbove);
-    if (!fits) {
+    if (Buffered() >= kPauseAbove) {
         m_paused = true;
-        return Body::Pause;
+        return Body::Pause; // handed again on resume: not counted yet
     }
     m_windowBytes += size;
     if (size > 0 && m_pendingRead && m_pendingRead->bufferLength > 0 && Buffered() == 0) {
@@ -208,14 +205,18 @@ Transfer::Body Transfer::OnBody(const char *data, std::size_t size)
         std::memcpy(buffers.buffer, data, direct);
         buffers.bufferLength = static_cast<std::uint32_t>(direct);
         m_pendingRead = nullptr;
-        if (direct < size)
-            Queue(data + direct, size - direct);
+        if (direct < size) {
+            m_body.emplace_back(data + direct, size - direct);
+            m_buffered += size - direct;
+        }
         const InternetAsyncResult done{1, 0};
         Notify(INTERNET_STATUS_REQUEST_COMPLETE, &done, sizeof done);
         return Body::Taken;
     }
-    if (size > 0)
-        Queue(data, size);
+    if (size > 0) {
+        m_body.emplace_back(data, size);
+        m_buffered += size;
+    }
     FillPendingRead();
     return Body::Taken;
 }
@@ -237,37 +238,21 @@ void Transfer::FillPendingRead()
     Notify(INTERNET_STATUS_REQUEST_COMPLETE, &done, sizeof done);
 }
 
-bool Transfer::Queue(const char *data, std::size_t size)
-{
-    if (m_buffered == 0)
-        m_ringStart = 0;
-    if (m_buffered + size > m_ring.size()) {
-        if (m_buffered != 0 && m_buffered + size > kPauseAbove)
-            return false;
-        // Made once, at the first bytes (or grown for a piece larger than the ring,
-        // when it is empty): a new vector, so that nothing of a larger one stays.
-        std::vector<char>(std::max(kPauseAbove, m_buffered + size)).swap(m_ring);
-    }
-    const std::size_t capacity = m_ring.size();
-    const std::size_t end = (m_ringStart + m_buffered) % capacity;
-    const std::size_t first = std::min(size, capacity - end);
-    std::memcpy(m_ring.data() + end, data, first);
-    std::memcpy(m_ring.data(), data + first, size - first);
-    m_buffered += size;
-    return true;
-}
-
 std::size_t Transfer::Take(void *out, std::size_t count)
 {
     char *to = static_cast<char *>(out);
-    const std::size_t taken = std::min(count, m_buffered);
-    if (taken == 0)
-        return 0;
-    const std::size_t capacity = m_ring.size();
-    const std::size_t first = std::min(taken, capacity - m_ringStart);
-    std::memcpy(to, m_ring.data() + m_ringStart, first);
-    std::memcpy(to + first, m_ring.data(), taken - first);
-    m_ringStart = (m_ringStart + taken) % capacity;
+    std::size_t taken = 0;
+    while (taken < count && !m_body.empty()) {
+        const std::string &piece = m_body.front();
+        const std::size_t part = std::min(count - taken, piece.size() - m_bodyRead);
+        std::memcpy(to + taken, piece.data() + m_bodyRead, part);
+        taken += part;
+        m_bodyRead += part;
+        if (m_bodyRead == piece.size()) {
+            m_body.pop_front();
+            m_bodyRead = 0;
+        }
+    }
     m_buffered -= taken;
     return taken;
 }

@@ -1,13 +1,12 @@
 #pragma once
 // The state of one sent request, shared between the caller's thread (reads,
 // header queries, closing) and the transfer thread (what arrives). Received body
-// bytes wait here until read, in one ring of kPauseAbove bytes made at the first
-// of them: a piece that does not fit pauses the transfer until reads bring the
-// waiting bytes below kResumeBelow, so a slow reader holds bounded memory, and a
-// long body takes no block of the heap per piece.
+// bytes wait here until read; above kPauseAbove the transfer pauses until reads
+// bring it below kResumeBelow, so a slow reader holds bounded memory.
 // Every status callback runs with the state's lock held, and closing takes that
 // lock, so no callback runs for a closed request.
 #include <chrono>
+#include <deque>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -98,8 +97,6 @@ private:
     std::size_t Buffered() const { return m_buffered; }
     // Takes up to count waiting bytes into out; the count taken.
     std::size_t Take(void *out, std::size_t count);
-    // Queues the bytes behind those waiting; false when they do not fit.
-    bool Queue(const char *data, std::size_t size);
 
     const HINTERNET m_handle;
     const InternetStatusCallback m_callback;
@@ -118,10 +115,9 @@ private:
     std::optional<std::string> m_redirect;
     int m_redirectCode = 0;
     int m_redirects = 0;
-    // Received bytes waiting to be read: m_buffered of them from m_ringStart on,
-    // wrapping at the ring's end.
-    std::vector<char> m_ring;
-    std::size_t m_ringStart = 0;
+    // Received bytes in the pieces they came in; the first one read from m_bodyRead.
+    std::deque<std::string> m_body;
+    std::size_t m_bodyRead = 0;
     std::size_t m_buffered = 0;
     bool m_bodyDone = false;
     std::uint32_t m_bodyError = 0;

@@ -8,7 +8,6 @@
 
 #include "foundation/CThreadDispatcher.h"
 #include "platform/net/Internet.h"
-#include "platform/process/StartHeap.h"
 #include "platform/text/Utf.h"
 #include "services/common/LogLine.h"
 #include "services/http/BodyReader.h"
@@ -76,8 +75,6 @@ struct RequestEngine::Record {
     bool alternateTried = false;
     // Counts against its server's limit: from its activation until it ends or its slot hold passed.
     bool holdsServer = false;
-    // Its body was read: its blocks (the read buffer, the transfer's) go when it ends.
-    bool bodyRead = false;
     std::chrono::steady_clock::time_point activated;
 };
 
@@ -549,7 +546,6 @@ void RequestEngine::StartBody(Record &record)
         Fail(record);
         return;
     }
-    record.bodyRead = true;
     record.readBuffer.resize(ReadSize(record));
     record.read.structSize = 40;
     record.read.buffer = record.readBuffer.data();
@@ -653,25 +649,8 @@ void RequestEngine::Finish(Record &record)
         m_connections->ReportConnectionResult(record.connection.get(), completed);
     ActivateNextWaiting(record);
     record.ending = false;
-    const bool bodyRead = record.bodyRead;
     CloseHandles(record);
     Remove(record);
-    if (bodyRead)
-        GiveBackBodyMemory();
-}
-
-void RequestEngine::GiveBackBodyMemory()
-{
-    // A long body's blocks are freed in the middle of the heap, where the trim at a
-    // page's rest would find them only at the page's next change: once no body is
-    // being read, what the last one took goes back to the system now.
-    if (m_callbackDepth > 0)
-        return;
-    for (const auto &record : m_requests) {
-        if (record->bodyRead)
-            return;
-    }
-    platform::process::TrimHeap();
 }
 
 int RequestEngine::Holding(const lodrin::WebURL &url, const Record *except) const
@@ -751,14 +730,11 @@ void RequestEngine::End(RequestID id)
         return;
     Trace(0, [] { return std::u16string(u"Found request to cancel, and cancelling it."); });
     const bool wasRunning = record->phase != RequestPhase::Waiting;
-    const bool bodyRead = record->bodyRead;
     record->phase = RequestPhase::Ended;
     CloseHandles(*record);
     if (wasRunning)
         ActivateNextWaiting(*record);
     Remove(*record);
-    if (bodyRead)
-        GiveBackBodyMemory();
 }
 
 void RequestEngine::EndAll()

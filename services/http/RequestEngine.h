@@ -121,8 +121,6 @@ private:
     // Reports the final status, then removes the request and starts the next waiting one.
     void Finish(Record &record);
     void CloseHandles(Record &record);
-    // Gives the heap's free memory back once no request reads a body.
-    void GiveBackBodyMemory();
     void ActivateNextWaiting(const Record &ended);
     bool SameServer(const lodrin::WebURL &a, const lodrin::WebURL &b) const;
     // Running requests that hold the address's server, but for the one named.

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/net/Transfer.h"
-#include "tests/support/HeapBlockCounter.h"
 
 namespace net = platform::net;
 
@@ -141,44 +140,4 @@ TEST(TransferTest, AWaitingReadTakesTheNextPieceAndTheRestWaitsInOrder)
         }
         EXPECT_TRUE(read == Piece(0, 2 * c.piece)) << "the body came back out of order or incomplete";
     }
-}
-
-// A long body passes through the transfer without a block of the heap per piece:
-// one long-lived block holds what waits, so that a 200 MB download neither takes
-// thousands of blocks nor leaves the heap cut up by them. Pieces of every size,
-// read as they come, some left waiting, some in a waiting read.
-TEST(TransferTest, ALongBodyTakesNoHeapBlockPerPiece)
-{
-    if (!heapcount::Counting())
-        GTEST_SKIP() << "this build keeps its heap on the sanitizer's allocator";
-    constexpr int kPieces = 2000;
-    const std::size_t sizes[] = {16 * 1024, 128 * 1024, 1500};
-    const std::string piece = Piece(0, 128 * 1024);
-    Receiving receiving;
-    net::Transfer &transfer = receiving.transfer;
-    std::vector<char> block(128 * 1024);
-    net::InternetBuffers buffers;
-    std::uint32_t error = 0;
-    bool resume = false;
-    std::size_t sent = 0, read = 0;
-    const long before = heapcount::Blocks();
-    for (int i = 0; i < kPieces; ++i) {
-        const std::size_t size = sizes[std::size_t(i) % std::size(sizes)];
-        ASSERT_EQ(transfer.OnBody(piece.data(), size), net::Transfer::Body::Taken) << i;
-        sent += size;
-        // Every third piece waits behind the next one.
-        if (i % 3 == 2)
-            continue;
-        buffers = net::InternetBuffers{};
-        buffers.buffer = block.data();
-        buffers.bufferLength = static_cast<std::uint32_t>(block.size());
-        while (read < sent) {
-            buffers.bufferLength = static_cast<std::uint32_t>(block.size());
-            ASSERT_TRUE(transfer.Read(buffers, error, resume)) << i;
-            read += buffers.bufferLength;
-        }
-    }
-    const long blocks = heapcount::Blocks() - before;
-    EXPECT_EQ(read, sent);
-    EXPECT_LE(blocks, 4) << "blocks taken for " << kPieces << " pieces";
 }
