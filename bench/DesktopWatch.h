@@ -244,16 +244,31 @@ inline void PaintScreen(Display *display)
     XSync(display, False);
 }
 
-// The share of the pixels of `final` that `earlier` does not show yet, whatever
-// colour stands in for them (the screen showing through an undrawn area included).
-inline double Missing(const Picture &earlier, const Picture &final)
+// The share of a picture that may differ from the settled page and still show it: a
+// clock that moved on meanwhile (the strips alone are a sixth of the window).
+constexpr double kClockShare = 0.01;
+
+// Pixels of the screen's colour: where the window shows the screen through.
+inline std::size_t Undrawn(const Picture &picture)
 {
-    if (earlier.pixels.empty() || earlier.pixels.size() != final.pixels.size())
-        return 1.0;
-    std::size_t missing = 0;
-    for (std::size_t i = 0; i < earlier.pixels.size(); ++i)
-        missing += !Near(earlier.pixels[i], final.pixels[i]);
-    return double(missing) / double(earlier.pixels.size());
+    return std::size_t(std::count(picture.pixels.begin(), picture.pixels.end(), kScreenColour));
+}
+
+// Whether `picture` shows the settled page `final`, the one rule every watch of a
+// page coming into sight keeps. A single pixel of the screen's colour is an area not
+// drawn yet, and no page in sight, however small; of the other pixels, no more than
+// a clock's share may differ from the page.
+inline bool ShowsPage(const Picture &picture, const Picture &final)
+{
+    if (picture.pixels.empty() || picture.pixels.size() != final.pixels.size())
+        return false;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+        if (picture.pixels[i] == kScreenColour)
+            return false;
+        differing += !Near(picture.pixels[i], final.pixels[i]);
+    }
+    return double(differing) < kClockShare * double(picture.pixels.size());
 }
 
 // A page's clock draws at each minute change: a watch of `watch` seconds starts
@@ -282,9 +297,8 @@ struct Arrival {
 // Shoots the window `find` names (0 while there is none) over and over from `start`,
 // keeping every different picture, until `arrived` says the program has its page in
 // and the picture has not changed for `settle`. The settled picture is the page; the
-// page is in sight with the first picture that shows all of it (a clock that moved on
-// meanwhile may change 1% of it), and every earlier picture is another picture,
-// whatever it shows. A settled picture that shows the screen through anywhere is no
+// page is in sight with the first picture that shows it (ShowsPage), and every
+// earlier picture is another picture, whatever it shows. A settled picture that shows the screen through anywhere is no
 // page. `running` false ends the watch (the program ended).
 inline Arrival WatchArrival(Display *display, Clock::time_point start, const std::function<Window()> &find,
                             const std::function<bool()> &arrived, const std::function<bool()> &running,
@@ -324,13 +338,13 @@ inline Arrival WatchArrival(Display *display, Clock::time_point start, const std
     if (!arrival.failure.empty())
         return arrival;
     const Picture &final = seen.back().second;
-    arrival.undrawn = std::size_t(std::count(final.pixels.begin(), final.pixels.end(), kScreenColour));
+    arrival.undrawn = Undrawn(final);
     if (arrival.undrawn != 0) {
         arrival.failure = "the settled page left " + std::to_string(arrival.undrawn) + " pixels undrawn";
         return arrival;
     }
     for (const auto &[at, picture] : seen) {
-        if (Missing(picture, final) < 0.01) {
+        if (ShowsPage(picture, final)) {
             arrival.pageMs = Ms(at - start).count();
             break;
         }

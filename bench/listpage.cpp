@@ -14,8 +14,9 @@
 // The conversation page (a sequential list: rows under a header for each run of
 // one writer's messages) is scrolled one way only, down a conversation of 4,000
 // messages more than the bundled one, its rows and headers taken from the
-// generator's pools as the page asks or, for comparison, made anew. Run under
-// an X server (xvfb-run -a).
+// generator's pools as the page asks or, for comparison, made anew; the run
+// ends with an error if the list did not move down, or if its rows did not come
+// as asked (from the pools, or anew). Run under an X server (xvfb-run -a).
 #include "bench/CallHistory.h"
 #include "bench/HeapBlocks.h"
 #include "bench/InProcessShell.h"
@@ -30,11 +31,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -106,6 +109,54 @@ struct Scroller {
         shell.application->RenderFrame(true);
     }
 };
+
+// The rows (and headers) that came into a list over some frames: taken back from
+// the generator's pool, or made anew. Every row the list hosts is marked (its
+// focus-up name, which nothing of the page reads); a row that comes in marked was
+// hosted before and came back from the pool, a row made anew is a new object and
+// comes in blank, even where it takes the place of one destroyed. Marking adds to
+// the heap: it is watched apart from the measured frames.
+struct Arrivals {
+    int fromPool = 0;
+    int made = 0;
+};
+
+template <class Frame>
+Arrivals WatchArrivals(tavra::Node *list, int frames, Frame frame)
+{
+    const Bstrlib::BString mark(u"bench: hosted before");
+    std::vector<tavra::Node *> hosted;
+    auto markAll = [&] {
+        hosted = list->GetChildren();
+        for (tavra::Node *row : hosted)
+            row->SetFocusUpName(mark);
+    };
+    markAll();
+    Arrivals arrivals;
+    for (int i = 0; i < frames; ++i) {
+        frame();
+        for (tavra::Node *row : list->GetChildren()) {
+            if (std::find(hosted.begin(), hosted.end(), row) != hosted.end())
+                continue;
+            if (row->GetFocusUpName() == mark)
+                ++arrivals.fromPool;
+            else
+                ++arrivals.made;
+        }
+        markAll();
+    }
+    return arrivals;
+}
+
+// The first entry of the list's window, as an index of its collection; -1 for none.
+int HeadEntry(tavra::Node *list)
+{
+    auto *sequential = dynamic_cast<tavra::SequentialListView *>(list);
+    tavra::ISequentialItemGenerator *generator = sequential ? sequential->GetGeneratorObject() : nullptr;
+    if (!generator || generator->GetRealizedItemCount() == 0)
+        return -1;
+    return generator->RealizedIndexToCollectionIndex(generator->GetHeadIndex());
+}
 
 void SetRecycling(tavra::Node *list, bool recycle)
 {
@@ -237,6 +288,7 @@ void BM_OneWayScrollOfTheConversationPage(benchmark::State &state)
         // The first screens: the pool fills with what leaves the top.
         for (int i = 0; i < 120; ++i)
             frame();
+        const int headBefore = HeadEntry(list);
         const long before = benchheap::Blocks();
         double seconds = 0.0;
         for (auto _ : state) {
@@ -245,6 +297,37 @@ void BM_OneWayScrollOfTheConversationPage(benchmark::State &state)
             seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
         benchheap::ReportBlocksPerFrame(state, before);
+        // The frames measured went down the list: its first entry moved on by at least
+        // a row for every kTallestEntry units scrolled (no row or header of the page is
+        // that tall).
+        constexpr double kTallestEntry = 100.0;
+        const int moved = HeadEntry(list) - headBefore;
+        const double scrolled = kStep * double(state.iterations());
+        if (headBefore < 0 || double(moved) < scrolled / kTallestEntry) {
+            const std::string why = "the list did not move: its first entry went from " + std::to_string(headBefore) +
+                                    " by " + std::to_string(moved) + " over " + std::to_string(int(scrolled)) +
+                                    " units";
+            state.SkipWithError(why.c_str());
+            platform::clock::SetFake(false);
+            return;
+        }
+        // The rows that came in after them, as the page takes them: from the pool
+        // (all but the few a pool that runs short must make), or all made anew.
+        const Arrivals arrivals = WatchArrivals(list, 240, frame);
+        const bool recycled = state.range(1) == 0;
+        const bool asAsked = recycled ? arrivals.fromPool > 0 && arrivals.made * 10 <= arrivals.fromPool
+                                      : arrivals.made > 0 && arrivals.fromPool == 0;
+        if (!asAsked) {
+            const std::string why = std::string("rows did not come ") + (recycled ? "from the pool" : "anew") + ": " +
+                                    std::to_string(arrivals.fromPool) + " from the pool, " +
+                                    std::to_string(arrivals.made) + " made anew";
+            state.SkipWithError(why.c_str());
+            platform::clock::SetFake(false);
+            return;
+        }
+        state.counters["rows_moved"] = moved;
+        state.counters["rows_from_pool"] = arrivals.fromPool;
+        state.counters["rows_made"] = arrivals.made;
         state.counters["us_per_frame"] = seconds * 1e6 / double(state.iterations());
         state.counters["list_children"] = double(list->GetChildren().size());
         state.SetLabel(state.range(1) == 1 ? "rows made anew" : "the page as it is");

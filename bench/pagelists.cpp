@@ -39,7 +39,7 @@ using benchscreen::Picture;
 using Ms = std::chrono::duration<double, std::milli>;
 
 constexpr int kMessages = 10000;
-constexpr std::uint32_t kScreenColour = 0xFF00FF;
+using benchscreen::kScreenColour;
 const std::string kHome = "Trelin://home.page";
 const std::string kCalls = "Trelin://calls.page?filter=all";
 const std::string kMessagesList = "Trelin://folder.page?store=534d53"; // the store "SMS", in hex
@@ -160,11 +160,10 @@ public:
             return change;
         change.firstMs = Ms(seen.front().first - start).count();
         const Picture &final = seen.back().second;
-        if (std::count(final.pixels.begin(), final.pixels.end(), kScreenColour) != 0)
+        if (benchscreen::Undrawn(final) != 0)
             return change;
         for (const auto &[at, picture] : seen) {
-            // The top strip's clock may have moved on meanwhile: a few pixels may differ.
-            if (benchscreen::Missing(picture, final) < 0.01) {
+            if (benchscreen::ShowsPage(picture, final)) {
                 change.lastingMs = Ms(at - start).count();
                 return change;
             }

@@ -62,7 +62,7 @@ using Ms = std::chrono::duration<double, std::milli>;
 
 constexpr int kTop = 52; // the page area's top in the desktop window
 constexpr auto kFrameInterval = std::chrono::microseconds(33325);
-constexpr std::uint32_t kScreenColour = 0xFF00FF;
+using benchscreen::kScreenColour;
 
 enum class Page { Home, Calls };
 
@@ -294,8 +294,8 @@ public:
 
     // Waits until the subject's window shows the page, settled: the program says
     // it has come in and the window's picture has not changed for a while. The page
-    // is in sight with the first picture that shows it; a window that has only
-    // appeared, still showing the screen through, does not yet. Every earlier
+    // is in sight with the first picture that shows it (benchscreen::ShowsPage); a
+    // window that still shows the screen through anywhere does not yet. Every earlier
     // picture is another picture, whatever it shows (the screen through an undrawn
     // area included). A settled picture that still shows the screen through somewhere
     // is no page in sight (pageMs stays negative).
@@ -320,28 +320,17 @@ public:
             return arrival;
         arrival.windowMs = Ms(seen.front().first - start).count();
         const Picture &final = seen.back().second;
-        arrival.undrawn = std::size_t(std::count(final.pixels.begin(), final.pixels.end(), kScreenColour));
+        arrival.undrawn = benchscreen::Undrawn(final);
         if (arrival.undrawn != 0)
             return arrival;
         for (const auto &[at, picture] : seen) {
-            // A clock may have moved on meanwhile: a few pixels may differ.
-            if (Missing(picture, final) < 0.01) {
+            if (benchscreen::ShowsPage(picture, final)) {
                 arrival.pageMs = Ms(at - start).count();
                 return arrival;
             }
             ++arrival.otherPictures;
         }
         return arrival;
-    }
-
-    // The share of the pixels of `final` that `earlier` does not show yet, the screen
-    // showing through where nothing is drawn included.
-    static double Missing(const Picture &earlier, const Picture &final)
-    {
-        std::size_t missing = 0;
-        for (std::size_t i = 0; i < earlier.pixels.size(); ++i)
-            missing += !benchscreen::Near(earlier.pixels[i], final.pixels[i]);
-        return earlier.pixels.empty() ? 1.0 : double(missing) / double(earlier.pixels.size());
     }
 
     // Starts the subject on the page and waits until it shows it and settles.

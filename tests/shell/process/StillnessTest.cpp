@@ -40,11 +40,7 @@ using Clock = std::chrono::steady_clock;
 
 // The screen's own colour: what shows where a window has drawn nothing. No page
 // has it, so that an undrawn area cannot pass for a drawn one.
-constexpr std::uint32_t kScreenColour = 0xFF00FF;
-
-// The share of a picture that may differ from the settled page: a clock in a strip
-// that moved on meanwhile. The strips alone are a sixth of the window.
-constexpr double kClockShare = 0.01;
+using benchscreen::kScreenColour;
 
 // A wait shorter than this counts as a thread about to wake by itself.
 constexpr long long kShortWaitNs = 2'000'000'000;
@@ -81,44 +77,13 @@ Window WaitForDesktop(Display *display)
     return found;
 }
 
-std::vector<std::uint32_t> Shoot(Display *display, Window window)
+// The share of the pixels of `earlier` that differ from `final`.
+double Differing(const benchscreen::Picture &earlier, const benchscreen::Picture &final)
 {
-    std::vector<std::uint32_t> pixels;
-    XImage *image = window ? XGetImage(display, window, 0, 0, 480, 640, AllPlanes, ZPixmap) : nullptr;
-    if (!image)
-        return pixels;
-    pixels.resize(480 * 640);
-    for (int y = 0; y < 640; ++y)
-        for (int x = 0; x < 480; ++x)
-            pixels[std::size_t(y * 480 + x)] = std::uint32_t(XGetPixel(image, x, y) & 0xFFFFFF);
-    XDestroyImage(image);
-    return pixels;
-}
-
-bool Near(std::uint32_t a, std::uint32_t b)
-{
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
-        if (d > 8 || d < -8)
-            return false;
-    }
-    return true;
-}
-
-// The share of the pixels of `earlier` that `final` does not show, whatever their
-// colour (the screen's showing through included), and how many of them are the
-// screen's.
-double Foreign(const std::vector<std::uint32_t> &earlier, const std::vector<std::uint32_t> &final, std::size_t &screen)
-{
-    std::size_t foreign = 0;
-    screen = 0;
-    for (std::size_t i = 0; i < earlier.size(); ++i) {
-        if (Near(earlier[i], final[i]))
-            continue;
-        ++foreign;
-        screen += earlier[i] == kScreenColour;
-    }
-    return earlier.empty() ? 1.0 : double(foreign) / double(earlier.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < earlier.pixels.size() && i < final.pixels.size(); ++i)
+        differing += !benchscreen::Near(earlier.pixels[i], final.pixels[i]);
+    return earlier.pixels.empty() ? 1.0 : double(differing) / double(earlier.pixels.size());
 }
 
 // Waits until the next `watch` seconds hold no minute change (the clock on the page
@@ -337,7 +302,7 @@ TEST_F(StillnessTest, TheFirstPictureIsTheHomePage)
     ASSERT_TRUE(shell.Start());
     // Every different picture of the window from the moment it is mapped until the
     // home page has come in and the log has been quiet for a second.
-    std::vector<std::vector<std::uint32_t>> pictures;
+    std::vector<benchscreen::Picture> pictures;
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     bool navigated = false;
     std::size_t logSize = 0;
@@ -350,23 +315,19 @@ TEST_F(StillnessTest, TheFirstPictureIsTheHomePage)
             quietSince = Clock::now();
             navigated = shell.Log().find("Navigate in complete: Trelin://home.page") != std::string::npos;
         }
-        std::vector<std::uint32_t> picture = Shoot(display, FindDesktop(display));
-        if (!picture.empty() && (pictures.empty() || picture != pictures.back()))
+        benchscreen::Picture picture = benchscreen::Shoot(display, FindDesktop(display));
+        if (!picture.pixels.empty() && (pictures.empty() || !(picture == pictures.back())))
             pictures.push_back(std::move(picture));
     }
     // The page as it stands once it has come in and settled.
-    const std::vector<std::uint32_t> settled = Shoot(display, FindDesktop(display));
-    ASSERT_FALSE(settled.empty()) << "the window never showed";
-    std::size_t undrawn = 0;
-    for (const std::uint32_t pixel : settled)
-        undrawn += pixel == kScreenColour;
-    EXPECT_EQ(undrawn, 0u) << "the settled home page shows the screen through";
-    for (std::size_t i = 0; i < pictures.size(); ++i) {
-        std::size_t screen = 0;
-        EXPECT_LT(Foreign(pictures[i], settled, screen), kClockShare)
-            << "picture " << i << " of " << pictures.size() << " is not the home page (" << screen
-            << " of its pixels show the screen through)";
-    }
+    const benchscreen::Picture settled = benchscreen::Shoot(display, FindDesktop(display));
+    ASSERT_FALSE(settled.pixels.empty()) << "the window never showed";
+    EXPECT_EQ(benchscreen::Undrawn(settled), 0u) << "the settled home page shows the screen through";
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        EXPECT_TRUE(benchscreen::ShowsPage(pictures[i], settled))
+            << "picture " << i << " of " << pictures.size() << " is not the home page ("
+            << benchscreen::Undrawn(pictures[i]) << " of its pixels show the screen through, "
+            << 100 * Differing(pictures[i], settled) << "% differ)";
 }
 
 TEST_F(StillnessTest, OnAStillPageEveryThreadSleepsUntilSomethingHappens)
