@@ -15,8 +15,11 @@ namespace {
 
 const CurlLibrary &Curl() { return CurlLibrary::Get(); }
 
-// The most a transfer receives in one piece on a link without a rate limit.
-constexpr long kReceiveBlock = 128 * 1024;
+// The most a transfer receives in one piece on a link without a rate limit. Each
+// block lives in the library and in the pieces waiting for the reader: 64 KiB
+// keeps a 200 MB download under 1 MiB of the shell's memory at the same speed as
+// twice the size.
+constexpr long kReceiveBlock = 64 * 1024;
 
 std::uint32_t MapError(CURLcode code)
 {
