@@ -16,9 +16,9 @@ namespace {
 const CurlLibrary &Curl() { return CurlLibrary::Get(); }
 
 // The most a transfer receives in one piece on a link without a rate limit. Each
-// block lives in the library and in the pieces waiting for the reader: 64 KiB
-// keeps a 200 MB download under 1 MiB of the shell's memory at the same speed as
-// twice the size.
+// block lives in the library and in the pieces waiting for the reader: at 64 KiB
+// a 200 MB download adds about 0.6 MiB to the shell's memory (0.8 at twice the
+// size), for a little more time.
 constexpr long kReceiveBlock = 64 * 1024;
 
 std::uint32_t MapError(CURLcode code)
