@@ -1,20 +1,20 @@
 #pragma once
 // An output stream into a file that replaces its target only when the body is
 // whole: small writes gather in a 16,384-byte buffer and go to a file of their own
-// in the target's folder (platform::net::DownloadFile, unnamed until Commit) a block
-// at a time (no flush per block); a write of a buffer's size or more goes to the
-// file as it is, after what was gathered, without a copy. Commit writes the rest,
-// syncs once and puts the file in the target's place. Rewinding to the start (as
-// the HTTP client does before another attempt) empties the file. A stream
-// discarded or destroyed without Commit leaves the target as it was and nothing
-// beside it.
+// in the target's folder (platform::fs::UnnamedReplacementFile, without a name
+// until Commit) a block at a time (no flush per block); a write of a buffer's size
+// or more goes to the file as it is, after what was gathered, without a copy.
+// Commit writes the rest, syncs once and puts the file in the target's place.
+// Rewinding to the start (as the HTTP client does before another attempt) empties
+// the file. A stream discarded or destroyed without Commit leaves the target as
+// it was and nothing beside it.
 #include <cstddef>
 #include <ostream>
 #include <streambuf>
 #include <vector>
 
 #include "foundation/BString.h"
-#include "platform/net/DownloadFile.h"
+#include "platform/fs/UnnamedReplacementFile.h"
 
 namespace Trelin::Services::HTTP {
 
@@ -60,7 +60,7 @@ private:
         bool WriteBlock(const char *bytes, std::size_t count);
 
         std::vector<char> m_bytes;
-        platform::net::DownloadFile m_file;
+        platform::fs::UnnamedReplacementFile m_file;
         bool m_failed = false;
     };
 

@@ -1,4 +1,4 @@
-#include "platform/net/DownloadFile.h"
+#include "platform/fs/UnnamedReplacementFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,11 +15,11 @@
 #include "platform/fs/CePath.h"
 #include "platform/fs/HostFile.h"
 
-namespace platform::net {
+namespace platform::fs {
 
 // Flushes what was written of the file to the disk whenever asked, while the
 // writer goes on; asks that come during a flush make one more.
-class DownloadFile::Flusher {
+class UnnamedReplacementFile::Flusher {
 public:
     explicit Flusher(int fd)
         : m_thread([this, fd](std::stop_token stop) {
@@ -48,19 +48,19 @@ private:
     std::jthread m_thread; // last: stopped and joined first
 };
 
-DownloadFile::DownloadFile() = default;
+UnnamedReplacementFile::UnnamedReplacementFile() = default;
 
-DownloadFile::~DownloadFile()
+UnnamedReplacementFile::~UnnamedReplacementFile()
 {
     Discard();
 }
 
-bool DownloadFile::Create(std::u16string_view targetCePath)
+bool UnnamedReplacementFile::Create(std::u16string_view targetCePath)
 {
     Discard();
-    const std::string host = fs::HostPath(targetCePath);
+    const std::string host = HostPath(targetCePath);
     std::string root, relative;
-    if (host.empty() || !fs::SplitAtDeviceRoot(host, root, relative))
+    if (host.empty() || !SplitAtDeviceRoot(host, root, relative))
         return false;
     const std::size_t slash = relative.rfind('/');
     std::string name(slash == std::string::npos ? relative : relative.substr(slash + 1));
@@ -68,7 +68,7 @@ bool DownloadFile::Create(std::u16string_view targetCePath)
         return false;
     const std::string_view path =
         slash == std::string::npos ? std::string_view() : std::string_view(relative).substr(0, slash);
-    io::UniqueFd folder(fs::OpenFolderBelow(root, path));
+    io::UniqueFd folder(OpenFolderBelow(root, path));
     if (!folder)
         return false;
     io::UniqueFd fd(::openat(folder.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
@@ -85,7 +85,7 @@ bool DownloadFile::Create(std::u16string_view targetCePath)
     return true;
 }
 
-bool DownloadFile::Write(const void *data, std::size_t size)
+bool UnnamedReplacementFile::Write(const void *data, std::size_t size)
 {
     if (m_named.IsOpen())
         return m_named.Write(data, size);
@@ -101,7 +101,7 @@ bool DownloadFile::Write(const void *data, std::size_t size)
     return true;
 }
 
-bool DownloadFile::Truncate()
+bool UnnamedReplacementFile::Truncate()
 {
     if (m_named.IsOpen())
         return m_named.Truncate();
@@ -109,7 +109,7 @@ bool DownloadFile::Truncate()
     return m_fd && ::ftruncate(m_fd.Get(), 0) == 0 && ::lseek(m_fd.Get(), 0, SEEK_SET) == 0;
 }
 
-bool DownloadFile::Commit()
+bool UnnamedReplacementFile::Commit()
 {
     if (m_named.IsOpen())
         return m_named.Commit();
@@ -147,7 +147,7 @@ bool DownloadFile::Commit()
     return done;
 }
 
-void DownloadFile::Discard()
+void UnnamedReplacementFile::Discard()
 {
     m_named.Discard();
     m_flusher.reset();
@@ -156,4 +156,4 @@ void DownloadFile::Discard()
     m_target.clear();
 }
 
-} // namespace platform::net
+} // namespace platform::fs

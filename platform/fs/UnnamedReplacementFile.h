@@ -1,15 +1,14 @@
 #pragma once
-// The file a download writes, which replaces its target only once it is whole.
-// Its bytes go to a file without a name in the target's folder (reached from the
-// device root without following a link), so nothing of it is left behind when
-// the download fails, is dropped, or the process ends in the middle, killed or
-// not: the system frees an unnamed file with its last descriptor. Commit syncs
-// it, gives it a name beside the target and renames that over the target in one
-// step. Where the folder's file system has no unnamed files, a named file beside
-// the target (fs::ReplacementFile) does the same, but for the process's end.
-// A large file is flushed to the disk on a thread of its own while it is still
-// being written, 8 MiB at a time, so that the sync of Commit waits for its last
-// part only and the writer never waits for the disk's flush.
+// A file that replaces another only once it is whole, as ReplacementFile does,
+// for a large file that may be abandoned at any point (a download). Its bytes go
+// to a file without a name in the target's folder (reached from the device root
+// without following a link), so nothing of it is left behind when the writer
+// drops it or the process ends in the middle, killed or not: the system frees an
+// unnamed file with its last descriptor. Commit syncs it, gives it a name beside
+// the target and renames that over the target in one step. Where the folder's file system has no unnamed files, a named
+// file beside the target (ReplacementFile) does the same, but for the process's end. A large file is flushed to the
+// disk on a thread of its own while it is still being written, 8 MiB at a time, so that the sync of Commit waits for
+// its last part only and the writer never waits for the disk's flush.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,14 +18,14 @@
 #include "platform/fs/ReplacementFile.h"
 #include "platform/io/UniqueFd.h"
 
-namespace platform::net {
+namespace platform::fs {
 
-class DownloadFile {
+class UnnamedReplacementFile {
 public:
-    DownloadFile();
-    ~DownloadFile();
-    DownloadFile(const DownloadFile &) = delete;
-    DownloadFile &operator=(const DownloadFile &) = delete;
+    UnnamedReplacementFile();
+    ~UnnamedReplacementFile();
+    UnnamedReplacementFile(const UnnamedReplacementFile &) = delete;
+    UnnamedReplacementFile &operator=(const UnnamedReplacementFile &) = delete;
 
     // Makes the file for the target (a device path); false when the folder cannot
     // take it or a link stands on the way. Discards what was open first.
@@ -55,7 +54,7 @@ private:
     std::uint64_t m_flushAsked = 0;
     // Made once the file grows large; ended before the file is closed.
     std::unique_ptr<Flusher> m_flusher;
-    fs::ReplacementFile m_named; // where unnamed files cannot be made
+    ReplacementFile m_named; // where unnamed files cannot be made
 };
 
-} // namespace platform::net
+} // namespace platform::fs
