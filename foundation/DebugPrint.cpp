@@ -19,6 +19,10 @@ void PrintLine(const char16_t *format, va_list args)
         length = 0;
     if (length > kBufferUnits - 3)
         length = kBufferUnits - 3;
+    // Texts written with their own line end would otherwise leave a line of a lone
+    // carriage return after them: a call is one line, ended here.
+    while (length > 0 && (buffer[length - 1] == u'\n' || buffer[length - 1] == u'\r'))
+        --length;
     buffer[length] = u'\r';
     buffer[length + 1] = u'\n';
     buffer[length + 2] = u'\0';

@@ -39,4 +39,25 @@ TEST_F(DebugPrintTest, TextIsCutToFitTheBuffer)
     EXPECT_EQ(lines[1], std::u16string(253, u'b') + u"\r\n");
 }
 
+TEST_F(DebugPrintTest, TextsWithTheirOwnLineEndStillMakeOneLine)
+{
+    const struct {
+        const char16_t *format;
+        const char16_t *value;
+        const char16_t *printed;
+    } cases[] = {
+        {u"own newline %s\n", u"text", u"own newline text\r\n"},
+        {u"own line end %s\r\n", u"text", u"own line end text\r\n"},
+        {u"%s", u"a value that ends a line\n", u"a value that ends a line\r\n"},
+        {u"\n", u"", u"\r\n"},
+        {u"inner\nbreak %s", u"kept", u"inner\nbreak kept\r\n"},
+    };
+    for (const auto &c : cases) {
+        lines.clear();
+        DebugPrint(c.format, c.value);
+        DebugPrintKernel(c.format, c.value);
+        EXPECT_EQ(lines, (std::vector<std::u16string>{c.printed, c.printed}));
+    }
+}
+
 } // namespace
