@@ -60,9 +60,14 @@ bool SendComposedMessage(const ComposedMessage &message, std::string &error)
     // A text message has no subject: its text is the subject, as the store keeps SMS.
     std::u16string subject = sms || message.subject.empty() ? message.text : message.subject;
     subject.resize(std::min(subject.size(), kMaxText));
-    PropRow values{{PR_SUBJECT_W, PropertyValue::Text(subject)},
-                   {PR_MESSAGE_FLAGS, PropertyValue::Integer(MSGFLAG_UNSENT | MSGFLAG_FROMME)},
-                   {PR_MSG_STATUS, PropertyValue::Integer(sms ? 0x40000 : 0x20000)}};
+    // An e-mail with a subject keeps its text as a plain body, read back as the mail's body.
+    const bool body = !sms && !message.subject.empty() && !message.text.empty();
+    PropRow values{
+        {PR_SUBJECT_W, PropertyValue::Text(subject)},
+        {PR_MESSAGE_FLAGS, PropertyValue::Integer(MSGFLAG_UNSENT | MSGFLAG_FROMME)},
+        {PR_MSG_STATUS, PropertyValue::Integer((sms ? 0x40000 : 0x20000) | (body ? MSGSTATUS_HAS_PLAIN : 0))}};
+    if (body)
+        values.push_back({PR_BODY_A, PropertyValue::Text(message.text.substr(0, kMaxText))});
     if (session->AddRecipients(created, {recipient}) != S_OK_ || session->SetMessageProps(created, values) != S_OK_)
         return Failed(error, "the store refused the message's recipient or text");
     if (session->SubmitMessage(created) != S_OK_)

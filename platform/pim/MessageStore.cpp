@@ -506,12 +506,19 @@ std::int32_t MessageSession::SetMessageProps(const EntryId &message, const PropR
         return MAPI_E_NOT_FOUND;
     bool ok = true;
     for (const PropValue &v : values) {
-        const char *column = v.tag == PR_MESSAGE_FLAGS ? "flags" : v.tag == PR_MSG_STATUS ? "status"
-                             : v.tag == PR_SUBJECT_W   ? "subject" : nullptr;
+        const char *column = v.tag == PR_MESSAGE_FLAGS ? "flags"
+                             : v.tag == PR_MSG_STATUS  ? "status"
+                             : v.tag == PR_SUBJECT_W   ? "subject"
+                             : v.tag == PR_BODY_A      ? "body"
+                                                       : nullptr;
         if (!column)
             return E_INVALIDARG_;
         Statement update(db, std::string("UPDATE messages SET ") + column + " = ? WHERE id = ?");
-        if (v.value.kind == PropertyValue::Kind::Text)
+        if (v.tag == PR_BODY_A) {
+            // Bodies are kept as the bytes a reader takes them in (UTF-8 for a plain one).
+            const std::string bytes = text::ToUtf8(v.value.text);
+            update.BindBlob(1, bytes.data(), bytes.size());
+        } else if (v.value.kind == PropertyValue::Kind::Text)
             update.Bind(1, std::u16string_view(v.value.text));
         else
             update.Bind(1, v.value.integer);

@@ -64,7 +64,7 @@ public:
     // block.
     using BodyBlock = std::function<void(std::string_view block, std::size_t total)>;
     std::int32_t ReadBodyInBlocks(const EntryId &message, std::uint32_t tag, const BodyBlock &block);
-    // PR_MESSAGE_FLAGS, PR_SUBJECT_W, PR_MSG_STATUS.
+    // PR_MESSAGE_FLAGS, PR_SUBJECT_W, PR_MSG_STATUS, PR_BODY_A (a plain body, kept as UTF-8).
     std::int32_t SetMessageProps(const EntryId &message, const PropRow &values);
     // Marks the messages read in one write: one commit, a change note for each
     // message it changed, the unread counts published once. `marked` is how many

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <tuple>
 
 #include "platform/clock/Clock.h"
 #include "platform/clock/LocalTime.h"
@@ -35,8 +36,9 @@ protected:
         EXPECT_TRUE(MessageNetwork::Instance().WaitUntilDelivered(std::chrono::seconds(10)));
     }
 
-    // Subjects and first recipients of the store's outgoing folder.
-    std::vector<std::pair<std::u16string, std::u16string>> Outgoing(const std::u16string &name)
+    // Subjects, first recipients and plain bodies of the store's outgoing folder.
+    using Row = std::tuple<std::u16string, std::u16string, std::string>;
+    std::vector<Row> Outgoing(const std::u16string &name)
     {
         std::string error;
         auto session = MessageSession::Logon(error);
@@ -52,7 +54,7 @@ protected:
         std::unique_ptr<ContentsTable> table;
         EXPECT_EQ(session->GetContentsTable(props[0].value.bytes, table), S_OK_);
         EXPECT_EQ(table->SetColumns({PR_ENTRYID, PR_SUBJECT_W}), S_OK_);
-        std::vector<std::pair<std::u16string, std::u16string>> out;
+        std::vector<Row> out;
         std::vector<PropRow> rows;
         while (table->QueryRows(10, rows) == S_OK_ && !rows.empty()) {
             for (const PropRow &row : rows) {
@@ -62,7 +64,9 @@ protected:
                 for (const PropValue &v : recipients.empty() ? PropRow{} : recipients[0])
                     if (v.tag == PR_EMAIL_ADDRESS_W)
                         to = v.value.text;
-                out.emplace_back(row[1].value.text, to);
+                std::string body;
+                session->ReadBody(row[0].value.bytes, PR_BODY_A, body);
+                out.emplace_back(row[1].value.text, to, body);
             }
         }
         return out;
@@ -77,11 +81,12 @@ TEST_F(MessageComposeTest, SendSubmitsTheMessageFromTheOutgoingFolder)
     ASSERT_TRUE(SendComposedMessage({u"SMS", u"+351 912 345 678", u"ignored", u"On my way"}, error)) << error;
     ASSERT_TRUE(SendComposedMessage({u"Mail", u"ann@example.org", u"Minutes", u"Attached."}, error)) << error;
     ASSERT_TRUE(SendComposedMessage({u"Mail", u"bo@example.org", u"", u"No subject given"}, error)) << error;
-    using Row = std::pair<std::u16string, std::u16string>;
-    EXPECT_EQ(Outgoing(u"SMS"), (std::vector<Row>{{u"On my way", u"+351 912 345 678"}})) << "a text message's text is its subject";
+    EXPECT_EQ(Outgoing(u"SMS"), (std::vector<Row>{{u"On my way", u"+351 912 345 678", ""}}))
+        << "a text message's text is its subject";
     const auto mail = Outgoing(u"Mail");
-    EXPECT_NE(std::find(mail.begin(), mail.end(), Row{u"Minutes", u"ann@example.org"}), mail.end());
-    EXPECT_NE(std::find(mail.begin(), mail.end(), Row{u"No subject given", u"bo@example.org"}), mail.end());
+    EXPECT_NE(std::find(mail.begin(), mail.end(), Row{u"Minutes", u"ann@example.org", "Attached."}), mail.end())
+        << "an e-mail with a subject keeps its text as its body";
+    EXPECT_NE(std::find(mail.begin(), mail.end(), Row{u"No subject given", u"bo@example.org", ""}), mail.end());
     int submitted = 0;
     for (const StoreEvent &e : ReadStoreEvents())
         submitted += e.kind == "submitted";
