@@ -167,7 +167,11 @@ else
         if not message then error("it is no longer in the inbox") end
         local sender = message:GetSender()
         local address = message:GetSenderAddress()
-        if address ~= "" and address ~= sender then sender = sender .. " <" .. address .. ">" end
+        if sender == "" then
+            sender = address
+        elseif address ~= "" and address ~= sender then
+            sender = sender .. " <" .. address .. ">"
+        end
         local subject = message:GetSubject()
         MessageSubject:SetString(subject)
         MessageFrom:SetString(sender)
