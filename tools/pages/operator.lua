@@ -3,7 +3,7 @@ completeNavigation("operator")
 --@include back_and_home.lua
 --@include people_helpers.lua
 -- Operator services: the operator's downloads categories, each with its current
--- thumbnail (a tap launches the category), a notice of new content, and the
+-- thumbnail, its picture and title (a tap launches the category), a notice of new content, and the
 -- upload state of the sample photos. Without the operator's libraries the page
 -- says that the services are not available.
 local function set(node, value)
@@ -81,6 +81,15 @@ function ShowOperatorRow(row)
     set(findNode(row, "OperatorRowThumbnail"), category:GetThumbnailTitle())
     set(findNode(row, "OperatorRowCopyright"), category:GetThumbnailCopyright())
     set(findNode(row, "OperatorRowNew"), category:GetThubmnailIsNew() and "NEW" or "")
+    -- The thumbnail itself beside its title; a row whose picture is missing shows the title alone.
+    local picture = findNode(row, "OperatorRowPicture")
+    if picture then
+        local path, image = category:GetThumbnailIcon(), Image()
+        local loaded = path ~= "" and image:LoadFile(path)
+        if loaded then picture:SetTexture(image) end
+        picture:SetVisible(loaded and true or false)
+        trace("operator: thumbnail " .. name .. " " .. (loaded and path or "none"))
+    end
     trace("operator: row " .. name .. " " .. category:GetThumbnailTitle())
     local bar = findNode(row, "OperatorRowBar")
     if bar and scroller then

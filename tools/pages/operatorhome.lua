@@ -224,6 +224,8 @@ end
 local count = bookmarks and bookmarks:GetCount() or 0
 set(OpHomeBookmarksEmpty, bookmarks == nil and "No web favourites: the bookmarks could not be read"
                           or (count == 0 and "No web favourites yet" or ""))
+-- The list shows its rows whole: one that goes on says so above it.
+set(OpHomeBookmarksMore, count > FIGURES.SHOWN_ROWS and (count .. " in all ▼ drag for more") or "")
 trace("operatorhome: bookmarks " .. count)
 if bookmarks and count > 0 and OpHomeBookmarks then
     generator = LibraryGeneratorWebFavorite(bookmarks, OpHomeBookmarks:GetMovie(), "pages", FIGURES.BOOKMARK_ROW)

@@ -257,4 +257,32 @@ TEST(CallLogTest, ADialledCallIsOnUntilItEnds)
     EXPECT_FALSE(platform::phone::EndCallStarted(0));
 }
 
+// The call that is on stands in the phone state, where every page reads it,
+// whoever placed it; a second call replaces it, and none is left once it ends.
+TEST(CallLogTest, TheCallThatIsOnIsInThePhoneState)
+{
+    ContentDeviceRoot root;
+    const auto current = [](const char16_t *value) {
+        return platform::registry::ReadString(platform::registry::Key::LocalMachine, u"System\\State\\Phone", value);
+    };
+    struct Step {
+        const char16_t *number, *name; // the call placed; null: the far end hangs up
+        const char16_t *shownNumber, *shownName;
+    } const steps[] = {
+        {u"+49 7", u"Ida", u"+49 7", u"Ida"},
+        {u"+49 8", u"", u"+49 8", u""},
+        {nullptr, nullptr, u"", u""},
+    };
+    for (const Step &step : steps) {
+        std::uint64_t started = 0;
+        if (step.number) {
+            ASSERT_TRUE(platform::phone::StartCall(step.number, step.name, started));
+        } else {
+            ASSERT_TRUE(platform::phone::EndCall());
+        }
+        EXPECT_EQ(current(u"Current Call Number"), step.shownNumber);
+        EXPECT_EQ(current(u"Current Call Name"), step.shownName);
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // A list whose rows do not all fit shows that it goes on, as a person sees it:
 // Music's six artists show four rows and a cut fifth, not five rows ending flush
-// with the list's edge.
+// with the list's edge; operator home's bookmarks, three whole rows of nine, are
+// marked as going on.
 #include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,27 @@ TEST(ListCutRowProcessTest, MusicsArtistsShowACutRowWhereTheListGoesOn)
     EXPECT_TRUE(shell.WaitForShot([&](const shelltest::Picture &picture) {
         return Near(picture.At(kRowSpotX, fifth + 4), kRowBar) && Near(picture.At(kRowSpotX, fifth + 36), kGround);
     })) << "the fifth row is not cut by the list's edge";
+}
+
+// Operator home's bookmarks show three whole rows; with nine of them the line
+// above the list says there are more.
+TEST(ListCutRowProcessTest, OperatorHomesBookmarksSayTheyGoOn)
+{
+    constexpr int kOperatorEntryX = 390 + 38, kOperatorEntryY = 106 + 20;
+    constexpr int kHomeEntryX = 326 + 70, kHomeEntryY = 8 + 20;
+    // Right of the title "Web favourites", on the page's ground.
+    constexpr shelltest::Area kBesideTitle{220, 350, 240, 24};
+    constexpr Rgb kOpHomeGround{236, 240, 248};
+    CheckedShell shell;
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    ASSERT_TRUE(shell.StartAtHome());
+    ASSERT_TRUE(shell.TapTo(kOperatorEntryX, kOperatorEntryY, "Trelin://operator.page"));
+    ASSERT_TRUE(shell.TapTo(kHomeEntryX, kHomeEntryY, "Trelin://operatorhome.page"));
+    ASSERT_TRUE(shell.Logs("operatorhome: bookmarks 9", 0));
+    const int all = kBesideTitle.width * kBesideTitle.height;
+    EXPECT_TRUE(shell.WaitForShot([&](const shelltest::Picture &picture) {
+        return shelltest::CountNear(picture, kBesideTitle, kOpHomeGround, 6) < all;
+    })) << "nothing says that the bookmarks go on";
 }
 
 } // namespace list_cut_row_process_test

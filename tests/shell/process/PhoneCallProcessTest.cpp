@@ -224,7 +224,7 @@ TEST_F(PhoneCallProcessTest, TodaysTimesFollowTheDate)
     } const cases[] = {
         // Later than every call of the bundled history, so that the call is the newest.
         {"a week ahead", "2027-03-01 10:00:00", "2027-03-08 10:00:00"},
-        {"midnight", "2027-03-09 23:59:56", ""},
+        {"midnight", "2027-03-09 23:59:45", ""},
     };
     OpenCalls();
     ASSERT_FALSE(HasFatalFailure());
