@@ -17,7 +17,10 @@ struct Inflater::Stream {
 
 Inflater::Inflater() : m_stream(std::make_unique<Stream>()) {}
 
-Inflater::~Inflater() { End(); }
+Inflater::~Inflater()
+{
+    End();
+}
 
 bool Inflater::Start(Format format)
 {
@@ -34,9 +37,15 @@ void Inflater::End()
     m_active = false;
 }
 
-std::uint64_t Inflater::TotalIn() const noexcept { return m_stream->z.total_in; }
+std::uint64_t Inflater::TotalIn() const noexcept
+{
+    return m_stream->z.total_in;
+}
 
-std::uint64_t Inflater::TotalOut() const noexcept { return m_stream->z.total_out; }
+std::uint64_t Inflater::TotalOut() const noexcept
+{
+    return m_stream->z.total_out;
+}
 
 Inflater::Result Inflater::Feed(const char *data, std::size_t size, const Sink &sink)
 {
