@@ -3,6 +3,7 @@
 #include "foundation/CThreadDispatcher.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <unordered_set>
 #include "services/database/Exception.h"
@@ -377,9 +378,13 @@ int MailQueryResult::IndexOf(const std::string &key, bool &rebuilt)
 
 void MailQueryResult::ReloadSlice()
 {
+    // Bounded by time as well as by count: each reload is a read of the store, and
+    // a busy machine makes a slice of them outlast a frame.
+    const auto until = std::chrono::steady_clock::now() + kReloadTime;
     bool rebuilt = false;
     std::size_t reloaded = 0;
-    while (!m_modified.empty() && reloaded < kLoadSlice) {
+    while (!m_modified.empty() && reloaded < kLoadSlice &&
+           (reloaded % 16 != 0 || std::chrono::steady_clock::now() < until)) {
         const MessageID id = m_modified.front();
         m_modified.pop_front();
         const std::string key = IdKey(id);

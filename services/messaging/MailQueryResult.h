@@ -5,6 +5,7 @@
 // match; deleted ones are removed, changed ones reloaded in place (a slice of
 // them per turn of the UI thread), moved ones followed between folders. Used on
 // the UI thread only.
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <list>
@@ -68,6 +69,8 @@ public:
     static constexpr std::int32_t kPlacementIntervalRaw = 0x8000;
     // Messages loaded in one dispatcher call: a few tens of milliseconds.
     static constexpr std::size_t kLoadSlice = 256;
+    // Changed messages are reloaded for at most this long in one dispatcher call.
+    static constexpr std::chrono::milliseconds kReloadTime{10};
 
     static void *s_pvSwigType;
 

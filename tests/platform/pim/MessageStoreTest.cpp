@@ -253,7 +253,7 @@ TEST_F(MessageStoreTest, AdviseSinksHearOfChangesUntilUnadvised)
 // keeps between writes), and the unread count published from it.
 class MessageMarkTest : public MessageStoreTest {
 protected:
-    static constexpr int kMessages = 6000;
+    static constexpr int kMessages = 10000;
     std::string Seed() const override
     {
         std::string seed = MessageStoreTest::Seed();

@@ -285,6 +285,8 @@ TEST_F(MessageThreaderTest, ALargeConversationIsMarkedReadInOneWriteWhileTheUiTh
         EXPECT_TRUE(ui.RunUntil([&] { return handed >= 0 && unreadLeft() == 0; }, std::chrono::seconds(120)))
             << unreadLeft() << " messages still unread";
         person.Stop();
+        RecordProperty("slowest_answer_ms",
+                       int(std::chrono::duration_cast<std::chrono::milliseconds>(person.Slowest()).count()));
         EXPECT_GT(person.PressesWhileBusy(), 1);
         EXPECT_LT(person.Slowest(), kAnswered)
             << std::chrono::duration_cast<std::chrono::milliseconds>(person.Slowest()).count() << " ms";

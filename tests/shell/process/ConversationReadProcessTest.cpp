@@ -104,10 +104,14 @@ TEST(ConversationReadProcessTest, TheShellAnswersWhileALongConversationIsMarkedR
     const auto asked = std::chrono::steady_clock::now();
     ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://home.page"}), 0) << shell.InstanceLog();
     const auto taken = std::chrono::steady_clock::now() - asked;
+    RecordProperty("forward_ms", int(std::chrono::duration_cast<std::chrono::milliseconds>(taken).count()));
     EXPECT_LT(taken, kTaken) << std::chrono::duration_cast<std::chrono::milliseconds>(taken).count()
                              << " ms for a forward while the conversation was marked read";
     EXPECT_TRUE(shell.Shown("Trelin://home.page", from));
     EXPECT_TRUE(AllRead(store, std::chrono::seconds(60))) << UnreadFrom(store) << " messages left unread";
+    RecordProperty(
+        "all_read_ms",
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count()));
 
     // Back in the conversation: all of it is there, nothing left to mark.
     from = shell.LogSize();
