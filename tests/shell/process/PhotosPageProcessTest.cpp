@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -326,6 +327,41 @@ TEST_F(PhotosPageProcessTest, AFrameClaimingAGigabyteHoldsNoTileBack)
     RecordProperty("peak_resident_kb", std::to_string(peakKb));
     EXPECT_GT(peakKb, 0);
     EXPECT_LT(peakKb, 512L * 1024);
+}
+
+// On a device root new from the bundled content, the first tile in sight (top
+// left) is the first to get its thumbnail, and soon; the rest follow in the
+// grid's order, whatever order the list view made their tiles in.
+TEST_F(PhotosPageProcessTest, OnANewDeviceTheFirstTilesComeFirstAndSoon)
+{
+    StartShell();
+    const std::size_t from = shell.LogSize();
+    const auto tapped = Clock::now();
+    ASSERT_EQ(shell.Tap(kHomePhotosTapX, kHomePhotosTapY), 0);
+    const bool shown = shell.WaitForShot(
+        [&](const shelltest::Picture &picture) {
+            return !Near(picture.Dominant(kFirstTileImage.x, kPageTop + kFirstTileImage.y, kFirstTileImage.width,
+                                          kFirstTileImage.height),
+                         kTileGround, 8);
+        },
+        kLoad);
+    const auto firstTile = Clock::now() - tapped;
+    ASSERT_TRUE(shown) << shell.Log().substr(from);
+    RecordProperty("first_tile_ms",
+                   std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(firstTile).count()));
+    EXPECT_LT(firstTile, std::chrono::seconds(5));
+
+    // The thumbnails as announced: the grid's order from the top left.
+    ASSERT_TRUE(shell.Logs("photos: thumbnail 10 Sketch.gif", from, kLoad));
+    const std::string log = shell.Log().substr(from);
+    std::vector<int> order;
+    for (std::size_t at = 0; (at = log.find("photos: thumbnail ", at)) != std::string::npos;) {
+        at += 18;
+        const int index = std::atoi(log.c_str() + at);
+        if (std::find(order.begin(), order.end(), index) == order.end())
+            order.push_back(index);
+    }
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), order) << log;
 }
 
 } // namespace
