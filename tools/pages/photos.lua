@@ -41,6 +41,7 @@ local generator, layout, scroller = nil, nil, nil
 local tiles = {}       -- index -> the tile waiting for (or showing) its thumbnail
 local viewing = nil    -- the path of the picture (or video) open, if any
 local playing = nil    -- the video played: the frame it waits for, its timer
+local paths = {}       -- index -> the path listed there, to tell a reload that changed nothing
 local asking = nil     -- the tiles' indexes of this turn, with the timer that asks them
 local dropAsking       -- forgets them (below)
 
@@ -53,6 +54,8 @@ local function fill()
     tiles = {}
     while listed > 0 do data:pop_back(); listed = listed - 1 end
     while listed < count do data:push_back(listed); listed = listed + 1 end
+    paths = {}
+    for i = 0, count - 1 do paths[i] = album:GetImageFilePath(i) end
     set(PhotosCount, count == 1 and "1 item" or (count .. " items"))
     set(PhotosEmpty, count == 0 and "No pictures yet" or "")
     trace("photos: list " .. count .. (count > 0 and (" first " .. album:GetImageFilePath(0)) or ""))
@@ -227,7 +230,23 @@ local function thumbnailReady(index)
     end
 end
 
+-- Whether the album lists what the tiles show, item for item.
+local function listedAsShown()
+    local count = album:GetImageCount()
+    if count ~= listed then return false end
+    for i = 0, count - 1 do
+        if paths[i] ~= album:GetImageFilePath(i) then return false end
+    end
+    return true
+end
+
+-- The indexer's list, each time the page opens: the tiles stay (with their
+-- thumbnails) when it lists what they show, rather than going grey to be made again.
 local function updated()
+    if generator and listedAsShown() then
+        trace("photos: the album is as shown")
+        return
+    end
     trace("photos: the album changed")
     fill()
 end

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/AviFile.h"
@@ -331,25 +332,29 @@ TEST_F(PhotosPageProcessTest, AFrameClaimingAGigabyteHoldsNoTileBack)
 
 // On a device root new from the bundled content, the first tile in sight (top
 // left) is the first to get its thumbnail, and soon; the rest follow in the
-// grid's order, whatever order the list view made their tiles in.
+// grid's order, whatever order the list view made their tiles in, and each is
+// made once: the indexer's list, the same as the bundled one, leaves them be.
 TEST_F(PhotosPageProcessTest, OnANewDeviceTheFirstTilesComeFirstAndSoon)
 {
     StartShell();
     const std::size_t from = shell.LogSize();
     const auto tapped = Clock::now();
     ASSERT_EQ(shell.Tap(kHomePhotosTapX, kHomePhotosTapY), 0);
-    const bool shown = shell.WaitForShot(
-        [&](const shelltest::Picture &picture) {
-            return !Near(picture.Dominant(kFirstTileImage.x, kPageTop + kFirstTileImage.y, kFirstTileImage.width,
-                                          kFirstTileImage.height),
-                         kTileGround, 8);
-        },
-        kLoad);
+    // When the first tile's thumbnail is handed to the page (the log is read far
+    // more often than a picture of the screen can be taken).
+    while (shell.Log().find("photos: thumbnail 0 Clip.avi", from) == std::string::npos && Clock::now() - tapped < kLoad)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const auto firstTile = Clock::now() - tapped;
-    ASSERT_TRUE(shown) << shell.Log().substr(from);
+    ASSERT_LT(firstTile, kLoad) << shell.Log().substr(from);
     RecordProperty("first_tile_ms",
                    std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(firstTile).count()));
     EXPECT_LT(firstTile, std::chrono::seconds(5));
+    // And the tile shows it.
+    EXPECT_TRUE(shell.WaitForShot([&](const shelltest::Picture &picture) {
+        return !Near(picture.Dominant(kFirstTileImage.x, kPageTop + kFirstTileImage.y, kFirstTileImage.width,
+                                      kFirstTileImage.height),
+                     kTileGround, 8);
+    }));
 
     // The thumbnails as announced: the grid's order from the top left.
     ASSERT_TRUE(shell.Logs("photos: thumbnail 10 Sketch.gif", from, kLoad));
@@ -362,6 +367,19 @@ TEST_F(PhotosPageProcessTest, OnANewDeviceTheFirstTilesComeFirstAndSoon)
             order.push_back(index);
     }
     EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), order) << log;
+    // The indexer lists what the tiles show: they keep their thumbnails, none
+    // goes grey to be made again.
+    ASSERT_TRUE(shell.Logs("photos: the album is as shown", from, kLoad));
+    ASSERT_TRUE(shell.Logs("photos: thumbnail 10 Sketch.gif", from, kLoad));
+    const std::string all = shell.Log().substr(from);
+    for (int index = 0; index <= 10; ++index) {
+        const std::string line = "photos: thumbnail " + std::to_string(index) + " ";
+        std::size_t count = 0;
+        for (std::size_t at = 0; (at = all.find(line, at)) != std::string::npos; at += line.size())
+            ++count;
+        EXPECT_EQ(1u, count) << line;
+    }
+    EXPECT_EQ(std::string::npos, all.find("photos: the album changed"));
 }
 
 } // namespace
