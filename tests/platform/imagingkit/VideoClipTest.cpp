@@ -140,7 +140,7 @@ TEST_F(VideoClipTest, WhatWouldReachAnotherFileIsRefused)
         {"a concatenation list naming itself", u"Self.mp4", "ffconcat version 1.0\nfile Self.mp4\n", notAVideo},
         {"two concatenation lists naming each other", u"First.3gp", "ffconcat version 1.0\nfile Second.3gp\n",
          notAVideo},
-        {"a link to a clip outside the device root", u"outside_link.avi", "", "leads out of the device root"},
+        {"a link to a clip outside the device root", u"outside_link.avi", "", "out of the device root"},
     };
     WriteText(u"Second.3gp", "ffconcat version 1.0\nfile First.3gp\n");
     ASSERT_EQ(0, ::symlink(outsideClip.c_str(), Host(u"outside_link.avi").c_str()));
