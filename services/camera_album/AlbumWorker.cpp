@@ -100,11 +100,8 @@ void AlbumWorker::Add(Job job)
             std::erase_if(jobs, [&job](const Job &waiting) {
                 return !waiting.picture && waiting.index == job.index && waiting.path == job.path;
             });
-            // In its batch by index: the grid's reading order, whatever order its
-            // tiles were made in (a list view makes them from the last).
             const auto place = std::find_if(jobs.begin(), jobs.end(), [&job](const Job &waiting) {
-                return !waiting.picture &&
-                       (waiting.batch < job.batch || (waiting.batch == job.batch && waiting.index > job.index));
+                return !waiting.picture && waiting.batch < job.batch;
             });
             jobs.insert(place, std::move(job));
         }

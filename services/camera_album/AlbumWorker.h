@@ -2,9 +2,8 @@
 // The album's decoding thread: thumbnails and pictures are made here, one at a
 // time, so a large or slow photo never holds the UI thread. What a person asked
 // to see large goes first; then thumbnails, the most recently asked batch first
-// (what has just come on screen), each batch in the items' order (the grid's
-// reading order, top left first), so thumbnails of items scrolled away fall back
-// behind those on screen. Each result goes to the
+// (what has just come on screen), each batch in the order asked, so thumbnails of
+// items scrolled away fall back behind those on screen. Each result goes to the
 // deliver function, called on this thread (the album posts it on to the UI
 // thread). The thread starts with the first job. A worker that goes requests its
 // thread's stop and lets it finish the job in hand alone: nothing waits for it,
@@ -59,8 +58,8 @@ public:
     AlbumWorker &operator=(const AlbumWorker &) = delete;
 
     // A picture replaces any picture still waiting and goes ahead of the thumbnails.
-    // A thumbnail goes among those of its batch by index, ahead of older batches;
-    // one asked again is moved there rather than made twice.
+    // A thumbnail goes behind those of its batch and ahead of older batches; one
+    // asked again is moved there rather than made twice.
     void Add(Job job);
     // Drops what waits (not the job in hand); with thumbnailsOnly, what was opened stays.
     void Clear(bool thumbnailsOnly = false);

@@ -58,8 +58,7 @@ public:
     // other requests may be waiting with its index; a thumbnail whose item has
     // changed meanwhile (a reload) is dropped unannounced. False when nothing was asked.
     // A picture is made before every thumbnail; the thumbnails asked in one turn of
-    // the UI thread (the tiles that came on screen) before those asked earlier,
-    // and those of one turn in the items' order (the grid's, top left first).
+    // the UI thread (the tiles that came on screen) before those asked earlier.
     bool RequestThumbnail(std::int32_t index);
     bool RequestPicture(const Bstrlib::BString &path, std::int32_t width, std::int32_t height);
     // A video played in a box of width x height, a frame at a time: frame n (from
