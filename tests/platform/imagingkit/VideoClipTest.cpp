@@ -186,9 +186,10 @@ TEST_F(VideoClipTest, EveryContainerTheAlbumPlaysIsPlayedWhateverItsName)
     }
 }
 
-// Each file is read in a child process that may grow by 64 MiB and take 20 s at
-// most: what was read whole before (a frame claiming a gigabyte) fails the case
-// instead of swamping the suite.
+// Each file is read in a child process that may grow by 80 MiB and take 20 s at
+// most (a frame's 32 MiB read, and the sanitizer's shadow of what is allocated):
+// what was read whole before (a frame claiming a gigabyte) fails the case instead
+// of swamping the suite.
 TEST_F(VideoClipTest, AFileAFramesBytesAndAFramesSidesAreBoundedBeforeTheyAreRead)
 {
     const std::vector<std::uint8_t> jpeg = testsupport::jpeg::TwoTone(64, 48);
@@ -214,7 +215,7 @@ TEST_F(VideoClipTest, AFileAFramesBytesAndAFramesSidesAreBoundedBeforeTheyAreRea
                 std::fprintf(stderr, "%s: %d frames, %s\n", c.name.c_str(), played.frames, played.why.c_str());
                 return played.frames == 0 && played.why.find(c.why) != std::string::npos;
             },
-            20, 64L << 20);
+            20, 80L << 20);
         EXPECT_TRUE(outcome.finished && outcome.passed && outcome.withinMemory) << outcome.Describe();
     }
 }

@@ -20,6 +20,7 @@
 
 #include "tests/support/AviFile.h"
 #include "tests/support/JpegBytes.h"
+#include "tests/support/SanitizerBuild.h"
 
 namespace {
 
@@ -31,6 +32,13 @@ using shelltest::Rgb;
 
 // The album's first listing and decoding may take long on a loaded machine.
 constexpr std::chrono::seconds kLoad{60};
+// How soon what a person waits for must come; the sanitizer's build runs every
+// call several times slower.
+#ifdef TRELIN_TEST_SANITIZER_HEAP
+constexpr int kSlower = 3;
+#else
+constexpr int kSlower = 1;
+#endif
 
 namespace jpeg = testsupport::jpeg;
 using Clock = std::chrono::steady_clock;
@@ -318,16 +326,23 @@ TEST_F(PhotosPageProcessTest, AFrameClaimingAGigabyteHoldsNoTileBack)
     RecordProperty(
         "thumbnails_ms",
         std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - listed).count()));
-    EXPECT_LT(Clock::now() - listed, std::chrono::seconds(20));
+    EXPECT_LT(Clock::now() - listed, std::chrono::seconds(20) * kSlower);
 
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.Tap(kFirstTileX, kFirstTileY), 0);
     EXPECT_TRUE(shell.Logs("photos: cannot play Huge.avi", from, std::chrono::seconds(20))) << shell.Log().substr(from);
-    // Nothing near the gigabyte was ever held.
+    // Nothing near the gigabyte was ever held (read whole, twice, it took 2.7 GB).
+    // The sanitizer's heap keeps freed blocks aside and shadows every one, so its
+    // shell rests larger.
+#ifdef TRELIN_TEST_SANITIZER_HEAP
+    constexpr long kBoundKb = 1536L * 1024;
+#else
+    constexpr long kBoundKb = 512L * 1024;
+#endif
     const long peakKb = PeakResidentKb(shell.Pid());
     RecordProperty("peak_resident_kb", std::to_string(peakKb));
     EXPECT_GT(peakKb, 0);
-    EXPECT_LT(peakKb, 512L * 1024);
+    EXPECT_LT(peakKb, kBoundKb);
 }
 
 // On a device root new from the bundled content, the first tile in sight (top
@@ -348,7 +363,7 @@ TEST_F(PhotosPageProcessTest, OnANewDeviceTheFirstTilesComeFirstAndSoon)
     ASSERT_LT(firstTile, kLoad) << shell.Log().substr(from);
     RecordProperty("first_tile_ms",
                    std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(firstTile).count()));
-    EXPECT_LT(firstTile, std::chrono::seconds(5));
+    EXPECT_LT(firstTile, std::chrono::seconds(5) * kSlower);
     // And the tile shows it.
     EXPECT_TRUE(shell.WaitForShot([&](const shelltest::Picture &picture) {
         return !Near(picture.Dominant(kFirstTileImage.x, kPageTop + kFirstTileImage.y, kFirstTileImage.width,
