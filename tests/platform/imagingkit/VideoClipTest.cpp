@@ -40,14 +40,14 @@ std::string SourceDir()
 }
 
 // A clip of `count` frames of 64 x 48 pixels, each frame claiming the sides given.
-avi::Spec SmallClip(int count = 2)
+avi::Contents SmallClip(int count = 2)
 {
-    avi::Spec spec;
-    spec.width = 64;
-    spec.height = 48;
+    avi::Contents contents;
+    contents.width = 64;
+    contents.height = 48;
     for (int i = 0; i < count; ++i)
-        spec.frames.push_back({testsupport::jpeg::TwoTone(64, 48), 0});
-    return spec;
+        contents.frames.push_back({testsupport::jpeg::TwoTone(64, 48), 0});
+    return contents;
 }
 
 // The frames a clip gives in a box of 160 x 120, and why it stopped.
@@ -195,7 +195,7 @@ TEST_F(VideoClipTest, AFileAFramesBytesAndAFramesSidesAreBoundedBeforeTheyAreRea
     const std::vector<std::uint8_t> jpeg = testsupport::jpeg::TwoTone(64, 48);
     struct Case {
         std::string name;
-        avi::Spec spec;
+        avi::Contents contents;
         std::string why;
     } cases[] = {
         {"a first frame claiming 1 GiB", {64, 48, 6, {{jpeg, 1u << 30}, {jpeg, 0}}, true}, "larger than 512 MiB"},
@@ -208,7 +208,7 @@ TEST_F(VideoClipTest, AFileAFramesBytesAndAFramesSidesAreBoundedBeforeTheyAreRea
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(avi::Write(Host(u"Large.avi"), c.spec));
+        ASSERT_TRUE(avi::Write(Host(u"Large.avi"), c.contents));
         const testsupport::ChildOutcome outcome = testsupport::RunBounded(
             [&] {
                 const Played played = Play(InPictures(u"Large.avi"));
