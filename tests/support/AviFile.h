@@ -18,7 +18,7 @@ struct Frame {
     std::uint32_t claimed = 0;       // the chunk's size; 0: the bytes' own
 };
 
-struct Spec {
+struct Contents {
     int width = 0, height = 0; // as the headers claim them
     int fps = 6;
     std::vector<Frame> frames;
@@ -67,23 +67,23 @@ inline std::vector<std::uint8_t> List(const char *kind, const std::vector<std::u
 } // namespace detail
 
 // Writes the file (false when it cannot be written).
-inline bool Write(const std::string &path, const Spec &spec)
+inline bool Write(const std::string &path, const Contents &contents)
 {
     using namespace detail;
     std::uint32_t largest = 0;
-    for (const Frame &f : spec.frames)
+    for (const Frame &f : contents.frames)
         largest = std::max(largest, f.claimed ? f.claimed : static_cast<std::uint32_t>(f.bytes.size()));
-    const auto count = static_cast<std::uint32_t>(spec.frames.size());
-    const auto width = static_cast<std::uint32_t>(spec.width), height = static_cast<std::uint32_t>(spec.height);
+    const auto count = static_cast<std::uint32_t>(contents.frames.size());
+    const auto width = static_cast<std::uint32_t>(contents.width), height = static_cast<std::uint32_t>(contents.height);
 
     std::vector<std::uint8_t> avih;
-    for (std::uint32_t v : {1000000u / static_cast<std::uint32_t>(spec.fps), largest * 6, 0u, 0x10u, count, 0u, 1u,
+    for (std::uint32_t v : {1000000u / static_cast<std::uint32_t>(contents.fps), largest * 6, 0u, 0x10u, count, 0u, 1u,
                             largest, width, height, 0u, 0u, 0u, 0u})
         Put32(avih, v);
     std::vector<std::uint8_t> strh;
     Tag(strh, "vids");
     Tag(strh, "MJPG");
-    for (std::uint32_t v : {0u, 0u, 1u, static_cast<std::uint32_t>(spec.fps), 0u, count, largest, 0xFFFFFFFFu, 0u})
+    for (std::uint32_t v : {0u, 0u, 1u, static_cast<std::uint32_t>(contents.fps), 0u, count, largest, 0xFFFFFFFFu, 0u})
         Put32(strh, v);
     for (std::uint16_t v : {std::uint16_t(0), std::uint16_t(0), std::uint16_t(width), std::uint16_t(height)})
         Put16(strh, v);
@@ -113,7 +113,7 @@ inline bool Write(const std::string &path, const Spec &spec)
     std::vector<std::uint8_t> index;
     const std::uint64_t moviData = 12 + hdrl.size() + 12; // "RIFF" size "AVI ", hdrl, "LIST" size "movi"
     std::uint64_t movi = 4;                               // "movi"
-    for (const Frame &f : spec.frames) {
+    for (const Frame &f : contents.frames) {
         const std::uint32_t size = f.claimed ? f.claimed : static_cast<std::uint32_t>(f.bytes.size());
         Tag(index, "00dc");
         Put32(index, 0x10);
@@ -127,7 +127,7 @@ inline bool Write(const std::string &path, const Spec &spec)
         movi += 8 + size + (size % 2);
     }
     std::vector<std::uint8_t> tail;
-    if (spec.index)
+    if (contents.index)
         tail = Chunk("idx1", index);
     const std::uint64_t riffBody = 4 + hdrl.size() + 8 + movi + tail.size();
 

@@ -41,15 +41,21 @@ local generator, layout, scroller = nil, nil, nil
 local tiles = {}       -- index -> the tile waiting for (or showing) its thumbnail
 local viewing = nil    -- the path of the picture (or video) open, if any
 local playing = nil    -- the video played: the frame it waits for, its timer
+local paths = {}       -- index -> the path listed there, to tell a reload that changed nothing
+local asking = nil     -- the tiles' indexes of this turn, with the timer that asks them
+local dropAsking       -- forgets them (below)
 
 local function fill()
     local count = album:GetImageCount()
     -- Every tile is made again: an item's place may now hold another picture. A
     -- picture or video open stays.
     album:CancelThumbnails()
+    dropAsking()
     tiles = {}
     while listed > 0 do data:pop_back(); listed = listed - 1 end
     while listed < count do data:push_back(listed); listed = listed + 1 end
+    paths = {}
+    for i = 0, count - 1 do paths[i] = album:GetImageFilePath(i) end
     set(PhotosCount, count == 1 and "1 item" or (count .. " items"))
     set(PhotosEmpty, count == 0 and "No pictures yet" or "")
     trace("photos: list " .. count .. (count > 0 and (" first " .. album:GetImageFilePath(0)) or ""))
@@ -164,6 +170,29 @@ local function frameReady(frame)
     end)
 end
 
+-- The tiles that came in one turn, asked together in the grid's order: the list
+-- view makes them from the last one back, and the album's thread would start on
+-- the first asked (the bottom right) before the rest were in.
+dropAsking = function()
+    if asking then asking.timer:Stop() end
+    asking = nil
+end
+local function askThumbnail(index)
+    if not asking then
+        local ask = timer(0.001)
+        asking = {timer = ask, indexes = {}}
+        ask.OnElapsed:connect(function()
+            ask:Stop()
+            if not asking or asking.timer ~= ask then return end
+            local indexes = asking.indexes
+            asking = nil
+            table.sort(indexes)
+            for _, i in ipairs(indexes) do album:RequestThumbnail(i) end
+        end)
+    end
+    table.insert(asking.indexes, index)
+end
+
 -- Each tile's clip calls this when it loads: its item's name at once, its
 -- thumbnail when the album's thread has made it.
 function ShowPhotoTile(tile)
@@ -177,7 +206,7 @@ function ShowPhotoTile(tile)
     local path = album:GetImageFilePath(index)
     set(findNode(tile, "PhotoTileName"), (album:IsItemPlayable(index) and "▶ " or "") .. nameOf(path))
     tiles[index] = tile
-    album:RequestThumbnail(index)
+    askThumbnail(index)
     for _, part in ipairs({"PhotoTileBack", "PhotoTileImage"}) do
         local node = findNode(tile, part)
         if node and scroller then scroller:OnTap(node, function() openPicture(index) end) end
@@ -201,7 +230,23 @@ local function thumbnailReady(index)
     end
 end
 
+-- Whether the album lists what the tiles show, item for item.
+local function listedAsShown()
+    local count = album:GetImageCount()
+    if count ~= listed then return false end
+    for i = 0, count - 1 do
+        if paths[i] ~= album:GetImageFilePath(i) then return false end
+    end
+    return true
+end
+
+-- The indexer's list, each time the page opens: the tiles stay (with their
+-- thumbnails) when it lists what they show, rather than going grey to be made again.
 local function updated()
+    if generator and listedAsShown() then
+        trace("photos: the album is as shown")
+        return
+    end
     trace("photos: the album changed")
     fill()
 end
@@ -211,6 +256,7 @@ album.OnPictureReady:connect(pictureReady)
 album.OnVideoFrameReady:connect(frameReady)
 request.NavigateOutTo:connect(function()
     stopPlaying()
+    dropAsking()
     album.OnDBUpdate:disconnect(updated)
     album.OnThumbnailReady:disconnect(thumbnailReady)
     album.OnPictureReady:disconnect(pictureReady)

@@ -40,14 +40,14 @@ std::string SourceDir()
 }
 
 // A clip of `count` frames of 64 x 48 pixels, each frame claiming the sides given.
-avi::Spec SmallClip(int count = 2)
+avi::Contents SmallClip(int count = 2)
 {
-    avi::Spec spec;
-    spec.width = 64;
-    spec.height = 48;
+    avi::Contents contents;
+    contents.width = 64;
+    contents.height = 48;
     for (int i = 0; i < count; ++i)
-        spec.frames.push_back({testsupport::jpeg::TwoTone(64, 48), 0});
-    return spec;
+        contents.frames.push_back({testsupport::jpeg::TwoTone(64, 48), 0});
+    return contents;
 }
 
 // The frames a clip gives in a box of 160 x 120, and why it stopped.
@@ -140,7 +140,7 @@ TEST_F(VideoClipTest, WhatWouldReachAnotherFileIsRefused)
         {"a concatenation list naming itself", u"Self.mp4", "ffconcat version 1.0\nfile Self.mp4\n", notAVideo},
         {"two concatenation lists naming each other", u"First.3gp", "ffconcat version 1.0\nfile Second.3gp\n",
          notAVideo},
-        {"a link to a clip outside the device root", u"outside_link.avi", "", "leads out of the device root"},
+        {"a link to a clip outside the device root", u"outside_link.avi", "", "out of the device root"},
     };
     WriteText(u"Second.3gp", "ffconcat version 1.0\nfile First.3gp\n");
     ASSERT_EQ(0, ::symlink(outsideClip.c_str(), Host(u"outside_link.avi").c_str()));
@@ -186,15 +186,16 @@ TEST_F(VideoClipTest, EveryContainerTheAlbumPlaysIsPlayedWhateverItsName)
     }
 }
 
-// Each file is read in a child process that may grow by 64 MiB and take 20 s at
-// most: what was read whole before (a frame claiming a gigabyte) fails the case
-// instead of swamping the suite.
+// Each file is read in a child process that may grow by 80 MiB and take 20 s at
+// most (a frame's 32 MiB read, and the sanitizer's shadow of what is allocated):
+// what was read whole before (a frame claiming a gigabyte) fails the case instead
+// of swamping the suite.
 TEST_F(VideoClipTest, AFileAFramesBytesAndAFramesSidesAreBoundedBeforeTheyAreRead)
 {
     const std::vector<std::uint8_t> jpeg = testsupport::jpeg::TwoTone(64, 48);
     struct Case {
         std::string name;
-        avi::Spec spec;
+        avi::Contents contents;
         std::string why;
     } cases[] = {
         {"a first frame claiming 1 GiB", {64, 48, 6, {{jpeg, 1u << 30}, {jpeg, 0}}, true}, "larger than 512 MiB"},
@@ -207,14 +208,14 @@ TEST_F(VideoClipTest, AFileAFramesBytesAndAFramesSidesAreBoundedBeforeTheyAreRea
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(avi::Write(Host(u"Large.avi"), c.spec));
+        ASSERT_TRUE(avi::Write(Host(u"Large.avi"), c.contents));
         const testsupport::ChildOutcome outcome = testsupport::RunBounded(
             [&] {
                 const Played played = Play(InPictures(u"Large.avi"));
                 std::fprintf(stderr, "%s: %d frames, %s\n", c.name.c_str(), played.frames, played.why.c_str());
                 return played.frames == 0 && played.why.find(c.why) != std::string::npos;
             },
-            20, 64L << 20);
+            20, 80L << 20);
         EXPECT_TRUE(outcome.finished && outcome.passed && outcome.withinMemory) << outcome.Describe();
     }
 }

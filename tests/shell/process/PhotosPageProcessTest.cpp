@@ -9,15 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/AviFile.h"
 #include "tests/support/JpegBytes.h"
+#include "tests/support/SanitizerBuild.h"
 
 namespace {
 
@@ -29,6 +32,13 @@ using shelltest::Rgb;
 
 // The album's first listing and decoding may take long on a loaded machine.
 constexpr std::chrono::seconds kLoad{60};
+// How soon what a person waits for must come; the sanitizer's build runs every
+// call several times slower.
+#ifdef TRELIN_TEST_SANITIZER_HEAP
+constexpr int kSlower = 3;
+#else
+constexpr int kSlower = 1;
+#endif
 
 namespace jpeg = testsupport::jpeg;
 using Clock = std::chrono::steady_clock;
@@ -316,16 +326,75 @@ TEST_F(PhotosPageProcessTest, AFrameClaimingAGigabyteHoldsNoTileBack)
     RecordProperty(
         "thumbnails_ms",
         std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - listed).count()));
-    EXPECT_LT(Clock::now() - listed, std::chrono::seconds(20));
+    EXPECT_LT(Clock::now() - listed, std::chrono::seconds(20) * kSlower);
 
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.Tap(kFirstTileX, kFirstTileY), 0);
     EXPECT_TRUE(shell.Logs("photos: cannot play Huge.avi", from, std::chrono::seconds(20))) << shell.Log().substr(from);
-    // Nothing near the gigabyte was ever held.
+    // Nothing near the gigabyte was ever held (read whole, twice, it took 2.7 GB).
+    // The sanitizer's heap keeps freed blocks aside and shadows every one, so its
+    // shell rests larger.
+#ifdef TRELIN_TEST_SANITIZER_HEAP
+    constexpr long kBoundKb = 1536L * 1024;
+#else
+    constexpr long kBoundKb = 512L * 1024;
+#endif
     const long peakKb = PeakResidentKb(shell.Pid());
     RecordProperty("peak_resident_kb", std::to_string(peakKb));
     EXPECT_GT(peakKb, 0);
-    EXPECT_LT(peakKb, 512L * 1024);
+    EXPECT_LT(peakKb, kBoundKb);
+}
+
+// On a device root new from the bundled content, the first tile in sight (top
+// left) is the first to get its thumbnail, and soon; the rest follow in the
+// grid's order, whatever order the list view made their tiles in, and each is
+// made once: the indexer's list, the same as the bundled one, leaves them be.
+TEST_F(PhotosPageProcessTest, OnANewDeviceTheFirstTilesComeFirstAndSoon)
+{
+    StartShell();
+    const std::size_t from = shell.LogSize();
+    const auto tapped = Clock::now();
+    ASSERT_EQ(shell.Tap(kHomePhotosTapX, kHomePhotosTapY), 0);
+    // When the first tile's thumbnail is handed to the page (the log is read far
+    // more often than a picture of the screen can be taken).
+    while (shell.Log().find("photos: thumbnail 0 Clip.avi", from) == std::string::npos && Clock::now() - tapped < kLoad)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto firstTile = Clock::now() - tapped;
+    ASSERT_LT(firstTile, kLoad) << shell.Log().substr(from);
+    RecordProperty("first_tile_ms",
+                   std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(firstTile).count()));
+    EXPECT_LT(firstTile, std::chrono::seconds(5) * kSlower);
+    // And the tile shows it.
+    EXPECT_TRUE(shell.WaitForShot([&](const shelltest::Picture &picture) {
+        return !Near(picture.Dominant(kFirstTileImage.x, kPageTop + kFirstTileImage.y, kFirstTileImage.width,
+                                      kFirstTileImage.height),
+                     kTileGround, 8);
+    }));
+
+    // The thumbnails as announced: the grid's order from the top left.
+    ASSERT_TRUE(shell.Logs("photos: thumbnail 10 Sketch.gif", from, kLoad));
+    const std::string log = shell.Log().substr(from);
+    std::vector<int> order;
+    for (std::size_t at = 0; (at = log.find("photos: thumbnail ", at)) != std::string::npos;) {
+        at += 18;
+        const int index = std::atoi(log.c_str() + at);
+        if (std::find(order.begin(), order.end(), index) == order.end())
+            order.push_back(index);
+    }
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), order) << log;
+    // The indexer lists what the tiles show: they keep their thumbnails, none
+    // goes grey to be made again.
+    ASSERT_TRUE(shell.Logs("photos: the album is as shown", from, kLoad));
+    ASSERT_TRUE(shell.Logs("photos: thumbnail 10 Sketch.gif", from, kLoad));
+    const std::string all = shell.Log().substr(from);
+    for (int index = 0; index <= 10; ++index) {
+        const std::string line = "photos: thumbnail " + std::to_string(index) + " ";
+        std::size_t count = 0;
+        for (std::size_t at = 0; (at = all.find(line, at)) != std::string::npos; at += line.size())
+            ++count;
+        EXPECT_EQ(1u, count) << line;
+    }
+    EXPECT_EQ(std::string::npos, all.find("photos: the album changed"));
 }
 
 } // namespace
