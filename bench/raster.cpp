@@ -15,7 +15,8 @@
 // calls its quads need and no more, and it is no slower than the loop a program
 // writes first (raster-raw-peer plain: the same state and buffer, a draw call for
 // each quad), run beside it at Mesa's default (a median within 25% of it passes:
-// the noise of a shared machine). Either failing ends the run with an error.
+// the noise of a shared machine; a brief run only prints it). Either failing ends
+// the run with an error.
 //
 // In each round every process draws one sample at each size, the process that goes
 // first turning with the round. A figure is the median over the rounds: frame time
@@ -241,10 +242,15 @@ void BM_SpritesAgainstRawLoop(benchmark::State &state)
         // about the same: a median within 25% is the noise of a shared machine (its
         // processes land on cores of unequal speed), a reference that stands in its
         // own way is slower by far.
+        // A brief run's few rounds, beside every other benchmark, say nothing of speed.
         if (!(overPlain <= 1.25)) {
             char why[160];
             std::snprintf(why, sizeof why, "the raw loop takes %.2f of a plain loop's frame at %d quads", overPlain,
                           sizes[size]);
+            if (std::getenv("TRELIN_BENCH_BRIEF")) {
+                std::printf("%s (a brief run: not judged)\n", why);
+                continue;
+            }
             state.SkipWithError(why);
             return;
         }
