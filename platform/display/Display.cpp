@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <string>
+#include <thread>
 
 namespace platform::display {
 
@@ -14,16 +16,17 @@ using platform::window::WindowTable;
 void ConfigureRasteriser()
 {
     // GL here is Mesa's software rasteriser standing in for the phone's graphics chip.
-    // It rasterises on two threads of its own (bench/raster/matrix, side by side). On
-    // an idle machine a busy page (a thousand sprites) took 1.35 times a raw GL loop's
-    // frame on the thread that draws it, and 0.83 of it on two threads, at the same
-    // CPU a frame; under load both are well under the raw loop's. Four or more draw
-    // it faster under load, but a frame costs more CPU, and the drag on a list then
-    // costs more CPU a frame than qmlscene's (two: 0.85-0.92 of it, none: 0.75, four:
-    // 1.09, at load 3-7). What the threads keep of a shown frame goes back when the
-    // page comes to rest (GLESStage::Rest), so a still page holds what it did on one
-    // thread. Read when the GL display is first opened; a value the user set is kept.
-    static const bool rasteriserThreads = setenv("LP_NUM_THREADS", "2", 0) == 0;
+    // It bins and rasterises on a thread of its own for each core (bench/raster/matrix,
+    // side by side). Held to two, a busy page (a thousand sprites) took twice a raw GL
+    // loop's frame once the cores were free; on every core it takes about the raw
+    // loop's own, at some more CPU a frame for a light one (a list dragged). What the
+    // threads keep of a shown frame goes back when the page comes to rest
+    // (GLESStage::Rest): a still page holds about 0.4 MiB more for them than for two.
+    // Read when the GL display is first opened; a value the user set is kept.
+    static const bool rasteriserThreads = [] {
+        const unsigned cores = std::thread::hardware_concurrency();
+        return setenv("LP_NUM_THREADS", std::to_string(cores ? cores : 1).c_str(), 0) == 0;
+    }();
     (void)rasteriserThreads;
 }
 

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -120,8 +122,8 @@ TEST(DisplayOrientationTest, SetQueryAndTheSettingChangeNotice)
 TEST(RasteriserTest, TheChoiceGoesIntoTheEnvironmentAndTheUsersIsKept)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The frame is rasterised on two threads of the driver's own.
-    const std::string chosen = "2";
+    // The frame is rasterised on a thread of the driver's own for each core.
+    const std::string chosen = std::to_string(std::max(std::thread::hardware_concurrency(), 1u));
     EXPECT_EXIT(
         {
             unsetenv("LP_NUM_THREADS");
