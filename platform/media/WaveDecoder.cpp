@@ -41,8 +41,8 @@ SoundMixer::Samples DecodeWave(const std::string &bytes)
                 cvt.len = int(length);
                 if (cvt.needed == 0 || sdl.ConvertAudio(&cvt) == 0) {
                     const std::size_t made = cvt.needed ? std::size_t(cvt.len_cvt) : std::size_t(length);
-                    auto samples = std::make_shared<std::vector<int16_t>>(made / sizeof(int16_t) / kMixChannels *
-                                                                          kMixChannels);
+                    auto samples =
+                        std::make_shared<std::vector<int16_t>>(made / sizeof(int16_t) / kMixChannels * kMixChannels);
                     if (!samples->empty()) // an empty file has no data to copy
                         std::memcpy(samples->data(), converted.data(), samples->size() * sizeof(int16_t));
                     result = std::move(samples);
