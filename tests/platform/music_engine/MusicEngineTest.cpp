@@ -217,6 +217,7 @@ TEST(MusicEngineTest, AFolderOnTheWayThatIsALinkIsNeitherEmptiedNorFilled)
     const std::string engineFolder = platform::fs::HostPath(u"\\Application Data\\Qxv\\Sonorel_Eng");
     const std::string outside = platform::fs::DeviceRoot() + "-outside-engine";
     std::filesystem::remove_all(engineFolder);
+    std::filesystem::create_directories(std::filesystem::path(engineFolder).parent_path());
     std::filesystem::create_directories(outside);
     std::ofstream(outside + "/Sonorel_Eng.vol") << "the outside volume";
     std::filesystem::create_directory_symlink(outside, engineFolder);
