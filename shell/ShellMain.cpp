@@ -166,6 +166,11 @@ int ShellMain::WinMain(const BString &commandLineIn, int showCommand, Process &p
     try {
         platform::fs::RequireSocketRoom();
         platform::fs::RuntimeFolder();
+        // The folders of the window and power sockets too: with either a link (or
+        // anything but a private folder) the shell would run where no forward and
+        // no --close could reach it.
+        platform::fs::RuntimePath("windows/");
+        platform::fs::RuntimePath("power/");
     } catch (const std::runtime_error &error) {
         Say(u"WinMain cannot use the runtime folder: " + FromUtf8(error.what()));
         return kExitFailedStart;

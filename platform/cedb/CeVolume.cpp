@@ -8,6 +8,7 @@
 #include "platform/cedb/CeSchema.h"
 #include "platform/cedb/CeTable.h"
 #include "platform/fs/CePath.h"
+#include "platform/fs/HostFile.h"
 #include "platform/sql/PreparedStatement.h"
 #include "platform/sql/PrivateStore.h"
 
@@ -54,8 +55,10 @@ std::unique_ptr<CeVolume> CeVolume::Open(std::u16string_view cePath, bool create
         error = ERROR_FILE_NOT_FOUND;
         return nullptr;
     }
+    // Its folders are made only through real folders of the root; the store then
+    // refuses a link on the way too.
     if (create)
-        std::filesystem::create_directories(std::filesystem::path(host).parent_path(), ec);
+        fs::MakeFoldersInDeviceRoot(std::filesystem::path(host).parent_path().string());
     const sql::PrivateStore store = sql::OpenPrivateStore(host, sql::StoreOptions{create, false, true, false});
     if (!store.db) {
         error = create ? ERROR_INVALID_PARAMETER : ERROR_FILE_NOT_FOUND;

@@ -240,6 +240,68 @@ int OpenInFolder(const std::string &hostPath, const OpenOptions &options, FileRe
                      why);
 }
 
+int MakeFoldersBelow(const std::string &folder, std::string_view relative, FileRefusal *why)
+{
+    Refuse(FileRefusal::None, why);
+    UniqueFd dir(OpenRetrying(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (!dir) {
+        Refuse(FromErrno(errno), why);
+        return -1;
+    }
+    std::string part;
+    while (HasMoreParts(relative)) {
+        if (!Parts(relative, part, relative)) {
+            Refuse(FileRefusal::Link, why);
+            return -1;
+        }
+        if (::mkdirat(dir.Get(), part.c_str(), 0700) != 0 && errno != EEXIST) {
+            Refuse(FromErrno(errno), why);
+            return -1;
+        }
+        UniqueFd next(OpenRetrying(dir.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0));
+        if (!next) {
+            Refuse(Classify(dir.Get(), part, errno), why);
+            return -1;
+        }
+        dir = std::move(next);
+    }
+    return dir.Release();
+}
+
+FileRefusal RemoveBelow(const std::string &folder, std::string_view relative)
+{
+    const std::size_t slash = relative.rfind('/');
+    const std::string name(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
+    if (name.empty() || name == "." || name == "..")
+        return name.empty() ? FileRefusal::NotAFile : FileRefusal::Link;
+    FileRefusal why = FileRefusal::None;
+    const UniqueFd dir(OpenFolderBelow(
+        folder, slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash), &why));
+    if (!dir)
+        return why;
+    if (::unlinkat(dir.Get(), name.c_str(), 0) == 0)
+        return FileRefusal::None;
+    return errno == EISDIR || errno == EPERM ? FileRefusal::NotAFile : FromErrno(errno);
+}
+
+FileRefusal MakeFoldersInDeviceRoot(const std::string &hostFolder)
+{
+    std::string root, relative;
+    if (!SplitAtDeviceRoot(hostFolder, root, relative))
+        return FileRefusal::Link;
+    FileRefusal why = FileRefusal::None;
+    const UniqueFd made(MakeFoldersBelow(root, relative, &why));
+    return why;
+}
+
+FileRefusal RemoveInDeviceRoot(const std::string &hostPath)
+{
+    std::string root, relative;
+    if (!SplitAtDeviceRoot(hostPath, root, relative))
+        return FileRefusal::Link;
+    return RemoveBelow(root, relative);
+}
+
 bool SplitAtDeviceRoot(const std::string &hostPath, std::string &root, std::string &relative)
 {
     std::string base = DeviceRoot();

@@ -65,6 +65,21 @@ int OpenInFolder(const std::string &hostPath, const OpenOptions &options, FileRe
 // is not inside the root is refused).
 int OpenInDeviceRoot(const std::string &hostPath, const OpenOptions &options, FileRefusal *why = nullptr);
 
+// Makes the folders `relative` ("a/b") below `folder` that are missing (mode 0700)
+// and gives a descriptor of the last one, with no link followed below `folder`: a
+// link on the way refuses the whole (FileRefusal::Link) before anything is made
+// past it.
+int MakeFoldersBelow(const std::string &folder, std::string_view relative, FileRefusal *why = nullptr);
+
+// Removes the file (or link, or socket: never a folder) `relative` below `folder`,
+// reached with no link followed on the way; Missing when nothing is there.
+FileRefusal RemoveBelow(const std::string &folder, std::string_view relative);
+
+// The same two below the device root, for host paths that HostPath gave (a path
+// that is not inside the root is refused).
+FileRefusal MakeFoldersInDeviceRoot(const std::string &hostFolder);
+FileRefusal RemoveInDeviceRoot(const std::string &hostPath);
+
 // Splits a host path inside the device root into the root and the part below it;
 // false when the path is not below the root.
 bool SplitAtDeviceRoot(const std::string &hostPath, std::string &root, std::string &relative);

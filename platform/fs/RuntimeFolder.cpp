@@ -70,6 +70,8 @@ void MakePrivate(const std::string &path)
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0)
         throw std::runtime_error("RuntimeFolder: cannot read " + path + ": " + std::strerror(errno));
+    if (S_ISLNK(info.st_mode))
+        throw std::runtime_error("RuntimeFolder: " + path + " is a link, not a folder");
     if (!S_ISDIR(info.st_mode))
         throw std::runtime_error("RuntimeFolder: " + path + " is not a folder");
     if (info.st_uid != getuid())

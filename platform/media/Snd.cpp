@@ -1,29 +1,36 @@
 #include "platform/media/Snd.h"
 
-#include "platform/fs/OpenPath.h"
+#include "platform/io/UniqueFd.h"
 #include "platform/media/SoundMixer.h"
+#include "platform/media/WaveDecoder.h"
+#include "platform/sound/SoundFile.h"
 #include "platform/window/SdlLibrary.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstring>
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
-#include <new>
+#include <thread>
 
 namespace platform::media {
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr int kChannels = 2;
-
 struct OpenSound {
     std::u16string path;
     SoundMixer::Samples samples;
+    bool loaded = false;
+    bool wanted = false;  // played before it was loaded: starts once it is
+    uint64_t started = 0; // when it was last started, for the order of PlayingSounds
 };
 
-// Process-wide state. The table is the UI side's; the mixer is shared with the
-// audio thread and touched only under the device lock.
+// Process-wide state. The table is shared with the loading thread under m_mutex;
+// the mixer is shared with the audio thread and touched only under the device lock
+// as well. A file is checked where it is opened (that never waits) and read and
+// decoded on the loading thread, so a large sound never holds its caller.
 class SoundSystem {
 public:
     static SoundSystem &Instance()
@@ -41,12 +48,18 @@ public:
             return E_INVALIDARG;
         if (!InitAudio())
             return E_FAIL;
-        SoundMixer::Samples samples = Load(platform::fs::OpenPath(path));
-        if (!samples)
+        io::UniqueFd file(sound::OpenSoundFile(path));
+        char head[12];
+        if (!file || ::pread(file.Get(), head, sizeof head, 0) != ssize_t(sizeof head) ||
+            !LooksLikeWave(std::string_view(head, sizeof head)))
             return E_FILE_NOT_FOUND;
         std::lock_guard lock(m_mutex);
         const uint64_t id = ++m_lastId;
-        m_sounds.emplace(id, OpenSound{path, std::move(samples)});
+        m_sounds.emplace(id, OpenSound{path, nullptr});
+        m_waiting.push_back({id, std::move(file)});
+        if (!m_loader.joinable())
+            m_loader = std::thread([this] { LoadForever(); });
+        m_wake.notify_one();
         *out = reinterpret_cast<HSOUND>(uintptr_t(id));
         return S_OK;
     }
@@ -61,9 +74,12 @@ public:
             return E_HANDLE;
         if (!OpenDevice())
             return E_FAIL;
-        window::SdlLibrary::Get().LockAudioDevice(m_device);
-        m_mixer.Play(it->first, it->second.samples);
-        window::SdlLibrary::Get().UnlockAudioDevice(m_device);
+        if (!PlayingLocked(it->first))
+            it->second.started = ++m_starts;
+        if (!it->second.loaded)
+            it->second.wanted = true;
+        else if (it->second.samples)
+            Start(it->first, it->second.samples);
         return S_OK;
     }
 
@@ -72,6 +88,8 @@ public:
         if (scope != SND_SCOPE_PROCESS || sound)
             return E_INVALIDARG;
         std::lock_guard lock(m_mutex);
+        for (auto &[id, open] : m_sounds)
+            open.wanted = false;
         WithMixer([](SoundMixer &mixer) { mixer.StopAll(); });
         return S_OK;
     }
@@ -92,23 +110,22 @@ public:
     bool IsPlaying(HSOUND sound)
     {
         std::lock_guard lock(m_mutex);
-        bool playing = false;
         const uint64_t id = Id(sound);
-        WithMixer([&](SoundMixer &mixer) { playing = id && mixer.IsPlaying(id); });
-        return playing;
+        return id && PlayingLocked(id);
     }
 
     std::vector<std::u16string> Playing()
     {
         std::lock_guard lock(m_mutex);
-        std::vector<uint64_t> ids;
-        WithMixer([&](SoundMixer &mixer) { ids = mixer.Playing(); });
+        std::vector<const OpenSound *> playing;
+        for (const auto &[id, open] : m_sounds)
+            if (PlayingLocked(id))
+                playing.push_back(&open);
+        std::sort(playing.begin(), playing.end(),
+                  [](const OpenSound *a, const OpenSound *b) { return a->started < b->started; });
         std::vector<std::u16string> paths;
-        for (uint64_t id : ids) {
-            const auto it = m_sounds.find(id);
-            if (it != m_sounds.end())
-                paths.push_back(it->second.path);
-        }
+        for (const OpenSound *open : playing)
+            paths.push_back(open->path);
         return paths;
     }
 
@@ -125,7 +142,61 @@ public:
     }
 
 private:
+    struct Waiting {
+        uint64_t id;
+        io::UniqueFd file;
+    };
+
     static uint64_t Id(HSOUND sound) { return uint64_t(reinterpret_cast<uintptr_t>(sound)); }
+
+    // A sound still loading that was asked to play counts as playing: it starts
+    // as soon as its samples are there.
+    bool PlayingLocked(uint64_t id)
+    {
+        const auto it = m_sounds.find(id);
+        if (it != m_sounds.end() && it->second.wanted && !it->second.loaded)
+            return true;
+        bool playing = false;
+        WithMixer([&](SoundMixer &mixer) { playing = mixer.IsPlaying(id); });
+        return playing;
+    }
+
+    void Start(uint64_t id, const SoundMixer::Samples &samples)
+    {
+        window::SdlLibrary::Get().LockAudioDevice(m_device);
+        m_mixer.Play(id, samples);
+        window::SdlLibrary::Get().UnlockAudioDevice(m_device);
+    }
+
+    // The loading thread: one file at a time, in the order they were opened.
+    void LoadForever()
+    {
+        for (;;) {
+            Waiting next;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return !m_waiting.empty(); });
+                next = std::move(m_waiting.front());
+                m_waiting.pop_front();
+                // A sound closed before its turn is not read at all.
+                if (m_sounds.find(next.id) == m_sounds.end())
+                    continue;
+            }
+            std::string bytes;
+            SoundMixer::Samples samples;
+            if (next.file.ReadAll(bytes, std::size_t(sound::kMaxSoundFileBytes)) == io::UniqueFd::ReadEnd::End)
+                samples = DecodeWave(bytes);
+            bytes = std::string();
+            std::lock_guard lock(m_mutex);
+            const auto it = m_sounds.find(next.id);
+            if (it == m_sounds.end())
+                continue;
+            it->second.samples = samples;
+            it->second.loaded = true;
+            if (std::exchange(it->second.wanted, false) && samples && m_device != 0)
+                Start(next.id, samples);
+        }
+    }
 
     bool InitAudio()
     {
@@ -141,9 +212,9 @@ private:
         if (m_device != 0)
             return true;
         SDL_AudioSpec want{};
-        want.freq = kRate;
+        want.freq = kMixRate;
         want.format = AUDIO_S16SYS;
-        want.channels = kChannels;
+        want.channels = kMixChannels;
         want.samples = 1024;
         want.callback = &SoundSystem::Callback;
         want.userdata = this;
@@ -178,43 +249,13 @@ private:
             self->m_mixer.Mix(out, count);
     }
 
-    // The WAV converted to the device's format, or null.
-    static SoundMixer::Samples Load(const std::string &hostPath)
-    {
-        SDL_AudioSpec spec;
-        Uint8 *buffer = nullptr;
-        Uint32 length = 0;
-        const window::SdlLibrary &sdl = window::SdlLibrary::Get();
-        if (!sdl.LoadWAV_RW(sdl.RWFromFile(hostPath.c_str(), "rb"), 1, &spec, &buffer, &length))
-            return nullptr;
-        SoundMixer::Samples result;
-        SDL_AudioCVT cvt;
-        if (sdl.BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kChannels, kRate) >= 0) {
-            std::vector<Uint8> work;
-            try {
-                work.resize(size_t(length) * size_t(std::max(cvt.len_mult, 1)));
-                if (length > 0)
-                    std::memcpy(work.data(), buffer, length);
-                cvt.buf = work.data();
-                cvt.len = int(length);
-                if (cvt.needed == 0 || sdl.ConvertAudio(&cvt) == 0) {
-                    const size_t bytes = cvt.needed ? size_t(cvt.len_cvt) : size_t(length);
-                    auto samples = std::make_shared<std::vector<int16_t>>(bytes / sizeof(int16_t) / kChannels * kChannels);
-                    if (!samples->empty())  // an empty file has no data to copy
-                        std::memcpy(samples->data(), work.data(), samples->size() * sizeof(int16_t));
-                    result = std::move(samples);
-                }
-            } catch (const std::bad_alloc &) {
-                result = nullptr;
-            }
-        }
-        sdl.FreeWAV(buffer);
-        return result;
-    }
-
     std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Waiting> m_waiting;
+    std::thread m_loader; // never joined: the system lives as long as the process
     std::map<uint64_t, OpenSound> m_sounds;
     uint64_t m_lastId = 0;
+    uint64_t m_starts = 0;
     bool m_audioStarted = false;
     SDL_AudioDeviceID m_device = 0;
     SoundMixer m_mixer;

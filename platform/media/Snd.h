@@ -24,10 +24,15 @@ using HSOUND = struct SoundHandle__ *;
 
 enum SND_SCOPE : uint32_t { SND_SCOPE_PROCESS = 0x1 };
 
-// Opens a sound file by its device path; *sound is null on failure.
+// Opens a sound file by its device path; *sound is null on failure. The file is
+// checked here (a regular WAV file inside the device root, within the sound
+// files' size bound: platform/sound/SoundFile.h) and read and decoded on the
+// layer's loading thread, so the call never waits on the file.
 HRESULT SndOpen(const char16_t *path, HSOUND *sound);
 // Starts playing from the beginning and returns at once; a sound already
-// playing starts over. No flags are defined (0).
+// playing starts over, and one still loading starts once it is loaded (it counts
+// as playing meanwhile; one that turns out not to decode never plays). No flags
+// are defined (0).
 HRESULT SndPlayAsync(HSOUND sound, uint32_t flags);
 // Stops every sound of this process; the handle must be null. Handles stay open.
 HRESULT SndStop(SND_SCOPE scope, HSOUND sound);

@@ -53,8 +53,8 @@ std::unique_ptr<PowerQueue> PowerQueue::Open(uint32_t maxMessageSize, uint32_t m
     const std::string folder = QueueFolder();
     if (folder.empty() || maxMessageSize < sizeof(PowerBroadcast))
         return nullptr;
-    const std::string path =
-        folder + "/q-" + std::to_string(getpid()) + "-" + std::to_string(g_nextQueue.fetch_add(1)) + ".sock";
+    const std::string name = "q-" + std::to_string(getpid()) + "-" + std::to_string(g_nextQueue.fetch_add(1)) + ".sock";
+    const std::string path = folder + "/" + name;
     sockaddr_un address;
     if (!platform::fs::FillSocketAddress(path, address))
         return nullptr;
@@ -63,7 +63,7 @@ std::unique_ptr<PowerQueue> PowerQueue::Open(uint32_t maxMessageSize, uint32_t m
     if (!fd)
         return nullptr;
     const int on = 1;
-    unlink(path.c_str());
+    platform::fs::RemoveEndedSocket("power", name); // left by an ended process of the same id
     if (setsockopt(fd.Get(), SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0 ||
         bind(fd.Get(), reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
         Trace("PowerQueue: cannot listen on " + path + ": " + std::strerror(errno) + "\n");
@@ -170,7 +170,7 @@ bool PostPowerNotification(uint32_t message, uint32_t flags, std::u16string_view
         if (sendto(fd.Get(), record.data(), record.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
                    reinterpret_cast<sockaddr *>(&address), sizeof address) < 0 &&
             errno == ECONNREFUSED)
-            unlink(path.c_str()); // the queue's process has ended
+            platform::fs::RemoveEndedSocket("power", entry->d_name); // the queue's process has ended
     }
     closedir(dir);
     return true;

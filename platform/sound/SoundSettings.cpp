@@ -8,6 +8,7 @@
 
 #include "platform/fs/CePath.h"
 #include "platform/registry/DeviceRegistry.h"
+#include "platform/sound/SoundFile.h"
 #include "platform/text/Utf.h"
 
 namespace platform::sound {
@@ -121,6 +122,10 @@ HRESULT SndSetSound(SoundEvent event, const SoundFileInfo *info, bool)
         if (info->type != SND_SOUNDTYPE_FILE)
             return E_INVALIDARG;
         const std::u16string_view file = info->path;
+        // A tone that could never ring (a FIFO, a link out of the root, a file far
+        // too large) is not stored: the phone would hang or fail on every call.
+        if (CheckSoundFile(file) != fs::FileRefusal::None)
+            return E_INVALIDARG;
         if (IsMarker(sound))
             return platform::registry::WriteString(Key::CurrentUser, kRingToneKey, u"SavedSound", file) ? S_OK : E_FAIL;
         return platform::registry::WriteString(Key::CurrentUser, kRingToneKey, u"Sound", file) ? S_OK : E_FAIL;

@@ -30,7 +30,7 @@ struct SoundFileInfo {
 
 HRESULT SndGetSound(SoundEvent event, SoundFileInfo *info);
 // The user-interface flag is accepted and not used. An unterminated path or
-// name is refused.
+// name is refused, and so is a ring tone file that CheckSoundFile refuses.
 HRESULT SndSetSound(SoundEvent event, const SoundFileInfo *info, bool showUi);
 // For the ring tone: "None" and "Vibrate" first, then the ring-tone files.
 HRESULT SndGetSoundFileList(SoundEvent event, std::uint32_t locations, std::vector<SoundFileInfo> &list);

@@ -7,32 +7,32 @@
 struct SDL_SysWMinfo;
 
 // The SDL functions the platform layer calls, each named without its "SDL_".
-#define TRELIN_SDL_FUNCTIONS(X) \
-    X(SetHint) \
-    X(InitSubSystem) \
-    X(EventState) \
-    X(PeepEvents) \
-    X(PumpEvents) \
-    X(PushEvent) \
-    X(CreateWindow) \
-    X(DestroyWindow) \
-    X(GetWindowID) \
-    X(ShowWindow) \
-    X(HideWindow) \
-    X(RaiseWindow) \
-    X(GetWindowSurface) \
-    X(UpdateWindowSurfaceRects) \
-    X(ConvertPixels) \
-    X(CreateThread) \
-    X(WaitThread) \
-    X(OpenAudioDevice) \
-    X(PauseAudioDevice) \
-    X(LockAudioDevice) \
-    X(UnlockAudioDevice) \
-    X(RWFromFile) \
-    X(LoadWAV_RW) \
-    X(FreeWAV) \
-    X(BuildAudioCVT) \
+#define TRELIN_SDL_FUNCTIONS(X)                                                                                        \
+    X(SetHint)                                                                                                         \
+    X(InitSubSystem)                                                                                                   \
+    X(EventState)                                                                                                      \
+    X(PeepEvents)                                                                                                      \
+    X(PumpEvents)                                                                                                      \
+    X(PushEvent)                                                                                                       \
+    X(CreateWindow)                                                                                                    \
+    X(DestroyWindow)                                                                                                   \
+    X(GetWindowID)                                                                                                     \
+    X(ShowWindow)                                                                                                      \
+    X(HideWindow)                                                                                                      \
+    X(RaiseWindow)                                                                                                     \
+    X(GetWindowSurface)                                                                                                \
+    X(UpdateWindowSurfaceRects)                                                                                        \
+    X(ConvertPixels)                                                                                                   \
+    X(CreateThread)                                                                                                    \
+    X(WaitThread)                                                                                                      \
+    X(OpenAudioDevice)                                                                                                 \
+    X(PauseAudioDevice)                                                                                                \
+    X(LockAudioDevice)                                                                                                 \
+    X(UnlockAudioDevice)                                                                                               \
+    X(RWFromConstMem)                                                                                                  \
+    X(LoadWAV_RW)                                                                                                      \
+    X(FreeWAV)                                                                                                         \
+    X(BuildAudioCVT)                                                                                                   \
     X(ConvertAudio)
 
 namespace platform::window {

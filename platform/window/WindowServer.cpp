@@ -130,7 +130,8 @@ void WindowServer::Ensure()
     platform::io::UniqueFd listening(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!listening)
         return;
-    unlink(path.c_str()); // a socket left by an ended process of the same id
+    // A socket left by an ended process of the same id; nothing else of that name.
+    platform::fs::RemoveEndedSocket("windows", std::to_string(getpid()) + ".sock");
     if (bind(listening.Get(), reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
         listen(listening.Get(), 16) != 0)
         return;
@@ -443,8 +444,8 @@ platform::io::UniqueFd Connect(int pid)
         return {};
     if (connect(fd.Get(), reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
         // Nobody listens: the process ended without removing its socket.
-        if (errno == ECONNREFUSED && kill(pid, 0) != 0 && errno == ESRCH)
-            unlink(path.c_str());
+        if (errno == ECONNREFUSED)
+            platform::fs::RemoveEndedSocket("windows", std::to_string(pid) + ".sock");
         return {};
     }
     if (!SameUser(fd.Get(), pid))

@@ -4,12 +4,30 @@
 #include <vector>
 
 #include "foundation/LogEntry.h"
+#include "platform/sound/SoundFile.h"
 #include "platform/sound/SoundSettings.h"
+#include "platform/text/Utf.h"
+
+#include <stdexcept>
+#include <string>
 
 namespace Trelin::Services::Ringtones {
 
 namespace snd = platform::sound;
 namespace media = platform::media;
+
+namespace {
+
+// The file's name without its folder and extension, as the list shows it.
+std::u16string FileName(std::u16string_view path)
+{
+    const std::size_t slash = path.find_last_of(u"\\/");
+    std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.find_last_of(u'.');
+    return std::u16string(dot == std::u16string_view::npos || dot == 0 ? name : name.substr(0, dot));
+}
+
+} // namespace
 
 RingToneManager::RingToneManager(boost::intrusive_ptr<Log::IScopedLog> log)
     : m_decoder(snd::LoadCodecLibrary(u"WMA9ProDecoder.dll")), m_log(std::move(log))
@@ -49,6 +67,11 @@ bool RingToneManager::SetCurrentRingtone(const RingTone &ringtone)
     const std::u16string_view path = ringtone.FilePath.view();
     if (path.size() >= snd::kSoundPathUnits)
         return false;
+    // Checked here as well as where it is stored, so that the page can say why.
+    const platform::fs::FileRefusal refusal = snd::CheckSoundFile(path);
+    if (refusal != platform::fs::FileRefusal::None)
+        throw std::runtime_error("RingToneManager::SetCurrentRingtone: " + platform::text::ToUtf8(FileName(path)) +
+                                 " cannot be the ring tone: " + platform::fs::Describe(refusal));
     snd::SoundFileInfo info;
     std::copy(path.begin(), path.end(), info.path);
     info.type = snd::SND_SOUNDTYPE_FILE;

@@ -25,8 +25,10 @@ public:
     // Empty name and path when the platform cannot say.
     RingTone GetCurrentRingtone();
     // A path of 260 units or more does not fit the platform's record: the
-    // current ringtone is kept and false answered. Otherwise the platform's
-    // answer.
+    // current ringtone is kept and false answered. A file that could never ring
+    // (platform/sound/SoundFile.h: a FIFO, a link out of the device root, a file
+    // past the size bound, a missing one) is not stored either: that throws, with
+    // the file's name and why. Otherwise the platform's answer.
     bool SetCurrentRingtone(const RingTone &ringtone);
     void PlayRingtone(const RingTone &ringtone);
     void StopPlayingRingtone();

@@ -3,6 +3,7 @@
 #include "tavra/include/ImageFormat.h"
 
 #include "tavra/include/QtcFile.h"
+#include "platform/fs/HostFile.h"
 #include "platform/imaging/FreeImageLibrary.h"
 
 #include <cstdio>
@@ -20,6 +21,7 @@ const CompressedTexture::UploadFunctions *g_uploads = &kGlUploads;
 int g_formatId = -1;
 
 constexpr char kFormatName[] = "QTC";
+constexpr std::size_t kMaxFileBytes = std::size_t(8) << 20;
 
 // Bytes GL reads for width x height pixels at the current unpack alignment.
 std::size_t UnpackedSize(uint32_t width, uint32_t height, uint32_t bytesPerPixel)
@@ -115,24 +117,13 @@ bool CompressedTexture::LoadFile(const char *hostPath, SPTextureResource &out)
 {
     if (!hostPath)
         return false;
-    std::FILE *file = std::fopen(hostPath, "rb");
-    if (!file)
+    // Through the one door to device files: never a FIFO, nor a link out of the root,
+    // nor more than the largest texture (1024 a side, every level, four bytes a
+    // pixel) could be.
+    std::string bytes;
+    if (platform::fs::ReadWholeFile(hostPath, kMaxFileBytes, bytes) != platform::fs::FileRefusal::None)
         return false;
-    std::vector<unsigned char> buffer;
-    bool read = false;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        if (size >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
-            try {
-                buffer.resize(std::size_t(size));
-                read = std::fread(buffer.data(), 1, buffer.size(), file) == buffer.size();
-            } catch (const std::bad_alloc &) {
-                read = false;
-            }
-        }
-    }
-    std::fclose(file);
-    return read && LoadMemory(buffer.data(), buffer.size(), out);
+    return LoadMemory(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), out);
 }
 
 void CompressedTexture::SetUploadFunctions(const UploadFunctions *functions)

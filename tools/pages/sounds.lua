@@ -92,6 +92,9 @@ local rows = {
             tones:SetCurrentRingtone(choice.tone)
             tones:PlayRingtone(choice.tone)
         end,
+        -- A file that can never ring (a FIFO, a link out of the device, one far
+        -- too large) is refused by name and with the reason.
+        refused = function(why) return string.match(tostring(why), "SetCurrentRingtone: (.+)$") end,
         watch = {status.CurrentRingtonePath},
     },
     {
@@ -168,7 +171,7 @@ local function choose(index, choice)
         say("")
     else
         trace("sounds: could not set " .. row.key .. ": " .. tostring(why))
-        say("The " .. row.what .. " could not be set")
+        say(row.refused and row.refused(why) or "The " .. row.what .. " could not be set")
     end
     -- Every row: a volume set above nothing brings the sounds back, and with
     -- them the Normal profile.

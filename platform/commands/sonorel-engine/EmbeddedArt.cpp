@@ -103,8 +103,8 @@ std::u16string KeepEmbeddedArt(TagLib::File *file)
     const std::string host = platform::fs::HostPath(cePath);
     std::error_code error;
     if (!std::filesystem::exists(host, error)) {
-        std::filesystem::create_directories(std::filesystem::path(host).parent_path(), error);
         // Never through a link: a planted one would take the picture out of the root.
+        platform::fs::MakeFoldersInDeviceRoot(std::filesystem::path(host).parent_path().string());
         const platform::fs::OpenOptions options{platform::fs::OpenAccess::Write, true, true, false, 0644};
         const platform::io::UniqueFd file(platform::fs::OpenInDeviceRoot(host, options));
         if (!file || !file.WriteAll(data.data(), data.size()))

@@ -15,6 +15,7 @@
 #include "platform/cedb/CeTable.h"
 #include "platform/cedb/CeVolume.h"
 #include "platform/fs/CePath.h"
+#include "platform/fs/HostFile.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/text/Utf.h"
 
@@ -100,7 +101,8 @@ std::vector<Song> ScanFolder(const std::u16string &folder)
         if (song.title.empty()) {
             // Tags TagLib does not see (a WAV file's INFO list) as the decoder reads them.
             SF_INFO info{};
-            if (SNDFILE *sound = sf_open(it->path().c_str(), SFM_READ, &info)) {
+            const int fd = platform::fs::OpenForReading(it->path().string(), kMaxSongBytes);
+            if (SNDFILE *sound = fd < 0 ? nullptr : sf_open_fd(fd, SFM_READ, &info, SF_TRUE)) {
                 auto text = [sound](int which) {
                     const char *value = sf_get_string(sound, which);
                     return value ? platform::text::FromUtf8(value) : std::u16string();
@@ -138,8 +140,11 @@ std::vector<Song> ScanFolder(const std::u16string &folder)
 
 bool WriteVolume(const std::vector<Storage> &storages, const std::vector<std::vector<Song>> &songs)
 {
-    std::error_code ec;
-    std::filesystem::remove(platform::fs::HostPath(kVolume), ec);
+    // Removed only through real folders of the root: with a folder on the way a
+    // link, the volume it leads to is not ours to delete, and none is made there.
+    const platform::fs::FileRefusal removed = platform::fs::RemoveInDeviceRoot(platform::fs::HostPath(kVolume));
+    if (removed != platform::fs::FileRefusal::None && removed != platform::fs::FileRefusal::Missing)
+        return false;
     std::uint32_t error = 0;
     auto volume = CeVolume::Create(kVolume, error);
     return volume && WriteTables(*volume, storages, songs);

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "SongProbe.h"
 #include "platform/fs/CePath.h"
+#include "platform/fs/HostFile.h"
 
 namespace sonorel {
 
@@ -39,7 +41,10 @@ bool EnginePlayer::Load(const std::u16string &cePath)
 {
     Stop();
     SF_INFO info{};
-    SNDFILE *file = sf_open(platform::fs::HostPath(cePath).c_str(), SFM_READ, &info);
+    // Through the one door to device files (a regular file inside the root, never
+    // waited on); the decoder takes the descriptor and closes it.
+    const int fd = platform::fs::OpenForReading(platform::fs::HostPath(cePath), sonorel::kMaxSongBytes);
+    SNDFILE *file = fd < 0 ? nullptr : sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (!file)
         return false;
     if (info.frames <= 0 || info.frames > kMaxFrames || info.channels < 1 || info.channels > 2 || info.samplerate < 8000 ||

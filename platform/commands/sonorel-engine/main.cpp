@@ -16,6 +16,7 @@
 #include "EngineLibrary.h"
 #include "EnginePlayer.h"
 #include "platform/clock/Clock.h"
+#include "platform/debug/DebugOutput.h"
 #include "platform/fs/CePath.h"
 #include "platform/registry/RegistryApi.h"
 #include "platform/window/Window.h"
@@ -80,10 +81,15 @@ struct Engine {
                 cards += storage.name + u";";
         }
         PutText(u"available_storage_card", cards);
-        sonorel::WriteVolume(storages, songs);
+        // Without its volume the shell's pages can list nothing: the engine says so
+        // rather than ready.
+        const bool written = sonorel::WriteVolume(storages, songs);
+        if (!written)
+            platform::debug::Write(u"Sonorel_eng: the library's volume cannot be written; a folder on its way may "
+                                   u"be a link\n");
         Put(u"Media_searching", 0);
         Put(u"Media_update_tickcount", platform::clock::TickCount());
-        SetStatus(library.empty() ? NOMUSIC : READY);
+        SetStatus(library.empty() || !written ? NOMUSIC : READY);
     }
 
     void Reorder()

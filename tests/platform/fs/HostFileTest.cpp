@@ -304,6 +304,43 @@ TEST_F(HostFileTest, NoReaderFollowsALinkOutOfTheDeviceRoot)
     stdfs::remove_all(beside);
 }
 
+// Making folders and removing a file follow no link below the folder: a linked
+// folder on the way refuses the whole, before anything is made or removed past it.
+TEST_F(HostFileTest, FoldersAreMadeAndFilesRemovedOnlyThroughRealFolders)
+{
+    stdfs::create_directory_symlink(out, in + "/outdir");
+    std::ofstream(in + "/sub/gone.txt") << "";
+    struct Case {
+        const char *relative;
+        FileRefusal made, removed;
+    } cases[] = {
+        {"sub/new/deeper", FileRefusal::None, FileRefusal::NotAFile},
+        {"outdir/new", FileRefusal::Link, FileRefusal::Link},
+        {"outdir/secret.txt", FileRefusal::Link, FileRefusal::Link},
+        {"sub/gone.txt", FileRefusal::NotAFile, FileRefusal::None},
+        {"sub/../../out/made", FileRefusal::Link, FileRefusal::Link},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.relative);
+        FileRefusal why = FileRefusal::Failed;
+        const int fd = fs::MakeFoldersBelow(in, c.relative, &why);
+        EXPECT_EQ(why, c.made) << fs::Describe(why);
+        EXPECT_EQ(fd >= 0, c.made == FileRefusal::None);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    EXPECT_TRUE(stdfs::is_directory(in + "/sub/new/deeper"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.relative);
+        const std::string host = in + "/" + c.relative;
+        EXPECT_EQ(fs::RemoveInDeviceRoot(host), c.removed) << fs::Describe(fs::RemoveInDeviceRoot(host));
+    }
+    EXPECT_FALSE(stdfs::exists(in + "/sub/gone.txt"));
+    EXPECT_EQ(Contents(out + "/secret.txt"), "outside");
+    EXPECT_EQ(std::distance(stdfs::directory_iterator(out), stdfs::directory_iterator()), 1);
+    EXPECT_EQ(fs::MakeFoldersInDeviceRoot("/tmp/made-outside"), FileRefusal::Link);
+}
+
 TEST_F(HostFileTest, AReplacementIsMadeAndRenamedOnlyInARealFolderOfTheRoot)
 {
     stdfs::create_directory_symlink(out, in + "/outdir");

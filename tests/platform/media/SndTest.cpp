@@ -1,11 +1,18 @@
 // The sound-file functions on SDL's dummy audio driver.
 #include "platform/media/Snd.h"
 
+#include "platform/sound/SoundFile.h"
+#include "platform/text/Utf.h"
 #include "tests/platform/media/SoundTestFiles.h"
+#include "tests/support/FifoRelease.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -51,6 +58,50 @@ TEST_F(Snd, WhatCannotBeOpenedGivesANullHandle)
         EXPECT_EQ(sound, nullptr);
     }
     EXPECT_EQ(SndOpen(Wav("a.wav").c_str(), nullptr), E_INVALIDARG);
+    EXPECT_EQ(OpenSoundCount(), 0u);
+}
+
+// What another program can put where a sound belongs: opening it neither waits
+// (a FIFO), nor reads a file past the sound files' bound, nor leaves the device root.
+TEST_F(Snd, AFileThatIsNoSoundFileIsRefusedWithoutWaitingOrReading)
+{
+    const std::string outside = m_device.Beside("outside.wav");
+    soundtest::WriteWav(outside, 22050, 1, 2205);
+    ASSERT_EQ(::symlink(outside.c_str(), HostFile("Sounds/outside.wav").c_str()), 0);
+    ASSERT_EQ(::mkfifo(HostFile("Sounds/Chimf.wav").c_str(), 0600), 0);
+    // A sparse WAV of 1.5 GB, and one just past the bound.
+    Wav("huge.wav");
+    std::filesystem::resize_file(HostFile("Sounds/huge.wav"), std::uintmax_t(1536) << 20);
+    Wav("over.wav");
+    std::filesystem::resize_file(HostFile("Sounds/over.wav"), platform::sound::kMaxSoundFileBytes + 1);
+    Wav("at.wav");
+    std::filesystem::resize_file(HostFile("Sounds/at.wav"), platform::sound::kMaxSoundFileBytes);
+    struct Case {
+        const char16_t *path;
+        HRESULT result;
+    } cases[] = {
+        {u"\\Sounds\\Chimf.wav", E_FILE_NOT_FOUND},
+        {u"\\Sounds\\huge.wav", E_FILE_NOT_FOUND},
+        {u"\\Sounds\\over.wav", E_FILE_NOT_FOUND},
+        {u"\\Sounds\\outside.wav", E_FILE_NOT_FOUND},
+        {u"\\Sounds\\at.wav", S_OK},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(platform::text::ToUtf8(c.path));
+        HSOUND sound = reinterpret_cast<HSOUND>(1);
+        HRESULT result = S_OK;
+        const auto open = [&] {
+            return SndOpen(c.path, &sound);
+        };
+        EXPECT_TRUE(testsupport::ReturnsWithoutWaitingOn(HostFile("Sounds/Chimf.wav"), open, result, 10))
+            << "it waited on the FIFO";
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(sound != nullptr, c.result == S_OK);
+        if (sound) {
+            EXPECT_EQ(SndPlayAsync(sound, 0), S_OK);
+            EXPECT_EQ(SndClose(sound), S_OK);
+        }
+    }
     EXPECT_EQ(OpenSoundCount(), 0u);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/cedb/CeTable.h"
 #include "platform/cedb/CeVolume.h"
 #include "platform/fs/CePath.h"
+#include "platform/fs/DeviceRoot.h"
 #include "platform/process/Program.h"
 #include "platform/process/ProgramTable.h"
 #include "platform/registry/RegistryApi.h"
@@ -206,6 +207,40 @@ TEST(MusicEngineTest, AHugeFileWithoutAudioCostsLittleAndTheOthersAreIndexed)
         guard.pid = 0;
     for (const char *name : {"/Silence.mp3", "/Silence.ogg", "/Silence.flac"})
         std::filesystem::remove(platform::fs::HostPath(u"\\My Documents\\My Music") + name);
+}
+
+// With the engine's folder a link to a folder outside the device root, nothing is
+// removed or made through it: the volume there stays as it was, no folder or cover
+// is made outside, and the engine says there is no music to list instead of ready.
+TEST(MusicEngineTest, AFolderOnTheWayThatIsALinkIsNeitherEmptiedNorFilled)
+{
+    const std::string engineFolder = platform::fs::HostPath(u"\\Application Data\\Qxv\\Sonorel_Eng");
+    const std::string outside = platform::fs::DeviceRoot() + "-outside-engine";
+    std::filesystem::remove_all(engineFolder);
+    std::filesystem::create_directories(std::filesystem::path(engineFolder).parent_path());
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside + "/Sonorel_Eng.vol") << "the outside volume";
+    std::filesystem::create_directory_symlink(outside, engineFolder);
+    WriteTone(u"\\My Documents\\My Music\\Tone A.wav", 1, true);
+
+    platform::process::ProgramTable::Instance().Map(u"\\Windows\\Sonorel_eng.exe",
+                                                    platform::text::FromUtf8(TRELIN_MUSIC_ENGINE));
+    const auto started = platform::process::StartProgram(u"\\Windows\\Sonorel_eng.exe", u"minimize");
+    ASSERT_TRUE(started) << started.message;
+    EngineGuard guard{started.pid};
+    EXPECT_TRUE(WaitFor([] { return Engine(u"status") == 3; }, std::chrono::seconds(60))) << Engine(u"status");
+
+    std::ifstream kept(outside + "/Sonorel_Eng.vol", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the outside volume");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), std::filesystem::directory_iterator()), 1)
+        << "nothing was made outside";
+
+    platform::window::PostMessage(platform::window::FindWindow(u"SONOREL_ENG"), 0x0010, 0, 0);
+    int code = -1;
+    if (platform::process::WaitForProgram(started.pid, 20000, &code))
+        guard.pid = 0;
+    std::filesystem::remove(engineFolder);
+    std::filesystem::remove_all(outside);
 }
 
 // The shell's music store mounts the volume at its first query and makes its

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <stdexcept>
+#include <string>
 
 #include "foundation/IScopedLog.h"
 #include "foundation/LogManager.h"
@@ -9,7 +14,9 @@
 #include "platform/sound/SoundSettings.h"
 #include "services/machine_status/MachineStatus.h"
 #include "services/machine_status/RingToneManager.h"
+#include "platform/text/Utf.h"
 #include "tests/support/DeviceTestEnvironment.h"
+#include "tests/support/FifoRelease.h"
 #include "tests/support/LogCollector.h"
 
 using namespace Trelin::Services::Ringtones;
@@ -74,14 +81,77 @@ TEST_F(RingToneTest, CurrentRingtoneReadsAndWritesTheRingTone)
 TEST_F(RingToneTest, APathTooLongForThePlatformIsRefusedAndTheRingtoneKept)
 {
     RingToneManager manager(log);
-    const std::u16string longest(259, u'a');
-    EXPECT_TRUE(manager.SetCurrentRingtone(RingTone{u"", Bstrlib::BString(u"\\" + longest.substr(1))}));
+    // The longest path that fits names a real tone: only a file that can ring is kept.
+    const std::u16string folder = u"\\Windows\\Rings\\";
+    const std::string name = std::string(259 - folder.size() - 4, 'a') + ".wav";
+    std::filesystem::copy_file(root.Path() + "/Windows/Rings/Chime.wav", root.Path() + "/Windows/Rings/" + name);
+    const std::u16string longest = folder + platform::text::FromUtf8(name);
+    ASSERT_EQ(longest.size(), 259u);
+    EXPECT_TRUE(manager.SetCurrentRingtone(RingTone{u"", Bstrlib::BString(longest)}));
     EXPECT_EQ(manager.GetCurrentRingtone().FilePath.length(), 259);
 
     ASSERT_TRUE(manager.SetCurrentRingtone(RingTone{u"", u"\\Windows\\Rings\\Chime.wav"}));
     EXPECT_FALSE(manager.SetCurrentRingtone(RingTone{u"", Bstrlib::BString(std::u16string(260, u'b'))}));
     EXPECT_FALSE(manager.SetCurrentRingtone(RingTone{u"", Bstrlib::BString(std::u16string(5000, u'c'))}));
     EXPECT_EQ(manager.GetCurrentRingtone().FilePath, u"\\Windows\\Rings\\Chime.wav");
+}
+
+// What can be put in the ring tones' folder under a tone's name and can never ring:
+// the page is told why (by the file's name), nothing waits on a FIFO or reads a
+// file past the bound, and the ring tone stays the one before.
+TEST_F(RingToneTest, AToneThatCanNeverRingIsRefusedWithTheReasonAndTheRingtoneKept)
+{
+    const std::string rings = root.Path() + "/Windows/Rings/";
+    const std::string outside = root.Path() + "-outside.wav";
+    std::filesystem::copy_file(rings + "Pulse.wav", outside);
+    ASSERT_EQ(::mkfifo((rings + "Chimf.wav").c_str(), 0600), 0);
+    // A sparse WAV of 1.5 GB: read whole it would hold the caller and ask for gigabytes.
+    std::filesystem::copy_file(rings + "Pulse.wav", rings + "Huge.wav");
+    std::filesystem::resize_file(rings + "Huge.wav", std::uintmax_t(1536) << 20);
+    struct Case {
+        const char16_t *path;
+        const char *why;
+    } cases[] = {
+        {u"\\Windows\\Rings\\Chimf.wav", "Chimf cannot be the ring tone: not a regular file"},
+        {u"\\Windows\\Rings\\Huge.wav", "Huge cannot be the ring tone: larger than its limit"},
+        {u"\\Windows\\Rings\\Outside.wav", "Outside cannot be the ring tone: a link out of the device root"},
+        {u"\\Windows\\Rings\\Gone.wav", "Gone cannot be the ring tone: no such file"},
+        {u"\\Windows\\Rings", "Rings cannot be the ring tone: not a regular file"},
+    };
+    std::filesystem::create_symlink(outside, rings + "Outside.wav");
+    RingToneManager manager(log);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        std::string said;
+        const auto set = [&] {
+            try {
+                manager.SetCurrentRingtone(RingTone{u"", c.path});
+            } catch (const std::runtime_error &error) {
+                return std::string(error.what());
+            }
+            return std::string();
+        };
+        EXPECT_TRUE(testsupport::ReturnsWithoutWaitingOn(rings + "Chimf.wav", set, said, 10)) << "it waited";
+        EXPECT_EQ(said, std::string("RingToneManager::SetCurrentRingtone: ") + c.why);
+        EXPECT_EQ(manager.GetCurrentRingtone().FilePath, u"\\Windows\\Rings\\Chime.wav");
+        // The platform's own door refuses it too.
+        snd::SoundFileInfo info;
+        std::copy_n(c.path, std::char_traits<char16_t>::length(c.path), info.path);
+        info.type = snd::SND_SOUNDTYPE_FILE;
+        EXPECT_EQ(snd::SndSetSound(snd::SND_EVENT_RINGTONELINE1, &info, false), snd::E_INVALIDARG);
+        EXPECT_EQ(manager.GetCurrentRingtone().FilePath, u"\\Windows\\Rings\\Chime.wav");
+
+        // Nor does it play, or hold the caller.
+        bool previewing = true;
+        const auto play = [&] {
+            manager.PlayRingtone(RingTone{u"", c.path});
+            return manager.IsPreviewing();
+        };
+        EXPECT_TRUE(testsupport::ReturnsWithoutWaitingOn(rings + "Chimf.wav", play, previewing, 10)) << "it waited";
+        EXPECT_FALSE(previewing);
+        EXPECT_TRUE(media::PlayingSounds().empty());
+    }
+    std::filesystem::remove(outside);
 }
 
 TEST_F(RingToneTest, PlayingASecondRingtoneStopsTheFirst)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -291,6 +293,59 @@ TEST_F(SoundsPageProcessTest, MoreRingTonesThanFitAreReachedWithTheArrows)
     EXPECT_TRUE(shell.Logs("sounds: Tone Bell", from));
     EXPECT_EQ(String(kRingToneKey, u"Sound"), u"\\Windows\\Rings\\Bell.wav");
     EXPECT_TRUE(Marks(kTone, 0));
+}
+
+// What another program can leave in the ring tones' folder under a tone's name: a
+// FIFO, a sparse WAV of 1.5 GB, a link to a sound outside the device. Each is listed;
+// a tap on it is answered at once with why it cannot ring, the page goes on taking
+// taps, and the ring tone stays the one before, marked as it was.
+TEST_F(SoundsPageProcessTest, AToneThatCanNeverRingIsRefusedAtOnceSayingWhy)
+{
+    const std::filesystem::path rings = shell.DevicePath("Windows/Rings");
+    // Beside the device root, not in it.
+    const std::filesystem::path outside =
+        std::filesystem::path(shell.DevicePath("..")).lexically_normal() / "outside.wav";
+    std::filesystem::copy_file(rings / "Pulse.wav", outside);
+    std::filesystem::create_symlink(outside, rings / "Outside.wav");
+    ASSERT_EQ(::mkfifo((rings / "Chimf.wav").c_str(), 0600), 0);
+    std::filesystem::copy_file(rings / "Chime.wav", rings / "Huge.wav");
+    std::filesystem::resize_file(rings / "Huge.wav", std::uintmax_t(1536) << 20);
+    // Listed by name: Chime, Chimf, Huge, Outside (and Pulse past the arrow).
+    OpenFromHome();
+    EXPECT_TRUE(Marks(kTone, 0));
+
+    struct Case {
+        int slot;
+        const char *said;
+    } const cases[] = {
+        {1, "sounds: says Chimf cannot be the ring tone: not a regular file"},
+        {2, "sounds: says Huge cannot be the ring tone: larger than its limit"},
+        {3, "sounds: says Outside cannot be the ring tone: a link out of the device root"},
+    };
+    bool eventsOn = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.said);
+        std::size_t from = shell.LogSize();
+        const Area choice = Choice(kTone, c.slot);
+        ASSERT_EQ(shell.Tap(choice.x + choice.width / 2, choice.y + choice.height / 2), 0);
+        EXPECT_TRUE(shell.Logs(c.said, from, std::chrono::seconds(10)));
+        EXPECT_EQ(String(kRingToneKey, u"Sound"), u"\\Windows\\Rings\\Chime.wav");
+        EXPECT_TRUE(Marks(kTone, 0)) << "the ring tone before stays marked";
+        // The page is not held: the next tap is taken at once.
+        from = shell.LogSize();
+        eventsOn = !eventsOn;
+        const Area events = Choice(kEvents, eventsOn ? 0 : 1);
+        ASSERT_EQ(shell.Tap(events.x + events.width / 2, events.y + events.height / 2), 0);
+        EXPECT_TRUE(shell.Logs(eventsOn ? "sounds: Events On" : "sounds: Events Off", from, std::chrono::seconds(10)));
+    }
+    // A tone that can ring is still taken.
+    std::size_t from = shell.LogSize();
+    const Area chime = Choice(kTone, 0);
+    ASSERT_EQ(shell.Tap(chime.x + chime.width / 2, chime.y + chime.height / 2), 0);
+    EXPECT_TRUE(shell.Logs("sounds: Tone Chime", from));
+    EXPECT_EQ(shell.Log().find("sounds: says The ring tone could not be set"), std::string::npos) << shell.Log();
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+    std::filesystem::remove(outside);
 }
 
 } // namespace

@@ -8,7 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -140,6 +147,68 @@ TEST_F(StartCommandLineTest, ARuntimeFolderTooLongForTheSocketsEndsTheStart)
               std::string::npos)
         << shell.InstanceLog();
     EXPECT_FALSE(std::filesystem::exists(folder)) << "refused before anything was made there";
+}
+
+// With the window sockets' folder a link to a folder elsewhere, the shell would run
+// where no forward and no --close reaches it: the start ends, saying why, and
+// nothing is made through the link.
+TEST_F(StartCommandLineTest, ALinkedWindowsFolderEndsTheStart)
+{
+    const std::string run = shell.Base() + "/run";
+    const std::string elsewhere = shell.Base() + "/elsewhere";
+    std::filesystem::create_directories(run);
+    std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::create_directory_symlink(elsewhere, run + "/windows");
+    EXPECT_EQ(shell.RunProgram(TRELIN_PROGRAM, {}, {}, std::chrono::seconds(20)), 1);
+    EXPECT_NE(shell.InstanceLog().find("Trelin: WinMain cannot use the runtime folder: RuntimeFolder: " + run +
+                                       "/windows is a link, not a folder"),
+              std::string::npos)
+        << shell.InstanceLog();
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "nothing was made through the link";
+}
+
+// What others leave in the window sockets' folder under an ended process's name (a
+// file, a link, and where the test may make one, another user's socket) stays
+// through the shell's start, a forward and --close: only the user's own sockets of
+// ended processes are ever removed.
+TEST_F(StartCommandLineTest, OnlyTheUsersOwnSocketsOfEndedProcessesAreRemoved)
+{
+    const std::string windows = shell.Base() + "/run/windows";
+    std::filesystem::create_directories(windows);
+    for (const std::string &folder : {shell.Base() + "/run", windows})
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    // Process ids that have ended: a child's, reaped.
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string ended = std::to_string(child);
+    const std::string outside = shell.Base() + "/outside.sock";
+    std::ofstream(outside) << "";
+    std::vector<std::string> planted = {"1" + ended + ".sock", "2" + ended + ".sock"};
+    std::ofstream(windows + "/" + planted[0]) << "";
+    std::filesystem::create_symlink(outside, windows + "/" + planted[1]);
+    if (::geteuid() == 0) {
+        planted.push_back("3" + ended + ".sock");
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = windows + "/" + planted.back();
+        ASSERT_LT(path.size(), sizeof address.sun_path);
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ::close(fd);
+        ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0);
+    }
+    StartShowing({}, kRed, "home page loaded");
+    EXPECT_EQ(shell.RunInstance({"--switchtopage", "Trelin://Second.page"}), 0);
+    EXPECT_TRUE(PageIs(kGreen)) << shell.Log();
+    EXPECT_EQ(shell.RunInstance({"--close"}), 0);
+    EXPECT_EQ(shell.Wait(), 0);
+    for (const std::string &name : planted)
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(windows + "/" + name))) << name;
+    EXPECT_TRUE(std::filesystem::exists(outside));
 }
 
 TEST_F(StartCommandLineTest, TheRunScriptLeavesARunningShellAlone)

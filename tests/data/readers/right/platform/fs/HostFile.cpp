@@ -1,0 +1,5 @@
+// The door itself opens files.
+int Open(const std::string &path)
+{
+    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}

@@ -1,0 +1,4 @@
+bool Open(AVFormatContext *format)
+{
+    return avformat_open_input(&format, nullptr, nullptr, nullptr) == 0;
+}
