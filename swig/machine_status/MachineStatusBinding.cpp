@@ -74,6 +74,8 @@ int ForceRegistrySync(lua_State *L)
     });
 }
 
+// One attribute to a line, in the order of the class.
+// clang-format off
 const ClassBinding<MachineStatus> s_machineStatus(MachineStatusModule(), {
     .name = "MachineStatus",
     .pretty = "Trelin::Services::MachineStatus *",
@@ -168,8 +170,10 @@ const ClassBinding<MachineStatus> s_machineStatus(MachineStatusModule(), {
         {"CaldrisBrowser", Value<&MachineStatus::CaldrisBrowser>, nullptr},
         {"CaldrisUrlPath", Value<&MachineStatus::CaldrisUrlPath>, nullptr},
         {"HideInternetBannerUrl", Value<&MachineStatus::HideInternetBannerUrl>, nullptr},
+        {"Roaming", Value<&MachineStatus::Roaming>, nullptr},
     },
 });
+// clang-format on
 
 } // namespace
 
