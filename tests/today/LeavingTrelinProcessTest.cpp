@@ -112,9 +112,8 @@ TEST_F(LeavingTrelinProcessTest, OkShowsTheHomeScreenAndATapOnItsItemBringsTheSh
 
         // The home screen in front: its own ground and its item's logo, and neither
         // the shell's softkeys nor its page.
-        const Picture left = WaitForPicture([&](const Picture &picture) {
-            return hometest::HomeOnTop(picture) && LogoInk(picture) > 2000;
-        });
+        const Picture left = WaitForPicture(
+            [&](const Picture &picture) { return hometest::HomeOnTop(picture) && LogoInk(picture) > 2000; });
         EXPECT_TRUE(hometest::HomeOnTop(left)) << "the home screen came to the front";
         EXPECT_GT(LogoInk(left), 2000) << "the item shows its logo";
         EXPECT_GT(Differences(shell, left, kStripTop, kHeight), 200) << "no softkeys of the shell";

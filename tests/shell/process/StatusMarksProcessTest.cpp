@@ -66,8 +66,13 @@ TEST_F(StatusMarksProcessTest, ChargingRoamingAndDataOffEachHaveAMarkWhereverThe
         Box strip;
         Box home; // width 0: not on home's line
     } const marks[] = {
-        {"charging", {"battery", "40", "charging"}, {"battery", "40", "discharging"}, kLight, 0x30,
-         {423, 20, 34, 13}, {0, 0, 0, 0}},
+        {"charging",
+         {"battery", "40", "charging"},
+         {"battery", "40", "discharging"},
+         kLight,
+         0x30,
+         {423, 20, 34, 13},
+         {0, 0, 0, 0}},
         {"roaming", {"roaming", "on"}, {"roaming", "off"}, kLight, 0x30, {64, 15, 16, 24}, {274, 52 + 17, 16, 26}},
         {"data off", {"data", "off"}, {"data", "on"}, kOffRed, 40, {82, 15, 18, 24}, {292, 52 + 17, 18, 26}},
     };
@@ -82,9 +87,8 @@ TEST_F(StatusMarksProcessTest, ChargingRoamingAndDataOffEachHaveAMarkWhereverThe
         EXPECT_FALSE(shows(picture, mark.home)) << "no mark on home before";
 
         ASSERT_EQ(shell.RunDevice(mark.on), 0);
-        picture = Until([&](const Picture &p) {
-            return shows(p, mark.strip) && (mark.home.width == 0 || shows(p, mark.home));
-        });
+        picture = Until(
+            [&](const Picture &p) { return shows(p, mark.strip) && (mark.home.width == 0 || shows(p, mark.home)); });
         EXPECT_TRUE(shows(picture, mark.strip)) << "the strip marks it";
         if (mark.home.width > 0) {
             EXPECT_TRUE(shows(picture, mark.home)) << "home marks it";
