@@ -69,6 +69,8 @@ TEST(ShellWordsTest, WhatTheShellSaysOnTheCommandLineSpeaksOfTheShellAndStandard
 {
     CheckedShell shell;
     ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    // Longer than the sockets in it allow.
+    const std::string tooLong = shell.Base() + "/" + std::string(90, 'r');
     struct Case {
         const char *what;
         std::vector<std::string> arguments;
@@ -77,7 +79,10 @@ TEST(ShellWordsTest, WhatTheShellSaysOnTheCommandLineSpeaksOfTheShellAndStandard
         const char *said;
     } const cases[] = {
         {"--help", {"--help"}, {}, 0, "Trace messages go to standard error"},
-        {"a runtime folder too long", {}, {"TRELIN_RUNTIME_DIR=" + shell.Base() + "/" + std::string(90, 'r')}, 1,
+        {"a runtime folder too long",
+         {},
+         {"TRELIN_RUNTIME_DIR=" + tooLong},
+         1,
          "Trelin: cannot use the runtime folder: "},
     };
     for (const Case &c : cases) {
