@@ -42,6 +42,8 @@ po::options_description Options(Application *application, bool withHelp = false)
     };
 
     po::options_description options("Allowed options", 80);
+    // One option to an entry, as the parser lists them.
+    // clang-format off
     options.add_options()
         ("switchtopage", po::wvalue<std::wstring>()->notifier([application](const std::wstring &page) {
              if (application && application->GetNavigation())
@@ -76,8 +78,8 @@ po::options_description Options(Application *application, bool withHelp = false)
                  }
              }),
          "Set application settings, settingName=settingValue settingName2=settingValue2")
-        ("enabletrace", "Enables tracing... Use --settracefile if tracing to file is desired, otherwise trace will "
-                        "only be sent to OutputDebugString")
+        ("enabletrace", "Enables tracing. Trace messages go to standard error, and also to the file "
+                        "--settracefile names")
         ("disabletrace", "Disables tracing.")
         ("settracefile", po::wvalue<std::wstring>()->notifier(guarded([application](const std::wstring &path) {
              if (application)
@@ -96,6 +98,7 @@ po::options_description Options(Application *application, bool withHelp = false)
          }), "Adds history entry to the history stack")
         ("hide", po::wvalue<std::wstring>(), "Hides a trelin page")
         ("show", po::wvalue<std::wstring>(), "Shows a trelin page");
+    // clang-format on
     // Only the program's own command line knows it: it never reaches a running shell.
     if (withHelp)
         options.add_options()("help", "Prints this text and exits.");
@@ -151,7 +154,7 @@ std::string CommandLine::Usage()
     return out.str();
 }
 
-CommandLine::Review CommandLine::Check(const BString &commandLine, const PageCheck &pageExists)
+CommandLine::Review CommandLine::Check(const BString &commandLine, const PageCheck &pageExists, const PageHint &hint)
 {
     Review review;
     po::options_description options = Options(nullptr);
@@ -182,6 +185,8 @@ CommandLine::Review CommandLine::Check(const BString &commandLine, const PageChe
         const lodrin::URL url(BString(platform::text::FromWide(text)));
         if (pageExists && !Navigation::IsShellCommand(url) && !pageExists(url)) {
             review.refusal = u"--" + platform::text::FromUtf8(option) + u": there is no page " + Quoted(text);
+            if (const std::u16string meant = hint ? hint(url) : std::u16string(); !meant.empty())
+                review.refusal += u"; the page of that name is '" + meant + u"'";
             return review;
         }
     }

@@ -39,7 +39,10 @@ public:
     };
     // Whether the navigation would show the page a URL names; empty skips the check.
     using PageCheck = std::function<bool(const lodrin::URL &)>;
-    static Review Check(const Bstrlib::BString &commandLine, const PageCheck &pageExists);
+    // The address a person most likely meant by a page that is not there (the page
+    // of that name in its group); empty when there is none to name.
+    using PageHint = std::function<std::u16string(const lodrin::URL &)>;
+    static Review Check(const Bstrlib::BString &commandLine, const PageCheck &pageExists, const PageHint &hint = {});
 
     // The registry value the tests steer the shell with.
     static constexpr const char16_t *kTestCommandLineKey = u"Software\\Qxv";

@@ -6,6 +6,7 @@
 #include "tavra/include/URL.h"
 
 #include <memory>
+#include <string>
 
 namespace Trelin {
 
@@ -26,6 +27,12 @@ public:
     // Whether the navigation under that root group would show the page: it is
     // there, not hidden, and has its component reference "page".
     static bool CanShow(PageGroup *root, const lodrin::URL &url);
+    // For an address the tree does not have, the address of the one page that the
+    // navigation would show under the same name in some group
+    // ("Trelin://display.page": "Trelin://settings\display.page"); empty when no
+    // page, or more than one, has that name.
+    std::u16string GroupedAddress(const lodrin::URL &url) const;
+    static std::u16string GroupedAddress(PageGroup *root, const lodrin::URL &url);
 
     void Register(ConfigurationType type, const Bstrlib::BString &name, IConfigurable *child) override;
     void Accept(ConfigurationDeserializer &deserializer) override;

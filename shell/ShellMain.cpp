@@ -172,7 +172,7 @@ int ShellMain::WinMain(const BString &commandLineIn, int showCommand, Process &p
         platform::fs::RuntimePath("windows/");
         platform::fs::RuntimePath("power/");
     } catch (const std::runtime_error &error) {
-        Say(u"WinMain cannot use the runtime folder: " + FromUtf8(error.what()));
+        Say(u"cannot use the runtime folder: " + FromUtf8(error.what()));
         return kExitFailedStart;
     }
     bool existed = false;
@@ -184,8 +184,8 @@ int ShellMain::WinMain(const BString &commandLineIn, int showCommand, Process &p
         } catch (const std::runtime_error &error) {
             why = error.what();
         }
-        Say(u"WinMain could not create the single-instance lock in " +
-            FromUtf8(platform::fs::ChosenRuntimeFolder().c_str()) + u": " + FromUtf8(why.c_str()));
+        Say(u"could not create the single-instance lock in " + FromUtf8(platform::fs::ChosenRuntimeFolder().c_str()) +
+            u": " + FromUtf8(why.c_str()));
         return kExitFailedStart;
     }
     BString commandLine = commandLineIn;
@@ -196,9 +196,14 @@ int ShellMain::WinMain(const BString &commandLineIn, int showCommand, Process &p
         // who typed it hears why and nothing is handed over.
         ConfiguredPages pages;
         CommandLine::PageCheck check;
-        if (pages.Load())
+        CommandLine::PageHint hint;
+        if (pages.Load()) {
             check = [&pages](const lodrin::URL &url) { return pages.Has(url); };
-        const CommandLine::Review review = CommandLine::Check(commandLine, check);
+            hint = [&pages](const lodrin::URL &url) {
+                return pages.GroupedAddress(url);
+            };
+        }
+        const CommandLine::Review review = CommandLine::Check(commandLine, check, hint);
         Tell(review, u"; nothing was handed to the running shell");
         if (!review.refusal.empty())
             return kExitNotForwarded;
@@ -215,13 +220,14 @@ int ShellMain::WinMain(const BString &commandLineIn, int showCommand, Process &p
         // A refused line would leave the shell without a page: it is dropped, and
         // the shell starts on its home page.
         Navigation *navigation = application->GetNavigation();
-        CommandLine::Review review = CommandLine::Check(commandLine, [navigation](const lodrin::URL &url) {
-            return navigation && ConfiguredPages::CanShow(navigation->GetTopLevelPageGroup(), url);
-        });
+        PageGroup *const root = navigation ? navigation->GetTopLevelPageGroup() : nullptr;
+        CommandLine::Review review = CommandLine::Check(
+            commandLine, [root](const lodrin::URL &url) { return ConfiguredPages::CanShow(root, url); },
+            [root](const lodrin::URL &url) { return ConfiguredPages::GroupedAddress(root, url); });
         Tell(review, u"; the command line was dropped and the shell starts on its home page");
         if (!review.refusal.empty()) {
             LogLine::Write(application->GetScopedLog(BString(u"trelinmain")), 3,
-                           u"WinMain dropped the command line: " + review.refusal);
+                           u"The command line was dropped: " + review.refusal);
             commandLine = BString();
             review = CommandLine::Review();
         }

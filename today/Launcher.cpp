@@ -183,6 +183,9 @@ void Launcher::Run()
     if (shell) {
         // A running shell is adopted as it is: no launch, so no new "LastLaunch".
         shellProcess = ShellCloser::OpenProcessOf(shell);
+        // Tapped for, it comes to the front: it may have stepped behind the home screen.
+        if (m_manual)
+            window::ShowWindow(shell, window::SW_SHOWNORMAL);
     } else {
         SetState(kStateLaunching);
         const uint64_t now = ItemSettings::LocalNow();

@@ -222,7 +222,10 @@ window::LRESULT TodayItem::Handle(window::HWND item, window::UINT message, windo
     case window::WM_LBUTTONDOWN: {
         window::PostMessage(window::GetParent(item), today::TODAYM_TOOKSELECTION, reinterpret_cast<uintptr_t>(item), 0);
         const int state = m_shared.state;
-        if (state == kStateCreated || state == kStateTapToLaunch || state == kStateEnded || state == kStateFailed) {
+        // A tap while the shell runs behind the home screen brings it back: the
+        // launcher adopts it and puts it in front, away from this thread.
+        if (state == kStateCreated || state == kStateTapToLaunch || state == kStateEnded || state == kStateFailed ||
+            state == kStateRunning) {
             if (!StartLauncherThread(true))
                 m_shared.state = kStateFailed;
             Repaint(item);

@@ -4,12 +4,14 @@
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/Font.h"
 #include "platform/gdi/TextDraw.h"
+#include "platform/net/DataLink.h"
 #include "platform/registry/DeviceRegistry.h"
 #include "platform/phone/RadioState.h"
 #include "platform/registry/Registry.h"
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace platform::shell {
 namespace gdi = platform::gdi;
@@ -20,6 +22,7 @@ constexpr std::u16string_view kBatteryKey = u"System\\State\\Battery";
 constexpr std::u16string_view kBatteryValue = u"Main";
 constexpr std::u16string_view kSignalValue = u"Signal Strength Raw";
 constexpr std::u16string_view kStatusValue = u"Status";
+constexpr std::u16string_view kDataOffValue = u"DataServicesDisabled";
 constexpr std::u16string_view kDateTimeKey = u"System\\State\\DateTime";
 constexpr std::u16string_view kTimeValue = u"Time";
 
@@ -40,6 +43,9 @@ constexpr int kBatteryLeft = 420;
 constexpr int kBatteryTop = 17;
 constexpr int kBatteryWidth = 40;
 constexpr int kBatteryHeight = 19;
+// The marks beside the bars: roaming, then data off.
+constexpr int kRoamingLeft = kBarsLeft + 50;
+constexpr int kDataLeft = kRoamingLeft + 18;
 
 // The clock's font, else the battery level's.
 gdi::Font *StripFont(bool clock)
@@ -65,6 +71,15 @@ void Outline(gdi::Dib &dib, int left, int top, int width, int height, int thickn
     dib.Fill({left + width - thickness, top, left + width, top + height}, colour);
 }
 
+// What is off is crossed out: two strokes 3 pixels thick across a square of that side.
+void PaintCross(gdi::Dib &dib, int left, int top, int side)
+{
+    for (int step = 0; step + 3 <= side; ++step) {
+        dib.Fill({left + step, top + step, left + step + 3, top + step + 3}, kRadioOff);
+        dib.Fill({left + side - 3 - step, top + step, left + side - step, top + step + 3}, kRadioOff);
+    }
+}
+
 void PaintSignal(gdi::Dib &dib, const TaskBarStrip::Shown &shown)
 {
     for (int bar = 0; bar < 5; ++bar) {
@@ -73,13 +88,38 @@ void PaintSignal(gdi::Dib &dib, const TaskBarStrip::Shown &shown)
         dib.Fill({left, kBarsBottom - height, left + 6, kBarsBottom},
                  std::uint32_t(bar) < shown.bars ? kForeground : kUnlit);
     }
-    if (shown.radioOn)
-        return;
-    // A cross over the bars while the radio is off.
-    for (int step = 0; step < 20; ++step) {
-        dib.Fill({kBarsLeft + 6 + step, 16 + step, kBarsLeft + 9 + step, 19 + step}, kRadioOff);
-        dib.Fill({kBarsLeft + 25 - step, 16 + step, kBarsLeft + 28 - step, 19 + step}, kRadioOff);
+    if (!shown.radioOn)
+        PaintCross(dib, kBarsLeft + 6, 16, 22);
+}
+
+// "R" while roaming; the data arrows, crossed out, while data is off.
+void PaintNetworkMarks(gdi::Dib &dib, const TaskBarStrip::Shown &shown)
+{
+    constexpr std::uint32_t format = gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE | gdi::DT_NOPREFIX;
+    if (shown.roaming) {
+        gdi::Rect box{kRoamingLeft, 15, kRoamingLeft + 16, 39};
+        gdi::DrawText(&dib, StripFont(false), u"R", box, format, kForeground);
     }
+    if (!shown.dataOn) {
+        gdi::Rect box{kDataLeft, 15, kDataLeft + 18, 39};
+        gdi::DrawText(&dib, StripFont(false), u"\u21C5", box, format, kForeground);
+        PaintCross(dib, kDataLeft + 1, 19, 16);
+    }
+}
+
+// A bolt on the battery while it charges, light with a dark rim so that it reads on
+// the fill and on the empty body alike.
+void PaintChargingBolt(gdi::Dib &dib)
+{
+    constexpr std::uint32_t format = gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE | gdi::DT_NOPREFIX;
+    constexpr std::u16string_view kBolt = u"\u26A1";
+    for (const auto &[dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
+        gdi::Rect rim{kBatteryLeft + dx, kBatteryTop + dy, kBatteryLeft + kBatteryWidth + dx,
+                      kBatteryTop + kBatteryHeight + dy};
+        gdi::DrawText(&dib, StripFont(false), kBolt, rim, format, kBackground);
+    }
+    gdi::Rect body{kBatteryLeft, kBatteryTop, kBatteryLeft + kBatteryWidth, kBatteryTop + kBatteryHeight};
+    gdi::DrawText(&dib, StripFont(false), kBolt, body, format, kForeground);
 }
 
 void PaintBattery(gdi::Dib &dib, const TaskBarStrip::Shown &shown)
@@ -95,6 +135,8 @@ void PaintBattery(gdi::Dib &dib, const TaskBarStrip::Shown &shown)
     const int filled = int((std::uint32_t(inner) * shown.battery + 99) / 100);
     const gdi::COLORREF fill = shown.charging ? kCharging : shown.battery <= kLowBattery ? kLow : kCharge;
     dib.Fill({kBatteryLeft + 3, kBatteryTop + 3, kBatteryLeft + 3 + filled, kBatteryTop + kBatteryHeight - 3}, fill);
+    if (shown.charging)
+        PaintChargingBolt(dib);
 
     std::u16string text;
     for (char c : std::to_string(shown.battery) + "%")
@@ -131,6 +173,7 @@ bool TaskBarStrip::Follow()
     } watched[] = {{kBatteryKey, kBatteryValue, false},
                    {platform::phone::kPhoneStateKey, kSignalValue, false},
                    {platform::phone::kPhoneStateKey, kStatusValue, false},
+                   {platform::phone::kPhoneStateKey, kDataOffValue, false},
                    {kDateTimeKey, kTimeValue, true}};
     std::vector<registry::Notification> watches;
     for (const auto &entry : watched) {
@@ -205,6 +248,9 @@ TaskBarStrip::Shown TaskBarStrip::Read(const platform::clock::SystemTime &now)
     }
     const std::uint32_t status = platform::registry::ReadDword(Key::LocalMachine, platform::phone::kPhoneStateKey, kStatusValue);
     shown.radioOn = (status & platform::phone::kStatusRadioOff) == 0;
+    shown.roaming = (status & platform::net::kRoamingBit) != 0;
+    shown.dataOn =
+        platform::registry::ReadDword(Key::LocalMachine, platform::phone::kPhoneStateKey, kDataOffValue) == 0;
     if (shown.radioOn)
         shown.bars = BarsFor(platform::registry::ReadDword(Key::LocalMachine, platform::phone::kPhoneStateKey, kSignalValue));
     return shown;
@@ -236,6 +282,7 @@ void TaskBarStrip::Paint(std::uint32_t *pixels, int stride, int width, int heigh
         std::lock_guard lock(fontMutex);
         dib->Fill({0, 0, width, rows}, kBackground);
         PaintSignal(*dib, shown);
+        PaintNetworkMarks(*dib, shown);
         gdi::Rect box{0, 0, width, rows};
         gdi::DrawText(dib.get(), StripFont(true), shown.time, box,
                       gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE | gdi::DT_NOPREFIX, kForeground);

@@ -1,9 +1,13 @@
 #pragma once
 // The top strip of the desktop as the phone's system task bar draws it: signal
-// bars at the left, the clock in the middle, the battery with its level at the
-// right, from the emulated device's status values in the registry:
+// bars at the left (crossed out while the radio is off) with the roaming and
+// data-off marks beside them, the clock in the middle, the battery with its level
+// at the right (a bolt on it while charging), from the emulated device's status
+// values in the registry. The marks are home's: one mark for one state.
 //   HKLM System\State\Phone "Signal Strength Raw"  0-100
-//   HKLM System\State\Phone "Status"               bit 4 set while the phone radio is off
+//   HKLM System\State\Phone "Status"               bit 4 set while the phone radio is off,
+//                                                   bit 9 while roaming
+//   HKLM System\State\Phone "DataServicesDisabled" non-zero while data is off
 //   HKLM System\State\Battery "Main"               level in bits 16-31, bit 1 while charging
 //   HKLM System\State\DateTime "Time"              rewritten when the phone's clock is set
 // It follows them with registry watches and tells its owner only when what it
@@ -35,6 +39,8 @@ public:
         bool charging = false;
         std::uint32_t bars = 0;    // 0-5
         bool radioOn = true;
+        bool roaming = false;
+        bool dataOn = true;
         bool operator==(const Shown &) const = default;
     };
 

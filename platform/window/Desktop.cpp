@@ -282,6 +282,31 @@ void Desktop::Show()
         XSetWindowBackgroundPixmap(display, native, None);
 }
 
+void Desktop::Raise()
+{
+    Show();
+    void *window;
+    {
+        std::lock_guard lock(m_mutex);
+        window = m_sdlWindow;
+    }
+    if (window)
+        SdlLibrary::Get().RaiseWindow(static_cast<SDL_Window *>(window));
+}
+
+void Desktop::HideWhenEmpty()
+{
+    void *window;
+    {
+        std::lock_guard lock(m_mutex);
+        window = m_sdlWindow;
+    }
+    if (!window || !m_mapped || !WindowTable::Instance().DesktopWindows().empty())
+        return;
+    SdlLibrary::Get().HideWindow(static_cast<SDL_Window *>(window));
+    m_mapped = false;
+}
+
 void Desktop::RegionsChanged()
 {
     // The paint for the mapping still to be put, of the same bands, holds.

@@ -92,6 +92,14 @@ public:
     // shown or not yet; Show shows it (video thread).
     bool Create(const std::u16string &title, bool shown = true);
     void Show();
+    // Puts the desktop as a whole above the display's other windows (another
+    // program's desktop among them), shown first when it is hidden (video thread).
+    void Raise();
+    // Once none of its windows shows, the desktop leaves the display as a whole:
+    // what lies under it (another program's desktop) is seen and takes the input,
+    // rather than strips around an empty hole. The next window shown brings it back
+    // (video thread).
+    void HideWhenEmpty();
     // After a window on it was shown or hidden: repaints where that changed what
     // shows of the desktop (video thread).
     void RegionsChanged();

@@ -285,9 +285,12 @@ void SdlVideo::ShowNative(HWND window, bool show, bool raise)
                 if (raise) {
                     XRaiseWindow(display, record.nativeWindow);
                     SdlVideo::Instance().KeepInputOnTop(display);
+                    // The window comes to the front with the desktop it lies on.
+                    Desktop::Instance().Raise();
                 }
             } else {
                 XUnmapWindow(display, record.nativeWindow);
+                Desktop::Instance().HideWhenEmpty();
             }
             XFlush(display);
             Desktop::Instance().RegionsChanged();

@@ -18,6 +18,8 @@ std::shared_ptr<RegistryKey> MakeKey(RegistryKey::RootKey root, const char16_t *
 
 } // namespace
 
+// One value to a line, in the order of the header.
+// clang-format off
 MachineStatus::MachineStatus()
     :
       m_key1(MakeKey(HKEY_CURRENT_USER, u"ControlPanel\\Sounds\\RingTone0")),
@@ -137,9 +139,11 @@ MachineStatus::MachineStatus()
       IsSlideOut(m_key33, Bstrlib::BString(u"IsSlideOut"), &RawDword, &ReplaceRawDword, nullptr),
       CaldrisBrowser(m_key34, Bstrlib::BString(u"Browser"), &RawString, nullptr, nullptr, Bstrlib::BString()),
       CaldrisUrlPath(m_key34, Bstrlib::BString(u"UrlPath"), &RawString, nullptr, nullptr, Bstrlib::BString()),
-      HideInternetBannerUrl(m_key27, Bstrlib::BString(u"HideInternetBannerUrl"), &NonZeroFromRaw, nullptr, nullptr)
+      HideInternetBannerUrl(m_key27, Bstrlib::BString(u"HideInternetBannerUrl"), &NonZeroFromRaw, nullptr, nullptr),
+      Roaming(m_key6, Bstrlib::BString(u"Status"), &RoamingFromStatus, nullptr, nullptr)
 {
 }
+// clang-format on
 
 MachineStatus::~MachineStatus() = default;
 

@@ -188,6 +188,8 @@ public:
     StringValue CaldrisBrowser;
     StringValue CaldrisUrlPath;
     BoolValue HideInternetBannerUrl;
+    // The phone is on another operator's network (bit 9 of the phone's "Status").
+    BoolValue Roaming;
 };
 
 // The push-mail state from the platform's provisioning: -1 unknown or not

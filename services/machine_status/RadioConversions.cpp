@@ -94,6 +94,11 @@ bool PhoneRadioOnFromStatus(const std::uint32_t &raw)
     return (raw & (1u << 4)) == 0;
 }
 
+bool RoamingFromStatus(const std::uint32_t &raw)
+{
+    return (raw & (1u << 9)) != 0;
+}
+
 std::int32_t ChangeRadioStates(bool on, std::uint32_t type, const char16_t *name)
 {
     phone::RadioDevice *list = nullptr;

@@ -21,6 +21,7 @@ bool Bit4FromRaw(const std::uint32_t &raw);
 bool Bit16FromRaw(const std::uint32_t &raw);
 bool Bit17FromRaw(const std::uint32_t &raw);
 bool PhoneRadioOnFromStatus(const std::uint32_t &raw);
+bool RoamingFromStatus(const std::uint32_t &raw);
 void SetWifiPower(const bool &on);
 void SetPhoneRadio(const bool &on);
 void TurnDataRadioOff(const bool &value);

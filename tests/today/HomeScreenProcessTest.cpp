@@ -12,7 +12,7 @@
 #include "platform/today/HomeLook.h"
 #include "platform/fs/RuntimeFolder.h"
 #include "platform/process/Scheduler.h"
-#include "tests/shell/process/ShellProcess.h"
+#include "tests/today/HomeScreenProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -40,41 +40,10 @@ namespace {
 constexpr int kTextTop = 52 + 26 + 92 + 185 + 26;
 constexpr int kLineHeight = 26;
 
-struct Start {
-    int pid = 0;
-    std::string program;
-    std::vector<std::string> arguments;
-};
-
-std::vector<Start> Starts(const ShellProcess &home)
-{
-    std::vector<Start> starts;
-    std::ifstream file(home.Base() + "/run/process-starts.log");
-    for (std::string line; std::getline(file, line);) {
-        std::istringstream fields(line);
-        std::string field;
-        std::vector<std::string> all;
-        while (std::getline(fields, field, '\t'))
-            all.push_back(field);
-        if (all.size() < 4)
-            continue;
-        Start start;
-        start.pid = std::atoi(all[0].c_str());
-        start.program = all[2];
-        start.arguments.assign(all.begin() + 4, all.end());
-        starts.push_back(start);
-    }
-    return starts;
-}
-
-std::vector<int> ShellPids(const ShellProcess &home)
-{
-    std::vector<int> pids;
-    for (const Start &start : Starts(home))
-        if (start.program == "\\windows\\trelin.exe" && start.pid > 0)
-            pids.push_back(start.pid);
-    return pids;
-}
+using hometest::HomeOnTop;
+using hometest::ShellPids;
+using hometest::Start;
+using hometest::Starts;
 
 int OpenDescriptors(pid_t pid)
 {
@@ -139,14 +108,6 @@ bool Shows(const Picture &picture, std::u16string_view text)
     return std::abs(left - right) <= 3;
 }
 
-// The home screen, not the shell, is on top: its own background below the item.
-bool HomeOnTop(const Picture &picture)
-{
-    const uint32_t background = platform::today::HomeLook::ToXrgb(platform::today::HomeLook::Background(560));
-    const shelltest::Rgb p = picture.At(4, 560);
-    return shelltest::Near(p, {int(background >> 16), int((background >> 8) & 0xFF), int(background & 0xFF)}, 2);
-}
-
 class HomeScreenProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -161,16 +122,7 @@ protected:
     }
 
     // A new shell started, its window up and on top of the home screen.
-    bool WaitForShell(size_t starts)
-    {
-        const auto end = std::chrono::steady_clock::now() + seconds(60);
-        while (std::chrono::steady_clock::now() < end) {
-            if (ShellPids(home).size() >= starts && home.RunScreen({"wait"}) == 0 && !HomeOnTop(home.Shot()))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
+    bool WaitForShell(size_t starts) { return hometest::WaitForShell(home, starts); }
     // The home screen on top, its item showing the text.
     bool WaitForText(std::u16string_view text, seconds timeout = seconds(30))
     {

@@ -154,6 +154,20 @@ if pcall(require, "machine_status_svc") then
         trace("home: signal " .. strength .. " " .. operator .. (flight and " (flight mode)" or (radio and "" or " (phone off)")))
     end)
 
+    -- Roaming and data off each have their mark beside the bars, as on the status strip.
+    watch({status.Roaming}, function()
+        local roaming = status.Roaming.Value
+        if HomeRoaming then HomeRoaming:SetVisible(roaming) end
+        trace("home: roaming " .. (roaming and "on" or "off"))
+    end)
+    -- DataRadioOn holds while the data services are disabled.
+    watch({status.DataRadioOn}, function()
+        local off = status.DataRadioOn.Value
+        if HomeData then HomeData:SetVisible(off) end
+        if HomeDataCross then HomeDataCross:SetVisible(off) end
+        trace("home: data " .. (off and "off" or "on"))
+    end)
+
     local function count(value, name, what)
         watch({value}, function()
             local n = value.Value

@@ -3,6 +3,7 @@
 // battery, changing only when one of them does.
 #include "platform/clock/LocalTime.h"
 #include "platform/clock/LocaleFormat.h"
+#include "platform/net/DataLink.h"
 #include "platform/phone/DeviceStatus.h"
 #include "platform/phone/RadioState.h"
 #include "platform/shell/TaskBarRecorder.h"
@@ -244,6 +245,35 @@ TEST_F(TaskBarStripFollowing, EachValueChangesWhatIsDrawnWhereItIsShown)
     EXPECT_TRUE(strip.Current().charging);
     EXPECT_FALSE(strip.Current().radioOn);
     EXPECT_EQ(strip.Current().bars, 0u);
+}
+
+// Roaming and data off each put their mark beside the bars, and take it away again,
+// heard through the watches as the other values are.
+TEST_F(TaskBarStripFollowing, RoamingAndDataOffMarkTheirPlaceBesideTheBars)
+{
+    struct Step {
+        const char *what;
+        bool (*change)();
+        int left, right;
+    };
+    const Step steps[] = {
+        {"roaming", [] { return platform::net::SetRoaming(true); }, 62, 82},
+        {"data off", [] { return platform::net::SetDataLink(platform::net::DataLink::Off); }, 82, 102},
+        {"roaming ends", [] { return platform::net::SetRoaming(false); }, 62, 82},
+        {"data on", [] { return platform::net::SetDataLink(platform::net::DataLink::On); }, 82, 102},
+    };
+    int expected = 0;
+    for (const Step &step : steps) {
+        const auto before = Picture();
+        ASSERT_TRUE(step.change()) << step.what;
+        ASSERT_TRUE(WaitForChanges(++expected)) << step.what << ": the strip heard of it from its watch";
+        const auto after = Picture();
+        EXPECT_GT(Differences(before, after, step.left, step.right), 20) << step.what;
+        EXPECT_EQ(Differences(before, after, 0, step.left) + Differences(before, after, step.right, 480), 0)
+            << step.what << ": nothing else moved";
+    }
+    EXPECT_FALSE(strip.Current().roaming);
+    EXPECT_TRUE(strip.Current().dataOn);
 }
 
 TEST_F(TaskBarStripFollowing, RedrawsOnlyWhenWhatItShowsChanges)

@@ -25,9 +25,9 @@ TEST(SingleInstanceLockTest, ALockThatCannotBeMadeEndsTheStartSayingWhy)
     testsupport::DebugCapture said;
     const int code = ShellMain::WinMain(Bstrlib::BString(u"--home"), platform::window::SW_SHOW);
     EXPECT_EQ(code, ShellMain::kExitFailedStart);
-    EXPECT_EQ(platform::text::ToUtf8(said.Text()), "Trelin: WinMain could not create the single-instance lock in " +
-                                                device.RuntimeFolder() + ": RuntimeFolder: " + device.RuntimeFolder() +
-                                                "/mutex is not a folder\n");
+    EXPECT_EQ(platform::text::ToUtf8(said.Text()),
+              "Trelin: could not create the single-instance lock in " + device.RuntimeFolder() +
+                  ": RuntimeFolder: " + device.RuntimeFolder() + "/mutex is not a folder\n");
     EXPECT_EQ(platform::window::FindWindow(ShellMain::kClassName), nullptr);
 }
 

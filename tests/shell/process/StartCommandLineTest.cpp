@@ -142,7 +142,7 @@ TEST_F(StartCommandLineTest, ARuntimeFolderTooLongForTheSocketsEndsTheStart)
 {
     const std::string folder = shell.Base() + "/" + std::string(90, 'r');
     EXPECT_EQ(shell.RunProgram(TRELIN_PROGRAM, {}, {"TRELIN_RUNTIME_DIR=" + folder}, std::chrono::seconds(20)), 1);
-    EXPECT_NE(shell.InstanceLog().find("Trelin: WinMain cannot use the runtime folder: RuntimeFolder: " + folder +
+    EXPECT_NE(shell.InstanceLog().find("Trelin: cannot use the runtime folder: RuntimeFolder: " + folder +
                                        " is too long for the sockets kept in it"),
               std::string::npos)
         << shell.InstanceLog();
