@@ -67,8 +67,8 @@ TEST_F(StoreTest, MemoryIntegerAccessIsTraced)
     testsupport::DebugCapture out;
     store.SetIntValue(0, u"count", 12);
     store.GetIntValue(0, u"count");
-    EXPECT_TRUE(out.Contains(u"MemoryStorageProvider::SetIntValue: count 12\n"));
-    EXPECT_TRUE(out.Contains(u"MemoryStorageProvider::GetIntValue: count\n"));
+    EXPECT_TRUE(out.Contains(u"MemoryStorageProvider::SetIntValue: count 12\r\n"));
+    EXPECT_TRUE(out.Contains(u"MemoryStorageProvider::GetIntValue: count\r\n"));
 }
 
 TEST_F(StoreTest, PersistentValuesLiveUnderTheProductKey)
