@@ -45,8 +45,8 @@ TEST(SingleInstanceLockTest, ALinkedSocketFolderEndsTheStartSayingWhy)
         const int code = ShellMain::WinMain(Bstrlib::BString(u"--home"), platform::window::SW_SHOW);
         EXPECT_EQ(code, ShellMain::kExitFailedStart);
         EXPECT_EQ(platform::text::ToUtf8(said.Text()),
-                  "Trelin: WinMain cannot use the runtime folder: RuntimeFolder: " + device.RuntimeFolder() + "/" +
-                      folder + " is a link, not a folder\n");
+                  "Trelin: cannot use the runtime folder: RuntimeFolder: " + device.RuntimeFolder() + "/" + folder +
+                      " is a link, not a folder\n");
         EXPECT_EQ(platform::window::FindWindow(ShellMain::kClassName), nullptr);
         EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "nothing was made through the link";
     }

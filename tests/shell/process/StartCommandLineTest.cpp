@@ -161,7 +161,7 @@ TEST_F(StartCommandLineTest, ALinkedWindowsFolderEndsTheStart)
     std::filesystem::create_directories(elsewhere);
     std::filesystem::create_directory_symlink(elsewhere, run + "/windows");
     EXPECT_EQ(shell.RunProgram(TRELIN_PROGRAM, {}, {}, std::chrono::seconds(20)), 1);
-    EXPECT_NE(shell.InstanceLog().find("Trelin: WinMain cannot use the runtime folder: RuntimeFolder: " + run +
+    EXPECT_NE(shell.InstanceLog().find("Trelin: cannot use the runtime folder: RuntimeFolder: " + run +
                                        "/windows is a link, not a folder"),
               std::string::npos)
         << shell.InstanceLog();
