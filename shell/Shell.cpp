@@ -103,6 +103,39 @@ bool Present(std::u16string_view program)
     return !platform::process::ProgramTable::Instance().Resolve(program).empty();
 }
 
+// The program a destination starts; empty for those that start none.
+std::u16string_view ProgramOf(ShellLocation location)
+{
+    switch (location) {
+    case ShellLocation::Clock:
+    case ShellLocation::Alarm:
+    case ShellLocation::PhoneSettings:
+    case ShellLocation::Bluetooth:
+    case ShellLocation::Sound: return u"ctlpnl.exe";
+    case ShellLocation::CalendarAgendaView:
+    case ShellLocation::CalendarDayView:
+    case ShellLocation::CalendarWeekView:
+    case ShellLocation::CalendarMonthView:
+    case ShellLocation::CalendarYearView: return u"calendar.exe";
+    case ShellLocation::Email:
+    case ShellLocation::EmailCreateMessage:
+    case ShellLocation::EmailAddAccount:
+    case ShellLocation::EmailNewMessage:
+    case ShellLocation::Messaging:
+    case ShellLocation::MessagingComposeSMS: return u"tmail.exe";
+    case ShellLocation::WiFi: return u"WLANSettings.exe";
+    case ShellLocation::Dialer: return u"cprog.exe";
+    case ShellLocation::ContactList: return u"poutlook.exe";
+    case ShellLocation::Opera: return u"OperaL.exe";
+    case ShellLocation::Album: return u"QxvAlbum.exe";
+    case ShellLocation::Camera: return u"Camera.exe";
+    case ShellLocation::SIMManager: return u"SIM_MGR.exe";
+    case ShellLocation::Loudwell: return u"Loudwell.exe";
+    case ShellLocation::IEHome: return u"iexplore.exe";
+    default: return {};
+    }
+}
+
 // A program that is not here is still asked for, so that the platform records the
 // failed start as it records every start.
 Shell::Outcome Start(std::u16string_view program, std::u16string_view commandLine)
@@ -231,6 +264,12 @@ std::u16string Shell::QuoteArgument(std::u16string_view text)
     return quoted;
 }
 
+bool Shell::CanOpen(ShellLocation location)
+{
+    const std::u16string_view program = ProgramOf(location);
+    return program.empty() || Present(program);
+}
+
 Shell::Outcome Shell::NavigateTo(ShellLocation location, const BString &argumentText)
 {
     const std::int32_t value = static_cast<std::int32_t>(location);
@@ -239,35 +278,36 @@ Shell::Outcome Shell::NavigateTo(ShellLocation location, const BString &argument
     platform::shell::CloseBackgroundPrograms(kMemorySought);
 
     switch (location) {
-    case ShellLocation::Clock: return Open(value, u"ctlpnl.exe", u"cplmain.cpl,16,0");
-    case ShellLocation::Alarm: return Open(value, u"ctlpnl.exe", u"cplmain.cpl,16,1");
-    case ShellLocation::CalendarAgendaView: return Open(value, u"calendar.exe", u"-va");
-    case ShellLocation::CalendarDayView: return Open(value, u"calendar.exe", u"-vd");
-    case ShellLocation::CalendarWeekView: return Open(value, u"calendar.exe", u"-vw");
-    case ShellLocation::CalendarMonthView: return Open(value, u"calendar.exe", u"-vm");
-    case ShellLocation::CalendarYearView: return Open(value, u"calendar.exe", u"-vy");
+    case ShellLocation::Clock: return Open(value, ProgramOf(location), u"cplmain.cpl,16,0");
+    case ShellLocation::Alarm: return Open(value, ProgramOf(location), u"cplmain.cpl,16,1");
+    case ShellLocation::CalendarAgendaView: return Open(value, ProgramOf(location), u"-va");
+    case ShellLocation::CalendarDayView: return Open(value, ProgramOf(location), u"-vd");
+    case ShellLocation::CalendarWeekView: return Open(value, ProgramOf(location), u"-vw");
+    case ShellLocation::CalendarMonthView: return Open(value, ProgramOf(location), u"-vm");
+    case ShellLocation::CalendarYearView: return Open(value, ProgramOf(location), u"-vy");
     case ShellLocation::VoiceMail: return PostCommand(value, u"MSCprog", 32767);
-    case ShellLocation::Email: return Open(value, u"tmail.exe", u"-service " + QuoteArgument(argument));
+    case ShellLocation::Email: return Open(value, ProgramOf(location), u"-service " + QuoteArgument(argument));
     case ShellLocation::EmailCreateMessage:
-        return Open(value, u"tmail.exe", u"-service " + QuoteArgument(argument) + u" -to \"\"");
-    case ShellLocation::EmailAddAccount: return Open(value, u"tmail.exe", u"-launchnewaccountwizard");
+        return Open(value, ProgramOf(location), u"-service " + QuoteArgument(argument) + u" -to \"\"");
+    case ShellLocation::EmailAddAccount: return Open(value, ProgramOf(location), u"-launchnewaccountwizard");
     case ShellLocation::EmailNewMessage:
-        return Open(value, u"tmail.exe", NewMessageCommandLine(MailStores(), HasExchangePartnership()).value_or(u""));
-    case ShellLocation::Messaging: return Open(value, u"tmail.exe", u"-service \"SMS\"");
-    case ShellLocation::MessagingComposeSMS: return Open(value, u"tmail.exe", u"-service \"SMS\" -to \"\"");
-    case ShellLocation::WiFi: return Open(value, u"WLANSettings.exe", u"");
-    case ShellLocation::Dialer: return Open(value, u"cprog.exe", u"");
-    case ShellLocation::PhoneSettings: return Open(value, u"ctlpnl.exe", u"cplmain.cpl,20");
-    case ShellLocation::Bluetooth: return Open(value, u"ctlpnl.exe", u"cplmain.cpl,23");
-    case ShellLocation::Sound: return Open(value, u"ctlpnl.exe", u"cplmain.cpl,9");
+        return Open(value, ProgramOf(location),
+                    NewMessageCommandLine(MailStores(), HasExchangePartnership()).value_or(u""));
+    case ShellLocation::Messaging: return Open(value, ProgramOf(location), u"-service \"SMS\"");
+    case ShellLocation::MessagingComposeSMS: return Open(value, ProgramOf(location), u"-service \"SMS\" -to \"\"");
+    case ShellLocation::WiFi: return Open(value, ProgramOf(location), u"");
+    case ShellLocation::Dialer: return Open(value, ProgramOf(location), u"");
+    case ShellLocation::PhoneSettings: return Open(value, ProgramOf(location), u"cplmain.cpl,20");
+    case ShellLocation::Bluetooth: return Open(value, ProgramOf(location), u"cplmain.cpl,23");
+    case ShellLocation::Sound: return Open(value, ProgramOf(location), u"cplmain.cpl,9");
     case ShellLocation::Settings: return OpenSettings(value);
-    case ShellLocation::ContactList: return Open(value, u"poutlook.exe", u"contacts");
-    case ShellLocation::Opera: return Open(value, u"OperaL.exe", argument);
-    case ShellLocation::Album: return Open(value, u"QxvAlbum.exe", argument);
-    case ShellLocation::Camera: return Open(value, u"Camera.exe", argument);
-    case ShellLocation::SIMManager: return Open(value, u"SIM_MGR.exe", argument);
-    case ShellLocation::Loudwell: return Open(value, u"Loudwell.exe", argument);
-    case ShellLocation::IEHome: return Open(value, u"iexplore.exe", u"about:home");
+    case ShellLocation::ContactList: return Open(value, ProgramOf(location), u"contacts");
+    case ShellLocation::Opera: return Open(value, ProgramOf(location), argument);
+    case ShellLocation::Album: return Open(value, ProgramOf(location), argument);
+    case ShellLocation::Camera: return Open(value, ProgramOf(location), argument);
+    case ShellLocation::SIMManager: return Open(value, ProgramOf(location), argument);
+    case ShellLocation::Loudwell: return Open(value, ProgramOf(location), argument);
+    case ShellLocation::IEHome: return Open(value, ProgramOf(location), u"about:home");
     case ShellLocation::IEFavorites: return OpenBrowserFavorites(value);
     case ShellLocation::MissedCallLog:
     case ShellLocation::NewContact:

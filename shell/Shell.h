@@ -45,6 +45,10 @@ public:
     static void Detach(const void *owner);
 
     static Outcome NavigateTo(ShellLocation location, const Bstrlib::BString &argument);
+    // Whether the destination's program is on this phone, asked without starting
+    // it, so that a page offers only what can open. A destination that starts no
+    // program answers true: it is only known by trying.
+    static bool CanOpen(ShellLocation location);
     // A program path, or "ShellLocation::" followed by a destination's name.
     static Outcome NavigateTo(const Bstrlib::BString &application, const Bstrlib::BString &commandLine);
     static Outcome ComposeMessage(const Bstrlib::BString &service, const Bstrlib::BString &to,

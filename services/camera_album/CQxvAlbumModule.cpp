@@ -1,6 +1,7 @@
 #include "services/camera_album/CQxvAlbumModule.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -36,6 +37,20 @@ bool FileExists(std::u16string_view cePath)
 {
     std::error_code ec;
     return std::filesystem::is_regular_file(platform::fs::HostPath(cePath), ec);
+}
+
+// Only a regular file is listed; its size and modified time go with it.
+bool StampOf(std::u16string_view cePath, MediaItem &item)
+{
+    const std::filesystem::path path = platform::fs::HostPath(cePath);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    item.size = ec ? 0 : size;
+    const auto modified = std::filesystem::last_write_time(path, ec);
+    item.modified = ec ? 0 : std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count();
+    return true;
 }
 
 void PutU16(std::vector<std::uint8_t> &out, std::size_t at, std::uint16_t v)
@@ -82,12 +97,12 @@ bool CQxvAlbumModule::LoadMediaList()
         m_items.clear();
         m_slideshow = 0;
         MediaListReader::Read(bytes.data(), bytes.size(), [this](const MediaLine &line) {
-            if (!FileExists(line.path))
+            MediaItem item;
+            if (!StampOf(line.path, item))
                 return true;
             const MediaKind kind = GetMediaKind(line.path);
             if (kind == KIND_NOT_LISTED)
                 return true;
-            MediaItem item;
             item.path = line.path;
             item.property0 = line.property0;
             item.property1 = line.property1;

@@ -1,6 +1,7 @@
 #include "services/camera_album/QxvCameraAlbum.h"
 
 #include <random>
+#include <string>
 #include <stdexcept>
 #include <utility>
 
@@ -113,6 +114,15 @@ Bstrlib::BString QxvCameraAlbum::GetItemPropertyAsString(std::int32_t property, 
         return Bstrlib::BString(u"");
     }
     return Bstrlib::BString(m_module.Items()[static_cast<std::size_t>(index)].property2);
+}
+
+Bstrlib::BString QxvCameraAlbum::GetImageFileStamp(std::int32_t index) const
+{
+    if (!InRange(index))
+        return Bstrlib::BString(u"");
+    const MediaItem &item = m_module.Items()[static_cast<std::size_t>(index)];
+    const std::string stamp = std::to_string(item.size) + ":" + std::to_string(item.modified);
+    return Bstrlib::BString(std::u16string(stamp.begin(), stamp.end()));
 }
 
 bool QxvCameraAlbum::IsItemPlayable(std::int32_t index) const

@@ -42,6 +42,9 @@ public:
     std::int32_t GetImageCount() const { return static_cast<std::int32_t>(m_module.Items().size()); }
     Bstrlib::BString GetImageFilePath(std::int32_t index);
     std::int32_t GetImageFileType(std::int32_t index) const;
+    // The item's file as listed, "<size>:<modified>": a text that differs when the
+    // file was replaced under the same name; empty for no item.
+    Bstrlib::BString GetImageFileStamp(std::int32_t index) const;
     std::int32_t GetItemPropertyAsInt(std::int32_t property, std::int32_t index) const;
     Bstrlib::BString GetItemPropertyAsString(std::int32_t property, std::int32_t index) const;
     bool IsItemPlayable(std::int32_t index) const;

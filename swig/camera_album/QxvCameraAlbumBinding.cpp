@@ -42,6 +42,7 @@ const ClassBinding<QxvCameraAlbum>
                         {"GetImageCount", Integer16<&QxvCameraAlbum::GetImageCount>},
                         {"GetImageFilePath", Method<&QxvCameraAlbum::GetImageFilePath>},
                         {"GetImageFileType", Integer16<&QxvCameraAlbum::GetImageFileType>},
+                        {"GetImageFileStamp", Method<&QxvCameraAlbum::GetImageFileStamp>},
                         {"GetEnableSlideshow", Integer16<&QxvCameraAlbum::GetEnableSlideshow>},
                         {"CreateProcess", Method<&QxvCameraAlbum::CreateProcess>},
                         {"GetTickCount", Integer16<&QxvCameraAlbum::GetTickCount>},

@@ -2,6 +2,8 @@
 // Shell_GetOnNavigateTo: the phone's own destinations for page scripts. Opening a
 // destination answers true, or false and the reason it did not open, so that a
 // page can say so:  local opened, why = Shell_NavigateTo(ShellLocation_Clock)
+// Shell_CanNavigateTo(ShellLocation_Clock) tells, without opening it, whether the
+// destination's program is on this phone.
 #include "foundation/ILuaEvent.h"
 #include "foundation/SwigBinding.h"
 #include "shell/Shell.h"
@@ -49,6 +51,16 @@ int ComposeMessage(lua_State *L)
     });
 }
 
+int CanNavigateTo(lua_State *L)
+{
+    return Guard(L, [L]() -> int {
+        if (lua_gettop(L) != 1)
+            RaiseNoMatch(L, "Shell_CanNavigateTo");
+        lua_pushboolean(L, Shell::CanOpen(Arg<ShellLocation>(L, 1)) ? 1 : 0);
+        return 1;
+    });
+}
+
 int PickPicture(lua_State *L)
 {
     return Guard(L, [L]() -> int {
@@ -66,6 +78,7 @@ lodrin::detail::ILuaEvent *GetOnNavigateTo()
 }
 
 const FunctionBinding s_navigateTo(Trelin::swig::CoreModule(), "Shell_NavigateTo", &NavigateTo);
+const FunctionBinding s_canNavigate(Trelin::swig::CoreModule(), "Shell_CanNavigateTo", &CanNavigateTo);
 const FunctionBinding s_compose(Trelin::swig::CoreModule(), "Shell_ComposeMessage", &ComposeMessage);
 const FunctionBinding s_pick(Trelin::swig::CoreModule(), "Shell_PickPicture", &PickPicture);
 const FunctionBinding s_event(Trelin::swig::CoreModule(), "Shell_GetOnNavigateTo", Function<&GetOnNavigateTo>);

@@ -2,9 +2,10 @@
 completeNavigation("display")
 -- Display: the date and time in the user's format (redrawn when the shown
 -- minute changes). Back is the left softkey, as on every page; the right one
--- opens the phone's clock settings. The clock stops while another program is
--- in front. Where the clock settings are not on this phone the page stays as
--- it was, running, says so, and offers Home in their place.
+-- opens the phone's clock settings where this phone has them, else it is Home.
+-- The clock stops while another program is in front. Should the settings fail
+-- to open all the same, the page stays as it was, running, says so, and offers
+-- Home in their place.
 --@include minute_timer.lua
 
 local function say(text)
@@ -72,7 +73,18 @@ local function openClock()
     resume()
 end
 
+-- Asked without starting anything: a softkey is offered only when it can work.
+local function clockIsHere()
+    local ok, here = pcall(Shell_CanNavigateTo, ShellLocation_Clock)
+    return ok and here == true
+end
+
 if application then
     application:SetLeftSoftkey(Softkey("Back", function() back() end))
-    application:SetRightSoftkey(Softkey("Clock", function() openClock() end))
+    if clockIsHere() then
+        application:SetRightSoftkey(Softkey("Clock", function() openClock() end))
+    else
+        trace("clock: no clock settings on this phone")
+        application:SetRightSoftkey(Softkey("Home", function() navigation:NavigateHome() end))
+    end
 end

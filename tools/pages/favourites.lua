@@ -56,7 +56,7 @@ if PeopleTiles and pcall(require, "contacts_database_svc") then
         for _, event in ipairs({favourites.ItemsAdded, favourites.ItemsRemoved, favourites.CollectionReset}) do
             event:connect(empty)
         end
-        layout:SetItemSize(148, 156, 0)
+        layout:SetItemSize(FIGURES.TILE_W, FIGURES.TILE_H, 0)
         scroller = require("listscroll").Attach(PeopleTiles, layout, request.NavigateOutTo)
         PeopleTiles:SetLayout(layout)
         PeopleTiles:SetGenerator(generator)

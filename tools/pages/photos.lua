@@ -42,6 +42,7 @@ local tiles = {}       -- index -> the tile waiting for (or showing) its thumbna
 local viewing = nil    -- the path of the picture (or video) open, if any
 local playing = nil    -- the video played: the frame it waits for, its timer
 local paths = {}       -- index -> the path listed there, to tell a reload that changed nothing
+local stamps = {}      -- index -> its file's size and time as listed, to tell a file replaced in place
 local asking = nil     -- the tiles' indexes of this turn, with the timer that asks them
 local dropAsking       -- forgets them (below)
 
@@ -54,8 +55,11 @@ local function fill()
     tiles = {}
     while listed > 0 do data:pop_back(); listed = listed - 1 end
     while listed < count do data:push_back(listed); listed = listed + 1 end
-    paths = {}
-    for i = 0, count - 1 do paths[i] = album:GetImageFilePath(i) end
+    paths, stamps = {}, {}
+    for i = 0, count - 1 do
+        paths[i] = album:GetImageFilePath(i)
+        stamps[i] = album:GetImageFileStamp(i)
+    end
     set(PhotosCount, count == 1 and "1 item" or (count .. " items"))
     set(PhotosEmpty, count == 0 and "No pictures yet" or "")
     trace("photos: list " .. count .. (count > 0 and (" first " .. album:GetImageFilePath(0)) or ""))
@@ -240,11 +244,26 @@ local function listedAsShown()
     return true
 end
 
+-- The tiles whose file was replaced under the same name since it was listed:
+-- each keeps its place and its old picture until the new thumbnail comes.
+local function remakeReplaced()
+    for i = 0, listed - 1 do
+        local stamp = album:GetImageFileStamp(i)
+        if stamp ~= stamps[i] then
+            stamps[i] = stamp
+            trace("photos: " .. nameOf(paths[i]) .. " changed")
+            if tiles[i] then askThumbnail(i) end
+        end
+    end
+end
+
 -- The indexer's list, each time the page opens: the tiles stay (with their
--- thumbnails) when it lists what they show, rather than going grey to be made again.
+-- thumbnails) when it lists what they show, rather than going grey to be made
+-- again; only a file replaced in place has its thumbnail made again.
 local function updated()
     if generator and listedAsShown() then
         trace("photos: the album is as shown")
+        remakeReplaced()
         return
     end
     trace("photos: the album changed")

@@ -147,9 +147,21 @@ end
 -- data on, roaming over) it is fetched again and the reason shown goes.
 local failedCode = nil
 
+-- The list takes the page down to its foot while no forecast is there; with
+-- one it ends above it, and a tap on the forecast is outside the list (its rows
+-- hidden under the forecast take none).
+local function fitList()
+    if not WeatherList then return end
+    local height = chosen and FIGURES.LIST_SHORT or FIGURES.LIST_TALL
+    if WeatherList:GetViewport().y == height then return end
+    WeatherList.Viewport:SetY(height)
+    trace("weather: list height " .. height)
+end
+
 local function choose(code)
     failedCode = nil
     chosen = weather:GetCityFromCode(code)
+    fitList()
     local name = chosen.cityName
     trace("weather: chose " .. name .. " " .. code)
     set(WeatherCity, name)
@@ -269,5 +281,6 @@ request.NavigateOutTo:connect(function()
 end)
 
 showForecast(nil)
+fitList()
 refresh()
 trace("weather: page script ran")

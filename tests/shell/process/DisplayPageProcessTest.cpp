@@ -1,14 +1,16 @@
 // The bundled display page as a user meets it: Back is the left softkey as on
-// every page; the right one opens the phone's clock settings when they are
-// there, and where they are not the page stays in front and running, says so in
-// words and offers Home in their place. The page offers no choice it cannot
-// make: below the date there is nothing drawn to tap.
+// every page; the right one opens the phone's clock settings when this phone has
+// them and is Home when it has not. Settings that go away after the page showed
+// leave the page in front and running; it says so in words and offers Home in
+// their place. The page offers no choice it cannot make: below the date there
+// is nothing drawn to tap.
 #include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,8 @@ protected:
 
 TEST_F(DisplayPageProcessTest, BackIsTheLeftSoftkeyAsOnEveryPage)
 {
+    // With clock settings on the phone, so that the right softkey is the page's own.
+    std::ofstream(shell.DevicePath("Windows/programs.txt"), std::ios::app) << "ctlpnl.exe\t/bin/true\n";
     ASSERT_TRUE(shell.StartAtHome());
     std::vector<int> back, home;
     SoundsSoftkeys(back, home);
@@ -87,13 +91,41 @@ TEST_F(DisplayPageProcessTest, ThePageOffersNoChoiceBelowTheDate)
     EXPECT_EQ(shelltest::CountNear(picture, kBelowTheDate, kGround, 6), all) << "something is drawn there";
 }
 
-TEST_F(DisplayPageProcessTest, ClockSettingsThatAreNotThereAreSaidInWordsAndGiveWayToHome)
+// A phone without clock settings is offered none: the right softkey reads Home
+// from the first frame and goes home, and nothing is tried or said.
+TEST_F(DisplayPageProcessTest, WithoutClockSettingsTheRightSoftkeyIsHome)
 {
     ASSERT_TRUE(shell.StartAtHome());
     std::vector<int> back, home;
     SoundsSoftkeys(back, home);
     ASSERT_TRUE(shell.TapTo(127, 478, "Trelin://settings\\display.page"));
+    EXPECT_TRUE(shell.LooksLike(kRightLabel, home)) << shell.Log();
+    EXPECT_TRUE(shell.LooksLike(kLeftLabel, back)) << shell.Log();
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.Softkey(kRightSoftkeyX), 0);
+    EXPECT_TRUE(shell.Shown("Trelin://home.page", from));
+    EXPECT_EQ(shell.Log().find("clock: open"), std::string::npos) << shell.Log();
+    EXPECT_EQ(shell.Log().find("There are no clock settings"), std::string::npos) << shell.Log();
+    EXPECT_EQ(shell.CountInLog("program not found: ctlpnl.exe"), 0u) << shell.Log();
+}
+
+TEST_F(DisplayPageProcessTest, ClockSettingsThatWentAwayAreSaidInWordsAndGiveWayToHome)
+{
+    const std::string table = shell.DevicePath("Windows/programs.txt");
+    std::string bundled;
+    {
+        std::ifstream in(table);
+        bundled.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream(table, std::ios::app) << "ctlpnl.exe\t/bin/true\n";
+    ASSERT_TRUE(shell.StartAtHome());
+    std::vector<int> back, home;
+    SoundsSoftkeys(back, home);
+    ASSERT_TRUE(shell.TapTo(127, 478, "Trelin://settings\\display.page"));
     const std::vector<int> quiet = shell.Settled(kStatus);
+    // Offered while they were there; gone before the tap.
+    EXPECT_NE(shell.Settled(kRightLabel), home) << shell.Log();
+    std::ofstream(table, std::ios::trunc) << bundled;
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.Softkey(kRightSoftkeyX), 0);
     EXPECT_TRUE(shell.Logs("clock: could not open the clock settings: program not found: ctlpnl.exe", from));

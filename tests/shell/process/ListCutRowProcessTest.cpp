@@ -1,7 +1,7 @@
 // A list whose rows do not all fit shows that it goes on, as a person sees it:
 // Music's six artists show four rows and a cut fifth, not five rows ending flush
-// with the list's edge; operator home's bookmarks, three whole rows of nine, are
-// marked as going on.
+// with the list's edge; favourites show half of a line of tiles; operator home's bookmarks, three whole rows of nine,
+// are marked as going on.
 #include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +40,27 @@ TEST(ListCutRowProcessTest, MusicsArtistsShowACutRowWhereTheListGoesOn)
     EXPECT_TRUE(shell.WaitForShot([&](const shelltest::Picture &picture) {
         return Near(picture.At(kRowSpotX, fifth + 4), kRowBar) && Near(picture.At(kRowSpotX, fifth + 36), kGround);
     })) << "the fifth row is not cut by the list's edge";
+}
+
+// Seven favourites: two lines of tiles and the third cut by the list's edge,
+// half of it showing, not a sliver.
+TEST(ListCutRowProcessTest, FavouritesShowHalfOfTheThirdLineOfTiles)
+{
+    constexpr int kGridTop = 56, kTileStep = 156, kTileSpotX = 16 + 10;
+    constexpr Rgb kTileBack{235, 230, 250}, kPeopleGround{60, 40, 110};
+    CheckedShell shell;
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    shell.PrepareDevice();
+    ASSERT_TRUE(shell.AddFavourites(1));
+    ASSERT_TRUE(shell.StartAtHome());
+    ASSERT_TRUE(shell.TapTo(127, 374, "Trelin://favourites.page"));
+    ASSERT_TRUE(shell.Logs("favourites: 7 contacts", 0));
+    const int third = kPageTop + kGridTop + 2 * kTileStep;
+    EXPECT_TRUE(shell.WaitForShot([&](const shelltest::Picture &picture) {
+        return Near(picture.At(kTileSpotX, third + 4), kTileBack) &&
+               Near(picture.At(kTileSpotX, third + 60), kTileBack) &&
+               Near(picture.At(kTileSpotX, third + 82), kPeopleGround);
+    })) << "the third line of tiles is not cut by the list's edge";
 }
 
 // Operator home's bookmarks show three whole rows; with nine of them the line

@@ -18,9 +18,10 @@ using shelltest::ShellAtHomeTest;
 
 constexpr int kBackX = 60;
 
-// The favourites grid and a tile of its first visible row.
-constexpr Area kGrid{16, 56, 448, 472};
-constexpr int kTileX = 16 + 74, kTileY = 56 + 78;
+// The favourites grid (two lines of tiles and half of a third) and a tile of
+// its first visible row, wherever the grid stops at its end.
+constexpr Area kGrid{16, 56, 448, 390};
+constexpr int kTileX = 16 + 74, kTileY = 56 + 40;
 
 class ListPlaceProcessTest : public ShellAtHomeTest {
 protected:

@@ -397,4 +397,38 @@ TEST_F(PhotosPageProcessTest, OnANewDeviceTheFirstTilesComeFirstAndSoon)
     EXPECT_EQ(std::string::npos, all.find("photos: the album changed"));
 }
 
+// A photo replaced under its own name while the album is open: the indexer
+// lists the same paths in the same order, and the replaced photo's tile is made
+// again (it shows the new picture) while every other tile keeps its thumbnail.
+// The new file keeps the old one's modified time: its size alone tells it apart.
+TEST_F(PhotosPageProcessTest, APhotoReplacedInPlaceShowsItsNewPicture)
+{
+    StartShell();
+    WriteBytes(Pictures("Camera.jpg"), jpeg::TwoTone(1200, 900));
+    OpenAndIndex("Camera.jpg");
+    ASSERT_TRUE(shell.Logs("photos: thumbnail 0 Camera.jpg 1200x900", 0, kLoad));
+    ASSERT_TRUE(shell.Logs("photos: thumbnail 11 Sketch.gif", 0, kLoad));
+    const std::vector<int> before = shell.Settled(kFirstTileImage);
+    ASSERT_FALSE(before.empty());
+
+    // The same photo held on its side: upright it is taller than wide.
+    namespace fs = std::filesystem;
+    const fs::file_time_type written = fs::last_write_time(Pictures("Camera.jpg"));
+    std::vector<std::uint8_t> turned = jpeg::TwoTone(1200, 900);
+    jpeg::InsertOrientation(turned, 6, jpeg::ExifType::Short, false);
+    WriteBytes(Pictures("Camera.jpg"), turned);
+    fs::last_write_time(Pictures("Camera.jpg"), written);
+
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunProgram(shell.DevicePath("Windows/Pictrove.exe"), {}, {}), 0) << shell.InstanceLog();
+    ASSERT_TRUE(shell.Logs("photos: the album is as shown", from, kLoad));
+    EXPECT_TRUE(shell.Logs("photos: thumbnail 0 Camera.jpg 900x1200", from, kLoad)) << shell.Log().substr(from);
+    EXPECT_TRUE(shell.Changes(kFirstTileImage, before)) << "the tile shows the old picture";
+    // Only that tile was made again.
+    const std::string after = shell.Log().substr(from);
+    EXPECT_EQ(std::string::npos, after.find("photos: the album changed")) << after;
+    for (std::size_t at = 0; (at = after.find("photos: thumbnail ", at)) != std::string::npos; at += 18)
+        EXPECT_EQ(0, std::atoi(after.c_str() + at + 18)) << after;
+}
+
 } // namespace

@@ -19,6 +19,8 @@ using shelltest::Rgb;
 
 // Page pixels (tools/make-content draws them): the list's first row, the status line.
 constexpr int kListTop = 172, kRowHeight = 44;
+// The countries' list while no forecast is shown: down to the page's foot.
+constexpr int kCountriesHeight = 7 * kRowHeight + 26;
 constexpr shelltest::Area kStatus{20, 406, 440, 22};
 constexpr Rgb kFailureRed{214, 64, 56};
 int LetterX(char letter)
@@ -42,12 +44,13 @@ TEST(WeatherCauseGoneProcessTest, AFailuresReasonGoesWhenItsCauseGoes)
     ASSERT_TRUE(shell.Start({"--switchtopage", "Trelin://weather.page"}));
     ASSERT_TRUE(shell.Logs("weather: row 0 Austria", 0));
 
-    // Switzerland by its letter, Zürich by typing.
+    // Switzerland by its letter (the list stops at its last country, Switzerland
+    // four rows above its end), Zürich by typing.
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.Tap(LetterX('S'), LetterY('S')), 0);
     ASSERT_TRUE(shell.Logs("weather: row 12 Switzerland", from));
     from = shell.LogSize();
-    ASSERT_EQ(shell.Tap(240, kListTop + 2 * kRowHeight + 20), 0);
+    ASSERT_EQ(shell.Tap(240, kListTop + kCountriesHeight - 4 * kRowHeight + 20), 0);
     ASSERT_TRUE(shell.Logs("weather: country Switzerland", from));
     from = shell.LogSize();
     for (const char *key : {"z", "u", "r"})

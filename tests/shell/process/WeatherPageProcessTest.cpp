@@ -24,6 +24,8 @@ using shelltest::kPageTop;
 // Page pixels of the page's parts (tools/make-content draws them).
 constexpr int kWeatherEntryX = 390 + 38, kWeatherEntryY = 60 + 20;
 constexpr int kListTop = 172, kRowHeight = 44;
+// The countries' list while no forecast is shown: down to the page's foot.
+constexpr int kCountriesHeight = 7 * kRowHeight + 26;
 constexpr Rgb kHighRed{214, 64, 56};
 constexpr Rgb kWhite{255, 255, 255};
 // The five days' boxes, side by side.
@@ -38,14 +40,15 @@ protected:
     // Switzerland found by its letter, then Zürich by typing its first letters.
     void FindZurich()
     {
-        // From the countries' list: S jumps to Spain; Switzerland is two rows below it.
+        // From the countries' list: S jumps to Spain (the eleventh of sixteen);
+        // the list stops at its last country, Switzerland four rows above its end.
         std::size_t from = shell.LogSize();
         ASSERT_EQ(shell.Tap(LetterX('S'), LetterY('S')), 0);
         ASSERT_TRUE(shell.Logs("weather: letter S", from));
         ASSERT_TRUE(shell.Logs("weather: jumped to 10", from));
         ASSERT_TRUE(shell.Logs("weather: row 12 Switzerland", from));
         from = shell.LogSize();
-        ASSERT_EQ(shell.Tap(240, kListTop + 2 * kRowHeight + 20), 0);
+        ASSERT_EQ(shell.Tap(240, kListTop + kCountriesHeight - 4 * kRowHeight + 20), 0);
         ASSERT_TRUE(shell.Logs("weather: country Switzerland", from));
         ASSERT_TRUE(shell.Logs("weather: list cities 18 first Basel", from));
 
@@ -213,6 +216,51 @@ TEST_F(WeatherPageProcessTest, AFailedFetchSaysWhy)
         // Said on the status line, in the failure colour.
         EXPECT_TRUE(shell.ShowsColour({20, 406, 440, 22}, kHighRed, 24, std::chrono::seconds(10)));
     }
+}
+
+// The countries use the page: with nothing chosen the list reaches down to the
+// page's foot and its last row is cut by its edge. Once a city is chosen the
+// list ends above the forecast, again on a cut row, and a tap on the forecast
+// reaches none of the rows hidden there.
+TEST_F(WeatherPageProcessTest, TheListUsesThePageUntilAForecastTakesItsFoot)
+{
+    constexpr Rgb kSky{226, 238, 250};
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    ASSERT_TRUE(shell.Start({"--switchtopage", "Trelin://weather.page"}));
+    ASSERT_TRUE(shell.Logs("weather: list countries 16 first Austria", 0));
+    // The eighth row starts at its place and the list's edge cuts it.
+    const int eighth = kPageTop + kListTop + 7 * kRowHeight;
+    EXPECT_TRUE(shell.WaitForShot([&](const shelltest::Picture &picture) {
+        return Near(picture.At(240, eighth + 4), kWhite) && Near(picture.At(240, eighth + 36), kSky);
+    })) << "the countries do not reach the page's foot on a cut row";
+
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(240, kListTop + 20), 0);
+    ASSERT_TRUE(shell.Logs("weather: country Austria", from));
+    ASSERT_TRUE(shell.Logs("weather: row 1 ", from));
+    // The second city's name, as its row was filled.
+    const std::string cities = shell.Log().substr(from);
+    const std::size_t second = cities.find("weather: row 1 ") + 15;
+    const std::string secondCity = cities.substr(second, cities.find('\n', second) - second);
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(240, kListTop + 20), 0);
+    ASSERT_TRUE(shell.Logs("weather: chose ", from));
+    // The fourth row is cut above the forecast, which shows the page's ground.
+    const int fourth = kPageTop + kListTop + 3 * kRowHeight;
+    EXPECT_TRUE(shell.WaitForShot([&](const shelltest::Picture &picture) {
+        return Near(picture.At(240, fourth + 4), kWhite) && Near(picture.At(240, fourth + 30), kSky);
+    })) << "the list does not end above the forecast on a cut row";
+
+    // A tap on the forecast where the sixth row would lie, then one on the second
+    // row: only the second chooses.
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(240, kListTop + 5 * kRowHeight + 20), 0);
+    ASSERT_EQ(shell.Tap(240, kListTop + kRowHeight + 20), 0);
+    ASSERT_TRUE(shell.Logs("weather: chose ", from));
+    const std::string after = shell.Log().substr(from);
+    const std::size_t chose = after.find("weather: chose ");
+    EXPECT_EQ(after.find("weather: chose " + secondCity + " "), chose) << after;
+    EXPECT_EQ(after.find("weather: chose ", chose + 1), std::string::npos) << after;
 }
 
 } // namespace

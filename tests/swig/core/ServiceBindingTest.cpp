@@ -321,6 +321,29 @@ TEST_F(ServiceBindingTest, DestinationsAnswerWhetherTheyOpened)
     }
 }
 
+// A page asks whether a destination's program is here before it offers it; the
+// question starts nothing and tells no page of a destination.
+TEST_F(ServiceBindingTest, DestinationsTellWhetherTheirProgramIsHereWithoutOpening)
+{
+    Run("seen = {}\n"
+        "Shell_GetOnNavigateTo():connect(function(location) seen[#seen + 1] = location end)");
+    Install({u"ctlpnl.exe"});
+    const struct Case {
+        const char *location;
+        const char *here;
+    } cases[] = {
+        {"ShellLocation_Clock", "true"},   {"ShellLocation_Alarm", "true"},
+        {"ShellLocation_Camera", "false"}, {"ShellLocation_MessagingComposeSMS", "false"},
+        {"ShellLocation_Dialer", "false"},
+    };
+    for (const Case &c : cases) {
+        Run("here = Shell_CanNavigateTo(" + std::string(c.location) + ")");
+        EXPECT_EQ(Eval("tostring(here)"), c.here) << c.location;
+    }
+    EXPECT_EQ(Starts(), Strings{});
+    EXPECT_EQ(Eval("table.concat(seen, ',')"), "");
+}
+
 TEST_F(ServiceBindingTest, NewMailMessagesPickTheStoreOrTheExchangePartnership)
 {
     using Trelin::Services::Shell;
