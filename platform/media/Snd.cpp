@@ -46,13 +46,14 @@ public:
         *out = nullptr;
         if (!path || !*path)
             return E_INVALIDARG;
-        if (!InitAudio())
-            return E_FAIL;
+        // The file first: a refused one never starts the audio system on the caller's thread.
         io::UniqueFd file(sound::OpenSoundFile(path));
         char head[12];
         if (!file || ::pread(file.Get(), head, sizeof head, 0) != ssize_t(sizeof head) ||
             !LooksLikeWave(std::string_view(head, sizeof head)))
             return E_FILE_NOT_FOUND;
+        if (!InitAudio())
+            return E_FAIL;
         std::lock_guard lock(m_mutex);
         const uint64_t id = ++m_lastId;
         m_sounds.emplace(id, OpenSound{path, nullptr});
