@@ -3,3 +3,6 @@
 target_compile_definitions(${name} PRIVATE TRELIN_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 add_dependencies(${name} trelin-device)
 target_compile_definitions(${name} PRIVATE TRELIN_DEVICE_TOOL="$<TARGET_FILE:trelin-device>")
+# The large-conversation tests take minutes each under the sanitizer build: run
+# in shares, each well inside the suite's 300 s an entry.
+set(shards 3)
