@@ -9,3 +9,13 @@
 #define TRELIN_TEST_SANITIZER_HEAP 1
 #endif
 #endif
+
+// TRELIN_TEST_THREAD_SANITIZER is defined under the thread sanitizer, which cannot
+// follow a child that starts threads after a fork from a threaded test.
+#if defined(__SANITIZE_THREAD__)
+#define TRELIN_TEST_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TRELIN_TEST_THREAD_SANITIZER 1
+#endif
+#endif

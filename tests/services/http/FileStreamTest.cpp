@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "services/http/FileStream.h"
+#include "tests/support/SanitizerBuild.h"
 #include "tests/support/TempDeviceRoot.h"
 
 using Trelin::Services::HTTP::FileStream;
@@ -136,6 +137,9 @@ TEST(FileStreamEnd, NothingOfTheBodyOutlivesItsStreamOrItsProcess)
             ASSERT_TRUE(stream.write(body.data(), std::streamsize(body.size())));
             stream.Discard();
         } else {
+#ifdef TRELIN_TEST_THREAD_SANITIZER
+            continue; // the child's stream starts its flush thread after the fork
+#endif
             int ready[2];
             ASSERT_EQ(pipe(ready), 0);
             const pid_t child = fork();

@@ -246,10 +246,16 @@ TEST_F(PhoneCallProcessTest, TodaysTimesFollowTheDate)
         if (*c.after != '\0') {
             ASSERT_EQ(shell.RunDevice({"clock", "set", c.after}), 0);
         }
-        ASSERT_TRUE(shell.Logs(row, from));
-        const std::string later = shell.Log();
-        const std::size_t next = later.find(row, from) + row.size();
-        const std::string shown = later.substr(next, later.find(" | ", next) - next);
+        // The row may be drawn again for other reasons before the date moves (a slow
+        // build reaches midnight late): the first drawing with its day counts.
+        std::string shown;
+        for (std::size_t pos = from; shown.empty() || shown == today;) {
+            ASSERT_TRUE(shell.Logs(row, pos)) << "last shown: " << shown;
+            const std::string later = shell.Log();
+            const std::size_t next = later.find(row, pos) + row.size();
+            shown = later.substr(next, later.find(" | ", next) - next);
+            pos = next;
+        }
         EXPECT_NE(shown, today) << "still shown as today's";
         EXPECT_NE(shown.find(today), std::string::npos) << shown << " is not the call's time with its day";
     }
