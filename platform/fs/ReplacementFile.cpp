@@ -13,42 +13,11 @@
 #include <unistd.h>
 
 #include "platform/fs/CePath.h"
+#include "platform/fs/DiskFlusher.h"
 #include "platform/fs/HostFile.h"
 
 namespace platform::fs {
 using io::UniqueFd;
-
-// Flushes what was written of a file to the disk whenever asked, while the
-// writer goes on: the flushes of a large file overlap its writing. One flush at
-// a time; asks that come meanwhile make one more.
-class ReplacementFile::Flusher {
-public:
-    explicit Flusher(int fd)
-        : m_thread([this, fd](std::stop_token stop) {
-              std::unique_lock lock(m_mutex);
-              while (m_asked.wait(lock, stop, [this] { return m_pending; })) {
-                  m_pending = false;
-                  lock.unlock();
-                  ::fdatasync(fd);
-                  lock.lock();
-              }
-          })
-    {}
-    void Ask()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_pending = true;
-        }
-        m_asked.notify_one();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable_any m_asked;
-    bool m_pending = false;
-    std::jthread m_thread; // last: stopped and joined first
-};
 
 ReplacementFile::ReplacementFile() = default;
 
@@ -112,7 +81,7 @@ bool ReplacementFile::Write(const void *data, std::size_t size)
     m_written += size;
     if (m_written - m_flushAsked >= kFlushStep) {
         if (!m_flusher)
-            m_flusher = std::make_unique<Flusher>(m_fd.Get());
+            m_flusher = std::make_unique<DiskFlusher>(m_fd.Get());
         m_flusher->Ask();
         m_flushAsked = m_written;
     }

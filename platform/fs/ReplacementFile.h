@@ -16,6 +16,8 @@
 
 namespace platform::fs {
 
+class DiskFlusher;
+
 class ReplacementFile {
 public:
     ReplacementFile();
@@ -42,7 +44,6 @@ public:
     void Discard();
 
 private:
-    class Flusher;
     // Past this much written since the last flush was asked for, another is.
     static constexpr std::uint64_t kFlushStep = 8 << 20;
 
@@ -54,7 +55,7 @@ private:
     std::uint64_t m_written = 0;
     std::uint64_t m_flushAsked = 0;
     // Made once a file grows large; ended before the file is closed.
-    std::unique_ptr<Flusher> m_flusher;
+    std::unique_ptr<DiskFlusher> m_flusher;
 };
 
 // Removes a file of the device; false when there was none or it stays.

@@ -13,40 +13,10 @@
 #include <thread>
 
 #include "platform/fs/CePath.h"
+#include "platform/fs/DiskFlusher.h"
 #include "platform/fs/HostFile.h"
 
 namespace platform::fs {
-
-// Flushes what was written of the file to the disk whenever asked, while the
-// writer goes on; asks that come during a flush make one more.
-class UnnamedReplacementFile::Flusher {
-public:
-    explicit Flusher(int fd)
-        : m_thread([this, fd](std::stop_token stop) {
-              std::unique_lock lock(m_mutex);
-              while (m_asked.wait(lock, stop, [this] { return m_pending; })) {
-                  m_pending = false;
-                  lock.unlock();
-                  ::fdatasync(fd);
-                  lock.lock();
-              }
-          })
-    {}
-    void Ask()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_pending = true;
-        }
-        m_asked.notify_one();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable_any m_asked;
-    bool m_pending = false;
-    std::jthread m_thread; // last: stopped and joined first
-};
 
 UnnamedReplacementFile::UnnamedReplacementFile() = default;
 
@@ -94,7 +64,7 @@ bool UnnamedReplacementFile::Write(const void *data, std::size_t size)
     m_written += size;
     if (m_written - m_flushAsked >= kFlushStep) {
         if (!m_flusher)
-            m_flusher = std::make_unique<Flusher>(m_fd.Get());
+            m_flusher = std::make_unique<DiskFlusher>(m_fd.Get());
         m_flusher->Ask();
         m_flushAsked = m_written;
     }

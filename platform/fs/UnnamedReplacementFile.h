@@ -20,6 +20,8 @@
 
 namespace platform::fs {
 
+class DiskFlusher;
+
 class UnnamedReplacementFile {
 public:
     UnnamedReplacementFile();
@@ -44,7 +46,6 @@ public:
     void Discard();
 
 private:
-    class Flusher;
     static constexpr std::uint64_t kFlushStep = std::uint64_t(8) << 20;
 
     io::UniqueFd m_folder; // the target's folder, as reached at Create
@@ -53,7 +54,7 @@ private:
     std::uint64_t m_written = 0;
     std::uint64_t m_flushAsked = 0;
     // Made once the file grows large; ended before the file is closed.
-    std::unique_ptr<Flusher> m_flusher;
+    std::unique_ptr<DiskFlusher> m_flusher;
     ReplacementFile m_named; // where unnamed files cannot be made
 };
 
