@@ -153,6 +153,12 @@ constexpr std::size_t kMaxCachedValues = 4096;
 
 } // namespace
 
+std::uint64_t Registry::Generation() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_db ? m_db->Generation() : 1;
+}
+
 bool Registry::CacheValid()
 {
     const std::uint64_t generation = m_db->Generation();

@@ -36,6 +36,10 @@ public:
     static void ReleaseProcessMemory();
 
     bool IsOpen() const { return m_db != nullptr; }
+    // The file's change generation: every write, by any process, changes it, so
+    // whoever sees the same even generation twice knows nothing was written in
+    // between. Odd when that cannot be known (no shared lock, or no file).
+    std::uint64_t Generation() const;
     // Hands back the pages the connection cached and the values and keys kept
     // from earlier reads; read again from the file when next wanted. The
     // watches' connection hands back its pages on its own thread whenever it

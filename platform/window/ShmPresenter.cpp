@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace platform::window {
 
@@ -61,7 +62,8 @@ struct ShmSegment {
     XShmSegmentInfo info{};
     XImage *image = nullptr;
     bool attached = false;
-    bool busy = false; // the server may still be reading it
+    bool busy = false;    // the server may still be reading it
+    bool emptied = false; // its pages went back to the system (ReleasePages)
     int width = 0;
     int height = 0;
 };
@@ -259,8 +261,11 @@ bool ShmPresenter::Prepare(int width, int height)
         return false;
     ShmSegment &segment = state.segments[state.next];
     state.WaitUntilFree(segment);
-    if (segment.width == width && segment.height == height && segment.attached)
+    if (segment.width == width && segment.height == height && segment.attached) {
+        if (std::exchange(segment.emptied, false))
+            madvise(segment.info.shmaddr, size_t(segment.image->bytes_per_line) * size_t(height), MADV_POPULATE_WRITE);
         return true;
+    }
     return state.Allocate(segment, width, height);
 }
 
@@ -299,6 +304,22 @@ bool ShmPresenter::KeepAsBackground()
     // The map comes on another connection: the background must be in place first.
     XSync(state.display, False);
     return state.errors == before;
+}
+
+void ShmPresenter::ReleasePages()
+{
+    State &state = *m_state;
+    state.acquired = -1;
+    state.presented = -1;
+    for (ShmSegment &segment : state.segments) {
+        if (!segment.attached || segment.emptied)
+            continue;
+        state.WaitUntilFree(segment);
+        // Shared memory keeps its pages while anyone maps it: removing them is what
+        // frees them, for the server's mapping too.
+        segment.emptied = madvise(segment.info.shmaddr, size_t(segment.image->bytes_per_line) * size_t(segment.height),
+                                  MADV_REMOVE) == 0;
+    }
 }
 
 bool ShmPresenter::Failed() const { return m_state->errors != 0; }

@@ -43,6 +43,11 @@ public:
     // sets the background back to none once the window is in sight. False when nothing
     // was presented or the server refused it.
     bool KeepAsBackground();
+    // Nothing is due for a while (the page is at rest): the segments' pages go back to
+    // the system, once the server has finished with them. Each stays mapped and
+    // attached, so the next picture asks nothing of the server; its memory is put in
+    // place again then. The last picture is no longer at hand for KeepAsBackground.
+    void ReleasePages();
 
     // Whether the server has reported an error for this presenter's requests (the
     // window went away); presenting goes on silently meanwhile.

@@ -62,6 +62,18 @@ std::vector<std::int64_t> ReadIds(sqlite3x::command &select)
     return ids;
 }
 
+// The letter A to Z (0 to 25) a name begins with in either case, as LIKE matches
+// it; 26 for any other beginning.
+std::size_t LetterOf(const BString &name)
+{
+    if (name.length() == 0)
+        return 26;
+    char16_t lead = name.view().front();
+    if (lead >= u'a' && lead <= u'z')
+        lead = char16_t(lead - u'a' + u'A');
+    return lead >= u'A' && lead <= u'Z' ? static_cast<std::size_t>(lead - u'A') : 26;
+}
+
 std::u16string_view Cut(std::u16string_view text)
 {
     return text.substr(0, std::min(text.size(), kCollationBytes / 2));
@@ -274,14 +286,9 @@ void CitiesDatabase::BuildLetterIndex(std::vector<std::int32_t> &index, const st
         sqlite3x::reader rows = cities.executereader();
         while (rows.read()) {
             const BString name = rows.getstring16(1);
-            if (name.length() == 0)
+            const std::size_t letter = LetterOf(name);
+            if (letter >= 26)
                 continue;
-            char16_t lead = name.view().front();
-            if (lead >= u'a' && lead <= u'z')
-                lead = char16_t(lead - u'a' + u'A');
-            if (lead < u'A' || lead > u'Z')
-                continue;
-            const std::size_t letter = static_cast<std::size_t>(lead - u'A');
             // SQLite's binary order of UTF-8 text is the order of the code points.
             std::string bytes = platform::text::ToUtf8(name.view());
             if (!found[letter] || bytes < best[letter]) {
@@ -291,16 +298,19 @@ void CitiesDatabase::BuildLetterIndex(std::vector<std::int32_t> &index, const st
             }
         }
     } else {
+        // The first country of each letter as a search by the letter finds it (LIKE
+        // "X%": the letter in either case), read in one pass: the first the table
+        // holds, or without a countries table the cities' first country in plain order.
         const bool hasCountries = CitiesConnection::HasCountries();
-        sqlite3x::command lookup(*connection,
-                                 hasCountries ? u"SELECT id FROM countries WHERE country LIKE ? limit 1;"
-                                              : u"SELECT id FROM cities where country LIKE ? GROUP BY country order "
-                                                u"by country limit 1;");
-        for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
-            lookup.bind(1, BString(letter) + u"%");
-            if (const auto id = lookup.executeint64()) {
-                found[static_cast<std::size_t>(letter - u'A')] = true;
-                first[static_cast<std::size_t>(letter - u'A')] = *id;
+        sqlite3x::command countries(*connection, hasCountries ? u"SELECT id, country FROM countries;"
+                                                              : u"SELECT id, country FROM cities GROUP BY country "
+                                                                u"order by country;");
+        sqlite3x::reader rows = countries.executereader();
+        while (rows.read()) {
+            const std::size_t letter = LetterOf(rows.getstring16(1));
+            if (letter < 26 && !found[letter]) {
+                found[letter] = true;
+                first[letter] = rows.getint64(0);
             }
         }
     }
@@ -321,10 +331,13 @@ boost::intrusive_ptr<CountryQueryResult> CitiesDatabase::SearchCountries(const B
 {
     std::shared_ptr<sqlite3x::connection> connection = Connection();
     const bool hasCountries = CitiesConnection::HasCountries();
-    // The ids come from the table the result reads its records from.
+    // The ids come from the table the result reads its records from. A column
+    // compared with LIKE ? is written +column: bare, SQLite would compile the
+    // statement again once the text is bound, to see whether an index could serve
+    // it, and no index of this database can (LIKE ignores case, the indexes do not).
     sqlite3x::command search(*connection, hasCountries
-                                              ? u"SELECT id FROM countries WHERE country LIKE ?;"
-                                              : u"SELECT id FROM cities WHERE country LIKE ? GROUP BY country;");
+                                              ? u"SELECT id FROM countries WHERE +country LIKE ?;"
+                                              : u"SELECT id FROM cities WHERE +country LIKE ? GROUP BY country;");
     search.bind(1, text + u"%");
     auto ids = std::make_shared<std::vector<std::int64_t>>(ReadIds(search));
     return boost::intrusive_ptr<CountryQueryResult>(new CountryQueryResult(connection, ids, hasCountries));
@@ -333,8 +346,9 @@ boost::intrusive_ptr<CountryQueryResult> CitiesDatabase::SearchCountries(const B
 boost::intrusive_ptr<QueryResult> CitiesDatabase::SearchCitiesInCountry(const BString &text, const BString &country)
 {
     std::shared_ptr<sqlite3x::connection> connection = Connection();
+    // +state: as in SearchCountries, compiled once.
     sqlite3x::command search(*connection, u"SELECT id FROM cities WHERE country = ? AND (stripdiacritics(cityName) "
-                                          u"LIKE ? OR state LIKE ?) order by cityName collate sort;");
+                                          u"LIKE ? OR +state LIKE ?) order by cityName collate sort;");
     search.bind(1, country);
     search.bind(2, text + u"%");
     search.bind(3, text + u"%");

@@ -202,6 +202,11 @@ void GLESStage::Rest()
     else
         OffscreenPresenter::ClearAllDepth();
     glFinish();
+    // The picture is in the window: the memory it went there through is not needed
+    // again before the next frame (two window-sized pictures: a still page's largest
+    // share of memory of its own after the heap).
+    if (m_presenter)
+        m_presenter->ReleasePresentingMemory();
 }
 
 } // namespace tavra

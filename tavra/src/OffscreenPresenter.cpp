@@ -358,6 +358,12 @@ bool OffscreenPresenter::Present()
     return true;
 }
 
+void OffscreenPresenter::ReleasePresentingMemory()
+{
+    if (m_shm)
+        m_shm->ReleasePages();
+}
+
 bool OffscreenPresenter::LoadFramebufferCalls()
 {
     if (m_fb.genFramebuffers)

@@ -78,6 +78,9 @@ public:
     void ReleaseFrameBinning();
     // Clears the whole depth buffer of what is drawn into now, whatever the scissor.
     static void ClearAllDepth();
+    // The frames have stopped: the memory the pictures are put into the window through
+    // goes back to the system until the next frame.
+    void ReleasePresentingMemory();
 
 private:
     OffscreenPresenter(platform::window::HWND window, EGLDisplay display,

@@ -113,7 +113,9 @@ public:
 
     // Each registry write is a durable transaction that wakes the registry's
     // watch thread: a place that already holds what the input names is left
-    // as it is, so that consecutive inputs (mostly alike) cost only reads.
+    // as it is, so that consecutive inputs (mostly alike) cost only reads. What
+    // the places hold is kept from the last input's writes, and read back only
+    // when something (the reader, another process) has written since.
     void Write(const std::uint8_t *data, std::size_t size)
     {
         std::map<std::size_t, std::pair<std::uint32_t, std::string_view>> named;
@@ -123,29 +125,39 @@ public:
         std::string_view bytes;
         while (records.Next(slot, type, bytes))
             named.insert_or_assign(slot % m_slots.size(), std::make_pair(type, bytes));
+        const std::shared_ptr<reg::Registry> registry = reg::Registry::Process();
+        const std::uint64_t generation = registry ? registry->Generation() : 1;
+        if ((generation & 1) != 0 || generation != m_generation)
+            ReadBack();
+        bool known = true; // a write refused leaves the place as it was: read back next time
         for (std::size_t i = 0; i < m_slots.size(); ++i) {
             const auto wanted = named.find(i);
-            const bool held = Holds(m_slots[i], type, bytes);
+            Held &held = m_held[i];
             if (wanted == named.end()) {
-                if (held)
-                    Delete(m_slots[i]);
-            } else if (!held || type != wanted->second.first || bytes != wanted->second.second) {
-                Set(m_slots[i], wanted->second.first, wanted->second.second);
+                if (held.present && !Delete(m_slots[i]))
+                    known = false;
+                held.present = false;
+            } else if (!held.present || held.type != wanted->second.first || held.bytes != wanted->second.second) {
+                if (!Set(m_slots[i], wanted->second.first, wanted->second.second))
+                    known = false;
+                held.Keep(wanted->second.first, wanted->second.second);
             }
         }
+        m_generation = known && registry ? registry->Generation() : 1;
     }
 
-    void Set(const Slot &slot, std::uint32_t type, std::string_view bytes)
+    bool Set(const Slot &slot, std::uint32_t type, std::string_view bytes)
     {
-        if (const reg::Key key = Opened(slot); key != reg::Key::Null)
-            reg::SetValue(key, slot.name, type, reinterpret_cast<const std::uint8_t *>(bytes.data()),
-                          static_cast<std::uint32_t>(bytes.size()));
+        const reg::Key key = Opened(slot);
+        return key != reg::Key::Null &&
+               reg::SetValue(key, slot.name, type, reinterpret_cast<const std::uint8_t *>(bytes.data()),
+                             static_cast<std::uint32_t>(bytes.size())) == reg::ERROR_SUCCESS;
     }
 
-    void Delete(const Slot &slot)
+    bool Delete(const Slot &slot)
     {
-        if (const reg::Key key = Opened(slot); key != reg::Key::Null)
-            reg::DeleteValue(key, slot.name);
+        const reg::Key key = Opened(slot);
+        return key != reg::Key::Null && reg::DeleteValue(key, slot.name) == reg::ERROR_SUCCESS;
     }
 
 private:
@@ -163,27 +175,47 @@ private:
         return key;
     }
 
-    // Whether the slot has a value now, and which (valid until the next call).
-    bool Holds(const Slot &slot, std::uint32_t &type, std::string_view &bytes)
+    // What every place holds now, read from the registry.
+    void ReadBack()
     {
-        const reg::Key key = Opened(slot);
-        if (key == reg::Key::Null)
-            return false;
-        auto length = static_cast<std::uint32_t>(m_current.size());
-        reg::Status status = reg::QueryValue(key, slot.name, &type, m_current.data(), &length);
-        if (status == reg::ERROR_MORE_DATA) {
-            // A value the reader left larger than any input names.
-            m_current.resize(length);
-            status = reg::QueryValue(key, slot.name, &type, m_current.data(), &length);
+        m_held.resize(m_slots.size());
+        for (std::size_t i = 0; i < m_slots.size(); ++i) {
+            m_held[i].present = false;
+            const reg::Key key = Opened(m_slots[i]);
+            if (key == reg::Key::Null)
+                continue;
+            std::uint32_t type = 0;
+            auto length = static_cast<std::uint32_t>(m_current.size());
+            reg::Status status = reg::QueryValue(key, m_slots[i].name, &type, m_current.data(), &length);
+            if (status == reg::ERROR_MORE_DATA) {
+                // A value the reader left larger than any input names.
+                m_current.resize(length);
+                status = reg::QueryValue(key, m_slots[i].name, &type, m_current.data(), &length);
+            }
+            if (status == reg::ERROR_SUCCESS)
+                m_held[i].Keep(type, std::string_view(reinterpret_cast<const char *>(m_current.data()), length));
         }
-        if (status != reg::ERROR_SUCCESS)
-            return false;
-        bytes = std::string_view(reinterpret_cast<const char *>(m_current.data()), length);
-        return true;
     }
+
+    // A place's value as last known. Its bytes are copied into the memory it
+    // already has: an input that allocates more than it frees is searched for a
+    // leak, which costs far more than the input.
+    struct Held {
+        bool present = false;
+        std::uint32_t type = 0;
+        std::string bytes;
+        void Keep(std::uint32_t newType, std::string_view newBytes)
+        {
+            present = true;
+            type = newType;
+            bytes.assign(newBytes);
+        }
+    };
 
     std::vector<Slot> m_slots;
     std::vector<std::uint8_t> m_current;
+    std::vector<Held> m_held;
+    std::uint64_t m_generation = 1; // the registry's generation after the last Write
     std::map<std::pair<reg::Key, std::u16string>, reg::Key> m_keys;
 };
 

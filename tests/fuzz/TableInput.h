@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,22 +128,24 @@ public:
         }
     }
 
-    bool Insert(sql::Database *db, const std::u16string &table) const
+    // Inserts the row through `prepared`, which keeps each statement text's
+    // compiled form for the rows after it (most rows of a table read alike).
+    bool Insert(sql::Database *db, const std::u16string &table, std::map<std::u16string, sql::Statement *> &prepared) const
     {
         std::u16string text = u"INSERT INTO " + table + u" VALUES(";
         for (std::size_t i = 0; i < m_values.size(); ++i)
             text += (i ? u"," : u"") + m_values[i];
         text += u")";
-        sql::Statement *statement = nullptr;
-        if (sql::Prepare16(db, text.c_str(), -1, &statement) != sql::SQLITE_OK || !statement)
+        sql::Statement *&statement = prepared[text];
+        if (statement)
+            sql::Reset(statement);
+        else if (sql::Prepare16(db, text.c_str(), -1, &statement) != sql::SQLITE_OK || !statement)
             return false;
         for (const auto &[index, value] : m_texts)
             sql::BindText16(statement, index, value.data(), static_cast<int>(value.size() * 2));
         for (const auto &[index, value] : m_numbers)
             sql::BindInt64(statement, index, value);
-        const int result = sql::Step(statement);
-        sql::Finalize(statement);
-        return result == sql::SQLITE_DONE;
+        return sql::Step(statement) == sql::SQLITE_DONE;
     }
 
     std::size_t Size() const { return m_values.size(); }
@@ -204,6 +207,7 @@ inline bool Build(const std::u16string &cePath, const std::vector<Table> &tables
         Run(db, create + u")");
         widths.push_back(shape);
     }
+    std::map<std::u16string, sql::Statement *> prepared;
     for (int rows = 0; rows < maxRows && !input.Empty(); ++rows) {
         const std::size_t which = input.Byte() % tables.size();
         if (widths[which] == 0)
@@ -211,8 +215,10 @@ inline bool Build(const std::u16string &cePath, const std::vector<Table> &tables
         Row row;
         for (std::size_t i = 0; i < widths[which]; ++i)
             row.Add(input, now);
-        row.Insert(db, tables[which].name);
+        row.Insert(db, tables[which].name, prepared);
     }
+    for (const auto &[text, statement] : prepared)
+        sql::Finalize(statement);
     Run(db, u"COMMIT");
     sql::Close(db);
     return true;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -73,6 +74,23 @@ void Paint(std::uint8_t *pixels, int width, int height, std::uint32_t top, std::
             pixel[3] = 0;
         }
     }
+}
+
+// This process's resident shared memory, in KiB (the segments are the only such
+// memory a test of this program maps).
+long ResidentSharedKib()
+{
+    std::ifstream status("/proc/self/status");
+    std::string field;
+    long kib = -1;
+    while (status >> field) {
+        if (field == "RssShmem:") {
+            status >> kib;
+            break;
+        }
+        status.ignore(4096, '\n');
+    }
+    return kib;
 }
 
 // A window on a server of the test's own, and a presenter for it.
@@ -143,6 +161,48 @@ TEST_F(ShmPresenterTest, MemoryPreparedAheadIsWhatTheNextPictureTakes)
     EXPECT_EQ(window->Pixel(kWidth - 1, kHeight - 1), 0x0000FFu) << "the first picture, left as it was";
     for (const auto &[width, height] : {std::pair{0, kHeight}, {kWidth, 0}})
         EXPECT_FALSE(presenter->Prepare(width, height));
+    EXPECT_FALSE(presenter->Failed());
+}
+
+TEST_F(ShmPresenterTest, PagesGivenBackAtRestComeBackWithTheNextPicture)
+{
+    // Pictures of a page's size, so that each segment is many pages.
+    constexpr int kPageWidth = 480, kPageHeight = 640;
+    constexpr long kPictureKib = kPageWidth * kPageHeight * 4 / 1024;
+    const long before = ResidentSharedKib();
+    ASSERT_GE(before, 0) << "no RssShmem in /proc/self/status";
+    for (const std::uint32_t colour : {0xFF0000u, 0x00FF00u}) {
+        std::uint8_t *pixels = presenter->Acquire(kPageWidth, kPageHeight);
+        ASSERT_NE(pixels, nullptr);
+        Paint(pixels, kPageWidth, kPageHeight, colour, colour, colour);
+        ASSERT_TRUE(presenter->Present());
+    }
+    const long drawing = ResidentSharedKib();
+    EXPECT_GE(drawing - before, 2 * kPictureKib - 16) << "both segments hold a picture";
+    EXPECT_TRUE(window->WaitForPixel(kWidth - 1, kHeight - 1, 0x00FF00));
+
+    presenter->ReleasePages();
+    EXPECT_LE(ResidentSharedKib(), drawing - 2 * kPictureKib + 16) << "both segments' pages went back";
+    EXPECT_EQ(window->Pixel(0, 0), 0x00FF00u) << "the window keeps what it shows";
+    EXPECT_FALSE(presenter->KeepAsBackground()) << "the last picture is no longer at hand";
+
+    // The next pictures, in both segments in turn, are shown whole.
+    for (const std::uint32_t colour : {0x0000FFu, 0xFFFF00u, 0x00FFFFu}) {
+        std::uint8_t *pixels = presenter->Acquire(kPageWidth, kPageHeight);
+        ASSERT_NE(pixels, nullptr);
+        Paint(pixels, kPageWidth, kPageHeight, 0x102030, colour, 0x405060);
+        ASSERT_TRUE(presenter->Present());
+        EXPECT_TRUE(window->WaitForPixel(kWidth - 1, kHeight - 1, colour)) << std::hex << colour;
+        EXPECT_EQ(window->Pixel(kWidth / 2, 0), 0x102030u);
+    }
+    // Given back twice in a row, and with nothing presented since: nothing breaks.
+    presenter->ReleasePages();
+    presenter->ReleasePages();
+    std::uint8_t *pixels = presenter->Acquire(kWidth, kHeight);
+    ASSERT_NE(pixels, nullptr);
+    Paint(pixels, kWidth, kHeight, 0x405060, 0x405060, 0x405060);
+    ASSERT_TRUE(presenter->Present());
+    EXPECT_TRUE(window->WaitForPixel(kWidth - 1, kHeight - 1, 0x405060));
     EXPECT_FALSE(presenter->Failed());
 }
 
