@@ -259,6 +259,15 @@ bool ShmPresenter::Prepare(int width, int height)
     State &state = *m_state;
     if (width < 1 || height < 1)
         return false;
+    // The picture last presented, once the server has finished with it, takes the
+    // next one too: the other segment is wanted only while frames come faster than
+    // the server copies them, and its pages stay given back until then.
+    if (state.presented >= 0 && state.next != state.presented) {
+        state.TakeCompletions();
+        const ShmSegment &last = state.segments[state.presented];
+        if (!last.busy && last.attached && last.width == width && last.height == height)
+            state.next = state.presented;
+    }
     ShmSegment &segment = state.segments[state.next];
     state.WaitUntilFree(segment);
     if (segment.width == width && segment.height == height && segment.attached) {
@@ -310,9 +319,11 @@ void ShmPresenter::ReleasePages()
 {
     State &state = *m_state;
     state.acquired = -1;
-    state.presented = -1;
-    for (ShmSegment &segment : state.segments) {
-        if (!segment.attached || segment.emptied)
+    for (int i = 0; i < 2; ++i) {
+        ShmSegment &segment = state.segments[i];
+        // The last picture's segment is kept: the next picture is most often put
+        // through it again, and a page at rest stays drawn with one picture's memory.
+        if (i == state.presented || !segment.attached || segment.emptied)
             continue;
         state.WaitUntilFree(segment);
         // Shared memory keeps its pages while anyone maps it: removing them is what

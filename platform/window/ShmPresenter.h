@@ -2,8 +2,8 @@
 // Puts pictures drawn off-screen into an on-screen window through the X server's
 // shared memory: the picture is written into a segment the server maps, and the
 // server copies it into the window, so no pixel crosses the connection's socket and
-// the copy is the server's time, not ours. Two segments take turns, so a frame is
-// written while the server may still be reading the one before.
+// the copy is the server's time, not ours. A second segment takes the next frame
+// while the server may still be reading the one before.
 //
 // It talks to the server on a connection of its own, which nobody else reads: the
 // server's "done with the segment" notices wait there until a segment is reused, and
@@ -43,10 +43,12 @@ public:
     // sets the background back to none once the window is in sight. False when nothing
     // was presented or the server refused it.
     bool KeepAsBackground();
-    // Nothing is due for a while (the page is at rest): the segments' pages go back to
-    // the system, once the server has finished with them. Each stays mapped and
-    // attached, so the next picture asks nothing of the server; its memory is put in
-    // place again then. The last picture is no longer at hand for KeepAsBackground.
+    // Nothing is due for a while (the page is at rest): the pages of the segment not
+    // holding the last picture go back to the system, once the server has finished
+    // with it. It stays mapped and attached, so using it again asks nothing of the
+    // server; its memory is put in place again then. (A picture goes through the
+    // segment of the one before whenever the server has finished with that: the
+    // second is needed only while frames come faster than the server copies them.)
     void ReleasePages();
 
     // Whether the server has reported an error for this presenter's requests (the

@@ -202,9 +202,8 @@ void GLESStage::Rest()
     else
         OffscreenPresenter::ClearAllDepth();
     glFinish();
-    // The picture is in the window: the memory it went there through is not needed
-    // again before the next frame (two window-sized pictures: a still page's largest
-    // share of memory of its own after the heap).
+    // The picture is in the window: the spare window-sized picture it could have gone
+    // there through is not needed while the frames come one at a time.
     if (m_presenter)
         m_presenter->ReleasePresentingMemory();
 }

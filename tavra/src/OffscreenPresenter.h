@@ -78,8 +78,8 @@ public:
     void ReleaseFrameBinning();
     // Clears the whole depth buffer of what is drawn into now, whatever the scissor.
     static void ClearAllDepth();
-    // The frames have stopped: the memory the pictures are put into the window through
-    // goes back to the system until the next frame.
+    // The frames have stopped: the memory pictures are put into the window through,
+    // but for the last picture's, goes back to the system until it is needed again.
     void ReleasePresentingMemory();
 
 private:

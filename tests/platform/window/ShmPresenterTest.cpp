@@ -164,45 +164,48 @@ TEST_F(ShmPresenterTest, MemoryPreparedAheadIsWhatTheNextPictureTakes)
     EXPECT_FALSE(presenter->Failed());
 }
 
-TEST_F(ShmPresenterTest, PagesGivenBackAtRestComeBackWithTheNextPicture)
+TEST_F(ShmPresenterTest, AtRestOnePictureIsKeptAndOneAtATimeGoesThroughIt)
 {
     // Pictures of a page's size, so that each segment is many pages.
     constexpr int kPageWidth = 480, kPageHeight = 640;
     constexpr long kPictureKib = kPageWidth * kPageHeight * 4 / 1024;
-    const long before = ResidentSharedKib();
-    ASSERT_GE(before, 0) << "no RssShmem in /proc/self/status";
-    for (const std::uint32_t colour : {0xFF0000u, 0x00FF00u}) {
-        std::uint8_t *pixels = presenter->Acquire(kPageWidth, kPageHeight);
-        ASSERT_NE(pixels, nullptr);
-        Paint(pixels, kPageWidth, kPageHeight, colour, colour, colour);
-        ASSERT_TRUE(presenter->Present());
-    }
-    const long drawing = ResidentSharedKib();
-    EXPECT_GE(drawing - before, 2 * kPictureKib - 16) << "both segments hold a picture";
-    EXPECT_TRUE(window->WaitForPixel(kWidth - 1, kHeight - 1, 0x00FF00));
-
-    presenter->ReleasePages();
-    EXPECT_LE(ResidentSharedKib(), drawing - 2 * kPictureKib + 16) << "both segments' pages went back";
-    EXPECT_EQ(window->Pixel(0, 0), 0x00FF00u) << "the window keeps what it shows";
-    EXPECT_FALSE(presenter->KeepAsBackground()) << "the last picture is no longer at hand";
-
-    // The next pictures, in both segments in turn, are shown whole.
-    for (const std::uint32_t colour : {0x0000FFu, 0xFFFF00u, 0x00FFFFu}) {
+    const auto present = [&](std::uint32_t colour) {
         std::uint8_t *pixels = presenter->Acquire(kPageWidth, kPageHeight);
         ASSERT_NE(pixels, nullptr);
         Paint(pixels, kPageWidth, kPageHeight, 0x102030, colour, 0x405060);
         ASSERT_TRUE(presenter->Present());
+    };
+    const long before = ResidentSharedKib();
+    ASSERT_GE(before, 0) << "no RssShmem in /proc/self/status";
+    // Frames back to back: the server may still be reading one when the next comes,
+    // which then goes through the other segment.
+    for (const std::uint32_t colour : {0xFF0000u, 0x00FF00u, 0x800000u, 0x008000u})
+        present(colour);
+    EXPECT_TRUE(window->WaitForPixel(kWidth - 1, kHeight - 1, 0x008000));
+
+    presenter->ReleasePages();
+    const long resting = ResidentSharedKib();
+    EXPECT_LE(resting - before, kPictureKib + 16) << "the spare segment's pages went back";
+    EXPECT_GE(resting - before, kPictureKib - 16) << "the last picture's are kept";
+    EXPECT_EQ(window->Pixel(kWidth / 2, 0), 0x102030u) << "the window keeps what it shows";
+    EXPECT_TRUE(presenter->KeepAsBackground()) << "the last picture is still at hand";
+
+    // Frames one at a time, each once the server has shown the one before: every one
+    // goes through the kept segment, and the spare stays given back.
+    for (const std::uint32_t colour : {0x0000FFu, 0xFFFF00u, 0x00FFFFu}) {
+        present(colour);
         EXPECT_TRUE(window->WaitForPixel(kWidth - 1, kHeight - 1, colour)) << std::hex << colour;
         EXPECT_EQ(window->Pixel(kWidth / 2, 0), 0x102030u);
     }
-    // Given back twice in a row, and with nothing presented since: nothing breaks.
+    EXPECT_LE(ResidentSharedKib(), resting + 16) << "one picture at a time needs one segment";
+
+    // Given back twice in a row: the next frames still show whole.
     presenter->ReleasePages();
     presenter->ReleasePages();
-    std::uint8_t *pixels = presenter->Acquire(kWidth, kHeight);
-    ASSERT_NE(pixels, nullptr);
-    Paint(pixels, kWidth, kHeight, 0x405060, 0x405060, 0x405060);
-    ASSERT_TRUE(presenter->Present());
+    for (const std::uint32_t colour : {0x000080u, 0x405060u})
+        present(colour);
     EXPECT_TRUE(window->WaitForPixel(kWidth - 1, kHeight - 1, 0x405060));
+    EXPECT_EQ(window->Pixel(kWidth / 2, 0), 0x102030u);
     EXPECT_FALSE(presenter->Failed());
 }
 
