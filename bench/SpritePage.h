@@ -4,6 +4,7 @@
 // one textured (each a change of the drawing state). Move shifts the camera, so every
 // world transform is recomputed at the next update.
 #include "tavra/include/DisplayList.h"
+#include "tavra/include/DrawOrder.h"
 #include "tavra/include/GLESOrthographicCamera.h"
 #include "tavra/include/GLESSprite2D.h"
 #include "tavra/include/MovieClip.h"
@@ -71,18 +72,9 @@ public:
         m_camera->Update(context);
     }
 
-    // Draws the visible nodes of the display list; how many were drawn.
-    int Render()
-    {
-        int drawn = 0;
-        for (tavra::Node *node : m_list) {
-            if (node->GetEffectiveVisibility()) {
-                node->Render(&m_render);
-                ++drawn;
-            }
-        }
-        return drawn;
-    }
+    // Draws the visible nodes of the display list as a clip draws its list; how many
+    // were drawn.
+    int Render() { return tavra::DrawOrder::Render(m_list, &m_render); }
 
     tavra::RenderContext &Context() { return m_render; }
 

@@ -34,6 +34,8 @@ public:
 
     bool Load(IDeserializerNode::Ptr &node, Movie *movie) override;
     void Render(RenderContext *context) override;
+    // A sprite without texture stages, depth test or culling is one plain quad.
+    bool GetDrawnQuad(DrawnQuad &quad) override;
     // The four corners (0, 0), (0, -h), (w, 0), (w, -h) of "Size".
     void GetBounds(Vector3 *corners) override;
     // (0, 0, w, -h).

@@ -30,6 +30,8 @@ extern template class TAVRA_API lodrin::event<void(lodrin::SwigScriptObject, con
 
 namespace tavra {
 
+struct DrawnQuad;
+
 class Camera;
 class RenderContext;
 
@@ -50,6 +52,10 @@ public:
 
     // Drawing; empty here.
     virtual void Render(RenderContext *context);
+    // True for a node drawn as one plain quad whose whole drawing state and bounds
+    // `quad` then holds (see DrawOrder): such nodes whose bounds do not meet may be
+    // drawn in either order. False (here) keeps the node's place in its list.
+    virtual bool GetDrawnQuad(DrawnQuad &quad);
     // The corners in local space: origin, origin + height edge, origin + width
     // edge, opposite corner.
     virtual void GetBounds(Vector3 corners[4]);

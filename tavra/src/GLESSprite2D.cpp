@@ -3,6 +3,7 @@
 #include "tavra/include/BoxBounds.h"
 #include "tavra/include/ChildList.h"
 #include "tavra/include/Debug.h"
+#include "tavra/include/DrawOrder.h"
 #include "tavra/include/GLESStage.h"
 #include "tavra/include/Image.h"
 #include "tavra/include/Movie.h"
@@ -13,6 +14,7 @@
 #include "tavra/include/SpriteTextureStage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 
@@ -370,6 +372,34 @@ void GLESSprite2D::Render(RenderContext *context)
     } else {
         DrawWithStages(context);
     }
+}
+
+bool GLESSprite2D::GetDrawnQuad(DrawnQuad &quad)
+{
+    const fixed opacity = GetRenderOpacity();
+    if (!GetEffectiveVisibility() || opacity == fixed() || !m_stages.empty() || DepthFunction() != 0 ||
+        CullMode() != 0)
+        return false;
+    // Where its corners fall in eye space; a projective world (a bottom row other
+    // than 0 0 0 1) is left where it is.
+    const Matrix4 &world = GetWorldTransform();
+    if (world.m[12] != fixed() || world.m[13] != fixed() || world.m[14] != fixed() || world.m[15] != fixed::One())
+        return false;
+    Vector3 corners[4];
+    GetBoxCorners(m_size.GetRef(), corners);
+    quad.x0 = quad.y0 = INT32_MAX;
+    quad.x1 = quad.y1 = INT32_MIN;
+    for (const Vector3 &corner : corners) {
+        const Vector3 at = Matrix4::TransformPoint(world, corner);
+        quad.x0 = std::min(quad.x0, at.x.Raw());
+        quad.x1 = std::max(quad.x1, at.x.Raw());
+        quad.y0 = std::min(quad.y0, at.y.Raw());
+        quad.y1 = std::max(quad.y1, at.y.Raw());
+    }
+    // The state Render sets: the texture, and blending with its factors or none.
+    quad.texture = GetTexture() ? GetTexture()->GetName() : 0;
+    quad.blend = IsOpaqueFill(opacity) ? 0 : (std::uint32_t(SourceFactor()) << 16) | (DestFactor() & 0xFFFFu);
+    return true;
 }
 
 bool GLESSprite2D::IsOpaqueFill(fixed opacity) const

@@ -2,6 +2,7 @@
 
 #include "tavra/include/ChildList.h"
 #include "tavra/include/Debug.h"
+#include "tavra/include/DrawOrder.h"
 #include "tavra/include/LUAObjectNamespace.h"
 #include "tavra/include/LibraryManager.h"
 #include "tavra/include/Movie.h"
@@ -162,10 +163,7 @@ void MovieClip::SetFrameAll(int frame)
 
 void MovieClip::Render(RenderContext *context)
 {
-    for (Node *node : m_displayList) {
-        if (node->GetVisible())
-            node->Render(context);
-    }
+    DrawOrder::Render(m_displayList, context);
 }
 
 void MovieClip::RequestUpdate()

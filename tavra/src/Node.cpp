@@ -70,6 +70,8 @@ Node::~Node()
 
 void Node::Render(RenderContext *) {}
 
+bool Node::GetDrawnQuad(DrawnQuad &) { return false; }
+
 void Node::GetBounds(Vector3 *) {}
 
 void Node::GetBounds(RectF &) {}
