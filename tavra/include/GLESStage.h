@@ -53,8 +53,9 @@ public:
     // Flushes and presents.
     bool EndScene() override;
     // The page has come to rest (no frame is due): what the driver still holds of the
-    // shown frame is handed back, and so is the spare memory frames go to the window through. Draws nothing and shows nothing; call it once when
-    // the frames stop, not after each frame. Nothing without a current context of ours.
+    // shown frame is handed back, and so is the spare memory frames go to the window
+    // through. Draws nothing and shows nothing; call it once when the frames stop, not
+    // after each frame. Nothing without a current context of ours.
     void Rest();
     // How many frames EndScene has shown so far.
     std::uint64_t FramesShown() const noexcept { return m_framesShown; }

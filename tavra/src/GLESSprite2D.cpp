@@ -377,8 +377,7 @@ void GLESSprite2D::Render(RenderContext *context)
 bool GLESSprite2D::GetDrawnQuad(DrawnQuad &quad)
 {
     const fixed opacity = GetRenderOpacity();
-    if (!GetEffectiveVisibility() || opacity == fixed() || !m_stages.empty() || DepthFunction() != 0 ||
-        CullMode() != 0)
+    if (!GetEffectiveVisibility() || opacity == fixed() || !m_stages.empty() || DepthFunction() != 0 || CullMode() != 0)
         return false;
     // Where its corners fall in eye space; a projective world (a bottom row other
     // than 0 0 0 1) is left where it is.

@@ -70,7 +70,10 @@ Node::~Node()
 
 void Node::Render(RenderContext *) {}
 
-bool Node::GetDrawnQuad(DrawnQuad &) { return false; }
+bool Node::GetDrawnQuad(DrawnQuad &)
+{
+    return false;
+}
 
 void Node::GetBounds(Vector3 *) {}
 

@@ -130,7 +130,8 @@ public:
 
     // Inserts the row through `prepared`, which keeps each statement text's
     // compiled form for the rows after it (most rows of a table read alike).
-    bool Insert(sql::Database *db, const std::u16string &table, std::map<std::u16string, sql::Statement *> &prepared) const
+    bool Insert(sql::Database *db, const std::u16string &table,
+                std::map<std::u16string, sql::Statement *> &prepared) const
     {
         std::u16string text = u"INSERT INTO " + table + u" VALUES(";
         for (std::size_t i = 0; i < m_values.size(); ++i)

@@ -26,8 +26,7 @@ public:
     RecordingQuad(std::string name, std::uint32_t texture, int x, int y, std::vector<std::string> &drawn,
                   bool plain = true)
         : m_name(std::move(name)), m_texture(texture), m_x(x), m_y(y), m_drawn(drawn), m_plain(plain)
-    {
-    }
+    {}
     void Render(tavra::RenderContext *) override { m_drawn.push_back(m_name); }
     bool GetDrawnQuad(DrawnQuad &quad) override
     {
