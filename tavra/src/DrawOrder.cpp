@@ -32,7 +32,8 @@ struct Group {
 // then quads whose eye bounds do not meet cannot meet on the screen.
 bool ProjectionKeepsPlanes()
 {
-    GLfloat p[16];
+    // Zeros, should no context answer: then nothing moves.
+    GLfloat p[16] = {};
     glGetFloatv(GL_PROJECTION_MATRIX, p);
     return p[3] == 0 && p[7] == 0 && p[11] == 0 && p[15] != 0 && p[8] == 0 && p[9] == 0;
 }
