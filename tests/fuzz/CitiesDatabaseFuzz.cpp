@@ -94,8 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::abort();
         ReadAll(*countries);
         ReadAll(*cities.SearchCountries(BString(u"d")));
+        // Two countries' cities and the cities of no country: more countries run the
+        // same searches over other rows, at the cost of other inputs.
         std::vector<BString> names;
-        for (int i = 0; i < countries->GetCount() && names.size() < 4; ++i) {
+        for (int i = 0; i < countries->GetCount() && names.size() < 2; ++i) {
             try {
                 names.push_back(countries->GetItem(i)->country);
             } catch (const std::runtime_error &) {
