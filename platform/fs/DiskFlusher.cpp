@@ -27,4 +27,15 @@ void DiskFlusher::Ask()
     m_asked.notify_one();
 }
 
+void DiskFlusher::Steps::Wrote(int fd, std::size_t size)
+{
+    m_written += size;
+    if (m_written - m_asked < kStep)
+        return;
+    if (!m_flusher)
+        m_flusher = std::make_unique<DiskFlusher>(fd);
+    m_flusher->Ask();
+    m_asked = m_written;
+}
+
 } // namespace platform::fs

@@ -63,7 +63,7 @@ bool ReplacementFile::CreateBelow(const std::string &folder, std::string_view re
             m_fd = std::move(fd);
             m_temporary = std::move(temporary);
             m_target = std::move(name);
-            m_written = m_flushAsked = 0;
+            m_flushes.Restart();
             return true;
         }
         if (errno != EEXIST && errno != EINTR)
@@ -78,19 +78,13 @@ bool ReplacementFile::Write(const void *data, std::size_t size)
         return false;
     if (!m_fd.WriteAll(data, size))
         return false;
-    m_written += size;
-    if (m_written - m_flushAsked >= kFlushStep) {
-        if (!m_flusher)
-            m_flusher = std::make_unique<DiskFlusher>(m_fd.Get());
-        m_flusher->Ask();
-        m_flushAsked = m_written;
-    }
+    m_flushes.Wrote(m_fd.Get(), size);
     return true;
 }
 
 bool ReplacementFile::Truncate()
 {
-    m_written = m_flushAsked = 0;
+    m_flushes.Restart();
     return m_fd && ::ftruncate(m_fd.Get(), 0) == 0 && ::lseek(m_fd.Get(), 0, SEEK_SET) == 0;
 }
 
@@ -98,7 +92,7 @@ bool ReplacementFile::Commit()
 {
     if (!m_fd)
         return false;
-    m_flusher.reset();
+    m_flushes.Stop();
     const bool synced = ::fsync(m_fd.Get()) == 0;
     // Its own close: a file whose last bytes failed to land is not put in place.
     const bool closed = ::close(m_fd.Release()) == 0;
@@ -113,7 +107,7 @@ bool ReplacementFile::Commit()
 
 void ReplacementFile::Discard()
 {
-    m_flusher.reset();
+    m_flushes.Stop();
     m_fd.Reset();
     if (!m_temporary.empty()) {
         ::unlinkat(m_folder.Get(), m_temporary.c_str(), 0);

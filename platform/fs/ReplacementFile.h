@@ -12,11 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fs/DiskFlusher.h"
 #include "platform/io/UniqueFd.h"
 
 namespace platform::fs {
-
-class DiskFlusher;
 
 class ReplacementFile {
 public:
@@ -44,18 +43,12 @@ public:
     void Discard();
 
 private:
-    // Past this much written since the last flush was asked for, another is.
-    static constexpr std::uint64_t kFlushStep = 8 << 20;
-
     io::UniqueFd m_folder; // the target's folder, as reached at Create
     io::UniqueFd m_fd;
     std::string m_temporary; // names within m_folder
     std::string m_target;
-    // Bytes written since Create or Truncate, and where the last flush was asked for.
-    std::uint64_t m_written = 0;
-    std::uint64_t m_flushAsked = 0;
-    // Made once a file grows large; ended before the file is closed.
-    std::unique_ptr<DiskFlusher> m_flusher;
+    // Flushes as the file grows; ended before the file is closed.
+    DiskFlusher::Steps m_flushes;
 };
 
 // Removes a file of the device; false when there was none or it stays.

@@ -51,7 +51,7 @@ bool UnnamedReplacementFile::Create(std::u16string_view targetCePath)
     m_folder = std::move(folder);
     m_fd = std::move(fd);
     m_target = std::move(name);
-    m_written = m_flushAsked = 0;
+    m_flushes.Restart();
     return true;
 }
 
@@ -61,13 +61,7 @@ bool UnnamedReplacementFile::Write(const void *data, std::size_t size)
         return m_named.Write(data, size);
     if (!m_fd || (!data && size != 0) || !m_fd.WriteAll(data, size))
         return false;
-    m_written += size;
-    if (m_written - m_flushAsked >= kFlushStep) {
-        if (!m_flusher)
-            m_flusher = std::make_unique<DiskFlusher>(m_fd.Get());
-        m_flusher->Ask();
-        m_flushAsked = m_written;
-    }
+    m_flushes.Wrote(m_fd.Get(), size);
     return true;
 }
 
@@ -75,7 +69,7 @@ bool UnnamedReplacementFile::Truncate()
 {
     if (m_named.IsOpen())
         return m_named.Truncate();
-    m_written = m_flushAsked = 0;
+    m_flushes.Restart();
     return m_fd && ::ftruncate(m_fd.Get(), 0) == 0 && ::lseek(m_fd.Get(), 0, SEEK_SET) == 0;
 }
 
@@ -85,7 +79,7 @@ bool UnnamedReplacementFile::Commit()
         return m_named.Commit();
     if (!m_fd)
         return false;
-    m_flusher.reset();
+    m_flushes.Stop();
     bool done = ::fsync(m_fd.Get()) == 0;
     // The file gets a name of its own beside the target, then takes the target's
     // place; the name is the system's way to the open file, not a link to follow.
@@ -120,7 +114,7 @@ bool UnnamedReplacementFile::Commit()
 void UnnamedReplacementFile::Discard()
 {
     m_named.Discard();
-    m_flusher.reset();
+    m_flushes.Stop();
     m_fd.Reset();
     m_folder.Reset();
     m_target.clear();

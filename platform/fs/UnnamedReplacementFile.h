@@ -16,11 +16,10 @@
 #include <string_view>
 
 #include "platform/fs/ReplacementFile.h"
+#include "platform/fs/DiskFlusher.h"
 #include "platform/io/UniqueFd.h"
 
 namespace platform::fs {
-
-class DiskFlusher;
 
 class UnnamedReplacementFile {
 public:
@@ -46,15 +45,11 @@ public:
     void Discard();
 
 private:
-    static constexpr std::uint64_t kFlushStep = std::uint64_t(8) << 20;
-
     io::UniqueFd m_folder; // the target's folder, as reached at Create
     io::UniqueFd m_fd;     // the unnamed file
     std::string m_target;  // its name within m_folder
-    std::uint64_t m_written = 0;
-    std::uint64_t m_flushAsked = 0;
-    // Made once the file grows large; ended before the file is closed.
-    std::unique_ptr<DiskFlusher> m_flusher;
+    // Flushes as the file grows; ended before the file is closed.
+    DiskFlusher::Steps m_flushes;
     ReplacementFile m_named; // where unnamed files cannot be made
 };
 

@@ -105,6 +105,9 @@ bool VideoReader::OpenFile(int fd, std::int64_t size, std::string &why)
     // No protocol at all: the one file comes through the source.
     av_dict_set(&options, "protocol_whitelist", "", 0);
     m_source->Allow(kMaxVideoHeaderBytes, "the headers");
+    // No name is opened here: the demuxer reads the descriptor the album opened
+    // through the platform's file door (imagingkit's OpenVideoFile: a regular file
+    // inside the device root, within kMaxVideoFileBytes), on the album's worker.
     const int opened = avformat_open_input(&m_format, "", format, &options);
     av_dict_free(&options);
     if (opened != 0) {
