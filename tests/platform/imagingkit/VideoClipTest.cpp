@@ -21,6 +21,7 @@
 #include "platform/imagingkit/VideoModule.h"
 #include "tests/support/AviFile.h"
 #include "tests/support/BoundedChild.h"
+#include "tests/support/DashManifest.h"
 #include "tests/support/JpegBytes.h"
 #include "tests/support/TempDeviceRoot.h"
 
@@ -104,21 +105,6 @@ protected:
     const std::string outsideMp4 = outside.Path() + "/outside.mp4";
 };
 
-std::string Manifest(const std::string &baseUrl)
-{
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-           "<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\" "
-           "type=\"static\" mediaPresentationDuration=\"PT1S\" minBufferTime=\"PT1S\">\n"
-           " <Period><AdaptationSet mimeType=\"video/mp4\">\n"
-           "  <Representation id=\"1\" bandwidth=\"1000\" width=\"64\" height=\"48\">\n"
-           "   <BaseURL>" +
-           baseUrl +
-           "</BaseURL>\n"
-           "  </Representation>\n"
-           " </AdaptationSet></Period>\n"
-           "</MPD>\n";
-}
-
 TEST_F(VideoClipTest, WhatWouldReachAnotherFileIsRefused)
 {
     const std::string notAVideo = "not a video the album plays";
@@ -129,8 +115,9 @@ TEST_F(VideoClipTest, WhatWouldReachAnotherFileIsRefused)
         std::string why;
     } cases[] = {
         {"a DASH manifest whose BaseURL is a file URL of a clip outside", u"Manifest.mp4",
-         Manifest("file://" + outsideMp4), notAVideo},
-        {"a DASH manifest whose BaseURL is a bare absolute path", u"Bare.mp4", Manifest(outsideMp4), notAVideo},
+         testsupport::DashManifest("file://" + outsideMp4, 64, 48, 1), notAVideo},
+        {"a DASH manifest whose BaseURL is a bare absolute path", u"Bare.mp4",
+         testsupport::DashManifest(outsideMp4, 64, 48, 1), notAVideo},
         {"a playlist naming a clip outside", u"Playlist.mp4",
          "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:1.0,\n" + outsideClip +
              "\n#EXT-X-ENDLIST\n",

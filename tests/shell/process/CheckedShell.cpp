@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace shelltest {
 
@@ -17,6 +20,23 @@ constexpr int kSoftkeyY = 614;
     if (WaitForLog(text, timeout, from))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << Log().substr(from);
+}
+
+int CheckedShell::OutgoingCallsTo(const std::string &number)
+{
+    // The tools' output goes on after what they printed before.
+    std::error_code error;
+    const auto printedBefore = std::filesystem::file_size(Base() + "/tools.log", error);
+    if (RunDevice({"calls"}) != 0)
+        return -1;
+    std::ifstream output(Base() + "/tools.log");
+    std::string printed((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
+    printed.erase(0, error ? 0 : std::size_t(printedBefore));
+    const std::string line = "\toutgoing\t" + number + "\t";
+    int count = 0;
+    for (std::size_t at = printed.find(line); at != std::string::npos; at = printed.find(line, at + 1))
+        ++count;
+    return count;
 }
 
 ::testing::AssertionResult CheckedShell::Shown(const std::string &url, std::size_t from)

@@ -21,6 +21,9 @@ public:
                                     std::chrono::seconds timeout = std::chrono::seconds(30));
     // Taps reach a page once navigation has brought it in completely.
     ::testing::AssertionResult Shown(const std::string &url, std::size_t from);
+    // The outgoing calls to a number in the call history, as trelin-device lists it;
+    // -1 when the tool fails.
+    int OutgoingCallsTo(const std::string &number);
 
     // Starts the first instance and waits until the home page's script has run and
     // navigation has brought the page in completely, so taps reach it.

@@ -9,9 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,23 +40,6 @@ const std::string kAnasMobile = "+351 912 345 678";
 
 class PhoneCallProcessTest : public ShellAtHomeTest {
 protected:
-    // The outgoing calls to a number in the call history, as trelin-device lists it.
-    int OutgoingCallsTo(const std::string &number)
-    {
-        std::error_code error;
-        const auto printedBefore = std::filesystem::file_size(shell.Base() + "/tools.log", error);
-        if (shell.RunDevice({"calls"}) != 0)
-            return -1;
-        std::ifstream output(shell.Base() + "/tools.log");
-        std::string printed((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
-        printed.erase(0, error ? 0 : std::size_t(printedBefore));
-        const std::string line = "\toutgoing\t" + number + "\t";
-        int count = 0;
-        for (std::size_t at = printed.find(line); at != std::string::npos; at = printed.find(line, at + 1))
-            ++count;
-        return count;
-    }
-
     // Home, then the Calls tile: all calls.
     void OpenCalls()
     {
@@ -71,7 +51,7 @@ protected:
 
 TEST_F(PhoneCallProcessTest, ACallIsThePhonesOnEveryPageAndNoSecondOneIsPlaced)
 {
-    const int before = OutgoingCallsTo(kAnasMobile);
+    const int before = shell.OutgoingCallsTo(kAnasMobile);
     ASSERT_GE(before, 0);
 
     // People, then Ana's tile.
@@ -113,13 +93,13 @@ TEST_F(PhoneCallProcessTest, ACallIsThePhonesOnEveryPageAndNoSecondOneIsPlaced)
     ASSERT_TRUE(shell.WaitForLog("contact: a call is on, not calling", std::chrono::seconds(30),
                                  shell.Log().find("contact: a call is on", from) + 1));
     EXPECT_EQ(shell.Log().find("contact: calling", from), std::string::npos) << shell.Log().substr(from);
-    EXPECT_EQ(OutgoingCallsTo(kAnasMobile), before) << "a call ended by a second one";
+    EXPECT_EQ(shell.OutgoingCallsTo(kAnasMobile), before) << "a call ended by a second one";
 
     // The far end hangs up: one call in the history, and the page offers a call again.
     from = shell.LogSize();
     ASSERT_EQ(shell.RunDevice({"call", "end"}), 0);
     EXPECT_TRUE(shell.Logs("contact: call ended Mobile " + kAnasMobile, from));
-    EXPECT_EQ(OutgoingCallsTo(kAnasMobile), before + 1) << "one call, however many taps";
+    EXPECT_EQ(shell.OutgoingCallsTo(kAnasMobile), before + 1) << "one call, however many taps";
     EXPECT_TRUE(shell.Shows(kRightSoftkey, callOffered)) << "the softkey offers a call again";
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
@@ -150,8 +130,8 @@ TEST_F(PhoneCallProcessTest, ACallPlacedElsewhereShowsOnCallsAndItsCallBackWaits
     ASSERT_EQ(shell.RunDevice({"call", "end"}), 0);
     EXPECT_TRUE(shell.Logs("calls: call ended Ada Byron +44 20 7946 0000", from));
     EXPECT_TRUE(shell.Logs("calls: row outgoing Ada Byron", from));
-    EXPECT_EQ(OutgoingCallsTo("+44 20 7946 0000"), 1);
-    EXPECT_EQ(OutgoingCallsTo("+31 6 5550 0199"), 0);
+    EXPECT_EQ(shell.OutgoingCallsTo("+44 20 7946 0000"), 1);
+    EXPECT_EQ(shell.OutgoingCallsTo("+31 6 5550 0199"), 0);
 }
 
 // A tap on any row answers: a number that is not a contact's offers a call back
@@ -193,7 +173,7 @@ TEST_F(PhoneCallProcessTest, ARowOfANumberThatIsNoContactsOffersWhatCanBeDone)
         ASSERT_TRUE(shell.Logs(std::string("calls: call back ") + c.number, from));
         ASSERT_EQ(shell.RunDevice({"call", "end"}), 0);
         ASSERT_TRUE(shell.Logs("calls: call ended ", from));
-        EXPECT_EQ(OutgoingCallsTo(c.number), 1);
+        EXPECT_EQ(shell.OutgoingCallsTo(c.number), 1);
     }
 
     // The first case's number again, and a text to it: the compose page, to it.

@@ -8,9 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -35,31 +32,12 @@ constexpr int kCallButtonX = 240, kCallButtonY = 486;
 constexpr Rgb kCross{224, 64, 48};
 constexpr int kBackSoftkeyX = 60;
 
-class PhoneStateProcessTest : public ShellAtHomeTest {
-protected:
-    // The outgoing calls to a number in the call history, as trelin-device lists it.
-    int OutgoingCallsTo(const std::string &number)
-    {
-        // The tools' output goes on after what they printed before.
-        std::error_code error;
-        const auto printedBefore = std::filesystem::file_size(shell.Base() + "/tools.log", error);
-        if (shell.RunDevice({"calls"}) != 0)
-            return -1;
-        std::ifstream output(shell.Base() + "/tools.log");
-        std::string printed((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
-        printed.erase(0, error ? 0 : std::size_t(printedBefore));
-        const std::string line = "\toutgoing\t" + number + "\t";
-        int count = 0;
-        for (std::size_t at = printed.find(line); at != std::string::npos; at = printed.find(line, at + 1))
-            ++count;
-        return count;
-    }
-};
+class PhoneStateProcessTest : public ShellAtHomeTest {};
 
 TEST_F(PhoneStateProcessTest, ACallFromAContactIsOnUntilItEndsAndATapMeanwhilePlacesNoOther)
 {
     const std::string number = "+351 912 345 678";
-    const int before = OutgoingCallsTo(number);
+    const int before = shell.OutgoingCallsTo(number);
     ASSERT_GE(before, 0);
 
     // People, then Ana's tile.
@@ -85,7 +63,7 @@ TEST_F(PhoneStateProcessTest, ACallFromAContactIsOnUntilItEndsAndATapMeanwhilePl
                                  shell.Log().find("contact: a call is on", from) + 1));
     EXPECT_EQ(shell.Log().find("contact: call ended", from), std::string::npos) << "the call is still on";
     EXPECT_TRUE(shell.Shows(kPersonStatus, calling)) << "still calling";
-    EXPECT_EQ(OutgoingCallsTo(number), before) << "a call on is not in the history yet";
+    EXPECT_EQ(shell.OutgoingCallsTo(number), before) << "a call on is not in the history yet";
 
     // The far end hangs up: the page says the call has ended, and it is in the
     // history once, with Ana's name.
@@ -93,7 +71,7 @@ TEST_F(PhoneStateProcessTest, ACallFromAContactIsOnUntilItEndsAndATapMeanwhilePl
     EXPECT_TRUE(shell.Logs("contact: call ended Mobile " + number, from));
     EXPECT_TRUE(shell.Changes(kPersonStatus, calling)) << "the page says the call has ended";
     EXPECT_TRUE(shell.ShowsColour(kPersonStatus, kStatusInk, 12)) << "the words are not drawn";
-    EXPECT_EQ(OutgoingCallsTo(number), before + 1) << "three taps, one call";
+    EXPECT_EQ(shell.OutgoingCallsTo(number), before + 1) << "three taps, one call";
     EXPECT_NE(shell.RunDevice({"call", "end"}), 0) << "no call is on any more";
 
     // Now a tap calls again.
@@ -102,7 +80,7 @@ TEST_F(PhoneStateProcessTest, ACallFromAContactIsOnUntilItEndsAndATapMeanwhilePl
     ASSERT_TRUE(shell.Logs("contact: calling " + number, from));
     ASSERT_EQ(shell.RunDevice({"call", "end"}), 0);
     EXPECT_TRUE(shell.Logs("contact: call ended Mobile " + number, from));
-    EXPECT_EQ(OutgoingCallsTo(number), before + 2);
+    EXPECT_EQ(shell.OutgoingCallsTo(number), before + 2);
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 

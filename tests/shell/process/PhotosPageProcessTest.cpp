@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/AviFile.h"
+#include "tests/support/DashManifest.h"
 #include "tests/support/JpegBytes.h"
 #include "tests/support/SanitizerBuild.h"
 
@@ -61,22 +62,6 @@ void WriteBytes(const std::string &path, const std::vector<std::uint8_t> &bytes)
 {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A DASH manifest that names one clip as its only segment.
-std::string Manifest(const std::string &baseUrl)
-{
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-           "<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\" "
-           "type=\"static\" mediaPresentationDuration=\"PT2S\" minBufferTime=\"PT1S\">\n"
-           " <Period><AdaptationSet mimeType=\"video/mp4\">\n"
-           "  <Representation id=\"1\" bandwidth=\"1000\" width=\"160\" height=\"120\">\n"
-           "   <BaseURL>" +
-           baseUrl +
-           "</BaseURL>\n"
-           "  </Representation>\n"
-           " </AdaptationSet></Period>\n"
-           "</MPD>\n";
 }
 
 // The source tree, for the test's clips.
@@ -276,8 +261,8 @@ TEST_F(PhotosPageProcessTest, AManifestNamingAClipOutsideShowsNothingOfIt)
     StartShell();
     const std::string outside = shell.Base() + "/outside.mp4";
     std::filesystem::copy_file(SourceTree() + "/tests/data/video/clip.mp4", outside);
-    std::ofstream(Pictures("Bare.mp4")) << Manifest(outside);
-    std::ofstream(Pictures("Outside.mp4")) << Manifest("file://" + outside);
+    std::ofstream(Pictures("Bare.mp4")) << testsupport::DashManifest(outside, 160, 120, 2);
+    std::ofstream(Pictures("Outside.mp4")) << testsupport::DashManifest("file://" + outside, 160, 120, 2);
     // Listed newest first: Outside, Bare, then the bundled clip (an hour old).
     std::filesystem::last_write_time(Pictures("Bare.mp4"),
                                      std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
