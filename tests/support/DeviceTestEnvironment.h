@@ -4,7 +4,6 @@
 // and a UI dispatcher registered for the process that the test runs by hand.
 // Events posted from the registry's notification thread are awaited, never
 // slept for.
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -36,14 +35,10 @@ public:
     TestUiDispatcher(const TestUiDispatcher &) = delete;
     TestUiDispatcher &operator=(const TestUiDispatcher &) = delete;
 
-    static constexpr std::chrono::milliseconds kLookAgain{5};
-
     bool IsRegistered() const { return m_registered; }
     CThreadDispatcher &Get() { return m_dispatcher; }
 
     // Runs posted entries until done() holds; false when it does not within the timeout.
-    // done() is asked again after each turn of posted entries and at least every few
-    // milliseconds: what it reads may be changed by a thread that posts nothing.
     bool RunUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -56,11 +51,9 @@ public:
             m_dispatcher.ProcessAll();
             if (done())
                 return true;
-            const auto now = std::chrono::steady_clock::now();
-            if (now >= deadline)
-                return done();
             std::unique_lock lock(m_mutex);
-            m_woken.wait_until(lock, std::min(deadline, now + kLookAgain), [&] { return m_wakes != seen; });
+            if (!m_woken.wait_until(lock, deadline, [&] { return m_wakes != seen; }))
+                return done();
         }
     }
 

@@ -106,6 +106,19 @@ protected:
         std::lock_guard lock(m_mutex);
         return m_answered[code];
     }
+    // Runs the UI thread's work until what the server counts says `done`: the
+    // server's thread posts nothing to the UI thread, so the wait looks again every
+    // few milliseconds instead of waiting for the next posted entry.
+    bool ServerUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            ui.RunUntil([] { return false; }, std::chrono::milliseconds(2));
+        }
+        return true;
+    }
 
     City Fresh(const char16_t *code)
     {
@@ -333,7 +346,7 @@ TEST_F(WeatherServiceTest, LettingGoOfItsFetchesLeavesAFileDownloadOfTheSameClie
         download.StartDownload();
         ASSERT_EQ(HTTP::WinInetHTTPClient::Instance()->GetRequestCount(), 2u);
         // Let go of while the server holds the forecast's reply back.
-        ASSERT_TRUE(ui.RunUntil([&] { return Asked(code) == askedBefore + 1; }, std::chrono::seconds(20)));
+        ASSERT_TRUE(ServerUntil([&] { return Asked(code) == askedBefore + 1; }, std::chrono::seconds(20)));
         c.letGo();
         EXPECT_NE(HTTP::WinInetHTTPClient::Instance()->GetRequestStatus(download.GetRequestID()),
                   HTTP::Status::Cancelled)
@@ -346,7 +359,7 @@ TEST_F(WeatherServiceTest, LettingGoOfItsFetchesLeavesAFileDownloadOfTheSameClie
             EXPECT_EQ(AccuWeatherDownloadThread::Instance().GetDownloadStatus(city), 0);
         }
         // The forecast's reply, when not cancelled, is the coordinator's to end.
-        ASSERT_TRUE(ui.RunUntil([&] { return Answered(code) == askedBefore + 1; }, std::chrono::seconds(20)));
+        ASSERT_TRUE(ServerUntil([&] { return Answered(code) == askedBefore + 1; }, std::chrono::seconds(20)));
         AccuWeatherDownloadThread::Instance().CancelRequests();
     }
 }
