@@ -15,8 +15,10 @@
 namespace closewhileloadingtest {
 
 constexpr int kMessages = 100000;
+// The sanitizer build's shell scans its heap for leaks as it ends: 0.8 s from
+// --close to its end quiet on two cores, several times that under the suite's load.
 #ifdef TRELIN_TEST_SANITIZER_HEAP
-constexpr std::chrono::seconds kClosed{5};
+constexpr std::chrono::seconds kClosed{8};
 #else
 constexpr std::chrono::seconds kClosed{3};
 #endif
@@ -64,6 +66,7 @@ TEST(CloseWhileLoadingProcessTest, CloseIsTakenWhileALongConversationLoads)
     ASSERT_EQ(shell.RunInstance({"--close"}), 0) << shell.InstanceLog();
     EXPECT_EQ(shell.Wait(std::chrono::seconds(60)), 0) << "the shell ends on --close";
     const auto ended = std::chrono::steady_clock::now() - asked;
+    RecordProperty("close_ms", int(std::chrono::duration_cast<std::chrono::milliseconds>(ended).count()));
     // The close takes a fraction of a second; the load it must not wait for takes
     // over ten (several times that in the sanitizer build).
     EXPECT_LT(ended, kClosed) << std::chrono::duration_cast<std::chrono::milliseconds>(ended).count()

@@ -25,10 +25,16 @@ const std::string kName = "Reader, Rosa";
 const std::string kAddress = "+44 7700 900456";
 // A forward is taken within this even in the sanitizer build on two cores; marking
 // one message at a time held it for over ten seconds at this size.
+// The sanitizer build's shell also scans its whole heap for leaks as it ends, which
+// with the conversation's rows in it takes most of its close on a busy machine (0.3
+// of 0.6 s quiet on two cores, four times that under the suite's load); the normal
+// build keeps the close to the forward's bound.
 #ifdef TRELIN_TEST_SANITIZER_HEAP
 constexpr std::chrono::seconds kTaken{4};
+constexpr std::chrono::seconds kClosed{10};
 #else
 constexpr std::chrono::seconds kTaken{2};
+constexpr std::chrono::seconds kClosed{2};
 #endif
 
 // A conversation of that many text messages, half received and unread, half sent.
@@ -123,7 +129,9 @@ TEST(ConversationReadProcessTest, TheShellAnswersWhileALongConversationIsMarkedR
     const auto closing = std::chrono::steady_clock::now();
     ASSERT_EQ(shell.RunInstance({"--close"}), 0) << shell.InstanceLog();
     EXPECT_EQ(shell.Wait(std::chrono::seconds(30)), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - closing, kTaken);
+    const auto closed = std::chrono::steady_clock::now() - closing;
+    RecordProperty("close_ms", int(std::chrono::duration_cast<std::chrono::milliseconds>(closed).count()));
+    EXPECT_LT(closed, kClosed);
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
