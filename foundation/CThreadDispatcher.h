@@ -56,7 +56,9 @@ public:
     void CancelAll(uint32_t dispatchId);
 
     // Hands out the counter's value and advances it; safe from any thread, so no
-    // two takers share an id (one's CancelAll would drop the other's entries).
+    // two takers share an id (one's CancelAll would drop the other's entries). The
+    // first is 1: 0 is the id of posts that nobody cancels, and what holds an id
+    // takes 0 for "none".
     uint32_t NewDispatchId() { return m_nextDispatchId.fetch_add(1, std::memory_order_relaxed); }
 
     WakeSignal &GetWakeSignal() { return m_wake; }
@@ -95,5 +97,5 @@ private:
     std::shared_ptr<DispatcherHandle::Life> m_life;
     WakeSignal m_wake;
     std::unique_ptr<Queue> m_queue;
-    std::atomic<uint32_t> m_nextDispatchId{0};
+    std::atomic<uint32_t> m_nextDispatchId{1};
 };

@@ -18,8 +18,8 @@ SettingsItem Item(SettingType::Value type, std::vector<SettingsRequirements::Val
 } // namespace
 
 SettingsItemManager::SettingsItemManager()
-    : m_items(std::make_shared<std::vector<SettingsItem>>()),
-      m_dispatchId(CThreadDispatcher::Current()->NewDispatchId())
+    : m_items(std::make_shared<std::vector<SettingsItem>>()), m_ui(CThreadDispatcher::Current()->GetHandle()),
+      m_dispatchId(m_ui.NewDispatchId())
 {
     using R = SettingsRequirements;
     m_items->push_back(Item(SettingType::AirplaneMode, {}));
@@ -30,9 +30,9 @@ SettingsItemManager::SettingsItemManager()
                             {R::InternetAccess, static_cast<R::Value>(R::SyncConfigured), R::AirplaneModeOff}));
 
     const std::uint32_t id = m_dispatchId;
-    auto post = [this, id](platform::registry::Notification, std::uintptr_t, const std::uint8_t *, std::uint32_t) {
-        if (CThreadDispatcher *dispatcher = CThreadDispatcher::Find())
-            dispatcher->Post(id, [this] { EvaluateRequirements(); });
+    auto post = [this, ui = m_ui, id](platform::registry::Notification, std::uintptr_t, const std::uint8_t *,
+                                      std::uint32_t) {
+        ui.Post(id, [this] { EvaluateRequirements(); });
     };
     const auto self = reinterpret_cast<std::uintptr_t>(this);
     m_status.FlightModeOff.RegisterValueWatch(post, self, m_watches[0]);
@@ -45,7 +45,7 @@ SettingsItemManager::SettingsItemManager()
     } catch (...) {
         for (auto &watch : m_watches)
             platform::registry::CloseNotification(watch);
-        CThreadDispatcher::Current()->CancelAll(m_dispatchId);
+        m_ui.CancelAll(m_dispatchId);
         throw;
     }
 }
@@ -57,8 +57,7 @@ SettingsItemManager::~SettingsItemManager()
         watch = 0;
     }
     // Evaluations already posted must not run on a manager that is gone.
-    if (CThreadDispatcher *dispatcher = CThreadDispatcher::Find())
-        dispatcher->CancelAll(m_dispatchId);
+    m_ui.CancelAll(m_dispatchId);
 }
 
 boost::intrusive_ptr<SettingsItemCollection> SettingsItemManager::GetAllSettingsItems()

@@ -12,6 +12,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include "foundation/DispatcherHandle.h"
 #include "foundation/Event.h"
 #include "platform/registry/RegistryTypes.h"
 #include "services/machine_status/MachineStatus.h"
@@ -39,6 +40,8 @@ private:
 
     std::shared_ptr<std::vector<SettingsItem>> m_items;
     std::array<platform::registry::Notification, 5> m_watches{};
+    // Where evaluations are posted, and the id they go under: cancelled there as it ends.
+    DispatcherHandle m_ui;
     std::uint32_t m_dispatchId;
     MachineStatus m_status;
 };

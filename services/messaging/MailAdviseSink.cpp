@@ -10,16 +10,16 @@ bool MailAdviseSink::Advise(std::shared_ptr<platform::pim::MessageSession> sessi
                             std::uint32_t eventMask)
 {
     Unadvise();
-    CThreadDispatcher *ui = CThreadDispatcher::Find();
-    if (!session || !ui)
+    DispatcherHandle ui = CThreadDispatcher::FindHandle();
+    if (!session || !ui.IsAlive())
         return false;
-    m_dispatchId = ui->NewDispatchId();
-    const std::uint32_t dispatchId = m_dispatchId;
+    const std::uint32_t dispatchId = ui.NewDispatchId();
     // Called on the store's thread: the notifications are copied to the UI thread,
     // where the handlers may change query results. The sink cancels what is still
-    // queued before it goes, so the pointer is good when the call runs.
+    // queued there, on the dispatcher it posted to, before it goes, so the pointer
+    // is good when the call runs.
     m_connection = session->Advise(store, eventMask, [this, ui, dispatchId](const auto &notifications) {
-        ui->Post(dispatchId, [this, notifications] {
+        ui.Post(dispatchId, [this, notifications] {
             const boost::intrusive_ptr<MailAdviseSink> keep(this); // a handler may drop the last holder
             OnNotify(notifications);
         });
@@ -27,6 +27,8 @@ bool MailAdviseSink::Advise(std::shared_ptr<platform::pim::MessageSession> sessi
     if (!m_connection)
         return false;
     m_session = std::move(session);
+    m_ui = std::move(ui);
+    m_dispatchId = dispatchId;
     return true;
 }
 
@@ -36,9 +38,11 @@ void MailAdviseSink::Unadvise()
         m_session->Unadvise(m_connection);
     m_connection = 0;
     m_session.reset();
+    // The session calls back no more, so nothing is posted after this.
     if (m_dispatchId)
-        if (CThreadDispatcher *ui = CThreadDispatcher::Find())
-            ui->CancelAll(m_dispatchId);
+        m_ui.CancelAll(m_dispatchId);
+    m_dispatchId = 0;
+    m_ui = DispatcherHandle();
 }
 
 std::int32_t MailAdviseSink::OnNotify(const std::vector<platform::pim::StoreNotification> &notifications)

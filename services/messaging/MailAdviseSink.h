@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/DispatcherHandle.h"
 #include "foundation/Event.h"
 #include "foundation/RefCounted.h"
 #include "platform/pim/MessageStore.h"
@@ -43,6 +44,8 @@ public:
 private:
     std::shared_ptr<platform::pim::MessageSession> m_session;
     std::uint32_t m_connection = 0;
+    // Where the notifications are posted, and the id they go under.
+    DispatcherHandle m_ui;
     std::uint32_t m_dispatchId = 0;
 };
 

@@ -53,7 +53,8 @@ AccuWeather::AccuWeather(boost::intrusive_ptr<Log::IScopedLog> log, boost::intru
 {
     if (!CitiesDatabase::CitiesDatabase::IsOpen())
         CitiesDatabase::CitiesDatabase().Open();
-    m_dispatchId = CThreadDispatcher::Current()->NewDispatchId();
+    m_ui = CThreadDispatcher::Current()->GetHandle();
+    m_dispatchId = m_ui.NewDispatchId();
     AccuWeatherDownloadThread &coordinator = AccuWeatherDownloadThread::Instance();
     boost::intrusive_ptr<Log::IScopedLog> child =
         m_log ? m_log->GetLog(BString(u"WeatherDownloadThread")) : boost::intrusive_ptr<Log::IScopedLog>();
@@ -71,8 +72,7 @@ AccuWeather::~AccuWeather()
         Disconnect(*entry);
     m_pending.clear();
     // Completions posted and not yet run go with their entries.
-    if (CThreadDispatcher *dispatcher = CThreadDispatcher::Find())
-        dispatcher->CancelAll(m_dispatchId);
+    m_ui.CancelAll(m_dispatchId);
 }
 
 void AccuWeather::Trace(int level, const std::u16string &text)
@@ -177,9 +177,7 @@ void AccuWeather::DownloadForecastCallback(DownloadListEntry *entry)
     if (!owned)
         return;
     const bool failed = status == AccuWeatherDownloadThread::kFailed;
-    CThreadDispatcher::Current()->Post(self.m_dispatchId, [owned, failed] {
-        owned->owner->OnDownloadComplete(*owned, failed);
-    });
+    self.m_ui.Post(self.m_dispatchId, [owned, failed] { owned->owner->OnDownloadComplete(*owned, failed); });
 }
 
 void AccuWeather::OnDownloadComplete(DownloadListEntry &entry, bool failed)

@@ -14,6 +14,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include "foundation/DispatcherHandle.h"
 #include "foundation/IScopedLog.h"
 #include "foundation/LuaObjectRef.h"
 #include "services/machine_status/Store.h"
@@ -90,6 +91,8 @@ private:
     CitiesDatabase::CitiesDatabase m_cities;
     boost::intrusive_ptr<Store> m_store;
     boost::intrusive_ptr<ForecastCache> m_cache;
+    // Where completions go, and the id they go under: cancelled there as it ends.
+    DispatcherHandle m_ui;
     std::uint32_t m_dispatchId = 0;
 };
 

@@ -180,8 +180,10 @@ TEST(ThreadDispatcher, DispatchIdsAreUniqueAcrossThreads)
     for (auto &ids : taken)
         all.insert(ids.begin(), ids.end());
     EXPECT_EQ(all.size(), size_t(threads * perThread));
-    EXPECT_EQ(*all.rbegin(), uint32_t(threads * perThread - 1));
-    EXPECT_EQ(dispatcher.NewDispatchId(), uint32_t(threads * perThread));
+    // 0 is nobody's: anonymous posts go under it, and holders take it for none.
+    EXPECT_EQ(*all.begin(), 1u);
+    EXPECT_EQ(*all.rbegin(), uint32_t(threads * perThread));
+    EXPECT_EQ(dispatcher.NewDispatchId(), uint32_t(threads * perThread + 1));
 }
 
 // Several posting threads and one runner that, like the shell's window, runs one
