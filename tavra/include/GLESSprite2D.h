@@ -14,6 +14,7 @@
 
 #include <GLES/gl.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -139,6 +140,11 @@ private:
     void ComputePositions();
     void ComputeColors();
     void DrawWithStages(RenderContext *context);
+    // Depth, culling, blending and the texture unit as a plain draw of the sprite at
+    // that opacity sets them (a sprite with stages leaves the units to them).
+    void ApplyState(lodrin::fixed opacity) const;
+    // Plain sprites of one state drawn in their order with one draw call (DrawnQuad).
+    static void DrawQuads(Node *const *nodes, std::size_t count, RenderContext *context);
 
     // "Depth Write", "Cull Face" and the two blend factors: few sprites set them,
     // so they are made when first named (by a document, a script or the code).

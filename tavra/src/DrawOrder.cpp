@@ -78,9 +78,18 @@ void RenderGrouped(const std::vector<Quad> &quads, RenderContext *context)
         if (!placed)
             groups.push_back({quad, int(k), int(k)});
     }
-    for (const Group &group : groups)
+    static thread_local std::vector<Node *> members;
+    for (const Group &group : groups) {
+        if (!group.state.drawMany || group.first == group.last) {
+            for (int at = group.first; at >= 0; at = next[std::size_t(at)])
+                quads[std::size_t(at)].node->Render(context);
+            continue;
+        }
+        members.clear();
         for (int at = group.first; at >= 0; at = next[std::size_t(at)])
-            quads[std::size_t(at)].node->Render(context);
+            members.push_back(quads[std::size_t(at)].node);
+        group.state.drawMany(members.data(), members.size(), context);
+    }
 }
 
 } // namespace

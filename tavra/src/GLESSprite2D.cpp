@@ -333,7 +333,20 @@ void GLESSprite2D::Render(RenderContext *context)
     glVertexPointer(3, GL_FIXED, 0, drawing.positions);
     glColorPointer(4, GL_FIXED, 0, drawing.colors);
     glEnableClientState(GL_COLOR_ARRAY);
+    ApplyState(opacity);
 
+    if (drawing.texture) {
+        glTexCoordPointer(2, GL_FIXED, 0, drawing.texCoords);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    } else if (m_stages.empty()) {
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    } else {
+        DrawWithStages(context);
+    }
+}
+
+void GLESSprite2D::ApplyState(fixed opacity) const
+{
     const int depth = DepthFunction();
     if (depth == 0) {
         glDisable(GL_DEPTH_TEST);
@@ -357,20 +370,88 @@ void GLESSprite2D::Render(RenderContext *context)
         glBlendFunc(source, target);
     }
 
-    if (drawing.texture) {
+    if (const SPTextureResource &texture = GetTexture()) {
         glEnable(GL_BLEND);
         glTexEnvx(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glEnable(GL_TEXTURE_2D);
-        glTexCoordPointer(2, GL_FIXED, 0, drawing.texCoords);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glBindTexture(GL_TEXTURE_2D, drawing.texture->GetName());
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glBindTexture(GL_TEXTURE_2D, texture->GetName());
     } else if (m_stages.empty()) {
         glDisable(GL_TEXTURE_2D);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    } else {
-        DrawWithStages(context);
+    }
+}
+
+void GLESSprite2D::DrawQuads(Node *const *nodes, std::size_t count, RenderContext *context)
+{
+    if (count < 2) {
+        for (std::size_t i = 0; i < count; ++i)
+            nodes[i]->Render(context);
+        return;
+    }
+    // The strips become pairs of triangles in the strip's own order, their corners
+    // taken through each sprite's world transform here, in the floating point GL
+    // would use, so the one draw covers the pixels the draws one at a time would.
+    // Kept between frames: a steady page allocates nothing here.
+    static thread_local std::vector<GLfloat> positions;
+    static thread_local std::vector<GLfixed> colors;
+    static thread_local std::vector<GLfixed> texCoords;
+    static thread_local std::vector<GLushort> indices;
+    const auto *first = static_cast<const GLESSprite2D *>(nodes[0]);
+    const bool textured = first->GetTexture() != nullptr;
+
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnableClientState(GL_COLOR_ARRAY);
+    first->ApplyState(first->GetRenderOpacity());
+
+    // Vertices a draw call takes: its indices stay within 16 bits.
+    constexpr std::size_t kQuadsPerDraw = 65536 / 4;
+    if (indices.size() < 6 * std::min(count, kQuadsPerDraw)) {
+        const std::size_t quads = std::min(count, kQuadsPerDraw);
+        indices.resize(6 * quads);
+        for (std::size_t q = 0; q < quads; ++q) {
+            const auto base = GLushort(4 * q);
+            const GLushort triangles[6] = {base, GLushort(base + 1), GLushort(base + 2),
+                                           GLushort(base + 2), GLushort(base + 1), GLushort(base + 3)};
+            std::copy(std::begin(triangles), std::end(triangles), indices.begin() + std::ptrdiff_t(6 * q));
+        }
+    }
+    for (std::size_t from = 0; from < count; from += kQuadsPerDraw) {
+        const std::size_t quads = std::min(count - from, kQuadsPerDraw);
+        positions.resize(12 * quads);
+        colors.resize(16 * quads);
+        texCoords.resize(textured ? 8 * quads : 0);
+        for (std::size_t q = 0; q < quads; ++q) {
+            auto *sprite = static_cast<GLESSprite2D *>(nodes[from + q]);
+            Drawing &drawing = sprite->EnsureDrawing();
+            const fixed opacity = sprite->GetRenderOpacity();
+            for (int vertex = 0; vertex < 4; ++vertex)
+                drawing.colors[4 * vertex + 3] = opacity.Raw();
+            GLfixed world[16];
+            sprite->GetWorldTransform().GetTransposed(world);
+            GLfloat m[16];
+            for (int k = 0; k < 16; ++k)
+                m[k] = GLfloat(world[k]) / 65536.0f;
+            GLfloat *out = positions.data() + 12 * q;
+            for (int vertex = 0; vertex < 4; ++vertex) {
+                const GLfloat x = GLfloat(drawing.positions[3 * vertex]) / 65536.0f;
+                const GLfloat y = GLfloat(drawing.positions[3 * vertex + 1]) / 65536.0f;
+                const GLfloat z = GLfloat(drawing.positions[3 * vertex + 2]) / 65536.0f;
+                out[3 * vertex] = m[0] * x + m[4] * y + m[8] * z + m[12];
+                out[3 * vertex + 1] = m[1] * x + m[5] * y + m[9] * z + m[13];
+                out[3 * vertex + 2] = m[2] * x + m[6] * y + m[10] * z + m[14];
+            }
+            std::copy(std::begin(drawing.colors), std::end(drawing.colors), colors.begin() + std::ptrdiff_t(16 * q));
+            if (textured)
+                std::copy(std::begin(drawing.texCoords), std::end(drawing.texCoords),
+                          texCoords.begin() + std::ptrdiff_t(8 * q));
+        }
+        glVertexPointer(3, GL_FLOAT, 0, positions.data());
+        glColorPointer(4, GL_FIXED, 0, colors.data());
+        if (textured)
+            glTexCoordPointer(2, GL_FIXED, 0, texCoords.data());
+        glDrawElements(GL_TRIANGLES, GLsizei(6 * quads), GL_UNSIGNED_SHORT, indices.data());
     }
 }
 
@@ -398,6 +479,7 @@ bool GLESSprite2D::GetDrawnQuad(DrawnQuad &quad)
     // The state Render sets: the texture, and blending with its factors or none.
     quad.texture = GetTexture() ? GetTexture()->GetName() : 0;
     quad.blend = IsOpaqueFill(opacity) ? 0 : (std::uint32_t(SourceFactor()) << 16) | (DestFactor() & 0xFFFFu);
+    quad.drawMany = &GLESSprite2D::DrawQuads;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,14 +25,24 @@ using tavra::DrawnQuad;
 class RecordingQuad : public tavra::Node {
 public:
     RecordingQuad(std::string name, std::uint32_t texture, int x, int y, std::vector<std::string> &drawn,
-                  bool plain = true)
-        : m_name(std::move(name)), m_texture(texture), m_x(x), m_y(y), m_drawn(drawn), m_plain(plain)
+                  bool plain = true, bool together = false)
+        : m_name(std::move(name)), m_texture(texture), m_x(x), m_y(y), m_drawn(drawn), m_plain(plain),
+          m_together(together)
     {}
     void Render(tavra::RenderContext *) override { m_drawn.push_back(m_name); }
     bool GetDrawnQuad(DrawnQuad &quad) override
     {
         if (!m_plain)
             return false;
+        // Quads drawn together are recorded as one entry, "a1+a2".
+        if (m_together)
+            quad.drawMany = [](tavra::Node *const *nodes, std::size_t count, tavra::RenderContext *) {
+                auto *first = static_cast<RecordingQuad *>(nodes[0]);
+                std::string names;
+                for (std::size_t i = 0; i < count; ++i)
+                    names += (i ? "+" : "") + static_cast<RecordingQuad *>(nodes[i])->m_name;
+                first->m_drawn.push_back(names);
+            };
         quad.texture = m_texture;
         quad.blend = 0;
         // 10 x 10 at (x, y), ends included.
@@ -48,6 +59,7 @@ private:
     int m_x, m_y;
     std::vector<std::string> &m_drawn;
     bool m_plain;
+    bool m_together;
 };
 
 struct Placed {
@@ -56,6 +68,7 @@ struct Placed {
     int x, y;
     bool plain = true;
     bool visible = true;
+    bool together = false; // drawn with the others of its state in one go
 };
 
 class DrawOrderTest : public rendertest::TracedStageFixture {
@@ -67,7 +80,7 @@ protected:
         std::vector<std::unique_ptr<RecordingQuad>> nodes;
         tavra::DisplayList list;
         for (const Placed &p : placed) {
-            nodes.push_back(std::make_unique<RecordingQuad>(p.name, p.texture, p.x, p.y, drawn, p.plain));
+            nodes.push_back(std::make_unique<RecordingQuad>(p.name, p.texture, p.x, p.y, drawn, p.plain, p.together));
             nodes.back()->SetVisible(p.visible);
             list.Add(nodes.back().get());
         }
@@ -79,7 +92,10 @@ protected:
             glOrthof(0, 480, -640, 0, -1, 1);
         glMatrixMode(GL_MODELVIEW);
         const int count = tavra::DrawOrder::Render(list, &m_context);
-        EXPECT_EQ(count, int(drawn.size()));
+        int quads = 0;
+        for (const std::string &entry : drawn)
+            quads += 1 + int(std::count(entry.begin(), entry.end(), '+'));
+        EXPECT_EQ(count, quads);
         return drawn;
     }
 };
@@ -123,6 +139,22 @@ TEST_F(DrawOrderTest, QuadsGoWithTheirStateOnlyPastQuadsTheyDoNotMeet)
          {{"a1", 1, 0, 0}, {"b1", 2, 100, 0}, {"a2", 1, 200, 0}},
          true,
          {"a1", "b1", "a2"}},
+        {"a kind that draws its quads together gets each group whole, in order",
+         {{"a1", 1, 0, 0, true, true, true},
+          {"b1", 2, 100, 0, true, true, true},
+          {"a2", 1, 200, 0, true, true, true},
+          {"b2", 2, 105, 5, true, true, true},
+          {"a3", 1, 400, 0, true, true, true}},
+         false,
+         {"a1+a2+a3", "b1+b2"}},
+        {"a group of one, or of a kind that cannot, is drawn by its Render",
+         {{"a1", 1, 0, 0, true, true, true},
+          {"b1", 2, 100, 0, true, true, true},
+          {"c1", 3, 200, 0},
+          {"c2", 3, 300, 0},
+          {"a2", 1, 400, 0}},
+         false,
+         {"a1", "b1", "c1", "c2", "a2"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,17 +165,24 @@ TEST_F(DrawOrderTest, QuadsGoWithTheirStateOnlyPastQuadsTheyDoNotMeet)
 TEST_F(DrawOrderTest, TheGroupedPictureIsTheListOrdersPicture)
 {
     // Textured and coloured sprites by turns, overlapping in places, some of them
-    // translucent: the picture drawn grouped must be the picture drawn in order.
+    // translucent, turned, scaled or between pixels: the picture drawn grouped (each
+    // group of sprites one draw, their corners placed on the CPU) must be the
+    // picture drawn in order, one sprite at a time under its own matrix.
     const tavra::SPTextureResource texture =
         MakeTexture(2, 2, {255, 0, 0, 255, 0, 255, 0, 200, 0, 0, 255, 255, 255, 255, 255, 128});
     Scene scene;
     std::vector<tavra::Node *> sprites;
     for (int i = 0; i < 120; ++i) {
         const GLubyte alpha = i % 5 == 0 ? 140 : 255;
+        const double between = i % 4 == 3 ? 0.37 : 0;
         tavra::GLESSprite2D *sprite = MakeSprite(Color(GLubyte(i * 37), GLubyte(255 - i), GLubyte(i * 11), alpha),
-                                                 (i * 37) % 440, -((i * 53) % 600), 40, 40);
+                                                 (i * 37) % 440 + between, -((i * 53) % 600) - between, 40, 40);
         if (i % 2)
             sprite->SetTexture(texture);
+        if (i % 6 == 0)
+            sprite->GetRotation() = rendertest::At(0, 0, (i * 7) % 90 + 0.5);
+        if (i % 7 == 2)
+            sprite->GetScale() = rendertest::At(1.3, 0.7, 1);
         sprites.push_back(sprite);
     }
     auto *camera = new tavra::GLESOrthographicCamera;
