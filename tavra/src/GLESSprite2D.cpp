@@ -412,8 +412,12 @@ void GLESSprite2D::DrawQuads(Node *const *nodes, std::size_t count, RenderContex
         indices.resize(6 * quads);
         for (std::size_t q = 0; q < quads; ++q) {
             const auto base = GLushort(4 * q);
-            const GLushort triangles[6] = {base, GLushort(base + 1), GLushort(base + 2),
-                                           GLushort(base + 2), GLushort(base + 1), GLushort(base + 3)};
+            const GLushort triangles[6] = {base,
+                                           GLushort(base + 1),
+                                           GLushort(base + 2),
+                                           GLushort(base + 2),
+                                           GLushort(base + 1),
+                                           GLushort(base + 3)};
             std::copy(std::begin(triangles), std::end(triangles), indices.begin() + std::ptrdiff_t(6 * q));
         }
     }
