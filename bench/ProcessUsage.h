@@ -109,9 +109,11 @@ inline Usage Since(const Usage &before, const Usage &after)
 }
 
 // Resident and anonymous memory of the process, in KiB.
-inline void Memory(pid_t pid, long &residentKiB, long &anonymousKiB)
+inline void Memory(pid_t pid, long &residentKiB, long &anonymousKiB, long *peakKiB = nullptr)
 {
     residentKiB = anonymousKiB = 0;
+    if (peakKiB)
+        *peakKiB = 0;
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -119,6 +121,8 @@ inline void Memory(pid_t pid, long &residentKiB, long &anonymousKiB)
             residentKiB = std::atol(line.substr(6).c_str());
         else if (line.rfind("RssAnon:", 0) == 0)
             anonymousKiB = std::atol(line.substr(8).c_str());
+        else if (peakKiB && line.rfind("VmHWM:", 0) == 0)
+            *peakKiB = std::atol(line.substr(6).c_str());
     }
 }
 

@@ -451,7 +451,7 @@ void BM_StillHomePage(benchmark::State &state)
     for (auto _ : state) {
         Subject *subjects[2] = {&shell, &peer};
         const char *names[2] = {"shell", "peer"};
-        std::vector<double> frames[2], wakeUps[2], cpu[2], resident[2], anonymous[2];
+        std::vector<double> frames[2], wakeUps[2], cpu[2], resident[2], anonymous[2], peak[2];
         for (int round = 0; round < rounds; ++round) {
             for (int which = 0; which < (havePeer ? 2 : 1); ++which) {
                 Subject &subject = *subjects[which];
@@ -467,16 +467,17 @@ void BM_StillHomePage(benchmark::State &state)
                 const benchusage::Usage before = benchusage::Read(subject.Pid());
                 Wait(kStill);
                 const benchusage::Usage delta = benchusage::Since(before, benchusage::Read(subject.Pid()));
-                long residentKiB = 0, anonymousKiB = 0;
-                benchusage::Memory(subject.Pid(), residentKiB, anonymousKiB);
+                long residentKiB = 0, anonymousKiB = 0, peakKiB = 0;
+                benchusage::Memory(subject.Pid(), residentKiB, anonymousKiB, &peakKiB);
                 frames[which].push_back(double(counter->Count() - framesBefore));
                 wakeUps[which].push_back(double(delta.WakeUps()));
                 cpu[which].push_back(delta.CpuMs());
                 resident[which].push_back(double(residentKiB));
                 anonymous[which].push_back(double(anonymousKiB));
-                std::printf("still home page, %s, round %d: %ld KiB resident, %ld KiB anonymous; threads that "
-                            "woke in %lld s: %s\n",
-                            names[which], round + 1, residentKiB, anonymousKiB, (long long)kStill.count(),
+                peak[which].push_back(double(peakKiB));
+                std::printf("still home page, %s, round %d: %ld KiB resident, %ld KiB anonymous, %ld KiB at the "
+                            "peak; threads that woke in %lld s: %s\n",
+                            names[which], round + 1, residentKiB, anonymousKiB, peakKiB, (long long)kStill.count(),
                             benchusage::Wakers(delta).c_str());
                 subject.Stop();
             }
@@ -492,6 +493,9 @@ void BM_StillHomePage(benchmark::State &state)
                havePeer ? Sorted(resident[1])[rounds / 2] : 0.0, havePeer);
         Report(state, "anonymous_kib", Sorted(anonymous[0])[rounds / 2],
                havePeer ? Sorted(anonymous[1])[rounds / 2] : 0.0, havePeer);
+        // The whole process's peak resident size, from its start to the still page.
+        Report(state, "peak_resident_kib", Sorted(peak[0])[rounds / 2], havePeer ? Sorted(peak[1])[rounds / 2] : 0.0,
+               havePeer);
         state.SetIterationTime(double(kStill.count()));
     }
 }

@@ -14,10 +14,6 @@ namespace platform::process {
 
 namespace {
 
-constexpr std::size_t kGrowth = std::size_t(16) << 20;
-// The C library's own pad, kept after the start.
-constexpr std::size_t kUsualGrowth = std::size_t(128) << 10;
-
 // Puts the growth ahead in place; stopped by TrimHeap (or the exit) between pieces.
 std::jthread g_populate;
 
@@ -29,10 +25,9 @@ void PrepareStartHeap()
     return;
 #else
     mallopt(M_ARENA_MAX, 1);
-    mallopt(M_TOP_PAD, int(kGrowth));
-    // A block just under the largest the heap serves grows it by that and the pad;
-    // freed, it leaves the pad in place at the top. (Through a volatile, as a block
-    // made and freed unused may be left out altogether.)
+    // A block just under the largest the heap serves grows it by that; freed, it
+    // stays in place at the top (the heap keeps up to kKeptTop there). (Through a
+    // volatile, as a block made and freed unused may be left out altogether.)
     void *volatile block = std::malloc(kLargestHeapBlock - 4096);
     std::free(block);
     // The free top of the heap, whole pages: its pages are put in place by a thread
@@ -67,7 +62,6 @@ void TrimHeap()
         g_populate.request_stop();
         g_populate.join();
     }
-    mallopt(M_TOP_PAD, int(kUsualGrowth));
     malloc_trim(0);
 #endif
 }

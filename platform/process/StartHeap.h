@@ -10,8 +10,11 @@
 //   arena of its own);
 // - blocks up to 4 MiB from the heap, not mapped one by one (the driver's buffers
 //   and textures are of 1 to 3 MiB): the process allocator's threshold;
-// - the heap grown ahead by 16 MiB, whose pages a thread of its own puts in place
-//   all at once (a tenth of the faults' cost) while the program starts;
+// - the heap grown ahead by one such block (4 MiB), whose pages a thread of its own
+//   puts in place all at once (a tenth of the faults' cost) while the program
+//   starts. No more: what was grown ahead and not yet used counts in the process's
+//   peak resident size (16 MiB ahead put the shell's peak 8 MiB above its size at
+//   rest, for no gain in its start);
 // - up to 64 MiB free at the top of the heap kept there, not given back at each
 //   free: the driver takes and frees a buffer of a few MiB in every frame, and a
 //   busy page (a thousand sprites) tens of MiB of binned drawing state; given back

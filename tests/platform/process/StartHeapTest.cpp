@@ -69,17 +69,17 @@ TEST(StartHeap, LargeBlocksComeFromAHeapGrownAheadAndGivenBack)
         // The growth ahead comes into place by itself, nothing having written it.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         std::size_t resident = 0;
-        while ((resident = HeapResidentKib(nullptr, inside)) < before + 12 * 1024 &&
+        while ((resident = HeapResidentKib(nullptr, inside)) < before + 3 * 1024 &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_GE(resident, before + 12 * 1024) << "KiB resident in the heap";
+        EXPECT_GE(resident, before + 3 * 1024) << "KiB resident in the heap";
     }
 
     // Trimmed, the heap gives the growth ahead back: it ends lower by most of it.
     const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
     platform::process::TrimHeap();
     const auto trimmed = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    EXPECT_LE(trimmed + (std::uintptr_t(8) << 20), end) << "given back: " << (end - trimmed) / 1024 << " KiB";
+    EXPECT_LE(trimmed + (std::uintptr_t(3) << 20), end) << "given back: " << (end - trimmed) / 1024 << " KiB";
 }
 
 // After the start, what the driver takes and frees at the top of the heap in each
