@@ -206,9 +206,11 @@ TEST_F(WeatherPageProcessTest, AFailedFetchSaysWhy)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(shell.RunDevice({"data", c.data}), 0) << shell.InstanceLog();
+        // The server goes first: with the data link back the page fetches the city
+        // again at once, which a server still there would answer.
         if (c.serverGone)
             server->Stop();
+        ASSERT_EQ(shell.RunDevice({"data", c.data}), 0) << shell.InstanceLog();
         const std::size_t from = shell.LogSize();
         ASSERT_EQ(shell.Tap(240, kListTop + 20), 0);
         ASSERT_TRUE(shell.Logs("weather: chose Zürich CH0001", from));
