@@ -382,13 +382,10 @@ void GLESSprite2D::ApplyState(fixed opacity) const
     }
 }
 
-void GLESSprite2D::DrawQuads(Node *const *nodes, std::size_t count, RenderContext *context)
+void GLESSprite2D::DrawQuads(Node *const *nodes, std::size_t count, RenderContext *)
 {
-    if (count < 2) {
-        for (std::size_t i = 0; i < count; ++i)
-            nodes[i]->Render(context);
+    if (count == 0)
         return;
-    }
     // The strips become pairs of triangles in the strip's own order, their corners
     // taken through each sprite's world transform here, in the floating point GL
     // would use, so the one draw covers the pixels the draws one at a time would.
