@@ -30,3 +30,10 @@ target_compile_definitions(${name} PRIVATE OPERATOR_LIBRARY_FOLDER="$<TARGET_FIL
 target_link_libraries(${name} PRIVATE PkgConfig::JPEG)
 # The conversation test reads the device's message store as it is written.
 target_link_libraries(${name} PRIVATE SQLite::SQLite3)
+# The footprint test holds the start-up functions' placement to account where the
+# build places them (the sanitizers' code is laid out as they make it).
+if(TRELIN_STARTUP_ORDER_APPLIES AND NOT TRELIN_SANITIZE AND NOT TRELIN_SANITIZE_THREAD)
+  target_compile_definitions(${name} PRIVATE TRELIN_STARTUP_ORDER_APPLIES=1)
+else()
+  target_compile_definitions(${name} PRIVATE TRELIN_STARTUP_ORDER_APPLIES=0)
+endif()
