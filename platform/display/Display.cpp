@@ -4,6 +4,7 @@
 #include "platform/window/Window.h"
 #include "platform/window/WindowTable.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -16,16 +17,19 @@ using platform::window::WindowTable;
 void ConfigureRasteriser()
 {
     // GL here is Mesa's software rasteriser standing in for the phone's graphics chip.
-    // It bins and rasterises on a thread of its own for each core (bench/raster/matrix,
-    // side by side). Held to two, a busy page (a thousand sprites) took twice a raw GL
-    // loop's frame once the cores were free; on every core it takes about the raw
-    // loop's own, at some more CPU a frame for a light one (a list dragged). What the
-    // threads keep of a shown frame goes back when the page comes to rest
-    // (GLESStage::Rest): a still page holds about 0.4 MiB more for them than for two.
+    // It bins and rasterises on threads of its own, one a core by default
+    // (bench/raster/matrix, side by side). Held to two, a busy page (a thousand
+    // sprites) took twice a raw GL loop's frame once the cores were free; on four it
+    // takes about the raw loop's own. Each thread more costs CPU a frame in handing the
+    // bins out, which a light frame (a list dragged) pays for nothing: on eight cores
+    // the drag took as much CPU a frame as qmlscene's, or more, and a thousand sprites
+    // gained a fifth. So a thread a core, up to four. What the threads keep of a shown
+    // frame goes back when the page comes to rest (GLESStage::Rest).
     // Read when the GL display is first opened; a value the user set is kept.
     static const bool rasteriserThreads = [] {
         const unsigned cores = std::thread::hardware_concurrency();
-        return setenv("LP_NUM_THREADS", std::to_string(cores ? cores : 1).c_str(), 0) == 0;
+        return setenv("LP_NUM_THREADS", std::to_string(std::clamp(cores, 1u, kMostRasteriserThreads)).c_str(), 0) ==
+               0;
     }();
     (void)rasteriserThreads;
 }

@@ -17,6 +17,9 @@ void *NativeDisplay();
 // before threads that read the environment start (the video's start ahead).
 void ConfigureRasteriser();
 
+// The rasteriser's threads ConfigureRasteriser chooses: one a core, up to this many.
+constexpr unsigned kMostRasteriserThreads = 4;
+
 // The X11 window id of an on-screen window (as EGLNativeWindowType); 0 for a
 // hidden window or a handle that names no window. For a window on the desktop it is
 // the window's own region, so EGL draws into exactly that part of the desktop.

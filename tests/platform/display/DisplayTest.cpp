@@ -122,8 +122,9 @@ TEST(DisplayOrientationTest, SetQueryAndTheSettingChangeNotice)
 TEST(RasteriserTest, TheChoiceGoesIntoTheEnvironmentAndTheUsersIsKept)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The frame is rasterised on a thread of the driver's own for each core.
-    const std::string chosen = std::to_string(std::max(std::thread::hardware_concurrency(), 1u));
+    // The frame is rasterised on a thread of the driver's own for each core, up to four.
+    const std::string chosen =
+        std::to_string(std::clamp(std::thread::hardware_concurrency(), 1u, display::kMostRasteriserThreads));
     EXPECT_EXIT(
         {
             unsetenv("LP_NUM_THREADS");
