@@ -28,8 +28,7 @@ void ConfigureRasteriser()
     // Read when the GL display is first opened; a value the user set is kept.
     static const bool rasteriserThreads = [] {
         const unsigned cores = std::thread::hardware_concurrency();
-        return setenv("LP_NUM_THREADS", std::to_string(std::clamp(cores, 1u, kMostRasteriserThreads)).c_str(), 0) ==
-               0;
+        return setenv("LP_NUM_THREADS", std::to_string(std::clamp(cores, 1u, kMostRasteriserThreads)).c_str(), 0) == 0;
     }();
     (void)rasteriserThreads;
 }

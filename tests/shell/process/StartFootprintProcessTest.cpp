@@ -84,8 +84,8 @@ TEST(StartFootprintProcessTest, TheStartKeepsLittleOfOurCodeResident)
         EXPECT_GT(text.pages, 0u) << file << " is not mapped";
         all.pages += text.pages;
         all.resident += text.resident;
-        each += std::string(file) + " " + std::to_string(text.resident) + " of " + std::to_string(text.pages) +
-                " pages; ";
+        each +=
+            std::string(file) + " " + std::to_string(text.resident) + " of " + std::to_string(text.pages) + " pages; ";
     }
     ASSERT_GT(all.resident, 0u) << "no page read as resident: " << each;
     RecordProperty("resident_text_pages", int(all.resident));
