@@ -8,11 +8,15 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace benchusage {
 
@@ -125,6 +129,46 @@ inline void Memory(pid_t pid, long &residentKiB, long &anonymousKiB, long *peakK
             *peakKiB = std::atol(line.substr(6).c_str());
     }
 }
+
+// The largest resident size a process reaches while watched, in KiB: its size read
+// every millisecond by a thread of the watch's own. The kernel's own peak (VmHWM)
+// is brought up to date only at some events (an unmapping), so a process whose
+// size falls again by other means (pages handed back at rest) can report a peak
+// below the one it reached; the peak of a run is the larger of the two.
+class PeakWatch {
+public:
+    void Begin(pid_t pid)
+    {
+        End();
+        m_largestKiB = 0;
+        m_thread = std::jthread([this, pid](std::stop_token stop) {
+            static const long pageKiB = sysconf(_SC_PAGESIZE) / 1024;
+            const std::string path = "/proc/" + std::to_string(pid) + "/statm";
+            while (!stop.stop_requested()) {
+                std::ifstream statm(path);
+                long size = 0, resident = 0;
+                if (!(statm >> size >> resident))
+                    return;
+                m_largestKiB = std::max(m_largestKiB.load(std::memory_order_relaxed), resident * pageKiB);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    // Stops the watch; the largest size it read.
+    long End()
+    {
+        if (m_thread.joinable()) {
+            m_thread.request_stop();
+            m_thread.join();
+        }
+        return m_largestKiB;
+    }
+    ~PeakWatch() { End(); }
+
+private:
+    std::atomic<long> m_largestKiB{0};
+    std::jthread m_thread;
+};
 
 // "name:count" of the threads that woke, busiest first, for a report.
 inline std::string Wakers(const Usage &delta)

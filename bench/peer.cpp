@@ -333,11 +333,15 @@ public:
         return arrival;
     }
 
-    // Starts the subject on the page and waits until it shows it and settles.
-    std::unique_ptr<FrameCounter> Open(Subject &subject, Page page, Window &desktop)
+    // Starts the subject on the page and waits until it shows it and settles; a watch
+    // given reads its size from the start.
+    std::unique_ptr<FrameCounter> Open(Subject &subject, Page page, Window &desktop,
+                                       benchusage::PeakWatch *watch = nullptr)
     {
         if (!subject.Start(page))
             return nullptr;
+        if (watch)
+            watch->Begin(subject.Pid());
         if (ShowPage(subject, page, Clock::now(), desktop).pageMs < 0)
             return nullptr;
         auto frames = std::make_unique<FrameCounter>(shell.DisplayName(), desktop);
@@ -456,7 +460,8 @@ void BM_StillHomePage(benchmark::State &state)
             for (int which = 0; which < (havePeer ? 2 : 1); ++which) {
                 Subject &subject = *subjects[which];
                 Window desktop = 0;
-                std::unique_ptr<FrameCounter> counter = run.Open(subject, Page::Home, desktop);
+                benchusage::PeakWatch watch;
+                std::unique_ptr<FrameCounter> counter = run.Open(subject, Page::Home, desktop, &watch);
                 if (!counter) {
                     state.SkipWithError((std::string(subject.Name()) + " did not settle on the home page").c_str());
                     subject.Stop();
@@ -469,6 +474,7 @@ void BM_StillHomePage(benchmark::State &state)
                 const benchusage::Usage delta = benchusage::Since(before, benchusage::Read(subject.Pid()));
                 long residentKiB = 0, anonymousKiB = 0, peakKiB = 0;
                 benchusage::Memory(subject.Pid(), residentKiB, anonymousKiB, &peakKiB);
+                peakKiB = std::max(peakKiB, watch.End());
                 frames[which].push_back(double(counter->Count() - framesBefore));
                 wakeUps[which].push_back(double(delta.WakeUps()));
                 cpu[which].push_back(delta.CpuMs());
@@ -493,7 +499,8 @@ void BM_StillHomePage(benchmark::State &state)
                havePeer ? Sorted(resident[1])[rounds / 2] : 0.0, havePeer);
         Report(state, "anonymous_kib", Sorted(anonymous[0])[rounds / 2],
                havePeer ? Sorted(anonymous[1])[rounds / 2] : 0.0, havePeer);
-        // The whole process's peak resident size, from its start to the still page.
+        // The whole process's peak resident size, from its start to the still page: the
+        // kernel's or the largest read since it started, whichever is larger.
         Report(state, "peak_resident_kib", Sorted(peak[0])[rounds / 2], havePeer ? Sorted(peak[1])[rounds / 2] : 0.0,
                havePeer);
         state.SetIterationTime(double(kStill.count()));
