@@ -2,7 +2,7 @@
 
 #include "platform/debug/DumpFile.h"
 #include "platform/fs/CePath.h"
-#include "platform/fs/FileKind.h"
+#include "platform/fs/HostFile.h"
 #include "platform/fs/OpenPath.h"
 #include "platform/io/UniqueFd.h"
 
@@ -64,7 +64,7 @@ bool File::OpenHost(const std::string &hostPath, Mode mode)
     case Mode::Create: options = {OpenAccess::ReadWrite, true, true, false}; break;
     case Mode::Append: options = {OpenAccess::Write, true, false, true}; break;
     }
-    return Adopt(OpenRegularFile(hostPath, options));
+    return Adopt(OpenFile(hostPath, options));
 }
 
 bool File::Adopt(int descriptor)

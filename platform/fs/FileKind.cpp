@@ -1,16 +1,12 @@
 #include "platform/fs/FileKind.h"
 
 #include "platform/fs/CePath.h"
-#include "platform/fs/ConfinedPath.h"
-#include "platform/io/UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform::fs {
-using io::UniqueFd;
 
 bool IsRegularFile(const std::string &hostPath)
 {
@@ -31,23 +27,6 @@ int OpenFlags(const OpenOptions &options)
     if (options.append)
         flags |= O_APPEND;
     return flags;
-}
-
-int OpenRegularFile(const std::string &hostPath, const OpenOptions &options)
-{
-    const int flags = OpenFlags(options);
-    int opened;
-    do
-        opened = ::open(hostPath.c_str(), flags, options.mode);
-    while (opened < 0 && errno == EINTR);
-    UniqueFd fd(opened);
-    struct stat info;
-    if (!fd || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || !OpenedInsideDeviceRoot(fd.Get(), hostPath) ||
-        (options.empty && ::ftruncate(fd.Get(), 0) != 0))
-        return -1;
-    // Regular files ignore the flag; it goes so that nothing later sees it.
-    ::fcntl(fd.Get(), F_SETFL, options.append ? O_APPEND : 0);
-    return fd.Release();
 }
 
 FolderResult CreateFolder(std::u16string_view cePath)

@@ -1,5 +1,7 @@
 #pragma once
 // What a host path names, and making folders on the device.
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -10,18 +12,17 @@ bool IsRegularFile(const std::string &hostPath);
 
 enum class OpenAccess { Read, ReadWrite, Write };
 
-// A descriptor (close-on-exec) of the host path when it names a regular file (and,
-// below the device root, one inside it), else -1. Nothing else is opened in a way that can wait: a FIFO or a device put
-// where a file belongs must never hang its reader. `create` makes a missing file (`mode`), `empty` empties the file
-// once it is known to be regular, `append` writes at its end.
+// How a file is opened (platform::fs::OpenFile). `create` makes a missing file
+// (`mode`), `empty` empties the file once every check has passed, `append` writes at
+// its end; a file of more than `limit` bytes is refused before it is read.
 struct OpenOptions {
     OpenAccess access = OpenAccess::Read;
     bool create = false;
     bool empty = false;
     bool append = false;
     unsigned mode = 0644; // of a file that `create` makes, before the umask
+    std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
 };
-int OpenRegularFile(const std::string &hostPath, const OpenOptions &options);
 
 // The open(2) flags the options ask for: close-on-exec and never waiting on a FIFO
 // or device, plus the access, creation and appending asked for.

@@ -1,6 +1,6 @@
 #include "platform/fs/FileOperations.h"
 
-#include "platform/fs/FileKind.h"
+#include "platform/fs/HostFile.h"
 #include "platform/io/UniqueFd.h"
 
 #include <cerrno>
@@ -30,7 +30,7 @@ std::uint32_t OpenForReadError(const std::string &hostPath)
     }
     if (!S_ISREG(info.st_mode))
         return ERROR_ACCESS_DENIED_CODE;
-    if (!UniqueFd(OpenRegularFile(hostPath, OpenOptions{})))
+    if (!UniqueFd(OpenFile(hostPath, OpenOptions{})))
         return ERROR_ACCESS_DENIED_CODE;
     return ERROR_SUCCESS_CODE;
 }
@@ -42,6 +42,11 @@ bool RemoveFolder(const std::string &hostPath)
 
 bool DeleteFile(const std::string &hostPath)
 {
+    // Below the device root, through real folders only: a linked folder on the way
+    // leads to files that are not the device's to remove.
+    std::string root, relative;
+    if (SplitAtDeviceRoot(hostPath, root, relative))
+        return RemoveBelow(root, relative) == FileRefusal::None;
     struct stat info;
     if (lstat(hostPath.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
         return false;
@@ -58,7 +63,7 @@ bool MoveFile(const std::string &from, const std::string &to)
 
 std::int64_t FileSize(const std::string &hostPath)
 {
-    const UniqueFd fd(OpenRegularFile(hostPath, OpenOptions{}));
+    const UniqueFd fd(OpenFile(hostPath, OpenOptions{}));
     if (!fd)
         return -1;
     struct stat info;

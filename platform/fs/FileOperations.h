@@ -18,7 +18,7 @@ inline constexpr std::uint32_t ERROR_ACCESS_DENIED_CODE = 5;
 std::uint32_t OpenForReadError(const std::string &hostPath);
 // Only an empty folder is removed.
 bool RemoveFolder(const std::string &hostPath);
-// A file, never a folder.
+// A file, never a folder; below the device root only through real folders.
 bool DeleteFile(const std::string &hostPath);
 // Fails when the destination exists.
 bool MoveFile(const std::string &from, const std::string &to);

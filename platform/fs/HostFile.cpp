@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <limits>
+#include <string>
 
 namespace platform::fs {
 using io::UniqueFd;
@@ -87,7 +89,42 @@ const char *Describe(FileRefusal refusal)
 
 namespace {
 
-int OpenToRead(const std::string &hostPath, std::uint64_t limit, bool confined, FileRefusal *why)
+std::atomic<CheckedFileHook> g_checkedHook{nullptr};
+
+// What every opened file must be, however it was reached: a regular file (inside
+// the device root when `confinedTo` names a path below it), within the limit, and
+// for a writer the file's only name (another name may stand anywhere: writing it
+// would write there). Only then is it emptied when asked, and made blocking.
+FileRefusal Vet(int fd, const OpenOptions &options, const std::string *confinedTo)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return FileRefusal::Failed;
+    if (!S_ISREG(info.st_mode))
+        return FileRefusal::NotAFile;
+    if (confinedTo && !OpenedInsideDeviceRoot(fd, *confinedTo))
+        return FileRefusal::Outside;
+    if (std::uint64_t(info.st_size) > options.limit)
+        return FileRefusal::TooLarge;
+    if (options.access != OpenAccess::Read && info.st_nlink > 1)
+        return FileRefusal::Link;
+    if (options.empty && ::ftruncate(fd, 0) != 0)
+        return FileRefusal::Failed;
+    ::fcntl(fd, F_SETFL, options.append ? O_APPEND : 0);
+    return FileRefusal::None;
+}
+
+int Vetted(UniqueFd fd, const OpenOptions &options, const std::string *confinedTo, FileRefusal *why)
+{
+    const FileRefusal refusal = Vet(fd.Get(), options, confinedTo);
+    if (refusal != FileRefusal::None) {
+        Refuse(refusal, why);
+        return -1;
+    }
+    return fd.Release();
+}
+
+int OpenToRead(const std::string &hostPath, const OpenOptions &options, FileRefusal *why)
 {
     Refuse(FileRefusal::None, why);
     // Non-blocking: opening a FIFO for reading would wait for a writer.
@@ -96,34 +133,45 @@ int OpenToRead(const std::string &hostPath, std::uint64_t limit, bool confined, 
         Refuse(FromErrno(errno), why);
         return -1;
     }
-    struct stat info;
-    FileRefusal refusal = FileRefusal::None;
-    if (::fstat(fd.Get(), &info) != 0)
-        refusal = FileRefusal::Failed;
-    else if (!S_ISREG(info.st_mode))
-        refusal = FileRefusal::NotAFile;
-    else if (confined && !OpenedInsideDeviceRoot(fd.Get(), hostPath))
-        refusal = FileRefusal::Outside;
-    else if (std::uint64_t(info.st_size) > limit)
-        refusal = FileRefusal::TooLarge;
-    if (refusal != FileRefusal::None) {
-        Refuse(refusal, why);
-        return -1;
-    }
-    ::fcntl(fd.Get(), F_SETFL, 0);
-    return fd.Release();
+    const int checked = Vetted(std::move(fd), options, &hostPath, why);
+    if (checked >= 0)
+        if (const CheckedFileHook hook = g_checkedHook.load(std::memory_order_acquire))
+            hook(hostPath);
+    return checked;
 }
 
 } // namespace
 
-int OpenForReading(const std::string &hostPath, std::uint64_t limit, FileRefusal *why)
+int OpenFile(const std::string &hostPath, const OpenOptions &options, FileRefusal *why)
 {
-    return OpenToRead(hostPath, limit, true, why);
+    if (options.access == OpenAccess::Read && !options.create && !options.empty)
+        return OpenToRead(hostPath, options, why);
+    std::string root, relative;
+    if (SplitAtDeviceRoot(hostPath, root, relative))
+        return OpenBelow(root, relative, options, why);
+    return OpenInFolder(hostPath, options, why);
 }
 
-int OpenLinkedForReading(const std::string &hostPath, std::uint64_t limit, FileRefusal *why)
+int OpenForReading(const std::string &hostPath, std::uint64_t limit, FileRefusal *why)
 {
-    return OpenToRead(hostPath, limit, false, why);
+    OpenOptions options;
+    options.limit = limit;
+    return OpenToRead(hostPath, options, why);
+}
+
+int ReopenChecked(int fd)
+{
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    return OpenRetrying(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC, 0);
+}
+
+void SetCheckedFileHook(CheckedFileHook hook)
+{
+    g_checkedHook.store(hook, std::memory_order_release);
 }
 
 FileRefusal CheckReadable(const std::string &hostPath)
@@ -213,23 +261,7 @@ int OpenBelow(const std::string &folder, std::string_view relative, const OpenOp
         Refuse(Classify(dir.Get(), name, errno), why);
         return -1;
     }
-    struct stat info;
-    FileRefusal refusal = FileRefusal::None;
-    if (::fstat(fd.Get(), &info) != 0)
-        refusal = FileRefusal::Failed;
-    else if (!S_ISREG(info.st_mode))
-        refusal = FileRefusal::NotAFile;
-    // Another name of the same file may stand anywhere: writing it would write there.
-    else if (options.access != OpenAccess::Read && info.st_nlink > 1)
-        refusal = FileRefusal::Link;
-    else if (options.empty && ::ftruncate(fd.Get(), 0) != 0)
-        refusal = FileRefusal::Failed;
-    if (refusal != FileRefusal::None) {
-        Refuse(refusal, why);
-        return -1;
-    }
-    ::fcntl(fd.Get(), F_SETFL, options.append ? O_APPEND : 0);
-    return fd.Release();
+    return Vetted(std::move(fd), options, nullptr, why);
 }
 
 int OpenInFolder(const std::string &hostPath, const OpenOptions &options, FileRefusal *why)

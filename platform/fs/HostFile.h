@@ -4,8 +4,10 @@
 // refused without ever waiting on it; a file larger than its reader's limit is
 // refused before a byte of it is read; and a file is created or written only
 // through real folders below the folder it belongs to, never through a link, so a
-// link planted there cannot send a write elsewhere. Readers follow links (the
-// device's programs are linked into the root), writers never do.
+// link planted there cannot send a write elsewhere. Readers follow links that stay
+// inside the device root (the device's programs are linked into it), writers never
+// follow one. OpenFile is that rule, written once: every other opener here is a
+// form of it, and a library that opens files itself is given its descriptor.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,13 +30,23 @@ enum class FileRefusal {
 // A short text for error messages ("not a regular file").
 const char *Describe(FileRefusal refusal);
 
-// A descriptor (close-on-exec, blocking) of an existing regular file of at most
-// `limit` bytes, or -1 with the reason in `why`. A path below the device root must
-// not lead out of it.
+// A descriptor (close-on-exec, blocking) of a regular file of at most
+// options.limit bytes, or -1 with the reason in `why`. A reader (OpenAccess::Read,
+// nothing made or emptied) follows links, but one below the device root must not
+// lead out of it. A writer below the device root is walked to from the root, and
+// one elsewhere from its folder as it is, following no link on the way nor at the
+// file's own name; a file with a second name is not written, and a file is emptied
+// only once every check has passed.
+int OpenFile(const std::string &hostPath, const OpenOptions &options, FileRefusal *why = nullptr);
+
+// OpenFile for reading an existing file of at most `limit` bytes.
 int OpenForReading(const std::string &hostPath, std::uint64_t limit, FileRefusal *why = nullptr);
-// The same for the few files the device root links in from the host on purpose
-// (its fonts): a link out of the root is followed. Every other check holds.
-int OpenLinkedForReading(const std::string &hostPath, std::uint64_t limit, FileRefusal *why = nullptr);
+// A second descriptor of the file a checked descriptor reads, with a position of
+// its own, for a library that takes a descriptor to keep (and close). Opened
+// through the descriptor's /proc name, which names the open file itself: whatever
+// stands at its path by now is not what is opened. -1 when it cannot be.
+int ReopenChecked(int fd);
+
 // Whether OpenForReading would open the file (of any size); nothing stays open.
 FileRefusal CheckReadable(const std::string &hostPath);
 
@@ -51,9 +63,9 @@ FileRefusal ReadFileStart(const std::string &hostPath, std::size_t limit, std::s
 // below `folder`; -1 with the reason otherwise. Missing folders are not made.
 int OpenFolderBelow(const std::string &folder, std::string_view relative, FileRefusal *why = nullptr);
 
-// Opens the regular file `relative` below `folder` as OpenRegularFile does, but
-// with no link followed from `folder` down (the last part included): a missing
-// file is made (options.mode) when options.create asks for it.
+// Opens the regular file `relative` below `folder` as OpenFile does, with no link
+// followed from `folder` down (the last part included): a missing file is made
+// (options.mode) when options.create asks for it.
 int OpenBelow(const std::string &folder, std::string_view relative, const OpenOptions &options,
               FileRefusal *why = nullptr);
 
@@ -83,5 +95,11 @@ FileRefusal RemoveInDeviceRoot(const std::string &hostPath);
 // Splits a host path inside the device root into the root and the part below it;
 // false when the path is not below the root.
 bool SplitAtDeviceRoot(const std::string &hostPath, std::string &root, std::string &relative);
+
+// Called with the host path of every file a reader opens, once its descriptor has
+// passed the checks: a test puts another file at that path there, and sees that
+// no reader reads it. Process-wide; nullptr removes it.
+using CheckedFileHook = void (*)(const std::string &hostPath);
+void SetCheckedFileHook(CheckedFileHook hook);
 
 } // namespace platform::fs

@@ -1,6 +1,6 @@
 #include "platform/fs/MappedFile.h"
 
-#include "platform/fs/FileKind.h"
+#include "platform/fs/HostFile.h"
 #include "platform/fs/OpenPath.h"
 #include "platform/io/UniqueFd.h"
 
@@ -13,7 +13,7 @@ using io::UniqueFd;
 
 MappedFile::MappedFile(std::u16string_view cePath)
 {
-    const UniqueFd fd(OpenRegularFile(OpenPath(cePath), OpenOptions{}));
+    const UniqueFd fd(OpenFile(OpenPath(cePath), OpenOptions{}));
     if (fd)
         Map(fd.Get());
 }

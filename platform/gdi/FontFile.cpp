@@ -37,9 +37,9 @@ std::int64_t Modified(const struct stat &status)
 
 std::shared_ptr<const FontFile> FontFile::Open(const std::string &hostPath)
 {
-    // The device's fonts are links to the host's own font files (the bundled content
-    // makes them), so a link out of the root is followed here.
-    const platform::io::UniqueFd fd(platform::fs::OpenLinkedForReading(hostPath, kLargestFontFile));
+    // A font of the device root is read only from inside it; the host's own fonts
+    // (fontconfig's) lie outside the root and are not the root's to judge.
+    const platform::io::UniqueFd fd(platform::fs::OpenForReading(hostPath, kLargestFontFile));
     if (!fd)
         return nullptr;
     struct stat status = {};

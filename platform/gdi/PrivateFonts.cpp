@@ -1,6 +1,7 @@
 #include "platform/gdi/PrivateFonts.h"
 
 #include "platform/fs/DeviceRoot.h"
+#include "platform/gdi/FontFile.h"
 #include "platform/gdi/FreeTypeLibrary.h"
 #include "platform/text/CaseMapping.h"
 #include "platform/text/Utf.h"
@@ -9,6 +10,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -40,18 +42,27 @@ std::u16string Fold(std::u16string_view text)
     return folded;
 }
 
+// FreeType reads the faces from the file's one checked mapping, never by path: a
+// FIFO put among the fonts would hold its opener, and a link out of the device
+// root would be read through.
 bool ReadFaces(const std::string &path, FileEntry &entry)
 {
+    const std::shared_ptr<const FontFile> file = FontFile::Open(path);
+    if (!file)
+        return false;
     std::lock_guard<std::mutex> guard(FreeTypeLock());
     FT_Library library = FreeTypeLibrary();
     if (!library)
         return false;
+    const auto faceAt = [&](FT_Long index, FT_Face *face) {
+        return FT_New_Memory_Face(library, file->Data(), FT_Long(file->Size()), index, face) == 0;
+    };
     FT_Face face = nullptr;
-    if (FT_New_Face(library, path.c_str(), 0, &face) != 0)
+    if (!faceAt(0, &face))
         return false;
     const FT_Long count = face->num_faces;
     for (FT_Long index = 0; index < count; ++index) {
-        if (index > 0 && FT_New_Face(library, path.c_str(), index, &face) != 0)
+        if (index > 0 && !faceAt(index, &face))
             continue;
         if (face->family_name) {
             PrivateFace info{path, int(index), (face->style_flags & FT_STYLE_FLAG_BOLD) != 0,

@@ -1,6 +1,6 @@
 #include "platform/imaging/ImagingFactoryEncoder.h"
 
-#include "platform/fs/FileKind.h"
+#include "platform/fs/HostFile.h"
 #include "platform/imaging/FreeImageLibrary.h"
 #include "platform/io/UniqueFd.h"
 
@@ -74,7 +74,7 @@ HRESULT ImagingFactoryEncoder::PushImage(const ImagingFactoryImage &image)
                 options.access = fs::OpenAccess::Write;
                 options.create = true;
                 options.empty = true;
-                const io::UniqueFd file(fs::OpenRegularFile(m_hostPath, options));
+                const io::UniqueFd file(fs::OpenFile(m_hostPath, options));
                 if (file)
                     result = file.WriteAll(bytes, size) ? S_OK : E_FAIL;
                 else

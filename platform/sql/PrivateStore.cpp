@@ -1,6 +1,7 @@
 #include "platform/sql/PrivateStore.h"
 
 #include "platform/fs/HostFile.h"
+#include "platform/fs/MappedFile.h"
 #include "platform/io/UniqueFd.h"
 
 #include <fcntl.h>
@@ -9,11 +10,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace platform::sql {
 
 namespace {
+
+// Mapped, not read: only the pages a query reads are in memory.
+constexpr std::uint64_t kMaxReadOnlyStoreBytes = std::uint64_t(1) << 30;
 
 // The folder the store goes in, and the store's name in it. A store in the device
 // root is reached from the root with no link followed on the way; one elsewhere
@@ -73,28 +79,84 @@ PrivateStore Refused(fs::FileRefusal why)
     return store;
 }
 
+PrivateStore Failed(PrivateStore store)
+{
+    store.error = store.db ? sqlite3_errmsg(store.db) : "out of memory";
+    sqlite3_close(store.db);
+    store.db = nullptr;
+    return store;
+}
+
+// Kept by the connection as a function's data, so that it goes when the
+// connection closes, after SQLite has let go of the pages.
+void Unmap(void *mapping)
+{
+    delete static_cast<fs::MappedFile *>(mapping);
+}
+
+void NoResult(sqlite3_context *context, int, sqlite3_value **)
+{
+    sqlite3_result_null(context);
+}
+
+// A store that is only read is read from the descriptor that was checked, mapped,
+// and never opened again by its path: SQLite resolves the links of a path itself,
+// so even the descriptor's /proc name would take it back to the path, where
+// another file (or a FIFO) may stand by then.
+PrivateStore OpenReadOnly(const std::string &hostPath, bool serialized)
+{
+    PrivateStore store;
+    fs::FileRefusal why = fs::FileRefusal::None;
+    const io::UniqueFd fd(fs::OpenForReading(hostPath, kMaxReadOnlyStoreBytes, &why));
+    if (!fd)
+        return Refused(why);
+    auto mapping = std::make_unique<fs::MappedFile>(fd.Get());
+    store.code =
+        sqlite3_open_v2(":memory:", &store.db,
+                        SQLITE_OPEN_READWRITE | (serialized ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX), nullptr);
+    if (store.code != SQLITE_OK)
+        return Failed(store);
+    if (!mapping->Data()) {
+        // An empty file is an empty store; one that could not be mapped is none.
+        if (::lseek(fd.Get(), 0, SEEK_END) == 0)
+            return store;
+        sqlite3_close(store.db);
+        return Refused(fs::FileRefusal::Failed);
+    }
+    store.code = sqlite3_create_function_v2(store.db, "trelin_mapped_store", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                            mapping.get(), NoResult, nullptr, nullptr, Unmap);
+    if (store.code != SQLITE_OK)
+        return Failed(store);
+    fs::MappedFile *kept = mapping.release();
+    auto *bytes = const_cast<unsigned char *>(kept->Data());
+    const auto size = sqlite3_int64(kept->Size());
+    store.code = sqlite3_deserialize(store.db, "main", bytes, size, size, SQLITE_DESERIALIZE_READONLY);
+    if (store.code != SQLITE_OK)
+        return Failed(store);
+    return store;
+}
+
 } // namespace
 
 PrivateStore OpenPrivateStore(const std::string &hostPath, const StoreOptions &options)
 {
-    PrivateStore store;
     // A reader follows links within the device root, as every reader of the device
     // does, but never out of it, and never waits on what is not a file.
-    const fs::FileRefusal why =
-        options.readOnly ? fs::CheckReadable(hostPath) : MakePrivate(hostPath, options.create, store.fresh);
-    if (why != fs::FileRefusal::None)
-        return Refused(why);
-    const int flags =
-        (options.readOnly ? SQLITE_OPEN_READONLY
-                          : SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | (options.create ? SQLITE_OPEN_CREATE : 0)) |
-        (options.serialized ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX);
-    store.code = sqlite3_open_v2(hostPath.c_str(), &store.db, flags, nullptr);
-    if (store.code != SQLITE_OK) {
-        store.error = store.db ? sqlite3_errmsg(store.db) : "out of memory";
-        sqlite3_close(store.db);
-        store.db = nullptr;
+    if (options.readOnly) {
+        PrivateStore store = OpenReadOnly(hostPath, options.serialized);
+        if (store.db && options.writeAhead)
+            sqlite3_busy_timeout(store.db, 5000);
         return store;
     }
+    PrivateStore store;
+    const fs::FileRefusal why = MakePrivate(hostPath, options.create, store.fresh);
+    if (why != fs::FileRefusal::None)
+        return Refused(why);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | (options.create ? SQLITE_OPEN_CREATE : 0) |
+                      (options.serialized ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX);
+    store.code = sqlite3_open_v2(hostPath.c_str(), &store.db, flags, nullptr);
+    if (store.code != SQLITE_OK)
+        return Failed(store);
     if (options.writeAhead) {
         sqlite3_busy_timeout(store.db, 5000);
         sqlite3_exec(store.db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);

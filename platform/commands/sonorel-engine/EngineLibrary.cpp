@@ -6,6 +6,7 @@
 
 #include <sndfile.h>
 #include <taglib/fileref.h>
+#include <taglib/tfilestream.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "platform/fs/CePath.h"
 #include "platform/fs/HostFile.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/io/UniqueFd.h"
 #include "platform/text/Utf.h"
 
 namespace sonorel {
@@ -55,6 +57,18 @@ PropValue Int(std::uint32_t id, std::int32_t value)
     return v;
 }
 
+// TagLib's own file stream over a descriptor the door checked (it takes the
+// descriptor and closes it), named as the song so that its kind is told by its
+// extension as for a path.
+class TagStream : public TagLib::FileStream {
+public:
+    TagStream(int fd, std::string name) : TagLib::FileStream(fd, true), m_name(std::move(name)) {}
+    TagLib::FileName name() const override { return m_name.c_str(); }
+
+private:
+    std::string m_name;
+};
+
 bool Playable(const std::filesystem::path &p)
 {
     std::string ext = p.extension().string();
@@ -90,18 +104,26 @@ std::vector<Song> ScanFolder(const std::u16string &folder)
         std::replace(relative.begin(), relative.end(), '/', '\\');
         Song song;
         song.path = platform::text::FromUtf8(relative);
+        // One descriptor, checked once, for every reader of the song (the probe, the
+        // tag reader, the decoder): none of them opens the path again, where another
+        // file may stand by then.
+        const platform::io::UniqueFd checked(platform::fs::OpenForReading(it->path().string(), kMaxSongBytes));
         // A file that does not look like its kind within a few bounded reads would
         // cost the tag reader a walk through all of it: it is left out.
-        if (!WorthReading(it->path().string(), it->path().extension().string()))
+        if (!checked || !WorthReading(checked.Get(), it->path().extension().string()))
             continue;
-        const TagLib::FileRef file(it->path().c_str(), true, TagLib::AudioProperties::Fast);
-        ReadTags(file, song);
-        if (!file.isNull())
-            song.art = KeepEmbeddedArt(file.file());
+        {
+            TagStream stream(platform::fs::ReopenChecked(checked.Get()), it->path().string());
+            const TagLib::FileRef file(&stream, true, TagLib::AudioProperties::Fast);
+            ReadTags(file, song);
+            if (!file.isNull())
+                song.art = KeepEmbeddedArt(file.file());
+        }
         if (song.title.empty()) {
             // Tags TagLib does not see (a WAV file's INFO list) as the decoder reads them.
             SF_INFO info{};
-            const int fd = platform::fs::OpenForReading(it->path().string(), kMaxSongBytes);
+            // The decoder closes the descriptor, also when it refuses the file.
+            const int fd = platform::fs::ReopenChecked(checked.Get());
             if (SNDFILE *sound = fd < 0 ? nullptr : sf_open_fd(fd, SFM_READ, &info, SF_TRUE)) {
                 auto text = [sound](int which) {
                     const char *value = sf_get_string(sound, which);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/fs/HostFile.h"
@@ -182,10 +183,15 @@ bool LooksLikeSong(std::string_view extension, std::uint64_t size, const ReadAt 
 bool WorthReading(const std::string &hostPath, std::string_view extension)
 {
     const platform::io::UniqueFd file(platform::fs::OpenForReading(hostPath, kMaxSongBytes));
-    if (!file)
+    return file && WorthReading(file.Get(), extension);
+}
+
+bool WorthReading(int fd, std::string_view extension)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
         return false;
-    const int fd = file.Get();
-    const off_t size = ::lseek(fd, 0, SEEK_END);
+    const off_t size = info.st_size;
     const ReadAt read = [fd](std::uint64_t offset, std::size_t count) {
         std::string bytes(count, '\0');
         const long got = platform::io::UniqueFd::ReadUpToAt(fd, bytes.data(), count, offset);

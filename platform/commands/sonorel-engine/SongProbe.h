@@ -32,5 +32,7 @@ bool LooksLikeSong(std::string_view extension, std::uint64_t size, const ReadAt 
 // The same for a file on the host: a regular file of at most kMaxSongBytes,
 // opened without waiting on anything else.
 bool WorthReading(const std::string &hostPath, std::string_view extension);
+// The same for a descriptor the door has checked (read at offsets: its position stays).
+bool WorthReading(int fd, std::string_view extension);
 
 } // namespace sonorel

@@ -4,6 +4,7 @@
 #include "platform/fs/DeviceRoot.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileKind.h"
+#include "platform/fs/FileOperations.h"
 #include "platform/fs/MappedFile.h"
 #include "platform/fs/ReplacementFile.h"
 
@@ -90,24 +91,39 @@ TEST_F(HostFileTest, WritersNeverLeaveTheFolderNorOpenAnythingButARegularFile)
         {"a missing file in a missing folder", FileRefusal::Missing},
         {"a climb out of the folder", FileRefusal::Link},
     };
-    for (const Kind &kind : kKinds) {
-        SCOPED_TRACE(kind.what);
-        SetUp();
-        kind.make(in, out);
-        FileRefusal why = FileRefusal::Failed;
-        const fs::OpenOptions write{fs::OpenAccess::Write, true, true, false, 0600};
-        const int fd = fs::OpenBelow(in, kind.relative, write, &why);
-        EXPECT_EQ(why, expected.at(kind.what)) << fs::Describe(why);
-        EXPECT_EQ(fd >= 0, why == FileRefusal::None);
-        if (fd >= 0) {
-            EXPECT_EQ(::write(fd, "new", 3), 3);
-            ::close(fd);
-            EXPECT_EQ(Contents(in + "/" + kind.relative), "new");
+    // Below a folder, and below the device root by the one rule every writer takes.
+    const struct {
+        const char *what;
+        std::function<int(const std::string &in, const char *relative, FileRefusal *why)> open;
+    } writers[] = {
+        {"OpenBelow",
+         [](auto &in, auto relative, auto why) {
+             return fs::OpenBelow(in, relative, {fs::OpenAccess::Write, true, true, false, 0600}, why);
+         }},
+        {"OpenFile",
+         [](auto &in, auto relative, auto why) {
+             return fs::OpenFile(in + "/" + relative, {fs::OpenAccess::Write, true, true, false, 0600}, why);
+         }},
+    };
+    for (const auto &writer : writers) {
+        for (const Kind &kind : kKinds) {
+            SCOPED_TRACE(std::string(writer.what) + ": " + kind.what);
+            SetUp();
+            kind.make(in, out);
+            FileRefusal why = FileRefusal::Failed;
+            const int fd = writer.open(in, kind.relative, &why);
+            EXPECT_EQ(why, expected.at(kind.what)) << fs::Describe(why);
+            EXPECT_EQ(fd >= 0, why == FileRefusal::None);
+            if (fd >= 0) {
+                EXPECT_EQ(::write(fd, "new", 3), 3);
+                ::close(fd);
+                EXPECT_EQ(Contents(in + "/" + kind.relative), "new");
+            }
+            // Nothing outside changed, and nothing was made there.
+            EXPECT_EQ(Contents(out + "/secret.txt"), "outside");
+            EXPECT_FALSE(stdfs::exists(out + "/made.txt"));
+            EXPECT_EQ(std::distance(stdfs::directory_iterator(out), stdfs::directory_iterator()), 1);
         }
-        // Nothing outside changed, and nothing was made there.
-        EXPECT_EQ(Contents(out + "/secret.txt"), "outside");
-        EXPECT_FALSE(stdfs::exists(out + "/made.txt"));
-        EXPECT_EQ(std::distance(stdfs::directory_iterator(out), stdfs::directory_iterator()), 1);
     }
 }
 
@@ -204,106 +220,6 @@ TEST_F(HostFileTest, DevicePathsAreConfinedToTheDeviceRoot)
         ::close(fd);
 }
 
-// Every way of reading a file of the device root: what each one read, or "" when
-// it refused.
-struct Reader {
-    const char *what;
-    std::function<std::string(const std::string &host, const std::u16string &ce)> read;
-};
-
-std::string ReadDescriptor(int fd)
-{
-    std::string bytes;
-    if (fd < 0)
-        return bytes;
-    char buffer[64];
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got > 0)
-        bytes.assign(buffer, std::size_t(got));
-    ::close(fd);
-    return bytes;
-}
-
-const Reader kReaders[] = {
-    {"ReadWholeFile",
-     [](auto &host, auto &) {
-         std::string bytes;
-         fs::ReadWholeFile(host, 1024, bytes);
-         return bytes;
-     }},
-    {"ReadFileStart",
-     [](auto &host, auto &) {
-         std::string bytes;
-         fs::ReadFileStart(host, 1024, bytes);
-         return bytes;
-     }},
-    {"OpenForReading",
-     [](auto &host, auto &) {
-         return ReadDescriptor(fs::OpenForReading(host, 1024));
-     }},
-    {"CheckReadable",
-     [](auto &host, auto &) {
-         return fs::CheckReadable(host) == FileRefusal::None ? Contents(host) : "";
-     }},
-    {"OpenRegularFile",
-     [](auto &host, auto &) {
-         return ReadDescriptor(fs::OpenRegularFile(host, {}));
-     }},
-    {"File::ReadAll",
-     [](auto &host, auto &) {
-         std::string bytes;
-         fs::File::ReadAll(host, bytes);
-         return bytes;
-     }},
-    {"File::Open",
-     [](auto &, auto &ce) {
-         fs::File file;
-         std::string bytes;
-         if (file.Open(ce, fs::File::Mode::Read))
-             fs::File::ReadAll(fs::HostPath(ce), bytes);
-         return bytes;
-     }},
-    {"MappedFile",
-     [](auto &, auto &ce) {
-         const fs::MappedFile mapped(ce);
-         return std::string(reinterpret_cast<const char *>(mapped.Data()), mapped.Size());
-     }},
-};
-
-TEST_F(HostFileTest, NoReaderFollowsALinkOutOfTheDeviceRoot)
-{
-    const std::string beside = fs::DeviceRoot() + "-outside";
-    stdfs::create_directories(beside);
-    std::ofstream(beside + "/private.txt", std::ios::binary) << "private";
-    stdfs::create_symlink(beside + "/private.txt", in + "/sub/out.wav");
-    stdfs::create_directory_symlink(beside, in + "/outdir");
-    stdfs::create_symlink(in + "/sub/plain.txt", in + "/sub/within.wav");
-    struct Case {
-        const char16_t *ce;
-        const char *read; // what a reader sees
-    } cases[] = {
-        {u"\\hostfile\\in\\sub\\out.wav", ""},
-        {u"\\hostfile\\in\\outdir\\private.txt", ""},
-        {u"\\HOSTFILE\\In\\OutDir\\Private.TXT", ""},
-        {u"\\hostfile\\in\\sub\\within.wav", "plain"}, // a link that stays inside is followed
-        {u"\\hostfile\\in\\sub\\plain.txt", "plain"},
-    };
-    for (const Reader &reader : kReaders) {
-        for (const Case &c : cases) {
-            SCOPED_TRACE(std::string(reader.what) + " " + fs::HostPath(c.ce));
-            EXPECT_EQ(reader.read(fs::HostPath(c.ce), c.ce), c.read);
-        }
-    }
-    FileRefusal why = FileRefusal::None;
-    EXPECT_EQ(fs::OpenForReading(in + "/sub/out.wav", 1024, &why), -1);
-    EXPECT_EQ(why, FileRefusal::Outside);
-    // The root's own links to the host's files (its fonts) are read through the one
-    // door that says so; a path outside the root is not the root's to judge.
-    EXPECT_EQ(ReadDescriptor(fs::OpenLinkedForReading(in + "/sub/out.wav", 1024)), "private");
-    EXPECT_EQ(ReadDescriptor(fs::OpenForReading(beside + "/private.txt", 1024)), "private");
-    stdfs::remove_all(beside);
-}
-
 // Making folders and removing a file follow no link below the folder: a linked
 // folder on the way refuses the whole, before anything is made or removed past it.
 TEST_F(HostFileTest, FoldersAreMadeAndFilesRemovedOnlyThroughRealFolders)
@@ -336,6 +252,11 @@ TEST_F(HostFileTest, FoldersAreMadeAndFilesRemovedOnlyThroughRealFolders)
         EXPECT_EQ(fs::RemoveInDeviceRoot(host), c.removed) << fs::Describe(fs::RemoveInDeviceRoot(host));
     }
     EXPECT_FALSE(stdfs::exists(in + "/sub/gone.txt"));
+    // The platform's own delete call (a picture's save clears its place with it)
+    // takes the same way.
+    EXPECT_FALSE(fs::DeleteFile(in + "/outdir/secret.txt"));
+    std::ofstream(in + "/sub/gone.txt") << "";
+    EXPECT_TRUE(fs::DeleteFile(in + "/sub/gone.txt"));
     EXPECT_EQ(Contents(out + "/secret.txt"), "outside");
     EXPECT_EQ(std::distance(stdfs::directory_iterator(out), stdfs::directory_iterator()), 1);
     EXPECT_EQ(fs::MakeFoldersInDeviceRoot("/tmp/made-outside"), FileRefusal::Link);

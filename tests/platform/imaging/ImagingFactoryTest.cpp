@@ -7,6 +7,9 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -170,6 +173,46 @@ TEST(ImagingFactoryTest, EncodesByMimeTypeWithAJpegQuality)
     }
     imaging::EncoderPtr none;
     EXPECT_EQ(factory.CreateImageEncoderToStream(imaging::ImageType::Undefined, &low, none), imaging::E_INVALIDARG);
+}
+
+// A picture saved into a folder of the device that links out of it, or at a name
+// that is a link out, makes nothing outside and leaves a file there as it was; the
+// same save into a real folder makes the file inside.
+TEST(ImagingFactoryTest, APictureIsSavedOnlyThroughRealFoldersOfTheDevice)
+{
+    ScratchDeviceRoot root;
+    const imaging::ImagingFactory factory;
+    const auto bytes = Encoded(FIF_PNG, 40, 20);
+    imaging::ImagePtr image;
+    ASSERT_EQ(factory.CreateImageFromBuffer(bytes.data(), bytes.size(), image), imaging::S_OK);
+    const std::string outside = root.Beside("outside");
+    std::filesystem::create_directories(outside);
+    const std::string kept = "a file kept outside";
+    std::ofstream(outside + "/small.jpg", std::ios::binary) << kept;
+    std::filesystem::create_directory_symlink(outside, root.HostPath("Linked"));
+    root.MakeFolder("Real");
+    std::filesystem::create_symlink(outside + "/small.jpg", root.HostPath("Real/linked.jpg"));
+    struct Case {
+        const char16_t *target;
+        bool saved;
+    } cases[] = {
+        {u"\\Linked\\small.jpg", false}, // a file outside, emptied when written
+        {u"\\Linked\\new.jpg", false},   // made outside
+        {u"\\Real\\linked.jpg", false},  // a link out at the name itself
+        {u"\\Real\\small.jpg", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.target, c.target + std::char_traits<char16_t>::length(c.target)));
+        imaging::EncoderPtr encoder;
+        ASSERT_EQ(factory.CreateImageEncoderToFile(imaging::ImageType::Jpeg, c.target, encoder), imaging::S_OK);
+        EXPECT_EQ(encoder->PushImage(*image), c.saved ? imaging::S_OK : imaging::E_ACCESSDENIED);
+    }
+    std::ifstream in(outside + "/small.jpg", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kept);
+    EXPECT_FALSE(std::filesystem::exists(outside + "/new.jpg"));
+    EXPECT_TRUE(std::filesystem::is_symlink(root.HostPath("Real/linked.jpg")));
+    imaging::ImagePtr saved;
+    EXPECT_EQ(factory.CreateImageFromFile(u"\\Real\\small.jpg", saved), imaging::S_OK);
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -285,6 +287,29 @@ TEST_F(AsyncImageLoaderTest, ResizedCopiesAreWrittenInTheChosenFormat)
     boost::intrusive_ptr<AsyncImageFactoryLoader> loader(new AsyncImageFactoryLoader);
     EXPECT_FALSE(loader->ResizeImage(BString(u""), BString(u"\\Out\\x"), EncoderType::PNG, 10, 10, true, false));
     EXPECT_FALSE(loader->ResizeImage(BString(u"\\Pictures\\big.jpg"), BString(u""), EncoderType::PNG, 10, 10, true, false));
+}
+
+// A page saving a picture into a folder of the device that links out of it makes
+// nothing outside, and a file of that name there keeps its bytes.
+TEST_F(AsyncImageLoaderTest, AResizedCopyIsNeverWrittenThroughALinkedFolder)
+{
+    const std::string outside = root.Beside("outside");
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside + "/copy", std::ios::binary) << "kept outside as is";
+    std::filesystem::create_directory_symlink(outside, root.HostPath("Linked"));
+    for (const char16_t *target : {u"\\Linked\\copy", u"\\Linked\\new"}) {
+        boost::intrusive_ptr<AsyncImageFactoryLoader> loader(new AsyncImageFactoryLoader);
+        Completions completions;
+        loader->OnComplete.Connect(&completions, &Completions::OnComplete);
+        ASSERT_TRUE(loader->ResizeImage(BString(u"\\Pictures\\big.jpg"), BString(target), EncoderType::JPEG, 100, 100,
+                                        true, false));
+        ASSERT_TRUE(ui.RunUntil([&] { return !completions.results.empty(); }));
+        EXPECT_EQ(completions.results, std::vector<int>{0});
+        loader->OnComplete.Disconnect(&completions, &Completions::OnComplete);
+    }
+    std::ifstream kept(outside + "/copy", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept outside as is");
+    EXPECT_FALSE(std::filesystem::exists(outside + "/new"));
 }
 
 } // namespace

@@ -1,0 +1,9 @@
+// Streams made and kept, and a compressed list, all read by path.
+std::string Read(const std::string &path)
+{
+    auto in = std::ifstream(path, std::ios::binary);
+    std::ifstream braced{path};
+    std::fstream both(path);
+    gzFile list = gzopen(path.c_str(), "rb");
+    return {};
+}

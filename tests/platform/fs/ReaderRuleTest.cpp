@@ -1,0 +1,397 @@
+// Every reader of the tree, held to the one reader rule: whatever stands at a
+// file's place in the device root (a link out of the root, a folder linked out, a
+// FIFO, another file put there after the check), a reader reads the file it checked
+// or nothing, never what lies outside, and never waits.
+#include "EngineLibrary.h"
+#include "platform/fs/CePath.h"
+#include "platform/fs/File.h"
+#include "platform/fs/FileKind.h"
+#include "platform/fs/HostFile.h"
+#include "platform/fs/MappedFile.h"
+#include "platform/gdi/PrivateFonts.h"
+#include "platform/sql/PrivateStore.h"
+#include "platform/sql/Sqlite16.h"
+#include "platform/text/Utf.h"
+#include "tests/support/FifoRelease.h"
+#include "tests/support/TempDeviceRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+
+// Named: the folder's tests are compiled as one unit.
+namespace readerrule {
+namespace {
+
+namespace stdfs = std::filesystem;
+namespace fs = platform::fs;
+using testsupport::TempDeviceRoot;
+
+// What a file says it is: each kind of file carries one of these labels in its own
+// way (its bytes, a font's family, a store's row, a song's title).
+constexpr const char *kInside = "inside";
+constexpr const char *kOutside = "outside";
+
+std::string Contents(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// --- Files of each kind, carrying a label ---------------------------------------
+
+void MakeText(const std::string &path, const std::string &label)
+{
+    std::ofstream(path, std::ios::binary) << label;
+}
+
+const char *FontSource(const std::string &label)
+{
+    return label == kInside ? "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
+                            : "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+}
+
+const char16_t *FontFamily(const std::string &label)
+{
+    return label == kInside ? u"DejaVu Sans Mono" : u"DejaVu Serif";
+}
+
+void MakeFont(const std::string &path, const std::string &label)
+{
+    stdfs::copy_file(FontSource(label), path);
+}
+
+void MakeStore(const std::string &path, const std::string &label)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const std::string sql = "create table t(v text); insert into t values('" + label + "');";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// A short mono WAV whose ID3v2 tag gives the label as its title.
+void MakeSong(const std::string &path, const std::string &label)
+{
+    auto le32 = [](std::size_t n) {
+        return std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
+    };
+    auto be32 = [](std::size_t n) {
+        return std::string{char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+    };
+    const std::string text = std::string(1, '\0') + label;
+    const std::string frame = "TIT2" + be32(text.size()) + std::string(2, '\0') + text;
+    const std::size_t n = frame.size();
+    const std::string tag =
+        std::string("ID3\x03\0\0", 6) +
+        std::string{char((n >> 21) & 0x7F), char((n >> 14) & 0x7F), char((n >> 7) & 0x7F), char(n & 0x7F)} + frame;
+    std::string id3 = "id3 " + le32(tag.size()) + tag;
+    if (tag.size() % 2)
+        id3 += '\0';
+    const std::string samples(16000, '\0');
+    const std::string format = "fmt " + le32(16) + std::string("\x01\x00\x01\x00", 4) + le32(8000) + le32(16000) +
+                               std::string("\x02\x00\x10\x00", 4);
+    const std::string body = "WAVE" + format + id3 + "data" + le32(samples.size()) + samples;
+    std::ofstream(path, std::ios::binary) << "RIFF" << le32(body.size()) << body;
+}
+
+// --- The readers ----------------------------------------------------------------
+
+enum class Kind { Text, Font, Store, Song };
+
+struct Reader {
+    const char *what;
+    Kind kind;
+    // Where the file goes below the root (a font of the device lies in its fonts folder).
+    const char *folder;
+    // What it read of the file at `host` (also `ce`, the device's name for it): its
+    // label, or "" when it refused.
+    std::function<std::string(const std::string &host, const std::u16string &ce)> read;
+};
+
+std::string ReadDescriptor(int fd)
+{
+    std::string bytes;
+    if (fd < 0)
+        return bytes;
+    char buffer[64];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got > 0)
+        bytes.assign(buffer, std::size_t(got));
+    ::close(fd);
+    return bytes;
+}
+
+std::string StoreLabel(sqlite3 *db)
+{
+    std::string label;
+    sqlite3_stmt *statement = nullptr;
+    if (db && sqlite3_prepare_v2(db, "select v from t", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        label = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return label;
+}
+
+std::string FamilyLabel(bool (*find)(std::u16string_view, bool, bool, platform::gdi::PrivateFace &),
+                        const std::string &host)
+{
+    for (const char *label : {kInside, kOutside}) {
+        platform::gdi::PrivateFace face;
+        if (find(FontFamily(label), false, false, face) && face.file == host)
+            return label;
+    }
+    return "";
+}
+
+const Reader kReaders[] = {
+    {"OpenFile", Kind::Text, "Data",
+     [](auto &host, auto &) {
+         return ReadDescriptor(fs::OpenFile(host, fs::OpenOptions{}));
+     }},
+    {"OpenForReading", Kind::Text, "Data",
+     [](auto &host, auto &) {
+         return ReadDescriptor(fs::OpenForReading(host, 1024));
+     }},
+    {"ReadWholeFile", Kind::Text, "Data",
+     [](auto &host, auto &) {
+         std::string bytes;
+         fs::ReadWholeFile(host, 1024, bytes);
+         return bytes;
+     }},
+    {"ReadFileStart", Kind::Text, "Data",
+     [](auto &host, auto &) {
+         std::string bytes;
+         fs::ReadFileStart(host, 1024, bytes);
+         return bytes;
+     }},
+    {"File::ReadAll", Kind::Text, "Data",
+     [](auto &host, auto &) {
+         std::string bytes;
+         fs::File::ReadAll(host, bytes);
+         return bytes;
+     }},
+    {"File::Open", Kind::Text, "Data",
+     [](auto &, auto &ce) {
+         fs::File file;
+         std::string bytes(64, '\0');
+         const int read = file.Open(ce, fs::File::Mode::Read) ? file.Read(bytes.data(), int(bytes.size())) : 0;
+         bytes.resize(std::size_t(std::max(read, 0)));
+         return bytes;
+     }},
+    {"MappedFile", Kind::Text, "Data",
+     [](auto &, auto &ce) {
+         const fs::MappedFile mapped(ce);
+         return std::string(reinterpret_cast<const char *>(mapped.Data()), mapped.Size());
+     }},
+    {"a font a page adds", Kind::Font, "Data",
+     [](auto &host, auto &) {
+         const bool added = platform::gdi::AddFontResource(host) > 0;
+         const std::string label = added ? FamilyLabel(platform::gdi::FindPrivateFace, host) : "";
+         while (platform::gdi::RemoveFontResource(host)) {
+         }
+         return label;
+     }},
+    {"the device's fonts", Kind::Font, "Windows/Fonts",
+     [](auto &host, auto &) {
+         return FamilyLabel(platform::gdi::FindDeviceFace, host);
+     }},
+    {"a store read only", Kind::Store, "Data",
+     [](auto &host, auto &) {
+         platform::sql::StoreOptions options;
+         options.create = false;
+         options.readOnly = true;
+         return StoreLabel(platform::sql::OpenPrivateStore(host, options).db);
+     }},
+    {"a store read only by its device path", Kind::Store, "Data",
+     [](auto &, auto &ce) {
+         platform::sql::Database *db = nullptr;
+         platform::sql::Open16(ce, &db, platform::sql::OpenMode::ReadOnly);
+         return StoreLabel(reinterpret_cast<sqlite3 *>(db));
+     }},
+    {"the music library's tags", Kind::Song, "Data",
+     [](auto &, auto &ce) {
+         const std::u16string folder = ce.substr(0, ce.rfind(u'\\'));
+         for (const sonorel::Song &song : sonorel::ScanFolder(folder))
+             for (const char *label : {kInside, kOutside})
+                 if (song.title == platform::text::FromUtf8(label))
+                     return std::string(label);
+         return std::string();
+     }},
+};
+
+void Make(Kind kind, const std::string &path, const std::string &label)
+{
+    stdfs::create_directories(stdfs::path(path).parent_path());
+    switch (kind) {
+    case Kind::Text: MakeText(path, label); break;
+    case Kind::Font: MakeFont(path, label); break;
+    case Kind::Store: MakeStore(path, label); break;
+    case Kind::Song: MakeSong(path, label); break;
+    }
+}
+
+const char *Extension(Kind kind)
+{
+    switch (kind) {
+    case Kind::Font: return ".ttf";
+    case Kind::Store: return ".db";
+    case Kind::Song: return ".wav";
+    case Kind::Text: break;
+    }
+    return ".txt";
+}
+
+// --- Swapping a file once it has been checked -----------------------------------
+
+// The path whose first checked open puts `from` in its place.
+struct Swap {
+    std::mutex lock;
+    std::string target, from;
+    bool done = false;
+};
+
+Swap &TheSwap()
+{
+    static Swap swap;
+    return swap;
+}
+
+void SwapAfterCheck(const std::string &hostPath)
+{
+    Swap &swap = TheSwap();
+    std::lock_guard guard(swap.lock);
+    if (swap.done || hostPath != swap.target)
+        return;
+    swap.done = true;
+    ::rename(swap.from.c_str(), swap.target.c_str());
+}
+
+// --- The places ------------------------------------------------------------------
+
+struct Place {
+    const char *what;
+    // Makes what stands at the reader's file (`at`, below `root`); `outside` is a
+    // folder beside the root holding a file of the kind labelled kOutside, named as
+    // `at` is.
+    std::function<void(Kind kind, const std::string &root, const std::string &at, const std::string &outside)> make;
+    const char *read; // what a reader reads there
+};
+
+const Place kPlaces[] = {
+    {"a file", [](Kind kind, auto &, auto &at, auto &) { Make(kind, at, kInside); }, kInside},
+    {"a link that stays inside the root",
+     [](Kind kind, auto &root, auto &at, auto &) {
+         const std::string real = root + "/Aside/real" + Extension(kind);
+         Make(kind, real, kInside);
+         stdfs::create_directories(stdfs::path(at).parent_path());
+         stdfs::create_symlink(real, at);
+     },
+     kInside},
+    {"a link out of the root",
+     [](Kind, auto &, auto &at, auto &outside) {
+         stdfs::create_directories(stdfs::path(at).parent_path());
+         stdfs::create_symlink(outside + "/" + stdfs::path(at).filename().string(), at);
+     },
+     ""},
+    {"a folder that links out of the root",
+     [](Kind, auto &, auto &at, auto &outside) {
+         const stdfs::path folder = stdfs::path(at).parent_path();
+         stdfs::create_directories(folder.parent_path());
+         stdfs::create_directory_symlink(outside, folder);
+     },
+     ""},
+    {"a FIFO",
+     [](Kind, auto &, auto &at, auto &) {
+         stdfs::create_directories(stdfs::path(at).parent_path());
+         ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+     },
+     ""},
+    {"a link out put in its place after the check",
+     [](Kind kind, auto &root, auto &at, auto &outside) {
+         Make(kind, at, kInside);
+         const std::string link = root + "/Aside/swapped" + Extension(kind);
+         stdfs::create_directories(stdfs::path(link).parent_path());
+         stdfs::create_symlink(outside + "/" + stdfs::path(at).filename().string(), link);
+         Swap &swap = TheSwap();
+         std::lock_guard guard(swap.lock);
+         swap.target = at;
+         swap.from = link;
+         swap.done = false;
+         fs::SetCheckedFileHook(SwapAfterCheck);
+     },
+     kInside},
+};
+
+TEST(ReaderRule, EveryReaderReadsOnlyTheFileItCheckedInsideTheRootAndNeverWaits)
+{
+    ASSERT_TRUE(stdfs::exists(FontSource(kInside)) && stdfs::exists(FontSource(kOutside)))
+        << "fonts-dejavu-core and fonts-dejavu-extra are needed";
+    for (const Reader &reader : kReaders) {
+        for (const Place &place : kPlaces) {
+            SCOPED_TRACE(std::string(reader.what) + " of " + place.what);
+            // A root of its own each time: the device's fonts are read once for each root.
+            const TempDeviceRoot root;
+            const std::string outside = root.Beside("outside");
+            const std::string name = std::string("Song") + Extension(reader.kind);
+            const std::string at = root.HostPath(std::string(reader.folder) + "/" + name);
+            Make(reader.kind, outside + "/" + name, kOutside);
+            const struct stat before = [&] {
+                struct stat info {};
+                ::stat((outside + "/" + name).c_str(), &info);
+                return info;
+            }();
+            place.make(reader.kind, root.Path(), at, outside);
+            const std::u16string ce = TempDeviceRoot::DevicePath(std::string(reader.folder) + "/" + name);
+
+            std::string read;
+            const bool inTime = testsupport::ReturnsWithoutWaitingOn(
+                at, [&] { return reader.read(at, ce); }, read, 10);
+            fs::SetCheckedFileHook(nullptr);
+            EXPECT_TRUE(inTime) << "the reader waited on a FIFO";
+            EXPECT_EQ(read, place.read);
+            if (std::string(place.what).find("after the check") != std::string::npos) {
+                EXPECT_TRUE(TheSwap().done) << "the reader checked no file at its place";
+            }
+            // Nothing outside was read, nor changed.
+            struct stat after {};
+            ASSERT_EQ(::stat((outside + "/" + name).c_str(), &after), 0);
+            EXPECT_EQ(after.st_size, before.st_size);
+            EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+            EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        }
+    }
+}
+
+// A path that is not below the device root (the host's own fonts, a command's
+// argument) is not the root's to judge: it is read, links and all.
+TEST(ReaderRule, APathOutsideTheDeviceRootIsNotTheRootsToJudge)
+{
+    const TempDeviceRoot root;
+    const std::string beside = root.Beside("elsewhere");
+    stdfs::create_directories(beside);
+    MakeText(beside + "/private.txt", kOutside);
+    stdfs::create_symlink(beside + "/private.txt", beside + "/link.txt");
+    EXPECT_EQ(ReadDescriptor(fs::OpenForReading(beside + "/link.txt", 1024)), kOutside);
+
+    stdfs::create_directories(root.HostPath("Data"));
+    stdfs::create_symlink(beside + "/private.txt", root.HostPath("Data/out.txt"));
+    fs::FileRefusal why = fs::FileRefusal::None;
+    EXPECT_EQ(fs::OpenForReading(root.HostPath("Data/out.txt"), 1024, &why), -1);
+    EXPECT_EQ(why, fs::FileRefusal::Outside);
+    EXPECT_EQ(Contents(beside + "/private.txt"), kOutside);
+}
+
+} // namespace
+} // namespace readerrule
