@@ -20,7 +20,7 @@ std::uint32_t OpenForReadError(const std::string &hostPath);
 bool RemoveFolder(const std::string &hostPath);
 // A file, never a folder; below the device root only through real folders.
 bool DeleteFile(const std::string &hostPath);
-// Fails when the destination exists.
+// Fails when the destination exists; below the device root only between real folders.
 bool MoveFile(const std::string &from, const std::string &to);
 // The size of a regular file, -1 when it cannot be opened for reading.
 std::int64_t FileSize(const std::string &hostPath);

@@ -255,6 +255,11 @@ TEST_F(HostFileTest, FoldersAreMadeAndFilesRemovedOnlyThroughRealFolders)
     // The platform's own delete call (a picture's save clears its place with it)
     // takes the same way.
     EXPECT_FALSE(fs::DeleteFile(in + "/outdir/secret.txt"));
+    // So does its move, on either side.
+    EXPECT_FALSE(fs::MoveFile(in + "/outdir/secret.txt", in + "/sub/taken.txt"));
+    EXPECT_FALSE(fs::MoveFile(in + "/sub/plain.txt", in + "/outdir/put.txt"));
+    EXPECT_TRUE(fs::MoveFile(in + "/sub/plain.txt", in + "/sub/moved.txt"));
+    EXPECT_EQ(Contents(in + "/sub/moved.txt"), "plain");
     std::ofstream(in + "/sub/gone.txt") << "";
     EXPECT_TRUE(fs::DeleteFile(in + "/sub/gone.txt"));
     EXPECT_EQ(Contents(out + "/secret.txt"), "outside");
