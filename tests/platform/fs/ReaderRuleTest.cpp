@@ -9,6 +9,8 @@
 #include "platform/fs/HostFile.h"
 #include "platform/fs/MappedFile.h"
 #include "platform/gdi/PrivateFonts.h"
+#include "platform/imagingkit/VideoFile.h"
+#include "platform/sound/SoundFile.h"
 #include "platform/sql/PrivateStore.h"
 #include "platform/sql/Sqlite16.h"
 #include "platform/text/Utf.h"
@@ -194,6 +196,16 @@ const Reader kReaders[] = {
      [](auto &, auto &ce) {
          const fs::MappedFile mapped(ce);
          return std::string(reinterpret_cast<const char *>(mapped.Data()), mapped.Size());
+     }},
+    {"a sound file", Kind::Text, "Rings",
+     [](auto &, auto &ce) {
+         return ReadDescriptor(platform::sound::OpenSoundFile(ce));
+     }},
+    {"a video file", Kind::Text, "Videos",
+     [](auto &, auto &ce) {
+         platform::imagingkit::VideoFile video;
+         std::string why;
+         return platform::imagingkit::OpenVideoFile(ce, video, why) ? ReadDescriptor(video.fd.Release()) : "";
      }},
     {"a font a page adds", Kind::Font, "Data",
      [](auto &host, auto &) {
