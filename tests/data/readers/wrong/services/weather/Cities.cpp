@@ -2,7 +2,7 @@
 std::string Read(const std::string &path)
 {
     auto in = std::ifstream(path, std::ios::binary);
-    std::ifstream braced{path};
+    Parse(std::ifstream{path});
     std::fstream both(path);
     gzFile list = gzopen(path.c_str(), "rb");
     return {};
