@@ -81,35 +81,6 @@ bool File::Adopt(int descriptor)
     return true;
 }
 
-namespace {
-
-// The file `name` in the folder, created or emptied; -1 when it is anything but a
-// regular file of ours with one name.
-int CreateOrEmpty(int folder, const char *name)
-{
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        UniqueFd fd(::openat(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (fd) {
-            struct stat info;
-            if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
-                info.st_nlink != 1 || ::ftruncate(fd.Get(), 0) != 0)
-                return -1;
-            ::fcntl(fd.Get(), F_SETFL, 0);
-            return fd.Release();
-        }
-        if (errno != ENOENT)
-            return -1;
-        fd.Reset(::openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (fd)
-            return fd.Release();
-        if (errno != EEXIST) // else made meanwhile: look again
-            return -1;
-    }
-    return -1;
-}
-
-} // namespace
-
 bool File::CreateBelow(std::u16string_view ceFolder, std::u16string_view relativePath)
 {
     Close();
@@ -117,23 +88,21 @@ bool File::CreateBelow(std::u16string_view ceFolder, std::u16string_view relativ
     std::u16string full(ceFolder);
     full += u'\\';
     full += relativePath;
-    // Resolved as every device path is (without regard to case); only the part
-    // below the folder is walked, one name at a time.
+    // Resolved as every device path is (without regard to case); nothing outside
+    // the folder is taken.
     const std::string target = HostPath(full);
     if (target.size() <= folder.size() + 1 || target.compare(0, folder.size(), folder) != 0 ||
         target[folder.size()] != '/')
         return false;
-    UniqueFd dir(platform::debug::dumpfile::OpenPrivateFolder(folder.c_str()));
-    std::size_t start = folder.size() + 1;
-    while (dir) {
-        const std::size_t slash = target.find('/', start);
-        const std::string name = target.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (slash == std::string::npos)
-            return Adopt(CreateOrEmpty(dir.Get(), name.c_str()));
-        dir.Reset(::openat(dir.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        start = slash + 1;
-    }
-    return false;
+    if (!platform::debug::dumpfile::OpenPrivateFolder(folder.c_str()))
+        return false;
+    // Made or opened by the one rule (from the device root, no link followed), and
+    // emptied only when it is this user's own.
+    UniqueFd fd(OpenFile(target, OpenOptions{OpenAccess::ReadWrite, true, false, false, 0600}));
+    struct stat info;
+    if (!fd || ::fstat(fd.Get(), &info) != 0 || info.st_uid != ::geteuid() || ::ftruncate(fd.Get(), 0) != 0)
+        return false;
+    return Adopt(fd.Release());
 }
 
 bool File::ReadAll(const std::string &hostPath, std::string &bytes)
