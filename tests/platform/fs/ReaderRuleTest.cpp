@@ -349,7 +349,7 @@ const Place kPlaces[] = {
 TEST(ReaderRule, EveryReaderReadsOnlyTheFileItCheckedInsideTheRootAndNeverWaits)
 {
     ASSERT_TRUE(stdfs::exists(FontSource(kInside)) && stdfs::exists(FontSource(kOutside)))
-        << "fonts-dejavu-core and fonts-dejavu-extra are needed";
+        << "fonts-dejavu-core is needed";
     for (const Reader &reader : kReaders) {
         for (const Place &place : kPlaces) {
             SCOPED_TRACE(std::string(reader.what) + " of " + place.what);
