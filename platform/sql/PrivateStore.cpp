@@ -123,11 +123,12 @@ PrivateStore OpenReadOnly(const std::string &hostPath, bool serialized)
         sqlite3_close(store.db);
         return Refused(fs::FileRefusal::Failed);
     }
-    store.code = sqlite3_create_function_v2(store.db, "trelin_mapped_store", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY,
-                                            mapping.get(), NoResult, nullptr, nullptr, Unmap);
+    // From here the connection owns the mapping, also when this call fails.
+    fs::MappedFile *kept = mapping.release();
+    store.code = sqlite3_create_function_v2(store.db, "trelin_mapped_store", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, kept,
+                                            NoResult, nullptr, nullptr, Unmap);
     if (store.code != SQLITE_OK)
         return Failed(store);
-    fs::MappedFile *kept = mapping.release();
     auto *bytes = const_cast<unsigned char *>(kept->Data());
     const auto size = sqlite3_int64(kept->Size());
     store.code = sqlite3_deserialize(store.db, "main", bytes, size, size, SQLITE_DESERIALIZE_READONLY);
