@@ -230,8 +230,10 @@ void PublishUnread(sqlite3 *db)
     std::uint32_t email = 0;
     if (!CountUnread(db, sms, email))
         return;
-    SetUnread(MessageKind::Sms, sms);
-    SetUnread(MessageKind::Email, email);
+    // A registry that refused one count (busy past its time-out) would keep the
+    // writer waiting as long again for the other; the shell's follower writes both.
+    if (SetUnread(MessageKind::Sms, sms))
+        SetUnread(MessageKind::Email, email);
 }
 
 } // namespace platform::pim::messagedb

@@ -1,7 +1,6 @@
 #include "platform/pim/MessageDevice.h"
 
 #include "platform/clock/LocalTime.h"
-#include "platform/pim/UnreadCounts.h"
 #include "platform/pim/MessageDatabase.h"
 #include "platform/text/Utf.h"
 
@@ -187,19 +186,6 @@ bool CountUnread(std::uint32_t &sms, std::uint32_t &email)
     const bool ok = messagedb::CountUnread(db, sms, email);
     sqlite3_close(db);
     return ok;
-}
-
-bool PublishUnreadCounts()
-{
-    std::string error;
-    sqlite3 *db = Open(error);
-    if (!db)
-        return false;
-    std::uint32_t sms = 0;
-    std::uint32_t email = 0;
-    const bool ok = messagedb::CountUnread(db, sms, email);
-    sqlite3_close(db);
-    return ok && SetUnread(MessageKind::Sms, sms) && SetUnread(MessageKind::Email, email);
 }
 
 } // namespace platform::pim

@@ -33,9 +33,5 @@ bool ParseMailFile(std::string_view raw, std::u16string_view store, IncomingMess
 std::vector<StoreEvent> ReadStoreEvents();
 // Unread messages in the receive folders: the SMS store, and every other store.
 bool CountUnread(std::uint32_t &sms, std::uint32_t &email);
-// Writes those counts to the device status, making the store from its seed first
-// when the device has none yet: the phone shows its true counts from its start,
-// not only after something first opens the store. False when it cannot be opened.
-bool PublishUnreadCounts();
 
 } // namespace platform::pim

@@ -10,9 +10,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 namespace platform::pim {
@@ -76,6 +78,44 @@ bool ReadMessageProps(sqlite3 *db, std::int64_t row, const std::vector<std::uint
     FillMessageProps(s, row, tags, out);
     return true;
 }
+
+// For one call: the connection waits for another writer's lock as long as the
+// store's busy time-out (the store opens with 5 s), but no longer than a stop asks.
+// The connection's own time-out is back afterwards.
+class StoppableBusyWait {
+public:
+    static constexpr int kBusyTimeoutMs = 5000;
+
+    StoppableBusyWait(sqlite3 *db, std::stop_token stop)
+        : m_db(db), m_stop(std::move(stop)),
+          m_deadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs))
+    {
+        if (m_stop.stop_possible())
+            sqlite3_busy_handler(m_db, &StoppableBusyWait::OnBusy, this);
+    }
+    ~StoppableBusyWait()
+    {
+        if (m_stop.stop_possible())
+            sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    }
+    StoppableBusyWait(const StoppableBusyWait &) = delete;
+    StoppableBusyWait &operator=(const StoppableBusyWait &) = delete;
+
+private:
+    static int OnBusy(void *self, int)
+    {
+        const auto *wait = static_cast<const StoppableBusyWait *>(self);
+        if (wait->m_stop.stop_requested() || std::chrono::steady_clock::now() >= wait->m_deadline)
+            return 0;
+        // Short: the stop is seen within this.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return 1;
+    }
+
+    sqlite3 *m_db;
+    std::stop_token m_stop;
+    std::chrono::steady_clock::time_point m_deadline;
+};
 
 class FolderContents final : public ContentsTable {
 public:
@@ -533,9 +573,10 @@ std::int32_t MessageSession::MarkRead(const std::vector<EntryId> &messages, std:
     marked = 0;
     std::lock_guard lock(m_impl->dbMutex);
     sqlite3 *db = m_impl->db;
+    const StoppableBusyWait busy(db, stop);
     Write write(db);
     if (!write.Begun())
-        return MAPI_E_CALL_FAILED;
+        return stop.stop_requested() ? MAPI_E_USER_CANCEL : MAPI_E_CALL_FAILED;
     Statement unread(db, "SELECT store, folder FROM messages WHERE id = ? AND (flags & 1) = 0");
     Statement mark(db, "UPDATE messages SET flags = flags | 1 WHERE id = ?");
     bool ok = true;

@@ -69,7 +69,8 @@ public:
     // Marks the messages read in one write: one commit, a change note for each
     // message it changed, the unread counts published once. `marked` is how many
     // were unread; identifiers of no message are passed over. A stop asked while it
-    // runs ends it with nothing written (MAPI_E_USER_CANCEL).
+    // runs, also while it waits for another writer's lock, ends it with nothing
+    // written (MAPI_E_USER_CANCEL).
     std::int32_t MarkRead(const std::vector<EntryId> &messages, std::uint32_t &marked, std::stop_token stop = {});
     // MAPI_W_PARTIAL_COMPLETION when the message is not in that folder.
     std::int32_t DeleteMessage(const EntryId &folder, const EntryId &message);

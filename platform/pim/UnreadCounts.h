@@ -9,5 +9,7 @@ namespace platform::pim {
 
 enum class MessageKind { Email, Sms, Mms, Voicemail };
 bool SetUnread(MessageKind kind, std::uint32_t count);
+// False when the device status holds no count of that kind.
+bool GetUnread(MessageKind kind, std::uint32_t &count);
 
 } // namespace platform::pim

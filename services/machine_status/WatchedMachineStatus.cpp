@@ -1,7 +1,6 @@
 #include "services/machine_status/WatchedMachineStatus.h"
 
 #include "foundation/DebugPrint.h"
-#include "platform/pim/MessageDevice.h"
 #include "platform/sound/SoundSettings.h"
 
 namespace Trelin::Services {
@@ -35,9 +34,9 @@ void OnRingtoneSoundChanged(platform::registry::Notification, std::uintptr_t, co
 WatchedMachineStatus::WatchedMachineStatus()
 {
     // The store rewrites its unread counts after every change, but a device whose
-    // store nothing has opened yet still shows the registry's first zeros.
-    if (!platform::pim::PublishUnreadCounts())
-        DebugPrint(u"WatchedMachineStatus: the message store's unread counts cannot be read\n");
+    // store nothing has opened yet still shows the registry's first zeros, and a
+    // publish lost after a commit leaves them behind the store.
+    m_unreadCounts = std::make_unique<platform::pim::UnreadCountFollower>();
     Guarded(&SyncProfileFromSoundType, u"SyncProfileFromSoundType");
     Guarded(&ApplyAutomaticProfile, u"ApplyAutomaticProfile");
     ActiveProfile.RegisterValueWatch(&OnProfileInputsChanged, 0, m_profileWatch);

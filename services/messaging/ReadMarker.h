@@ -6,12 +6,18 @@
 // write opens the store of the device root in force on a connection of its own,
 // so the UI thread's reads never wait for it.
 //
+// A batch the store does not take (another writer holds it past its busy time-out,
+// or the write fails) is kept and tried again after a pause, with whatever was
+// handed in meanwhile, until it is written: a batch handed over is never dropped
+// while the marker lives.
+//
 // The process's marker lives in the service registry. Its end stops a write under
-// way (nothing of that write is kept) and waits for nothing else, so the shell
-// closes at once whatever is being marked.
+// way (nothing of that write is kept), also one waiting for a busy store, and
+// waits for nothing else, so the shell closes at once whatever is being marked.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <stop_token>
 #include <thread>
@@ -33,20 +39,26 @@ public:
 
     // Any thread; returns at once.
     void Mark(std::vector<platform::pim::EntryId> messages);
-    // Waits until nothing is waiting or being written; false when that takes longer
-    // than the time given.
+    // Waits until nothing is waiting, being written or kept to be tried again; false
+    // when that takes longer than the time given.
     bool WaitUntilDone(std::chrono::milliseconds timeout);
-    // Writes made so far.
+    // Writes the store took so far.
     std::size_t Writes();
+    // The thread (its system id) that made the last write the store took; 0 before
+    // the first. The UI thread never writes.
+    std::uint32_t LastWriter();
 
 private:
     void Run(std::stop_token stop);
+    // One try at the batch on the calling thread; S_OK_ once the store took it.
+    std::int32_t Write(const std::vector<platform::pim::EntryId> &batch, std::stop_token stop);
 
     std::mutex m_mutex;
     std::condition_variable_any m_changed;
     std::vector<platform::pim::EntryId> m_waiting;
     bool m_writing = false;
     std::size_t m_writes = 0;
+    std::uint32_t m_lastWriter = 0;
     // Last: it ends (stopped and joined) before what it uses.
     std::jthread m_thread;
 };

@@ -41,17 +41,29 @@ int Differences(const Picture &a, const Picture &b, int top, int bottom)
     return count;
 }
 
-// Pixels of the logo's square that are not the home screen's background there.
-int LogoInk(const Picture &picture)
+// The logo shows in its own colours (tools/make-content draws it): its pale ring,
+// of radius 76 to 84 around the square's centre, and its disc's blue at the centre.
+// Black there (a page of the shell left over it) or the home screen's ground is no logo.
+constexpr shelltest::Rgb kLogoRing{200, 220, 255};
+constexpr shelltest::Rgb kLogoCentre{46, 121, 199};
+// The item copies the logo through 16-bit pixels.
+constexpr int kLogoTolerance = 10;
+// Of the ring's 4,000 pixels, most.
+constexpr int kLogoRingShown = 3000;
+
+int LogoRing(const Picture &picture)
 {
     int count = 0;
-    for (int y = kLogoTop; y < kLogoTop + kLogoSide; ++y) {
-        const uint32_t ground = platform::today::HomeLook::ToXrgb(platform::today::HomeLook::Background(y));
-        const shelltest::Rgb background{int(ground >> 16), int((ground >> 8) & 0xFF), int(ground & 0xFF)};
+    for (int y = kLogoTop; y < kLogoTop + kLogoSide; ++y)
         for (int x = kLogoLeft; x < kLogoLeft + kLogoSide; ++x)
-            count += !shelltest::Near(picture.At(x, y), background, 8);
-    }
+            count += shelltest::Near(picture.At(x, y), kLogoRing, kLogoTolerance);
     return count;
+}
+
+bool ShowsLogo(const Picture &picture)
+{
+    return LogoRing(picture) > kLogoRingShown &&
+           shelltest::Near(picture.At(kLogoLeft + 92, kLogoTop + 92), kLogoCentre, kLogoTolerance);
 }
 
 class LeavingTrelinProcessTest : public ::testing::Test {
@@ -112,10 +124,10 @@ TEST_F(LeavingTrelinProcessTest, OkShowsTheHomeScreenAndATapOnItsItemBringsTheSh
 
         // The home screen in front: its own ground and its item's logo, and neither
         // the shell's softkeys nor its page.
-        const Picture left = WaitForPicture(
-            [&](const Picture &picture) { return hometest::HomeOnTop(picture) && LogoInk(picture) > 2000; });
+        const Picture left =
+            WaitForPicture([&](const Picture &picture) { return hometest::HomeOnTop(picture) && ShowsLogo(picture); });
         EXPECT_TRUE(hometest::HomeOnTop(left)) << "the home screen came to the front";
-        EXPECT_GT(LogoInk(left), 2000) << "the item shows its logo";
+        EXPECT_TRUE(ShowsLogo(left)) << "the item does not show its logo: " << LogoRing(left) << " pixels of its ring";
         EXPECT_GT(Differences(shell, left, kStripTop, kHeight), 200) << "no softkeys of the shell";
         EXPECT_GT(Differences(shell, left, kTilesTop, kTilesBottom), 480 * (kTilesBottom - kTilesTop) / 2)
             << "no page of the shell";

@@ -17,6 +17,7 @@
 #include "platform/registry/DeviceRegistry.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Utf.h"
+#include "platform/window/Window.h"
 #include "services/messaging/MailAccountDatabase.h"
 #include "services/messaging/ReadMarker.h"
 #include "tests/services/messaging/MailTestStore.h"
@@ -278,10 +279,14 @@ TEST_F(MessageThreaderTest, ALargeConversationIsMarkedReadInOneWriteWhileTheUiTh
     ASSERT_TRUE(marker.WaitUntilDone(std::chrono::seconds(10)));
     const std::size_t writes = marker.Writes();
     int handed = -1;
+    std::uint32_t uiThread = 0;
     {
         KeyPresser person(ui.Get(), [&] { return unreadLeft() > 0; });
         // Pressed while the page marks the conversation.
-        ui.Get().Post(ui.Get().NewDispatchId(), [&] { handed = thread->MarkRead(); });
+        ui.Get().Post(ui.Get().NewDispatchId(), [&] {
+            uiThread = platform::window::GetCurrentThreadId();
+            handed = thread->MarkRead();
+        });
         EXPECT_TRUE(ui.RunUntil([&] { return handed >= 0 && unreadLeft() == 0; }, std::chrono::seconds(120)))
             << unreadLeft() << " messages still unread";
         person.Stop();
@@ -294,6 +299,9 @@ TEST_F(MessageThreaderTest, ALargeConversationIsMarkedReadInOneWriteWhileTheUiTh
     EXPECT_EQ(handed, kMessages);
     ASSERT_TRUE(marker.WaitUntilDone(std::chrono::seconds(10)));
     EXPECT_EQ(marker.Writes(), writes + 1) << "one write for the conversation";
+    // However quick the write, the UI thread never makes it.
+    EXPECT_NE(marker.LastWriter(), 0u);
+    EXPECT_NE(marker.LastWriter(), uiThread) << "the UI thread wrote the batch";
     ASSERT_TRUE(platform::pim::CountUnread(sms, email));
     EXPECT_EQ(sms, kOthers);
     EXPECT_EQ(platform::registry::ReadDword(platform::registry::Key::CurrentUser,

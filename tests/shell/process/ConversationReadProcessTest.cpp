@@ -1,8 +1,8 @@
 // A long conversation is marked read without holding the shell: once its thousands
 // of messages are in, the page marks the unread ones read in the store, and the
 // shell takes a forward (and keys, and --close) at once while the marks land.
-// Every message ends up read in the device's store, and stays so when the
-// conversation is opened again.
+// Every message ends up read in the device's store, written by a thread other
+// than the UI thread, and stays so when the conversation is opened again.
 #include "tests/shell/process/CheckedShell.h"
 #include "tests/shell/process/HexText.h"
 #include "tests/support/SanitizerBuild.h"
@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -76,6 +77,15 @@ int UnreadFrom(const std::string &storeFile)
     return unread;
 }
 
+// The thread that wrote the conversation's marks, as the marker's trace of the
+// write names it (its system id); -1 when no such write was traced.
+long MarkingThread(const std::string &log, std::size_t from)
+{
+    const std::string written = std::to_string(kMessages / 2) + " messages marked read (thread ";
+    const std::size_t at = log.find(written, from);
+    return at == std::string::npos ? -1 : std::strtol(log.c_str() + at + written.size(), nullptr, 10);
+}
+
 bool AllRead(const std::string &storeFile, std::chrono::seconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -97,7 +107,8 @@ TEST(ConversationReadProcessTest, TheShellAnswersWhileALongConversationIsMarkedR
     const std::string store = shell.DevicePath("messages.db");
     ASSERT_EQ(UnreadFrom(store), kMessages / 2);
 
-    std::size_t from = shell.LogSize();
+    const std::size_t opening = shell.LogSize();
+    std::size_t from = opening;
     const std::string page =
         "Trelin://conversation.page?address=" + shelltest::Hex(kAddress) + "&name=" + shelltest::Hex(kName);
     ASSERT_EQ(shell.RunInstance({"--switchtopage", page}), 0) << shell.InstanceLog();
@@ -115,6 +126,11 @@ TEST(ConversationReadProcessTest, TheShellAnswersWhileALongConversationIsMarkedR
                              << " ms for a forward while the conversation was marked read";
     EXPECT_TRUE(shell.Shown("Trelin://home.page", from));
     EXPECT_TRUE(AllRead(store, std::chrono::seconds(60))) << UnreadFrom(store) << " messages left unread";
+    // However quick the write, the UI thread (the shell's main thread) never makes it.
+    EXPECT_TRUE(shell.Logs(std::to_string(kMessages / 2) + " messages marked read (thread ", opening));
+    const long marking = MarkingThread(shell.Log(), opening);
+    EXPECT_GT(marking, 0) << "no write of the marks traced";
+    EXPECT_NE(marking, long(shell.Pid())) << "the UI thread wrote the marks";
     RecordProperty(
         "all_read_ms",
         int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count()));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ namespace phone_call_process_test {
 
 using shelltest::Area;
 using shelltest::CountNear;
+using shelltest::Picture;
 using shelltest::Rgb;
 using shelltest::ShellAtHomeTest;
 
@@ -38,8 +40,52 @@ constexpr int kOfferCallX = 230 + 54, kOfferTextX = 344 + 54, kOfferY = 499 + 16
 
 const std::string kAnasMobile = "+351 912 345 678";
 
+// What shows a call (tools/make-content, tools/pages): the status text of the
+// contact and favourites pages and that of the calls page; the Call button while
+// a call is on and while it offers one; the softkeys' labels.
+constexpr Rgb kCallInk{255, 226, 140};
+constexpr Rgb kCallsInk{88, 96, 116};
+constexpr Rgb kButtonOnACall{96, 110, 100};
+constexpr Rgb kButtonOffering{40, 170, 70};
+constexpr Rgb kLabelInk{255, 255, 255};
+// Text is smoothed: its own colour shows in the middle of its strokes.
+constexpr int kInk = 8;
+// "On a call" against "Call", right-aligned: it starts at least this far further left.
+constexpr int kOnACallLonger = 24;
+
+// Of pixels as Settled gives them (0xRRGGBB), how many are near the colour.
+int InkIn(const std::vector<int> &pixels, const Rgb &colour, int tolerance = kInk)
+{
+    int count = 0;
+    for (const int p : pixels)
+        count += shelltest::Near({p >> 16 & 0xff, p >> 8 & 0xff, p & 0xff}, colour, tolerance);
+    return count;
+}
+
+// The first column of the area's pixels that holds a label's ink; the width when none.
+int LabelStart(const std::vector<int> &pixels, const Area &area)
+{
+    int start = area.width;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const int p = pixels[i];
+        if (shelltest::Near({p >> 16 & 0xff, p >> 8 & 0xff, p & 0xff}, kLabelInk, kInk))
+            start = std::min(start, int(i % std::size_t(area.width)));
+    }
+    return start;
+}
+
 class PhoneCallProcessTest : public ShellAtHomeTest {
 protected:
+    // The page's status shows the call in its ink while the call is on: the far
+    // end hangs up after a while, and "Call ended" in the same ink is no call shown.
+    bool ShowsTheCall(const Area &area, const Rgb &ink, const std::string &page, std::size_t from)
+    {
+        return shell.WaitForShot([&](const Picture &picture) {
+            return CountNear(picture, area, ink, kInk) > 0 &&
+                   shell.Log().find(page + ": call ended", from) == std::string::npos;
+        });
+    }
+
     // Home, then the Calls tile: all calls.
     void OpenCalls()
     {
@@ -57,33 +103,44 @@ TEST_F(PhoneCallProcessTest, ACallIsThePhonesOnEveryPageAndNoSecondOneIsPlaced)
     // People, then Ana's tile.
     std::size_t from = shell.LogSize();
     ASSERT_TRUE(shell.TapTo(127, 374, "Trelin://favourites.page"));
-    const std::vector<int> noCallOnFavourites = shell.Settled(kPeopleStatus);
+    ASSERT_EQ(InkIn(shell.Settled(kPeopleStatus), kCallInk), 0) << "favourites says something before the call";
     from = shell.LogSize();
     ASSERT_TRUE(shell.TapTo(16 + 70, 56 + 130, "Trelin://contact.page?id="));
     ASSERT_TRUE(shell.Logs("contact: number Mobile " + kAnasMobile, from));
-    const std::vector<int> quiet = shell.Settled(kPersonStatus);
+    ASSERT_EQ(InkIn(shell.Settled(kPersonStatus), kCallInk), 0) << "the page says something before the call";
     const std::vector<int> callOffered = shell.Settled(kRightSoftkey);
-    const std::vector<int> callButton = shell.Settled(kCallButton);
+    const int callStart = LabelStart(callOffered, kRightSoftkey);
+    ASSERT_LT(callStart, kRightSoftkey.width) << "no softkey label";
+    ASSERT_GT(InkIn(shell.Settled(kCallButton), kButtonOffering, 4), kCallButton.width * kCallButton.height / 2);
 
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(kCallButtonX, kCallButtonY), 0);
     ASSERT_TRUE(shell.Logs("contact: calling " + kAnasMobile, from));
-    ASSERT_TRUE(shell.Changes(kPersonStatus, quiet)) << "the page says it calls";
-    // While the call is on, neither the button nor the softkey offers a call.
-    EXPECT_TRUE(shell.Changes(kRightSoftkey, callOffered)) << "the softkey still offers a call";
-    EXPECT_TRUE(shell.Changes(kCallButton, callButton)) << "the button still offers a call";
+    EXPECT_TRUE(ShowsTheCall(kPersonStatus, kCallInk, "contact", from)) << "the page does not say it calls";
+    const std::vector<int> calling = shell.Settled(kPersonStatus);
+    // While the call is on, neither the button nor the softkey offers a call: the
+    // button turns grey, the softkey says "On a call".
+    EXPECT_TRUE(shell.Changes(kRightSoftkey, callOffered));
+    const std::vector<int> onACall = shell.Settled(kRightSoftkey);
+    EXPECT_LT(LabelStart(onACall, kRightSoftkey), callStart - kOnACallLonger)
+        << "the softkey still offers a call: its label starts at " << LabelStart(onACall, kRightSoftkey)
+        << ", \"Call\" at " << callStart;
+    EXPECT_TRUE(shell.WaitForShot([](const Picture &picture) {
+        return CountNear(picture, kCallButton, kButtonOnACall, 4) > kCallButton.width * kCallButton.height / 2 &&
+               CountNear(picture, kCallButton, kButtonOffering, 4) == 0;
+    })) << "the button still offers a call";
 
     // Away and back: favourites shows the call; Ana's page, opened again, shows it.
     from = shell.LogSize();
     ASSERT_EQ(shell.Softkey(kBackSoftkeyX), 0);
     ASSERT_TRUE(shell.Shown("Trelin://favourites.page", from));
     ASSERT_TRUE(shell.Logs("favourites: call on ", from));
-    EXPECT_TRUE(shell.Changes(kPeopleStatus, noCallOnFavourites)) << "favourites shows no call";
+    EXPECT_TRUE(ShowsTheCall(kPeopleStatus, kCallInk, "favourites", from)) << "favourites shows no call";
     from = shell.LogSize();
     ASSERT_TRUE(shell.TapTo(16 + 70, 56 + 130, "Trelin://contact.page?id="));
     ASSERT_TRUE(shell.Logs("contact: call on Mobile " + kAnasMobile, from));
-    EXPECT_TRUE(shell.Changes(kPersonStatus, quiet)) << "the page opened again shows no call";
-    EXPECT_TRUE(shell.Changes(kRightSoftkey, callOffered)) << "the page opened again offers a call";
+    EXPECT_TRUE(shell.Shows(kPersonStatus, calling)) << "the page opened again shows no call";
+    EXPECT_TRUE(shell.Shows(kRightSoftkey, onACall)) << "the page opened again offers a call";
 
     // The button and the softkey's key place no second call: the first stays on.
     from = shell.LogSize();
@@ -113,12 +170,12 @@ TEST_F(PhoneCallProcessTest, ACallPlacedElsewhereShowsOnCallsAndItsCallBackWaits
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.RunDevice({"call", "missed", "+31 6 5550 0199"}), 0);
     ASSERT_TRUE(shell.Logs("calls: row missed +31 6 5550 0199 | Not in contacts | ", from));
-    const std::vector<int> quiet = shell.Settled(kCallsStatus);
+    ASSERT_EQ(InkIn(shell.Settled(kCallsStatus), kCallsInk), 0) << "the page says something before the call";
 
     from = shell.LogSize();
     ASSERT_EQ(shell.RunDevice({"call", "dial", "+44 20 7946 0000", "Ada Byron"}), 0) << shell.InstanceLog();
     ASSERT_TRUE(shell.Logs("calls: call on Ada Byron +44 20 7946 0000", from));
-    EXPECT_TRUE(shell.Changes(kCallsStatus, quiet)) << "the page does not show the call";
+    EXPECT_TRUE(ShowsTheCall(kCallsStatus, kCallsInk, "calls", from)) << "the page does not show the call";
 
     // The row's Call back, while that call is on, places none.
     from = shell.LogSize();
@@ -161,7 +218,11 @@ TEST_F(PhoneCallProcessTest, ARowOfANumberThatIsNoContactsOffersWhatCanBeDone)
         ASSERT_EQ(shell.Tap(kFirstRowX, kFirstRowY), 0);
         if (*c.offered == '\0') {
             ASSERT_TRUE(shell.Logs(c.said, from));
-            EXPECT_TRUE(shell.Changes(kCallsStatus, status)) << "the page says nothing";
+            // In the status's ink, in place of what it said before.
+            EXPECT_TRUE(shell.WaitForShot([&](const Picture &picture) {
+                return shelltest::Pixels(picture, kCallsStatus) != status &&
+                       CountNear(picture, kCallsStatus, kCallsInk, kInk) > 0;
+            })) << "the page says nothing";
             continue;
         }
         ASSERT_TRUE(shell.Logs(c.offered, from));
