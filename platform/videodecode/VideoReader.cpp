@@ -5,13 +5,17 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <string_view>
 
 #include "platform/imagingkit/VideoLimits.h"
+#include "platform/videodecode/MovieBoxes.h"
 #include "platform/videodecode/VideoContainer.h"
 #include "platform/videodecode/VideoSource.h"
 
@@ -27,6 +31,11 @@ constexpr int kMaxPackets = 512;
 constexpr int kShortestFrameMs = 10;
 constexpr int kLongestFrameMs = 1000;
 constexpr int kUsualFrameMs = 40;
+// No block the video libraries allocate is larger than a frame of the largest
+// size with four 16-bit channels needs: whatever a header makes the demuxer build
+// that the checks before it do not foresee fails its allocation instead of taking
+// the phone's memory.
+constexpr std::size_t kLargestBlock = std::size_t(kMaxVideoPixels) * 8 + (std::size_t(1) << 20);
 
 int FrameMs(AVRational rate)
 {
@@ -70,7 +79,11 @@ VideoReader::~VideoReader()
 std::unique_ptr<VideoReader> VideoReader::Open(int fd, std::int64_t size, std::string &why)
 {
     why.clear();
-    av_log_set_level(AV_LOG_QUIET);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        av_log_set_level(AV_LOG_QUIET);
+        av_max_alloc(kLargestBlock);
+    });
     std::unique_ptr<VideoReader> reader(new VideoReader());
     if (!reader->OpenFile(fd, size, why))
         return nullptr;
@@ -92,6 +105,8 @@ bool VideoReader::OpenFile(int fd, std::int64_t size, std::string &why)
         why = "not a video the album plays (AVI, MP4, 3GP or 3G2)";
         return false;
     }
+    if (std::string_view(demuxer) == "mov" && !MovieFits(why))
+        return false;
     m_format = avformat_alloc_context();
     if (!m_format || !m_source->Context()) {
         why = "out of memory";
@@ -112,7 +127,12 @@ bool VideoReader::OpenFile(int fd, std::int64_t size, std::string &why)
     av_dict_free(&options);
     if (opened != 0) {
         m_format = nullptr;
-        why = m_source->Refusal().empty() ? "its headers cannot be read" : m_source->Refusal();
+        if (!m_source->Refusal().empty())
+            why = m_source->Refusal();
+        else if (opened == AVERROR(ENOMEM))
+            why = "its headers ask for more memory than a video may take";
+        else
+            why = "its headers cannot be read";
         return false;
     }
     m_stream = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -167,13 +187,34 @@ bool VideoReader::OpenFile(int fd, std::int64_t size, std::string &why)
     return true;
 }
 
+bool VideoReader::MovieFits(std::string &why) const
+{
+    // What the demuxer would build from the headers counts against their budget,
+    // as what it reads of them does: each sample claimed becomes an entry of the
+    // index, and a compressed movie box (never written by a phone, and inflated to
+    // any size it declares) is not read at all.
+    const MovieClaims claims = ClaimsOfMovie(*m_source, kMaxVideoHeaderBytes);
+    constexpr std::uint64_t kMaxSamples = kMaxVideoHeaderBytes / sizeof(AVIndexEntry);
+    if (claims.unread)
+        why = "its headers cannot be read";
+    else if (claims.tooManyBoxes)
+        why = Text("more than %lld MiB of boxes in its headers", kMaxVideoHeaderBytes >> 20);
+    else if (claims.compressed)
+        why = "its movie header is compressed, which the album does not read";
+    else if (claims.samples > kMaxSamples)
+        why = Text("its tracks claim %lld samples, more than %lld", static_cast<long long>(claims.samples),
+                   static_cast<long long>(kMaxSamples));
+    return why.empty();
+}
+
 bool VideoReader::Decode()
 {
     if (avcodec_receive_frame(m_decoder, m_picture) == 0)
         return true;
     m_source->Allow(kMaxVideoFrameBytes, "one frame");
     for (int read = 0; !m_flushed; ++read) {
-        const bool more = read < kMaxPackets && av_read_frame(m_format, m_packet) >= 0;
+        const int got = read < kMaxPackets ? av_read_frame(m_format, m_packet) : AVERROR_EOF;
+        const bool more = got >= 0;
         if (more && m_packet->size > kMaxVideoPacketBytes) {
             m_refusal = Text("a frame of %lld bytes, more than %lld MiB", m_packet->size, kMaxVideoPacketBytes >> 20);
             av_packet_unref(m_packet);
@@ -182,6 +223,10 @@ bool VideoReader::Decode()
         if (!more) {
             if (!m_source->Refusal().empty()) {
                 m_refusal = m_source->Refusal();
+                return false;
+            }
+            if (got == AVERROR(ENOMEM)) {
+                m_refusal = Text("a frame that asks for more than %lld MiB", kLargestBlock >> 20);
                 return false;
             }
             // The end, or no frame where one should be: what the decoder still

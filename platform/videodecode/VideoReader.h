@@ -4,8 +4,9 @@
 // any size or hold anything: only the album's containers are opened, from the
 // one descriptor given and nothing else; the headers, each frame's bytes and
 // each frame's picture are bounded before they are read or decoded (see
-// platform/imagingkit/VideoLimits.h), and each frame gives up after a bounded
-// number of packets.
+// platform/imagingkit/VideoLimits.h), as is what the demuxer would build from the
+// headers (MovieBoxes.h), and each frame gives up after a bounded number of
+// packets. No block the video libraries allocate exceeds what a frame needs.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,6 +43,8 @@ public:
 private:
     VideoReader() = default;
     bool OpenFile(int fd, std::int64_t size, std::string &why);
+    // Whether what an ISO media file's boxes claim fits the headers' budget.
+    bool MovieFits(std::string &why) const;
     bool Decode();
 
     std::unique_ptr<VideoSource> m_source;

@@ -1,9 +1,34 @@
 #include "services/http/HttpFileDownloader.h"
 
+#include <mutex>
+#include <string>
+#include <thread>
+
 #include "foundation/DebugPrint.h"
 #include "platform/fs/ConfinedPath.h"
+#include "platform/fs/DeviceRoot.h"
+#include "platform/fs/UnnamedReplacementFile.h"
 
 namespace Trelin::Services::HTTP {
+
+namespace {
+
+// Where the file system has no unnamed files, a download killed with the shell
+// leaves its named part file. The first downloader of a process sweeps those of
+// the device root, on a thread of its own (the root may be large); a part file
+// a live download holds is locked, and stays.
+void SweepAbandonedPartsOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::thread([root = platform::fs::DeviceRoot()] {
+            if (const int removed = platform::fs::UnnamedReplacementFile::SweepParts(root))
+                DebugPrint(u"[HttpFileDownloader] part files of ended downloads removed: %d", removed);
+        }).detach();
+    });
+}
+
+} // namespace
 
 void *HttpFileDownloader::s_pvSwigType = nullptr;
 
@@ -16,6 +41,7 @@ HttpFileDownloader::HttpFileDownloader(const lodrin::WebURL &source, const lodri
                                        const lodrin::LuaObjectRef &context)
     : m_source(source), m_target(target), m_context(context), m_client(WinInetHTTPClient::Instance())
 {
+    SweepAbandonedPartsOnce();
     // A target outside the device root (through ".." or a link) is not opened, as the
     // io service's file operations refuse it: the download then fails.
     const Bstrlib::BString path = m_target.ToString();

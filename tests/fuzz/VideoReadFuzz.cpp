@@ -4,7 +4,9 @@
 // refusal, at bounded memory and time; the container is checked before any
 // demuxer sees the file, so manifests, playlists and lists of other files are
 // refused too (the corpus holds one of each beside clips of every container the
-// album plays).
+// album plays), and so are headers that would make the demuxer build more than
+// their budget (a compressed movie box declaring 1,400 MB, a sample table claiming
+// 80,000,000 samples).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

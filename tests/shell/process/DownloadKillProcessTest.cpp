@@ -1,6 +1,8 @@
 // A page's download killed with the shell: while a large body lands over an old
 // file, the shell is killed (SIGKILL). The old file stays whole and nothing of the
-// body is left beside it, neither then nor once the shell has started again.
+// body is left beside it, neither then nor once the shell has started again. Where
+// the file system has no unnamed files (a storage card's), the killed download's
+// part file stays until the shell's next download sweeps it.
 #include "tests/shell/process/FixtureContent.h"
 #include "tests/shell/process/ShellProcess.h"
 
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -208,6 +211,52 @@ TEST(DownloadKillProcessTest, AKilledDownloadLeavesTheOldFileWholeAndNothingBesi
     // Started again, the page asks once more and is refused: still only the old file.
     const std::size_t from = shell.LogSize();
     ASSERT_TRUE(shell.Start());
+    ASSERT_TRUE(shell.WaitForLog("download ended", std::chrono::seconds(60), from)) << shell.Log().substr(from);
+    EXPECT_EQ(server.Requests(), 2);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"big.bin"});
+    EXPECT_TRUE(Contents(folder + "/big.bin") == old);
+}
+
+// With a stand-in for a file system without unnamed files (no vfat can be mounted
+// here), the body lands in a named part file, which the kill leaves; the shell's
+// next start, at its first download, removes it without a look from the page.
+TEST(DownloadKillProcessTest, WithoutUnnamedFilesTheKilledDownloadsPartFileIsSweptAtTheNextStart)
+{
+    struct Unset {
+        ~Unset() { unsetenv("TRELINTEST_NO_UNNAMED_FILES"); }
+    } unset;
+    ASSERT_EQ(setenv("TRELINTEST_NO_UNNAMED_FILES", "1", 1), 0);
+    HoldingServer server;
+    ASSERT_NE(server.Port(), 0);
+    shelltest::ShellProcess shell;
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    shell.PrepareDevice();
+    shelltest::WriteFixtureContent(shell.DevicePath(""), "Start.tvx", HomeScript(server.Port()));
+    const std::string folder = shell.DevicePath("Temp");
+    std::filesystem::create_directories(folder);
+    const std::string old(std::size_t(1) << 20, 'o');
+    std::ofstream(folder + "/big.bin", std::ios::binary) << old;
+
+    ASSERT_TRUE(shell.Start());
+    ASSERT_TRUE(shell.WaitForLog("download started", std::chrono::seconds(60))) << shell.Log();
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (HeldInFolder(shell.Pid(), folder) < kLanded && Clock::now() < deadline && shell.Running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_GE(HeldInFolder(shell.Pid(), folder), kLanded) << "sent " << server.Sent() << "\n" << shell.Log();
+    shell.Kill(SIGKILL);
+    ASSERT_NE(shell.Wait(std::chrono::seconds(30)), -1);
+    std::vector<std::string> names = Names(folder);
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], "big.bin");
+    EXPECT_EQ(names[1].rfind("big.bin.download-", 0), 0u) << names[1];
+    EXPECT_GE(std::filesystem::file_size(folder + "/" + names[1]), kLanded);
+    EXPECT_TRUE(Contents(folder + "/big.bin") == old);
+
+    const std::size_t from = shell.LogSize();
+    ASSERT_TRUE(shell.Start());
+    ASSERT_TRUE(shell.WaitForLog("part files of ended downloads removed: 1", std::chrono::seconds(60), from))
+        << shell.Log().substr(from);
     ASSERT_TRUE(shell.WaitForLog("download ended", std::chrono::seconds(60), from)) << shell.Log().substr(from);
     EXPECT_EQ(server.Requests(), 2);
     EXPECT_EQ(Names(folder), std::vector<std::string>{"big.bin"});

@@ -1,0 +1,175 @@
+#include "platform/videodecode/MovieBoxes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "platform/videodecode/VideoSource.h"
+
+namespace platform::videodecode {
+
+namespace {
+
+// Deeper than the demuxer goes itself.
+constexpr int kMaxDepth = 16;
+constexpr int kWindowBytes = 64 * 1024;
+
+// The boxes the demuxer reads as lists of boxes: a compressed movie box or a
+// sample table in any of them is reached. A free or hoov box may hold the movie
+// box of an edited file, which the demuxer then reads too.
+constexpr std::string_view kContainers[] = {"moov", "hoov", "free", "trak", "mdia", "minf", "stbl",
+                                            "dinf", "edts", "mvex", "moof", "traf", "tref", "udta",
+                                            "ilst", "sinf", "schi", "wave", "clip", "matt"};
+
+bool IsContainer(std::string_view type)
+{
+    return std::find(std::begin(kContainers), std::end(kContainers), type) != std::end(kContainers);
+}
+
+// The file's bytes through a window, so that many small boxes cost few reads.
+class Bytes {
+public:
+    explicit Bytes(const VideoSource &source) : m_source(source), m_window(kWindowBytes) {}
+
+    std::int64_t Size() const { return m_source.Size(); }
+    // `count` bytes (at most the window's) at `offset`; false past the end or on an error.
+    bool Get(std::int64_t offset, void *out, int count)
+    {
+        if (offset < 0 || count > kWindowBytes || offset + count > Size())
+            return false;
+        if (offset < m_start || offset + count > m_start + m_length) {
+            m_length = m_source.ReadAt(offset, m_window.data(), kWindowBytes);
+            m_start = offset;
+            if (m_length < count) {
+                m_length = 0;
+                return false;
+            }
+        }
+        std::memcpy(out, m_window.data() + (offset - m_start), static_cast<std::size_t>(count));
+        return true;
+    }
+
+private:
+    const VideoSource &m_source;
+    std::vector<std::uint8_t> m_window;
+    std::int64_t m_start = 0;
+    std::int64_t m_length = 0;
+};
+
+std::uint64_t BigEndian(const std::uint8_t *bytes, int count)
+{
+    std::uint64_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+class Walk {
+public:
+    Walk(const VideoSource &source, std::int64_t budget) : m_bytes(source), m_left(budget) {}
+
+    void Boxes(std::int64_t from, std::int64_t end, int depth)
+    {
+        std::int64_t at = from;
+        while (at + 8 <= end && !Stopped()) {
+            std::uint8_t head[16];
+            if (!Spend(8) || !Read(at, head, 8))
+                return;
+            const std::string_view type(reinterpret_cast<const char *>(head + 4), 4);
+            std::uint64_t size = BigEndian(head, 4);
+            std::int64_t header = 8;
+            // As the demuxer reads a size: 1 for a 64-bit one after the type, 0
+            // for "up to the end".
+            if (size == 1 && at + 16 <= end) {
+                if (!Spend(8) || !Read(at + 8, head + 8, 8))
+                    return;
+                size = BigEndian(head + 8, 8);
+                header = 16;
+            } else if (size == 0) {
+                size = static_cast<std::uint64_t>(end - at);
+            }
+            if (size < static_cast<std::uint64_t>(header))
+                return;
+            const std::int64_t boxEnd =
+                size > static_cast<std::uint64_t>(end - at) ? end : at + static_cast<std::int64_t>(size);
+            Box(type, at + header, boxEnd, depth);
+            at = boxEnd;
+        }
+    }
+
+    MovieClaims claims;
+
+private:
+    bool Stopped() const { return claims.compressed || claims.tooManyBoxes || claims.unread; }
+    bool Spend(std::int64_t bytes)
+    {
+        m_left -= bytes;
+        if (m_left < 0)
+            claims.tooManyBoxes = true;
+        return m_left >= 0;
+    }
+    bool Read(std::int64_t offset, void *out, int count)
+    {
+        if (!m_bytes.Get(offset, out, count))
+            claims.unread = true;
+        return !claims.unread;
+    }
+
+    void Box(std::string_view type, std::int64_t from, std::int64_t end, int depth)
+    {
+        if (type == "cmov") {
+            claims.compressed = true;
+        } else if (type == "stsz" || type == "stz2") {
+            // Version and flags, then the one size (or the field's width), then the count.
+            std::uint8_t count[4];
+            if (from + 12 <= end && Spend(12) && Read(from + 8, count, 4))
+                claims.samples += BigEndian(count, 4);
+        } else if (type == "stsd") {
+            // A sample description may end in boxes of any kind, at offsets that
+            // depend on its coding: the whole of it is searched.
+            claims.compressed = Holds(from, end, "cmov");
+        } else if (type == "meta" && depth < kMaxDepth) {
+            // Its boxes start at its handler box, wherever that is (as the demuxer
+            // looks for it).
+            for (std::int64_t at = from; at + 4 <= end && !Stopped(); at += 4) {
+                char tag[4];
+                if (Spend(4) && Read(at, tag, 4) && std::string_view(tag, 4) == "hdlr") {
+                    Boxes(at - 4, end, depth + 1);
+                    break;
+                }
+            }
+        } else if (IsContainer(type) && depth < kMaxDepth) {
+            Boxes(from, end, depth + 1);
+        }
+    }
+
+    // Whether the bytes from `from` to `end` hold `tag`.
+    bool Holds(std::int64_t from, std::int64_t end, std::string_view tag)
+    {
+        std::vector<char> bytes(kWindowBytes);
+        const auto overlap = static_cast<std::int64_t>(tag.size() - 1);
+        for (std::int64_t at = from; at + overlap < end && !Stopped(); at += kWindowBytes - overlap) {
+            const int count = static_cast<int>(std::min<std::int64_t>(kWindowBytes, end - at));
+            if (!Spend(count) || !Read(at, bytes.data(), count))
+                return false;
+            if (std::string_view(bytes.data(), static_cast<std::size_t>(count)).find(tag) != std::string_view::npos)
+                return true;
+        }
+        return false;
+    }
+
+    Bytes m_bytes;
+    std::int64_t m_left;
+};
+
+} // namespace
+
+MovieClaims ClaimsOfMovie(const VideoSource &source, std::int64_t budget)
+{
+    Walk walk(source, budget);
+    walk.Boxes(0, source.Size(), 0);
+    return walk.claims;
+}
+
+} // namespace platform::videodecode

@@ -1,0 +1,160 @@
+#pragma once
+// ISO media files (MP4, 3GP) for the video tests, made from a small clip of
+// tests/data/video whose movie box is its last box: the boxes rebuilt with the
+// edits that make a file's headers claim more than they hold, a compressed movie
+// box (a real zlib stream, of any size) and sample size tables of one size for
+// any number of samples. Test code; needs zlib.
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testsupport::mp4 {
+
+inline std::string BigEndian32(std::uint32_t value)
+{
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        out[std::size_t(i)] = char(value >> (24 - 8 * i));
+    return out;
+}
+
+inline std::uint32_t Read32(std::string_view bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value = value << 8 | std::uint8_t(bytes[at + i]);
+    return value;
+}
+
+inline std::string Box(std::string_view type, std::string_view payload)
+{
+    return BigEndian32(std::uint32_t(8 + payload.size())) + std::string(type) + std::string(payload);
+}
+
+// The boxes of `bytes` (a list of whole boxes, as a container's payload), each
+// with its header.
+inline std::vector<std::string> Boxes(std::string_view bytes)
+{
+    std::vector<std::string> boxes;
+    for (std::size_t at = 0; at + 8 <= bytes.size();) {
+        const std::uint32_t size = Read32(bytes, at);
+        if (size < 8 || at + size > bytes.size())
+            break;
+        boxes.emplace_back(bytes.substr(at, size));
+        at += size;
+    }
+    return boxes;
+}
+
+inline std::string_view TypeOf(std::string_view box)
+{
+    return box.substr(4, 4);
+}
+
+// A zlib stream of `zeros` zero bytes, made a block at a time.
+inline std::string DeflatedZeros(std::size_t zeros)
+{
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_SPEED);
+    const std::vector<unsigned char> block(std::size_t(1) << 20, 0);
+    std::vector<unsigned char> out(std::size_t(1) << 16);
+    std::string deflated;
+    std::size_t left = zeros;
+    int flush = Z_NO_FLUSH;
+    do {
+        const std::size_t take = std::min(left, block.size());
+        stream.next_in = const_cast<unsigned char *>(block.data());
+        stream.avail_in = static_cast<uInt>(take);
+        left -= take;
+        flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            deflate(&stream, flush);
+            deflated.append(reinterpret_cast<const char *>(out.data()), out.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&stream);
+    return deflated;
+}
+
+inline std::string Deflated(std::string_view bytes)
+{
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    std::string out(size, '\0');
+    compress(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(bytes.data()),
+             static_cast<uLong>(bytes.size()));
+    out.resize(size);
+    return out;
+}
+
+// A compressed movie box: its zlib stream, and the inflated size it declares.
+inline std::string CompressedMovie(std::uint32_t declared, std::string_view zlibStream)
+{
+    return Box("cmov", Box("dcom", "zlib") + Box("cmvd", BigEndian32(declared) + std::string(zlibStream)));
+}
+
+// A clip split before its movie box (its last box).
+struct Clip {
+    std::string head;  // every box before the movie box, its media data among them
+    std::string movie; // the movie box
+};
+
+inline Clip Split(std::string_view file)
+{
+    Clip clip;
+    for (const std::string &box : Boxes(file)) {
+        if (TypeOf(box) == "moov")
+            clip.movie = box;
+        else if (clip.movie.empty())
+            clip.head += box;
+    }
+    return clip;
+}
+
+// The box with each box of the path below it rebuilt by `edit` (given the box
+// at the path's end, returning its replacement); the rest as it was.
+template <class Edit>
+std::string EditBox(std::string_view box, const std::vector<std::string_view> &path, Edit edit, std::size_t level = 0)
+{
+    if (level == path.size())
+        return edit(std::string(box));
+    std::string payload;
+    for (const std::string &child : Boxes(box.substr(8)))
+        payload += TypeOf(child) == path[level] ? EditBox(child, path, edit, level + 1) : child;
+    return Box(TypeOf(box), payload);
+}
+
+// The movie box with every track's samples claimed `samples` times over: its
+// sample size table says one size for `samples` samples, and its sample-to-chunk
+// table puts them all in each chunk.
+inline std::string ClaimSamples(std::string_view movie, std::uint32_t samples)
+{
+    std::string edited = EditBox(movie, {"trak", "mdia", "minf", "stbl", "stsz"}, [&](std::string box) {
+        // Version and flags, the one size, the count; no table.
+        return Box("stsz", box.substr(8, 4) + BigEndian32(1) + BigEndian32(samples));
+    });
+    return EditBox(edited, {"trak", "mdia", "minf", "stbl", "stsc"}, [&](std::string box) {
+        // Version, flags, the count of entries; each entry: first chunk, samples per chunk, description.
+        for (std::size_t at = 16; at + 12 <= box.size(); at += 12)
+            box.replace(at + 4, 4, BigEndian32(samples));
+        return box;
+    });
+}
+
+// The movie box with each of its tracks `copies` times.
+inline std::string RepeatTracks(std::string_view movie, int copies)
+{
+    std::string payload;
+    for (const std::string &child : Boxes(movie.substr(8)))
+        for (int i = 0; i < (TypeOf(child) == "trak" ? copies : 1); ++i)
+            payload += child;
+    return Box("moov", payload);
+}
+
+} // namespace testsupport::mp4
