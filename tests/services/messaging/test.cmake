@@ -5,4 +5,4 @@ add_dependencies(${name} trelin-device)
 target_compile_definitions(${name} PRIVATE TRELIN_DEVICE_TOOL="$<TARGET_FILE:trelin-device>")
 # The large-conversation tests take minutes each under the sanitizer build: run
 # in shares, each well inside the suite's 300 s an entry.
-set(shards 3)
+set(shards 6)
