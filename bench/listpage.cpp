@@ -22,6 +22,7 @@
 #include "bench/InProcessShell.h"
 #include "shell/Request.h"
 #include "tavra/include/Component.h"
+#include "tavra/include/Debug.h"
 #include "tavra/include/IItemGenerator.h"
 #include "tavra/include/ISequentialItemGenerator.h"
 #include "tavra/include/ListView.h"
@@ -171,14 +172,31 @@ void SetRecycling(tavra::Node *list, bool recycle)
     }
 }
 
+// How many calls the calls page's list holds, as its copy in the device root
+// traces it (bench/CallHistory.h); -1 before it traced.
+long g_listedCalls = -1;
+void NoteListedCalls(const char16_t *text)
+{
+    std::string narrow;
+    for (; *text && narrow.size() < 64; ++text)
+        narrow += *text < 0x80 ? char(*text) : '?';
+    if (const long listed = benchcalls::ListedCalls(narrow); listed >= 0)
+        g_listedCalls = listed;
+}
+
 // mode 0: the page as it is (rows reused); 1: its rows made anew each time they come.
 void BM_SteadyScrollOfTheCallsPage(benchmark::State &state)
 {
     platform::clock::SetFake(true);
+    g_listedCalls = -1;
+    tavra::Debug::OnTrace.Connect(&NoteListedCalls);
+    struct Disconnect {
+        ~Disconnect() { tavra::Debug::OnTrace.Disconnect(&NoteListedCalls); }
+    } disconnect;
     {
         InProcessShell shell([](const std::string &device) {
             benchcalls::WriteCallHistory(device);
-            benchcalls::LiftHistoryCut(device);
+            benchcalls::ShowWholeHistory(device);
         });
         if (!shell.application) {
             state.SkipWithError(("the shell did not start: " + shell.Error()).c_str());
@@ -190,6 +208,10 @@ void BM_SteadyScrollOfTheCallsPage(benchmark::State &state)
         tavra::Node *list = PageList(*shell.application);
         if (!list) {
             state.SkipWithError("the calls page shows no list");
+            platform::clock::SetFake(false);
+            return;
+        }
+        if (!benchcalls::ListsWholeHistory(state, g_listedCalls)) {
             platform::clock::SetFake(false);
             return;
         }
@@ -343,3 +365,8 @@ BENCHMARK(BM_OneWayScrollOfTheConversationPage)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    return benchcalls::RunBenchmarks(argc, argv);
+}

@@ -71,7 +71,7 @@ public:
             return;
         shell.PrepareDevice();
         benchcalls::WriteCallHistory(shell.DevicePath(""));
-        benchcalls::LiftHistoryCut(shell.DevicePath(""));
+        benchcalls::ShowWholeHistory(shell.DevicePath(""));
         AddMessages(shell.DevicePath("messages.txt"));
         benchscreen::TolerateVanishingWindows();
         display = XOpenDisplay(shell.DisplayName().c_str());
@@ -189,6 +189,7 @@ void BM_MessagesListAgainstCalls(benchmark::State &state)
         std::vector<int> others[2];
         std::vector<double> firsts[2];
         std::string failure;
+        long listed = benchcalls::kCalls; // the calls page's list, each time it came
         // One side's sample: from the still home page to the page's lasting picture.
         auto side = [&](int which, const std::string &url) {
             return [&, which, url](benchrounds::Sample &sample) {
@@ -197,12 +198,18 @@ void BM_MessagesListAgainstCalls(benchmark::State &state)
                     return false;
                 }
                 long ticksBefore = 0, ticksAfter = 0, wakeUps = 0;
+                const std::size_t logFrom = run.shell.LogSize();
                 run.shell.Usage(ticksBefore, wakeUps);
                 const Run::Change change = run.Open(url);
                 run.shell.Usage(ticksAfter, wakeUps);
                 if (change.lastingMs < 0) {
                     failure = url + " did not settle on a whole picture";
                     return false;
+                }
+                if (url == kCalls) {
+                    listed = benchcalls::ListedCalls(run.shell.Log(), logFrom);
+                    if (listed != benchcalls::kCalls)
+                        return false;
                 }
                 sample.wall = change.lastingMs / 1000;
                 // The shell's CPU over the change and the 1.5 s of stillness after it.
@@ -218,7 +225,8 @@ void BM_MessagesListAgainstCalls(benchmark::State &state)
         const benchrounds::Figure figure =
             benchrounds::Interleave(benchrounds::Rounds(12), side(0, kMessagesList), side(1, kCalls));
         if (figure.rounds == 0) {
-            state.SkipWithError(failure.empty() ? "a round failed" : failure.c_str());
+            if (benchcalls::ListsWholeHistory(state, listed))
+                state.SkipWithError(failure.empty() ? "a round failed" : failure.c_str());
             return;
         }
         state.SetIterationTime(figure.top);
@@ -238,3 +246,8 @@ void BM_MessagesListAgainstCalls(benchmark::State &state)
 BENCHMARK(BM_MessagesListAgainstCalls)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    return benchcalls::RunBenchmarks(argc, argv);
+}

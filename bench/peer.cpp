@@ -18,8 +18,10 @@
 //   (goal: one frame per change, nothing in between).
 //
 // The shell's list page is the bundled calls page, addressed by URL; its device
-// root gets the 10,000 entries from code and, where the page cuts the history
-// short, the cut is lifted in that root's copy of the page script.
+// root gets the 10,000 entries from code, and that root's copy of the page lists
+// them all, whatever cut of the history the page makes (bench/CallHistory.h). A
+// shell side that lists fewer than the peer's 10,000 rows would be measured doing
+// less: the run then fails (exits with 1) and says so.
 #include <benchmark/benchmark.h>
 
 // After the benchmark library: Xlib's macros (None, Bool) would clash with it.
@@ -161,6 +163,8 @@ public:
         return true;
     }
     std::string LogSince() const { return m_shell.Log().substr(std::min(m_logFrom, m_shell.Log().size())); }
+    // How many calls the list of the page shown since the start holds; -1 for none.
+    long ListedCalls() const { return benchcalls::ListedCalls(m_shell.Log(), m_logFrom); }
     bool Arrived(Page page) override
     {
         // The first page to come in is the start page, whatever its name.
@@ -260,7 +264,7 @@ public:
             return;
         shell.PrepareDevice();
         benchcalls::WriteCallHistory(shell.DevicePath(""));
-        historyCutLifted = benchcalls::LiftHistoryCut(shell.DevicePath(""));
+        benchcalls::ShowWholeHistory(shell.DevicePath(""));
         peerFolder = shell.Base() + "/peer";
         std::filesystem::create_directories(peerFolder);
         for (const char *file : {"Desktop.qml", "home.qml", "list.qml"})
@@ -359,7 +363,6 @@ public:
 
     shelltest::ShellProcess shell;
     std::string peerFolder;
-    bool historyCutLifted = false;
     Display *display = nullptr;
 };
 
@@ -367,6 +370,17 @@ Run &TheRun()
 {
     static Run run;
     return run;
+}
+
+// After the subject settled on the calls page: whether it lists what the other
+// side does (the shell's page the whole history; otherwise the run fails).
+bool ListsWholeHistory(benchmark::State &state, Subject &subject)
+{
+    const auto *shell = dynamic_cast<const ShellSubject *>(&subject);
+    if (!shell || benchcalls::ListsWholeHistory(state, shell->ListedCalls()))
+        return true;
+    subject.Stop();
+    return false;
 }
 
 void Report(benchmark::State &state, const std::string &name, double shellValue, double peerValue, bool havePeer)
@@ -584,6 +598,8 @@ void BM_DragOnTheCallsList(benchmark::State &state)
                 subject.Stop();
                 return;
             }
+            if (!ListsWholeHistory(state, subject))
+                return;
             // Twice: the first drag brings in rows not seen before.
             Drag(run, subject, desktop, *frames, 30);
             subject.Settle(*frames);
@@ -606,7 +622,7 @@ void BM_DragOnTheCallsList(benchmark::State &state)
         Report(state, "frames_after_stop", results[0].framesAfterStop, results[1].framesAfterStop, havePeer);
         Report(state, "list_moved", results[0].moved, results[1].moved, havePeer);
         state.counters["frame_interval_ms"] = Ms(kFrameInterval).count();
-        state.counters["history_cut_lifted"] = run.historyCutLifted;
+        state.counters["shell_calls_listed"] = double(shell.ListedCalls());
         state.SetIterationTime(results[0].cpuMsPerFrame / 1000.0);
     }
 }
@@ -642,6 +658,8 @@ void BM_PointerOverAStillPage(benchmark::State &state)
                     subject.Stop();
                     return;
                 }
+                if (!ListsWholeHistory(state, subject))
+                    return;
                 int originX = 0, originY = 0;
                 run.Origin(desktop, originX, originY);
                 Pointer pointer(run.display);
@@ -729,6 +747,8 @@ void BM_WakeUpsWhileAnimating(benchmark::State &state)
                 subject.Stop();
                 return;
             }
+            if (!ListsWholeHistory(state, subject))
+                return;
             int originX = 0, originY = 0;
             run.Origin(desktop, originX, originY);
             Pointer pointer(run.display);
@@ -813,3 +833,8 @@ void BM_HomePageClock(benchmark::State &state)
 BENCHMARK(BM_HomePageClock)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    return benchcalls::RunBenchmarks(argc, argv);
+}

@@ -15,7 +15,7 @@ target_link_libraries(${name} PRIVATE SQLite::SQLite3)
 # Each test starts an X server and the shell: the longest program by far, run in
 # shares side by side, each well inside the suite's 300 s an entry under the
 # sanitizer's slower build.
-set(shards 16)
+set(shards 24)
 # The weather page's test runs the forecast server beside the shell.
 add_dependencies(${name} trelin-forecast-server)
 target_compile_definitions(${name} PRIVATE TRELIN_FORECAST_SERVER="$<TARGET_FILE:trelin-forecast-server>")
