@@ -56,7 +56,8 @@ TEST_F(PhoneCallProcessTest, ACallIsThePhonesOnEveryPageAndNoSecondOneIsPlaced)
 
     // People, then Ana's tile.
     std::size_t from = shell.LogSize();
-    ASSERT_TRUE(shell.TapTo(127, 374, "Trelin://favourites.page"));
+    ASSERT_TRUE(shell.TapTo(127, 374, "Trelin://people.page"));
+    ASSERT_TRUE(shell.TapTo(397, 29, "Trelin://favourites.page")); // the people list's Favourites
     const std::vector<int> noCallOnFavourites = shell.Settled(kPeopleStatus);
     from = shell.LogSize();
     ASSERT_TRUE(shell.TapTo(16 + 70, 56 + 130, "Trelin://contact.page?id="));
