@@ -111,18 +111,31 @@ TEST_F(CallsPageTest, ACallShowsAtOnceAndACallBackCalls)
     EXPECT_TRUE(Shows("calls: history all 32, latest +34 600 100 201,"));
     page->shell.Settle();
 
+    // Whether some row offers a call back.
+    const char *offered = "(function()"
+                          " local function any(node)"
+                          "  for i = 0, node.Nodes:size() - 1 do local child = node.Nodes[i]"
+                          "   if child.InstanceName == 'CallRowBack' then return child:GetVisible() end"
+                          "   if any(child) then return true end end"
+                          "  return false end"
+                          " for i = 0, CallsList.Nodes:size() - 1 do local item = CallsList.Nodes[i]"
+                          "  if any(item:GetComponentClip() or item) then return 'offered' end"
+                          " end return 'none' end)()";
     // The newest row is a caller who is not a contact: its Call back button, on
     // the row's second line.
     ASSERT_EQ(page->Eval("CallsList:GetIndexAtPoint(100, -30)"), "0");
+    EXPECT_EQ(page->Eval(offered), "offered");
     page->Tap(24 + 190 + 80, 80 + 31 + 14);
     EXPECT_EQ(page->traces.Count("calls: call back +34 600 100 201"), 1);
     EXPECT_EQ(page->Eval("CallsStatus:GetString()"), "Calling +34 600 100 201\xE2\x80\xA6");
     const auto made = phone::MadeCalls();
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0].destination, u"+34 600 100 201");
-    // While the call is on, a second tap places no other.
+    // While the call is on no row offers a call back, and a second tap places no other.
+    page->shell.Settle();
+    EXPECT_EQ(page->Eval(offered), "none");
     page->Tap(24 + 190 + 80, 80 + 31 + 14);
-    EXPECT_EQ(page->traces.Count("calls: a call is on, not calling +34 600 100 201"), 1);
+    EXPECT_EQ(page->traces.Count("calls: call back +34 600 100 201"), 1);
     EXPECT_EQ(phone::MadeCalls().size(), 1u);
     // The far end hangs up: the page says so, and the call is the history's newest.
     ASSERT_TRUE(phone::EndCall());

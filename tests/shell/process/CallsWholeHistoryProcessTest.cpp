@@ -28,7 +28,10 @@ using shelltest::ShellAtHomeTest;
 // Page pixels of what tools/make-content draws.
 constexpr Area kList{24, 80, 432, 412};
 constexpr int kRowX = 100;
-constexpr int RowY(int row) { return 80 + 64 * row + 30; }
+constexpr int RowY(int row)
+{
+    return 80 + 64 * row + 30;
+}
 // The first row's kind mark and its Call back button.
 constexpr Area kFirstMark{24, 84, 6, 52};
 constexpr Rgb kMissedRed{214, 64, 56};
@@ -54,7 +57,10 @@ constexpr Rgb kMissedCountRed{255, 128, 112};
 
 // The strip's ground fills most of the foot while it shows; the foot's texts
 // alone have a few edge pixels of that colour.
-bool StripShows(const Picture &shot) { return CountNear(shot, kOffer, kOfferGround, 6) > kOffer.width * kOffer.height / 4; }
+bool StripShows(const Picture &shot)
+{
+    return CountNear(shot, kOffer, kOfferGround, 6) > kOffer.width * kOffer.height / 4;
+}
 
 // The calls `trelin-device calls` lists now.
 int CallsListed(CheckedShell &shell)

@@ -46,9 +46,9 @@ TEST_F(HomeCallAndSimProcessTest, TheCallThatIsOnShowsOnHome)
     from = shell.LogSize();
     ASSERT_EQ(shell.RunDevice({"call", "end"}), 0);
     ASSERT_TRUE(shell.Logs("home: call ended Ada Byron", from));
-    EXPECT_TRUE(shell.WaitForShot(
-        [](const Picture &shot) { return CountNear(shot, kHomeCall, kCallOnGreen, 20) == 0; }))
-        << "the call still shows after it ended";
+    EXPECT_TRUE(shell.WaitForShot([](const Picture &shot) {
+        return CountNear(shot, kHomeCall, kCallOnGreen, 20) == 0;
+    })) << "the call still shows after it ended";
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 

@@ -26,9 +26,15 @@ constexpr int kPeopleTileX = 127, kPeopleTileY = 374;
 constexpr Area kList{16, 64, 416, 464};
 constexpr int kRowH = 56;
 constexpr int kRowX = 200;
-constexpr int RowY(int row) { return 64 + kRowH * row + 26; }
+constexpr int RowY(int row)
+{
+    return 64 + kRowH * row + 26;
+}
 constexpr int kLetterX = 456;
-constexpr int LetterY(char letter) { return 64 + 17 * (letter == '#' ? 26 : letter - 'A') + 8; }
+constexpr int LetterY(char letter)
+{
+    return 64 + 17 * (letter == '#' ? 26 : letter - 'A') + 8;
+}
 constexpr int kFavouritesX = 397, kFavouritesY = 29;
 // The first row's name, and the colour names are written in.
 constexpr Area kFirstRowName{16 + 12, 64 + 2, 392, 28};
