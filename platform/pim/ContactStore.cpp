@@ -139,6 +139,18 @@ void ContactStore::Seed(const std::string &seedPath)
         return;
     std::istringstream in(text);
     const std::string root = fs::DeviceRoot();
+    // A new store is filled in one go: each contact's own write need not wait for
+    // the disk (thousands of them would take most of a minute). The store's own
+    // setting is back for everything after.
+    std::int64_t synchronous = -1;
+    {
+        std::lock_guard lock(m_dbMutex);
+        PreparedStatement s(m_db, "PRAGMA synchronous");
+        if (s.Step())
+            synchronous = s.Int(0);
+        if (synchronous >= 0)
+            Exec(m_db, "PRAGMA synchronous = OFF;");
+    }
     ReadContactSeed(
         in, [&root](const std::string &path) { return ReadSeedPicture(root, path); },
         [this](SeedContact &&values) {
@@ -148,6 +160,8 @@ void ContactStore::Seed(const std::string &seedPath)
     // Seeding is not a change anyone watches.
     std::lock_guard lock(m_dbMutex);
     Exec(m_db, "DELETE FROM changes;");
+    if (synchronous >= 0)
+        Exec(m_db, ("PRAGMA synchronous = " + std::to_string(synchronous) + ";").c_str());
 }
 
 int ContactStore::AddListener(Listener listener)

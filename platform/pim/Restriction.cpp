@@ -291,7 +291,18 @@ bool ParseSort(std::u16string_view text, bool descending, std::string &orderBy, 
         error = "unknown sort field";
         return false;
     }
-    orderBy = field == kObjectIdField ? std::string("rowid") : std::string("\"") + FieldColumn(field) + "\" COLLATE NOCASE";
+    auto column = [](const char16_t *name) {
+        return std::string("\"") + FieldColumn(FieldIndex(name)) + "\"";
+    };
+    if (field == kObjectIdField)
+        orderBy = "rowid";
+    else if (field == FieldIndex(u"FileAs"))
+        // A contact written without a filed-as name is filed under its last
+        // name, else its first, else its company, as the phone shows such a one.
+        orderBy = "COALESCE(NULLIF(" + column(u"FileAs") + ", ''), NULLIF(" + column(u"LastName") + ", ''), NULLIF(" +
+                  column(u"FirstName") + ", ''), " + column(u"CompanyName") + ") COLLATE NOCASE";
+    else
+        orderBy = std::string("\"") + FieldColumn(field) + "\" COLLATE NOCASE";
     orderBy += descending ? " DESC" : " ASC";
     orderBy += ", rowid";
     return true;

@@ -6,14 +6,23 @@ namespace Trelin::database {
 
 void *CallLogContact::s_pvSwigType = nullptr;
 
-CallLogContact::CallLogContact(const platform::pim::CallLogRecord &record) : m_record(record)
-{
-    if (m_record.number && !m_record.number->empty())
-        m_contact = services::contacts::PoomDatabase::Instance().GetContactByNumber(
-            Bstrlib::BString(std::u16string_view(*m_record.number)));
-}
+CallLogContact::CallLogContact(const platform::pim::CallLogRecord &record) : m_record(record) {}
 
-CallLogContact::CallLogContact(const CallLogContact &other) : m_contact(other.m_contact), m_record(other.m_record) {}
+CallLogContact::CallLogContact(const CallLogContact &other)
+    : m_contact(other.m_contact), m_contactLooked(other.m_contactLooked), m_record(other.m_record)
+{}
+
+const CallLogContact::ContactPtr &CallLogContact::GetContact() const
+{
+    // UI thread only, as every use of the store.
+    if (!m_contactLooked) {
+        if (m_record.number && !m_record.number->empty())
+            m_contact = services::contacts::PoomDatabase::Instance().GetContactByNumber(
+                Bstrlib::BString(std::u16string_view(*m_record.number)));
+        m_contactLooked = true;
+    }
+    return m_contact;
+}
 
 CallLogContact::~CallLogContact() = default;
 
@@ -49,9 +58,10 @@ Services::Time CallLogContact::GetEndTime() const
 
 lodrin::optional<services::contacts::PoomContact *> CallLogContact::GetPoomContact() const
 {
-    if (!m_contact)
+    const ContactPtr &contact = GetContact();
+    if (!contact)
         return {};
-    return lodrin::optional<services::contacts::PoomContact *>(m_contact.get());
+    return lodrin::optional<services::contacts::PoomContact *>(contact.get());
 }
 
 lodrin::optional<Bstrlib::BString> CallLogContact::Text(const std::optional<std::u16string> &text)

@@ -16,8 +16,9 @@ namespace Trelin::database {
 class CallLogContact {
 public:
     using ContactPtr = boost::intrusive_ptr<services::contacts::PoomContact>;
-    // Looks the record's number up in the contact store (which throws
-    // Trelin::Exception when it cannot start).
+    // The record's contact is looked up in the contact store when first asked
+    // for (the store throws Trelin::Exception when it cannot start): a history of
+    // thousands of calls is read at once, but a list asks only for the rows it shows.
     explicit CallLogContact(const platform::pim::CallLogRecord &record);
     CallLogContact(const CallLogContact &other);
     CallLogContact &operator=(const CallLogContact &) = delete;
@@ -40,7 +41,7 @@ public:
     lodrin::optional<Bstrlib::BString> GetNameType() const { return Text(m_record.nameType); }
     lodrin::optional<Bstrlib::BString> GetNote() const { return Text(m_record.note); }
     lodrin::optional<services::contacts::PoomContact *> GetPoomContact() const;
-    const ContactPtr &GetContact() const { return m_contact; }
+    const ContactPtr &GetContact() const;
 
     const platform::pim::CallLogRecord &GetRecord() const { return m_record; }
 
@@ -52,7 +53,8 @@ private:
     // The number and name texts, once.
     void MakeTexts() const;
 
-    ContactPtr m_contact;
+    mutable ContactPtr m_contact;
+    mutable bool m_contactLooked = false;
     platform::pim::CallLogRecord m_record;
     mutable std::once_flag m_textsMade;
     mutable lodrin::optional<Bstrlib::BString> m_number;

@@ -32,10 +32,11 @@ void PoomQueryResult::SetCollection(std::shared_ptr<platform::pim::ContactQuery>
 
 int PoomQueryResult::GetRawCount() { return m_collection ? m_collection->Count() : 0; }
 
+// Every contact the collection held when last counted: a list of people must
+// find every person the store holds.
 int PoomQueryResult::GetCount()
 {
-    const int raw = m_lastRawCount;
-    return raw < int(m_limit) ? raw : int(m_limit);
+    return m_lastRawCount;
 }
 
 void PoomQueryResult::ResetCache()

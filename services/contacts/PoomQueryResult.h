@@ -1,6 +1,6 @@
 #pragma once
-// A contact query's live result: at most 15 contacts, each made on first
-// request and kept until the number of contacts in the store changes.
+// A contact query's live result: every contact the query finds, each made on
+// first request and kept until the number of contacts in the store changes.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,8 +18,6 @@ namespace Trelin::services::contacts {
 
 class PoomQueryResult : public Trelin::database::IQueryResult<PoomContact> {
 public:
-    static constexpr std::uint32_t kItemLimit = 15;
-
     PoomQueryResult();
     ~PoomQueryResult() override;
 
@@ -41,7 +39,6 @@ private:
     std::shared_ptr<platform::pim::ContactQuery> m_collection;
     std::vector<boost::intrusive_ptr<PoomContact>> m_cache;
     int m_lastRawCount = 0;
-    std::uint32_t m_limit = kItemLimit;
 };
 
 } // namespace Trelin::services::contacts

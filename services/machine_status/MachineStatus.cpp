@@ -56,6 +56,7 @@ MachineStatus::MachineStatus()
       m_key32(MakeKey(HKEY_LOCAL_MACHINE, u"System\\StorageManager\\Profiles\\moviNAND")),
       m_key33(MakeKey(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Keypad")),
       m_key34(MakeKey(HKEY_LOCAL_MACHINE, u"Software\\Qxv\\Trelin\\Caldris")),
+      m_key35(MakeKey(HKEY_LOCAL_MACHINE, u"Software\\Trelin\\EmulatedDevice")),
       SystemVolume(m_key2, Bstrlib::BString(u"Volume"), &VolumePercentFromRaw, &VolumePercentToRaw, &SetSystemVolume),
       RingVolume(m_key2, Bstrlib::BString(u"Ringer"), &RingVolumeFromRaw, &VolumePercentToRaw, &SetRingVolume),
       ScreenVolume(m_key2, Bstrlib::BString(u"Screen"), &VolumeLevelFromRaw, &VolumeLevelToRaw, nullptr),
@@ -140,7 +141,8 @@ MachineStatus::MachineStatus()
       CaldrisBrowser(m_key34, Bstrlib::BString(u"Browser"), &RawString, nullptr, nullptr, Bstrlib::BString()),
       CaldrisUrlPath(m_key34, Bstrlib::BString(u"UrlPath"), &RawString, nullptr, nullptr, Bstrlib::BString()),
       HideInternetBannerUrl(m_key27, Bstrlib::BString(u"HideInternetBannerUrl"), &NonZeroFromRaw, nullptr, nullptr),
-      Roaming(m_key6, Bstrlib::BString(u"Status"), &RoamingFromStatus, nullptr, nullptr)
+      Roaming(m_key6, Bstrlib::BString(u"Status"), &RoamingFromStatus, nullptr, nullptr),
+      SimIdentity(m_key35, Bstrlib::BString(u"IMSI"), &RawString, nullptr, nullptr, Bstrlib::BString())
 {
 }
 // clang-format on

@@ -98,6 +98,7 @@ private:
     KeyPtr m_key32;
     KeyPtr m_key33;
     KeyPtr m_key34;
+    KeyPtr m_key35;
 
 public:
     DwordValue SystemVolume;
@@ -190,6 +191,8 @@ public:
     BoolValue HideInternetBannerUrl;
     // The phone is on another operator's network (bit 9 of the phone's "Status").
     BoolValue Roaming;
+    // The SIM's subscriber identity; empty while there is no SIM.
+    StringValue SimIdentity;
 };
 
 // The push-mail state from the platform's provisioning: -1 unknown or not

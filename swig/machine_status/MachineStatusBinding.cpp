@@ -173,6 +173,7 @@ const ClassBinding<MachineStatus> s_machineStatus(MachineStatusModule(), {
         {"CaldrisUrlPath", Value<&MachineStatus::CaldrisUrlPath>, nullptr},
         {"HideInternetBannerUrl", Value<&MachineStatus::HideInternetBannerUrl>, nullptr},
         {"Roaming", Value<&MachineStatus::Roaming>, nullptr},
+        {"SimIdentity", Value<&MachineStatus::SimIdentity>, nullptr},
     },
 });
 // clang-format on

@@ -14,23 +14,25 @@ end
 --@include messaging_helpers.lua
 --@include kept_dates.lua
 --@include phone_call.lua
+--@include row_hold.lua
 
--- Calls: the thirty latest calls that pass the page's "filter" (all, missed,
--- incoming or outgoing), each with its time, number and duration. The history
--- is read again when a call ends or the missed-call count changes; a list that
--- shows the missed calls clears that count. A known caller's row opens the
--- contact; a caller who is not among the contacts is offered a call back, and a
--- tap on that row offers what can be done with the number (call back, send a
--- text). The phone's call shows here whoever placed it, and while it is on no
--- other is placed. Times of today follow the date. Back returns to this page
--- with the filter chosen here.
-local SHOWN = 30
--- The history the search for the thirty latest looks through, at most.
-local MOST = 1048576
+-- Calls: the whole call history, newest first, as far as the page's "filter"
+-- lets calls through (all, missed, incoming or outgoing), each with its time,
+-- number and duration. The history is read again when a call ends or the
+-- missed-call count changes; a list that shows the missed calls clears that
+-- count. A known caller's row opens the contact; a caller who is not among the
+-- contacts is offered a call back, and a tap on that row offers what can be
+-- done with the number (call back, send a text). A row held down is deleted,
+-- after a question; Clear all deletes the whole history, after one. The phone's
+-- call shows at the foot whoever placed it, and while it is on no call is
+-- offered. Times of today follow the date. Back returns to this page with the
+-- filter chosen here.
 
 local offered = nil -- the number the strip under the list offers, while it does
 local function say(text)
     if CallOffer and offered then CallOffer:SetVisible(false) end
+    if CallsClear and offered then CallsClear:SetVisible(true) end
+    if CallsClearLabel and offered then CallsClearLabel:SetVisible(true) end
     offered = nil
     if CallsStatus then CallsStatus:SetString(text) end
 end
@@ -46,29 +48,13 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
     local calls = CallLogDatabase()
     local status = MachineStatus()
 
-    -- The store cuts the history to its latest calls before it filters, so the
-    -- cut grows until enough calls pass, then shrinks to the first that gives
-    -- exactly that many.
-    local function latest(wanted)
+    -- Every call of the history that passes the filter: the list makes rows
+    -- only for the calls in view, and looks up a caller's contact only then.
+    calls.LastNumberOfCalls = 0
+    local function history()
         local where = CallLogWhereCondition()
         where:SetCondition("Filter", Operator_Equals, filters[filter])
-        local function take(cut)
-            calls.LastNumberOfCalls = cut
-            return calls:Select(where, nil)
-        end
-        local low, high = 0, wanted
-        local result = take(high)
-        while result:GetCount() < wanted and high < MOST do
-            low, high = high, high * 2
-            result = take(high)
-        end
-        if result:GetCount() <= wanted then return result end
-        while high - low > 1 do
-            local middle = math.floor((low + high) / 2)
-            local probe = take(middle)
-            if probe:GetCount() >= wanted then high, result = middle, probe else low = middle end
-        end
-        return result
+        return calls:Select(where, nil)
     end
 
     local function kind(entry)
@@ -119,7 +105,8 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
     local MARKS = {missed = Color(214, 64, 56), incoming = Color(46, 160, 84), outgoing = Color(64, 112, 214)}
 
     local scroll = CallsList and require("listscroll")
-    local scroller, generator, layout = nil, nil, nil
+    local scroller, generator, layout, holder = nil, nil, nil, nil
+    local current = nil -- the history the list shows: its entries live as long as it
 
     -- The history keeps this page's own URL, which holds the filter chosen here
     -- and the list's place, for Back.
@@ -129,7 +116,12 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
 
     -- The phone holds one call, whoever placed it: a tap while one is on places
     -- no other, and the page shows it.
-    local phone = phoneCall("calls", say)
+    -- While it is on no row offers a call back, nor does the strip under the list.
+    local offerRows = nil -- set below: shows or hides the rows' Call back
+    local phone = phoneCall("calls", say, nil, function(on)
+        if offerRows then offerRows() end
+        if on and offered then say("") end
+    end)
     local function callBack(number)
         phone.Place(number, function()
             PhoneMakeCall(number)
@@ -147,6 +139,7 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         layout:SetItemSize(432, 64, 0)
         -- Rows may be made as soon as the list has its generator: the scroller comes first.
         scroller = scroll.Attach(CallsList, layout, request.NavigateOutTo)
+        holder = rowHold(scroller, request.NavigateOutTo)
         CallsList:SetLayout(layout)
         CallsList:SetGenerator(generator)
     end
@@ -180,7 +173,10 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         if not CallOffer then return end
         say("")
         offered = {name = name, number = number}
+        -- The name and the number on a line each.
         if CallOfferWho then CallOfferWho:SetString(name ~= number and (name .. "\n" .. number) or number) end
+        if CallsClear then CallsClear:SetVisible(false) end
+        if CallsClearLabel then CallsClearLabel:SetVisible(false) end
         CallOffer:SetVisible(true)
         trace("calls: offer " .. name .. " | " .. number)
     end
@@ -191,6 +187,9 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         if contact then
             trace("calls: open " .. name)
             leaveFor("Trelin://contact.page?id=" .. contact.ID)
+        elseif phone.On() then
+            -- No call is offered while one is on: the foot keeps showing it.
+            phone.Place(number, function() end)
         elseif number ~= "" then
             offer(name, number)
         else
@@ -218,10 +217,83 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         if offer then callBack(number) end
     end
 
+    -- The rows loaded since the history was last read, with their Call back
+    -- parts: a call that starts or ends shows or hides these at once. Held
+    -- here, a row keeps its one script value; the list reuses its few rows, and
+    -- the table starts again with each reading of the history.
+    local loaded = {}
+    offerRows = function()
+        local on = phone.On()
+        for row, backs in pairs(loaded) do
+            -- A row the list has let go of refuses: it is passed over.
+            pcall(function()
+                local entry = entryOf(row)
+                local offer = entry and select(4, party(entry)) or false
+                for _, node in ipairs(backs) do node:SetVisible(offer and not on) end
+            end)
+        end
+    end
+
+    -- A question before a change that cannot be undone: the bundled confirm
+    -- dialog; `yes` runs on OK.
+    local asking = false
+    local function ask(question, yes)
+        if not application or asking then return end
+        asking = true
+        local url = URL("confirm.dialog")
+        url.Parameters:AddParameter("question", question)
+        local dialog = application.DialogManager:GetDialog(url)
+        dialog.OnExit:connect(function(answered)
+            asking = false
+            local answer = answered.Result.ExitType
+            trace("calls: answered " .. answer)
+            if answer == DialogExitType_OK then yes() end
+        end)
+        dialog:Show()
+    end
+
+    -- The history is read again at once after a delete: nothing else tells the page.
+    local shown = nil
+    local show
+
+    -- A row held down: its call is deleted from the history, after a question.
+    local function askDelete(node)
+        local entry = entryOf(node)
+        if not entry then return end
+        -- The history the entry belongs to stays while the question is open.
+        local from = current
+        local name = party(entry)
+        local when = began(entry:GetStartTime())
+        trace("calls: delete? " .. name .. " | " .. when)
+        ask("Delete this call?", function()
+            local done = calls:Delete(entry) == DatabaseOperationResult_Success
+            trace("calls: " .. (done and "deleted " or "could not delete ") .. name .. " | " .. when)
+            if not done then say("Could not delete the call with " .. name) end
+            from = nil
+            shown = nil
+            show()
+        end)
+    end
+
+    if CallsClear then
+        CallsClear.onRelease:connect(function()
+            if not CallsClear:GetVisible() then return end
+            trace("calls: clear?")
+            ask("Delete every call?", function()
+                calls:DeleteAll()
+                -- No missed call is left to count.
+                if status.MissedCalls.Value > 0 then status.MissedCalls.Value = 0 end
+                trace("calls: cleared")
+                shown = nil
+                show()
+            end)
+        end)
+    end
+
     -- A row's parts by name, found as it loads; the table serves every row in turn.
     local parts = {CallRowBar = false, CallRowKindMark = false, CallRowName = false, CallRowNumber = false,
                    CallRowTime = false, CallRowDuration = false, CallRowBack = false, CallRowBackLabel = false}
-    local function show(part, text)
+    local function put(part, text)
         local node = parts[part]
         if node then node:SetString(text) end
     end
@@ -238,28 +310,36 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         if name == number then detail = "Not in contacts" elseif number == "" then detail = "No number" end
         local start = entry:GetStartTime()
         local when, length = began(start), lasted(entry, start)
-        show("CallRowName", name)
-        show("CallRowNumber", detail)
-        show("CallRowTime", when)
-        show("CallRowDuration", length)
+        put("CallRowName", name)
+        put("CallRowNumber", detail)
+        put("CallRowTime", when)
+        put("CallRowDuration", length)
         if parts.CallRowKindMark then parts.CallRowKindMark:SetColor(MARKS[how]) end
         trace("calls: row " .. how .. " " .. name .. " | " .. detail .. " | " .. when .. " | " .. length)
-        if parts.CallRowBack then parts.CallRowBack:SetVisible(offer) end
-        if parts.CallRowBackLabel then parts.CallRowBackLabel:SetVisible(offer) end
-        if parts.CallRowBar then scroller:OnTap(parts.CallRowBar, openRow) end
-        if parts.CallRowBack then scroller:OnTap(parts.CallRowBack, callBackRow) end
+        local offering = offer and not phone.On()
+        if parts.CallRowBack then parts.CallRowBack:SetVisible(offering) end
+        if parts.CallRowBackLabel then parts.CallRowBackLabel:SetVisible(offering) end
+        loaded[row] = {parts.CallRowBack, parts.CallRowBackLabel}
+        if parts.CallRowBar then
+            scroller:OnTap(parts.CallRowBar, openRow)
+            holder:OnHold(parts.CallRowBar, askDelete)
+        end
+        if parts.CallRowBack then
+            scroller:OnTap(parts.CallRowBack, callBackRow)
+            holder:OnHold(parts.CallRowBack, askDelete)
+        end
         -- The row's nodes are not held past its loading.
         scroll.LetGo(parts)
     end
 
-    local shown = nil
-    local function show()
+    show = function()
         -- Missed calls looked at are no longer news: the phone's count of them
         -- (home's Missed calls card) goes back to nothing, as the phone's own does.
         if (filter == "all" or filter == "missed") and status.MissedCalls.Value > 0 then
             status.MissedCalls.Value = 0
         end
-        local result = latest(SHOWN)
+        local result = history()
+        current = result
         local count = result:GetCount()
         local missed = status.MissedCalls.Value
         -- Another day shows the rows again: what was today's time is now a date.
@@ -277,6 +357,7 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         if key == shown then return end
         shown = key
         clockTexts, dayTexts = {}, {}
+        loaded = {}
         trace("calls: history " .. filter .. " " .. count .. ", latest " .. newest .. ", missed count " .. missed)
         if CallsEmpty then CallsEmpty:SetVisible(count == 0) end
         if generator then

@@ -23,7 +23,13 @@ end
 -- it, and a tap places no other.
 local phone = nil
 local placed = nil -- the number last called from here, and its label
+local gone = false -- the contact was deleted while the page showed it
 local function call(method, number, label)
+    if gone then
+        trace("contact: deleted, not calling " .. number)
+        say("This contact was deleted")
+        return
+    end
     phone.Place(number, function()
         if contact and contact:ConnectVia(method) then
             placed = {number = number, label = label}
@@ -39,6 +45,7 @@ local labels = {}
 
 -- The preferred number when it is one of the numbers, else the first number.
 local function callPreferred()
+    if gone then return call(nil, "", "") end
     if #shown == 0 then
         trace("contact: no number to call")
         say("No number to call")
@@ -150,6 +157,7 @@ end
 local front = true
 request.NavigateOutTo:connect(function() front = false end)
 local function offer(on)
+    if gone then return end
     local word = on and "On a call" or "Call"
     if CallButtonLabel then CallButtonLabel:SetString(word) end
     if CallButton then CallButton:SetColor(on and Color(96, 110, 100) or Color(40, 170, 70)) end
@@ -161,6 +169,29 @@ if application then
 end
 phone = phoneCall("contact", say, nameCall, callable and offer or nil)
 
+-- A contact deleted elsewhere while the page shows it: the page says so and
+-- offers nothing more to do with it; Back leads on.
+if contact and pcall(require, "contacts_database_svc") then
+    local id = tostring(contact.ID)
+    local store = ContactDatabase_Instance()
+    local function deleted(oid)
+        if gone or tostring(oid) ~= id then return end
+        gone = true
+        trace("contact: deleted " .. id)
+        if PersonNumbers then PersonNumbers:SetVisible(false) end
+        for _, node in ipairs({CallButton, CallButtonLabel, TextButton, TextButtonLabel}) do
+            if node then node:SetVisible(false) end
+        end
+        if PersonCompany then PersonCompany:SetString("") end
+        say("This contact was deleted")
+        if application and front then
+            application:SetRightSoftkey(Softkey("Home", function() navigation:NavigateHome() end))
+        end
+    end
+    store.OnContactDeleted:connect(deleted)
+    request.NavigateOutTo:connect(function() store.OnContactDeleted:disconnect(deleted) end)
+end
+
 -- A text to the contact, written on the compose page, which finds the contact's
 -- text-message address (else its mobile number). Offered when it has one.
 local textable = contact ~= nil and
@@ -170,6 +201,7 @@ if TextButton then
     if TextButtonLabel then TextButtonLabel:SetVisible(textable) end
     if textable then
         TextButton.onRelease:connect(function()
+            if gone then return end
             trace("contact: text " .. contact.ID)
             navigation:Navigate(URL("Trelin://compose.page?contact=" .. contact.ID))
         end)

@@ -56,7 +56,7 @@ if application then
         dialog:Show()
     end))
     local tiles = {
-        {HomePeople, "Trelin://favourites.page", "people"},
+        {HomePeople, "Trelin://people.page", "people"},
         {HomeCallList, CALLS, "calls"},
         {HomeSmsCard, "Trelin://messaging.page", "messaging"},
         {HomeDisplay, "Trelin://settings\\display.page", "display"},
@@ -127,10 +127,13 @@ if pcall(require, "machine_status_svc") then
 
     -- In flight mode, or with the phone radio off, there is no signal to show:
     -- the bars are crossed out and the line says why.
-    watch({status.SignalStrength, status.MobileOperator, status.PhoneRadioOn, status.FlightModeOff}, function()
+    -- Without a SIM the phone is on no operator's network: no operator, no bars.
+    watch({status.SignalStrength, status.MobileOperator, status.PhoneRadioOn, status.FlightModeOff,
+           status.SimIdentity}, function()
         local flight = not status.FlightModeOff.Value
         local radio = status.PhoneRadioOn.Value and not flight
-        local strength = radio and math.max(0, math.min(100, status.SignalStrength.Value)) or 0
+        local sim = status.SimIdentity.Value ~= ""
+        local strength = (radio and sim) and math.max(0, math.min(100, status.SignalStrength.Value)) or 0
         local operator = status.MobileOperator.Value
         local lit = math.ceil(strength / 25)
         for i = 1, 4 do
@@ -147,11 +150,14 @@ if pcall(require, "machine_status_svc") then
             line = "Flight mode"
         elseif not radio then
             line = "Phone off"
+        elseif not sim then
+            line = "No SIM"
         elseif strength == 0 then
             line = "No signal"
         end
         if HomeOperator then HomeOperator:SetString(line) end
-        trace("home: signal " .. strength .. " " .. operator .. (flight and " (flight mode)" or (radio and "" or " (phone off)")))
+        trace("home: signal " .. strength .. " " .. operator .. (flight and " (flight mode)" or (radio and "" or " (phone off)")) ..
+              (sim and "" or " (no SIM)"))
     end)
 
     -- Roaming and data off each have their mark beside the bars, as on the status strip.
@@ -185,5 +191,12 @@ if pcall(require, "machine_status_svc") then
     count(status.SMSUnread, "Sms", "sms")
     count(status.EmailUnread, "Email", "email")
 end
+--@include phone_call.lua
+-- The phone's call, whoever placed it, shows above the time while it is on.
+phoneCall("home", function(text)
+    if HomeCall then HomeCall:SetString(text) end
+end, nil, function(on)
+    if HomeCall and not on then HomeCall:SetString("") end
+end)
 trace("home: page script ran for " .. request.URL:ToString(0))
 --@include home_media.lua

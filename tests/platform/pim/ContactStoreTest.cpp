@@ -136,6 +136,41 @@ TEST_F(ContactStoreTest, AmongNumbersEndingAlikeTheOneThatAgreesFurthestWins)
         EXPECT_EQ(store->FindByNumber(c.caller), c.expected) << std::string(c.caller, c.caller + std::char_traits<char16_t>::length(c.caller));
 }
 
+// By filed-as name, a contact written without one goes under its last name,
+// else its first, else its company, not ahead of everybody.
+TEST_F(ContactStoreTest, SortedByFiledAsNameAContactWithoutOneGoesUnderItsName)
+{
+    Add(u"Baker, Tom");
+    Add(u"Holm, Lars");
+    std::int32_t quinn = 0, uma = 0, taxis = 0;
+    ASSERT_EQ(store->Save(quinn, {{FieldIndex(u"FirstName"), PropertyValue::Text(u"Quinn")},
+                                  {FieldIndex(u"LastName"), PropertyValue::Text(u"Test")}}),
+              S_OK_);
+    ASSERT_EQ(store->Save(uma, {{FieldIndex(u"FirstName"), PropertyValue::Text(u"uma")}}), S_OK_);
+    ASSERT_EQ(store->Save(taxis, {{FieldIndex(u"FileAs"), PropertyValue::Text(u"")},
+                                  {FieldIndex(u"CompanyName"), PropertyValue::Text(u"Harbour Taxis")}}),
+              S_OK_);
+    std::string error;
+    auto query = store->Query(u"", u"[FileAs]", false, error);
+    ASSERT_TRUE(query) << error;
+    ASSERT_EQ(query->Count(), 5);
+    std::vector<std::u16string> order;
+    for (int i = 0; i < 5; ++i) {
+        std::vector<PropertyValue> values;
+        ASSERT_EQ(store->GetProps(query->ItemAt(i),
+                                  {FieldIndex(u"FileAs"), FieldIndex(u"LastName"), FieldIndex(u"FirstName"),
+                                   FieldIndex(u"CompanyName")},
+                                  values),
+                  S_OK_);
+        std::u16string name;
+        for (const PropertyValue &value : values)
+            if (name.empty())
+                name = value.text;
+        order.push_back(name);
+    }
+    EXPECT_EQ(order, (std::vector<std::u16string>{u"Baker, Tom", u"Harbour Taxis", u"Holm, Lars", u"Test", u"uma"}));
+}
+
 TEST_F(ContactStoreTest, QueriesFollowTheStore)
 {
     Add(u"Bo");

@@ -85,7 +85,8 @@ TEST(RestrictionTest, SortNamesComeFromTheFields)
 {
     std::string order, error;
     ASSERT_TRUE(ParseSort(u"[FileAs]", false, order, error));
-    EXPECT_EQ(order, "\"FileAs\" COLLATE NOCASE ASC, rowid");
+    EXPECT_EQ(order, "COALESCE(NULLIF(\"FileAs\", ''), NULLIF(\"LastName\", ''), NULLIF(\"FirstName\", ''), "
+                     "\"CompanyName\") COLLATE NOCASE ASC, rowid");
     ASSERT_TRUE(ParseSort(u"LastName", true, order, error));
     EXPECT_EQ(order, "\"LastName\" COLLATE NOCASE DESC, rowid");
     for (const char16_t *bad : {u"FileAs; DROP TABLE contacts", u"[Nope]", u"", u"FileAs DESC", u"Picture"})

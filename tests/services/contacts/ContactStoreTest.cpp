@@ -89,19 +89,22 @@ TEST_F(ContactStoreTest, AFailedSaveIsReported)
     EXPECT_EQ(contact->SetProps(properties.get()), SetPropertyNullEntry);
 }
 
-TEST_F(ContactStoreTest, QueriesShowAtMostFifteenAndResetWhenTheCountChanges)
+// Every contact is reached, past the fifteen a query once stopped at.
+TEST_F(ContactStoreTest, QueriesShowEveryContactAndResetWhenTheCountChanges)
 {
     for (int i = 0; i < 17; ++i)
         Add(std::u16string(u"Name " + std::u16string(1, char16_t(u'a' + i))).c_str());
     PoomSortBy sort;
     sort.SORTBY(Bstrlib::BString(u"FileAs"), Descending);
     auto result = Store().Select(nullptr, &sort);
-    EXPECT_EQ(result->GetCount(), 15);
+    EXPECT_EQ(result->GetCount(), 17);
     const PoomContact *first = result->GetItem(0);
     ASSERT_TRUE(first);
     EXPECT_EQ(result->GetItem(0), first);
     EXPECT_EQ(const_cast<PoomContact *>(first)->GetFileAs().get(), u"Name q");
-    EXPECT_EQ(result->GetItem(15), nullptr);
+    ASSERT_TRUE(result->GetItem(16));
+    EXPECT_EQ(const_cast<PoomContact *>(result->GetItem(16))->GetFileAs().get(), u"Name a");
+    EXPECT_EQ(result->GetItem(17), nullptr);
 
     // A script's hold on a contact outlives the reset that drops it from the cache.
     boost::intrusive_ptr<PoomContact> held(const_cast<PoomContact *>(first));
@@ -113,7 +116,7 @@ TEST_F(ContactStoreTest, QueriesShowAtMostFifteenAndResetWhenTheCountChanges)
     result->CollectionReset.Connect(&count, &Count::Run);
     auto extra = Add(u"Another");
     ASSERT_TRUE(ui.RunUntil([&] { return resets == 1; }));
-    EXPECT_EQ(result->GetCount(), 15);
+    EXPECT_EQ(result->GetCount(), 18);
     EXPECT_EQ(held->GetFileAs().get(), u"Name q");
     EXPECT_TRUE(extra->SetText(FirstName, Bstrlib::BString(u"Changed")));
     ui.RunUntil([&] { return false; }, std::chrono::milliseconds(300));

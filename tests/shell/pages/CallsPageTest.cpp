@@ -41,10 +41,10 @@ protected:
     std::unique_ptr<pagetest::BundledShell> page;
 };
 
-TEST_F(CallsPageTest, TheFilterAppliesBeforeTheCut)
+TEST_F(CallsPageTest, EachFilterShowsEveryCallOfItsKind)
 {
-    // Forty answered calls on top of the sample history: its ten missed calls are
-    // no longer among the thirty latest calls.
+    // Forty answered calls on top of the sample history (30 calls: 10 missed, 9
+    // answered, 11 made): every call of each kind is listed, the oldest too.
     for (int i = 0; i < 40; ++i)
         ASSERT_TRUE(phone::ReceiveCall(u"+49 30 1234 " + std::u16string(1, char16_t(u'0' + i % 10)), u"",
                                        phone::IncomingCall::Answered, 30));
@@ -54,9 +54,9 @@ TEST_F(CallsPageTest, TheFilterAppliesBeforeTheCut)
         const char *rows;
     } const cases[] = {
         {u"Trelin://calls.page?filter=missed", "calls: history missed 10, latest +351912345678 (contact)", "10"},
-        {u"Trelin://calls.page?filter=incoming", "calls: history incoming 30, latest +49 30 1234 9,", "30"},
+        {u"Trelin://calls.page?filter=incoming", "calls: history incoming 49, latest +49 30 1234 9,", "49"},
         {u"Trelin://calls.page?filter=outgoing", "calls: history outgoing 11,", "11"},
-        {u"Trelin://calls.page?filter=all", "calls: history all 30, latest +49 30 1234 9,", "30"},
+        {u"Trelin://calls.page?filter=all", "calls: history all 70, latest +49 30 1234 9,", "70"},
     };
     for (const Case &c : cases) {
         page->traces.Clear();
@@ -102,35 +102,46 @@ TEST_F(CallsPageTest, ACallShowsAtOnceAndACallBackCalls)
     ASSERT_EQ(page->traces.Count("calls: history all 30, latest +351912345678 (contact)"), 1);
 
     ASSERT_TRUE(phone::ReceiveCall(u"+34 600 100 200", u"", phone::IncomingCall::Answered, 61));
-    EXPECT_TRUE(Shows("calls: history all 30, latest +34 600 100 200,"));
+    EXPECT_TRUE(Shows("calls: history all 31, latest +34 600 100 200,"));
     page->shell.Settle();
     EXPECT_TRUE(Shows("calls: row incoming +34 600 100 200 | Not in contacts | "));
     EXPECT_EQ(page->traces.Count(" | 1:01"), 1);
 
     ASSERT_TRUE(phone::PlaceCall(u"+34 600 100 201", u"", 2));
-    EXPECT_TRUE(Shows("calls: history all 30, latest +34 600 100 201,"));
+    EXPECT_TRUE(Shows("calls: history all 32, latest +34 600 100 201,"));
     page->shell.Settle();
 
+    // Whether some row offers a call back.
+    const char *offered = "(function()"
+                          " local function any(node)"
+                          "  for i = 0, node.Nodes:size() - 1 do local child = node.Nodes[i]"
+                          "   if child.InstanceName == 'CallRowBack' then return child:GetVisible() end"
+                          "   if any(child) then return true end end"
+                          "  return false end"
+                          " for i = 0, CallsList.Nodes:size() - 1 do local item = CallsList.Nodes[i]"
+                          "  if any(item:GetComponentClip() or item) then return 'offered' end"
+                          " end return 'none' end)()";
     // The newest row is a caller who is not a contact: its Call back button, on
     // the row's second line.
     ASSERT_EQ(page->Eval("CallsList:GetIndexAtPoint(100, -30)"), "0");
+    EXPECT_EQ(page->Eval(offered), "offered");
     page->Tap(24 + 190 + 80, 80 + 31 + 14);
     EXPECT_EQ(page->traces.Count("calls: call back +34 600 100 201"), 1);
     EXPECT_EQ(page->Eval("CallsStatus:GetString()"), "Calling +34 600 100 201\xE2\x80\xA6");
     const auto made = phone::MadeCalls();
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0].destination, u"+34 600 100 201");
-    // While the call is on, a second tap places no other.
+    // While the call is on no row offers a call back, and a second tap places no other.
+    page->shell.Settle();
+    EXPECT_EQ(page->Eval(offered), "none");
     page->Tap(24 + 190 + 80, 80 + 31 + 14);
-    EXPECT_EQ(page->traces.Count("calls: a call is on, not calling +34 600 100 201"), 1);
+    EXPECT_EQ(page->traces.Count("calls: call back +34 600 100 201"), 1);
     EXPECT_EQ(phone::MadeCalls().size(), 1u);
     // The far end hangs up: the page says so, and the call is the history's newest.
-    const int histories = page->traces.Count("calls: history all 30, latest +34 600 100 201,");
     ASSERT_TRUE(phone::EndCall());
     EXPECT_TRUE(Shows("calls: call ended +34 600 100 201"));
     EXPECT_EQ(page->Eval("CallsStatus:GetString()"), "Call ended: +34 600 100 201");
-    EXPECT_TRUE(
-        ui.RunUntil([&] { return page->traces.Count("calls: history all 30, latest +34 600 100 201,") > histories; }));
+    EXPECT_TRUE(ui.RunUntil([&] { return page->traces.Count("calls: history all 33, latest +34 600 100 201,") > 0; }));
     EXPECT_EQ(page->traces.Count("Lua Error"), 0) << page->Errors();
 }
 

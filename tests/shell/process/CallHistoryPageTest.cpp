@@ -47,7 +47,7 @@ TEST_F(CallHistoryPageTest, AMissedCallFromANewContactReachesTheCallsPageAndTheF
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(75, 38), 0);
     ASSERT_TRUE(shell.Logs("calls: filter all", from));
-    EXPECT_TRUE(shell.Logs("calls: history all 30, latest 07700900123 (contact)", from)) << "the thirty latest calls";
+    EXPECT_TRUE(shell.Logs("calls: history all 31, latest 07700900123 (contact)", from)) << "the whole history";
     EXPECT_TRUE(shell.Logs("calls: row incoming Ana Moreira", from));
     // A known contact's row, the first, opens the contact's page.
     ASSERT_TRUE(shell.Logs("calls: row missed Quinn Test", from));
@@ -70,10 +70,11 @@ TEST_F(CallHistoryPageTest, AMissedCallFromANewContactReachesTheCallsPageAndTheF
 
 TEST_F(CallHistoryPageTest, AFavouritesTileOpensTheContactWhoseCallButtonCalls)
 {
-    // The People tile of the home page.
+    // The People tile of the home page, then the people list's Favourites.
     std::size_t from = shell.LogSize();
-    ASSERT_EQ(shell.Tap(127, 374), 0);
+    ASSERT_TRUE(shell.TapTo(127, 374, "Trelin://people.page"));
     ASSERT_TRUE(shell.Logs("home: people", from));
+    ASSERT_EQ(shell.Tap(397, 29), 0);
     ASSERT_TRUE(shell.Logs("favourites: 6 contacts", from));
     ASSERT_TRUE(shell.Shown("Trelin://favourites.page", from));
     // Pictures of every size become tiles; a picture that does not decode, and

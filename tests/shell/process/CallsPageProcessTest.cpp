@@ -54,11 +54,13 @@ TEST_F(CallsPageProcessTest, ACallShowsAtOnceWhicheverWayItWent)
         {"outgoing", "+33 6 55 50 01 02", "calls: row outgoing +33 6 55 50 01 02 | Not in contacts | "},
         {"missed", "+33 6 55 50 01 03", "calls: row missed +33 6 55 50 01 03 | Not in contacts | "},
     };
+    // The whole history: each call adds to it.
+    int calls = 30;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.direction);
         const std::size_t from = shell.LogSize();
         ASSERT_EQ(shell.RunDevice({"call", c.direction, c.number, "", "42"}), 0);
-        EXPECT_TRUE(shell.Logs(std::string("calls: history all 30, latest ") + c.number + ",", from));
+        EXPECT_TRUE(shell.Logs("calls: history all " + std::to_string(++calls) + ", latest " + c.number + ",", from));
         EXPECT_TRUE(shell.Logs(c.row, from));
     }
 }
@@ -80,7 +82,7 @@ TEST_F(CallsPageProcessTest, ACallerWhoIsNotAContactIsOfferedACallBack)
     // Once the far end hangs up, the call joined the history, and shows at once.
     ASSERT_EQ(shell.RunDevice({"call", "end"}), 0);
     EXPECT_TRUE(shell.Logs("calls: call ended +31 6 5550 0199", from));
-    EXPECT_TRUE(shell.Logs("calls: history all 30, latest +31 6 5550 0199,", from));
+    EXPECT_TRUE(shell.Logs("calls: history all 32, latest +31 6 5550 0199,", from));
     EXPECT_TRUE(shell.Logs("calls: row outgoing +31 6 5550 0199", from));
     ASSERT_EQ(shell.RunDevice({"calls"}), 0);
     std::ifstream output(shell.Base() + "/tools.log");

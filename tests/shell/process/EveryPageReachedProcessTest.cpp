@@ -72,7 +72,8 @@ TEST_F(EveryPageReachedProcessTest, EveryPageOfTheConfigurationIsReachedFromHome
 
     // Home's parts (tools/make-content draws them): tiles, cards, the buttons at
     // its sides; then the parts of the pages on the way.
-    const Step people{127, 374, "Trelin://favourites.page"};
+    const Step people{127, 374, "Trelin://people.page"};
+    const Step favourites{397, 29, "Trelin://favourites.page"};
     const Step messagesCard{240, 262, "Trelin://messaging.page"};
     const Step emailCard{390, 262, "Trelin://folder.page?store="};
     const Step textMessages{240, 104, "Trelin://folder.page?store="};
@@ -82,10 +83,12 @@ TEST_F(EveryPageReachedProcessTest, EveryPageOfTheConfigurationIsReachedFromHome
         {"home.page", {}, {}},
         {"calls.page", {{353, 374, "Trelin://calls.page?filter=all"}}, {kHome}},
         {"calls.page", {{90, 262, "Trelin://calls.page?filter=missed"}}, {kHome}},
-        {"favourites.page", {people}, {kHome}},
+        {"people.page", {people}, {kHome}},
+        {"favourites.page", {people, favourites}, {kHome}},
         {"contact.page",
-         {people, {86, 186, "Trelin://contact.page?id="}},
+         {people, favourites, {86, 186, "Trelin://contact.page?id="}},
          {{kLeftX, "Trelin://favourites.page"}, kHome}},
+        {"contact.page", {people, {200, 90, "Trelin://contact.page?id="}}, {{kLeftX, "Trelin://people.page"}, kHome}},
         {"music.page", {{52, 80, "Trelin://music.page"}}, {kHome}},
         {"photos.page", {{52, 126, "Trelin://photos.page"}}, {kHome}},
         {"programs.page", {{52, 172, "Trelin://programs.page"}}, {kHome}},

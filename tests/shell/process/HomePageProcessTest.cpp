@@ -60,7 +60,7 @@ TEST_F(HomePageProcessTest, EveryPageIsReachedFromHomeByTaps)
         const char *url; // the page it opens
         int back;        // the softkey that returns
     } const visits[] = {
-        {"people", {20, 328, 214, 92}, "Trelin://favourites.page", kLeftSoftkeyX},
+        {"people", {20, 328, 214, 92}, "Trelin://people.page", kLeftSoftkeyX},
         {"calls", {246, 328, 214, 92}, "Trelin://calls.page?filter=all", kLeftSoftkeyX},
         {"display", {20, 432, 214, 92}, "Trelin://settings\\display.page", kLeftSoftkeyX},
         {"sounds", {246, 432, 214, 92}, "Trelin://settings\\sounds.page", kLeftSoftkeyX},
@@ -76,9 +76,11 @@ TEST_F(HomePageProcessTest, EveryPageIsReachedFromHomeByTaps)
         ASSERT_TRUE(shell.Shown("Trelin://home.page", from));
     }
 
-    // From the favourites a tile opens a contact's page, whose Back returns.
+    // From the people list the favourites, where a tile opens a contact's page, whose Back returns.
     std::size_t from = shell.LogSize();
-    ASSERT_EQ(shell.Tap(127, 374), 0);
+    ASSERT_TRUE(shell.TapTo(127, 374, "Trelin://people.page"));
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(397, 29), 0);
     ASSERT_TRUE(shell.Shown("Trelin://favourites.page", from));
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(16 + 70, 56 + 130), 0);
@@ -182,7 +184,8 @@ int InkedLines(const Picture &picture, const Area &box)
 TEST_F(HomePageProcessTest, AFavouritesLongNameReadsWholeOnItsTile)
 {
     std::size_t from = shell.LogSize();
-    ASSERT_EQ(shell.Tap(127, 374), 0);
+    ASSERT_TRUE(shell.TapTo(127, 374, "Trelin://people.page"));
+    ASSERT_EQ(shell.Tap(397, 29), 0); // the people list's Favourites
     ASSERT_TRUE(shell.Shown("Trelin://favourites.page", from));
     ASSERT_TRUE(shell.Logs("favourites: tile \xC5\x81ukasz Wi\xC5\x9Bniewski", from));
     // Tiles of 148 by 156 from (16, 56), three to a line; a name's box is 132 by

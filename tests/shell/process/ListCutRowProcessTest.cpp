@@ -53,7 +53,8 @@ TEST(ListCutRowProcessTest, FavouritesShowHalfOfTheThirdLineOfTiles)
     shell.PrepareDevice();
     ASSERT_TRUE(shell.AddFavourites(1));
     ASSERT_TRUE(shell.StartAtHome());
-    ASSERT_TRUE(shell.TapTo(127, 374, "Trelin://favourites.page"));
+    ASSERT_TRUE(shell.TapTo(127, 374, "Trelin://people.page"));
+    ASSERT_TRUE(shell.TapTo(397, 29, "Trelin://favourites.page")); // the people list's Favourites
     ASSERT_TRUE(shell.Logs("favourites: 7 contacts", 0));
     const int third = kPageTop + kGridTop + 2 * kTileStep;
     EXPECT_TRUE(shell.WaitForShot([&](const shelltest::Picture &picture) {

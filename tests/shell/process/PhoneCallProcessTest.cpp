@@ -102,7 +102,8 @@ TEST_F(PhoneCallProcessTest, ACallIsThePhonesOnEveryPageAndNoSecondOneIsPlaced)
 
     // People, then Ana's tile.
     std::size_t from = shell.LogSize();
-    ASSERT_TRUE(shell.TapTo(127, 374, "Trelin://favourites.page"));
+    ASSERT_TRUE(shell.TapTo(127, 374, "Trelin://people.page"));
+    ASSERT_TRUE(shell.TapTo(397, 29, "Trelin://favourites.page")); // the people list's Favourites
     ASSERT_EQ(InkIn(shell.Settled(kPeopleStatus), kCallInk), 0) << "favourites says something before the call";
     from = shell.LogSize();
     ASSERT_TRUE(shell.TapTo(16 + 70, 56 + 130, "Trelin://contact.page?id="));

@@ -42,7 +42,8 @@ TEST_F(PhoneStateProcessTest, ACallFromAContactIsOnUntilItEndsAndATapMeanwhilePl
 
     // People, then Ana's tile.
     std::size_t from = shell.LogSize();
-    ASSERT_TRUE(shell.TapTo(127, 374, "Trelin://favourites.page"));
+    ASSERT_TRUE(shell.TapTo(127, 374, "Trelin://people.page"));
+    ASSERT_TRUE(shell.TapTo(397, 29, "Trelin://favourites.page")); // the people list's Favourites
     from = shell.LogSize();
     ASSERT_TRUE(shell.TapTo(16 + 70, 56 + 130, "Trelin://contact.page?id="));
     ASSERT_TRUE(shell.Logs("contact: number Mobile " + number, from));

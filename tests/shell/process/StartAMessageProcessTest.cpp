@@ -139,7 +139,8 @@ protected:
 TEST_F(StartAMessageProcessTest, AContactsPageOffersATextToThatContact)
 {
     std::size_t from = shell.LogSize();
-    ASSERT_EQ(shell.Tap(kPeopleX, kPeopleY), 0);
+    ASSERT_TRUE(shell.TapTo(kPeopleX, kPeopleY, "Trelin://people.page"));
+    ASSERT_EQ(shell.Tap(397, 29), 0); // the people list's Favourites
     ASSERT_TRUE(shell.Shown("Trelin://favourites.page", from));
     ASSERT_TRUE(shell.Logs("favourites: tile Ana Moreira", from));
     from = shell.LogSize();
