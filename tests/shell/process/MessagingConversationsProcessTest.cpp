@@ -218,6 +218,41 @@ TEST_F(MessagingConversationsProcessTest, AnAccountsSentMailIsOneTapFromItsInbox
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
+// A reply to an e-mail takes line breaks: Return starts a new line of its text.
+TEST_F(MessagingConversationsProcessTest, ReturnStartsALineInAMailsText)
+{
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://folder.page?store=" + Hex("Mail")}), 0);
+    ASSERT_TRUE(shell.Shown("Trelin://folder.page", from));
+    ASSERT_TRUE(shell.TapTo(kRowX, kFirstRowY, "Trelin://message.page"));
+    ASSERT_TRUE(shell.TapTo(412, 91, "Trelin://compose.page"));
+    Type("Line one");
+    ASSERT_EQ(shell.Key("Return"), 0);
+    Type("Line two");
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kSendX, kSendY), 0);
+    ASSERT_TRUE(shell.Logs("compose: sent to ", from));
+    // The store holds the reply's text with its line break.
+    namespace db = platform::pim::messagedb;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string body;
+    while (body.empty() && std::chrono::steady_clock::now() < deadline) {
+        sqlite3 *store = db::OpenExisting(shell.DevicePath(""));
+        if (!store)
+            continue;
+        {
+            // Bodies are kept as UTF-8 bytes: compared here, not by the store.
+            db::Statement rows(store, "SELECT m.body FROM messages m JOIN stores s ON s.id = m.store"
+                                      " WHERE s.name = 'Mail' AND m.body IS NOT NULL");
+            while (body.empty() && rows.Step())
+                if (rows.Blob(0).substr(0, 8) == "Line one")
+                    body = std::string(rows.Blob(0));
+        }
+        sqlite3_close(store);
+    }
+    EXPECT_EQ(body, "Line one\nLine two") << shell.Log().substr(from);
+}
+
 TEST_F(MessagingConversationsProcessTest, ATextAConversationAndAnEmailAreDeletedAfterAQuestion)
 {
     const int anasTexts = TextsWith(shell.DevicePath(""), kAna);
