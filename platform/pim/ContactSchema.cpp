@@ -1,5 +1,6 @@
 #include "platform/pim/ContactSchema.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace platform::pim {
@@ -65,6 +66,38 @@ std::string NormaliseNumber(std::u16string_view number)
     if (digits.size() > kMaxDigits)
         digits.erase(0, digits.size() - kMaxDigits);
     return std::string(digits.rbegin(), digits.rend());
+}
+
+namespace {
+
+bool WrittenAsNumber(std::u16string_view text)
+{
+    for (char16_t c : text)
+        if (!((c >= u'0' && c <= u'9') || c == u' ' || c == u'+' || c == u'-' || c == u'(' || c == u')' || c == u'.' ||
+              c == u'/' || c == u'*' || c == u'#'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::string NumberKey(std::u16string_view text)
+{
+    if (!WrittenAsNumber(text))
+        return {};
+    std::string digits = NormaliseNumber(text);
+    if (digits.size() < kMinMatchDigits)
+        return {};
+    digits.resize(std::min(digits.size(), kMatchDigits));
+    return digits;
+}
+
+bool SameNumber(std::u16string_view first, std::u16string_view second)
+{
+    if (first == second)
+        return true;
+    const std::string key = NumberKey(first);
+    return !key.empty() && key == NumberKey(second);
 }
 
 } // namespace platform::pim

@@ -25,5 +25,12 @@ constexpr std::size_t kMaxDigits = 20;
 constexpr std::size_t kMatchDigits = 8;
 constexpr std::size_t kMinMatchDigits = 6;
 std::string NormaliseNumber(std::u16string_view number);
+// What two texts share when they are one phone number by that rule: the last
+// kMatchDigits digits (all of them when fewer), last first. Empty for a text with
+// anything but digits and the signs numbers are written with, or with fewer
+// than kMinMatchDigits digits: such a text is one number with the same text only.
+std::string NumberKey(std::u16string_view text);
+// Whether two texts are one phone number ("(09) 555-0142" is "09 555 0142").
+bool SameNumber(std::u16string_view first, std::u16string_view second);
 
 } // namespace platform::pim

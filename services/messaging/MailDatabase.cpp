@@ -141,6 +141,23 @@ boost::intrusive_ptr<MailQueryResult> MailDatabase::SelectMail(MailWhereConditio
     return result;
 }
 
+boost::intrusive_ptr<MailQueryResult> MailDatabase::SelectSentMail(MailSortBy *sort)
+{
+    RequireOpen(kSelect, 119);
+    boost::intrusive_ptr<MailQueryResult> result(new MailQueryResult(m_log));
+    result->AttachStore(m_store, m_sink);
+    const MessageID sent = OpenStoreFolder(pim::PR_IPM_SENTMAIL_ENTRYID, kSelect, 155, 158);
+    result->AddFolder(sent);
+    std::vector<std::shared_ptr<MailMessage>> deferred;
+    ReadMessagesFromFolder(sent, nullptr, sort, false, *result, deferred);
+    if (sort) {
+        result->SetSortOrder(sort->Clone());
+        result->SetOrdered(sort->IsOrderedByStore());
+    }
+    result->QueueMessages(std::move(deferred));
+    return result;
+}
+
 void MailDatabase::ReadMessagesFromFolder(const MessageID &folder, const MailWhereCondition *where,
                                           const MailSortBy *sort, bool inReceiveFolder, MailQueryResult &result,
                                           std::vector<std::shared_ptr<MailMessage>> &deferred)

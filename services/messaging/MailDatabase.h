@@ -27,6 +27,8 @@ public:
     // Either argument may be null; a non-null one must be a mail condition or order.
     boost::intrusive_ptr<IQueryResult<MailMessage>> Select(IWhereCondition *where, ISortBy *sort) override;
     boost::intrusive_ptr<MailQueryResult> SelectMail(MailWhereCondition *where, MailSortBy *sort);
+    // The store's sent items alone, kept current like any query; the sort may be null.
+    boost::intrusive_ptr<MailQueryResult> SelectSentMail(MailSortBy *sort);
     // Sends a new message to the given message's receiver with its body as text.
     DatabaseOperationResult Insert(MailMessage *message) override;
     DatabaseOperationResult Delete(MailMessage *message) override;

@@ -282,6 +282,12 @@ bool MailMessage::GetUnread()
     return (m_flags & pim::MSGFLAG_READ) == 0;
 }
 
+bool MailMessage::IsFromMe()
+{
+    Load(false);
+    return (m_flags & pim::MSGFLAG_FROMME) != 0;
+}
+
 void MailMessage::SetUnread(bool unread)
 {
     if (!m_opened || !m_store || !m_store->session)

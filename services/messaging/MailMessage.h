@@ -41,6 +41,8 @@ public:
     std::uint64_t GetDeliveryFileTime();
     std::uint32_t GetSize();
     bool GetUnread();
+    // Written on this phone (sent, on its way or a draft), not received.
+    bool IsFromMe();
     // Writes the read mark to the store; the cached mark changes on the next
     // forced load (which the store's change notification brings).
     void SetUnread(bool unread);

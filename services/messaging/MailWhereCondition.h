@@ -21,6 +21,8 @@ public:
     void SetCondition(const Bstrlib::BString &field, Operator op, int value) override;
     void SetCondition(const Bstrlib::BString &field, Operator op, const boost::gregorian::date &value) override;
     void SetCondition(const Bstrlib::BString &field, Operator op, const Bstrlib::BString &value) override;
+    // A comparison of the system's own (a number matched as a number).
+    void SetComparer(std::shared_ptr<MailComparerBase> comparer) { m_comparer = std::move(comparer); }
     // A condition that is not a mail condition is refused.
     void Join(BooleanOperator op, const std::shared_ptr<IWhereCondition> &other) override;
 

@@ -6,6 +6,7 @@
 
 #include "services/contacts/PoomContact.h"
 #include "services/contacts/PoomDatabase.h"
+#include "services/messaging/MailNumberComparer.h"
 #include "services/messaging/ReadMarker.h"
 
 namespace Trelin::database {
@@ -41,19 +42,19 @@ void MessageThreader::Disconnect()
 
 void MessageThreader::Rebuild()
 {
-    MailWhereCondition where;
-    where.SetCondition(Bstrlib::BString(u"Receiver"), Equals, m_address);
-    where.SetIncludeSentItems(true);
+    // The person's texts: from the address or to it, the number matched as a
+    // number, so that one person has one conversation however it was written.
     // A message sent to the contact may carry the contact's name as its receiver.
-    if (auto contact = services::contacts::PoomDatabase::Instance().GetContactByNumber(m_address)) {
-        auto byName = std::make_shared<MailWhereCondition>();
-        const auto fileAs = contact->GetFileAs();
-        byName->SetCondition(Bstrlib::BString(u"Receiver"), Equals, fileAs ? *fileAs : Bstrlib::BString());
-        where.Join(Or, byName);
-    }
-    auto bySender = std::make_shared<MailWhereCondition>();
-    bySender->SetCondition(Bstrlib::BString(u"SenderAddress"), Equals, m_address);
-    where.Join(Or, bySender);
+    Bstrlib::BString fileAs;
+    if (auto contact = services::contacts::PoomDatabase::Instance().GetContactByNumber(m_address))
+        if (const auto name = contact->GetFileAs())
+            fileAs = *name;
+    MailWhereCondition where;
+    where.SetComparer(std::make_shared<MailNumberComparer>(Bstrlib::BString(u"SenderAddress"), m_address));
+    where.SetIncludeSentItems(true);
+    auto toAddress = std::make_shared<MailWhereCondition>();
+    toAddress->SetComparer(std::make_shared<MailNumberComparer>(Bstrlib::BString(u"Receiver"), m_address, fileAs));
+    where.Join(Or, toAddress);
     MailSortBy sort;
     sort.SORTBY(Bstrlib::BString(u"DeliveryTime"), Descending);
 

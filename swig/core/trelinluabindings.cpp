@@ -31,6 +31,7 @@ void OpenCoreScriptModule(lua_State *state)
     swig::LinkQueryConditionBinding();
     swig::LinkMailConditionBinding();
     swig::LinkHttpFileDownloaderBinding();
+    swig::LinkPhoneServiceBinding();
     swig::CoreModule().Open(state);
 }
 

@@ -33,6 +33,7 @@ void LinkXmlBinding();
 void LinkQueryConditionBinding();
 void LinkMailConditionBinding();
 void LinkHttpFileDownloaderBinding();
+void LinkPhoneServiceBinding();
 
 } // namespace swig
 

@@ -54,6 +54,17 @@ int CompareIDs(lua_State *L)
     });
 }
 
+// (sort order): the sent items; the order may be nil.
+int SelectSent(lua_State *L)
+{
+    return Guard(L, [L]() -> int {
+        auto *self = SelfArg<MailDatabase>(L);
+        auto *sort = OptionalObjectArg<MailSortBy>(L, 2);
+        PushAdopted(L, AdoptReference<IQueryResult<MailMessage>>([&] { return self->SelectSentMail(sort); }));
+        return 1;
+    });
+}
+
 const TypeDeclaration<IWhereCondition> s_where(MessagingModule(), "Trelin::database::IWhereCondition *");
 const TypeDeclaration<ISortBy> s_sort(MessagingModule(), "Trelin::database::ISortBy *");
 const TypeDeclaration<MailWhereCondition> s_mailWhere(MessagingModule(), "Trelin::database::MailWhereCondition *");
@@ -70,6 +81,8 @@ const ClassBinding<IDatabase<MailMessage>> s_database(MessagingModule(), {
     },
 });
 
+// The table reads as a table.
+// clang-format off
 const ClassBinding<MailDatabase> s_mail(MessagingModule(), {
     .name = "MailDatabase",
     .pretty = "Trelin::database::MailDatabase *",
@@ -77,6 +90,7 @@ const ClassBinding<MailDatabase> s_mail(MessagingModule(), {
     .destructor = DeleteObject<MailDatabase>,
     .methods = {
         {"Synchronize", Method<&MailDatabase::Synchronize>},
+        {"SelectSent", &SelectSent},
         {"DeleteStore", Method<&MailDatabase::DeleteStore>},
         {"GetUnreadMessageCount", Integer16<&MailDatabase::GetUnreadMessageCount>},
         {"CompareIDs", &CompareIDs},
@@ -85,6 +99,7 @@ const ClassBinding<MailDatabase> s_mail(MessagingModule(), {
         "Trelin::database::IDatabase<Trelin::database::MailMessage > *")},
     .scriptType = &MailDatabase::s_pvSwigType,
 });
+// clang-format on
 
 const char kResultPretty[] = "Trelin::database::IQueryResult<Trelin::database::MailMessage > *";
 

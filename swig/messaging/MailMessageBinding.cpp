@@ -56,6 +56,8 @@ void ShowMessageInShell(MailMessage &message)
 const TypeDeclaration<Time> s_time(MessagingModule(), "Trelin::Services::Time *");
 const TypeDeclaration<ULongBox> s_ulong(MessagingModule(), "ULONG *");
 
+// The table reads as a table.
+// clang-format off
 const ClassBinding<MailMessage> s_message(MessagingModule(), {
     .name = "MailMessage",
     .pretty = "Trelin::database::MailMessage *",
@@ -74,6 +76,7 @@ const ClassBinding<MailMessage> s_message(MessagingModule(), {
         {"ShowMessageInShell", Function<&ShowMessageInShell>},
         {"GetID", Method<&MailMessage::GetID>},
         {"GetUnread", Method<&MailMessage::GetUnread>},
+        {"IsFromMe", Method<&MailMessage::IsFromMe>},
         {"SetUnread", Method<&MailMessage::SetUnread>},
     },
     .attributes = {
@@ -81,6 +84,7 @@ const ClassBinding<MailMessage> s_message(MessagingModule(), {
     },
     .scriptType = &MailMessage::s_pvSwigType,
 });
+// clang-format on
 
 const ClassBinding<MessageID> s_id(MessagingModule(), {
     .name = "MessageID",

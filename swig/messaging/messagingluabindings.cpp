@@ -64,6 +64,7 @@ int OpenMessagingModule(lua_State *state)
     LinkMailMessageBinding();
     LinkMessageThreaderBinding();
     LinkThreadedMessageGeneratorBinding();
+    LinkConversationListBinding();
     MessagingModule().Open(state);
     return 0;
 }

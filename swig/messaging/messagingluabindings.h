@@ -19,5 +19,6 @@ void LinkMailDatabaseBinding();
 void LinkMailMessageBinding();
 void LinkMessageThreaderBinding();
 void LinkThreadedMessageGeneratorBinding();
+void LinkConversationListBinding();
 
 } // namespace Trelin::swig

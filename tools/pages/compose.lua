@@ -3,13 +3,25 @@ completeNavigation("compose", true)
 --@include back_and_home.lua
 --@include messaging_helpers.lua
 --@include person_name.lua
+--@include radio.lua
 
--- A failure in red, a success in green.
-local function say(text, good)
+-- A failure in red, a success in green. A notice with a cause (a function true
+-- while it holds) goes when its cause goes: `recheck` looks after every key,
+-- tap and change of the radios.
+local noticeCause = nil
+local function say(text, good, cause)
     trace("compose: status " .. text)
+    noticeCause = cause
     if ComposeStatus then
         ComposeStatus:SetColor(good and Color(30, 140, 64) or Color(214, 64, 56))
         ComposeStatus:SetString(text)
+    end
+end
+local function recheck()
+    if noticeCause and not noticeCause() then
+        noticeCause = nil
+        trace("compose: status cleared")
+        if ComposeStatus then ComposeStatus:SetString("") end
     end
 end
 local opened, why = pcall(require, "messaging_svc")
@@ -42,7 +54,11 @@ else
     end
     local typed = ""
     local LIMIT = 640
+    -- The To line holds a number of at most this many characters; more is refused
+    -- and said, and Send sends nothing while the number is too long, so no
+    -- number is sent cut.
     local NUMBER_LIMIT = 32
+    local overlong = false
     -- A new text starts on its To line, which takes a number; Return, Tab, the
     -- down arrow or a tap on the text box go on to the text.
     local typingTo = sms and to == ""
@@ -76,7 +92,10 @@ else
     end
     trace("compose: to " .. showTo())
     if not sms then trace("compose: " .. service .. " | " .. subject) end
+    local toRight = nil -- ends the notice about a character the To line does not take
     local function toText()
+        if toRight then toRight() toRight = nil end
+        recheck()
         if typingTo then
             typingTo = false
             trace("compose: the text follows, to " .. to)
@@ -88,6 +107,7 @@ else
         toText()
         typed = (typed .. more):sub(1, LIMIT)
         show()
+        recheck()
     end
     show()
     local function backspace(text)
@@ -100,15 +120,28 @@ else
             toText()
         elseif code == KeyCode_Backspace then
             to = backspace(to)
+            overlong = false
             showTo()
         elseif pressed.Char:find("^[%d%+%*#%(%)%- ]$") then
             if #to < NUMBER_LIMIT then
                 to = to .. pressed.Char
                 showTo()
+            else
+                overlong = true
+                say("A number has at most " .. NUMBER_LIMIT .. " characters: this one is longer",
+                    false, function() return overlong end)
+                return
             end
         elseif pressed.Char ~= "" then
-            say("The To line takes a number: digits, + * # ( ) - and spaces")
+            -- The notice holds until a character the line takes is typed.
+            local wrong = true
+            say("The To line takes a number: digits, + * # ( ) - and spaces", false, function() return wrong end)
+            local function right() wrong = false end
+            toRight = right
+            return
         end
+        if toRight then toRight() toRight = nil end
+        recheck()
     end
     local function key(pressed)
         if typingTo then return typeTo(pressed) end
@@ -116,7 +149,11 @@ else
         if code == KeyCode_Backspace then
             typed = backspace(typed)
             show()
-        elseif pressed.Char ~= "" and code ~= KeyCode_Return and code ~= KeyCode_Tab then
+            recheck()
+        elseif code == KeyCode_Return then
+            -- A mail body takes line breaks; a text stays one paragraph.
+            if not sms then add("\n") end
+        elseif pressed.Char ~= "" and code ~= KeyCode_Tab then
             add(pressed.Char)
         end
     end
@@ -140,22 +177,97 @@ else
         end
     end
     if ComposeClear then ComposeClear.onRelease:connect(function() typed = "" show() end) end
+
+    -- What a person wrote and did not send is kept, by whom it is for (the
+    -- contact that has the number, else the number's digits; a new text by
+    -- itself, with its To line), in the settings, and is there again when they
+    -- come back to write to the same person. A text sent, or emptied, keeps none.
+    local settings = application and application:GetStore()
+    local PERSISTENT = 1
+    local function draftName()
+        if not sms then return "Draft " .. service .. " " .. to .. " " .. subject end
+        if editable then return "Draft SMS new" end
+        if pcall(require, "contacts_database_svc") then
+            local found, contact = pcall(function() return ContactDatabase_Instance():GetContactByNumber(to) end)
+            if found and contact then return "Draft SMS contact " .. contact.ID end
+        end
+        return "Draft SMS " .. to:gsub("%D", "")
+    end
+    local DRAFT = settings and draftName() or nil
+    local function keepDraft(clear)
+        if not DRAFT then return end
+        local kept = typed
+        if editable then kept = (typed == "" and to == "") and "" or (to .. "\n" .. typed) end
+        if clear then kept = "" end
+        settings:SetStringValue(PERSISTENT, DRAFT, kept)
+        trace("compose: draft " .. (kept == "" and "none" or "kept"))
+    end
+    if DRAFT then
+        local kept = settings:GetStringValue(PERSISTENT, DRAFT)
+        if kept ~= "" then
+            if editable then
+                local number, text = kept:match("^([^\n]*)\n(.*)$")
+                if number and #number <= NUMBER_LIMIT and not number:find("[^%d%+%*#%(%)%- ]") then
+                    to, typed = number, text:sub(1, LIMIT)
+                    typingTo = to == "" or typed == ""
+                end
+            else
+                typed = kept:sub(1, LIMIT)
+            end
+            if typed ~= "" or to ~= "" then
+                trace("compose: draft found, to " .. to .. " | " .. typed)
+                showTo()
+                show()
+                say("Not sent yet: your text is as you left it", true, function() return false end)
+            end
+        end
+    end
+
     -- After a send the page shows it went, then returns to where the person
-    -- came from, as a phone does; leaving first cancels the return.
+    -- came from, as a phone does; leaving first cancels the return. Leaving
+    -- keeps what was not sent.
     local returning = nil
+    local watching = nil -- stops the wait for the network while a notice says it keeps the text
+    local sentNow = false
     request.NavigateOutTo:connect(function()
         if returning then returning:Stop() returning = nil end
+        if watching then watching() watching = nil end
+        if not sentNow then keepDraft() end
     end)
     if ComposeSend then
         ComposeSend.onRelease:connect(function()
             if returning then return end
-            if not to:find("%w") then say("There is no one to send to") return end
-            if typed == "" then say("Type a message first") return end
+            if overlong then
+                say("The number is too long: a number has at most " .. NUMBER_LIMIT .. " characters", false,
+                    function() return overlong end)
+                return
+            end
+            if not to:find("%w") then say("There is no one to send to", false, function() return not to:find("%w") end) return end
+            if typed == "" then say("Type a message first", false, function() return typed == "" end) return end
+            -- A text goes over the phone's network: without it nothing is sent and
+            -- the text stays, here and as a draft, for Send once it can go.
+            local why = sms and noTextReason() or nil
+            if why then
+                keepDraft()
+                trace("compose: not sent to " .. to .. ", " .. why)
+                local function offline() return noTextReason() ~= nil end
+                say("Not sent: " .. why .. ". Your text is kept: Send again when the phone has its network", false,
+                    offline)
+                if not watching then
+                    watching = whenOnline(offline, function()
+                        watching = nil
+                        recheck()
+                    end)
+                end
+                return
+            end
             local sent, why = Shell_ComposeMessage(service, to, subject, typed)
             if sent then
                 trace("compose: sent to " .. to .. " | " .. typed)
                 typed = ""
                 typingTo = false
+                sentNow = true
+                keepDraft(true)
                 show()
                 -- Where it went: to whom, at which number or address, from which account.
                 local person = who()

@@ -4,6 +4,7 @@ completeNavigation("conversation", true)
 --@include messaging_helpers.lua
 --@include person_name.lua
 --@include kept_dates.lua
+--@include long_press.lua
 
 local function say(text)
     trace("conversation: status " .. text)
@@ -21,10 +22,18 @@ else
     local name = unhex(parameter("name"))
     -- The person reads as on every other page, whatever name the address came with.
     local person = personName(address, name)
+    if address == "" then person = "No conversation chosen" end
     if ConversationTitle then ConversationTitle:SetString(person) end
     trace("conversation: title " .. person)
-    local ok, thread = pcall(MessageThreader, name, address, nil)
-    if not ok then
+    local ok, thread = false, nil
+    if address ~= "" then ok, thread = pcall(MessageThreader, name, address, nil) end
+    if address == "" then
+        -- Opened by its address alone: nobody's texts, and Back.
+        say("Open a conversation from Messages")
+        if ConversationEmpty then ConversationEmpty:SetVisible(true) end
+        if ConversationReply then ConversationReply:SetVisible(false) end
+        if ConversationReplyLabel then ConversationReplyLabel:SetVisible(false) end
+    elseif not ok then
         say("The conversation cannot be read: " .. tostring(thread))
     elseif ConversationList then
         local movie = ConversationList:GetMovie()
@@ -83,6 +92,19 @@ else
             local shown = record(node)
             if shown then openWhole(shown) end
         end
+        -- A long press asks to delete the text; the list follows the store.
+        local presses = nil
+        local function deleteHeld(node)
+            local shown = record(node)
+            if not shown then return end
+            local body = shown:GetMessageBody()
+            askToDelete("text", body, function()
+                local deleted, failure = pcall(function() thread:Delete(shown) end)
+                trace("conversation: " .. (deleted and "deleted " or "not deleted ") .. body ..
+                      (deleted and "" or (": " .. tostring(failure))))
+                if not deleted then say("The text cannot be deleted: " .. tostring(failure)) end
+            end)
+        end
         -- Reading a conversation marks what it shows read, through the store, so
         -- the folder, the messaging page and home count it read too. The thread
         -- marks its own messages: the whole store is never read for it.
@@ -102,7 +124,10 @@ else
             put(rowParts, "ConversationRowBody", body)
             put(rowParts, "ConversationRowTime", day(message:GetReceivedTime()))
             trace("conversation: row " .. writer(message) .. " | " .. body)
-            if rowParts.ConversationRowBar then scroller:OnTap(rowParts.ConversationRowBar, openTapped) end
+            if rowParts.ConversationRowBar then
+                scroller:OnTap(rowParts.ConversationRowBar, openTapped)
+                presses:On(rowParts.ConversationRowBar, deleteHeld)
+            end
             scroll.LetGo(rowParts)
         end
         function ShowConversationHeader(header)
@@ -117,6 +142,7 @@ else
         layout:SetItemSize(432, 56, 0)
         layout:SetHeaderSize(432, 30, 0)
         scroller = scroll.Attach(ConversationList, layout, request.NavigateOutTo)
+        presses = longPresses(scroller, request.NavigateOutTo)
         ConversationList:SetLayout(layout)
         ConversationList:SetGenerator(generator)
         local function counted()
@@ -137,7 +163,7 @@ else
         counted()
         markRead()
     end
-    if ConversationReply then
+    if ConversationReply and address ~= "" then
         ConversationReply.onRelease:connect(function()
             open("Trelin://compose.page?to=" .. hex(address) .. "&name=" .. hex(person))
         end)

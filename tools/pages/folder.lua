@@ -3,6 +3,7 @@ completeNavigation("folder", true)
 --@include back_and_home.lua
 --@include messaging_helpers.lua
 --@include person_name.lua
+--@include long_press.lua
 
 local function say(text)
     trace("folder: status " .. text)
@@ -13,13 +14,16 @@ if not opened then
     say("Messages cannot be read here: " .. tostring(why))
 else
 
-    -- An account's inbox, newest first, with its unread count; kept current as
-    -- messages arrive, change or go. A text message opens its conversation, an
-    -- e-mail the message itself. The button synchronises a mail account.
+    -- An account's inbox, newest first, with its unread count, or its sent items;
+    -- the text messages as conversations, one per person, each as its newest
+    -- text, received or sent. Kept current as messages arrive, change or go. A
+    -- conversation opens whole, an e-mail the message itself; a long press asks
+    -- to delete it. The buttons synchronise a mail account and open its sent items.
     local store = unhex(parameter("store"))
     if store == "" then store = "SMS" end
     local sms = store == "SMS"
-    if FolderTitle then FolderTitle:SetString(sms and "Text messages" or store) end
+    local sent = not sms and parameter("folder") == "sent"
+    if FolderTitle then FolderTitle:SetString(sms and "Text messages" or (sent and ("Sent: " .. store) or store)) end
     local ok, database = pcall(MailDatabase, store, nil)
     if not ok then
         say("The account " .. store .. " cannot be opened: " .. tostring(database))
@@ -28,17 +32,28 @@ else
         sort:SORTBY("DeliveryTime", SortDirection_Descending)
         local result = nil
         local generator, scroller = nil, nil
+        local awaiting = false -- a synchronisation's notice shows until its mail is listed
 
         local function showCount()
             local count = database:GetUnreadMessageCount()
-            if FolderUnread then FolderUnread:SetString(count .. " unread") end
+            if FolderUnread then FolderUnread:SetString(sent and "" or (count .. " unread")) end
             if FolderEmpty then FolderEmpty:SetVisible(result:GetCount() == 0) end
-            trace("folder: " .. store .. " " .. result:GetCount() .. " messages, " .. count .. " unread")
+            if sms then
+                trace("folder: SMS " .. result:GetReceivedCount() .. " messages, " .. count .. " unread, " ..
+                      result:GetCount() .. " conversations")
+            else
+                trace("folder: " .. store .. (sent and " sent " or " ") .. result:GetCount() .. " messages, " ..
+                      count .. " unread")
+            end
         end
 
-        local selected, why = pcall(function() return database:Select(nil, sort) end)
+        local selected, why = pcall(function()
+            if sms then return TextConversations(nil) end
+            if sent then return database:SelectSent(sort) end
+            return database:Select(nil, sort)
+        end)
         if not selected then
-            say("The inbox cannot be read: " .. tostring(why))
+            say("The messages cannot be read: " .. tostring(why))
         else
             result = why
             -- The message a node of a row shows now (the list reuses its rows).
@@ -47,9 +62,18 @@ else
                 local ok, message = pcall(generator.GetDataForItem, generator, node)
                 return ok and message or nil
             end
-            -- A text message's sender reads as every page names that person.
+            -- A conversation's person, named as every page names them; the address
+            -- its texts go to and come from.
+            local function conversationOf(message)
+                local at = result:IndexOf(message)
+                local address = at >= 0 and result:GetAddress(at) or ""
+                local stored = message:IsFromMe() and "" or message:GetSender()
+                return personName(address, stored), address, at
+            end
+            -- Who a row is from, or to for what was sent.
             local function senderOf(message)
-                if sms then return personName(message:GetSenderAddress(), message:GetSender()) end
+                if sms then return (conversationOf(message)) end
+                if sent then return "To " .. message:GetReceiver() end
                 local sender = message:GetSender()
                 if sender == "" then sender = message:GetSenderAddress() end
                 return sender
@@ -60,23 +84,43 @@ else
                 if not message then return end
                 trace("folder: open " .. senderOf(message) .. " | " .. message:GetSubject())
                 if sms then
-                    open("Trelin://conversation.page?address=" .. hex(message:GetSenderAddress()) .. "&name=" ..
-                         hex(senderOf(message)))
+                    local person, address = conversationOf(message)
+                    open("Trelin://conversation.page?address=" .. hex(address) .. "&name=" .. hex(person))
                     return
                 end
-                -- The message page reads the same inbox again and takes the one
+                -- The message page reads the same folder again and takes the one
                 -- with this identity's place.
                 for i = 0, result:GetCount() - 1 do
                     if database:CompareIDs(result:GetItem(i):GetID(), message:GetID()) then
-                        open("Trelin://message.page?store=" .. hex(store) .. "&index=" .. i)
+                        open("Trelin://message.page?store=" .. hex(store) .. (sent and "&folder=sent" or "") ..
+                             "&index=" .. i)
                         return
                     end
+                end
+            end
+            -- A long press asks to delete the row's conversation or e-mail.
+            local function deleteRow(node)
+                local message = messageOf(node)
+                if not message then return end
+                if sms then
+                    local person, _, at = conversationOf(message)
+                    askToDelete("conversation", person, function()
+                        local gone = result:DeleteConversation(result:IndexOf(message))
+                        trace("folder: deleted the conversation with " .. person .. ", " .. gone .. " texts")
+                    end)
+                else
+                    local subject = message:GetSubject()
+                    askToDelete("mail", subject, function()
+                        local done = database:Delete(message)
+                        trace("folder: deleted " .. subject .. " " .. tostring(done))
+                    end)
                 end
             end
             -- A row's parts by name, found as it loads; the table serves every row in turn.
             local parts = {MessageRowSender = false, MessageRowSubject = false, MessageRowTime = false,
                            MessageRowUnread = false, MessageRowBar = false}
             local listscroll = require("listscroll")
+            local presses = nil
             local function show(part, text)
                 local node = parts[part]
                 if node then node:SetString(text) end
@@ -88,13 +132,18 @@ else
                 if not message then return end
                 listscroll.FindParts(row, parts)
                 local sender, subject = senderOf(message), message:GetSubject()
+                -- A conversation whose newest text was sent says so.
+                if sms and message:IsFromMe() then subject = "You: " .. subject end
                 show("MessageRowSender", sender)
                 show("MessageRowSubject", subject)
                 show("MessageRowTime", arrived(message:GetTimeReceived()))
-                local unread = message.Unread
+                local unread = not sent and message.Unread
                 if parts.MessageRowUnread then parts.MessageRowUnread:SetVisible(unread) end
                 trace("folder: row " .. sender .. " | " .. subject .. (unread and " | unread" or ""))
-                if parts.MessageRowBar then scroller:OnTap(parts.MessageRowBar, openRow) end
+                if parts.MessageRowBar then
+                    scroller:OnTap(parts.MessageRowBar, openRow)
+                    presses:On(parts.MessageRowBar, deleteRow)
+                end
                 -- The row's nodes are not held past its loading.
                 listscroll.LetGo(parts)
             end
@@ -104,21 +153,60 @@ else
             local layout = TileLayout()
             layout:SetItemSize(432, 68, 0)
             scroller = listscroll.Attach(FolderList, layout, request.NavigateOutTo)
+            presses = longPresses(scroller, request.NavigateOutTo)
             FolderList:SetLayout(layout)
             FolderList:SetGenerator(generator)
             showCount()
             for _, event in ipairs({result.ItemsAdded, result.ItemsRemoved, result.ItemsReplaced, result.CollectionReset}) do
                 event:connect(function() showCount() end)
             end
+            -- The unread count follows the store's, also for a change the list
+            -- does not show (a conversation's older text read).
+            if pcall(require, "machine_status_svc") then
+                local status = MachineStatus()
+                local unreadValue = sms and status.SMSUnread or status.EmailUnread
+                unreadValue.OnValueChanged:connect(function() showCount() end)
+            end
+            -- New mail in the list ends the check's notice.
+            result.ItemsAdded:connect(function()
+                if awaiting then
+                    awaiting = false
+                    say("")
+                end
+            end)
         end
 
-        -- Text messages come by themselves; mail is fetched on request.
+        -- Text messages come by themselves; mail is fetched on request, and an
+        -- inbox leads to its sent items.
+        local fetches = not sms and not sent
         if FolderAction then
-            FolderAction:SetVisible(not sms)
-            if FolderActionLabel then FolderActionLabel:SetVisible(not sms) end
+            FolderAction:SetVisible(fetches)
+            if FolderActionLabel then FolderActionLabel:SetVisible(fetches) end
+            -- The check ends when Synchronize returns, with what it fetched in the
+            -- store; the notice lasts until the list shows it (a moment later).
             FolderAction.onRelease:connect(function()
+                if not fetches then return end
+                local function unread()
+                    local ok, count = pcall(function() return database:GetUnreadMessageCount() end)
+                    return ok and count or 0
+                end
+                local before = unread()
                 local synced, failure = pcall(function() database:Synchronize() end)
-                say(synced and "Checking for new mail…" or ("Synchronising failed: " .. tostring(failure)))
+                if not synced then
+                    say("Synchronising failed: " .. tostring(failure))
+                    return
+                end
+                local fetched = unread() - before
+                trace("folder: synchronised, " .. fetched .. " new")
+                awaiting = true
+                say(fetched > 0 and "Checking for new mail…" or "No new mail")
+            end)
+        end
+        if FolderSent then
+            FolderSent:SetVisible(fetches)
+            if FolderSentLabel then FolderSentLabel:SetVisible(fetches) end
+            FolderSent.onRelease:connect(function()
+                if fetches then open("Trelin://folder.page?store=" .. hex(store) .. "&folder=sent") end
             end)
         end
     end

@@ -158,11 +158,19 @@ else
     -- One e-mail: its subject, sender, time and its body as plain text. Opening it
     -- marks it read.
     local store = unhex(parameter("store"))
+    if store == "" then
+        -- Opened by its address alone: no message to show, and Back.
+        MessageSubject:SetString("No message chosen")
+        MessageFrom:SetString("Open a message from Messages")
+        trace("message: none chosen")
+        return
+    end
     local index = tonumber(parameter("index")) or 0
     local shown, failure = pcall(function()
         local sort = MailSortBy()
         sort:SORTBY("DeliveryTime", SortDirection_Descending)
-        local result = MailDatabase(store, nil):Select(nil, sort)
+        local database = MailDatabase(store, nil)
+        local result = parameter("folder") == "sent" and database:SelectSent(sort) or database:Select(nil, sort)
         local message = result:GetItem(index)
         if not message then error("it is no longer in the inbox") end
         local sender = message:GetSender()

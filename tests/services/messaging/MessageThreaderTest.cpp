@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/pim/MessageCompose.h"
 #include "platform/registry/DeviceRegistry.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Utf.h"
@@ -402,6 +403,40 @@ TEST_F(MessageThreaderTest, IncludesWhatWasSentToTheAddress)
     auto thread = Thread(u"+1111");
     ASSERT_TRUE(ui.RunUntil([&] { return thread->GetCount() == 3; }));
     EXPECT_EQ(Utf8(thread->GetThreaded(0)->GetMessageBody()), "answer") << "the sent copy is the newest";
+}
+
+// One person has one conversation, whichever way the network or the person
+// wrote the number: spaces, dashes and brackets, with or without the country
+// prefix, as the contact store finds a caller. Sent texts are in it, in time order.
+TEST_F(MessageThreaderTest, OnePersonIsOneConversationHoweverTheNumberIsWritten)
+{
+    Sms(u"+351 912 345 678", u"spaced", At(1, 9, 0));
+    Sms(u"+351912345678", u"unspaced", At(2, 9, 0));
+    Sms(u"912-345-678", u"national", At(3, 9, 0));
+    Sms(u"+351 912 999 999", u"someone else", At(4, 9, 0));
+    Sms(u"(09) 555 0142", u"bracketed", At(5, 9, 0));
+    platform::pim::ComposedMessage sent;
+    sent.store = u"SMS";
+    sent.to = u"+351912345678";
+    sent.text = u"reply";
+    std::string error;
+    ASSERT_TRUE(platform::pim::SendComposedMessage(sent, error)) << error;
+    ASSERT_TRUE(ui.RunUntil([&] {
+        for (const auto &e : platform::pim::ReadStoreEvents())
+            if (e.kind == "sent")
+                return true;
+        return false;
+    }));
+
+    for (const char16_t *address : {u"+351 912 345 678", u"+351912345678", u"00351 (912) 345-678"}) {
+        SCOPED_TRACE(platform::text::ToUtf8(address));
+        auto thread = Thread(address);
+        ASSERT_TRUE(ui.RunUntil([&] { return thread->GetCount() == 4; })) << thread->GetCount();
+        EXPECT_EQ(Bodies(*thread), (std::vector<std::string>{"reply", "national", "unspaced", "spaced"}));
+    }
+    auto bracketed = Thread(u"(09) 555-0142");
+    ASSERT_TRUE(ui.RunUntil([&] { return bracketed->GetCount() == 1; }));
+    EXPECT_EQ(Bodies(*bracketed), std::vector<std::string>{"bracketed"});
 }
 
 TEST_F(MessageThreaderTest, ListsTheAccountsThatCarryMail)

@@ -308,9 +308,8 @@ TEST_F(StartAMessageProcessTest, AMessagePageWithNothingToShowPromisesNothingBel
 {
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://message.page"}), 0);
-    ASSERT_TRUE(shell.Logs("message: status The message cannot be shown: ", from));
+    ASSERT_TRUE(shell.Logs("message: none chosen", from));
     ASSERT_TRUE(shell.Shown("Trelin://message.page", from));
-    EXPECT_TRUE(shell.ShowsColour({20, 480, 440, 48}, kRed, 40)) << "the reason shows";
     const Picture shot = shell.Shot();
     EXPECT_EQ(CountNear(shot, kMessageMore, kMessagingBlue, 40), 0) << "no mark of more below";
     EXPECT_EQ(CountNear(shot, kMessageReply, kMessagingBlue, 40), 0) << "and nothing to reply to";

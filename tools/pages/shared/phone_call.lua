@@ -5,8 +5,10 @@
 -- names its own numbers its way), else by the phone's name and number; when it
 -- ends, `say` shows "Call ended: …". `changed(on)` runs at the start and at every
 -- change, so the page offers a call only while none is on.
--- call.Place(number, dial) places one through `dial()` unless a call is on;
--- then it places none and shows the call that is on instead.
+-- call.Place(number, dial) places one through `dial()` unless a call is on
+-- (then it places none and shows the call that is on instead) or the phone
+-- cannot reach its network (then it places none and `say` tells why).
+--@include radio.lua
 local function phoneCall(page, say, name, changed)
     local status = pcall(require, "machine_status_svc") and MachineStatus() or nil
     local call = {}
@@ -26,6 +28,8 @@ local function phoneCall(page, say, name, changed)
         return nil
     end
 
+    local waiting = nil -- stops the wait for the network after a refused call
+    if request then request.NavigateOutTo:connect(function() if waiting then waiting() waiting = nil end end) end
     local on = nil
     local function update()
         if call.On() then
@@ -51,6 +55,21 @@ local function phoneCall(page, say, name, changed)
             trace(page .. ": a call is on, not calling " .. number)
             update()
             if shown then say("Calling " .. shown .. "…") end
+            return false
+        end
+        local why = noCallReason(number)
+        if why then
+            trace(page .. ": not calling " .. number .. ", " .. why)
+            say("Cannot call " .. number .. ": " .. why)
+            -- The reason goes when the network is back, unless a call shows by then.
+            if waiting then waiting() end
+            waiting = whenOnline(function() return noCallReason(number) ~= nil end, function()
+                waiting = nil
+                if not call.On() then
+                    trace(page .. ": can call again")
+                    say("")
+                end
+            end)
             return false
         end
         dial()

@@ -1,0 +1,192 @@
+#include "services/messaging/ConversationList.h"
+
+#include "platform/pim/ContactSchema.h"
+#include "platform/text/Utf.h"
+
+namespace Trelin::database {
+
+void *ConversationList::s_pvSwigType = nullptr;
+
+ConversationList::ConversationList(const boost::intrusive_ptr<Log::IScopedLog> &log)
+    : m_database(std::make_unique<MailDatabase>(u"SMS", log))
+{
+    // Both folders, in no order: the list orders the conversations itself, and a
+    // query sorted over two folders would place each of a long store's texts by
+    // a walk through all before it.
+    MailWhereCondition where;
+    where.SetIncludeSentItems(true);
+    m_result = m_database->SelectMail(&where, nullptr);
+    Regroup();
+    m_result->ItemsAdded.Connect(this, &ConversationList::OnItemsAdded);
+    m_result->ItemsRemoved.Connect(this, &ConversationList::OnItemsRemoved);
+    m_result->ItemsReplaced.Connect(this, &ConversationList::OnItemsReplaced);
+    m_result->CollectionReset.Connect(this, &ConversationList::OnCollectionReset);
+}
+
+ConversationList::~ConversationList()
+{
+    Disconnect();
+    m_list.clear();
+    m_result.reset();
+    m_database.reset();
+}
+
+void ConversationList::Disconnect()
+{
+    if (!m_result)
+        return;
+    m_result->ItemsAdded.Disconnect(this, &ConversationList::OnItemsAdded);
+    m_result->ItemsRemoved.Disconnect(this, &ConversationList::OnItemsRemoved);
+    m_result->ItemsReplaced.Disconnect(this, &ConversationList::OnItemsReplaced);
+    m_result->CollectionReset.Disconnect(this, &ConversationList::OnCollectionReset);
+}
+
+const MailMessage *ConversationList::GetItem(int index)
+{
+    if (index < 0 || std::size_t(index) >= m_list.size())
+        return nullptr;
+    return m_list[std::size_t(index)].newest.get();
+}
+
+Bstrlib::BString ConversationList::GetAddress(int index)
+{
+    if (index < 0 || std::size_t(index) >= m_list.size())
+        return {};
+    return m_list[std::size_t(index)].address;
+}
+
+int ConversationList::IndexOf(const MailMessage *newest) const
+{
+    for (std::size_t i = 0; i < m_list.size(); ++i)
+        if (m_list[i].newest.get() == newest)
+            return int(i);
+    return -1;
+}
+
+ConversationList::Person ConversationList::PersonOf(MailMessage &message)
+{
+    // A text from this phone is to its receiver; any other is from its sender.
+    const Bstrlib::BString address =
+        message.IsFromMe() ? message.GetReceiver() : MailMessage::GetRawAddress(message.GetSenderAddress());
+    const std::string number = platform::pim::NumberKey(address.view());
+    return {number.empty() ? "=" + platform::text::ToUtf8(address.view()) : "#" + number, address};
+}
+
+std::size_t ConversationList::PlaceFor(std::uint64_t time) const
+{
+    std::size_t at = 0;
+    while (at < m_list.size() && m_list[at].time >= time)
+        ++at;
+    return at;
+}
+
+void ConversationList::Take(const std::shared_ptr<MailMessage> &message, bool announce)
+{
+    if (!message)
+        return;
+    Person person = PersonOf(*message);
+    const std::uint64_t time = message->GetDeliveryFileTime();
+    if (!message->IsFromMe())
+        ++m_received;
+    std::size_t at = 0;
+    while (at < m_list.size() && m_list[at].key != person.key)
+        ++at;
+    if (at < m_list.size()) {
+        // An older text of a listed conversation changes nothing shown.
+        if (time < m_list[at].time)
+            return;
+        Conversation moved = std::move(m_list[at]);
+        moved.newest = message;
+        moved.time = time;
+        moved.address = std::move(person.address);
+        m_list.erase(m_list.begin() + std::ptrdiff_t(at));
+        const std::size_t to = PlaceFor(time);
+        m_list.insert(m_list.begin() + std::ptrdiff_t(to), std::move(moved));
+        if (!announce)
+            return;
+        if (to == at) {
+            ItemsReplaced.invoke(int(at), 1);
+        } else {
+            ItemsRemoved.invoke(int(at), 1);
+            ItemsAdded.invoke(int(to), 1);
+        }
+        return;
+    }
+    const std::size_t to = PlaceFor(time);
+    m_list.insert(m_list.begin() + std::ptrdiff_t(to),
+                  Conversation{std::move(person.key), std::move(person.address), message, time});
+    if (announce)
+        ItemsAdded.invoke(int(to), 1);
+}
+
+void ConversationList::Regroup()
+{
+    m_list.clear();
+    m_received = 0;
+    for (int i = 0; i < m_result->GetCount(); ++i)
+        Take(m_result->GetShared(i), false);
+}
+
+void ConversationList::OnItemsAdded(int start, int count)
+{
+    // A text that arrives moves its conversation as one change; a slice of a long
+    // store, read oldest first, would move a conversation for nearly every text
+    // in it, and is one reset instead.
+    if (count == 1) {
+        Take(m_result->GetShared(start), true);
+        return;
+    }
+    std::vector<const MailMessage *> before;
+    for (const Conversation &conversation : m_list)
+        before.push_back(conversation.newest.get());
+    for (int i = start; i < start + count; ++i)
+        Take(m_result->GetShared(i), false);
+    bool changed = before.size() != m_list.size();
+    for (std::size_t i = 0; !changed && i < m_list.size(); ++i)
+        changed = before[i] != m_list[i].newest.get();
+    if (changed)
+        CollectionReset.invoke();
+}
+
+void ConversationList::OnItemsRemoved(int, int)
+{
+    // A text gone may have been a conversation's newest, or its only one.
+    Regroup();
+    CollectionReset.invoke();
+}
+
+void ConversationList::OnItemsReplaced(int start, int count)
+{
+    // A changed text (read, say) is drawn again where it is a conversation's newest.
+    for (int i = start; i < start + count; ++i) {
+        const int at = IndexOf(m_result->GetShared(i).get());
+        if (at >= 0)
+            ItemsReplaced.invoke(at, 1);
+    }
+}
+
+void ConversationList::OnCollectionReset()
+{
+    Regroup();
+    CollectionReset.invoke();
+}
+
+int ConversationList::DeleteConversation(int index)
+{
+    if (index < 0 || std::size_t(index) >= m_list.size())
+        return 0;
+    const std::string key = m_list[std::size_t(index)].key;
+    // The texts are taken first: the removals come back through the result.
+    std::vector<std::shared_ptr<MailMessage>> texts;
+    for (int i = 0; i < m_result->GetCount(); ++i) {
+        auto message = m_result->GetShared(i);
+        if (message && PersonOf(*message).key == key)
+            texts.push_back(std::move(message));
+    }
+    int deleted = 0;
+    for (const auto &message : texts)
+        deleted += m_database->Delete(message.get()) == Success;
+    return deleted;
+}
+
+} // namespace Trelin::database

@@ -1,0 +1,72 @@
+#pragma once
+// The text-message conversations, one per person: the newest text of each,
+// received or sent, newest first, kept current as texts arrive, go out or are
+// deleted. A person is a number as the contact store finds callers by it
+// (platform::pim::NumberKey), so one person has one conversation however the
+// number was written. It follows a live query of the SMS store's inbox and sent
+// items: a long store comes in a slice at a time, as the query loads it. UI
+// thread only.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/intrusive_ptr.hpp>
+
+#include "foundation/ICollection.h"
+#include "foundation/IScopedLog.h"
+#include "services/messaging/MailDatabase.h"
+
+namespace Trelin::database {
+
+class ConversationList : public ICollection<MailMessage> {
+public:
+    // Opens the SMS store; its exceptions pass to the caller.
+    explicit ConversationList(const boost::intrusive_ptr<Log::IScopedLog> &log);
+    ~ConversationList() override;
+
+    int GetCount() override { return int(m_list.size()); }
+    // The conversation's newest text; null outside the range.
+    const MailMessage *GetItem(int index) override;
+    // Whom the conversation's newest text came from or went to; empty outside the range.
+    Bstrlib::BString GetAddress(int index);
+    // Where the conversation whose newest text this is stands; -1 for none.
+    int IndexOf(const MailMessage *newest) const;
+    // The received texts listed so far (the sent ones are not counted).
+    int GetReceivedCount() const noexcept { return m_received; }
+    // Deletes every text of the conversation from the store; how many it deleted.
+    // The list follows through the store's notifications.
+    int DeleteConversation(int index);
+
+    static void *s_pvSwigType;
+
+private:
+    struct Conversation {
+        std::string key;
+        Bstrlib::BString address;
+        std::shared_ptr<MailMessage> newest;
+        std::uint64_t time = 0;
+    };
+    struct Person {
+        std::string key;
+        Bstrlib::BString address;
+    };
+    static Person PersonOf(MailMessage &message);
+    // Places one message: a new person's conversation, or a newer text of one listed.
+    void Take(const std::shared_ptr<MailMessage> &message, bool announce);
+    // Where a conversation of that time goes: after every newer one.
+    std::size_t PlaceFor(std::uint64_t time) const;
+    void Regroup();
+    void OnItemsAdded(int start, int count);
+    void OnItemsRemoved(int start, int count);
+    void OnItemsReplaced(int start, int count);
+    void OnCollectionReset();
+    void Disconnect();
+
+    std::unique_ptr<MailDatabase> m_database;
+    boost::intrusive_ptr<MailQueryResult> m_result;
+    std::vector<Conversation> m_list; // newest first
+    int m_received = 0;
+};
+
+} // namespace Trelin::database
