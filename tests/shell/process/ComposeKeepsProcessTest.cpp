@@ -101,11 +101,12 @@ protected:
         }
     }
 
-    // From home: People, Ana's tile, her contact page.
+    // From home: People, its Favourites, Ana's tile, her contact page.
     void OpenAna()
     {
         const std::size_t from = shell.LogSize();
-        ASSERT_TRUE(shell.TapTo(kPeopleX, kPeopleY, "Trelin://favourites.page"));
+        ASSERT_TRUE(shell.TapTo(kPeopleX, kPeopleY, "Trelin://people.page"));
+        ASSERT_TRUE(shell.TapTo(397, 29, "Trelin://favourites.page")); // the people list's Favourites
         ASSERT_TRUE(shell.Logs("favourites: tile Ana Moreira", from));
         ASSERT_TRUE(shell.TapTo(kFirstTileX, kFirstTileY, "Trelin://contact.page?id="));
     }
