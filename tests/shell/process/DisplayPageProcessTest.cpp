@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -80,6 +81,25 @@ TEST_F(DisplayPageProcessTest, BackIsTheLeftSoftkeyAsOnEveryPage)
     ASSERT_EQ(shell.Softkey(kLeftSoftkeyX), 0);
     EXPECT_TRUE(shell.Shown("Trelin://home.page", from));
     EXPECT_EQ(shell.Log().find("clock: open", from), std::string::npos) << shell.Log();
+}
+
+// The phone's clock set a day on at the same minute: the date shown follows,
+// though the time reads the same.
+TEST_F(DisplayPageProcessTest, TheDateFollowsTheClockSetADayOn)
+{
+    OpenFromHome();
+    constexpr Area kDate{20, 128, 440, 32};
+    const std::vector<int> today = shell.Settled(kDate);
+    ASSERT_FALSE(today.empty());
+    const std::time_t tomorrow = std::time(nullptr) + 24 * 60 * 60;
+    std::tm local{};
+    localtime_r(&tomorrow, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunDevice({"clock", "set", text}), 0) << shell.InstanceLog();
+    EXPECT_TRUE(shell.Logs("display: time ", from)) << shell.Log().substr(from);
+    EXPECT_TRUE(shell.Changes(kDate, today)) << "the date stays as it was";
 }
 
 TEST_F(DisplayPageProcessTest, ThePageOffersNoChoiceBelowTheDate)
