@@ -167,6 +167,9 @@ local RETRY_FIRST, RETRY_MOST = 2, 60
 local SERVER_SIDE = {[FetchFailure_None] = true, [FetchFailure_ServerNotReached] = true,
                      [FetchFailure_ServerError] = true, [FetchFailure_UnusableReply] = true}
 local retry = nil
+-- A fetch is on; the phone's connection changed while it was (its answer may
+-- be of the connection as it was).
+local fetching, changedMeanwhile = false, false
 local function stopRetry()
     if retry then retry:Stop() end
     retry = nil
@@ -183,15 +186,26 @@ local function choose(code, waited)
     set(WeatherCity, name)
     local kept = showForecast(weather:GetForecast(chosen)) > 0
     if not waited then say("Fetching the forecast for " .. name .. "…") end
+    fetching, changedMeanwhile = true, false
     weather:BeginGetForecast(chosen, true, function(failed, city)
         -- An answer for a city chosen before is no longer wanted.
         if not chosen or city.accuweatherCode ~= chosen.accuweatherCode then return end
+        fetching = false
+        if failed and changedMeanwhile then
+            trace("weather: the phone's connection changed during the fetch, fetching again")
+            choose(city.accuweatherCode)
+            return
+        end
         if failed then
             failedCode = city.accuweatherCode
             local reason = why(city)
             say(reason[1] .. (kept and "; last forecast shown" or ""), true)
             trace("weather: failed " .. name .. (kept and ", kept forecast shown" or "") .. " (" .. reason[2] .. ")")
-            if SERVER_SIDE[weather:GetFailureReason(city)] then
+            -- No data connection with flight mode off and data on is the link
+            -- still coming up: asked again as the server's failures are.
+            local reasonCode = weather:GetFailureReason(city)
+            local switchesOn = status and status.FlightModeOff.Value and not status.DataRadioOn.Value
+            if SERVER_SIDE[reasonCode] or (reasonCode == FetchFailure_NoDataConnection and switchesOn) then
                 local wait = math.max(RETRY_FIRST, math.min(RETRY_MOST, (waited or 0) * 2))
                 local again = timer(wait)
                 retry = again
@@ -238,6 +252,7 @@ function ShowWeatherRow(row)
 end
 
 local function causeChanged()
+    if fetching then changedMeanwhile = true end
     if not failedCode then return end
     trace("weather: the phone's connection changed, fetching again")
     choose(failedCode)
