@@ -92,9 +92,10 @@ public:
     // input is allowed.
     bool TakesPointer(std::uint32_t message, std::optional<std::uint32_t> made, int x, int y);
     // A press this soon after another and this near it is the second tap of a
-    // double tap (the desktop's double-click time and distance).
+    // double tap: the desktop's double-click time, and where the first tap was
+    // within a tap's wobble (a tap aimed anew at the next page lands elsewhere).
     static constexpr std::uint32_t kDoubleTapMs = 500;
-    static constexpr int kDoubleTapRadius = 32;
+    static constexpr int kDoubleTapRadius = 8;
 
     void SetVisible(bool visible);
     bool GetVisibility() const;
