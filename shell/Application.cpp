@@ -410,6 +410,7 @@ unsigned int MovieKeyCode(unsigned int key)
 
 bool Application::SendKey(int type, unsigned int key, bool flag)
 {
+    ForgetLastPress();
     if (!m_movie)
         return false;
     return m_movie->ProcessKeyEvent(static_cast<tavra::KeyboardEvent::Value>(type), MovieKeyCode(key), flag);
@@ -417,6 +418,7 @@ bool Application::SendKey(int type, unsigned int key, bool flag)
 
 bool Application::SendKey(int type, unsigned int key, bool flag, char16_t typed)
 {
+    ForgetLastPress();
     if (!m_movie)
         return false;
     return tavra::ProcessTypedKeyEvent(*m_movie, static_cast<tavra::KeyboardEvent::Value>(type), MovieKeyCode(key), flag,
@@ -612,6 +614,7 @@ void Application::ClearSoftkeys()
 
 void Application::InvokeSoftkey(int index)
 {
+    ForgetLastPress();
     if (!m_inputAllowed)
         return;
     if (m_window && !GetVisibility()) {

@@ -96,6 +96,8 @@ public:
     // within a tap's wobble (a tap aimed anew at the next page lands elsewhere).
     static constexpr std::uint32_t kDoubleTapMs = 500;
     static constexpr int kDoubleTapRadius = 8;
+    // Other input (a key, a softkey) comes between: the next press is a tap of its own.
+    void ForgetLastPress() noexcept { m_lastPress.known = false; }
 
     void SetVisible(bool visible);
     bool GetVisibility() const;

@@ -579,6 +579,7 @@ MainWindow::Reply MainWindow::OnTestCommandLineChanged(const window::Message &)
 
 MainWindow::Reply MainWindow::OnHomeKeyMessage(const window::Message &message)
 {
+    m_application.ForgetLastPress();
     OnHomeKey(message.hwnd);
     return Handled();
 }
