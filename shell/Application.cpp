@@ -45,6 +45,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -58,6 +60,14 @@ void *Application::s_pvSwigType = nullptr;
 namespace {
 
 std::atomic<Application *> g_instance{nullptr};
+
+// The clock the window queues stamp their messages with.
+std::uint32_t InputClockNow()
+{
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
 
 // The window timer that settles the page once its frames have paused.
 constexpr std::uintptr_t kRestTimer = 0x5E77;
@@ -297,10 +307,39 @@ bool Application::RenderFrame(bool force)
         m_movie->UpdateReset();
         more = true;
     }
+    if (m_inputAwaitsFrame && m_inputAllowed && (!waiting || m_firstPageIn)) {
+        m_inputAwaitsFrame = false;
+        m_inputShownAt = InputClockNow();
+    }
     m_framesGoOn = more;
     if (!more)
         SettleAfterPause();
     return more;
+}
+
+bool Application::TakesPointer(std::uint32_t message, std::optional<std::uint32_t> made, int x, int y)
+{
+    if (message == window::WM_LBUTTONDOWN || message == window::WM_LBUTTONDBLCLK) {
+        const std::uint32_t time = made ? *made : InputClockNow();
+        // Made before the page was drawn (the difference wraps with the clock).
+        const bool before = m_inputTurn != 0 && static_cast<std::int32_t>(time - m_inputShownAt) < 0;
+        // The second tap of a double tap is aimed where the first was: when the
+        // first changed the page (or went nowhere), the second goes nowhere too.
+        const bool again = m_lastPress.known && time - m_lastPress.time <= kDoubleTapMs &&
+                           std::abs(x - m_lastPress.x) <= kDoubleTapRadius &&
+                           std::abs(y - m_lastPress.y) <= kDoubleTapRadius;
+        const bool followsAnother = again && (m_lastPress.turn != m_inputTurn || !m_lastPress.taken);
+        m_pressTaken = m_inputAllowed && !before && !followsAnother;
+        m_pressTurn = m_inputTurn;
+        m_lastPress = {true, time, x, y, m_inputTurn, m_pressTaken};
+        return m_pressTaken;
+    }
+    if (message == window::WM_LBUTTONUP) {
+        const bool taken = m_pressTaken && m_pressTurn == m_inputTurn && m_inputAllowed;
+        m_pressTaken = false;
+        return taken;
+    }
+    return m_inputAllowed;
 }
 
 void Application::SettleAfterPause()
@@ -371,6 +410,7 @@ unsigned int MovieKeyCode(unsigned int key)
 
 bool Application::SendKey(int type, unsigned int key, bool flag)
 {
+    ForgetLastPress();
     if (!m_movie)
         return false;
     return m_movie->ProcessKeyEvent(static_cast<tavra::KeyboardEvent::Value>(type), MovieKeyCode(key), flag);
@@ -378,6 +418,7 @@ bool Application::SendKey(int type, unsigned int key, bool flag)
 
 bool Application::SendKey(int type, unsigned int key, bool flag, char16_t typed)
 {
+    ForgetLastPress();
     if (!m_movie)
         return false;
     return tavra::ProcessTypedKeyEvent(*m_movie, static_cast<tavra::KeyboardEvent::Value>(type), MovieKeyCode(key), flag,
@@ -394,6 +435,13 @@ void Application::AllowInputProcessing(bool allow)
     // A page that has come in takes input again.
     if (allow && !m_inputAllowed && IsWaitingForFirstPage())
         m_firstPageIn = true;
+    if (allow != m_inputAllowed) {
+        ++m_inputTurn;
+        // Shown once the next frame has drawn it; until then (and should no frame
+        // come) from now.
+        m_inputAwaitsFrame = allow;
+        m_inputShownAt = InputClockNow();
+    }
     m_inputAllowed = allow;
     if (m_navigation)
         m_navigation->Log(0, BString(allow ? u"Enabling input" : u"Disabling input"));
@@ -566,6 +614,7 @@ void Application::ClearSoftkeys()
 
 void Application::InvokeSoftkey(int index)
 {
+    ForgetLastPress();
     if (!m_inputAllowed)
         return;
     if (m_window && !GetVisibility()) {

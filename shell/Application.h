@@ -28,6 +28,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct lua_State;
@@ -83,6 +84,20 @@ public:
 
     void AllowInputProcessing(bool allow) override;
     bool IsInputAllowed() const noexcept { return m_inputAllowed; }
+    // Whether a pointer message at (x, y) goes to the page. A press made (`made`,
+    // on the window queues' millisecond clock; now when not known) before the
+    // page that takes input now was drawn was aimed at what stood there before,
+    // and goes nowhere; so does the second tap of a double tap whose first changed
+    // the page. A release goes only to the page its press went to. Moves go while
+    // input is allowed.
+    bool TakesPointer(std::uint32_t message, std::optional<std::uint32_t> made, int x, int y);
+    // A press this soon after another and this near it is the second tap of a
+    // double tap: the desktop's double-click time, and where the first tap was
+    // within a tap's wobble (a tap aimed anew at the next page lands elsewhere).
+    static constexpr std::uint32_t kDoubleTapMs = 500;
+    static constexpr int kDoubleTapRadius = 8;
+    // Other input (a key, a softkey) comes between: the next press is a tap of its own.
+    void ForgetLastPress() noexcept { m_lastPress.known = false; }
 
     void SetVisible(bool visible);
     bool GetVisibility() const;
@@ -248,6 +263,25 @@ private:
     bool m_closeRequested = false;
     bool m_visible = false;
     bool m_inputAllowed = true;
+    // Counts each time input is taken away or given back: a press and its
+    // release meet on one page only when the count is the same for both.
+    std::uint64_t m_inputTurn = 0;
+    // Input was given back and no frame has drawn the page since.
+    bool m_inputAwaitsFrame = false;
+    // When the page that takes input was first drawn (the window queues' clock):
+    // presses made before went to no page.
+    std::uint32_t m_inputShownAt = 0;
+    bool m_pressTaken = false;
+    std::uint64_t m_pressTurn = 0;
+    // The last press: when and where it was made, on which turn, and whether it
+    // went to the page.
+    struct LastPress {
+        bool known = false;
+        std::uint32_t time = 0;
+        int x = 0, y = 0;
+        std::uint64_t turn = 0;
+        bool taken = false;
+    } m_lastPress;
     bool m_compactionPending = false;
     // The stage's frame count at the last compaction or trim of the heap.
     std::uint64_t m_framesAtTrim = 0;

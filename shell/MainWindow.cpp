@@ -17,6 +17,7 @@
 #include "foundation/SharedKeys.h"
 
 #include <cstring>
+#include <optional>
 
 namespace Trelin {
 
@@ -125,7 +126,7 @@ int MainWindow::RunMessageLoop()
         if (message.message != WMRenderRequest || (!forced && !application.GetVisibility() &&
                                                    !application.GetTopMost() && !application.IsWaitingForFirstPage())) {
             window::TranslateMessage(message);
-            window::DispatchMessage(message);
+            Dispatch(message);
             if (m_state.quitPosted)
                 return TakeQuit();
             continue;
@@ -166,7 +167,7 @@ int MainWindow::RunMessageLoop()
                     m_state.lastFrame = Clock::now();
                 } else {
                     window::TranslateMessage(next);
-                    window::DispatchMessage(next);
+                    Dispatch(next);
                     if (m_state.quitPosted)
                         return TakeQuit();
                 }
@@ -183,6 +184,14 @@ int MainWindow::RunMessageLoop()
                 break;
         }
     }
+}
+
+void MainWindow::Dispatch(const window::Message &message)
+{
+    const window::Message *outer = m_state.dispatching;
+    m_state.dispatching = &message;
+    window::DispatchMessage(message);
+    m_state.dispatching = outer;
 }
 
 int MainWindow::TakeQuit()
@@ -487,7 +496,12 @@ MainWindow::Reply MainWindow::OnMouse(const window::Message &message)
     if (m_application.GetGlideX()->OnMouseMessage(message.message, x, y))
         return Handled();
     tavra::Movie *movie = m_application.GetMovie();
-    return TakenIf(movie && m_application.IsInputAllowed() &&
+    // The time the input was made, where the loop has it; else it comes now.
+    const window::Message *dispatched = m_state.dispatching;
+    std::optional<std::uint32_t> made;
+    if (dispatched && dispatched->message == message.message && dispatched->lParam == message.lParam)
+        made = dispatched->time;
+    return TakenIf(movie && m_application.TakesPointer(message.message, made, x, y) &&
                    movie->ProcessMouseEvent(static_cast<tavra::MouseEvent::Value>(message.message), x, y));
 }
 
@@ -565,6 +579,7 @@ MainWindow::Reply MainWindow::OnTestCommandLineChanged(const window::Message &)
 
 MainWindow::Reply MainWindow::OnHomeKeyMessage(const window::Message &message)
 {
+    m_application.ForgetLastPress();
     OnHomeKey(message.hwnd);
     return Handled();
 }

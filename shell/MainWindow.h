@@ -57,6 +57,8 @@ public:
         bool quitPosted = false;
         // When the loop last asked the movie for a frame.
         std::chrono::steady_clock::time_point lastFrame;
+        // The message the loop is dispatching, for the time it was made.
+        const platform::window::Message *dispatching = nullptr;
     };
 
     // Listens to the application (softkey labels, visibility) until it is
@@ -79,6 +81,8 @@ public:
     int RunMessageLoop();
     // Ends the loop once the window procedure has posted the quit: its exit code.
     int TakeQuit();
+    // Dispatches a message taken from the queue, keeping it for its handler to read.
+    void Dispatch(const platform::window::Message &message);
     // True exactly when the backlight had gone off, the loop waited, and it is back.
     bool CheckPowerNotifications();
     // The procedure of the window class: the window's object handles the message; a

@@ -3,6 +3,7 @@
 #include "foundation/CThreadDispatcher.h"
 #include "foundation/DebugPrint.h"
 #include "platform/fs/FileAttributes.h"
+#include "platform/phone/SimIdentity.h"
 #include "platform/registry/RegistryApi.h"
 #include "services/machine_status/registryvalue/PlainConversions.h"
 
@@ -41,6 +42,9 @@ OperatorLogoCustomization::OperatorLogoCustomization()
 
 OperatorLogoCustomization::~OperatorLogoCustomization()
 {
+    // No SIM change calls in after this.
+    if (m_simWatch)
+        reg::CloseNotification(m_simWatch);
     // The reader goes first: it waits for a radio callback in flight, so nothing is
     // posted for this object after its entries are cancelled.
     m_reader.reset();
@@ -50,6 +54,11 @@ OperatorLogoCustomization::~OperatorLogoCustomization()
 
 void OperatorLogoCustomization::Init()
 {
+    if (!m_simWatch)
+        m_simWatch = platform::phone::WatchSimValue(platform::phone::SimValue::Imsi, [this] {
+            if (CThreadDispatcher *dispatcher = CThreadDispatcher::Find())
+                dispatcher->Post(m_dispatchId, [this] { Init(); });
+        });
     m_key->Open(true);
     const std::uint64_t lookup = ++m_lookup;
     if (!HasOperatorSubkeys()) {

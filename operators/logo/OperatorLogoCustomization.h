@@ -3,7 +3,8 @@
 // operator code (the subscriber identity's first five characters) under HKLM
 // "Software\Qxv\Trelin\OperatorLogo\<code>" "Logo". Init reads the identity over
 // the radio and answers through OnLoadLogoComplete, always on the UI thread,
-// with the logo's path or "" when there is none.
+// with the logo's path or "" when there is none; once asked, it answers again
+// whenever the SIM changes, so that what shows the logo follows the SIM.
 #include <cstdint>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "foundation/Event.h"
 #include "foundation/RegistryKey.h"
 #include "operators/logo/CRil.h"
+#include "platform/registry/RegistryTypes.h"
 #include "services/machine_status/registryvalue/RegistryValue.h"
 
 namespace Qxv::Services::CRIL {
@@ -50,6 +52,8 @@ private:
     std::unique_ptr<Relay> m_relay;
     std::shared_ptr<CRil> m_reader;
     std::shared_ptr<RegistryKey> m_key;
+    // The SIM's identity, watched from the first Init on.
+    platform::registry::Notification m_simWatch = 0;
 
 public:
     Trelin::Services::RegistryValue<std::uint32_t> EnableOperatorName;

@@ -61,6 +61,11 @@ bool SetNetworkAvailable(std::uint32_t bits)
     return WriteDword(HKLM, kPhoneStateKey, u"Cellular System Available", bits);
 }
 
+std::uint32_t GetNetworkAvailable()
+{
+    return registry::ReadDword(HKLM, kPhoneStateKey, u"Cellular System Available");
+}
+
 bool SetMissedCalls(std::uint32_t count)
 {
     return WriteDword(HKCU, kPhoneStateKey, u"Missed Call Count", count);

@@ -15,6 +15,7 @@ bool SetSignalStrength(std::uint32_t strength);
 bool SetOperatorName(const std::u16string &name);
 // Bits as "Cellular System Available" holds them (0x01 GPRS ... 0x40 HSDPA, 0x80000000 CSD).
 bool SetNetworkAvailable(std::uint32_t bits);
+std::uint32_t GetNetworkAvailable();
 bool SetMissedCalls(std::uint32_t count);
 
 // The phone's clock set apart from the host's by `offset` seconds (0: the host's

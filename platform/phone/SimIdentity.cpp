@@ -1,6 +1,7 @@
 #include "platform/phone/SimIdentity.h"
 
 #include "platform/registry/DeviceRegistry.h"
+#include "platform/registry/RegistryApi.h"
 
 namespace platform::phone {
 
@@ -37,6 +38,18 @@ bool WriteSimValue(SimValue which, std::u16string_view text)
         return DeleteValue(Key::LocalMachine, registry::kEmulationKey, ValueName(which)) ||
                ReadSimValue(which).empty();
     return WriteString(Key::LocalMachine, registry::kEmulationKey, ValueName(which), text);
+}
+
+registry::Notification WatchSimValue(SimValue which, std::function<void()> changed)
+{
+    registry::Notification watch = 0;
+    const auto status = registry::NotifyCallback(
+        Key::LocalMachine, registry::kEmulationKey, ValueName(which),
+        [changed = std::move(changed)](registry::Notification, std::uintptr_t, const std::uint8_t *, std::uint32_t) {
+            changed();
+        },
+        0, watch);
+    return status == registry::ERROR_SUCCESS ? watch : 0;
 }
 
 bool ParseSimValue(std::string_view word, SimValue &which)

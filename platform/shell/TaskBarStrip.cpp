@@ -25,6 +25,9 @@ constexpr std::u16string_view kStatusValue = u"Status";
 constexpr std::u16string_view kDataOffValue = u"DataServicesDisabled";
 constexpr std::u16string_view kDateTimeKey = u"System\\State\\DateTime";
 constexpr std::u16string_view kTimeValue = u"Time";
+constexpr std::u16string_view kMissedValue = u"Missed Call Count";
+constexpr std::u16string_view kSmsUnreadKey = u"System\\State\\Messages\\SMS\\Unread";
+constexpr std::u16string_view kCountValue = u"Count";
 
 constexpr gdi::COLORREF kBackground = gdi::RGB(0x0C, 0x2A, 0x4A);
 constexpr gdi::COLORREF kForeground = gdi::RGB(255, 255, 255);
@@ -33,6 +36,8 @@ constexpr gdi::COLORREF kRadioOff = gdi::RGB(0xE0, 0x40, 0x30);
 constexpr gdi::COLORREF kCharge = gdi::RGB(0x4C, 0xD9, 0x64);
 constexpr gdi::COLORREF kCharging = gdi::RGB(0xFF, 0xCC, 0x00);
 constexpr gdi::COLORREF kLow = gdi::RGB(0xFF, 0x3B, 0x30);
+// Missed calls in home's colour for them.
+constexpr gdi::COLORREF kMissed = gdi::RGB(0xFF, 0x80, 0x70);
 constexpr std::uint32_t kLowBattery = 15;
 
 // Signal bars: five, each 6 wide with 3 between, rising from 6 to 22 pixels.
@@ -46,6 +51,10 @@ constexpr int kBatteryHeight = 19;
 // The marks beside the bars: roaming, then data off.
 constexpr int kRoamingLeft = kBarsLeft + 50;
 constexpr int kDataLeft = kRoamingLeft + 18;
+// Then what arrived: missed calls, unread texts, each a sign and its count.
+constexpr int kMissedLeft = kDataLeft + 22;
+constexpr int kTextsLeft = kMissedLeft + 48;
+constexpr int kArrivalWidth = 46;
 
 // The clock's font, else the battery level's.
 gdi::Font *StripFont(bool clock)
@@ -104,6 +113,34 @@ void PaintNetworkMarks(gdi::Dib &dib, const TaskBarStrip::Shown &shown)
         gdi::Rect box{kDataLeft, 15, kDataLeft + 18, 39};
         gdi::DrawText(&dib, StripFont(false), u"\u21C5", box, format, kForeground);
         PaintCross(dib, kDataLeft + 1, 19, 16);
+    }
+}
+
+// A count that reads whole in the mark's width: more than 99 is "99+".
+std::u16string CountText(std::uint32_t count)
+{
+    const std::string digits = count > 99 ? std::string("99+") : std::to_string(count);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+// A handset with the missed calls' count, an envelope with the unread texts';
+// neither while there is nothing to see.
+void PaintArrivals(gdi::Dib &dib, const TaskBarStrip::Shown &shown)
+{
+    constexpr std::uint32_t format = gdi::DT_LEFT | gdi::DT_VCENTER | gdi::DT_SINGLELINE | gdi::DT_NOPREFIX;
+    const struct {
+        std::uint32_t count;
+        int left;
+        char16_t sign;
+        gdi::COLORREF ink;
+    } arrivals[] = {{shown.missedCalls, kMissedLeft, u'\u260E', kMissed},
+                    {shown.unreadTexts, kTextsLeft, u'\u2709', kForeground}};
+    for (const auto &arrival : arrivals) {
+        if (arrival.count == 0)
+            continue;
+        const std::u16string text = std::u16string(1, arrival.sign) + CountText(arrival.count);
+        gdi::Rect box{arrival.left, 15, arrival.left + kArrivalWidth, 39};
+        gdi::DrawText(&dib, StripFont(false), text, box, format, arrival.ink);
     }
 }
 
@@ -166,21 +203,25 @@ bool TaskBarStrip::Follow()
     std::shared_ptr<registry::Registry> opened = registry::Registry::Process();
     if (!opened || !opened->IsOpen())
         return false;
+    constexpr registry::Key kMachine = registry::HKEY_LOCAL_MACHINE, kUser = registry::HKEY_CURRENT_USER;
     const struct {
+        registry::Key root;
         std::u16string_view key;
         std::u16string_view value;
         bool clock;
-    } watched[] = {{kBatteryKey, kBatteryValue, false},
-                   {platform::phone::kPhoneStateKey, kSignalValue, false},
-                   {platform::phone::kPhoneStateKey, kStatusValue, false},
-                   {platform::phone::kPhoneStateKey, kDataOffValue, false},
-                   {kDateTimeKey, kTimeValue, true}};
+    } watched[] = {{kMachine, kBatteryKey, kBatteryValue, false},
+                   {kMachine, platform::phone::kPhoneStateKey, kSignalValue, false},
+                   {kMachine, platform::phone::kPhoneStateKey, kStatusValue, false},
+                   {kMachine, platform::phone::kPhoneStateKey, kDataOffValue, false},
+                   {kMachine, kDateTimeKey, kTimeValue, true},
+                   {kUser, platform::phone::kPhoneStateKey, kMissedValue, false},
+                   {kUser, kSmsUnreadKey, kCountValue, false}};
     std::vector<registry::Notification> watches;
     for (const auto &entry : watched) {
         registry::Notification watch = 0;
         const bool clock = entry.clock;
         if (opened->NotifyCallback(
-                registry::HKEY_LOCAL_MACHINE, entry.key, entry.value,
+                entry.root, entry.key, entry.value,
                 [this, clock](registry::Notification, std::uintptr_t, const std::uint8_t *, std::uint32_t) {
                     Refresh();
                     if (clock && m_clockSet)
@@ -251,6 +292,8 @@ TaskBarStrip::Shown TaskBarStrip::Read(const platform::clock::SystemTime &now)
     shown.roaming = (status & platform::net::kRoamingBit) != 0;
     shown.dataOn =
         platform::registry::ReadDword(Key::LocalMachine, platform::phone::kPhoneStateKey, kDataOffValue) == 0;
+    shown.missedCalls = platform::registry::ReadDword(Key::CurrentUser, platform::phone::kPhoneStateKey, kMissedValue);
+    shown.unreadTexts = platform::registry::ReadDword(Key::CurrentUser, kSmsUnreadKey, kCountValue);
     if (shown.radioOn)
         shown.bars = BarsFor(platform::registry::ReadDword(Key::LocalMachine, platform::phone::kPhoneStateKey, kSignalValue));
     return shown;
@@ -283,6 +326,7 @@ void TaskBarStrip::Paint(std::uint32_t *pixels, int stride, int width, int heigh
         dib->Fill({0, 0, width, rows}, kBackground);
         PaintSignal(*dib, shown);
         PaintNetworkMarks(*dib, shown);
+        PaintArrivals(*dib, shown);
         gdi::Rect box{0, 0, width, rows};
         gdi::DrawText(dib.get(), StripFont(true), shown.time, box,
                       gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE | gdi::DT_NOPREFIX, kForeground);

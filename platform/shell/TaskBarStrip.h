@@ -10,6 +10,10 @@
 //   HKLM System\State\Phone "DataServicesDisabled" non-zero while data is off
 //   HKLM System\State\Battery "Main"               level in bits 16-31, bit 1 while charging
 //   HKLM System\State\DateTime "Time"              rewritten when the phone's clock is set
+//   HKCU System\State\Phone "Missed Call Count"    missed calls not seen yet
+//   HKCU System\State\Messages\SMS\Unread "Count" texts not read yet
+// Missed calls and unread texts each have a mark with their count, the counts
+// home shows, so that what arrives shows on every page.
 // It follows them with registry watches and tells its owner only when what it
 // shows changes; the clock changes once a minute, which the owner's timer asks
 // about (MillisecondsToNextMinute), and when it is set, which the owner hears of
@@ -41,6 +45,8 @@ public:
         bool radioOn = true;
         bool roaming = false;
         bool dataOn = true;
+        std::uint32_t missedCalls = 0;
+        std::uint32_t unreadTexts = 0;
         bool operator==(const Shown &) const = default;
     };
 

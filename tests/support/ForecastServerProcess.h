@@ -19,7 +19,8 @@ namespace testsupport {
 
 class ForecastServerProcess {
 public:
-    ForecastServerProcess(const std::string &program, const std::string &climate)
+    // On `port`, or a free one for 0 (a server started again on the port of one stopped).
+    ForecastServerProcess(const std::string &program, const std::string &climate, int port = 0)
     {
         int out[2];
         if (pipe2(out, O_CLOEXEC) != 0)
@@ -27,7 +28,7 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::vector<std::string> args = {program, "--port", "0", "--climate", climate};
+        std::vector<std::string> args = {program, "--port", std::to_string(port), "--climate", climate};
         std::vector<char *> argv;
         for (std::string &arg : args)
             argv.push_back(arg.data());

@@ -164,4 +164,35 @@ TEST_F(LeavingTrelinProcessTest, OkShowsTheHomeScreenAndATapOnItsItemBringsTheSh
     EXPECT_EQ(hometest::ShellPids(home).size(), 1u) << "the same shell all along";
 }
 
+// Brought back at once, within the moment home takes to see whether the shell
+// went behind: the shell did leave, and home says nothing of staying.
+TEST_F(LeavingTrelinProcessTest, ATapOnTheItemRightAfterLeavingBringsTheShellBackWithoutANote)
+{
+    // Home's note line, under its cards.
+    constexpr int kNoteTop = kPageTop + 306, kNoteHeight = 22;
+    ASSERT_TRUE(home.Start());
+    ASSERT_TRUE(hometest::WaitForShell(home, 1)) << home.Log();
+    ASSERT_TRUE(home.WaitForLog("Navigate in complete: Trelin://home.page", seconds(60))) << home.Log();
+    std::size_t from = home.LogSize();
+    ASSERT_EQ(home.RunScreen({"key", "F2"}), 0);
+    ASSERT_TRUE(home.WaitForLog("Finished animating dialog in", seconds(30), from)) << home.Log().substr(from);
+    ASSERT_EQ(home.RunScreen({"key", "F1"}), 0);
+    ASSERT_TRUE(home.WaitForLog("Window visibility status changed: false", seconds(10), from));
+    // The item at once: the home screen shows it as soon as the shell is behind.
+    ASSERT_EQ(home.RunScreen({"click", "240", std::to_string(kLogoTop + kLogoSide / 2)}), 0);
+    ASSERT_TRUE(home.WaitForLog("Window visibility status changed: true", seconds(10), from));
+    // Home's look at the leaving, a second after it.
+    ASSERT_TRUE(home.WaitForLog("home: left for the phone's home screen", seconds(10), from))
+        << home.Log().substr(from);
+    EXPECT_EQ(home.Log().find("home: nothing came to the front", from), std::string::npos);
+    const Picture back = WaitForPicture([](const Picture &picture) { return !hometest::HomeOnTop(picture); });
+    int ink = 0;
+    for (int y = kNoteTop; y < kNoteTop + kNoteHeight; ++y)
+        for (int x = 20; x < 460; ++x) {
+            const shelltest::Rgb c = back.At(x, y);
+            ink += c.r > 200 && c.g > 200 && c.b > 200;
+        }
+    EXPECT_EQ(ink, 0) << "home's note line says something";
+}
+
 } // namespace leavingtrelin

@@ -13,14 +13,16 @@ local function say(text)
     if text ~= "" then trace("display: says " .. text) end
 end
 
+-- A clock set a day on at the same minute changes the date alone.
 local shownTime = nil
 local function draw(now)
     local time = now:GetTimeString(TimeFormatOptions_Default)
-    if time == shownTime then return end
-    shownTime = time
+    local date = now:GetDateString(DateFormatOptions_UseLongDate)
+    if time .. date == shownTime then return end
+    shownTime = time .. date
     if DisplayTime then DisplayTime:SetString(time) end
-    if DisplayDate then DisplayDate:SetString(now:GetDateString(DateFormatOptions_UseLongDate)) end
-    trace("display: time " .. time)
+    if DisplayDate then DisplayDate:SetString(date) end
+    trace("display: time " .. time .. ", " .. date)
 end
 local ticker = minuteTimer(draw)
 

@@ -14,23 +14,31 @@ end
 
 -- Leaving brings the phone's own home screen to the front. Where none runs nothing
 -- can come in front of the shell, which stays: home says so, else OK would leave no sign.
-local leaving = nil
+-- Whether the shell went behind since it was asked to leave: a person may bring
+-- it back before the check, and it did leave then.
+local leaving, wentBehind = nil, false
 local function note(text)
     if HomeNote then HomeNote:SetString(text) end
 end
 local function leave()
     note("")
+    wentBehind = false
     application.Visibility = false
     leaving = timer(1)
     leaving.OnElapsed:connect(function()
         leaving:Stop()
-        if application.Visibility then
+        if application.Visibility and not wentBehind then
             note("No phone home screen came to the front: Trelin stays here")
             trace("home: nothing came to the front, stayed")
+        elseif wentBehind then
+            trace("home: left for the phone's home screen")
         end
     end)
 end
-local function visibility() note("") end
+local function visibility()
+    if not application.Visibility then wentBehind = true end
+    note("")
+end
 if application then
     application.OnVisibilityChanged:connect(visibility)
     request.NavigateOutTo:connect(function()

@@ -169,7 +169,30 @@ function ShowMusicRow(row)
     end
 end
 
--- What plays: the engine's values through the player's events.
+-- The library's song of that title by that artist (its cover with it), the last
+-- one found kept: the song may have been started anywhere (home's Play, Play
+-- here, a list handed over before the page opened).
+local found = {key = nil, song = nil}
+local function librarySong(title, artist)
+    if title == "" or artist == "" then return nil end
+    local key = artist .. "\n" .. title
+    if found.key == key then return found.song end
+    local where = MusicWhereConditions()
+    where:AddCondition(artist)
+    local ok, songs = pcall(function() return db:GetList(VID_SONGS_OF_ARTIST, where) end)
+    local song = nil
+    if ok and songs then
+        for i = 0, songs:GetCount() - 1 do
+            if songs:GetItem(i).Title == title then song = songs:GetItem(i); break end
+        end
+    end
+    found.key, found.song = key, song
+    return song
+end
+
+-- What plays: the engine's values through the player's events. The engine names
+-- the song it plays; the list handed to it here is only where its cover is
+-- looked for first.
 local function showPlaying()
     local index = player.CurTrackIndex
     local song = playing and playing:GetItem(index)
@@ -177,6 +200,8 @@ local function showPlaying()
     if pcall(require, "launcher_svc") then controller = PlayerController_Instance() end
     local title = controller and controller.Title.Value or ""
     local artist = controller and controller.ArtistName.Value or ""
+    if song and title ~= "" and song.Title ~= title then song = nil end
+    if not song then song = librarySong(title, artist) end
     if song then title, artist = song.Title, song.Artist end
     set(MusicSongTitle, title ~= "" and title or "Nothing is playing")
     set(MusicArtist, artist)

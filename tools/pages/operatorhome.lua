@@ -68,26 +68,26 @@ else
     trace("operatorhome: no ticker service")
 end
 
--- The operator's name is the phone's, the one home shows; only without it does
--- the SIM's operator name it.
+-- The operator's name and logo are both the SIM's: the logo's operator names
+-- it. The network the phone is on (the name home shows) is said beside it when
+-- it is another; without a logo for the SIM that network's name stands alone.
 local status = pcall(require, "machine_status_svc") and MachineStatus() or nil
-local function operatorName(file)
-    local name = status and status.MobileOperator.Value or ""
-    if name ~= "" then return name end
-    return file and OPERATORS[file]
+local function networkName()
+    return status and status.MobileOperator.Value or ""
 end
 
--- The logo, by the SIM: read each time the page is shown, as the SIM may have
--- changed meanwhile.
+-- The logo, by the SIM: read as the page is shown, and again whenever the SIM changes.
 local logo = nil
 local function showOperator(path)
     local file = string.match(path or "", "([^\\]+)$")
-    local name = operatorName(file)
     local image = nil
     if path ~= "" then
         image = Image()
         if not image:LoadFile(path) then image = nil end
     end
+    local network = networkName()
+    local simName = image and file and OPERATORS[file] or nil
+    local name = simName or (network ~= "" and network or nil)
     if OpHomeLogo and image then
         OpHomeLogo:SetColor(Color(255, 255, 255))
         OpHomeLogo:SetTexture(image)
@@ -95,15 +95,21 @@ local function showOperator(path)
     -- Without a logo a plain square covers the last one.
     if OpHomeNoLogo then OpHomeNoLogo.Opacity:Set(image and 0 or 100) end
     set(OpHomeOperator, name or "Unknown operator")
-    set(OpHomeOperatorNote, image and "Your operator, as the SIM says" or "No logo for this SIM (or no SIM)")
-    trace("operatorhome: operator " .. (name or "unknown") .. " logo " .. (path ~= "" and path or "none"))
+    local note = "No logo for this SIM (or no SIM)"
+    if image then
+        note = (simName and network ~= "" and network ~= simName) and ("As the SIM says; on network " .. network)
+               or "Your operator, as the SIM says"
+    end
+    set(OpHomeOperatorNote, note)
+    trace("operatorhome: operator " .. (name or "unknown") .. " logo " .. (path ~= "" and path or "none") ..
+          " network " .. (network ~= "" and network or "none"))
 end
 
 if pcall(require, "cril_svc") then
     logo = OperatorLogoCustomization()
     logo.OnLoadLogoComplete:connect(showOperator)
 else
-    set(OpHomeOperator, operatorName(nil) or "Unknown operator")
+    set(OpHomeOperator, networkName() ~= "" and networkName() or "Unknown operator")
     trace("operatorhome: no logo service")
 end
 

@@ -15,7 +15,8 @@ end
 -- Thumbnails and pictures are made on the album's own thread: the page shows at
 -- once and each tile fills when its thumbnail comes; a tapped photo opens large,
 -- upright, over the album, so Back finds the grid where it was; a tapped video
--- plays there (without sound).
+-- plays there (without sound), and again on a tap once it has stopped; a swipe
+-- sideways goes to the next or previous item.
 local function say(text)
     set(PhotosStatus, text)
     if text ~= "" then trace("photos: says " .. text) end
@@ -82,12 +83,13 @@ end
 
 -- The picture large: asked of the album's thread, shown when it comes. A video
 -- plays there, a frame at a time, each asked when the one before has had its time.
+local viewIndex, viewVideo = nil, false  -- the item open: its place in the album, whether it plays
 local function openPicture(index)
     if viewing or not PhotoViewImage then return end
     local path = album:GetImageFilePath(index)
     if path == "" then return end
     local video = album:GetImageFileType(index) == 1
-    viewing = path
+    viewing, viewIndex, viewVideo = path, index, video
     set(PhotoViewName, nameOf(path))
     PhotoViewImage:SetColor(Color(8, 10, 12))
     showView(true)
@@ -172,6 +174,49 @@ local function frameReady(frame)
             album:RequestVideoFrame(viewing, FIGURES.VIEW_W, FIGURES.VIEW_H, playing.frame)
         end
     end)
+end
+
+-- On the item open, a sideways swipe opens the album's next item (to the left)
+-- or the one before (to the right); a tap on a video that has stopped plays it again.
+local SWIPE, WOBBLE = 60, 12
+local pressAt = nil
+local function step(by)
+    local to = viewIndex and viewIndex + by
+    if not to or to < 0 or to >= album:GetImageCount() then
+        trace("photos: no " .. (by > 0 and "next" or "previous") .. " item")
+        return
+    end
+    stopPlaying()
+    viewing = nil
+    trace("photos: " .. (by > 0 and "next" or "previous") .. " item " .. to)
+    openPicture(to)
+end
+local function playAgain()
+    if not (viewing and viewVideo) or playing then return end
+    trace("photos: plays again " .. nameOf(viewing))
+    set(PhotoViewName, nameOf(viewing))
+    playing = {frame = 0}
+    if not album:RequestVideoFrame(viewing, FIGURES.VIEW_W, FIGURES.VIEW_H, 0) then
+        set(PhotoViewName, nameOf(viewing) .. ": cannot be played")
+    end
+end
+for _, part in ipairs({PhotoView or false, PhotoViewImage or false}) do
+    if part then
+        part.onPress:connect(function()
+            pressAt = viewing and {x = Mouse.x, y = Mouse.y} or nil
+        end)
+        part.onRelease:connect(function()
+            local from = pressAt
+            pressAt = nil
+            if not (from and viewing) then return end
+            local dx, dy = Mouse.x - from.x, Mouse.y - from.y
+            if math.abs(dx) >= SWIPE and math.abs(dx) > math.abs(dy) then
+                step(dx < 0 and 1 or -1)
+            elseif math.abs(dx) <= WOBBLE and math.abs(dy) <= WOBBLE then
+                playAgain()
+            end
+        end)
+    end
 end
 
 -- The tiles that came in one turn, asked together in the grid's order: the list

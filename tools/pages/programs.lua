@@ -95,8 +95,18 @@ local function move(from, to)
     say("")
 end
 
+-- The start menu's Settings are the shell's own: their page opens rather than a
+-- settings program this phone does not have.
+local OWN_PAGES = {Settings = "Trelin://settings\\display.page"}
+
 local function launch(item)
     local name = item:GetName()
+    local page = showing ~= "launcher" and OWN_PAGES[name]
+    if page and navigation then
+        trace("programs: " .. name .. " opens " .. page)
+        navigation:Navigate(URL(page))
+        return
+    end
     if item:Launch() then
         trace("programs: started " .. name)
         say("Started " .. name, true)

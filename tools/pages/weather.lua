@@ -5,7 +5,8 @@ completeNavigation("weather")
 -- searched by what is typed, accents ignored) and show its current conditions and
 -- five days. Choosing a city shows the forecast kept from last time at once and
 -- fetches a fresh one; a fetch that fails says so and leaves the kept one shown,
--- until the phone's connection changes: then it is fetched again.
+-- until the phone's connection changes, or (the server failing) a while has
+-- passed: then it is fetched again.
 local function say(text, failed)
     if WeatherStatus then
         WeatherStatus:SetString(text)
@@ -158,23 +159,63 @@ local function fitList()
     trace("weather: list height " .. height)
 end
 
-local function choose(code)
+-- While the server is what failed (not reached, an error, a reply it could not
+-- read), the city is fetched again quietly, first after a short wait and then
+-- after twice the last, up to a minute: the reason goes once the server answers.
+-- Nothing is asked while no failure shows.
+local RETRY_FIRST, RETRY_MOST = 2, 60
+local SERVER_SIDE = {[FetchFailure_None] = true, [FetchFailure_ServerNotReached] = true,
+                     [FetchFailure_ServerError] = true, [FetchFailure_UnusableReply] = true}
+local retry = nil
+-- A fetch is on; the phone's connection changed while it was (its answer may
+-- be of the connection as it was).
+local fetching, changedMeanwhile = false, false
+local function stopRetry()
+    if retry then retry:Stop() end
+    retry = nil
+end
+
+-- `waited`: the seconds waited before this quiet try; nil when the person chose the city.
+local function choose(code, waited)
+    stopRetry()
     failedCode = nil
     chosen = weather:GetCityFromCode(code)
     fitList()
     local name = chosen.cityName
-    trace("weather: chose " .. name .. " " .. code)
+    trace("weather: chose " .. name .. " " .. code .. (waited and (" again after " .. waited .. " s") or ""))
     set(WeatherCity, name)
     local kept = showForecast(weather:GetForecast(chosen)) > 0
-    say("Fetching the forecast for " .. name .. "…")
+    if not waited then say("Fetching the forecast for " .. name .. "…") end
+    fetching, changedMeanwhile = true, false
     weather:BeginGetForecast(chosen, true, function(failed, city)
         -- An answer for a city chosen before is no longer wanted.
         if not chosen or city.accuweatherCode ~= chosen.accuweatherCode then return end
+        fetching = false
+        if failed and changedMeanwhile then
+            trace("weather: the phone's connection changed during the fetch, fetching again")
+            choose(city.accuweatherCode)
+            return
+        end
         if failed then
             failedCode = city.accuweatherCode
             local reason = why(city)
             say(reason[1] .. (kept and "; last forecast shown" or ""), true)
             trace("weather: failed " .. name .. (kept and ", kept forecast shown" or "") .. " (" .. reason[2] .. ")")
+            -- No data connection with flight mode off and data on is the link
+            -- still coming up: asked again as the server's failures are.
+            local reasonCode = weather:GetFailureReason(city)
+            local switchesOn = status and status.FlightModeOff.Value and not status.DataRadioOn.Value
+            if SERVER_SIDE[reasonCode] or (reasonCode == FetchFailure_NoDataConnection and switchesOn) then
+                local wait = math.max(RETRY_FIRST, math.min(RETRY_MOST, (waited or 0) * 2))
+                local again = timer(wait)
+                retry = again
+                again.OnElapsed:connect(function()
+                    again:Stop()
+                    if retry ~= again or not failedCode then return end
+                    retry = nil
+                    choose(failedCode, wait)
+                end)
+            end
         else
             say("")
             showForecast(weather:GetForecast(chosen))
@@ -211,6 +252,7 @@ function ShowWeatherRow(row)
 end
 
 local function causeChanged()
+    if fetching then changedMeanwhile = true end
     if not failedCode then return end
     trace("weather: the phone's connection changed, fetching again")
     choose(failedCode)
@@ -277,6 +319,7 @@ if application then
 end
 request.NavigateOutTo:connect(function()
     Keyboard.onKeyDown:disconnect(typed)
+    stopRetry()
     weather:CancelAllRequests()
 end)
 

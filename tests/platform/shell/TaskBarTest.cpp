@@ -6,6 +6,7 @@
 #include "platform/net/DataLink.h"
 #include "platform/phone/DeviceStatus.h"
 #include "platform/phone/RadioState.h"
+#include "platform/pim/UnreadCounts.h"
 #include "platform/shell/TaskBarRecorder.h"
 #include "platform/shell/TaskBarStrip.h"
 
@@ -274,6 +275,47 @@ TEST_F(TaskBarStripFollowing, RoamingAndDataOffMarkTheirPlaceBesideTheBars)
     }
     EXPECT_FALSE(strip.Current().roaming);
     EXPECT_TRUE(strip.Current().dataOn);
+}
+
+// What arrives has its mark right of the network's: missed calls and unread texts
+// with their counts, each gone at zero; the clock in the middle stays as it was.
+TEST_F(TaskBarStripFollowing, MissedCallsAndUnreadTextsAreMarkedWithTheirCounts)
+{
+    using platform::pim::MessageKind;
+    ASSERT_TRUE(platform::phone::SetMissedCalls(0));
+    ASSERT_TRUE(platform::pim::SetUnread(MessageKind::Sms, 0));
+    strip.Refresh();
+    const int already = Changes();
+    struct Step {
+        const char *what;
+        bool (*change)();
+        int left, right;
+        std::uint32_t missed, texts;
+    };
+    const Step steps[] = {
+        {"a missed call", [] { return platform::phone::SetMissedCalls(1); }, 102, 152, 1, 0},
+        {"two unread texts", [] { return platform::pim::SetUnread(MessageKind::Sms, 2); }, 150, 200, 1, 2},
+        {"a hundred unread", [] { return platform::pim::SetUnread(MessageKind::Sms, 100); }, 150, 200, 1, 100},
+        {"the calls seen", [] { return platform::phone::SetMissedCalls(0); }, 102, 152, 0, 100},
+        {"the texts read", [] { return platform::pim::SetUnread(MessageKind::Sms, 0); }, 150, 200, 0, 0},
+    };
+    int expected = already;
+    for (const Step &step : steps) {
+        const auto before = Picture();
+        ASSERT_TRUE(step.change()) << step.what;
+        ASSERT_TRUE(WaitForChanges(++expected)) << step.what << ": the strip heard of it from its watch";
+        EXPECT_EQ(strip.Current().missedCalls, step.missed) << step.what;
+        EXPECT_EQ(strip.Current().unreadTexts, step.texts) << step.what;
+        const auto after = Picture();
+        EXPECT_GT(Differences(before, after, step.left, step.right), 20) << step.what;
+        EXPECT_EQ(Differences(before, after, 0, step.left) + Differences(before, after, step.right, 480), 0)
+            << step.what << ": nothing else moved";
+    }
+    // E-mail is not a text: its count leaves the strip as it is.
+    const auto before = Picture();
+    ASSERT_TRUE(platform::pim::SetUnread(MessageKind::Email, 4));
+    EXPECT_FALSE(strip.Refresh());
+    EXPECT_EQ(Differences(before, Picture(), 0, 480), 0);
 }
 
 TEST_F(TaskBarStripFollowing, RedrawsOnlyWhenWhatItShowsChanges)

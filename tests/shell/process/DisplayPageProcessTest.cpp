@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -80,6 +82,31 @@ TEST_F(DisplayPageProcessTest, BackIsTheLeftSoftkeyAsOnEveryPage)
     ASSERT_EQ(shell.Softkey(kLeftSoftkeyX), 0);
     EXPECT_TRUE(shell.Shown("Trelin://home.page", from));
     EXPECT_EQ(shell.Log().find("clock: open", from), std::string::npos) << shell.Log();
+}
+
+// The phone's clock set a day on at the same minute: the date shown follows,
+// though the time reads the same.
+TEST_F(DisplayPageProcessTest, TheDateFollowsTheClockSetADayOn)
+{
+    OpenFromHome();
+    constexpr Area kDate{20, 128, 440, 32};
+    const std::vector<int> today = shell.Settled(kDate);
+    ASSERT_FALSE(today.empty());
+    // Early in a minute, so that the time shown stays the same while the date is
+    // looked at (a new minute would redraw the date anyway).
+    std::tm local{};
+    std::time_t now = std::time(nullptr);
+    localtime_r(&now, &local);
+    if (local.tm_sec >= 40)
+        std::this_thread::sleep_for(std::chrono::seconds(61 - local.tm_sec));
+    const std::time_t tomorrow = std::time(nullptr) + 24 * 60 * 60;
+    localtime_r(&tomorrow, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunDevice({"clock", "set", text}), 0) << shell.InstanceLog();
+    EXPECT_TRUE(shell.Changes(kDate, today, std::chrono::seconds(10))) << "the date stays as it was";
+    EXPECT_TRUE(shell.Logs("display: time ", from)) << shell.Log().substr(from);
 }
 
 TEST_F(DisplayPageProcessTest, ThePageOffersNoChoiceBelowTheDate)

@@ -30,9 +30,9 @@ using shelltest::Rgb;
 constexpr int kHomeMusicX = 14 + 38, kHomeMusicY = 60 + 20;
 constexpr int kHomePhotosX = 14 + 38, kHomePhotosY = 106 + 20;
 constexpr int kHomePlayX = 390 + 18, kHomePlayY = 152 + 20;
-constexpr int kNextX = 216 + 40, kNextY = 184 + 21;
-constexpr int kShuffleX = 302 + 39, kShuffleY = 184 + 21;
-constexpr int kRepeatX = 386 + 37, kRepeatY = 184 + 21;
+constexpr int kNextX = 184 + 32, kNextY = 184 + 21;
+constexpr int kShuffleX = 254 + 50, kShuffleY = 184 + 21;
+constexpr int kRepeatX = 360 + 50, kRepeatY = 184 + 21;
 constexpr int kListX = 20 + 200, kListTop = 280, kRowHeight = 46;
 constexpr int kBarX = 136, kBarY = 146 + 3;
 constexpr Rgb kBarFill{240, 190, 80};
@@ -244,6 +244,74 @@ TEST_F(MusicPhotoPagesProcessTest, ASongPlaysSkipsShufflesAndPausesFromHome)
     ASSERT_EQ(shell.Tap(kHomePlayX, kHomePlayY), 0);
     ASSERT_TRUE(shell.Logs("home: player play or pause", from, kLogTimeout));
     ASSERT_TRUE(shell.Logs("home: player 5 ", from, kLogTimeout)) << "paused";
+}
+
+// The cover shows for the song that plays, however it started: played from its
+// row, then paused and played again from home, and the music page opened anew.
+// The buttons read their states whole: "Shuffle on", "Repeat all", "Repeat one".
+TEST_F(MusicPhotoPagesProcessTest, TheCoverFollowsTheSongAndTheButtonsSayTheirStatesWhole)
+{
+    StartShell();
+    // Where the cover goes; without one a plain square of this colour.
+    constexpr Area kCover{20, 66, 104, 104};
+    constexpr Rgb kNoCover{90, 60, 110};
+    const auto coverShows = [&](const shelltest::Picture &picture) {
+        return shelltest::CountNear(picture, kCover, kNoCover, 10) < kCover.width * kCover.height / 4;
+    };
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kHomeMusicX, kHomeMusicY), 0);
+    ASSERT_TRUE(shell.Logs("music: list Artists 6", from, std::chrono::seconds(60)));
+    EXPECT_FALSE(coverShows(shell.Shot())) << "a cover shows while nothing plays";
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kListX, kListTop + kRowHeight + kRowHeight / 2), 0);
+    ASSERT_TRUE(shell.Logs("music: list Dara Quinn 3", from, kLogTimeout));
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kListX, kListTop + kRowHeight / 2), 0);
+    ASSERT_TRUE(shell.Logs("with cover", from, kLogTimeout));
+    EXPECT_TRUE(shell.WaitForShot(coverShows)) << "the cover of the song played from its row";
+
+    // Shuffle on, then Repeat through all and one: each label reads to its end.
+    const Area shuffleButton{254, 184, 100, 42}, repeatButton{360, 184, 100, 42};
+    const auto readsWhole = [&](const Area &button) {
+        return shell.WaitForShot([&](const shelltest::Picture &picture) {
+            return LabelEndsInLetters(picture, button.x, kPageTop + button.y, button.width, button.height);
+        });
+    };
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kShuffleX, kShuffleY), 0);
+    ASSERT_TRUE(shell.Logs("shuffle true", from, kLogTimeout));
+    EXPECT_TRUE(readsWhole(shuffleButton)) << "\"Shuffle on\" is cut short";
+    std::vector<int> repeatAll;
+    for (const char *mode : {"music: repeat 1 ", "music: repeat 2 "}) {
+        from = shell.LogSize();
+        ASSERT_EQ(shell.Tap(kRepeatX, kRepeatY), 0);
+        ASSERT_TRUE(shell.Logs(mode, from, kLogTimeout));
+        EXPECT_TRUE(readsWhole(repeatButton)) << mode << ": the label is cut short";
+        if (repeatAll.empty()) {
+            repeatAll = shell.Settled(repeatButton);
+        } else {
+            EXPECT_FALSE(shell.LooksLike(repeatButton, repeatAll)) << "\"Repeat one\" reads as \"Repeat all\"";
+        }
+    }
+
+    // Home: paused and played again with its own button.
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Key("F2"), 0);
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", from, kLogTimeout));
+    ASSERT_TRUE(shell.Logs("home: player 4 ", from, kLogTimeout));
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kHomePlayX, kHomePlayY), 0);
+    ASSERT_TRUE(shell.Logs("home: player 5 ", from, kLogTimeout)) << "paused";
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kHomePlayX, kHomePlayY), 0);
+    ASSERT_TRUE(shell.Logs("home: player 4 ", from, kLogTimeout)) << "playing again";
+
+    // The music page anew: the song's cover, not "No cover".
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kHomeMusicX, kHomeMusicY), 0);
+    ASSERT_TRUE(shell.Logs("music: page script ran", from, kLogTimeout));
+    EXPECT_TRUE(shell.Logs("with cover", from, kLogTimeout)) << shell.Log().substr(from);
+    EXPECT_TRUE(shell.WaitForShot(coverShows)) << "the cover of the song that plays";
 }
 
 TEST_F(MusicPhotoPagesProcessTest, TheShellEndsCleanlyAfterTheMusicPage)

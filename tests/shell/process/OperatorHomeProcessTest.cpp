@@ -29,6 +29,8 @@ constexpr int kOperatorEntryX = 390 + 38, kOperatorEntryY = 106 + 20;
 constexpr int kHomeEntryX = 326 + 70, kHomeEntryY = 8 + 20;
 constexpr Area kTicker{0, 56, 480, 40};
 constexpr int kLogoCentreX = 20 + 32, kLogoCentreY = 104 + 32;
+// The operator's name right of the logo.
+constexpr Area kOperatorName{100, 106, 360, 34};
 // The front place of the favourites panel: the ellipse's lowest point.
 constexpr int kFrontPlaceX = 240, kFrontPlaceY = 258 + 36;
 constexpr int kListX = 20, kListTop = 376, kListHeight = 3 * 48;
@@ -238,11 +240,41 @@ TEST_F(OperatorHomeProcessTest, HomeAndOperatorHomeNameTheSameOperator)
         ASSERT_EQ(shell.Tap(kOperatorEntryX, kOperatorEntryY), 0);
         ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://operator.page", from));
         ASSERT_TRUE(OpenFromServices());
-        EXPECT_TRUE(shell.Logs("operatorhome: operator " + name + " logo", from));
+        // The network home names is said on operator home too (beside the SIM's operator).
+        EXPECT_TRUE(shell.Logs("operatorhome: operator ", from));
+        EXPECT_TRUE(shell.Logs(" network " + name, from));
         from = shell.LogSize();
         ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://home.page"}), 0);
         ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", from));
     }
+}
+
+// Another operator's SIM in a phone still on Larkspur's network: the name beside
+// the logo is the SIM's operator's, not the network's; and both follow the SIM
+// while the page shows.
+TEST_F(OperatorHomeProcessTest, TheNameAndTheLogoFollowTheSim)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    shell.PrepareDevice();
+    ASSERT_EQ(shell.RunDevice({"operator-home", "libraries", OPERATOR_LIBRARY_FOLDER}), 0) << ToolLog();
+    ASSERT_EQ(shell.RunDevice({"sim", "imsi", "001020000000001"}), 0) << ToolLog();
+    ASSERT_TRUE(OpenFromHome());
+    ASSERT_TRUE(
+        shell.Logs("operatorhome: operator Tessel Telecom logo \\Windows\\Trelin\\images\\operators\\tessel.png "
+                   "network Larkspur Mobile",
+                   0));
+    EXPECT_TRUE(ShowsAround(kLogoCentreX, kLogoCentreY, kTesselGreen));
+    const std::vector<int> tessel = shell.Settled(kOperatorName);
+    ASSERT_FALSE(tessel.empty());
+
+    // Larkspur's SIM, the page still shown.
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunDevice({"sim", "imsi", "001010123456789"}), 0) << ToolLog();
+    ASSERT_TRUE(shell.Logs("operatorhome: operator Larkspur Mobile logo "
+                           "\\Windows\\Trelin\\images\\operators\\larkspur.png network Larkspur Mobile",
+                           from));
+    EXPECT_TRUE(ShowsAround(kLogoCentreX, kLogoCentreY, kLarkspurCentre));
+    EXPECT_TRUE(shell.Changes(kOperatorName, tessel)) << "the name does not follow the SIM";
 }
 
 TEST_F(OperatorHomeProcessTest, ATapOnAWebFavouriteOpensItOrSaysWhyNot)

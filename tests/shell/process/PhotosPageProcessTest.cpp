@@ -253,6 +253,82 @@ TEST_F(PhotosPageProcessTest, ATapOnAVideoPlaysItWhereAPhotoOpens)
     EXPECT_EQ(std::string::npos, shell.Log().substr(from).find("Navigate in complete"));
 }
 
+// A video played to its end plays again on a tap, from its first frame.
+TEST_F(PhotosPageProcessTest, ATapOnAVideoThatHasStoppedPlaysItAgain)
+{
+    StartShell();
+    std::filesystem::copy_file(Pictures("Clip.avi"), Pictures("Movie.avi"));
+    OpenAndIndex("Movie.avi");
+    ASSERT_TRUE(shell.Logs("photos: thumbnail 0 Movie.avi 320x240", 0, kLoad));
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kFirstTileX, kFirstTileY), 0);
+    ASSERT_TRUE(shell.Logs("photos: played Movie.avi, 12 frames", from, std::chrono::seconds(30)))
+        << shell.Log().substr(from);
+    const Area frame{0, kViewY + (kViewH - 360) / 2, kViewW, 360};
+    const std::vector<int> last = shell.Settled(frame);
+    ASSERT_FALSE(last.empty());
+
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(240, kViewY + kViewH / 2), 0);
+    ASSERT_TRUE(shell.Logs("photos: plays again Movie.avi", from, std::chrono::seconds(10)));
+    EXPECT_TRUE(shell.Logs("photos: video Movie.avi 480x360", from, std::chrono::seconds(10)));
+    // From its first frame (the sun and hills where they start), to its end again.
+    EXPECT_TRUE(shell.Changes(frame, last)) << shell.Log().substr(from);
+    EXPECT_TRUE(shell.Logs("photos: played Movie.avi, 12 frames", from, std::chrono::seconds(30)))
+        << shell.Log().substr(from);
+    EXPECT_EQ(std::string::npos, shell.Log().substr(from).find("back to the album"));
+}
+
+// A photo open large: a swipe to the left opens the album's next item, one to the
+// right the one before; past the last nothing changes.
+TEST_F(PhotosPageProcessTest, ASidewaysSwipeOnALargePhotoGoesToTheNextOrPreviousItem)
+{
+    StartShell();
+    namespace fs = std::filesystem;
+    // A wide photo first (newest), a tall one second: the wide one fills the view's
+    // width, the tall one leaves the view's ground at its sides.
+    WriteBytes(Pictures("Wide.jpg"), jpeg::TwoTone(1200, 900));
+    WriteBytes(Pictures("Tall.jpg"), jpeg::TwoTone(900, 1200));
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(Pictures("Wide.jpg"), now);
+    fs::last_write_time(Pictures("Tall.jpg"), now - std::chrono::minutes(1));
+    OpenAndIndex("Wide.jpg");
+    const int middle = kViewY + kViewH / 2;
+    const auto wideShows = [&](const shelltest::Picture &picture) {
+        return Near(At(picture, 20, middle + 60), {0, 0, 255}, 40);
+    };
+    const auto tallShows = [&](const shelltest::Picture &picture) {
+        return Near(At(picture, 20, middle + 60), kViewGround, 8) &&
+               Near(At(picture, 240, middle + 60), {0, 0, 255}, 40);
+    };
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kFirstTileX, kFirstTileY), 0);
+    ASSERT_TRUE(shell.Logs("photos: picture Wide.jpg 480x360", from, std::chrono::seconds(10)));
+    EXPECT_TRUE(shell.WaitForShot(wideShows));
+
+    const auto swipe = [&](int fromX, int toX) {
+        return shell.RunScreen({"drag", std::to_string(fromX), std::to_string(middle + kPageTop), std::to_string(toX),
+                                std::to_string(middle + kPageTop), "10", "16"});
+    };
+    from = shell.LogSize();
+    ASSERT_EQ(swipe(400, 80), 0);
+    ASSERT_TRUE(shell.Logs("photos: next item 1", from, std::chrono::seconds(10)));
+    ASSERT_TRUE(shell.Logs("photos: picture Tall.jpg 338x450", from, std::chrono::seconds(10)));
+    EXPECT_TRUE(shell.WaitForShot(tallShows)) << "the next photo does not show";
+
+    from = shell.LogSize();
+    ASSERT_EQ(swipe(80, 400), 0);
+    ASSERT_TRUE(shell.Logs("photos: previous item 0", from, std::chrono::seconds(10)));
+    ASSERT_TRUE(shell.Logs("photos: picture Wide.jpg 480x360", from, std::chrono::seconds(10)));
+    EXPECT_TRUE(shell.WaitForShot(wideShows)) << "the previous photo does not show";
+
+    // Before the first there is none: the photo stays.
+    from = shell.LogSize();
+    ASSERT_EQ(swipe(80, 400), 0);
+    ASSERT_TRUE(shell.Logs("photos: no previous item", from, std::chrono::seconds(10)));
+    EXPECT_TRUE(shell.WaitForShot(wideShows));
+}
+
 // Saved as a video, a manifest naming a clip outside the device root (an MP4,
 // which the manifest's segments are), once by a file URL and once by a bare path: neither tile shows the clip,
 // a tap says it cannot be played, and nothing of the clip shows.

@@ -217,6 +217,26 @@ TEST_F(ProgramsPageProcessTest, TheStartMenuShowsEveryShortcutAndAPageTileSwitch
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://calls.page", from));
 }
 
+// The start menu's Settings are the shell's own: a tap opens its settings page,
+// starts no program and says nothing was started.
+TEST_F(ProgramsPageProcessTest, TheStartMenusSettingsOpenTheSettingsPage)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    ASSERT_TRUE(shell.Start());
+    OpenPrograms();
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kStartMenuX, kStartMenuY), 0);
+    ASSERT_TRUE(shell.Logs("programs: tile Settings (icon)", from));
+    // Settings is the twelfth shortcut: the last of the third row, in view.
+    from = shell.LogSize();
+    ASSERT_TRUE(shell.TapTo(TileX(11), TileY(11), "Trelin://settings\\display.page"));
+    const std::string log = shell.Log().substr(from);
+    EXPECT_EQ(log.find("programs: started"), std::string::npos) << log;
+    EXPECT_EQ(ProcessStarts().find("--settings"), std::string::npos) << ProcessStarts();
+    // The page that shows is the display settings', not the programs' with a green line.
+    EXPECT_FALSE(shell.ShowsColour({16, 500, 448, 32}, kSuccessGreen, 24, std::chrono::seconds(2)));
+}
+
 TEST_F(ProgramsPageProcessTest, EveryTapOnAPageTileOpensItsPageAlsoAfterComingBack)
 {
     ASSERT_TRUE(shell.DisplayReady()) << shell.Error();

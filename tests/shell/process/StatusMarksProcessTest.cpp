@@ -2,11 +2,14 @@
 // the page and home's own status line below it show one mark for one state, each
 // where the state shows. trelin-device switches the state from outside; the marks
 // are judged in the window's picture.
+#include "tests/shell/process/HexText.h"
 #include "tests/shell/process/ShellAtHomeTest.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -138,6 +141,84 @@ TEST_F(StatusMarksProcessTest, FlightModeCrossesOutTheBarsTheSameWayOnTheStripAn
     picture = Until([&](const Picture &p) { return !crossed(p, strip) && !crossed(p, home); });
     EXPECT_FALSE(crossed(picture, strip)) << "the bars show again";
     EXPECT_FALSE(crossed(picture, home)) << "the bars show again";
+}
+
+// What arrives shows on the page a person is on: the strip above it marks missed
+// calls (a red handset) and unread texts (a light envelope) with home's counts,
+// and each mark goes once they are seen or read. Starts with every bundled text
+// read, so that the one that arrives is the only unread one.
+TEST(StatusArrivalsProcessTest, MissedCallsAndUnreadTextsAreMarkedOnEveryPageUntilSeen)
+{
+    shelltest::CheckedShell shell;
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    shell.PrepareDevice();
+    {
+        // The read flag is the ninth field of a message's line.
+        const std::string path = shell.DevicePath("messages.txt");
+        std::ifstream in(path);
+        std::ostringstream out;
+        for (std::string line; std::getline(in, line);) {
+            std::size_t at = 0;
+            for (int field = 0; field < 8 && at != std::string::npos; ++field)
+                at = line.find('\t', at + (field > 0));
+            if (line.rfind("message\t", 0) == 0 && at != std::string::npos && line.compare(at, 3, "\t0\t") == 0)
+                line[at + 1] = '1';
+            out << line << '\n';
+        }
+        in.close();
+        std::ofstream(path) << out.str();
+    }
+    ASSERT_TRUE(shell.StartAtHome());
+    ASSERT_TRUE(shell.Logs("home: sms 0"));
+    ASSERT_TRUE(shell.Logs("home: missed 0"));
+    // On the sounds page, a page without counts of its own.
+    ASSERT_TRUE(shell.TapTo(353, 478, "Trelin://settings\\sounds.page"));
+
+    const Box missed{104, 15, 46, 24}, texts{152, 15, 46, 24};
+    const Rgb kMissedInk{255, 128, 112};
+    const auto marks = [](const Picture &picture, const Box &box, const Rgb &ink) {
+        return Ink(picture, box, ink, 40) >= 12;
+    };
+    const auto until = [&](auto test) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        Picture picture;
+        do {
+            picture = shell.Shot();
+            if (!picture.Empty() && test(picture))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } while (std::chrono::steady_clock::now() < end);
+        return picture;
+    };
+    Picture picture = shell.Shot();
+    EXPECT_FALSE(marks(picture, missed, kMissedInk)) << "no missed call to mark yet";
+    EXPECT_FALSE(marks(picture, texts, kLight)) << "no unread text to mark yet";
+
+    ASSERT_EQ(shell.RunDevice({"call", "missed", "+15557654", "Ana Moreira"}), 0) << shell.InstanceLog();
+    picture = until([&](const Picture &p) { return marks(p, missed, kMissedInk); });
+    EXPECT_TRUE(marks(picture, missed, kMissedInk)) << "the strip marks the missed call";
+    ASSERT_EQ(shell.RunDevice({"sms", "receive", "+15551234", "Lunch at one?"}), 0) << shell.InstanceLog();
+    picture = until([&](const Picture &p) { return marks(p, texts, kLight); });
+    EXPECT_TRUE(marks(picture, texts, kLight)) << "the strip marks the unread text";
+    EXPECT_TRUE(marks(picture, missed, kMissedInk)) << "beside the missed call";
+
+    // Read: the new conversation opened; seen: the calls list shown.
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://conversation.page?address=" + shelltest::Hex("+15551234") +
+                                                       "&name=" + shelltest::Hex("+15551234")}),
+              0)
+        << shell.InstanceLog();
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://conversation.page", from));
+    picture = until([&](const Picture &p) { return !marks(p, texts, kLight); });
+    EXPECT_FALSE(marks(picture, texts, kLight)) << "the text's mark goes once it is read";
+    EXPECT_TRUE(marks(picture, missed, kMissedInk)) << "the missed call is not seen yet";
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Key("Home"), 0);
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", from));
+    ASSERT_EQ(shell.Key("F1"), 0);
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://calls.page", from));
+    picture = until([&](const Picture &p) { return !marks(p, missed, kMissedInk); });
+    EXPECT_FALSE(marks(picture, missed, kMissedInk)) << "the missed call's mark goes once the calls are seen";
 }
 
 } // namespace statusmarks

@@ -1,12 +1,14 @@
 // A reason the weather page gives for a failed fetch goes when its cause goes,
-// without a new tap: flight mode switched off, or the data link on again,
-// fetches the city again and the failure leaves the status line.
+// without a new tap: flight mode switched off, the data link on again, or the
+// forecast server answering again, fetches the city again and the failure
+// leaves the status line.
 #include "tests/shell/process/CheckedShell.h"
 #include "tests/support/ForecastServerProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -32,30 +34,41 @@ int LetterY(char letter)
     return 106 + 32 * ((letter - 'A') / 13) + 14;
 }
 
-TEST(WeatherCauseGoneProcessTest, AFailuresReasonGoesWhenItsCauseGoes)
-{
-    CheckedShell shell;
-    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
-    shell.PrepareDevice();
-    std::optional<testsupport::ForecastServerProcess> server;
-    server.emplace(TRELIN_FORECAST_SERVER, shell.DevicePath("Windows/qxv/forecast-server/climate.txt"));
-    ASSERT_GT(server->Port(), 0);
-    ASSERT_EQ(shell.RunDevice({"weather", "server", server->UrlTemplate()}), 0) << shell.InstanceLog();
-    ASSERT_TRUE(shell.Start({"--switchtopage", "Trelin://weather.page"}));
-    ASSERT_TRUE(shell.Logs("weather: row 0 Austria", 0));
+// The weather page with its server, Zürich listed under the finger.
+class WeatherCauseGoneProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+        shell.PrepareDevice();
+        server.emplace(TRELIN_FORECAST_SERVER, Climate());
+        ASSERT_GT(server->Port(), 0);
+        ASSERT_EQ(shell.RunDevice({"weather", "server", server->UrlTemplate()}), 0) << shell.InstanceLog();
+        ASSERT_TRUE(shell.Start({"--switchtopage", "Trelin://weather.page"}));
+        ASSERT_TRUE(shell.Logs("weather: row 0 Austria", 0));
 
-    // Switzerland by its letter (the list stops at its last country, Switzerland
-    // four rows above its end), Zürich by typing.
-    std::size_t from = shell.LogSize();
-    ASSERT_EQ(shell.Tap(LetterX('S'), LetterY('S')), 0);
-    ASSERT_TRUE(shell.Logs("weather: row 12 Switzerland", from));
-    from = shell.LogSize();
-    ASSERT_EQ(shell.Tap(240, kListTop + kCountriesHeight - 4 * kRowHeight + 20), 0);
-    ASSERT_TRUE(shell.Logs("weather: country Switzerland", from));
-    from = shell.LogSize();
-    for (const char *key : {"z", "u", "r"})
-        ASSERT_EQ(shell.Key(key), 0);
-    ASSERT_TRUE(shell.Logs("weather: row 0 Zürich", from));
+        // Switzerland by its letter (the list stops at its last country, Switzerland
+        // four rows above its end), Zürich by typing.
+        std::size_t from = shell.LogSize();
+        ASSERT_EQ(shell.Tap(LetterX('S'), LetterY('S')), 0);
+        ASSERT_TRUE(shell.Logs("weather: row 12 Switzerland", from));
+        from = shell.LogSize();
+        ASSERT_EQ(shell.Tap(240, kListTop + kCountriesHeight - 4 * kRowHeight + 20), 0);
+        ASSERT_TRUE(shell.Logs("weather: country Switzerland", from));
+        from = shell.LogSize();
+        for (const char *key : {"z", "u", "r"})
+            ASSERT_EQ(shell.Key(key), 0);
+        ASSERT_TRUE(shell.Logs("weather: row 0 Zürich", from));
+    }
+    std::string Climate() const { return shell.DevicePath("Windows/qxv/forecast-server/climate.txt"); }
+
+    CheckedShell shell;
+    std::optional<testsupport::ForecastServerProcess> server;
+};
+
+TEST_F(WeatherCauseGoneProcessTest, AFailuresReasonGoesWhenItsCauseGoes)
+{
+    std::size_t from = 0;
 
     struct Case {
         const char *command; // trelin-device's command for the cause
@@ -84,6 +97,50 @@ TEST(WeatherCauseGoneProcessTest, AFailuresReasonGoesWhenItsCauseGoes)
         })) << "the failure is still said";
         EXPECT_EQ(shell.Log().find("weather: failed", from), std::string::npos) << shell.Log().substr(from);
     }
+}
+
+// The server gone, the reason says so; once it answers again (on the same
+// address) the page, asking again on its own while the reason shows, drops it.
+TEST_F(WeatherCauseGoneProcessTest, TheServersReasonGoesWhenTheServerAnswersAgain)
+{
+    const int port = server->Port();
+    server.reset();
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(240, kListTop + 20), 0);
+    ASSERT_TRUE(shell.Logs("weather: failed Zürich", from));
+    ASSERT_TRUE(shell.Logs("(server not reached)", from));
+    ASSERT_TRUE(shell.ShowsColour(kStatus, kFailureRed, 24)) << "the failure is not said";
+
+    // Back, with no tap.
+    from = shell.LogSize();
+    server.emplace(TRELIN_FORECAST_SERVER, Climate(), port);
+    ASSERT_EQ(server->Port(), port);
+    EXPECT_TRUE(shell.Logs("weather: shows Zürich now ", from, std::chrono::seconds(60)));
+    EXPECT_TRUE(shell.WaitForShot([&](const shelltest::Picture &picture) {
+        return CountNear(picture, kStatus, kFailureRed, 24) == 0;
+    })) << "the failure is still said";
+}
+
+// trelin-device's network command says what is in reach, as data and roaming say theirs.
+TEST(WeatherNetworkCommandTest, TheNetworkCommandSaysWhatIsInReach)
+{
+    CheckedShell shell;
+    shell.PrepareDevice();
+    const auto said = [&] {
+        std::ifstream file(shell.Base() + "/tools.log");
+        std::string last;
+        for (std::string line; std::getline(file, line);)
+            last = line;
+        return last;
+    };
+    ASSERT_EQ(shell.RunDevice({"network"}), 0) << said();
+    EXPECT_EQ(said(), "network umts") << "the bundled device is on UMTS";
+    for (const char *network : {"none", "csd", "gprs", "edge", "umts", "hsdpa"}) {
+        ASSERT_EQ(shell.RunDevice({"network", network}), 0) << said();
+        ASSERT_EQ(shell.RunDevice({"network"}), 0) << said();
+        EXPECT_EQ(said(), std::string("network ") + network);
+    }
+    EXPECT_NE(shell.RunDevice({"network", "5g"}), 0);
 }
 
 } // namespace weather_cause_gone_process_test

@@ -1,0 +1,108 @@
+// A tap goes to the page a person made it on: a double tap on home's Calls tile
+// opens Calls and nothing under the finger there, however soon Calls shows; a
+// press held while the page changes is released on no row of the new page. A
+// tap of its own on Calls opens the row. Presses and releases go through XTEST
+// at a person's pace.
+#include "tests/shell/process/ShellAtHomeTest.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+// The few calls of Xlib and XTEST the finger needs, declared as the libraries
+// do: their headers' macros (None, Status, Bool) would break the files compiled
+// after this one in a batch.
+extern "C" {
+struct _XDisplay;
+_XDisplay *XOpenDisplay(const char *name);
+int XCloseDisplay(_XDisplay *display);
+int XSync(_XDisplay *display, int discard);
+int XTestFakeButtonEvent(_XDisplay *display, unsigned int button, int isPress, unsigned long delay);
+}
+
+namespace pagechangetap {
+
+using shelltest::kPageTop;
+using std::chrono::milliseconds;
+
+// The middle of home's Calls tile (tools/make-content); a row of the calls list
+// lies there once Calls shows.
+constexpr int kTileX = 246 + 107, kTileY = 328 + 46;
+// The calls list while it stands still.
+constexpr shelltest::Area kCallsList{20, 80, 440, 420};
+const std::string kCallsIn = "Navigate in complete: Trelin://calls.page?filter=all";
+
+// The pointer's button on the shell's X server, pressed through XTEST at a
+// finger's pace (a program a press, as trelin-screen is, takes a tenth of a second).
+class Finger {
+public:
+    explicit Finger(const std::string &display) : m_display(XOpenDisplay(display.c_str())) {}
+    ~Finger()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    Finger(const Finger &) = delete;
+    Finger &operator=(const Finger &) = delete;
+    bool Open() const { return m_display != nullptr; }
+    void Press(bool down)
+    {
+        XTestFakeButtonEvent(m_display, 1, down ? 1 : 0, 0);
+        XSync(m_display, 0);
+    }
+
+private:
+    _XDisplay *m_display;
+};
+
+class PageChangeTapProcessTest : public shelltest::ShellAtHomeTest {};
+
+TEST_F(PageChangeTapProcessTest, ATapGoesToThePageItWasMadeOn)
+{
+    Finger finger(shell.DisplayName());
+    ASSERT_TRUE(finger.Open());
+
+    // Double taps, the second press 120, 250 and 400 ms after the first (a person's
+    // double tap is within half a second): the first opens Calls, which shows
+    // before the second lands on the slower ones. From home each time.
+    std::size_t from = 0;
+    for (const int interval : {120, 250, 400}) {
+        SCOPED_TRACE(interval);
+        from = shell.LogSize();
+        ASSERT_EQ(shell.RunScreen({"jump", std::to_string(kTileX), std::to_string(kTileY + kPageTop)}), 0);
+        finger.Press(true);
+        std::this_thread::sleep_for(milliseconds(30));
+        finger.Press(false);
+        std::this_thread::sleep_for(milliseconds(interval - 30));
+        finger.Press(true);
+        std::this_thread::sleep_for(milliseconds(30));
+        finger.Press(false);
+        ASSERT_TRUE(shell.Logs(kCallsIn, from));
+        // Calls at rest, its rows in: the second tap opened none of them.
+        ASSERT_FALSE(shell.Settled(kCallsList).empty());
+        const std::string log = shell.Log().substr(from);
+        EXPECT_EQ(log.find("calls: open"), std::string::npos) << log;
+        EXPECT_EQ(log.find("contact.page"), std::string::npos) << log;
+        from = shell.LogSize();
+        ASSERT_EQ(shell.Key("Home"), 0);
+        ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", from));
+    }
+
+    // Pressed on the tile, the Calls softkey (F1) changes the page under the
+    // finger, and the release there opens no row.
+    from = shell.LogSize();
+    ASSERT_EQ(shell.RunScreen({"jump", std::to_string(kTileX), std::to_string(kTileY + kPageTop)}), 0);
+    finger.Press(true);
+    ASSERT_EQ(shell.Key("F1"), 0);
+    ASSERT_TRUE(shell.Logs(kCallsIn, from));
+    ASSERT_FALSE(shell.Settled(kCallsList).empty());
+    finger.Press(false);
+    // The next tap is taken: the release above was the last input before it.
+    ASSERT_TRUE(shell.TapTo(kTileX, kTileY, "Trelin://contact.page"));
+    const std::string log = shell.Log().substr(from);
+    EXPECT_EQ(log.find("calls: open"), log.rfind("calls: open")) << "one row opened, by the last tap\n" << log;
+}
+
+} // namespace pagechangetap
