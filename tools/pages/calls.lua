@@ -14,7 +14,7 @@ end
 --@include messaging_helpers.lua
 --@include kept_dates.lua
 --@include phone_call.lua
---@include row_hold.lua
+--@include long_press.lua
 
 -- Calls: the whole call history, newest first, as far as the page's "filter"
 -- lets calls through (all, missed, incoming or outgoing), each with its time,
@@ -139,7 +139,7 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         layout:SetItemSize(432, 64, 0)
         -- Rows may be made as soon as the list has its generator: the scroller comes first.
         scroller = scroll.Attach(CallsList, layout, request.NavigateOutTo)
-        holder = rowHold(scroller, request.NavigateOutTo)
+        holder = longPresses(scroller, request.NavigateOutTo)
         CallsList:SetLayout(layout)
         CallsList:SetGenerator(generator)
     end
@@ -322,11 +322,11 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         loaded[row] = {parts.CallRowBack, parts.CallRowBackLabel}
         if parts.CallRowBar then
             scroller:OnTap(parts.CallRowBar, openRow)
-            holder:OnHold(parts.CallRowBar, askDelete)
+            holder:On(parts.CallRowBar, askDelete)
         end
         if parts.CallRowBack then
             scroller:OnTap(parts.CallRowBack, callBackRow)
-            holder:OnHold(parts.CallRowBack, askDelete)
+            holder:On(parts.CallRowBack, askDelete)
         end
         -- The row's nodes are not held past its loading.
         scroll.LetGo(parts)
