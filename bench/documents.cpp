@@ -324,8 +324,8 @@ BENCHMARK(BM_MovieLoadBinaryOverXml)->Iterations(1)->UseManualTime()->Unit(bench
 // tree in the binary encoding, side by side in a private device root. A page
 // loads the movie with Movie::Load and then makes its component from the
 // library: `components` is how many of the library's characters get a component
-// made, in library order (the first is Home, the start page; all of them build
-// every node of the movie once).
+// made, in library order (the first is Home, the start page; -1, all of them,
+// builds every node of the movie once).
 class PageMovieFiles {
 public:
     PageMovieFiles()
@@ -352,7 +352,9 @@ private:
     std::string m_root;
 };
 
-constexpr size_t kPageCharacters = 32; // the components the shipped pages.tvx defines
+// `components` asking for every character of the library, however many the
+// shipped movie defines (a page added to the content adds one).
+constexpr int64_t kEveryComponent = -1;
 
 // The page movie at the path loaded into `movie`, with a component of each of the
 // first `components` characters of its library in `clips`.
@@ -363,9 +365,10 @@ bool LoadPage(const char16_t *path, size_t components, boost::intrusive_ptr<tavr
     if (!movie->Load(path, u"en-us"))
         return false;
     tavra::Library *library = tavra::LibraryManager::Of(movie.get())->GetLibrary(movie.get(), false);
-    if (!library || library->GetCharacters().size() != kPageCharacters)
+    if (!library || library->GetCharacters().empty())
         return false;
-    for (size_t c = 0; c < components && c < kPageCharacters; ++c) {
+    const size_t count = library->GetCharacters().size();
+    for (size_t c = 0; c < components && c < count; ++c) {
         auto *component = dynamic_cast<tavra::ComponentClipCharacter *>(library->GetCharacters()[c].get());
         if (!component)
             return false;
@@ -397,8 +400,8 @@ void BM_PageMovieLoad(benchmark::State &state)
 }
 BENCHMARK(BM_PageMovieLoad)
     ->ArgNames({"xml", "components"})
-    ->Args({0, int64_t(kPageCharacters)})
-    ->Args({1, int64_t(kPageCharacters)})
+    ->Args({0, kEveryComponent})
+    ->Args({1, kEveryComponent})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -433,7 +436,7 @@ BENCHMARK(BM_PageMovieLoadBinaryOverXml)
     ->ArgName("components")
     ->Arg(0)
     ->Arg(1)
-    ->Arg(int64_t(kPageCharacters))
+    ->Arg(kEveryComponent)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
