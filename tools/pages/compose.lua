@@ -64,8 +64,13 @@ else
         if ComposeTo then ComposeTo:SetString(shown) end
         return shown
     end
+    -- The text box: its caret, its lines and what it keeps (modules/textbox.lua).
+    local box = ComposeText and require("textbox").Attach(ComposeText, {
+        area = ComposeBox, multiline = true, limit = LIMIT, leaving = request.NavigateOutTo,
+        changed = function(text) typed = text end,
+    })
     local function show()
-        if ComposeText then ComposeText:SetString(typed .. (typingTo and "" or "|")) end
+        if box then box:Show(not typingTo) end
     end
     if ComposeToBox then ComposeToBox:SetVisible(editable) end
     if ComposeTitle then ComposeTitle:SetString(sms and "New text message" or subject) end
@@ -86,8 +91,7 @@ else
     end
     local function add(more)
         toText()
-        typed = (typed .. more):sub(1, LIMIT)
-        show()
+        if box then box:Insert(more) end
     end
     show()
     local function backspace(text)
@@ -98,6 +102,8 @@ else
         local code = pressed.Code
         if code == KeyCode_Return or code == KeyCode_Tab or code == KeyCode_Down then
             toText()
+            -- The keys go on to the text box (Down gets there by the focus's own way).
+            if code ~= KeyCode_Down and ComposeBox then ComposeBox:Focus() end
         elseif code == KeyCode_Backspace then
             to = backspace(to)
             showTo()
@@ -112,17 +118,25 @@ else
     end
     local function key(pressed)
         if typingTo then return typeTo(pressed) end
+        -- The caret's keys and Return are the box's while it has the keys' focus
+        -- (or nothing has it); elsewhere they move the focus and tap.
         local code = pressed.Code
-        if code == KeyCode_Backspace then
-            typed = backspace(typed)
-            show()
-        elseif pressed.Char ~= "" and code ~= KeyCode_Return and code ~= KeyCode_Tab then
-            add(pressed.Char)
-        end
+        local focused = Selection:GetFocus()
+        local caretKey = code == KeyCode_Return or code == KeyCode_Left or code == KeyCode_Right or
+                         code == 35 or code == 36 or code == KeyCode_Delete
+        if caretKey and focused and ComposeBox and not ComposeBox:HasFocus() then return end
+        if box then box:Key(pressed) end
     end
     Keyboard.onKeyDown:connect(key)
     request.NavigateOutTo:connect(function() Keyboard.onKeyDown:disconnect(key) end)
-    if ComposeBox then ComposeBox.onRelease:connect(toText) end
+    if ComposeBox then
+        ComposeBox.onRelease:connect(function()
+            local tapped = box and not typingTo and not box:Dragged() and not require("focus").keyTap
+            toText()
+            ComposeBox:Focus()
+            if tapped then box:TapAt(Mouse.x, Mouse.y) end
+        end)
+    end
     if ComposeToBox and editable then
         ComposeToBox.onRelease:connect(function()
             if not typingTo then
@@ -139,7 +153,7 @@ else
             button.onRelease:connect(function() add((typed == "" or typed:sub(-1) == " ") and phrase or (" " .. phrase)) end)
         end
     end
-    if ComposeClear then ComposeClear.onRelease:connect(function() typed = "" show() end) end
+    if ComposeClear then ComposeClear.onRelease:connect(function() if box then box:SetText("") end end) end
     -- After a send the page shows it went, then returns to where the person
     -- came from, as a phone does; leaving first cancels the return.
     local returning = nil
@@ -154,8 +168,8 @@ else
             local sent, why = Shell_ComposeMessage(service, to, subject, typed)
             if sent then
                 trace("compose: sent to " .. to .. " | " .. typed)
-                typed = ""
                 typingTo = false
+                if box then box:SetText("") end
                 show()
                 -- Where it went: to whom, at which number or address, from which account.
                 local person = who()
@@ -172,3 +186,11 @@ else
     end
 
 end
+
+-- Keys: what a finger taps here, line by line, for the arrows and Return.
+require("focus").Attach(request.NavigateOutTo, {
+    ComposeToBox,
+    ComposeBox,
+    {ComposePhrase0, ComposePhrase1, ComposePhrase2},
+    {ComposeClear, ComposeSend},
+})

@@ -187,3 +187,13 @@ if pcall(require, "machine_status_svc") then
 end
 trace("home: page script ran for " .. request.URL:ToString(0))
 --@include home_media.lua
+
+-- Keys: what a finger taps here, line by line, for the arrows and Return.
+require("focus").Attach(request.NavigateOutTo, {
+    {HomeMusic, HomeWeather},
+    {HomePhotos, HomeOperatorServices},
+    {HomePrograms, HomeMusicPlay, HomeMusicNext},
+    {HomeMissedCard, HomeSmsCard, HomeEmailCard},
+    {HomePeople, HomeCallList},
+    {HomeDisplay, HomeSounds},
+})

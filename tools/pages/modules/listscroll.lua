@@ -224,7 +224,12 @@ function M.Attach(list, layout, leaving)
 
     local function key(pressedKey)
         if pressed then return end  -- a flick's key, while the finger drags
+        -- What the last touch was says nothing of a tap by key (Return).
+        scroller.dragged, scroller.outside = false, false
         local code = pressedKey.Code
+        -- With something focused the arrows move the focus, and a list brings
+        -- its focused row into view itself; the slide strip still turns pages.
+        if (code == KeyCode_Up or code == KeyCode_Down) and Selection and Selection:GetFocus() then return end
         if code == KeyCode_Up then step(-1)
         elseif code == KeyCode_Down then step(1)
         elseif code == KeyCode_SwipeUp then step(-page())
@@ -277,6 +282,54 @@ function M.Attach(list, layout, leaving)
     -- node hands out one script value while it lives, so the node is the key;
     -- weak keys: the entry goes with the node's value.
     local releases = setmetatable({}, {__mode = "k"})
+    -- Return on a focused row's part does what its tap does, and Left and Right
+    -- go between a row's parts: the key handlers by action, each node's key event
+    -- and the last part each row was given, as for the taps.
+    local keyHandlers = setmetatable({}, {__mode = "v"})
+    local keyEvents = setmetatable({}, {__mode = "k"})
+    local lastPart = setmetatable({}, {__mode = "k"})
+    local function focusable(node, action)
+        local handler = keyHandlers[action]
+        if not handler then
+            handler = function(sender, pressedKey, handled)
+                if pressedKey.Code ~= KeyCode_Return or pressedKey.Repeat then return end
+                trace("scroll: " .. sender.InstanceName .. " Return")
+                handled.value = true
+                action(sender)
+            end
+            keyHandlers[action] = handler
+        end
+        local event = keyEvents[node]
+        if not event then
+            event = node.onKeyDown
+            keyEvents[node] = event
+            node.Focusable = true
+            -- The page's focus mark finds the row by it.
+            local tracking, focus = pcall(require, "focus")
+            if tracking then focus.Track(node) end
+            -- The row's first part is where its focus goes; the others follow it
+            -- to the right.
+            local ok, clip, first = pcall(function()
+                local parent = node:GetClip()
+                return parent, parent.DefaultFocus
+            end)
+            if ok and clip and first ~= nil then
+                local name = node.InstanceName
+                if first == "" then
+                    clip.DefaultFocus = name
+                else
+                    local before = lastPart[clip]
+                    if before and before ~= node then
+                        before.FocusRightName = name
+                        node.FocusLeftName = before.InstanceName
+                    end
+                end
+                lastPart[clip] = node
+            end
+        end
+        event:connect(handler)
+    end
+
     function scroller:OnTap(node, action)
         local handler = handlers[action]
         if not handler then
@@ -299,6 +352,7 @@ function M.Attach(list, layout, leaving)
         end
         -- The event keeps one of equal handlers: connecting again adds nothing.
         release:connect(handler)
+        focusable(node, action)
     end
 
     -- Lets go of the finger that is down: the list goes back to where the
