@@ -111,7 +111,7 @@ TEST_F(KeysEveryPageProcessTest, HomeToCallsToAContactToComposeByKeys)
     Walk({{"Down", {24, 80, 432, 60}}, {"Down", {24, 144, 432, 60}}});
     for (int i = 0; i < 6; ++i)
         ASSERT_EQ(shell.Key("Down"), 0);
-    ASSERT_TRUE(shell.Logs("focus: CallRowBar at 24 432 432 60", 0)) << "the eighth row, scrolled into view";
+    ASSERT_TRUE(shell.Logs("focus: CallRowBar at 24 428 432 60", 0)) << "the eighth row, scrolled into view";
     for (int i = 0; i < 8; ++i)
         ASSERT_EQ(shell.Key("Up"), 0);
     ASSERT_TRUE(MarkOn({24, 80, 432, 60})) << "back on the first row, at the list's top";
@@ -133,16 +133,19 @@ TEST_F(KeysEveryPageProcessTest, MessagesFavouritesWeatherAndMusicAnswerTheKeys)
           {"Up", {24, 184, 432, 60}},
           {"Up", {24, 72, 432, 64}}});
     Return("Navigate in complete: Trelin://folder.page");
-    // The text messages: the first conversation's row, Synchronise below.
-    ASSERT_TRUE(MarkOn({24, 68, 432, 60}));
-    Walk({{"Down", {24, 132, 432, 60}}});
+    // The text messages: the first message's row, then the next.
+    ASSERT_TRUE(MarkOn({24, 68, 432, 64}));
+    Walk({{"Down", {24, 136, 432, 64}}});
 
     Open("Trelin://favourites.page", {16, 56, 140, 148});
     Walk({{"Right", {164, 56, 140, 148}}, {"Left", {16, 56, 140, 148}}});
     Return("Navigate in complete: Trelin://contact.page");
 
-    // Weather: typing searches and the first match has the focus; Return opens it.
-    Open("Trelin://weather.page", {20, 106, 32, 28});
+    // Weather: the list's first country has the focus, the letters are above it;
+    // typing searches and puts the focus on the first match; Return opens it.
+    Open("Trelin://weather.page", {20, 172, 440, 40});
+    Walk({{"Down", {20, 216, 440, 40}}, {"Up", {20, 172, 440, 40}}, {"Up", {20, 138, 32, 28}},
+          {"Right", {54, 138, 32, 28}}});
     for (const char *key : {"s", "w", "i"})
         ASSERT_EQ(shell.Key(key), 0);
     ASSERT_TRUE(shell.Logs("weather: query swi", 0));
@@ -155,14 +158,15 @@ TEST_F(KeysEveryPageProcessTest, MessagesFavouritesWeatherAndMusicAnswerTheKeys)
 // Photos, Programs, the operator's two pages and the settings.
 TEST_F(KeysEveryPageProcessTest, PhotosProgramsOperatorAndSettingsAnswerTheKeys)
 {
-    Open("Trelin://photos.page", {20, 66, 146, 120});
-    Walk({{"Right", {170, 66, 146, 120}}});
+    Open("Trelin://photos.page", {20, 66, 140, 114});
+    Walk({{"Right", {166, 66, 140, 114}}, {"Down", {166, 186, 140, 114}}});
+    Return("photos: opens IMG_0104.jpg");
 
     Open("Trelin://operator.page", {326, 8, 140, 40});
     Walk({{"Down", {360, 60, 100, 38}}});
 
-    Open("Trelin://settings\\sounds.page", {24, 62, 432, 84});
-    Walk({{"Down", {24, 150, 432, 84}}});
+    Open("Trelin://settings\\sounds.page", {12, 62, 456, 82});
+    Walk({{"Down", {12, 150, 456, 82}}});
 }
 
 } // namespace keyseverypagetest

@@ -129,7 +129,7 @@ TEST_F(TypingProcessTest, ReturnBreaksTheLineAndTheBoxScrollsToTheCaretAndUnderA
     for (const char *digit : {"2", "3", "4", "5", "6", "7", "8", "9"})
         Keys({digit, "Return"});
     // The caret's line, the tenth, is in view: the first line no longer shows "1".
-    EXPECT_TRUE(shell.Logs("textbox: caret", 0));
+    EXPECT_TRUE(shell.Logs("textbox: shows from", 0));
     EXPECT_NE(shell.Settled(kFirstLine), one) << "the box scrolled to keep the caret in view";
     // A drag down the box brings the first lines back.
     const std::size_t from = shell.LogSize();

@@ -21,6 +21,7 @@ local MARK = {"FocusMarkTop", "FocusMarkBottom", "FocusMarkLeft", "FocusMarkRigh
 local THICK = 3
 local FOLLOW = 1 / 30  -- seconds between looks at a moving focus (a list gliding)
 local STILL = 8        -- looks without a move before the mark stops following
+local WAIT = 150       -- looks, at most, for a page coming in to take its focus
 
 local function isList(node)
     local ok, viewport = pcall(function() return node.GetViewport end)
@@ -158,15 +159,23 @@ function M.Attach(leaving, lines)
 
     -- A list glides to bring its focused row into view: the mark follows until
     -- the row has stood still a while.
-    local follower, still, last = nil, 0, nil
+    -- A page that is still coming in may refuse the focus, and a list without
+    -- its rows yet holds it itself: the first look that can puts it on the first
+    -- control, or the list's first row.
+    local settle = nil
+    local follower, still, last, waited = nil, 0, nil, 0
     local function follow()
-        still, last = 0, nil
+        still, last, waited = 0, nil, 0
         if follower then return end
         follower = timer(FOLLOW)
         follower.OnElapsed:connect(function()
+            if settle then settle() end
             local at = draw()
             if at == last then still = still + 1 else still = 0 end
             last = at
+            waited = waited + 1
+            -- Until something has the mark, for a few seconds.
+            if not at and waited < WAIT then still = 0 end
             if still >= STILL and follower then
                 follower:Stop()
                 follower = nil
@@ -243,6 +252,16 @@ function M.Attach(leaving, lines)
     function keys:Focus(node)
         if isList(node) then return node:FocusItems() or node:Focus() end
         return node:Focus()
+    end
+
+    settle = function()
+        local focused = Selection:GetFocus()
+        if not focused then
+            keys:First()
+            return
+        end
+        local node = focusedNode()
+        if node and isList(node) and controls[node.InstanceName] then node:FocusItems() end
     end
 
     local function opened()

@@ -284,10 +284,21 @@ function M.Attach(list, layout, leaving)
     local releases = setmetatable({}, {__mode = "k"})
     -- Return on a focused row's part does what its tap does, and Left and Right
     -- go between a row's parts: the key handlers by action, each node's key event
-    -- and the last part each row was given, as for the taps.
+    -- and the last row's first part, as for the taps.
     local keyHandlers = setmetatable({}, {__mode = "v"})
     local keyEvents = setmetatable({}, {__mode = "k"})
-    local lastPart = setmetatable({}, {__mode = "k"})
+    local lastPart = setmetatable({}, {__mode = "v"})
+    -- The part lies inside the other in its row (both placed in the row's clip).
+    local function within(part, other)
+        if not other then return false end
+        local ok, inside = pcall(function()
+            local a, b = part.Position, other.Position
+            local x, y, w, h = a.x, -a.y, part.Size.width, part.Size.height
+            local ox, oy, ow, oh = b.x, -b.y, other.Size.width, other.Size.height
+            return x >= ox and y >= oy and x + w <= ox + ow and y + h <= oy + oh
+        end)
+        return ok and inside
+    end
     local function focusable(node, action)
         local handler = keyHandlers[action]
         if not handler then
@@ -315,16 +326,17 @@ function M.Attach(list, layout, leaving)
             end)
             if ok and clip and first ~= nil then
                 local name = node.InstanceName
+                local before = lastPart.node
                 if first == "" then
                     clip.DefaultFocus = name
-                else
-                    local before = lastPart[clip]
-                    if before and before ~= node then
-                        before.FocusRightName = name
-                        node.FocusLeftName = before.InstanceName
-                    end
+                    lastPart.node = node
+                elseif before and before ~= node and before.InstanceName == first and not within(node, before) then
+                    -- A row gives its parts their taps one after the other, its
+                    -- first first. A part over it (a picture on its tile) is the
+                    -- same tap: one focus for both.
+                    before.FocusRightName = name
+                    node.FocusLeftName = first
                 end
-                lastPart[clip] = node
             end
         end
         event:connect(handler)

@@ -87,12 +87,14 @@ function M.Attach(node, options)
     -- the text to the caret fits the box.
     local function keepCaret()
         if not multiline then top = 0 return end
+        local was = top
         if caret < top then top = lineOf(caret) end
         while measure(text:sub(top + 1, caret) .. CARET) > rows() * lineHeight do
             local following = nextLine(top)
             if not following then break end
             top = following
         end
+        if top ~= was then trace("textbox: shows from " .. top) end
     end
 
     local function draw()
@@ -175,7 +177,8 @@ function M.Attach(node, options)
             if not multiline then return false end
             box:Insert("\n")
         elseif pressed.Char ~= "" and code ~= KeyCode_Tab and code ~= KeyCode_Escape and
-            not (code >= END and code <= KeyCode_Down) then
+            not (code >= END and code <= KeyCode_Down) and not (code >= KeyCode_Home and code <= KeyCode_SwipeRight) then
+            -- (The phone's keys and a finger's flicks come with their codes as Char.)
             box:Insert(pressed.Char)
         else
             return false
