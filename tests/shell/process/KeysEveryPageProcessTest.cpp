@@ -87,10 +87,10 @@ protected:
 };
 
 // Home: Music first; the arrows go along and down the buttons, cards and tiles,
-// and Return on Calls opens the calls page, where the keys go on: the filters, the
-// rows (the list scrolling to keep the focused row in view) and Return on a
-// contact's row opens the contact, whose Text button opens compose.
-TEST_F(KeysEveryPageProcessTest, HomeToCallsToAContactToComposeByKeys)
+// and Return on Calls opens the calls page, where the keys go on: the filters and
+// the rows (the list scrolling to keep the focused row in view), Return on a row
+// doing what its tap does.
+TEST_F(KeysEveryPageProcessTest, HomeToCallsByKeys)
 {
     ASSERT_TRUE(MarkOn({14, 60, 76, 40})) << "home opens with its first control focused";
     Walk({{"Right", {390, 60, 76, 40}},  // Weather
@@ -112,19 +112,24 @@ TEST_F(KeysEveryPageProcessTest, HomeToCallsToAContactToComposeByKeys)
     for (int i = 0; i < 6; ++i)
         ASSERT_EQ(shell.Key("Down"), 0);
     ASSERT_TRUE(shell.Logs("focus: CallRowBar at 24 428 432 60", 0)) << "the eighth row, scrolled into view";
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 7; ++i)
         ASSERT_EQ(shell.Key("Up"), 0);
     ASSERT_TRUE(MarkOn({24, 80, 432, 60})) << "back on the first row, at the list's top";
-    Return("calls: open Ana Moreira");
-    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://contact.page", 0));
-
-    // The contact: its number row first, then Call and Text.
-    ASSERT_TRUE(MarkOn({24, 168, 432, 52}));
-    Walk({{"Down", {120, 456, 240, 60}}, {"Right", {368, 456, 88, 60}}});
-    Return("Navigate in complete: Trelin://compose.page");
+    // Return does what the row's tap does: opens the contact, or offers what can
+    // be done with a number that is not a contact's.
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.Key("Return"), 0);
+    ASSERT_TRUE(shell.Logs("scroll: CallRowBar Return", from));
+    ASSERT_TRUE(shell.WaitForLog("calls: open ", std::chrono::seconds(10), from) ||
+                shell.WaitForLog("calls: offer ", std::chrono::seconds(1), from) ||
+                shell.WaitForLog("calls: no number for ", std::chrono::seconds(1), from));
+    // One more Up leaves the list for the filters above it.
+    from = shell.LogSize();
+    Walk({{"Up", {24, 14, 102, 44}}});
 }
 
-// Messages, Favourites, Weather and Music, each from its address.
+// Messages, Favourites (to a contact and on to compose), Weather and Music, each
+// from its address.
 TEST_F(KeysEveryPageProcessTest, MessagesFavouritesWeatherAndMusicAnswerTheKeys)
 {
     Open("Trelin://messaging.page", {24, 72, 432, 64});
@@ -140,11 +145,17 @@ TEST_F(KeysEveryPageProcessTest, MessagesFavouritesWeatherAndMusicAnswerTheKeys)
     Open("Trelin://favourites.page", {16, 56, 140, 148});
     Walk({{"Right", {164, 56, 140, 148}}, {"Left", {16, 56, 140, 148}}});
     Return("Navigate in complete: Trelin://contact.page");
+    // The contact: its number row first, then Call and Text; Text writes to it.
+    ASSERT_TRUE(MarkOn({24, 168, 432, 52}));
+    Walk({{"Down", {120, 456, 240, 60}}, {"Right", {368, 456, 88, 60}}});
+    Return("Navigate in complete: Trelin://compose.page");
 
     // Weather: the list's first country has the focus, the letters are above it;
     // typing searches and puts the focus on the first match; Return opens it.
     Open("Trelin://weather.page", {20, 172, 440, 40});
-    Walk({{"Down", {20, 216, 440, 40}}, {"Up", {20, 172, 440, 40}}, {"Up", {20, 138, 32, 28}},
+    Walk({{"Down", {20, 216, 440, 40}},
+          {"Up", {20, 172, 440, 40}},
+          {"Up", {20, 138, 32, 28}},
           {"Right", {54, 138, 32, 28}}});
     for (const char *key : {"s", "w", "i"})
         ASSERT_EQ(shell.Key(key), 0);

@@ -254,19 +254,19 @@ function M.Attach(leaving, lines)
         return node:Focus()
     end
 
+    -- Nothing of this page has the focus (a page left behind may still hold it
+    -- on a node of its own): the first control takes it.
     settle = function()
-        local focused = Selection:GetFocus()
-        if not focused then
+        local node = focusedNode()
+        if not node then
             keys:First()
             return
         end
-        local node = focusedNode()
-        if node and isList(node) and controls[node.InstanceName] then node:FocusItems() end
+        if isList(node) and controls[node.InstanceName] then node:FocusItems() end
     end
 
     local function opened()
-        local focused = Selection:GetFocus()
-        if not focused then keys:First() end
+        if not focusedNode() then keys:First() end
         follow()
     end
     keys:First()
