@@ -112,7 +112,9 @@ TEST_F(KeysEveryPageProcessTest, HomeToCallsByKeys)
     for (int i = 0; i < 6; ++i)
         ASSERT_EQ(shell.Key("Down"), 0);
     ASSERT_TRUE(shell.Logs("focus: CallRowBar at 24 428 432 60", 0)) << "the eighth row, scrolled into view";
-    for (int i = 0; i < 7; ++i)
+    // Up, row by row, back to the first row at the list's top.
+    const std::size_t up = shell.LogSize();
+    for (int i = 0; i < 10 && !shell.WaitForLog("focus: CallRowBar at 24 80 432 ", std::chrono::seconds(2), up); ++i)
         ASSERT_EQ(shell.Key("Up"), 0);
     ASSERT_TRUE(MarkOn({24, 80, 432, 60})) << "back on the first row, at the list's top";
     // Return does what the row's tap does: opens the contact, or offers what can

@@ -148,6 +148,8 @@ function M.Attach(leaving, lines)
             end
         end
         -- The same place again sets nothing: a still page draws no frames.
+        local function whole(v) return math.floor(v + 0.5) end
+        left, top, width, height = whole(left), whole(top), whole(width), whole(height)
         local at = string.format("%d %d %d %d", left, top, width, height)
         if at ~= shownAt then
             place(left, top, width, height)
