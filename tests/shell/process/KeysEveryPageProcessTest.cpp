@@ -117,17 +117,14 @@ TEST_F(KeysEveryPageProcessTest, HomeToCallsByKeys)
     for (int i = 0; i < 10 && !shell.WaitForLog("focus: CallRowBar at 24 80 432 ", std::chrono::seconds(2), up); ++i)
         ASSERT_EQ(shell.Key("Up"), 0);
     ASSERT_TRUE(MarkOn({24, 80, 432, 60})) << "back on the first row, at the list's top";
-    // Return does what the row's tap does: opens the contact, or offers what can
-    // be done with a number that is not a contact's.
-    std::size_t from = shell.LogSize();
+    // Return does what the row's tap does: the latest call is a contact's, whose
+    // page opens with its first number focused.
+    const std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.Key("Return"), 0);
     ASSERT_TRUE(shell.Logs("scroll: CallRowBar Return", from));
-    ASSERT_TRUE(shell.WaitForLog("calls: open ", std::chrono::seconds(10), from) ||
-                shell.WaitForLog("calls: offer ", std::chrono::seconds(1), from) ||
-                shell.WaitForLog("calls: no number for ", std::chrono::seconds(1), from));
-    // One more Up leaves the list for the filters above it.
-    from = shell.LogSize();
-    Walk({{"Up", {24, 14, 102, 44}}});
+    ASSERT_TRUE(shell.Logs("calls: open ", from));
+    ASSERT_TRUE(shell.Shown("Trelin://contact.page", from));
+    EXPECT_TRUE(MarkOn({24, 168, 432, 52}));
 }
 
 // Messages, Favourites (to a contact and on to compose), Weather and Music, each
