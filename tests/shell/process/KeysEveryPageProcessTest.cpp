@@ -124,7 +124,7 @@ TEST_F(KeysEveryPageProcessTest, HomeToCallsByKeys)
     ASSERT_TRUE(shell.Logs("scroll: CallRowBar Return", from));
     ASSERT_TRUE(shell.Logs("calls: open ", from));
     ASSERT_TRUE(shell.Shown("Trelin://contact.page", from));
-    EXPECT_TRUE(MarkOn({24, 168, 432, 52}));
+    EXPECT_TRUE(MarkOn({24, 168, 432, 240})) << "the contact's numbers have the focus";
 }
 
 // Messages, Favourites (to a contact and on to compose), Weather and Music, each
@@ -137,22 +137,23 @@ TEST_F(KeysEveryPageProcessTest, MessagesFavouritesWeatherAndMusicAnswerTheKeys)
           {"Up", {24, 184, 432, 60}},
           {"Up", {24, 72, 432, 64}}});
     Return("Navigate in complete: Trelin://folder.page");
-    // The text messages: the first message's row, then the next.
-    ASSERT_TRUE(MarkOn({24, 68, 432, 64}));
-    Walk({{"Down", {24, 136, 432, 64}}});
+    // The text messages: the list has the focus, then its first row, the next.
+    ASSERT_TRUE(MarkOn({24, 68, 432, 352}));
+    Walk({{"Down", {24, 68, 432, 64}}, {"Down", {24, 136, 432, 64}}});
 
-    Open("Trelin://favourites.page", {16, 56, 140, 148});
-    Walk({{"Right", {164, 56, 140, 148}}, {"Left", {16, 56, 140, 148}}});
+    Open("Trelin://favourites.page", {16, 56, 448, 390});
+    Walk({{"Right", {16, 56, 140, 148}}, {"Right", {164, 56, 140, 148}}, {"Left", {16, 56, 140, 148}}});
     Return("Navigate in complete: Trelin://contact.page");
-    // The contact: its number row first, then Call and Text; Text writes to it.
-    ASSERT_TRUE(MarkOn({24, 168, 432, 52}));
-    Walk({{"Down", {120, 456, 240, 60}}, {"Right", {368, 456, 88, 60}}});
+    // The contact: its numbers first, then Call and Text; Text writes to it.
+    ASSERT_TRUE(MarkOn({24, 168, 432, 240}));
+    Walk({{"Down", {24, 168, 432, 52}}, {"Down", {120, 456, 240, 60}}, {"Right", {368, 456, 88, 60}}});
     Return("Navigate in complete: Trelin://compose.page");
 
-    // Weather: the list's first country has the focus, the letters are above it;
+    // Weather: the list of countries has the focus, the letters are above it;
     // typing searches and puts the focus on the first match; Return opens it.
-    Open("Trelin://weather.page", {20, 172, 440, 40});
-    Walk({{"Down", {20, 216, 440, 40}},
+    Open("Trelin://weather.page", {20, 172, 440, 334});
+    Walk({{"Down", {20, 172, 440, 40}},
+          {"Down", {20, 216, 440, 40}},
           {"Up", {20, 172, 440, 40}},
           {"Up", {20, 138, 32, 28}},
           {"Right", {54, 138, 32, 28}}});
@@ -168,8 +169,8 @@ TEST_F(KeysEveryPageProcessTest, MessagesFavouritesWeatherAndMusicAnswerTheKeys)
 // Photos, Programs, the operator's two pages and the settings.
 TEST_F(KeysEveryPageProcessTest, PhotosProgramsOperatorAndSettingsAnswerTheKeys)
 {
-    Open("Trelin://photos.page", {20, 66, 140, 114});
-    Walk({{"Right", {166, 66, 140, 114}}, {"Down", {166, 186, 140, 114}}});
+    Open("Trelin://photos.page", {20, 66, 450, 420});
+    Walk({{"Right", {20, 66, 140, 114}}, {"Right", {166, 66, 140, 114}}, {"Down", {166, 186, 140, 114}}});
     Return("photos: opens IMG_0104.jpg");
 
     Open("Trelin://operator.page", {326, 8, 140, 40});

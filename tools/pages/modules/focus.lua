@@ -10,7 +10,8 @@
 --   })
 --
 -- Up and Down go from line to line, Left and Right along a line and, at its ends,
--- to the line before or after. What is hidden is passed over. A list's rows are
+-- to the line before or after. A list first on its page has the focus itself
+-- (the mark round it); an arrow or Return goes on into its rows. What is hidden is passed over. A list's rows are
 -- made focusable as the list's scroller gives them their taps (listscroll).
 local M = {}
 -- True while Return's tap is handed out: a handler that tells a key's tap from
@@ -56,7 +57,9 @@ end
 -- of the focus alone, while a node's own focus event hands out the node. Every
 -- node the keys reach is tracked (the page's controls here, a list's rows by
 -- its scroller).
-local current = setmetatable({}, {__mode = "v"})
+-- (Held: the value a focus event hands out is the only one of it, and a weak
+-- hold would lose it at the next collection.)
+local current = {}
 local tracked = setmetatable({}, {__mode = "k"})
 local function noteFocus(node) current.node = node end
 function M.Track(node)
@@ -161,9 +164,8 @@ function M.Attach(leaving, lines)
 
     -- A list glides to bring its focused row into view: the mark follows until
     -- the row has stood still a while.
-    -- A page that is still coming in may refuse the focus, and a list without
-    -- its rows yet holds it itself: the first look that can puts it on the first
-    -- control, or the list's first row.
+    -- A page that is still coming in may refuse the focus: the first look that
+    -- can puts it on the first control.
     local settle = nil
     local follower, still, last, waited = nil, 0, nil, 0
     local function follow()
@@ -192,6 +194,11 @@ function M.Attach(leaving, lines)
 
     -- Return taps what has the focus; on a list without a focused row, its first.
     local function tapKey(sender, key, handled)
+        -- The slide strip turns a list a page (listscroll): no focus moves with it.
+        if key.Code >= KeyCode_SwipeUp and key.Code <= KeyCode_SwipeRight then
+            if isList(sender) then handled.value = true end
+            return
+        end
         if key.Code ~= KeyCode_Return or key.Repeat then return end
         if isList(sender) then
             if sender:FocusItems() then
@@ -242,9 +249,10 @@ function M.Attach(leaving, lines)
     end
 
     -- The first control that takes the focus has it; a list's first row.
+    -- A list first on its page takes the focus itself, its mark round the whole
+    -- list: the arrows and Return go on into its rows.
     function keys:First()
         for _, node in ipairs(all) do
-            if isList(node) and node:FocusItems() then return true end
             if node:Focus() then return true end
         end
         return false
@@ -259,12 +267,7 @@ function M.Attach(leaving, lines)
     -- Nothing of this page has the focus (a page left behind may still hold it
     -- on a node of its own): the first control takes it.
     settle = function()
-        local node = focusedNode()
-        if not node then
-            keys:First()
-            return
-        end
-        if isList(node) and controls[node.InstanceName] then node:FocusItems() end
+        if not focusedNode() then keys:First() end
     end
 
     local function opened()

@@ -303,7 +303,14 @@ function M.Attach(list, layout, leaving)
         local handler = keyHandlers[action]
         if not handler then
             handler = function(sender, pressedKey, handled)
-                if pressedKey.Code ~= KeyCode_Return or pressedKey.Repeat then return end
+                local code = pressedKey.Code
+                -- The slide strip turns the list a page (above); the focused row
+                -- stays where it is rather than stepping as an arrow would.
+                if code >= KeyCode_SwipeUp and code <= KeyCode_SwipeRight then
+                    handled.value = true
+                    return
+                end
+                if code ~= KeyCode_Return or pressedKey.Repeat then return end
                 trace("scroll: " .. sender.InstanceName .. " Return")
                 handled.value = true
                 action(sender)
