@@ -289,4 +289,4 @@ fill()
 trace("photos: page script ran")
 
 -- Keys: what a finger taps here, line by line, for the arrows and Return.
-require("focus").Attach(request.NavigateOutTo, {PhotosGrid})
+require("focus").Attach(request.NavigateOutTo, {PhotosGrid}, {PhotoView})

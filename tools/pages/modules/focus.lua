@@ -76,7 +76,9 @@ local function focusedNode()
     return nil
 end
 
-function M.Attach(leaving, lines)
+-- `covers`: what the page may show over its controls (a photo opened large);
+-- while one shows, the mark does not.
+function M.Attach(leaving, lines, covers)
     local keys = {}
     local marks = {}
     for i, name in ipairs(MARK) do marks[i] = _G[name] end
@@ -132,7 +134,19 @@ function M.Attach(leaving, lines)
     -- Draws the mark round what has the focus now; a row's mark is cut to what
     -- its list shows. The place it was drawn at, or nil.
     local shownAt = nil
+    local function covered()
+        for _, cover in ipairs(covers or {}) do
+            local ok, visible = pcall(cover.GetVisible, cover)
+            if ok and visible then return true end
+        end
+        return false
+    end
     local function draw()
+        if covered() then
+            if shownAt ~= "covered" then hide() end
+            shownAt = "covered"
+            return shownAt
+        end
         local focused = focusedNode()
         local left, top, width, height
         if focused then left, top, width, height = rectangle(focused) end
