@@ -416,7 +416,7 @@ bool Application::SendKey(int type, unsigned int key, bool flag)
     return m_movie->ProcessKeyEvent(static_cast<tavra::KeyboardEvent::Value>(type), MovieKeyCode(key), flag);
 }
 
-bool Application::SendKey(int type, unsigned int key, bool flag, char16_t typed)
+bool Application::SendKey(int type, unsigned int key, bool flag, std::u16string_view typed)
 {
     ForgetLastPress();
     if (!m_movie)

@@ -24,6 +24,7 @@
 #include "tavra/include/RenderContext.h"
 #include "tavra/include/URL.h"
 
+#include <string_view>
 #include <boost/intrusive_ptr.hpp>
 #include <boost/shared_ptr.hpp>
 
@@ -79,7 +80,7 @@ public:
     // Types 1 down, 2 up; true when the root movie handled the key.
     bool SendKey(int type, unsigned int key, bool flag);
     // The same for a key that typed that character (the key record's Char).
-    bool SendKey(int type, unsigned int key, bool flag, char16_t typed);
+    bool SendKey(int type, unsigned int key, bool flag, std::u16string_view typed);
     bool ProcessKey(int type, unsigned int key, bool flag);
 
     void AllowInputProcessing(bool allow) override;

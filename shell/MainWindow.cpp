@@ -47,8 +47,16 @@ constexpr auto kFrameInterval =
 // A key message the keyboard repeats (bit 30 of lParam: the key was down already).
 bool IsRepeat(LPARAM lParam) { return (std::uint32_t(lParam) & (1u << 30)) != 0; }
 
-bool IsNavigationKey(WPARAM key) { return key == 13 || key == 32 || (key >= 37 && key <= 40); }
-bool IsArrowKey(WPARAM key) { return key >= 37 && key <= 40; }
+// Return, Space, the arrows, and End, Home and Delete for a page's text box.
+bool IsNavigationKey(WPARAM key)
+{
+    return key == 13 || key == 32 || (key >= 35 && key <= 40) || key == 46;
+}
+// A key that types no character: an arrow, End, Home, Delete.
+bool IsArrowKey(WPARAM key)
+{
+    return (key >= 35 && key <= 40) || key == 46;
+}
 
 // The key code a typed character reaches the page under: a letter's key (the
 // upper-case letter), a digit's, a control key's; any other character has no key
@@ -458,8 +466,9 @@ MainWindow::Reply MainWindow::OnKey(const window::Message &message)
     const bool down = message.message == window::WM_KEYDOWN;
     if ((down && IsRepeat(message.lParam)) || !IsNavigationKey(message.wParam))
         return Default();
-    // An arrow types nothing: its code's character ('%' to '(') is not handed on.
-    const char16_t typed = IsArrowKey(message.wParam) ? u'\0' : char16_t(message.wParam);
+    // An arrow types nothing: its code's character ('#' to '(', '.') is not handed on.
+    const char16_t unit = IsArrowKey(message.wParam) ? u'\0' : char16_t(message.wParam);
+    const std::u16string_view typed = unit ? std::u16string_view(&unit, 1) : std::u16string_view();
     const bool took =
         m_application.IsInputAllowed() && m_application.SendKey(down ? 1 : 2, unsigned(message.wParam), false, typed);
     if (!took)
@@ -472,7 +481,20 @@ MainWindow::Reply MainWindow::OnChar(const window::Message &message)
     // The page is handed the character as it was typed, under its key's code
     // where it has one. Return and Space came as keys already; the other codes
     // that equal the arrows' are characters here ('%', '&', ''' and '(').
-    const char16_t typed = char16_t(message.wParam);
+    // A character outside the Basic Multilingual Plane comes as two messages, one
+    // UTF-16 unit each: the page is handed it whole, once its second half came. A
+    // half without its other is no character and types nothing.
+    const char16_t unit = char16_t(message.wParam);
+    char16_t pair[2] = {m_state.highSurrogate, unit};
+    m_state.highSurrogate = 0;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        m_state.highSurrogate = unit;
+        return Handled();
+    }
+    if (unit >= 0xDC00 && unit <= 0xDFFF && !pair[0])
+        return Handled();
+    const std::u16string_view typed =
+        (unit >= 0xDC00 && unit <= 0xDFFF) ? std::u16string_view(pair, 2) : std::u16string_view(&unit, 1);
     WPARAM code = message.wParam;
     if (code >= 'a' && code <= 'z')
         code -= 'a' - 'A';

@@ -53,6 +53,8 @@ public:
         bool crashDumps = false;
         std::unique_ptr<platform::power::PowerQueue> powerQueue;
         bool keysForwarded = false;
+        // The first half of a character typed as two UTF-16 units, until its second comes.
+        char16_t highSurrogate = 0;
         // The window procedure has asked the loop to end.
         bool quitPosted = false;
         // When the loop last asked the movie for a frame.

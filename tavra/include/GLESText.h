@@ -42,6 +42,11 @@ public:
     // As SetString, but an equal text is not stored again and fires nothing; a
     // different one is copied into the string's own buffer where it fits.
     void AssignString(std::u16string_view text);
+    // The width and height in pixels that the text takes laid out as this node
+    // lays out its string (its font, its width, its breaking of lines): what a
+    // script that keeps a caret in view measures. 0 without a font.
+    int MeasureWidth(const Bstrlib::BString &text);
+    int MeasureHeight(const Bstrlib::BString &text);
     Color GetColor() const { return m_color.Get(); }
     void SetColor(const Color &color) { m_color.Set(color); }
     Bstrlib::BString GetFontName() const { return m_fontName.Get(); }
@@ -115,6 +120,10 @@ private:
     // Puts the drawn quad over the part [left, right) x [top, bottom) of the picture.
     void PlaceQuad(int left, int top, int right, int bottom, int wholeWidth, int wholeHeight);
     bool Rasterize();
+    // Loads the font when it changed; false without one.
+    bool LoadFont();
+    uint32_t LayoutFormat() const;
+    bool Measure(const Bstrlib::BString &text, int &width, int &height);
     void DeleteTexture();
 
     PictureProperty<StringProperty> m_string;

@@ -71,6 +71,9 @@ public:
     virtual bool ProcessMouseButton(MouseButtonEvent::Value event, MouseButton::Value button, const Point &point);
     virtual void ProcessMouseMove(MouseButton::Value button, const Point &point);
     virtual bool ProcessSwipeComplete(const Key &key, const Point &point);
+    // What a finger's tap ends with, for a key that stands for one (the focused
+    // node's Return): onRelease fires; true when a handler set the handled flag.
+    bool Tap();
 
     // The same on every child node, in order (clips below start, stop or jump).
     virtual void PlayAll();

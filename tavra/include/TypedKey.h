@@ -5,6 +5,8 @@
 #include "tavra/include/InputTypes.h"
 #include "tavra/include/TavraExport.h"
 
+#include <string_view>
+
 namespace tavra {
 
 class Movie;
@@ -13,5 +15,9 @@ class Movie;
 // for 0: a key that types nothing).
 TAVRA_API bool ProcessTypedKeyEvent(Movie &movie, KeyboardEvent::Value event, unsigned int key, bool repeat,
                                     char16_t typed);
+// The same for a character of two UTF-16 units (outside the Basic Multilingual
+// Plane): the record's Char holds the whole character.
+TAVRA_API bool ProcessTypedKeyEvent(Movie &movie, KeyboardEvent::Value event, unsigned int key, bool repeat,
+                                    std::u16string_view typed);
 
 } // namespace tavra

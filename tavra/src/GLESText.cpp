@@ -296,7 +296,7 @@ void GLESText::PlaceQuad(int left, int top, int right, int bottom, int wholeWidt
     std::copy(std::begin(coords), std::end(coords), m_texCoords);
 }
 
-bool GLESText::Rasterize()
+bool GLESText::LoadFont()
 {
     if (m_fontChanged) {
         bool loaded = false;
@@ -313,7 +313,56 @@ bool GLESText::Rasterize()
         // Another face draws other glyphs.
         m_pictureChanged = true;
     }
-    if (!m_font)
+    return m_font != nullptr;
+}
+
+uint32_t GLESText::LayoutFormat() const
+{
+    uint32_t format = uint32_t(m_horizontalAlignment.GetRef()) | uint32_t(m_verticalAlignment.GetRef()) |
+                      uint32_t(m_trimming.GetRef()) | gdi::DT_NOPREFIX;
+    format |= m_multiline.GetRef() ? gdi::DT_WORDBREAK : gdi::DT_SINGLELINE;
+    return format;
+}
+
+bool GLESText::Measure(const Bstrlib::BString &text, int &width, int &height)
+{
+    width = height = 0;
+    if (!LoadFont())
+        return false;
+    gdi::Font *font = *m_font;
+    std::shared_ptr<gdi::Font> stock;
+    if (!font) {
+        stock = gdi::Font::Stock();
+        font = stock.get();
+    }
+    // Measured from the top, as a wrapped text is laid out before it is placed.
+    const uint32_t format = (LayoutFormat() & ~uint32_t(gdi::DT_VCENTER | gdi::DT_BOTTOM)) | gdi::DT_CALCRECT;
+    gdi::Rect box{0, 0, std::max(0, m_size.GetRef().width.ToInt()), std::max(0, m_size.GetRef().height.ToInt())};
+    gdi::DrawText(nullptr, font, text.view(), box, format, gdi::RGB(255, 255, 255));
+    width = box.right - box.left;
+    height = box.bottom - box.top;
+    return true;
+}
+
+int GLESText::MeasureWidth(const Bstrlib::BString &text)
+{
+    int width = 0;
+    int height = 0;
+    Measure(text, width, height);
+    return width;
+}
+
+int GLESText::MeasureHeight(const Bstrlib::BString &text)
+{
+    int width = 0;
+    int height = 0;
+    Measure(text, width, height);
+    return height;
+}
+
+bool GLESText::Rasterize()
+{
+    if (!LoadFont())
         return false;
     if (!m_pictureChanged)
         return true;
@@ -350,9 +399,7 @@ bool GLESText::Rasterize()
         font = stock.get();
     }
 
-    uint32_t format = uint32_t(m_horizontalAlignment.GetRef()) | uint32_t(m_verticalAlignment.GetRef()) |
-                      uint32_t(m_trimming.GetRef()) | gdi::DT_NOPREFIX;
-    format |= m_multiline.GetRef() ? gdi::DT_WORDBREAK : gdi::DT_SINGLELINE;
+    uint32_t format = LayoutFormat();
 
     Bstrlib::BString text = m_string.Get();
     if (Movie *movie = GetMovie())

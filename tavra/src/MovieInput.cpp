@@ -144,8 +144,15 @@ bool Movie::ProcessKeyEvent(KeyboardEvent::Value event, unsigned int key, bool r
 
 bool ProcessTypedKeyEvent(Movie &movie, KeyboardEvent::Value event, unsigned int key, bool repeat, char16_t typed)
 {
+    return ProcessTypedKeyEvent(movie, event, key, repeat,
+                                typed ? std::u16string_view(&typed, 1) : std::u16string_view());
+}
+
+bool ProcessTypedKeyEvent(Movie &movie, KeyboardEvent::Value event, unsigned int key, bool repeat,
+                          std::u16string_view typed)
+{
     Key record = MakeKey(key, repeat);
-    record.Char = typed ? Bstrlib::BString(typed) : Bstrlib::BString();
+    record.Char = Bstrlib::BString(typed.data(), int(typed.size()));
     if (event == KeyboardEvent::Down)
         movie.GetKeyboard()->onKeyDown.invoke(record);
     else if (event == KeyboardEvent::Up)

@@ -56,6 +56,13 @@ bool Node::ProcessMouseButton(MouseButtonEvent::Value event, MouseButton::Value,
     return handled;
 }
 
+bool Node::Tap()
+{
+    bool handled = false;
+    onRelease.invoke(GetScriptObject(), out_param<bool>(&handled));
+    return handled;
+}
+
 void Node::ProcessMouseMove(MouseButton::Value, const Point &point)
 {
     const NodeDeletionWatch watch(this);

@@ -74,40 +74,46 @@ constexpr auto SetVerticalAlignment =
 constexpr auto SetHorizontalAlignment =
     AssignIfChanged<int, &GLESText::GetHorizontalAlignment, &GLESText::SetHorizontalAlignment>;
 
-const ClassBinding<GLESText> s_text(tavra::swig::EngineModule(), {
-    .name = "GLESText",
-    .pretty = "tavra::GLESText *",
-    .constructor = Constructor<GLESText>,
-    .destructor = DeleteObject<GLESText>,
-    .methods = {
-        {"GetString", Method<&GLESText::GetString>},
-        {"SetString", Function<SetString>},
-        {"GetColor", Method<&GLESText::GetColor>},
-        {"SetColor", Function<SetColor>},
-        {"GetFontName", Method<&GLESText::GetFontName>},
-        {"SetFontName", Function<SetFontName>},
-        {"GetFontPath", Method<&GLESText::GetFontPath>},
-        {"SetFontPath", Function<SetFontPath>},
-        {"GetFontSize", Method<&GLESText::GetFontSize>},
-        {"SetFontSize", Function<SetFontSize>},
-        {"GetVerticalAlignment", Method<&GLESText::GetVerticalAlignment>},
-        {"SetVerticalAlignment", Function<SetVerticalAlignment>},
-        {"GetHorizontalAlignment", Method<&GLESText::GetHorizontalAlignment>},
-        {"SetHorizontalAlignment", Function<SetHorizontalAlignment>},
-    },
-    .attributes = {
-        {"Size", Method<&GLESText::GetSize>, AssignSize},
-        {"String", Method<&GLESText::GetString>, Function<SetString>},
-        {"Color", Method<&GLESText::GetColor>, Function<SetColor>},
-        {"FontName", Method<&GLESText::GetFontName>, Function<SetFontName>},
-        {"FontPath", Method<&GLESText::GetFontPath>, Function<SetFontPath>},
-        {"FontSize", Method<&GLESText::GetFontSize>, Function<SetFontSize>},
-        {"VerticalAlignment", Method<&GLESText::GetVerticalAlignment>, Function<SetVerticalAlignment>},
-        {"HorizontalAlignment", Method<&GLESText::GetHorizontalAlignment>, Function<SetHorizontalAlignment>},
-    },
-    .bases = {Base<GLESText, Node>("tavra::Node *")},
-    .scriptType = &GLESText::s_pvSwigType,
-});
+const ClassBinding<GLESText> s_text(
+    tavra::swig::EngineModule(),
+    {
+        .name = "GLESText",
+        .pretty = "tavra::GLESText *",
+        .constructor = Constructor<GLESText>,
+        .destructor = DeleteObject<GLESText>,
+        .methods =
+            {
+                {"GetString", Method<&GLESText::GetString>},
+                {"SetString", Function<SetString>},
+                {"MeasureWidth", Method<&GLESText::MeasureWidth>},
+                {"MeasureHeight", Method<&GLESText::MeasureHeight>},
+                {"GetColor", Method<&GLESText::GetColor>},
+                {"SetColor", Function<SetColor>},
+                {"GetFontName", Method<&GLESText::GetFontName>},
+                {"SetFontName", Function<SetFontName>},
+                {"GetFontPath", Method<&GLESText::GetFontPath>},
+                {"SetFontPath", Function<SetFontPath>},
+                {"GetFontSize", Method<&GLESText::GetFontSize>},
+                {"SetFontSize", Function<SetFontSize>},
+                {"GetVerticalAlignment", Method<&GLESText::GetVerticalAlignment>},
+                {"SetVerticalAlignment", Function<SetVerticalAlignment>},
+                {"GetHorizontalAlignment", Method<&GLESText::GetHorizontalAlignment>},
+                {"SetHorizontalAlignment", Function<SetHorizontalAlignment>},
+            },
+        .attributes =
+            {
+                {"Size", Method<&GLESText::GetSize>, AssignSize},
+                {"String", Method<&GLESText::GetString>, Function<SetString>},
+                {"Color", Method<&GLESText::GetColor>, Function<SetColor>},
+                {"FontName", Method<&GLESText::GetFontName>, Function<SetFontName>},
+                {"FontPath", Method<&GLESText::GetFontPath>, Function<SetFontPath>},
+                {"FontSize", Method<&GLESText::GetFontSize>, Function<SetFontSize>},
+                {"VerticalAlignment", Method<&GLESText::GetVerticalAlignment>, Function<SetVerticalAlignment>},
+                {"HorizontalAlignment", Method<&GLESText::GetHorizontalAlignment>, Function<SetHorizontalAlignment>},
+            },
+        .bases = {Base<GLESText, Node>("tavra::Node *")},
+        .scriptType = &GLESText::s_pvSwigType,
+    });
 
 // The text-drawing flags the renderer passes on: horizontal and vertical values combine.
 const ConstantBinding s_alignments(tavra::swig::EngineModule(), {

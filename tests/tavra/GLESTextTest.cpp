@@ -161,6 +161,22 @@ TEST(GLESText, ThePlugInCreatesTextsByTheirExactTypeName)
     EXPECT_EQ(none, nullptr);
 }
 
+// A text box's script measures text as the node lays out its own: its font, its
+// width and its breaking of lines (a caret kept in view, a tap placed).
+TEST_F(TextRender, MeasuresTextAsItLaysItOut)
+{
+    GLESText *text = MakeText(u"", 120, 40);
+    text->GetMultiline() = true;
+    const int line = text->MeasureHeight(u"X");
+    EXPECT_GT(line, 10);
+    EXPECT_EQ(text->MeasureHeight(u"one\ntwo\nthree"), 3 * line) << "a line break is a line";
+    EXPECT_EQ(text->MeasureHeight(u"one\n"), 2 * line) << "a break at the end starts an empty line";
+    EXPECT_GE(text->MeasureHeight(u"words that go on past the width"), 2 * line) << "words wrap at the box's width";
+    EXPECT_GT(text->MeasureWidth(u"XX"), text->MeasureWidth(u"X"));
+    EXPECT_LE(text->MeasureWidth(u"words that go on past the width"), 120);
+    delete text;
+}
+
 TEST_F(TextRender, TextureAndBitmapSizesFollowTheBox)
 {
     struct Case {

@@ -232,6 +232,11 @@ TEST_F(MovieInputTest, KeysFireTheKeyboardAndGoToTheFocusOnly)
     EXPECT_FALSE(tavra::ProcessTypedKeyEvent(*movie, KeyboardEvent::Down, 'K', false, u'k'));
     EXPECT_FALSE(tavra::ProcessTypedKeyEvent(*movie, KeyboardEvent::Up, 'K', false, u'K'));
     EXPECT_EQ(keys, (std::vector<std::string>{"down 75 char 107", "up 75 char 75"}));
+    keys.clear();
+    // A character of two UTF-16 units comes whole in one key's Char.
+    EXPECT_FALSE(
+        tavra::ProcessTypedKeyEvent(*movie, KeyboardEvent::Down, 0, false, std::u16string_view(u"\U0001F600")));
+    EXPECT_EQ(keys, (std::vector<std::string>{"down 0 chars 2"}));
     EXPECT_TRUE(g_log.empty()) << "keys never go to the listener lists";
 
     KeyTarget target;

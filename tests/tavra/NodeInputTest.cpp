@@ -263,6 +263,18 @@ TEST_F(NodeInputTest, KeyHandlersSeeTheKeyAndCanClaimIt)
     EXPECT_FALSE(node.ProcessKey(tavra::KeyboardEvent::Down, key));
 }
 
+// A key standing for a tap (Return on the focused node) fires what a tap ends
+// with, its release, and nothing of a press or the pointer.
+TEST_F(NodeInputTest, ATapByKeyFiresTheReleaseAlone)
+{
+    recorder.Watch(node);
+    EXPECT_TRUE(node.Tap()) << "the release handler claimed it";
+    EXPECT_EQ(recorder.Take(), "release ");
+    recorder.claimPointer = false;
+    EXPECT_FALSE(node.Tap());
+    EXPECT_EQ(recorder.Take(), "release ");
+}
+
 // Script handlers claim input through the handled flag's "value".
 TEST_F(NodeInputTest, ScriptHandlersClaimThroughTheFlag)
 {

@@ -419,3 +419,10 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
     status.OutgoingCallRequest.OnValueChanged:connect(ended(status.OutgoingCallRequest))
     show()
 end
+
+-- Keys: what a finger taps here, line by line, for the arrows and Return.
+require("focus").Attach(request.NavigateOutTo, {
+    {FilterAll, FilterMissed, FilterIncoming, FilterOutgoing},
+    CallsList,
+    {CallOfferCall, CallOfferText},
+})

@@ -80,8 +80,13 @@ else
         if ComposeTo then ComposeTo:SetString(shown) end
         return shown
     end
+    -- The text box: its caret, its lines and what it keeps (modules/textbox.lua).
+    local box = ComposeText and require("textbox").Attach(ComposeText, {
+        area = ComposeBox, multiline = true, limit = LIMIT, leaving = request.NavigateOutTo,
+        changed = function(text) typed = text recheck() end,
+    })
     local function show()
-        if ComposeText then ComposeText:SetString(typed .. (typingTo and "" or "|")) end
+        if box then box:Show(not typingTo) end
     end
     if ComposeToBox then ComposeToBox:SetVisible(editable) end
     if ComposeTitle then ComposeTitle:SetString(sms and "New text message" or subject) end
@@ -105,9 +110,7 @@ else
     end
     local function add(more)
         toText()
-        typed = (typed .. more):sub(1, LIMIT)
-        show()
-        recheck()
+        if box then box:Insert(more) end
     end
     show()
     local function backspace(text)
@@ -118,6 +121,8 @@ else
         local code = pressed.Code
         if code == KeyCode_Return or code == KeyCode_Tab or code == KeyCode_Down then
             toText()
+            -- The keys go on to the text box (Down gets there by the focus's own way).
+            if code ~= KeyCode_Down and ComposeBox then ComposeBox:Focus() end
         elseif code == KeyCode_Backspace then
             to = backspace(to)
             overlong = false
@@ -145,21 +150,25 @@ else
     end
     local function key(pressed)
         if typingTo then return typeTo(pressed) end
+        -- The caret's keys and Return are the box's while it has the keys' focus
+        -- (or nothing has it); elsewhere they move the focus and tap.
         local code = pressed.Code
-        if code == KeyCode_Backspace then
-            typed = backspace(typed)
-            show()
-            recheck()
-        elseif code == KeyCode_Return then
-            -- A mail body takes line breaks; a text stays one paragraph.
-            if not sms then add("\n") end
-        elseif pressed.Char ~= "" and code ~= KeyCode_Tab then
-            add(pressed.Char)
-        end
+        local focused = Selection:GetFocus()
+        local caretKey = code == KeyCode_Return or code == KeyCode_Left or code == KeyCode_Right or
+                         code == 35 or code == 36 or code == KeyCode_Delete
+        if caretKey and focused and ComposeBox and not ComposeBox:HasFocus() then return end
+        if box then box:Key(pressed) end
     end
     Keyboard.onKeyDown:connect(key)
     request.NavigateOutTo:connect(function() Keyboard.onKeyDown:disconnect(key) end)
-    if ComposeBox then ComposeBox.onRelease:connect(toText) end
+    if ComposeBox then
+        ComposeBox.onRelease:connect(function()
+            local tapped = box and not typingTo and not box:Dragged() and not require("focus").keyTap
+            toText()
+            ComposeBox:Focus()
+            if tapped then box:TapAt(Mouse.x, Mouse.y) end
+        end)
+    end
     if ComposeToBox and editable then
         ComposeToBox.onRelease:connect(function()
             if not typingTo then
@@ -176,7 +185,7 @@ else
             button.onRelease:connect(function() add((typed == "" or typed:sub(-1) == " ") and phrase or (" " .. phrase)) end)
         end
     end
-    if ComposeClear then ComposeClear.onRelease:connect(function() typed = "" show() end) end
+    if ComposeClear then ComposeClear.onRelease:connect(function() if box then box:SetText("") end end) end
 
     -- What a person wrote and did not send is kept, by whom it is for (the
     -- contact that has the number, else the number's digits; a new text by
@@ -217,6 +226,7 @@ else
             if typed ~= "" or to ~= "" then
                 trace("compose: draft found, to " .. to .. " | " .. typed)
                 showTo()
+                if box then box:SetText(typed) end
                 show()
                 say("Not sent yet: your text is as you left it", true, function() return false end)
             end
@@ -268,6 +278,7 @@ else
                 typingTo = false
                 sentNow = true
                 keepDraft(true)
+                if box then box:SetText("") end
                 show()
                 -- Where it went: to whom, at which number or address, from which account.
                 local person = who()
@@ -284,3 +295,11 @@ else
     end
 
 end
+
+-- Keys: what a finger taps here, line by line, for the arrows and Return.
+require("focus").Attach(request.NavigateOutTo, {
+    ComposeToBox,
+    ComposeBox,
+    {ComposePhrase0, ComposePhrase1, ComposePhrase2},
+    {ComposeClear, ComposeSend},
+})

@@ -207,3 +207,6 @@ if TextButton then
         end)
     end
 end
+
+-- Keys: what a finger taps here, line by line, for the arrows and Return.
+require("focus").Attach(request.NavigateOutTo, {PersonNumbers, {CallButton, TextButton}})

@@ -64,3 +64,6 @@ if PeopleTiles and pcall(require, "contacts_database_svc") then
         trace("favourites: " .. favourites:GetCount() .. " contacts")
     end
 end
+
+-- Keys: what a finger taps here, line by line, for the arrows and Return.
+require("focus").Attach(request.NavigateOutTo, {PeopleTiles})

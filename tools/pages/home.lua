@@ -208,3 +208,13 @@ end, nil, function(on)
 end)
 trace("home: page script ran for " .. request.URL:ToString(0))
 --@include home_media.lua
+
+-- Keys: what a finger taps here, line by line, for the arrows and Return.
+require("focus").Attach(request.NavigateOutTo, {
+    {HomeMusic, HomeWeather},
+    {HomePhotos, HomeOperatorServices},
+    {HomePrograms, HomeMusicPlay, HomeMusicNext},
+    {HomeMissedCard, HomeSmsCard, HomeEmailCard},
+    {HomePeople, HomeCallList},
+    {HomeDisplay, HomeSounds},
+})

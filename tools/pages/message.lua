@@ -209,3 +209,6 @@ else
 
 end
 
+
+-- Keys: what a finger taps here, line by line, for the arrows and Return.
+require("focus").Attach(request.NavigateOutTo, {MessageReply})

@@ -87,3 +87,6 @@ else
     end
 
 end
+
+-- Keys: what a finger taps here, line by line, for the arrows and Return.
+require("focus").Attach(request.NavigateOutTo, {MessagingSms, MessagingAccounts, MessagingNewText})

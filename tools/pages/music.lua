@@ -334,3 +334,11 @@ showSettings(player.Repeat, player.Shuffle)
 showPlaying()
 showGroups()
 trace("music: page script ran")
+
+-- Keys: what a finger taps here, line by line, for the arrows and Return.
+require("focus").Attach(request.NavigateOutTo, {
+    {MusicPrev, MusicPlay, MusicNext, MusicShuffle, MusicRepeat},
+    {MusicTabArtists, MusicTabAlbums, MusicTabGenres, MusicTabPlaylists},
+    MusicList,
+    MusicPlaylists,
+})

@@ -125,3 +125,6 @@ showCategories()
 showNotice()
 showUploads()
 trace("operator: page script ran")
+
+-- Keys: what a finger taps here, line by line, for the arrows and Return.
+require("focus").Attach(request.NavigateOutTo, {{OperatorHomeEntry}, {OperatorUpdate}, OperatorCategories, OperatorNext})

@@ -259,3 +259,6 @@ request.NavigateOutTo:connect(function()
 end)
 
 trace("operatorhome: page script ran")
+
+-- Keys: what a finger taps here, line by line, for the arrows and Return.
+require("focus").Attach(request.NavigateOutTo, {{OpHomePlace0, OpHomePlace1, OpHomePlace2, OpHomePlace3, OpHomePlace4}, OpHomeBookmarks})

@@ -332,3 +332,6 @@ end)
 if not album:Init(2) then say("The photo album could not be opened") end
 fill()
 trace("photos: page script ran")
+
+-- Keys: what a finger taps here, line by line, for the arrows and Return.
+require("focus").Attach(request.NavigateOutTo, {PhotosGrid}, {PhotoView})

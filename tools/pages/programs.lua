@@ -404,3 +404,6 @@ if ProgramsPages then
         say("The shell's pages could not be read")
     end
 end
+
+-- Keys: what a finger taps here, line by line, for the arrows and Return.
+require("focus").Attach(request.NavigateOutTo, {ProgramsPages, {ProgramsShowList, ProgramsShowFolders}, ProgramsGrid})

@@ -236,3 +236,20 @@ request.NavigateOutTo:connect(function()
     for _, pair in ipairs(watched) do pair[1].OnValueChanged:disconnect(pair[2]) end
     tones:StopPlayingRingtone()
 end)
+
+-- Keys: the row the arrows are on has the movie's focus, and with it the mark
+-- every page draws round what has the keys (tools/pages/modules/focus.lua).
+require("focus").Attach(request.NavigateOutTo, {})
+do
+    local pageFocusOn = focusOn
+    focusOn = function(index)
+        pageFocusOn(index)
+        local bar = node(rows[focus], "Bar")
+        if bar then
+            bar.Focusable = true
+            require("focus").Track(bar)
+            bar:Focus()
+        end
+    end
+    focusOn(focus)
+end

@@ -327,3 +327,24 @@ showForecast(nil)
 fitList()
 refresh()
 trace("weather: page script ran")
+
+-- Keys: what a finger taps here, line by line, for the arrows and Return. The
+-- list is where the keys start, and a search typed puts them on its first match,
+-- so that Return opens it.
+do
+    local letters = {{}, {}}
+    for i = 0, 25 do
+        local line = letters[i < 13 and 1 or 2]
+        line[#line + 1] = _G["WeatherLetter" .. string.char(65 + i)]
+    end
+    local keys = require("focus").Attach(request.NavigateOutTo, {letters[1], letters[2], WeatherList})
+    keys:Focus(WeatherList)
+    local function searched(key)
+        local code = key.Code
+        if (code >= 65 and code <= 90) or code == KeyCode_Backspace or code == KeyCode_Space then
+            keys:Focus(WeatherList)
+        end
+    end
+    Keyboard.onKeyDown:connect(searched)
+    request.NavigateOutTo:connect(function() Keyboard.onKeyDown:disconnect(searched) end)
+end

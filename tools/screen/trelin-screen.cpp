@@ -11,7 +11,9 @@
 //                                   apart to (X1, Y1) and releases there
 //   trelin-screen wheel X Y N       jumps to (X, Y) and turns the wheel N notches (negative: up)
 //   trelin-screen key NAME          presses and releases a key (an X keysym name: F1, Return);
-//                                   "Shift_L+k" holds the keys before each + meanwhile
+//                                   "Shift_L+k" holds the keys before each + meanwhile; a
+//                                   keysym no key has (U1F600, a character) is put on a
+//                                   spare key for the press, as a keyboard layout would
 //
 // Input goes through XTEST, so it reaches the shell as a real pointer's and keyboard's would.
 //
@@ -140,6 +142,34 @@ void Key(Display *display, unsigned keycode, bool down)
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// A key with no symbols in the keyboard's map, given the keysym for a while; 0
+// when every key has some.
+unsigned SpareKey(Display *display, KeySym sym)
+{
+    int low = 0;
+    int high = 0;
+    XDisplayKeycodes(display, &low, &high);
+    int perKey = 0;
+    KeySym *map = XGetKeyboardMapping(display, KeyCode(low), high - low + 1, &perKey);
+    if (!map)
+        return 0;
+    unsigned spare = 0;
+    for (int code = high; code >= low && !spare; --code) {
+        bool empty = true;
+        for (int i = 0; i < perKey; ++i)
+            empty = empty && map[(code - low) * perKey + i] == NoSymbol;
+        if (empty)
+            spare = unsigned(code);
+    }
+    XFree(map);
+    if (spare) {
+        KeySym both[2] = {sym, sym};
+        XChangeKeyboardMapping(display, int(spare), 2, both, 1);
+        XSync(display, False);
+    }
+    return spare;
+}
+
 void Pause() { Sleep(50); }
 
 } // namespace
@@ -228,6 +258,7 @@ int main(int argc, char **argv)
     } else if (command == "key" && argc == 3) {
         // Keysym names hold no '+': it separates the held keys from the pressed one.
         std::vector<unsigned> keycodes;
+        std::vector<unsigned> spares;
         const std::string names = argv[2];
         for (std::size_t start = 0; status == 0 && start <= names.size();) {
             std::size_t end = names.find('+', start);
@@ -235,7 +266,9 @@ int main(int argc, char **argv)
                 end = names.size();
             const std::string name = names.substr(start, end - start);
             const KeySym sym = name.empty() ? NoSymbol : XStringToKeysym(name.c_str());
-            const unsigned keycode = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+            unsigned keycode = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+            if (!keycode && sym != NoSymbol && (keycode = SpareKey(display, sym)))
+                spares.push_back(keycode);
             if (!keycode)
                 status = Fail("unknown key " + name);
             keycodes.push_back(keycode);
@@ -254,6 +287,13 @@ int main(int argc, char **argv)
                 if (it + 1 != keycodes.rend())
                     Pause();
             }
+        }
+        // The spare keys go back to having nothing once the client has read the press.
+        if (!spares.empty())
+            Pause();
+        for (const unsigned spare : spares) {
+            KeySym none = NoSymbol;
+            XChangeKeyboardMapping(display, int(spare), 1, &none, 1);
         }
     } else {
         status = Fail(kUsage);

@@ -114,15 +114,15 @@ TEST_F(CallsPageProcessTest, BackFindsTheListWhereItWas)
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.Tap(24 + 51, 36), 0); // All again: no change, the list stays at its top
     const std::vector<int> top = shell.Settled(list);
-    ASSERT_EQ(shell.Key("Down"), 0);
-    ASSERT_EQ(shell.Key("Down"), 0);
+    // A page down (the arrows move the keys' focus, the slide strip the list).
+    ASSERT_EQ(shell.Key("Next"), 0);
     const std::vector<int> down = shell.Settled(list);
-    ASSERT_NE(down, top) << "the keys move the list";
+    ASSERT_NE(down, top) << "the key moves the list";
 
-    // Two rows down, the third call is at the top: Björn's.
+    // Six rows down, the ninth call is the third shown: Łukasz's.
     from = shell.LogSize();
-    ASSERT_EQ(shell.Tap(100, kFirstRowY), 0);
-    ASSERT_TRUE(shell.Logs("calls: open Björn Åkesson", from));
+    ASSERT_EQ(shell.Tap(100, kFirstRowY + 2 * 64), 0);
+    ASSERT_TRUE(shell.Logs("calls: open Łukasz Wiśniewski", from));
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://contact.page?id=", from));
     from = shell.LogSize();
     ASSERT_EQ(shell.Softkey(kLeftSoftkeyX), 0);
@@ -134,12 +134,12 @@ TEST_F(CallsPageProcessTest, BackFindsTheListWhereItWas)
     ASSERT_EQ(shell.Tap(24 + 330 + 51, 36), 0); // Outgoing
     ASSERT_TRUE(shell.Logs("calls: history outgoing 11", from));
     const std::vector<int> outgoingTop = shell.Settled(list);
-    ASSERT_EQ(shell.Key("Down"), 0);
+    ASSERT_EQ(shell.Key("Next"), 0);
     const std::vector<int> outgoingDown = shell.Settled(list);
     ASSERT_NE(outgoingDown, outgoingTop);
     from = shell.LogSize();
-    ASSERT_EQ(shell.Tap(100, kFirstRowY), 0); // the second outgoing call: Grace's
-    ASSERT_TRUE(shell.Logs("calls: open Grace Hopper-Smith", from));
+    ASSERT_EQ(shell.Tap(100, kFirstRowY + 30), 0); // the list at its foot: Ingrid's call at the top
+    ASSERT_TRUE(shell.Logs("calls: open Ингрид Петрова", from));
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://contact.page?id=", from));
     from = shell.LogSize();
     ASSERT_EQ(shell.Softkey(kLeftSoftkeyX), 0);
@@ -182,8 +182,8 @@ TEST_F(CallsPageProcessTest, ARowAnswersATapOnceTheListLooksStill)
         const char *opened; // whose contact that row opens
     } const cases[] = {
         // A page is six rows: Page Down puts the seventh call at the top, Łukasz's the ninth.
+        // (The arrows move the keys' focus: the list follows it only past its ends.)
         {"Next", "Prior", 2, "Łukasz Wiśniewski"},
-        {"Down", "Up", 1, "Björn Åkesson"},
     };
     ASSERT_EQ(shell.Tap(24 + 51, 36), 0); // All again: no change, the list stays at its top
     const std::vector<int> top = shell.Settled(list);

@@ -37,7 +37,6 @@ TEST_F(ListPlaceProcessTest, BackFindsTheFavouritesWhereTheyWereAndAFreshVisitAt
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://favourites.page", from));
     const std::vector<int> top = shell.Settled(kGrid);
     ASSERT_EQ(shell.Key("Next"), 0);
-    ASSERT_EQ(shell.Key("Down"), 0);
     const std::vector<int> down = shell.Settled(kGrid);
     ASSERT_NE(down, top) << "the keys move the grid";
 

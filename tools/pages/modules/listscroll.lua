@@ -224,7 +224,12 @@ function M.Attach(list, layout, leaving)
 
     local function key(pressedKey)
         if pressed then return end  -- a flick's key, while the finger drags
+        -- What the last touch was says nothing of a tap by key (Return).
+        scroller.dragged, scroller.outside = false, false
         local code = pressedKey.Code
+        -- With something focused the arrows move the focus, and a list brings
+        -- its focused row into view itself; the slide strip still turns pages.
+        if (code == KeyCode_Up or code == KeyCode_Down) and Selection and Selection:GetFocus() then return end
         if code == KeyCode_Up then step(-1)
         elseif code == KeyCode_Down then step(1)
         elseif code == KeyCode_SwipeUp then step(-page())
@@ -277,6 +282,73 @@ function M.Attach(list, layout, leaving)
     -- node hands out one script value while it lives, so the node is the key;
     -- weak keys: the entry goes with the node's value.
     local releases = setmetatable({}, {__mode = "k"})
+    -- Return on a focused row's part does what its tap does, and Left and Right
+    -- go between a row's parts: the key handlers by action, each node's key event
+    -- and the last row's first part, as for the taps.
+    local keyHandlers = setmetatable({}, {__mode = "v"})
+    local keyEvents = setmetatable({}, {__mode = "k"})
+    local lastPart = setmetatable({}, {__mode = "v"})
+    -- The part lies inside the other in its row (both placed in the row's clip).
+    local function within(part, other)
+        if not other then return false end
+        local ok, inside = pcall(function()
+            local a, b = part.Position, other.Position
+            local x, y, w, h = a.x, -a.y, part.Size.width, part.Size.height
+            local ox, oy, ow, oh = b.x, -b.y, other.Size.width, other.Size.height
+            return x >= ox and y >= oy and x + w <= ox + ow and y + h <= oy + oh
+        end)
+        return ok and inside
+    end
+    local function focusable(node, action)
+        local handler = keyHandlers[action]
+        if not handler then
+            handler = function(sender, pressedKey, handled)
+                local code = pressedKey.Code
+                -- The slide strip turns the list a page (above); the focused row
+                -- stays where it is rather than stepping as an arrow would.
+                if code >= KeyCode_SwipeUp and code <= KeyCode_SwipeRight then
+                    handled.value = true
+                    return
+                end
+                if code ~= KeyCode_Return or pressedKey.Repeat then return end
+                trace("scroll: " .. sender.InstanceName .. " Return")
+                handled.value = true
+                action(sender)
+            end
+            keyHandlers[action] = handler
+        end
+        local event = keyEvents[node]
+        if not event then
+            event = node.onKeyDown
+            keyEvents[node] = event
+            node.Focusable = true
+            -- The page's focus mark finds the row by it.
+            local tracking, focus = pcall(require, "focus")
+            if tracking then focus.Track(node) end
+            -- The row's first part is where its focus goes; the others follow it
+            -- to the right.
+            local ok, clip, first = pcall(function()
+                local parent = node:GetClip()
+                return parent, parent.DefaultFocus
+            end)
+            if ok and clip and first ~= nil then
+                local name = node.InstanceName
+                local before = lastPart.node
+                if first == "" then
+                    clip.DefaultFocus = name
+                    lastPart.node = node
+                elseif before and before ~= node and before.InstanceName == first and not within(node, before) then
+                    -- A row gives its parts their taps one after the other, its
+                    -- first first. A part over it (a picture on its tile) is the
+                    -- same tap: one focus for both.
+                    before.FocusRightName = name
+                    node.FocusLeftName = first
+                end
+            end
+        end
+        event:connect(handler)
+    end
+
     function scroller:OnTap(node, action)
         local handler = handlers[action]
         if not handler then
@@ -299,6 +371,7 @@ function M.Attach(list, layout, leaving)
         end
         -- The event keeps one of equal handlers: connecting again adds nothing.
         release:connect(handler)
+        focusable(node, action)
     end
 
     -- Lets go of the finger that is down: the list goes back to where the

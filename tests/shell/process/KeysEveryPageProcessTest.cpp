@@ -1,0 +1,183 @@
+// Every bundled page by the keys alone, as a person without a finger uses it: the
+// page's first control carries the focus mark when the page opens, the arrows move
+// the mark over what a finger can tap (buttons, tiles, a list's rows, the list
+// scrolling to keep its focused row in view), and Return does what the tap does.
+// Judged by the mark's colour round the control on the window and by where Return
+// lands.
+#include "tests/shell/process/ShellAtHomeTest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// Named: the unity build puts several test files into one translation unit.
+namespace keyseverypagetest {
+
+using shelltest::Area;
+using shelltest::CountNear;
+using shelltest::Picture;
+using shelltest::Rgb;
+using shelltest::ShellAtHomeTest;
+
+// The focus mark: bars of this colour, three pixels thick, just outside what has the focus.
+constexpr Rgb kMark{255, 200, 0};
+constexpr int kThick = 3;
+
+// The mark frames the area: each of its four bars is the mark's colour along most
+// of its length.
+bool Framed(const Picture &picture, const Area &a)
+{
+    const Area sides[] = {{a.x, a.y - kThick, a.width, kThick},
+                          {a.x, a.y + a.height, a.width, kThick},
+                          {a.x - kThick, a.y, kThick, a.height},
+                          {a.x + a.width, a.y, kThick, a.height}};
+    for (const Area &side : sides)
+        if (CountNear(picture, side, kMark, 30) < side.width * side.height * 8 / 10)
+            return false;
+    return true;
+}
+
+// One key and where the mark is after it.
+struct Step {
+    const char *key;
+    Area focused;
+};
+
+class KeysEveryPageProcessTest : public ShellAtHomeTest {
+protected:
+    // The mark frames the area (and nothing else shows the mark's colour elsewhere
+    // in a way that would make it ambiguous: the frame is checked exactly).
+    ::testing::AssertionResult MarkOn(const Area &area)
+    {
+        if (shell.WaitForShot([&](const Picture &picture) { return Framed(picture, area); }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "no focus mark round (" << area.x << ", " << area.y << ", " << area.width << ", " << area.height
+               << ")\n"
+               << shell.Log().substr(shell.Log().rfind("focus: ") == std::string::npos ? 0
+                                                                                       : shell.Log().rfind("focus: "));
+    }
+
+    // Opens the page by its address and checks its first control has the mark.
+    void Open(const std::string &url, const Area &first)
+    {
+        const std::size_t from = shell.LogSize();
+        ASSERT_EQ(shell.RunInstance({"--switchtopage", url}), 0);
+        ASSERT_TRUE(shell.Shown(url.substr(0, url.find('?')), from));
+        ASSERT_TRUE(MarkOn(first)) << url << ": the first control has the focus";
+    }
+
+    // Presses each step's key and checks the mark moved where it says.
+    void Walk(const std::vector<Step> &steps)
+    {
+        for (const Step &step : steps) {
+            ASSERT_EQ(shell.Key(step.key), 0) << step.key;
+            ASSERT_TRUE(MarkOn(step.focused)) << "after " << step.key;
+        }
+    }
+
+    // Return, and the log line that says where it landed.
+    void Return(const std::string &landed)
+    {
+        const std::size_t from = shell.LogSize();
+        ASSERT_EQ(shell.Key("Return"), 0);
+        ASSERT_TRUE(shell.Logs(landed, from)) << "Return lands where the tap does";
+    }
+};
+
+// Home: Music first; the arrows go along and down the buttons, cards and tiles,
+// and Return on Calls opens the calls page, where the keys go on: the filters and
+// the rows (the list scrolling to keep the focused row in view), Return on a row
+// doing what its tap does.
+TEST_F(KeysEveryPageProcessTest, HomeToCallsByKeys)
+{
+    ASSERT_TRUE(MarkOn({14, 60, 76, 40})) << "home opens with its first control focused";
+    Walk({{"Right", {390, 60, 76, 40}},  // Weather
+          {"Down", {390, 106, 76, 40}},  // Operator
+          {"Down", {390, 152, 42, 40}},  // Play
+          {"Right", {434, 152, 32, 40}}, // Next
+          {"Down", {320, 218, 140, 88}}, // E-mail card
+          {"Left", {170, 218, 140, 88}}, // Messages card
+          {"Down", {246, 328, 214, 92}}, // Calls tile
+          {"Down", {246, 432, 214, 92}}, // Sounds tile
+          {"Up", {246, 328, 214, 92}}}); // Calls again
+    Return("Navigate in complete: Trelin://calls.page");
+
+    ASSERT_TRUE(MarkOn({24, 14, 102, 44})) << "calls opens with its first filter focused";
+    Walk({{"Right", {134, 14, 102, 44}}, {"Left", {24, 14, 102, 44}}});
+    // Down into the list: its first row, then the rows below; nine rows down the
+    // list has scrolled and the row shows in full at its foot.
+    Walk({{"Down", {24, 80, 432, 60}}, {"Down", {24, 144, 432, 60}}});
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(shell.Key("Down"), 0);
+    ASSERT_TRUE(shell.Logs("focus: CallRowBar at 24 428 432 60", 0)) << "the eighth row, scrolled into view";
+    // Up, row by row, back to the first row at the list's top.
+    const std::size_t up = shell.LogSize();
+    for (int i = 0; i < 10 && !shell.WaitForLog("focus: CallRowBar at 24 80 432 ", std::chrono::seconds(2), up); ++i)
+        ASSERT_EQ(shell.Key("Up"), 0);
+    ASSERT_TRUE(MarkOn({24, 80, 432, 60})) << "back on the first row, at the list's top";
+    // Return does what the row's tap does: the latest call is a contact's, whose
+    // page opens with its first number focused.
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.Key("Return"), 0);
+    ASSERT_TRUE(shell.Logs("scroll: CallRowBar Return", from));
+    ASSERT_TRUE(shell.Logs("calls: open ", from));
+    ASSERT_TRUE(shell.Shown("Trelin://contact.page", from));
+    EXPECT_TRUE(MarkOn({24, 168, 432, 240})) << "the contact's numbers have the focus";
+}
+
+// Messages, Favourites (to a contact and on to compose), Weather and Music, each
+// from its address.
+TEST_F(KeysEveryPageProcessTest, MessagesFavouritesWeatherAndMusicAnswerTheKeys)
+{
+    Open("Trelin://messaging.page", {24, 72, 432, 64});
+    Walk({{"Down", {24, 184, 432, 60}},
+          {"Down", {24, 468, 432, 52}},
+          {"Up", {24, 184, 432, 60}},
+          {"Up", {24, 72, 432, 64}}});
+    Return("Navigate in complete: Trelin://folder.page");
+    // The text messages: the list has the focus, then its first row, the next.
+    ASSERT_TRUE(MarkOn({24, 68, 432, 352}));
+    Walk({{"Down", {24, 68, 432, 64}}, {"Down", {24, 136, 432, 64}}});
+
+    Open("Trelin://favourites.page", {16, 56, 448, 390});
+    Walk({{"Right", {16, 56, 140, 148}}, {"Right", {164, 56, 140, 148}}, {"Left", {16, 56, 140, 148}}});
+    Return("Navigate in complete: Trelin://contact.page");
+    // The contact: its numbers first, then Call and Text; Text writes to it.
+    ASSERT_TRUE(MarkOn({24, 168, 432, 240}));
+    Walk({{"Down", {24, 168, 432, 52}}, {"Down", {120, 456, 240, 60}}, {"Right", {368, 456, 88, 60}}});
+    Return("Navigate in complete: Trelin://compose.page");
+
+    // Weather: the list of countries has the focus, the letters are above it;
+    // typing searches and puts the focus on the first match; Return opens it.
+    Open("Trelin://weather.page", {20, 172, 440, 334});
+    Walk({{"Down", {20, 172, 440, 40}},
+          {"Down", {20, 216, 440, 40}},
+          {"Up", {20, 172, 440, 40}},
+          {"Up", {20, 138, 32, 28}},
+          {"Right", {54, 138, 32, 28}}});
+    for (const char *key : {"s", "w", "i"})
+        ASSERT_EQ(shell.Key(key), 0);
+    ASSERT_TRUE(shell.Logs("weather: query swi", 0));
+    Return("weather: country Switzerland");
+
+    Open("Trelin://music.page", {20, 184, 80, 42});
+    Walk({{"Right", {106, 184, 104, 42}}, {"Down", {130, 234, 106, 38}}});
+}
+
+// Photos, Programs, the operator's two pages and the settings.
+TEST_F(KeysEveryPageProcessTest, PhotosProgramsOperatorAndSettingsAnswerTheKeys)
+{
+    Open("Trelin://photos.page", {20, 66, 450, 420});
+    Walk({{"Right", {20, 66, 140, 114}}, {"Right", {166, 66, 140, 114}}, {"Down", {166, 186, 140, 114}}});
+    Return("photos: opens IMG_0104.jpg");
+
+    Open("Trelin://operator.page", {326, 8, 140, 40});
+    Walk({{"Down", {360, 60, 100, 38}}});
+
+    Open("Trelin://settings\\sounds.page", {12, 62, 456, 82});
+    Walk({{"Down", {12, 150, 456, 82}}});
+}
+
+} // namespace keyseverypagetest

@@ -1,0 +1,144 @@
+// Writing on the compose page as a person types, through the X server: a
+// character outside the Basic Multilingual Plane arrives whole, the caret moves
+// with the arrows and a tap and edits where it stands, Return makes a new line,
+// and the text box scrolls to keep the caret in view and under a drag. What the
+// message store holds after Send is the text exactly as typed.
+#include "tests/shell/process/HexText.h"
+#include "tests/shell/process/ShellAtHomeTest.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+// Named: the unity build puts several test files into one translation unit.
+namespace typingtest {
+
+using shelltest::Area;
+using shelltest::Hex;
+using shelltest::ShellAtHomeTest;
+
+constexpr char kNumber[] = "0409876543";
+constexpr int kSendX = 314, kSendY = 378;
+// The text box, and its first line of text.
+constexpr int kTextLeft = 36, kTextTop = 118;
+const Area kFirstLine{36, 118, 408, 20};
+
+// The texts sent to the number, as the message store holds them (UTF-16, as
+// typed), oldest first.
+std::vector<std::u16string> SentTexts(const std::string &deviceRoot)
+{
+    std::vector<std::u16string> texts;
+    sqlite3 *store = nullptr;
+    if (sqlite3_open_v2((deviceRoot + "/messages.db").c_str(), &store, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(store);
+        return texts;
+    }
+    sqlite3_busy_timeout(store, 5000);
+    sqlite3_stmt *rows = nullptr;
+    if (sqlite3_prepare_v2(store,
+                           "SELECT m.subject FROM messages m JOIN recipients r ON r.message = m.id"
+                           " WHERE r.address = ? ORDER BY m.id",
+                           -1, &rows, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(rows, 1, kNumber, -1, SQLITE_STATIC);
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(rows, 0));
+            texts.emplace_back(text ? text : u"");
+        }
+    }
+    sqlite3_finalize(rows);
+    sqlite3_close(store);
+    return texts;
+}
+
+class TypingProcessTest : public ShellAtHomeTest {
+protected:
+    void SetUp() override
+    {
+        ShellAtHomeTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(shell.RunDevice({"mail", "composer", TRELIN_COMPOSER_PROGRAM}), 0) << shell.InstanceLog();
+        const std::size_t from = shell.LogSize();
+        const std::string url = "Trelin://compose.page?to=" + Hex(kNumber);
+        ASSERT_EQ(shell.RunInstance({"--switchtopage", url}), 0);
+        ASSERT_TRUE(shell.Shown("Trelin://compose.page", from));
+    }
+
+    void Keys(const std::vector<std::string> &keys)
+    {
+        for (const std::string &key : keys)
+            ASSERT_EQ(shell.Key(key), 0) << key;
+    }
+
+    // Send, and the text the store then holds last.
+    ::testing::AssertionResult SentIs(const std::u16string &wanted)
+    {
+        const std::size_t from = shell.LogSize();
+        if (shell.Tap(kSendX, kSendY) != 0)
+            return ::testing::AssertionFailure() << "no tap";
+        if (auto sent = shell.Logs("compose: status Sent to " + std::string(kNumber), from); !sent)
+            return sent;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::vector<std::u16string> texts;
+        while (std::chrono::steady_clock::now() < deadline) {
+            texts = SentTexts(shell.DevicePath(""));
+            if (!texts.empty() && texts.back() == wanted)
+                return ::testing::AssertionSuccess();
+        }
+        auto failure = ::testing::AssertionFailure() << "the store holds " << texts.size() << " texts; the last:";
+        if (!texts.empty())
+            for (char16_t unit : texts.back())
+                failure << " " << std::hex << unsigned(unit);
+        return failure;
+    }
+};
+
+TEST_F(TypingProcessTest, ACharacterOutsideTheBasicPlaneIsKeptWhole)
+{
+    // U+1F600 comes from the X server as one key of its own (a keysym put on a
+    // spare key), which the window hands on as two UTF-16 units.
+    Keys({"h", "i", "U1F600", "space", "U00E9"});
+    EXPECT_TRUE(SentIs(u"hi\U0001F600 \u00e9"));
+}
+
+TEST_F(TypingProcessTest, TheCaretMovesAndTheTextIsEditedWhereItStands)
+{
+    Keys({"h", "e", "l", "o", "space", "w", "o", "r", "l", "d"});
+    // Seven back: between "hel" and "o world".
+    Keys({"Left", "Left", "Left", "Left", "Left", "Left", "Left", "l"});
+    // End: at the line's end. (Home is the phone's Home key.)
+    Keys({"End", "period"});
+    // A tap before the first character puts the caret there; Delete takes the
+    // character after it.
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kTextLeft + 1, kTextTop + 8), 0);
+    ASSERT_TRUE(shell.Logs("textbox: caret 0 of", from));
+    Keys({"j", "Delete"});
+    EXPECT_TRUE(SentIs(u"jello world."));
+}
+
+TEST_F(TypingProcessTest, ReturnBreaksTheLineAndTheBoxScrollsToTheCaretAndUnderADrag)
+{
+    Keys({"1", "Return"});
+    // The first line as it shows "1" with the caret on the line below.
+    const std::vector<int> one = shell.Settled(kFirstLine);
+    ASSERT_FALSE(one.empty());
+    for (const char *digit : {"2", "3", "4", "5", "6", "7", "8", "9"})
+        Keys({digit, "Return"});
+    // The caret's line, the tenth, is in view: the first line no longer shows "1".
+    EXPECT_TRUE(shell.Logs("textbox: shows from", 0));
+    EXPECT_NE(shell.Settled(kFirstLine), one) << "the box scrolled to keep the caret in view";
+    // A drag down the box brings the first lines back.
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunScreen({"drag", "240", std::to_string(shelltest::kPageTop + 130), "240",
+                               std::to_string(shelltest::kPageTop + 240), "10", "20"}),
+              0);
+    ASSERT_TRUE(shell.Logs("textbox: scrolled to 0", from));
+    EXPECT_TRUE(shell.LooksLike(kFirstLine, one)) << "the drag scrolled the text back to its first line";
+    EXPECT_TRUE(SentIs(u"1\n2\n3\n4\n5\n6\n7\n8\n9\n"));
+}
+
+} // namespace typingtest

@@ -1,0 +1,307 @@
+-- Keys for a page: the arrows move one focus over what a finger can tap, Return
+-- taps what has it, and the page's first control has it when the page opens. The
+-- movie's own focus does the moving (each control names its neighbours); the
+-- page's mark, a frame drawn round what has the focus, is the same on every page.
+--
+--   local keys = require("focus").Attach(request.NavigateOutTo, {
+--       {FilterAll, FilterMissed},  -- controls side by side: Left and Right go along them
+--       CallsList,                  -- a list: its rows take the focus, Up and Down move it
+--       CallOfferCall,              -- one control on a line of its own
+--   })
+--
+-- Up and Down go from line to line, Left and Right along a line and, at its ends,
+-- to the line before or after. A list first on its page has the focus itself
+-- (the mark round it); an arrow or Return goes on into its rows. What is hidden is passed over. A list's rows are
+-- made focusable as the list's scroller gives them their taps (listscroll).
+local M = {}
+-- True while Return's tap is handed out: a handler that tells a key's tap from
+-- a finger's (a text box placing its caret where the finger was) reads it.
+M.keyTap = false
+
+local MARK = {"FocusMarkTop", "FocusMarkBottom", "FocusMarkLeft", "FocusMarkRight"}
+local THICK = 3
+local FOLLOW = 1 / 30  -- seconds between looks at a moving focus (a list gliding)
+local STILL = 8        -- looks without a move before the mark stops following
+local WAIT = 150       -- looks, at most, for a page coming in to take its focus
+
+local function isList(node)
+    local ok, viewport = pcall(function() return node.GetViewport end)
+    return ok and viewport ~= nil
+end
+
+-- Where a node's corner was drawn, in the page's pixels (y downwards).
+local function corner(node)
+    return node:GetWorldCorner()
+end
+
+-- The rectangle of a node in the scene: a list's viewport, a sprite's or a
+-- text's size. Nil when the node's place cannot be read.
+local function rectangle(node)
+    local ok, left, top, width, height = pcall(function()
+        local x, y = corner(node)
+        local w, h
+        if isList(node) then
+            local view = node:GetViewport()
+            w, h = view.x, view.y
+        else
+            local size = node.Size
+            w, h = size.width, size.height
+        end
+        return x, y, w, h
+    end)
+    if not ok or type(left) ~= "number" or not width then return nil end
+    return left, top, width, height
+end
+
+-- What has the focus, as the node it is: the selection hands it out as an object
+-- of the focus alone, while a node's own focus event hands out the node. Every
+-- node the keys reach is tracked (the page's controls here, a list's rows by
+-- its scroller).
+-- (Held: the value a focus event hands out is the only one of it, and a weak
+-- hold would lose it at the next collection.)
+local current = {}
+local tracked = setmetatable({}, {__mode = "k"})
+local function noteFocus(node) current.node = node end
+function M.Track(node)
+    if tracked[node] then return end
+    tracked[node] = true
+    node.onFocusIn:connect(noteFocus)
+end
+local function focusedNode()
+    local node = current.node
+    if node and Selection:GetFocus() then
+        local ok, has = pcall(node.HasFocus, node)
+        if ok and has then return node end
+    end
+    return nil
+end
+
+-- `covers`: what the page may show over its controls (a photo opened large);
+-- while one shows, the mark does not.
+function M.Attach(leaving, lines, covers)
+    local keys = {}
+    local marks = {}
+    for i, name in ipairs(MARK) do marks[i] = _G[name] end
+    -- A page drawn without the mark moves its focus all the same.
+    if not marks[#MARK] then marks = {} end
+
+    local function hide()
+        for _, mark in ipairs(marks) do mark:SetVisible(false) end
+    end
+
+    local function place(left, top, width, height)
+        local edges = {
+            {left - THICK, top - THICK, width + 2 * THICK, THICK},
+            {left - THICK, top + height, width + 2 * THICK, THICK},
+            {left - THICK, top, THICK, height},
+            {left + width, top, THICK, height},
+        }
+        if not marks[1] then return end
+        -- The marks are the page's: placed from the page's corner.
+        local ok, x, y = pcall(function()
+            local mark = marks[1]
+            local worldX, worldY = corner(mark)
+            local at = mark.Position
+            return worldX - at.x, worldY + at.y
+        end)
+        if not ok then x, y = 0, 0 end
+        for i, mark in ipairs(marks) do
+            local edge = edges[i]
+            mark.Position:Set(Vector3(edge[1] - x, -(edge[2] - y), 0))
+            mark.Size.width, mark.Size.height = edge[3], edge[4]
+            mark:SetVisible(height > 0)
+        end
+    end
+
+    -- The page's list a row's part is in: of the lists shown, the one across
+    -- whose width it stands and nearest it up or down. Nil for a control.
+    local lists, controls = {}, {}
+    local function listOf(node, left, top, width, height)
+        if controls[node.InstanceName] then return nil end
+        local best, distance = nil, nil
+        for _, list in ipairs(lists) do
+            local ok, visible = pcall(list.GetVisible, list)
+            local listLeft, listTop, listWidth, listHeight = rectangle(list)
+            local middle = left + width / 2
+            if ok and visible and listLeft and middle >= listLeft and middle <= listLeft + listWidth then
+                local away = math.max(0, listTop - (top + height), top - (listTop + listHeight))
+                if not distance or away < distance then best, distance = list, away end
+            end
+        end
+        return best
+    end
+
+    -- Draws the mark round what has the focus now; a row's mark is cut to what
+    -- its list shows. The place it was drawn at, or nil.
+    local shownAt = nil
+    local function covered()
+        for _, cover in ipairs(covers or {}) do
+            local ok, visible = pcall(cover.GetVisible, cover)
+            if ok and visible then return true end
+        end
+        return false
+    end
+    local function draw()
+        if covered() then
+            if shownAt ~= "covered" then hide() end
+            shownAt = "covered"
+            return shownAt
+        end
+        local focused = focusedNode()
+        local left, top, width, height
+        if focused then left, top, width, height = rectangle(focused) end
+        if not left then
+            if shownAt then hide() end
+            shownAt = nil
+            return nil
+        end
+        local list = listOf(focused, left, top, width, height)
+        if list then
+            local listLeft, listTop, _, listHeight = rectangle(list)
+            if listTop then
+                local bottom = math.min(top + height, listTop + listHeight)
+                top = math.max(top, listTop)
+                height = math.max(0, bottom - top)
+            end
+        end
+        -- The same place again sets nothing: a still page draws no frames.
+        local function whole(v) return math.floor(v + 0.5) end
+        left, top, width, height = whole(left), whole(top), whole(width), whole(height)
+        local at = string.format("%d %d %d %d", left, top, width, height)
+        if at ~= shownAt then
+            place(left, top, width, height)
+            shownAt = at
+            trace("focus: " .. tostring(focused.InstanceName) .. " at " .. at)
+        end
+        return at
+    end
+
+    -- A list glides to bring its focused row into view: the mark follows until
+    -- the row has stood still a while.
+    -- A page that is still coming in may refuse the focus: the first look that
+    -- can puts it on the first control.
+    local settle = nil
+    local follower, still, last, waited = nil, 0, nil, 0
+    local function follow()
+        still, last, waited = 0, nil, 0
+        if follower then return end
+        follower = timer(FOLLOW)
+        follower.OnElapsed:connect(function()
+            if settle then settle() end
+            local at = draw()
+            if at == last then still = still + 1 else still = 0 end
+            last = at
+            waited = waited + 1
+            -- Until something has the mark, for a few seconds.
+            if not at and waited < WAIT then still = 0 end
+            if still >= STILL and follower then
+                follower:Stop()
+                follower = nil
+            end
+        end)
+    end
+    local function changed() follow() end
+    Selection.onFocusChange:connect(changed)
+    -- A finger that scrolls a list moves its focused row.
+    Mouse.onDown:connect(changed)
+    Mouse.onUp:connect(changed)
+
+    -- Return taps what has the focus; on a list without a focused row, its first.
+    local function tapKey(sender, key, handled)
+        -- The slide strip turns a list a page (listscroll): no focus moves with it.
+        if key.Code >= KeyCode_SwipeUp and key.Code <= KeyCode_SwipeRight then
+            if isList(sender) then handled.value = true end
+            return
+        end
+        if key.Code ~= KeyCode_Return or key.Repeat then return end
+        if isList(sender) then
+            if sender:FocusItems() then
+                local focused = focusedNode()
+                if focused then
+                    trace("focus: Return on " .. tostring(focused.InstanceName))
+                    M.keyTap = true
+                    pcall(focused.Tap, focused)
+                    M.keyTap = false
+                end
+            end
+        else
+            trace("focus: Return on " .. tostring(sender.InstanceName))
+            M.keyTap = true
+            pcall(sender.Tap, sender)
+            M.keyTap = false
+        end
+        handled.value = true
+    end
+
+    -- The lines as the controls' neighbours.
+    local all = {}
+    local shaped = {}
+    for _, line in ipairs(lines) do
+        local row = type(line) == "table" and line or {line}
+        local kept = {}
+        for _, node in ipairs(row) do
+            if node then kept[#kept + 1] = node end
+        end
+        if #kept > 0 then shaped[#shaped + 1] = kept end
+    end
+    local function name(node) return node and node.InstanceName or "" end
+    for l, row in ipairs(shaped) do
+        local above, below = shaped[l - 1], shaped[l + 1]
+        for i, node in ipairs(row) do
+            node.Focusable = true
+            node.FocusUpName = name(above and (above[i] or above[#above]))
+            node.FocusDownName = name(below and (below[i] or below[1]))
+            node.FocusLeftName = name(row[i - 1] or (above and above[#above]))
+            node.FocusRightName = name(row[i + 1] or (below and below[1]))
+            node.onKeyDown:connect(tapKey)
+            M.Track(node)
+            all[#all + 1] = node
+            -- By name: the node a focus event hands out is another script value.
+            controls[node.InstanceName] = true
+            if isList(node) then lists[#lists + 1] = node end
+        end
+    end
+
+    -- The first control that takes the focus has it; a list's first row.
+    -- A list first on its page takes the focus itself, its mark round the whole
+    -- list: the arrows and Return go on into its rows.
+    function keys:First()
+        for _, node in ipairs(all) do
+            if node:Focus() then return true end
+        end
+        return false
+    end
+
+    -- Moves the focus to the node (a list: its first row).
+    function keys:Focus(node)
+        if isList(node) then return node:FocusItems() or node:Focus() end
+        return node:Focus()
+    end
+
+    -- Nothing of this page has the focus (a page left behind may still hold it
+    -- on a node of its own): the first control takes it.
+    settle = function()
+        if not focusedNode() then keys:First() end
+    end
+
+    local function opened()
+        if not focusedNode() then keys:First() end
+        follow()
+    end
+    keys:First()
+    follow()
+    if _request then _request.NavigateInFrom:connect(opened) end
+
+    if leaving then
+        leaving:connect(function()
+            Selection.onFocusChange:disconnect(changed)
+            Mouse.onDown:disconnect(changed)
+            Mouse.onUp:disconnect(changed)
+            if follower then follower:Stop() follower = nil end
+            for _, node in ipairs(all) do node.onKeyDown:disconnect(tapKey) end
+        end)
+    end
+    return keys
+end
+
+return M

@@ -1,0 +1,269 @@
+-- A text box a person types into: a caret that Left, Right, Home and End move
+-- and a tap places, editing where the caret is, Return a new line in a box of
+-- several lines, and a box that scrolls to keep the caret in view and under a
+-- finger's drag. The text is UTF-8; the caret stands between whole characters.
+--
+--   local box = require("textbox").Attach(ComposeText, {
+--       area = ComposeBox,               -- what a finger taps and drags (else the text)
+--       multiline = true, limit = 640,   -- characters of UTF-8 at most (bytes)
+--       changed = function(text) end,    -- after every change of the text
+--       leaving = request.NavigateOutTo,
+--   })
+--   box:Key(pressed)      -- a key of Keyboard.onKeyDown; true when the box took it
+--   box:Insert(text)  box:SetText(text)  box:Text()
+--   box:Show(withCaret)   -- draws it, the caret shown or not
+local M = {}
+
+local CARET = "|"
+-- The keyboard's Home and End (the movie's KeyCode_Home and KeyCode_End are the
+-- phone's own keys).
+local HOME, END = 36, 35
+local CONTINUATION = "[\128-\191]"
+
+-- The byte after the character that starts at `at` (1-based), and before it.
+local function nextChar(text, at)
+    local after = at + 1
+    while after <= #text and text:sub(after, after):find(CONTINUATION) do after = after + 1 end
+    return after
+end
+local function previousChar(text, at)
+    local before = at - 1
+    while before > 1 and text:sub(before, before):find(CONTINUATION) do before = before - 1 end
+    return before
+end
+
+function M.Attach(node, options)
+    options = options or {}
+    local box = {}
+    local text, caret, top = "", 0, 0  -- caret and top: bytes before them
+    local withCaret = true
+    local multiline = options.multiline
+    local limit = options.limit or 640
+    local area = options.area or node
+
+    local function measure(part) return node:MeasureHeight(part) end
+    local lineHeight = math.max(1, measure("X"))
+    local function rows()
+        local height = node.Size.height
+        return math.max(1, math.floor(height / lineHeight))
+    end
+
+    -- Where the line after the one that starts at `from` starts, as the text is
+    -- laid out: after a line break, else at the word that no longer fits (a
+    -- word longer than a line fills one of its own). Nil on the last line.
+    local function nextLine(from)
+        if not multiline then return nil end
+        local at = from + 1
+        local first = true
+        while at <= #text do
+            local c = text:sub(at, at)
+            if c == "\n" then return at end
+            -- One word and the blanks after it.
+            local wordEnd = at
+            while wordEnd <= #text and not text:sub(wordEnd, wordEnd):find("[ \t\n]") do wordEnd = wordEnd + 1 end
+            if not first and measure(text:sub(from + 1, wordEnd - 1)) > lineHeight then return at - 1 end
+            first = false
+            local blanks = wordEnd
+            while blanks <= #text and text:sub(blanks, blanks):find("[ \t]") do blanks = blanks + 1 end
+            at = blanks
+        end
+        return nil
+    end
+
+    -- The start of the line the position (bytes before it) is on.
+    local function lineOf(position)
+        local start = 0
+        for at = math.min(position, #text), 1, -1 do
+            if text:sub(at, at) == "\n" then start = at break end
+        end
+        while true do
+            local following = nextLine(start)
+            if not following or following > position then return start end
+            start = following
+        end
+    end
+
+    -- The caret in view: the first line shown moves up to it, or down until
+    -- the text to the caret fits the box.
+    local function keepCaret()
+        if not multiline then top = 0 return end
+        local was = top
+        if caret < top then top = lineOf(caret) end
+        while measure(text:sub(top + 1, caret) .. CARET) > rows() * lineHeight do
+            local following = nextLine(top)
+            if not following then break end
+            top = following
+        end
+        if top ~= was then trace("textbox: shows from " .. top) end
+    end
+
+    local function draw()
+        local shown
+        if withCaret and caret >= top then
+            shown = text:sub(top + 1, caret) .. CARET .. text:sub(caret + 1)
+        else
+            shown = text:sub(top + 1)
+        end
+        node:SetString(shown)
+    end
+
+    local function changed()
+        keepCaret()
+        draw()
+        if options.changed then options.changed(text) end
+    end
+
+    function box:Text() return text end
+
+    function box:SetText(value)
+        text = (value or ""):sub(1, limit)
+        caret, top = #text, 0
+        changed()
+    end
+
+    function box:Insert(more)
+        local room = limit - #text
+        if room <= 0 then return end
+        if #more > room then
+            more = more:sub(1, room)
+            -- No half of a character.
+            more = more:gsub("[\192-\255][\128-\191]*$", function(tail)
+                local want = tail:byte(1) >= 240 and 4 or tail:byte(1) >= 224 and 3 or 2
+                return #tail == want and tail or ""
+            end)
+        end
+        text = text:sub(1, caret) .. more .. text:sub(caret + 1)
+        caret = caret + #more
+        changed()
+    end
+
+    function box:Show(caretShown)
+        withCaret = caretShown
+        keepCaret()
+        draw()
+    end
+
+    local function moveTo(position)
+        caret = math.max(0, math.min(#text, position))
+        keepCaret()
+        draw()
+        trace("textbox: caret " .. caret .. " of " .. #text)
+    end
+
+    -- A key: true when the box took it.
+    function box:Key(pressed)
+        local code = pressed.Code
+        if code == KeyCode_Left then
+            if caret > 0 then moveTo(previousChar(text, caret + 1) - 1) end
+        elseif code == KeyCode_Right then
+            if caret < #text then moveTo(nextChar(text, caret + 1) - 1) end
+        elseif code == HOME then
+            moveTo(lineOf(caret))
+        elseif code == END then
+            local following = nextLine(lineOf(caret))
+            if following and text:sub(following, following) == "\n" then following = following - 1 end
+            moveTo(following or #text)
+        elseif code == KeyCode_Backspace then
+            if caret == 0 then return true end
+            local from = previousChar(text, caret + 1) - 1
+            text = text:sub(1, from) .. text:sub(caret + 1)
+            caret = from
+            changed()
+        elseif code == KeyCode_Delete then
+            if caret >= #text then return true end
+            text = text:sub(1, caret) .. text:sub(nextChar(text, caret + 1))
+            changed()
+        elseif code == KeyCode_Return then
+            if not multiline then return false end
+            box:Insert("\n")
+        elseif pressed.Char ~= "" and code ~= KeyCode_Tab and code ~= KeyCode_Escape and
+            not (code >= END and code <= KeyCode_Down) and not (code >= KeyCode_Home and code <= KeyCode_SwipeRight) then
+            -- (The phone's keys and a finger's flicks come with their codes as Char.)
+            box:Insert(pressed.Char)
+        else
+            return false
+        end
+        return true
+    end
+
+    -- A tap in the text puts the caret at the character nearest it.
+    local function corner()
+        local x, y, at = 0, 0, node
+        while at do
+            local position = at.Position
+            if position then x, y = x + position.x, y - position.y end
+            at = at._parent
+        end
+        return x, y
+    end
+    function box:TapAt(x, y)
+        local ok, left, up = pcall(corner)
+        if not ok then return end
+        local line = math.max(0, math.floor((y - up) / lineHeight))
+        local start = top
+        for _ = 1, line do
+            local following = nextLine(start)
+            if not following then break end
+            start = following
+        end
+        local stop = nextLine(start) or #text
+        if text:sub(stop, stop) == "\n" then stop = stop - 1 end
+        -- The nearest place between characters of the line.
+        local wanted = x - left
+        local best, bestDistance = start, math.abs(wanted)
+        local at = start + 1
+        while at <= stop do
+            local after = nextChar(text, at)
+            local width = node:MeasureWidth(text:sub(start + 1, after - 1))
+            local distance = math.abs(width - wanted)
+            if distance < bestDistance then best, bestDistance = after - 1, distance end
+            if width > wanted then break end
+            at = after
+        end
+        moveTo(best)
+    end
+
+    -- A drag in the box scrolls its lines under the finger.
+    local pressedAt, dragged = nil, false
+    local function move()
+        if not pressedAt then return end
+        local by = pressedAt - Mouse.y
+        if math.abs(by) < lineHeight then return end
+        dragged = true
+        if by > 0 then
+            local following = nextLine(top)
+            -- Not past where the last line shows at the foot.
+            if following and measure(text:sub(top + 1)) > rows() * lineHeight then top = following end
+        elseif top > 0 then
+            top = lineOf(top - 1)
+        end
+        pressedAt = Mouse.y
+        draw()
+        trace("textbox: scrolled to " .. top)
+    end
+    local function up()
+        if not pressedAt then return end
+        pressedAt = nil
+        Mouse.onMove:disconnect(move)
+        Mouse.onUp:disconnect(up)
+    end
+    local function press()
+        pressedAt, dragged = Mouse.y, false
+        Mouse.onMove:connect(move)
+        Mouse.onUp:connect(up)
+    end
+    area.onPress:connect(press)
+    -- A release that ends a drag is no tap: the page asks.
+    function box:Dragged() return dragged end
+
+    if options.leaving then
+        options.leaving:connect(function()
+            up()
+            area.onPress:disconnect(press)
+        end)
+    end
+    draw()
+    return box
+end
+
+return M
