@@ -132,3 +132,13 @@ if PeopleRows and pcall(require, "contacts_database_svc") then
         end
     end
 end
+
+-- Keys: what a finger taps here, line by line, for the arrows and Return. The
+-- letters are one line, Left and Right along them, above the list they jump.
+local letterLine = {}
+local letters = FIGURES.LETTERS
+for i = 1, #letters do
+    local letter = letters:sub(i, i)
+    letterLine[#letterLine + 1] = _G["PeopleLetter" .. (letter == "#" and "Other" or letter)] or false
+end
+require("focus").Attach(request.NavigateOutTo, {{PeopleFavourites}, letterLine, PeopleRows})

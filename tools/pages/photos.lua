@@ -200,24 +200,29 @@ local function playAgain()
         set(PhotoViewName, nameOf(viewing) .. ": cannot be played")
     end
 end
+-- The finger's lift is read from the mouse itself: a flick the shell turns into
+-- a swipe key ends without a release on the photo (a page's focus may take the
+-- key), and the mouse hears the lift either way.
+local function lifted()
+    local from = pressAt
+    pressAt = nil
+    if not (from and viewing) then return end
+    local dx, dy = Mouse.x - from.x, Mouse.y - from.y
+    if math.abs(dx) >= SWIPE and math.abs(dx) > math.abs(dy) then
+        step(dx < 0 and 1 or -1)
+    elseif math.abs(dx) <= WOBBLE and math.abs(dy) <= WOBBLE then
+        playAgain()
+    end
+end
 for _, part in ipairs({PhotoView or false, PhotoViewImage or false}) do
     if part then
         part.onPress:connect(function()
             pressAt = viewing and {x = Mouse.x, y = Mouse.y} or nil
         end)
-        part.onRelease:connect(function()
-            local from = pressAt
-            pressAt = nil
-            if not (from and viewing) then return end
-            local dx, dy = Mouse.x - from.x, Mouse.y - from.y
-            if math.abs(dx) >= SWIPE and math.abs(dx) > math.abs(dy) then
-                step(dx < 0 and 1 or -1)
-            elseif math.abs(dx) <= WOBBLE and math.abs(dy) <= WOBBLE then
-                playAgain()
-            end
-        end)
     end
 end
+Mouse.onUp:connect(lifted)
+request.NavigateOutTo:connect(function() Mouse.onUp:disconnect(lifted) end)
 
 -- The tiles that came in one turn, asked together in the grid's order: the list
 -- view makes them from the last one back, and the album's thread would start on

@@ -162,8 +162,8 @@ TEST_F(KeysEveryPageProcessTest, MessagesFavouritesWeatherAndMusicAnswerTheKeys)
     ASSERT_TRUE(shell.Logs("weather: query swi", 0));
     Return("weather: country Switzerland");
 
-    Open("Trelin://music.page", {20, 184, 80, 42});
-    Walk({{"Right", {106, 184, 104, 42}}, {"Down", {130, 234, 106, 38}}});
+    Open("Trelin://music.page", {20, 184, 64, 42});
+    Walk({{"Right", {90, 184, 88, 42}}, {"Down", {130, 234, 106, 38}}});
 }
 
 // Photos, Programs, the operator's two pages and the settings.

@@ -1,8 +1,8 @@
 // The bundled lists scroll as a user drives them through the X server: a drag
 // moves the calls list and the favourites grid, a pull past the start springs
-// back, the wheel and the keys move them. A list reuses the rows scrolled out
-// of its view for those coming in: a row that comes back shows its own entry
-// and a tap on it opens that entry alone.
+// back, the wheel and the page keys move them, the arrows mark a row. A list
+// reuses the rows scrolled out of its view for those coming in: a row that comes
+// back shows its own entry and a tap on it opens that entry alone.
 #include "tests/shell/process/HexText.h"
 #include "tests/shell/process/ShellAtHomeTest.h"
 
@@ -57,14 +57,10 @@ TEST_P(ListPageScrollTest, DragsTheWheelAndKeysMoveTheList)
     ASSERT_EQ(shell.RunScreen({"drag", X(list), Y(middle + 100), X(list), Y(middle - 100), "10", "16"}), 0);
     EXPECT_FALSE(shell.Moved(list, start).empty());
 
-    // The keys: Page Up returns to the start, Down moves a row, Up moves it back.
+    // The keys: Page Up returns to the start, Page Down moves a page, Page Up back.
     for (int i = 0; i < 4; ++i)
         ASSERT_EQ(shell.Key("Prior"), 0);
     EXPECT_TRUE(shell.Shows(list, start)) << "Page Up returns to the start";
-    ASSERT_EQ(shell.Key("Down"), 0);
-    EXPECT_FALSE(shell.Moved(list, start).empty()) << "Down moves a row";
-    ASSERT_EQ(shell.Key("Up"), 0);
-    EXPECT_TRUE(shell.Shows(list, start)) << "Up moves it back";
     ASSERT_EQ(shell.Key("Next"), 0);
     EXPECT_FALSE(shell.Moved(list, start).empty()) << "Page Down moves a page";
     ASSERT_EQ(shell.Key("Prior"), 0);
@@ -75,6 +71,11 @@ TEST_P(ListPageScrollTest, DragsTheWheelAndKeysMoveTheList)
     EXPECT_FALSE(shell.Moved(list, start).empty());
     ASSERT_EQ(shell.RunScreen({"wheel", X(list), Y(middle), "-1"}), 0);
     EXPECT_TRUE(shell.Shows(list, start));
+
+    // The arrows move the focus: Down puts it on the list's first row, whose mark
+    // shows inside the list (the keys' walk over every page is its own test).
+    ASSERT_EQ(shell.Key("Down"), 0);
+    EXPECT_FALSE(shell.Moved(list, start).empty()) << "Down marks a row";
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
