@@ -115,6 +115,9 @@ private:
     IItemGenerator *m_generator = nullptr;
     int m_firstVisible = 0;
     int m_visibleCount = 0;
+    // A row an arrow moved to before it could take the focus (its clip loads at
+    // the next update): it takes it then. -1: none.
+    int m_pendingFocus = -1;
     Node *m_selectionNode = nullptr;
     int m_scrollBehavior = 0;
     bool m_virtualizationHinted = false;

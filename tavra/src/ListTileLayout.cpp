@@ -379,6 +379,11 @@ void TileLayout::UpdateChildren(UpdateContext &context)
         m_generator->ForEachRealizedItemReverse(&updater, nullptr);
     if (!m_renderSelectionFirst && m_selectionNode)
         m_selectionNode->Update(context);
+    if (m_pendingFocus >= 0) {
+        const int index = m_pendingFocus;
+        m_pendingFocus = -1;
+        SelectIndexByFocus(index);
+    }
 }
 
 void TileLayout::OnChanged(int, int)
@@ -594,7 +599,21 @@ bool TileLayout::ProcessKeyPreFocus(KeyboardEvent::Value event, Key &key)
         return false;
     const Vector3F tile = ResolveTile(m_lastViewport);
     const int columns = Columns(m_lastViewport, tile);
-    auto target = [&](int index) { return index >= 0 && index < n && SelectIndexByFocus(index); };
+    auto target = [&](int index) {
+        if (index < 0 || index >= n)
+            return false;
+        if (SelectIndexByFocus(index))
+            return true;
+        // A row that came in just now cannot take the focus before its clip has
+        // loaded: it takes it at the next update, and the key stays in the list.
+        IListItem *item = m_generator->GetItem(index);
+        Node *node = item ? item->GetNode() : nullptr;
+        if (!node || node->IsLoaded())
+            return false;
+        m_pendingFocus = index;
+        Invalidate();
+        return true;
+    };
     if (m_scrollBehavior == ScrollBehavior::Normal) {
         if (s < 0) {
             if (move == Up)

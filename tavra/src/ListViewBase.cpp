@@ -516,6 +516,10 @@ bool ListViewBase<G, L>::AcceptsFocus()
 {
     if (m_focusedChild && m_focusedChild->AcceptsFocus())
         return true;
+    // A list with no rows has nothing a key could reach: the focus passes it by
+    // (an arrow goes on to the control beyond it rather than stop on an empty list).
+    if (!m_generator || m_generator->GetCount() == 0)
+        return false;
     if (Node::AcceptsFocus())
         return true;
     return SceneGraphObject::AcceptsFocus();

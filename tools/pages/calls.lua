@@ -424,5 +424,8 @@ end
 require("focus").Attach(request.NavigateOutTo, {
     {FilterAll, FilterMissed, FilterIncoming, FilterOutgoing},
     CallsList,
+    -- The foot: the offer for a number's row, else Clear all. One shows at a
+    -- time; a line hidden is passed over.
     {CallOfferCall, CallOfferText},
+    CallsClear,
 })

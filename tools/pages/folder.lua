@@ -214,4 +214,4 @@ else
 end
 
 -- Keys: what a finger taps here, line by line, for the arrows and Return.
-require("focus").Attach(request.NavigateOutTo, {FolderList, FolderAction})
+require("focus").Attach(request.NavigateOutTo, {FolderList, {FolderAction, FolderSent}})

@@ -128,10 +128,18 @@ TEST_F(HomePageTest, TheClockRedrawsWhenTheMinuteChangesAndNotInBetween)
     EXPECT_EQ(Shown("HomeTime"), now);
     EXPECT_EQ(Shown("HomeDate"), "Tuesday, March 03, 2009");
     EXPECT_EQ(page->traces.Count("home: clock"), 1);
-    // The page's one timer is due at the next minute boundary, 20 s away.
-    ASSERT_EQ(HeldTimers::sets.size(), 1u);
-    EXPECT_EQ(HeldTimers::sets.back().second, 20050u);
-    const uintptr_t id = HeldTimers::sets.back().first;
+    // The page's clock is one timer, due at the next minute boundary, 20 s away;
+    // the only other is the focus mark's look at its control, a frame apart.
+    std::vector<std::pair<uintptr_t, uint32_t>> clocks;
+    for (const auto &set : HeldTimers::sets) {
+        if (set.second > 1000)
+            clocks.push_back(set);
+        else
+            EXPECT_EQ(set.second, 33u) << "a timer other than the clock and the focus mark's";
+    }
+    ASSERT_EQ(clocks.size(), 1u);
+    EXPECT_EQ(clocks.back().second, 20050u);
+    const uintptr_t id = clocks.back().first;
 
     // A tick just short of the minute redraws nothing and waits for the rest.
     platform::clock::SetFakeLocalTime(At(13, 5, 59));

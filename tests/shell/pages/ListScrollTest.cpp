@@ -120,23 +120,25 @@ TEST_F(ListScrollTest, AListFollowsTheFingerAndSpringsBackPastItsEnds)
     }
 }
 
-TEST_F(ListScrollTest, KeysMoveARowAndTheStripsKeysAPage)
+TEST_F(ListScrollTest, KeysMoveTheFocusedRowIntoViewAndTheStripsKeysAPage)
 {
     ASSERT_TRUE(page->Show(u"Trelin://calls.page?filter=all"));
     const double last = Last("CallsList");
     ASSERT_GT(last, 1000);
+    // The page opens with the focus on its first filter: the arrows move it from
+    // row to row and the list glides only to keep the focused row in view.
     struct Step {
         unsigned key;
         int presses;
         double offset;
     } const steps[] = {
-        {tavra::KeyCode::Down, 1, 64},
-        {tavra::KeyCode::Down, 2, 192},  // a press during the glide adds to its target
-        {tavra::KeyCode::Up, 1, 128},
-        {tavra::KeyCode::SwipeDown, 1, 128 + 6 * 64}, // six rows show at once
-        {tavra::KeyCode::SwipeUp, 1, 128},
-        {tavra::KeyCode::Up, 4, 0},                   // not past the start
-        {tavra::KeyCode::SwipeDown, 10, last},        // nor past the end
+        {tavra::KeyCode::Down, 1, 0},           // onto the first row: nothing moves
+        {tavra::KeyCode::Down, 6, 36},          // the seventh row, whole at the foot
+        {tavra::KeyCode::Up, 7, 0},             // back to the first row, the list at its start
+        {tavra::KeyCode::SwipeDown, 1, 6 * 64}, // six rows show at once
+        {tavra::KeyCode::SwipeUp, 1, 0},
+        {tavra::KeyCode::SwipeUp, 1, 0},       // not past the start
+        {tavra::KeyCode::SwipeDown, 10, last}, // nor past the end
     };
     for (const Step &step : steps) {
         for (int i = 0; i < step.presses; ++i) {

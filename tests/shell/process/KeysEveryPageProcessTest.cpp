@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Named: the unity build puts several test files into one translation unit.
@@ -179,5 +181,252 @@ TEST_F(KeysEveryPageProcessTest, PhotosProgramsOperatorAndSettingsAnswerTheKeys)
     Open("Trelin://settings\\sounds.page", {12, 62, 456, 82});
     Walk({{"Down", {12, 150, 456, 82}}});
 }
+
+// Every bundled page from home by the keys alone, and on each page every control a
+// finger taps: the arrows reach it (the page traces the control its mark goes
+// round) and Return opens the next page as the tap does. Each route starts from
+// home as the shell opens it, its first control focused.
+
+// A key and what it must trace: a control's name (the mark goes round it) or a
+// log line; no key, what the key before brought. "Down*": the key again until the
+// control has the mark (a list's rows on the way).
+using Step2 = std::pair<std::string, std::string>;
+struct KeyWalk {
+    const char *name; // the route, as the test's name
+    std::vector<Step2> keys;
+};
+
+// "focus: <name> at": the mark went round the control.
+std::string FocusOn(const std::string &name)
+{
+    return "focus: " + name + " at ";
+}
+
+const std::vector<KeyWalk> &Walks()
+{
+    const auto in = [](const char *url) {
+        return std::string("Navigate in complete: ") + url;
+    };
+    static const std::vector<KeyWalk> walks = {
+        {"Home",
+         {{"Right", "HomeWeather"},
+          {"Down", "HomeOperatorServices"},
+          {"Down", "HomeMusicPlay"},
+          {"Right", "HomeMusicNext"},
+          {"Down", "HomeEmailCard"},
+          {"Left", "HomeSmsCard"},
+          {"Left", "HomeMissedCard"},
+          {"Down", "HomePeople"},
+          {"Right", "HomeCallList"},
+          {"Down", "HomeSounds"},
+          {"Left", "HomeDisplay"},
+          {"Up", "HomePeople"},
+          {"Up", "HomeMissedCard"},
+          {"Up", "HomePrograms"},
+          {"Up", "HomePhotos"},
+          {"Up", "HomeMusic"}}},
+        {"Music",
+         {{"Return", in("Trelin://music.page")},
+          {"", "MusicPrev"},
+          {"Right", "MusicPlay"},
+          {"Right", "MusicNext"},
+          {"Right", "MusicShuffle"},
+          {"Right", "MusicRepeat"},
+          {"Down", "MusicTabArtists"},
+          {"Right", "MusicTabAlbums"},
+          {"Right", "MusicTabGenres"},
+          {"Right", "MusicTabPlaylists"}}},
+        {"Weather",
+         {{"Right", "HomeWeather"},
+          {"Return", in("Trelin://weather.page")},
+          {"", "WeatherList"},
+          {"Down", "WeatherRowBar"},
+          {"Up", "WeatherLetterN"},
+          {"Up", "WeatherLetterA"},
+          {"Right", "WeatherLetterB"},
+          {"Return", "weather: letter B"}}},
+        {"Photos",
+         {{"Down", "HomePhotos"},
+          {"Return", in("Trelin://photos.page")},
+          {"", "PhotosGrid"},
+          {"Right", "PhotoTileBack"},
+          {"Down", "PhotoTileBack"},
+          {"Return", "photos: opens "}}},
+        {"Operator",
+         {{"Down", "HomePhotos"},
+          {"Right", "HomeOperatorServices"},
+          {"Return", in("Trelin://operator.page")},
+          {"", "OperatorHomeEntry"},
+          // No categories on a fresh device: the empty list is passed by.
+          {"Down", "OperatorUpdate"},
+          {"Down", "OperatorNext"},
+          {"Up", "OperatorUpdate"},
+          {"Up", "OperatorHomeEntry"},
+          {"Return", in("Trelin://operatorhome.page")},
+          {"", "OpHomePlace0"},
+          {"Right", "OpHomePlace1"},
+          {"Right", "OpHomePlace2"},
+          {"Right", "OpHomePlace3"},
+          {"Right", "OpHomePlace4"},
+          {"Down", "BookmarkRowBar"}}},
+        {"Programs",
+         {{"Down", "HomePhotos"},
+          {"Down", "HomePrograms"},
+          {"Return", in("Trelin://programs.page")},
+          {"", "ProgramsPages"},
+          {"Down", "ProgramsShowList"},
+          {"Right", "ProgramsShowFolders"},
+          {"Down", "ProgramBack"}}},
+        {"MissedCalls",
+         {{"Down", "HomePhotos"},
+          {"Down", "HomePrograms"},
+          {"Down", "HomeMissedCard"},
+          {"Return", in("Trelin://calls.page?filter=missed")},
+          {"", "FilterAll"}}},
+        {"Calls",
+         {{"Down", "HomePhotos"},
+          {"Down", "HomePrograms"},
+          {"Down", "HomeMissedCard"},
+          {"Down", "HomePeople"},
+          {"Right", "HomeCallList"},
+          {"Return", in("Trelin://calls.page")},
+          {"", "FilterAll"},
+          {"Right", "FilterMissed"},
+          {"Right", "FilterIncoming"},
+          {"Right", "FilterOutgoing"},
+          {"Down", "CallRowBar"},
+          {"Down*", "CallsClear"}}},
+        {"NewText",
+         {{"Down", "HomePhotos"},
+          {"Down", "HomePrograms"},
+          {"Down", "HomeMissedCard"},
+          {"Right", "HomeSmsCard"},
+          {"Return", in("Trelin://messaging.page")},
+          {"", "MessagingSms"},
+          {"Down", "AccountRowBar"},
+          {"Down*", "MessagingNewText"},
+          {"Return", in("Trelin://compose.page")},
+          {"", "ComposeToBox"},
+          {"Down", "ComposeBox"},
+          {"Down", "ComposePhrase0"},
+          {"Right", "ComposePhrase1"},
+          {"Right", "ComposePhrase2"},
+          {"Down", "ComposeClear"},
+          {"Right", "ComposeSend"}}},
+        {"TextMessages",
+         {{"Down", "HomePhotos"},
+          {"Down", "HomePrograms"},
+          {"Down", "HomeMissedCard"},
+          {"Right", "HomeSmsCard"},
+          {"Return", in("Trelin://messaging.page")},
+          {"", "MessagingSms"},
+          {"Return", in("Trelin://folder.page")},
+          {"", "FolderList"},
+          {"Return", in("Trelin://conversation.page")},
+          // The texts come in after the page: Reply has the focus first.
+          {"", "ConversationReply"},
+          {"Up", "ConversationRowBar"},
+          {"Down*", "ConversationReply"},
+          {"Return", in("Trelin://compose.page")},
+          // Written to the conversation's person: the text first.
+          {"", "ComposeBox"}}},
+        {"Email",
+         {{"Down", "HomePhotos"},
+          {"Down", "HomePrograms"},
+          {"Down", "HomeMissedCard"},
+          {"Right", "HomeSmsCard"},
+          {"Right", "HomeEmailCard"},
+          {"Return", in("Trelin://folder.page")},
+          {"", "FolderList"},
+          {"Down", "MessageRowBar"},
+          {"Down*", "FolderAction"},
+          {"Right", "FolderSent"},
+          {"Left", "FolderAction"},
+          {"Up", "MessageRowBar"},
+          {"Return", in("Trelin://message.page")},
+          {"", "MessageReply"},
+          {"Return", in("Trelin://compose.page")}}},
+        {"People",
+         {{"Down", "HomePhotos"},
+          {"Down", "HomePrograms"},
+          {"Down", "HomeMissedCard"},
+          {"Down", "HomePeople"},
+          {"Return", in("Trelin://people.page")},
+          {"", "PeopleFavourites"},
+          {"Down", "PeopleLetterA"},
+          {"Right", "PeopleLetterB"},
+          {"Right*", "PeopleLetterOther"},
+          {"Down", "PeopleRowBar"},
+          {"Return", in("Trelin://contact.page")},
+          {"", "PersonNumbers"},
+          {"Down", "NumberBar"},
+          {"Down*", "CallButton"},
+          {"Right", "TextButton"},
+          {"Return", in("Trelin://compose.page")}}},
+        {"Favourites",
+         {{"Down", "HomePhotos"},
+          {"Down", "HomePrograms"},
+          {"Down", "HomeMissedCard"},
+          {"Down", "HomePeople"},
+          {"Return", in("Trelin://people.page")},
+          {"", "PeopleFavourites"},
+          {"Return", in("Trelin://favourites.page")},
+          {"", "PeopleTiles"},
+          {"Right", "TileBack"},
+          {"Return", in("Trelin://contact.page")}}},
+        {"Display",
+         {{"Down", "HomePhotos"},
+          {"Down", "HomePrograms"},
+          {"Down", "HomeMissedCard"},
+          {"Down", "HomePeople"},
+          {"Down", "HomeDisplay"},
+          {"Return", in("Trelin://settings\\display.page")}}},
+        {"Sounds",
+         {{"Down", "HomePhotos"},
+          {"Down", "HomePrograms"},
+          {"Down", "HomeMissedCard"},
+          {"Down", "HomePeople"},
+          {"Down", "HomeDisplay"},
+          {"Right", "HomeSounds"},
+          {"Return", in("Trelin://settings\\sounds.page")},
+          {"", "SoundsProfileBar"},
+          {"Down", "SoundsVolumeBar"},
+          {"Down", "SoundsRingBar"},
+          {"Down", "SoundsToneBar"},
+          {"Down", "SoundsEventsBar"}}},
+    };
+    return walks;
+}
+
+class KeysWalkProcessTest : public ShellAtHomeTest, public ::testing::WithParamInterface<KeyWalk> {};
+
+TEST_P(KeysWalkProcessTest, ThePageAndEachOfItsControlsAreReachedFromHomeByKeys)
+{
+    ASSERT_TRUE(shell.Logs(FocusOn("HomeMusic"), 0)) << "home opens with its first control focused";
+    std::size_t from = shell.LogSize();
+    for (const auto &[key, expected] : GetParam().keys) {
+        // A name alone is a control the mark must go round.
+        const std::string wanted = expected.find(' ') != std::string::npos ? expected : FocusOn(expected);
+        if (key.empty()) { // what the last key brought, traced since it
+            ASSERT_TRUE(shell.Logs(wanted, from, std::chrono::seconds(10)));
+            continue;
+        }
+        const bool repeat = key.back() == '*';
+        const std::string pressed = repeat ? key.substr(0, key.size() - 1) : key;
+        from = shell.LogSize();
+        ASSERT_EQ(shell.Key(pressed), 0) << pressed;
+        for (int i = 0; repeat && i < 60 && !shell.WaitForLog(wanted, std::chrono::seconds(0), from); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (!shell.WaitForLog(wanted, std::chrono::seconds(0), from)) {
+                ASSERT_EQ(shell.Key(pressed), 0) << pressed;
+            }
+        }
+        ASSERT_TRUE(shell.Logs(wanted, from, std::chrono::seconds(10))) << "after " << key;
+    }
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(BundledPages, KeysWalkProcessTest, ::testing::ValuesIn(Walks()),
+                         [](const ::testing::TestParamInfo<KeyWalk> &info) { return std::string(info.param.name); });
 
 } // namespace keyseverypagetest

@@ -201,7 +201,10 @@ TEST(CallLogModuleTest, BundledCallsPageTracesItsHistory)
         local function event() return {connect = function() end} end
         _request = {NavigateInFrom = event(), NavigateOutTo = event(),
                     URL = {Parameters = {GetParameter = function(self, name) return name == "filter" and "missed" or "" end}}}
-    )"), "");
+        -- No page's nodes here, so no keys' focus to give them.
+        package.preload.focus = function() return {Attach = function() return {} end, Track = function() end} end
+    )"),
+              "");
     std::ifstream file(std::string(std::getenv("TRELIN_SOURCE_DIR") ? std::getenv("TRELIN_SOURCE_DIR") : ".") +
                            "/content/device/Windows/Trelin/scripts/calls.lua",
                        std::ios::binary);

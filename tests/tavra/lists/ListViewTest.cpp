@@ -265,4 +265,18 @@ TEST_F(ListViewTest, UnhostingTheFocusedItemClearsTheFocusedChild)
     EXPECT_EQ(list->GetFocusedChild(), nullptr);
 }
 
+TEST_F(ListViewTest, AListWithoutRowsPassesTheFocusBy)
+{
+    list->SetFocusable(true);
+    EXPECT_FALSE(list->AcceptsFocus()) << "no generator";
+    Assemble(0);
+    Pass();
+    EXPECT_FALSE(list->AcceptsFocus()) << "no rows";
+    EXPECT_FALSE(list->Focus());
+    numbers->push_back(7);
+    Pass();
+    EXPECT_TRUE(list->AcceptsFocus());
+    EXPECT_TRUE(list->Focus());
+}
+
 } // namespace

@@ -134,6 +134,9 @@ function M.Attach(leaving, lines, covers)
     -- Draws the mark round what has the focus now; a row's mark is cut to what
     -- its list shows. The place it was drawn at, or nil.
     local shownAt = nil
+    -- What had the focus when the mark was last drawn: a key that moves it
+    -- nowhere (Down into a list with no rows) leaves it there.
+    local lastFocused = nil
     local function covered()
         for _, cover in ipairs(covers or {}) do
             local ok, visible = pcall(cover.GetVisible, cover)
@@ -148,6 +151,7 @@ function M.Attach(leaving, lines, covers)
             return shownAt
         end
         local focused = focusedNode()
+        if focused then lastFocused = focused end
         local left, top, width, height
         if focused then left, top, width, height = rectangle(focused) end
         if not left then
@@ -279,9 +283,15 @@ function M.Attach(leaving, lines, covers)
     end
 
     -- Nothing of this page has the focus (a page left behind may still hold it
-    -- on a node of its own): the first control takes it.
+    -- on a node of its own, or a key moved it into a list with no rows): what
+    -- had it takes it again, else the first control.
     settle = function()
-        if not focusedNode() then keys:First() end
+        if focusedNode() then return end
+        if lastFocused then
+            local ok, taken = pcall(lastFocused.Focus, lastFocused)
+            if ok and taken and focusedNode() then return end
+        end
+        keys:First()
     end
 
     local function opened()
