@@ -244,6 +244,53 @@ TEST_F(CallsWholeHistoryProcessTest, TheCallThatIsOnShowsAndNoRowOffersACall)
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
+// Without the phone's network a call back says why and places nothing; an
+// emergency number is called with no SIM or no signal, as phones do, but not in
+// flight mode (the page does not switch the radio on).
+TEST_F(CallsWholeHistoryProcessTest, WithoutTheNetworkOnlyAnEmergencyNumberIsCalledAndOnlyWithTheRadioOn)
+{
+    struct Case {
+        std::vector<std::string> off, on; // trelin-device arguments: the state, and back
+        const char *number;
+        const char *refused; // why the page does not call, or nullptr: it calls
+    } const cases[] = {
+        {{"sim", "imsi", "none"}, {"sim", "imsi", "001010123456789"}, "+31 6 5550 0199", "there is no SIM card"},
+        {{"sim", "imsi", "none"}, {"sim", "imsi", "001010123456789"}, "112", nullptr},
+        {{"signal", "0"}, {"signal", "75"}, "+31 6 5550 0199", "there is no signal"},
+        {{"signal", "0"}, {"signal", "75"}, "112", nullptr},
+        {{"flightmode", "on"}, {"flightmode", "off"}, "112", "flight mode is on"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.off.front() + " " + c.off.back() + ", " + c.number);
+        const int before = shell.OutgoingCallsTo(c.number);
+        std::size_t from = shell.LogSize();
+        ASSERT_EQ(shell.RunDevice({"call", "missed", c.number}), 0);
+        ASSERT_TRUE(shell.Logs(std::string("calls: row missed ") + c.number + " |", from));
+        ASSERT_TRUE(shell.ShowsColour(kFirstCallBack, kCallBackGreen, 20));
+        ASSERT_EQ(shell.RunDevice(c.off), 0);
+        from = shell.LogSize();
+        ASSERT_EQ(shell.Tap(kCallBackX, kCallBackY), 0);
+        if (c.refused) {
+            ASSERT_TRUE(shell.Logs(std::string("calls: not calling ") + c.number + ", " + c.refused, from));
+            // The reason shows at the foot: the row under the button offers nothing over it.
+            EXPECT_TRUE(shell.WaitForShot([](const Picture &shot) {
+                return CountNear(shot, kCallsStatus, kSoftInk, 30) > 0 && !StripShows(shot);
+            })) << "the reason does not show";
+            EXPECT_EQ(shell.Log().find("calls: offer", from), std::string::npos);
+            EXPECT_EQ(shell.OutgoingCallsTo(c.number), before) << "a refused call is in the history";
+        } else {
+            ASSERT_TRUE(shell.Logs(std::string("calls: call back ") + c.number, from));
+            ASSERT_TRUE(shell.Logs(std::string("calls: call on ") + c.number, from));
+            from = shell.LogSize();
+            ASSERT_EQ(shell.RunDevice({"call", "end"}), 0);
+            ASSERT_TRUE(shell.Logs(std::string("calls: call ended ") + c.number, from));
+            EXPECT_EQ(shell.OutgoingCallsTo(c.number), before + 1);
+        }
+        ASSERT_EQ(shell.RunDevice(c.on), 0);
+    }
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+}
+
 // Ten thousand calls: the list counts them all, and a drag moves it.
 class ManyCallsProcessTest : public ::testing::Test {
 protected:
