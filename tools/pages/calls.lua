@@ -184,8 +184,10 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
     -- row then offers nothing (its strip would cover what the call back says).
     local presses, backPress = 0, nil
     local function pressed() presses = presses + 1 end
-    Mouse.onDown:connect(pressed)
-    request.NavigateOutTo:connect(function() Mouse.onDown:disconnect(pressed) end)
+    if CallsList then
+        Mouse.onDown:connect(pressed)
+        request.NavigateOutTo:connect(function() Mouse.onDown:disconnect(pressed) end)
+    end
     local function openRow(node)
         if backPress == presses then
             backPress = nil
