@@ -156,9 +156,9 @@ TEST_F(CallsPageProcessTest, ATapAboveTheListIsNeverTheHiddenRowsUnderIt)
     const Area list{24, 80, 432, 412};
     ASSERT_EQ(shell.Tap(24 + 51, 36), 0); // All again: no change, the list stays at its top
     const std::vector<int> top = shell.Settled(list);
-    // Two rows down: the second row lies hidden from y 16 to 80, under the buttons.
-    ASSERT_EQ(shell.Key("Down"), 0);
-    ASSERT_EQ(shell.Key("Down"), 0);
+    // A page down (six rows): the sixth row lies hidden from y 16 to 80, under the
+    // buttons. (The arrows would move the focus, not the list.)
+    ASSERT_EQ(shell.Key("Next"), 0);
     ASSERT_NE(shell.Settled(list), top);
     const std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.Tap(24 + 330 + 51, 36), 0); // Outgoing

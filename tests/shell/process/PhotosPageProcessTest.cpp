@@ -199,9 +199,9 @@ TEST_F(PhotosPageProcessTest, ATapOpensThePhotoLargeAndUprightAndBackReturnsToTh
     EXPECT_TRUE(shell.Shows(kGrid, grid)) << shell.Log().substr(from);
     EXPECT_TRUE(shell.Logs("photos: back to the album", from, std::chrono::seconds(5)));
 
-    // The grid moved down, a photo of its second row opened and closed: the grid
-    // stays where it was moved.
-    ASSERT_EQ(shell.Key("Down"), 0);
+    // The grid turned a page down (the arrows would move the focus), a photo of
+    // its second row opened and closed: the grid stays where it was moved.
+    ASSERT_EQ(shell.Key("Next"), 0);
     const std::vector<int> scrolled = shell.Moved(kGrid, grid);
     ASSERT_FALSE(scrolled.empty());
     ASSERT_NE(scrolled, grid);
