@@ -260,9 +260,17 @@ TEST_F(WeatherPageProcessTest, TheListUsesThePageUntilAForecastTakesItsFoot)
     ASSERT_EQ(shell.Tap(240, kListTop + kRowHeight + 20), 0);
     ASSERT_TRUE(shell.Logs("weather: chose ", from));
     const std::string after = shell.Log().substr(from);
-    const std::size_t chose = after.find("weather: chose ");
-    EXPECT_EQ(after.find("weather: chose " + secondCity + " "), chose) << after;
-    EXPECT_EQ(after.find("weather: chose ", chose + 1), std::string::npos) << after;
+    // What the taps chose; the page asking again for a city whose forecast did
+    // not come (" again after ") is no tap's.
+    std::vector<std::string> chosen;
+    for (std::size_t at = after.find("weather: chose "); at != std::string::npos;
+         at = after.find("weather: chose ", at + 1)) {
+        const std::string line = after.substr(at, after.find('\n', at) - at);
+        if (line.find(" again after ") == std::string::npos)
+            chosen.push_back(line);
+    }
+    ASSERT_EQ(chosen.size(), 1u) << after;
+    EXPECT_EQ(chosen.front().rfind("weather: chose " + secondCity + " ", 0), 0u) << after;
 }
 
 } // namespace
