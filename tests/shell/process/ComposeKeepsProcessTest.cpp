@@ -4,7 +4,7 @@
 // once the network is back; a half-written text is there again when the person
 // comes back to write to the same person; the To line never sends a cut number;
 // a notice goes when its cause goes.
-#include "tests/shell/process/ShellAtHomeTest.h"
+#include "tests/shell/process/ComposerAtHomeTest.h"
 
 #include "platform/pim/MessageDatabase.h"
 
@@ -19,9 +19,9 @@
 namespace compose_keeps_process_test {
 
 using shelltest::Area;
+using shelltest::ComposerAtHomeTest;
 using shelltest::CountNear;
 using shelltest::Rgb;
-using shelltest::ShellAtHomeTest;
 
 // Page pixels (tools/make-content): home's People and Messages tiles, the first
 // favourite (Ana Moreira), the contact page's Text and Call buttons and its
@@ -77,30 +77,8 @@ int TextsToBecome(const std::string &deviceRoot, const std::string &address, int
     return found;
 }
 
-class ComposeKeepsProcessTest : public ShellAtHomeTest {
+class ComposeKeepsProcessTest : public ComposerAtHomeTest {
 protected:
-    void SetUp() override
-    {
-        ShellAtHomeTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_EQ(shell.RunDevice({"mail", "composer", TRELIN_COMPOSER_PROGRAM}), 0) << shell.InstanceLog();
-    }
-
-    void Type(const std::string &text)
-    {
-        for (char c : text) {
-            std::string key(1, c);
-            if (c == ' ')
-                key = "space";
-            else if (c >= 'A' && c <= 'Z')
-                key = "Shift_L+" + std::string(1, char(c - 'A' + 'a'));
-            else if (c == '+')
-                key = "Shift_L+equal";
-            ASSERT_EQ(shell.Key(key), 0) << key;
-        }
-    }
-
     // From home: People, its Favourites, Ana's tile, her contact page.
     void OpenAna()
     {

@@ -7,7 +7,7 @@
 // and home's counts follow. Pages opened by their address alone say so, and a
 // mail check's notice goes once the check has ended.
 #include "tests/shell/process/HexText.h"
-#include "tests/shell/process/ShellAtHomeTest.h"
+#include "tests/shell/process/ComposerAtHomeTest.h"
 
 #include "platform/pim/MessageDatabase.h"
 
@@ -23,11 +23,11 @@
 namespace messaging_conversations_process_test {
 
 using shelltest::Area;
+using shelltest::ComposerAtHomeTest;
 using shelltest::CountNear;
 using shelltest::Hex;
 using shelltest::kPageTop;
 using shelltest::Rgb;
-using shelltest::ShellAtHomeTest;
 
 // Page pixels (tools/make-content): home's Messages tile; the messaging page's
 // text-message bar and New text; a list's first row (a folder's, a
@@ -78,30 +78,8 @@ int NumberAfter(const std::string &log, const std::string &before, std::size_t f
     return std::atoi(log.c_str() + at + before.size());
 }
 
-class MessagingConversationsProcessTest : public ShellAtHomeTest {
+class MessagingConversationsProcessTest : public ComposerAtHomeTest {
 protected:
-    void SetUp() override
-    {
-        ShellAtHomeTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_EQ(shell.RunDevice({"mail", "composer", TRELIN_COMPOSER_PROGRAM}), 0) << shell.InstanceLog();
-    }
-
-    void Type(const std::string &text)
-    {
-        for (char c : text) {
-            std::string key(1, c);
-            if (c == ' ')
-                key = "space";
-            else if (c == '+')
-                key = "Shift_L+equal";
-            else if (c >= 'A' && c <= 'Z')
-                key = "Shift_L+" + std::string(1, char(c - 'A' + 'a'));
-            ASSERT_EQ(shell.Key(key), 0) << key;
-        }
-    }
-
     // New text message from the messaging page: the number, the text, Send; back on the messaging page.
     void SendNewText(const std::string &number, const std::string &text, const std::string &said)
     {

@@ -5,7 +5,7 @@
 // reads one way on every page; a message page with nothing to show promises
 // nothing below.
 #include "tests/shell/process/HexText.h"
-#include "tests/shell/process/ShellAtHomeTest.h"
+#include "tests/shell/process/ComposerAtHomeTest.h"
 
 #include "platform/pim/MessageDatabase.h"
 
@@ -21,12 +21,12 @@
 namespace startamessagetest {
 
 using shelltest::Area;
+using shelltest::ComposerAtHomeTest;
 using shelltest::CountNear;
 using shelltest::Hex;
 using shelltest::kPageTop;
 using shelltest::Picture;
 using shelltest::Rgb;
-using shelltest::ShellAtHomeTest;
 
 // Page pixels: home's People and Messages tiles; the first favourite; the
 // contact page's Text button; the messaging page's New text button; an inbox's
@@ -79,30 +79,8 @@ std::vector<Sent> SentMessages(const std::string &deviceRoot)
     return found;
 }
 
-class StartAMessageProcessTest : public ShellAtHomeTest {
+class StartAMessageProcessTest : public ComposerAtHomeTest {
 protected:
-    void SetUp() override
-    {
-        ShellAtHomeTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        // The phone's composer: the stand-in that sends at once what Send hands it.
-        ASSERT_EQ(shell.RunDevice({"mail", "composer", TRELIN_COMPOSER_PROGRAM}), 0) << shell.InstanceLog();
-    }
-
-    // Types the text key by key, as a person does.
-    void Type(const std::string &text)
-    {
-        for (char c : text) {
-            std::string key(1, c);
-            if (c == ' ')
-                key = "space";
-            else if (c >= 'A' && c <= 'Z')
-                key = "Shift_L+" + std::string(1, char(c - 'A' + 'a'));
-            ASSERT_EQ(shell.Key(key), 0) << key;
-        }
-    }
-
     // Waits until the store holds a delivered message of the store to the address
     // with the subject.
     ::testing::AssertionResult Delivered(const std::string &store, const std::string &address,

@@ -4,7 +4,7 @@
 // and the text box scrolls to keep the caret in view and under a drag. What the
 // message store holds after Send is the text exactly as typed.
 #include "tests/shell/process/HexText.h"
-#include "tests/shell/process/ShellAtHomeTest.h"
+#include "tests/shell/process/ComposerAtHomeTest.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -17,8 +17,8 @@
 namespace typingtest {
 
 using shelltest::Area;
+using shelltest::ComposerAtHomeTest;
 using shelltest::Hex;
-using shelltest::ShellAtHomeTest;
 
 constexpr char kNumber[] = "0409876543";
 constexpr int kSendX = 314, kSendY = 378;
@@ -53,14 +53,13 @@ std::vector<std::u16string> SentTexts(const std::string &deviceRoot)
     return texts;
 }
 
-class TypingProcessTest : public ShellAtHomeTest {
+class TypingProcessTest : public ComposerAtHomeTest {
 protected:
     void SetUp() override
     {
-        ShellAtHomeTest::SetUp();
+        ComposerAtHomeTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(shell.RunDevice({"mail", "composer", TRELIN_COMPOSER_PROGRAM}), 0) << shell.InstanceLog();
         const std::size_t from = shell.LogSize();
         const std::string url = "Trelin://compose.page?to=" + Hex(kNumber);
         ASSERT_EQ(shell.RunInstance({"--switchtopage", url}), 0);

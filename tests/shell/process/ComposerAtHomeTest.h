@@ -1,0 +1,40 @@
+#pragma once
+// The fixture of a test that writes messages: the shell at home (ShellAtHomeTest)
+// with the phone's mail composer in its device, the stand-in that sends at once
+// what Send hands it, and text typed key by key as a person types it.
+#include "tests/shell/process/ShellAtHomeTest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace shelltest {
+
+class ComposerAtHomeTest : public ShellAtHomeTest {
+protected:
+    // A fixture that adds to this calls it first and stops on HasFatalFailure().
+    void SetUp() override
+    {
+        ShellAtHomeTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(shell.RunDevice({"mail", "composer", TRELIN_COMPOSER_PROGRAM}), 0) << shell.InstanceLog();
+    }
+
+    // Types the text key by key: a capital with Shift, "+" as Shift and "=".
+    void Type(const std::string &text)
+    {
+        for (char c : text) {
+            std::string key(1, c);
+            if (c == ' ')
+                key = "space";
+            else if (c >= 'A' && c <= 'Z')
+                key = "Shift_L+" + std::string(1, char(c - 'A' + 'a'));
+            else if (c == '+')
+                key = "Shift_L+equal";
+            ASSERT_EQ(shell.Key(key), 0) << key;
+        }
+    }
+};
+
+} // namespace shelltest
