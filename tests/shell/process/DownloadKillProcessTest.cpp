@@ -183,28 +183,41 @@ std::string Contents(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(DownloadKillProcessTest, AKilledDownloadLeavesTheOldFileWholeAndNothingBesideIt)
-{
-    HoldingServer server;
-    ASSERT_NE(server.Port(), 0);
-    shelltest::ShellProcess shell;
-    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
-    shell.PrepareDevice();
-    shelltest::WriteFixtureContent(shell.DevicePath(""), "Start.tvx", HomeScript(server.Port()));
-    const std::string folder = shell.DevicePath("Temp");
-    std::filesystem::create_directories(folder);
-    const std::string old(std::size_t(1) << 20, 'o');
-    std::ofstream(folder + "/big.bin", std::ios::binary) << old;
+// The shell on a device whose page downloads from the holding server over an old
+// Temp/big.bin, killed while the body is landing.
+class DownloadKillProcessTest : public ::testing::Test {
+protected:
+    void StartAndKillWhileTheBodyLands()
+    {
+        ASSERT_NE(server.Port(), 0);
+        ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+        shell.PrepareDevice();
+        shelltest::WriteFixtureContent(shell.DevicePath(""), "Start.tvx", HomeScript(server.Port()));
+        folder = shell.DevicePath("Temp");
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/big.bin", std::ios::binary) << old;
 
-    ASSERT_TRUE(shell.Start());
-    ASSERT_TRUE(shell.WaitForLog("download started", std::chrono::seconds(60))) << shell.Log();
-    // The body is landing: a file of the folder that the shell writes has grown.
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (HeldInFolder(shell.Pid(), folder) < kLanded && Clock::now() < deadline && shell.Running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_GE(HeldInFolder(shell.Pid(), folder), kLanded) << "sent " << server.Sent() << "\n" << shell.Log();
-    shell.Kill(SIGKILL);
-    ASSERT_NE(shell.Wait(std::chrono::seconds(30)), -1);
+        ASSERT_TRUE(shell.Start());
+        ASSERT_TRUE(shell.WaitForLog("download started", std::chrono::seconds(60))) << shell.Log();
+        // The body is landing: a file of the folder that the shell writes has grown.
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (HeldInFolder(shell.Pid(), folder) < kLanded && Clock::now() < deadline && shell.Running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_GE(HeldInFolder(shell.Pid(), folder), kLanded) << "sent " << server.Sent() << "\n" << shell.Log();
+        shell.Kill(SIGKILL);
+        ASSERT_NE(shell.Wait(std::chrono::seconds(30)), -1);
+    }
+
+    HoldingServer server;
+    shelltest::ShellProcess shell;
+    std::string folder;
+    const std::string old = std::string(std::size_t(1) << 20, 'o');
+};
+
+TEST_F(DownloadKillProcessTest, AKilledDownloadLeavesTheOldFileWholeAndNothingBesideIt)
+{
+    StartAndKillWhileTheBodyLands();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(Names(folder), std::vector<std::string>{"big.bin"});
     EXPECT_TRUE(Contents(folder + "/big.bin") == old);
 
@@ -220,31 +233,14 @@ TEST(DownloadKillProcessTest, AKilledDownloadLeavesTheOldFileWholeAndNothingBesi
 // With a stand-in for a file system without unnamed files (no vfat can be mounted
 // here), the body lands in a named part file, which the kill leaves; the shell's
 // next start, at its first download, removes it without a look from the page.
-TEST(DownloadKillProcessTest, WithoutUnnamedFilesTheKilledDownloadsPartFileIsSweptAtTheNextStart)
+TEST_F(DownloadKillProcessTest, WithoutUnnamedFilesTheKilledDownloadsPartFileIsSweptAtTheNextStart)
 {
     struct Unset {
         ~Unset() { unsetenv("TRELINTEST_NO_UNNAMED_FILES"); }
     } unset;
     ASSERT_EQ(setenv("TRELINTEST_NO_UNNAMED_FILES", "1", 1), 0);
-    HoldingServer server;
-    ASSERT_NE(server.Port(), 0);
-    shelltest::ShellProcess shell;
-    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
-    shell.PrepareDevice();
-    shelltest::WriteFixtureContent(shell.DevicePath(""), "Start.tvx", HomeScript(server.Port()));
-    const std::string folder = shell.DevicePath("Temp");
-    std::filesystem::create_directories(folder);
-    const std::string old(std::size_t(1) << 20, 'o');
-    std::ofstream(folder + "/big.bin", std::ios::binary) << old;
-
-    ASSERT_TRUE(shell.Start());
-    ASSERT_TRUE(shell.WaitForLog("download started", std::chrono::seconds(60))) << shell.Log();
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (HeldInFolder(shell.Pid(), folder) < kLanded && Clock::now() < deadline && shell.Running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_GE(HeldInFolder(shell.Pid(), folder), kLanded) << "sent " << server.Sent() << "\n" << shell.Log();
-    shell.Kill(SIGKILL);
-    ASSERT_NE(shell.Wait(std::chrono::seconds(30)), -1);
+    StartAndKillWhileTheBodyLands();
+    ASSERT_FALSE(HasFatalFailure());
     std::vector<std::string> names = Names(folder);
     std::sort(names.begin(), names.end());
     ASSERT_EQ(names.size(), 2u);
