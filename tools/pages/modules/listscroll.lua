@@ -54,6 +54,20 @@ local function collect(node, parts)
     end
 end
 
+-- A node's event (`name`, as "onRelease"), read once and kept in `cache`: every
+-- read of it is a new script value, and a reused row is given its handlers again
+-- each time it loads. A node hands out one script value while it lives, so the
+-- node is the key of `cache`, which has weak keys: the entry goes with the node's
+-- value. A node that is gone refuses the read (its event would be gone too).
+function M.NodeEvent(cache, node, name)
+    local event = node.Focusable ~= nil and cache[node]
+    if not event then
+        event = node[name]
+        cache[node] = event
+    end
+    return event
+end
+
 -- Forgets the nodes FindParts found, so that a table serving every row holds
 -- none of them past the row's loading.
 function M.LetGo(parts)
@@ -277,10 +291,7 @@ function M.Attach(list, layout, leaving)
     -- row that looks up the row's entry when tapped. Weak values: a handler
     -- lives while some node holds it.
     local handlers = setmetatable({}, {__mode = "v"})
-    -- Each node's release event, read once: every read of it is a new script
-    -- value, and a reused row is given its taps again each time it loads. A
-    -- node hands out one script value while it lives, so the node is the key;
-    -- weak keys: the entry goes with the node's value.
+    -- Each node's release event, read once (M.NodeEvent).
     local releases = setmetatable({}, {__mode = "k"})
     -- Return on a focused row's part does what its tap does, and Left and Right
     -- go between a row's parts: the key handlers by action, each node's key event
@@ -363,14 +374,8 @@ function M.Attach(list, layout, leaving)
             end
             handlers[action] = handler
         end
-        -- A node that is gone refuses the read (its event would be gone too).
-        local release = node.Focusable ~= nil and releases[node]
-        if not release then
-            release = node.onRelease
-            releases[node] = release
-        end
         -- The event keeps one of equal handlers: connecting again adds nothing.
-        release:connect(handler)
+        M.NodeEvent(releases, node, "onRelease"):connect(handler)
         focusable(node, action)
     end
 

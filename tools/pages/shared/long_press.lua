@@ -57,12 +57,7 @@ local function longPresses(scroller, leaving)
             end
             handlers[action] = handler
         end
-        local press = node.Focusable ~= nil and presses[node]
-        if not press then
-            press = node.onPress
-            presses[node] = press
-        end
-        press:connect(handler)
+        require("listscroll").NodeEvent(presses, node, "onPress"):connect(handler)
     end
 
     if leaving then
