@@ -37,8 +37,9 @@ namespace {
 
 constexpr int kWidth = 480;
 constexpr int kHeight = 640;
-constexpr const char *kUsage = "usage: trelin-screen shot FILE | wait | jump X Y | click X Y | press | release | "
-                               "drag X0 Y0 X1 Y1 [STEPS [MS]] | wheel X Y NOTCHES | key [HELD+...]NAME";
+constexpr const char *kUsage =
+    "usage: trelin-screen shot FILE | wait | jump X Y | click X Y | press | release | "
+    "drag X0 Y0 X1 Y1 [STEPS [MS]] | pull X0 Y0 X1 Y1 [STEPS [MS]] | wheel X Y NOTCHES | key [HELD+...]NAME";
 
 int Fail(const std::string &text)
 {
@@ -227,8 +228,11 @@ int main(int argc, char **argv)
         Button(display, Button1, false);
     } else if ((command == "press" || command == "release") && argc == 2) {
         Button(display, Button1, command == "press");
-    } else if (command == "drag" && (argc == 6 || argc == 7 || argc == 8)) {
-        // Down at the first point, moved in even steps to the second, up there.
+    } else if ((command == "drag" || command == "pull") && (argc == 6 || argc == 7 || argc == 8)) {
+        // Down at the first point, moved in even steps to the second, up there; a
+        // pull keeps the finger down (`release` lifts it), its moves following the
+        // press within one run as a finger's do: a page that counts a finger held
+        // still as a long press sees none.
         const int x0 = number(2);
         const int y0 = number(3);
         const int x1 = number(4);
@@ -242,8 +246,10 @@ int main(int argc, char **argv)
             Sleep(stepMs);
             Jump(display, desktop, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
         }
-        Sleep(stepMs);
-        Button(display, Button1, false);
+        if (command == "drag") {
+            Sleep(stepMs);
+            Button(display, Button1, false);
+        }
     } else if (command == "wheel" && argc == 5) {
         // Positive notches scroll down (button 5), negative up (button 4).
         Jump(display, desktop, number(2), number(3));

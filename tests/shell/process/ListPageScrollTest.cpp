@@ -45,12 +45,13 @@ TEST_P(ListPageScrollTest, DragsTheWheelAndKeysMoveTheList)
 
     // A pull down at the start follows the finger while it holds, and springs back.
     const int middle = list.y + list.height / 2;
-    ASSERT_EQ(shell.RunScreen({"jump", X(list), Y(middle)}), 0);
-    ASSERT_EQ(shell.RunScreen({"press"}), 0);
-    for (int step = 1; step <= 8; ++step)
-        ASSERT_EQ(shell.RunScreen({"jump", X(list), Y(middle + 12 * step)}), 0);
+    // The finger moves at once, as a pulling finger does: one held still on a
+    // row of Calls for 0.6 s is a long press, which asks to delete the row.
+    from = shell.LogSize();
+    ASSERT_EQ(shell.RunScreen({"pull", X(list), Y(middle), X(list), Y(middle + 96), "8", "16"}), 0);
     EXPECT_FALSE(shell.Moved(list, start).empty()) << "the list follows the finger past its start";
     ASSERT_EQ(shell.RunScreen({"release"}), 0);
+    EXPECT_EQ(shell.Log().find("press: long on", from), std::string::npos) << "a pull is no long press";
     EXPECT_TRUE(shell.Shows(list, start)) << "and springs back";
 
     // Dragged up, it moves.
