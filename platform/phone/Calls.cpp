@@ -8,6 +8,7 @@
 #include "platform/text/Utf.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 namespace platform::phone {
@@ -79,6 +80,19 @@ std::uint64_t CallStarted()
 
 } // namespace
 
+std::uint32_t CallSeconds()
+{
+    constexpr std::uint32_t kDefault = 15;
+    const char *text = std::getenv("TRELIN_CALL_SECONDS");
+    std::uint32_t seconds = 0;
+    for (const char *c = text; c && *c; ++c) {
+        if (*c < '0' || *c > '9' || seconds > 86400)
+            return kDefault;
+        seconds = seconds * 10 + std::uint32_t(*c - '0');
+    }
+    return seconds >= 1 && seconds <= 86400 ? seconds : kDefault;
+}
+
 bool StartCall(const std::u16string &number, const std::u16string &name, std::uint64_t &started)
 {
     if (IsCallOn())
@@ -118,7 +132,7 @@ bool EndCall()
     record.startTime = started;
     // A call left on by a shell that has gone lasted no longer than the far end lets it.
     record.endTime = std::clamp(clock::GetSystemTimeAsFileTime(), started,
-                                started + std::uint64_t(kCallSeconds) * kFileTimePerSecond);
+                                started + std::uint64_t(CallSeconds()) * kFileTimePerSecond);
     record.direction = pim::IOM_OUTGOING;
     record.flags = pim::CALLLOG_OUTGOING | pim::CALLLOG_CONNECTED | pim::CALLLOG_ENDED;
     if (!number.empty())

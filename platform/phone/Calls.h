@@ -15,11 +15,13 @@ namespace platform::phone {
 
 // A call placed from this phone's own dialler (PhoneMakeCall) stays on until it
 // ends: the far end hangs up (EndCall, `trelin-device call end`), or else the
-// emulated far end does after kCallSeconds. While it is on, "Status" holds its
+// emulated far end does after CallSeconds(). While it is on, "Status" holds its
 // outgoing request; when it ends it joins the history with its length and the
 // request drops. The phone holds one call: a call placed while one is on ends
 // that one first.
-inline constexpr std::uint32_t kCallSeconds = 15;
+// Fifteen seconds, or TRELIN_CALL_SECONDS (1 to 86400) where the environment sets
+// it: a script that drives a call through a slow machine keeps it on.
+std::uint32_t CallSeconds();
 // The call's start, a universal file time: it tells one call from the next.
 bool StartCall(const std::u16string &number, const std::u16string &name, std::uint64_t &started);
 // Ends the call that is on; false when none is.

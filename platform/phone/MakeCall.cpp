@@ -49,7 +49,7 @@ std::int32_t PhoneMakeCall(const PHONEMAKECALLINFO *info)
     std::uint64_t started = 0;
     if (!StartCall(Text(info->pszDestAddress), Text(info->pszCalledParty), started))
         return 1;
-    if (const uintptr_t id = window::SetTimer(nullptr, 0, kCallSeconds * 1000, &FarEndHangsUp)) {
+    if (const uintptr_t id = window::SetTimer(nullptr, 0, CallSeconds() * 1000, &FarEndHangsUp)) {
         std::lock_guard<std::mutex> hold(g_lock);
         g_timed[id] = started;
     }

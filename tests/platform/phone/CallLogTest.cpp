@@ -14,9 +14,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -283,6 +285,33 @@ TEST(CallLogTest, TheCallThatIsOnIsInThePhoneState)
         EXPECT_EQ(current(u"Current Call Number"), step.shownNumber);
         EXPECT_EQ(current(u"Current Call Name"), step.shownName);
     }
+}
+
+// The emulated far end hangs up after fifteen seconds unless the environment
+// gives it a time it can use; anything else leaves the fifteen.
+TEST(CallLogTest, TheFarEndsTimeComesFromTheEnvironmentWhenItIsATime)
+{
+    struct Case {
+        const char *value; // null: unset
+        std::uint32_t seconds;
+    } const cases[] = {
+        {nullptr, 15}, {"", 15},      {"900", 900},  {"1", 1},    {"86400", 86400}, {"0", 15},
+        {"-5", 15},    {"86401", 15}, {"12abc", 15}, {"abc", 15}, {" 30", 15},      {"99999999999999999999", 15},
+    };
+    const char *kept = std::getenv("TRELIN_CALL_SECONDS");
+    const std::string old = kept ? kept : "";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value)
+            setenv("TRELIN_CALL_SECONDS", c.value, 1);
+        else
+            unsetenv("TRELIN_CALL_SECONDS");
+        EXPECT_EQ(platform::phone::CallSeconds(), c.seconds);
+    }
+    if (kept)
+        setenv("TRELIN_CALL_SECONDS", old.c_str(), 1);
+    else
+        unsetenv("TRELIN_CALL_SECONDS");
 }
 
 } // namespace

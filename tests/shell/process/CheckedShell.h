@@ -26,9 +26,11 @@ public:
     int OutgoingCallsTo(const std::string &number);
 
     // Starts the first instance and waits until the home page's script has run and
-    // navigation has brought the page in completely, so taps reach it.
+    // navigation has brought the page in completely, so taps reach it. The wait is
+    // long: a sanitizer build's start among a full run of tests on two busy cores
+    // has taken more than 30 s.
     ::testing::AssertionResult StartAtHome(const std::vector<std::string> &arguments = {},
-                                           std::chrono::seconds timeout = std::chrono::seconds(30));
+                                           std::chrono::seconds timeout = std::chrono::seconds(60));
     // Puts this build's music engine and album indexer into the device root, where
     // the shell starts them.
     ::testing::AssertionResult InstallBuiltPrograms();

@@ -163,6 +163,10 @@ pid_t ShellProcess::Spawn(const std::string &program, const std::vector<std::str
     environment.push_back("TRELIN_CONTENT_DIR=" + ContentSource());
     environment.push_back("SDL_AUDIODRIVER=dummy");
     environment.push_back("LANG=en_US.UTF-8");
+    // A test ends each call it places (`trelin-device call end`) when it has seen
+    // what the call shows; the emulated far end's fifteen seconds can pass before
+    // that on a slow machine and end the call under the test's feet.
+    environment.push_back("TRELIN_CALL_SECONDS=900");
     for (const std::string &change : changes) {
         const std::string name = change.substr(0, change.find('='));
         std::erase_if(environment, [&](const std::string &entry) { return entry.substr(0, entry.find('=')) == name; });
