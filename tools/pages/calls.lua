@@ -180,19 +180,7 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         CallOffer:SetVisible(true)
         trace("calls: offer " .. name .. " | " .. number)
     end
-    -- A finger's tap on a row's Call back lands on the row under it too: the
-    -- row then offers nothing (its strip would cover what the call back says).
-    local presses, backPress = 0, nil
-    local function pressed() presses = presses + 1 end
-    if CallsList then
-        Mouse.onDown:connect(pressed)
-        request.NavigateOutTo:connect(function() Mouse.onDown:disconnect(pressed) end)
-    end
     local function openRow(node)
-        if backPress == presses then
-            backPress = nil
-            return
-        end
         local entry = entryOf(node)
         if not (entry and navigation) then return end
         local name, number, contact = party(entry)
@@ -223,8 +211,6 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
     end
 
     local function callBackRow(node)
-        -- Return on the focused Call back is no finger: nothing else was tapped.
-        if not require("focus").keyTap then backPress = presses end
         local entry = entryOf(node)
         if not entry then return end
         local _, number, _, offer = party(entry)

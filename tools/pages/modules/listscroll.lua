@@ -7,6 +7,7 @@
 --   local scroll = require("listscroll")
 --   local scroller = scroll.Attach(list, layout, request.NavigateOutTo)
 --   scroller:OnTap(node, function(node) ... end)  -- a tap, not the end of a drag
+--                                                 -- (a touch taps one part)
 --   scroll.FindParts(row, parts)  -- a row's nodes by name, in one walk a row
 --   scroll.LetGo(parts)           -- and forgotten once the row is filled
 --
@@ -101,6 +102,10 @@ end
 
 function M.Attach(list, layout, leaving)
     local scroller = {dragged = false}
+    -- A finger's release is being handed out, and a part took it: a part drawn
+    -- over another in a row (Calls' Call back over its row) hears the release
+    -- first, and the part under it is not tapped by the same touch.
+    local releasing, taken = false, false
     local url = _request and _request.URL
     local function note(offset)
         if not url then return end
@@ -217,6 +222,7 @@ function M.Attach(list, layout, leaving)
     end
 
     local function release()
+        releasing = true
         if not pressed then return end
         pressed = false
         follow(false)
@@ -239,7 +245,7 @@ function M.Attach(list, layout, leaving)
     local function key(pressedKey)
         if pressed then return end  -- a flick's key, while the finger drags
         -- What the last touch was says nothing of a tap by key (Return).
-        scroller.dragged, scroller.outside = false, false
+        scroller.dragged, scroller.outside, releasing = false, false, false
         local code = pressedKey.Code
         -- With something focused the arrows move the focus, and a list brings
         -- its focused row into view itself; the slide strip still turns pages.
@@ -261,6 +267,7 @@ function M.Attach(list, layout, leaving)
     -- row scrolled out of the list's view is hidden but still under the finger:
     -- a touch above or below the list is on what shows there, not on the row.
     local function touched()
+        releasing, taken = false, false
         local top, bottom = span()
         scroller.outside = top ~= nil and (Mouse.y < top or Mouse.y >= bottom)
         local offset = layout:GetScrollOffset().y
@@ -368,7 +375,10 @@ function M.Attach(list, layout, leaving)
                     trace("scroll: " .. tapped.InstanceName .. " not tapped: the finger dragged")
                 elseif self.outside then
                     trace("scroll: " .. tapped.InstanceName .. " not tapped: outside the list")
+                elseif releasing and taken then
+                    trace("scroll: " .. tapped.InstanceName .. " not tapped: the touch tapped a part over it")
                 else
+                    taken = releasing
                     action(tapped)
                 end
             end
