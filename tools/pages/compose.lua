@@ -152,11 +152,10 @@ else
         if typingTo then return typeTo(pressed) end
         -- The caret's keys and Return are the box's while it has the keys' focus
         -- (or nothing has it); elsewhere they move the focus and tap.
-        local code = pressed.Code
         local focused = Selection:GetFocus()
-        local caretKey = code == KeyCode_Return or code == KeyCode_Left or code == KeyCode_Right or
-                         code == 35 or code == 36 or code == KeyCode_Delete
-        if caretKey and focused and ComposeBox and not ComposeBox:HasFocus() then return end
+        if require("textbox").CaretKey(pressed.Code) and focused and ComposeBox and not ComposeBox:HasFocus() then
+            return
+        end
         if box then box:Key(pressed) end
     end
     Keyboard.onKeyDown:connect(key)

@@ -29,16 +29,11 @@ local function isList(node)
     return ok and viewport ~= nil
 end
 
--- Where a node's corner was drawn, in the page's pixels (y downwards).
-local function corner(node)
-    return node:GetWorldCorner()
-end
-
 -- The rectangle of a node in the scene: a list's viewport, a sprite's or a
 -- text's size. Nil when the node's place cannot be read.
 local function rectangle(node)
     local ok, left, top, width, height = pcall(function()
-        local x, y = corner(node)
+        local x, y = node:GetWorldCorner()
         local w, h
         if isList(node) then
             local view = node:GetViewport()
@@ -100,7 +95,7 @@ function M.Attach(leaving, lines, covers)
         -- The marks are the page's: placed from the page's corner.
         local ok, x, y = pcall(function()
             local mark = marks[1]
-            local worldX, worldY = corner(mark)
+            local worldX, worldY = mark:GetWorldCorner()
             local at = mark.Position
             return worldX - at.x, worldY + at.y
         end)

@@ -12,6 +12,7 @@
 --   box:Key(pressed)      -- a key of Keyboard.onKeyDown; true when the box took it
 --   box:Insert(text)  box:SetText(text)  box:Text()
 --   box:Show(withCaret)   -- draws it, the caret shown or not
+--   require("textbox").CaretKey(code)  -- Return, or a key that moves or deletes at the caret
 local M = {}
 
 local CARET = "|"
@@ -19,6 +20,13 @@ local CARET = "|"
 -- phone's own keys).
 local HOME, END = 36, 35
 local CONTINUATION = "[\128-\191]"
+
+-- Return and the keys that move the caret or delete at it: keys that elsewhere on
+-- a page may move the keys' focus or tap.
+function M.CaretKey(code)
+    return code == KeyCode_Return or code == KeyCode_Left or code == KeyCode_Right or code == HOME or code == END or
+           code == KeyCode_Delete
+end
 
 -- The byte after the character that starts at `at` (1-based), and before it.
 local function nextChar(text, at)
@@ -187,17 +195,8 @@ function M.Attach(node, options)
     end
 
     -- A tap in the text puts the caret at the character nearest it.
-    local function corner()
-        local x, y, at = 0, 0, node
-        while at do
-            local position = at.Position
-            if position then x, y = x + position.x, y - position.y end
-            at = at._parent
-        end
-        return x, y
-    end
     function box:TapAt(x, y)
-        local ok, left, up = pcall(corner)
+        local ok, left, up = pcall(node.GetWorldCorner, node)
         if not ok then return end
         local line = math.max(0, math.floor((y - up) / lineHeight))
         local start = top
