@@ -159,6 +159,14 @@ local function focusOn(index)
         local bar = node(row, "Bar")
         if bar then bar:SetColor(i == focus and FOCUSED or PLAIN) end
     end
+    -- The row the arrows are on has the movie's focus, and with it the mark
+    -- every page draws round what has the keys (tools/pages/modules/focus.lua).
+    local bar = node(rows[focus], "Bar")
+    if bar then
+        bar.Focusable = true
+        require("focus").Track(bar)
+        bar:Focus()
+    end
 end
 
 local function choose(index, choice)
@@ -237,19 +245,5 @@ request.NavigateOutTo:connect(function()
     tones:StopPlayingRingtone()
 end)
 
--- Keys: the row the arrows are on has the movie's focus, and with it the mark
--- every page draws round what has the keys (tools/pages/modules/focus.lua).
+-- Keys: the rows' own (above), with the mark every page draws.
 require("focus").Attach(request.NavigateOutTo, {})
-do
-    local pageFocusOn = focusOn
-    focusOn = function(index)
-        pageFocusOn(index)
-        local bar = node(rows[focus], "Bar")
-        if bar then
-            bar.Focusable = true
-            require("focus").Track(bar)
-            bar:Focus()
-        end
-    end
-    focusOn(focus)
-end
