@@ -47,15 +47,15 @@ constexpr auto kFrameInterval =
 // A key message the keyboard repeats (bit 30 of lParam: the key was down already).
 bool IsRepeat(LPARAM lParam) { return (std::uint32_t(lParam) & (1u << 30)) != 0; }
 
-// Return, Space, the arrows, and End, Home and Delete for a page's text box.
-bool IsNavigationKey(WPARAM key)
-{
-    return key == 13 || key == 32 || (key >= 35 && key <= 40) || key == 46;
-}
 // A key that types no character: an arrow, End, Home, Delete.
 bool IsArrowKey(WPARAM key)
 {
     return (key >= 35 && key <= 40) || key == 46;
+}
+// Return, Space, and the keys above (End, Home and Delete for a page's text box).
+bool IsNavigationKey(WPARAM key)
+{
+    return key == 13 || key == 32 || IsArrowKey(key);
 }
 
 // The key code a typed character reaches the page under: a letter's key (the

@@ -122,6 +122,8 @@ private:
     bool Rasterize();
     // Loads the font when it changed; false without one.
     bool LoadFont();
+    // The loaded font, else the stock one, which `stock` keeps while it is used.
+    platform::gdi::Font *DrawingFont(std::shared_ptr<platform::gdi::Font> &stock);
     uint32_t LayoutFormat() const;
     bool Measure(const Bstrlib::BString &text, int &width, int &height);
     void DeleteTexture();

@@ -316,6 +316,15 @@ bool GLESText::LoadFont()
     return m_font != nullptr;
 }
 
+gdi::Font *GLESText::DrawingFont(std::shared_ptr<gdi::Font> &stock)
+{
+    // A font that did not load leaves the context's own font selected.
+    if (gdi::Font *font = *m_font)
+        return font;
+    stock = gdi::Font::Stock();
+    return stock.get();
+}
+
 uint32_t GLESText::LayoutFormat() const
 {
     uint32_t format = uint32_t(m_horizontalAlignment.GetRef()) | uint32_t(m_verticalAlignment.GetRef()) |
@@ -329,12 +338,8 @@ bool GLESText::Measure(const Bstrlib::BString &text, int &width, int &height)
     width = height = 0;
     if (!LoadFont())
         return false;
-    gdi::Font *font = *m_font;
     std::shared_ptr<gdi::Font> stock;
-    if (!font) {
-        stock = gdi::Font::Stock();
-        font = stock.get();
-    }
+    gdi::Font *font = DrawingFont(stock);
     // Measured from the top, as a wrapped text is laid out before it is placed.
     const uint32_t format = (LayoutFormat() & ~uint32_t(gdi::DT_VCENTER | gdi::DT_BOTTOM)) | gdi::DT_CALCRECT;
     gdi::Rect box{0, 0, std::max(0, m_size.GetRef().width.ToInt()), std::max(0, m_size.GetRef().height.ToInt())};
@@ -391,13 +396,8 @@ bool GLESText::Rasterize()
     }
     gdi::Dib *bitmap = scratch.get();
     bitmap->Fill({0, 0, m_bitmapWidth, m_bitmapHeight}, gdi::RGB(0, 0, 0));
-    // A font that did not load leaves the context's own font selected.
-    gdi::Font *font = *m_font;
     std::shared_ptr<gdi::Font> stock;
-    if (!font) {
-        stock = gdi::Font::Stock();
-        font = stock.get();
-    }
+    gdi::Font *font = DrawingFont(stock);
 
     uint32_t format = LayoutFormat();
 
