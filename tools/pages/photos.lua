@@ -22,10 +22,12 @@ local function say(text)
     if text ~= "" then trace("photos: says " .. text) end
 end
 
+local focusKeys = nil -- the keys' focus (below): its mark hides under the view
 local function showView(shown)
     for _, part in ipairs({PhotoView or false, PhotoViewImage or false, PhotoViewName or false}) do
         if part then part:SetVisible(shown) end
     end
+    if focusKeys then focusKeys:Look() end
 end
 showView(false)
 
@@ -339,4 +341,4 @@ fill()
 trace("photos: page script ran")
 
 -- Keys: what a finger taps here, line by line, for the arrows and Return.
-require("focus").Attach(request.NavigateOutTo, {PhotosGrid}, {PhotoView})
+focusKeys = require("focus").Attach(request.NavigateOutTo, {PhotosGrid}, {PhotoView})

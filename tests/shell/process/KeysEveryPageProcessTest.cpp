@@ -172,8 +172,17 @@ TEST_F(KeysEveryPageProcessTest, MessagesFavouritesWeatherAndMusicAnswerTheKeys)
 TEST_F(KeysEveryPageProcessTest, PhotosProgramsOperatorAndSettingsAnswerTheKeys)
 {
     Open("Trelin://photos.page", {20, 66, 450, 420});
-    Walk({{"Right", {20, 66, 140, 114}}, {"Right", {166, 66, 140, 114}}, {"Down", {166, 186, 140, 114}}});
+    const Area tile{166, 186, 140, 114};
+    Walk({{"Right", {20, 66, 140, 114}}, {"Right", {166, 66, 140, 114}}, {"Down", tile}});
     Return("photos: opens IMG_0104.jpg");
+    // The picture shown large covers the grid, and no mark shows over it; back
+    // at the album, the tile has the mark again.
+    EXPECT_TRUE(shell.WaitForShot([&](const Picture &picture) { return !Framed(picture, tile); }))
+        << "the mark shows over the picture";
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.Key("F1"), 0);
+    ASSERT_TRUE(shell.Logs("photos: back to the album", from));
+    EXPECT_TRUE(MarkOn(tile)) << "the album's tile has the mark again";
 
     Open("Trelin://operator.page", {326, 8, 140, 40});
     Walk({{"Down", {360, 60, 100, 38}}});

@@ -72,7 +72,8 @@ local function focusedNode()
 end
 
 -- `covers`: what the page may show over its controls (a photo opened large);
--- while one shows, the mark does not.
+-- while one shows, the mark does not. The page calls keys:Look() as it shows or
+-- hides one.
 function M.Attach(leaving, lines, covers)
     local keys = {}
     local marks = {}
@@ -270,6 +271,10 @@ function M.Attach(leaving, lines, covers)
         end
         return false
     end
+
+    -- The page showed or hid what covers its controls (by a tap, a key or a
+    -- softkey): the mark looks again.
+    function keys:Look() follow() end
 
     -- Moves the focus to the node (a list: its first row).
     function keys:Focus(node)
