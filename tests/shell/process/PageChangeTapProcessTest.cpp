@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 // The few calls of Xlib and XTEST the finger needs, declared as the libraries
 // do: their headers' macros (None, Status, Bool) would break the files compiled
@@ -25,7 +23,6 @@ int XTestFakeButtonEvent(_XDisplay *display, unsigned int button, int isPress, u
 namespace pagechangetap {
 
 using shelltest::kPageTop;
-using std::chrono::milliseconds;
 
 // The middle of home's Calls tile (tools/make-content); a row of the calls list
 // lies there once Calls shows.
@@ -52,6 +49,17 @@ public:
         XTestFakeButtonEvent(m_display, 1, down ? 1 : 0, 0);
         XSync(m_display, 0);
     }
+    // Two taps, the second press `interval` ms after the first, each held 30 ms. The
+    // X server spaces them itself (XTEST's delay), so the presses' times are as
+    // asked however late this process runs on a busy machine.
+    void DoubleTap(int interval)
+    {
+        XTestFakeButtonEvent(m_display, 1, 1, 0);
+        XTestFakeButtonEvent(m_display, 1, 0, 30);
+        XTestFakeButtonEvent(m_display, 1, 1, static_cast<unsigned long>(interval - 30));
+        XTestFakeButtonEvent(m_display, 1, 0, 30);
+        XSync(m_display, 0);
+    }
 
 private:
     _XDisplay *m_display;
@@ -72,13 +80,7 @@ TEST_F(PageChangeTapProcessTest, ATapGoesToThePageItWasMadeOn)
         SCOPED_TRACE(interval);
         from = shell.LogSize();
         ASSERT_EQ(shell.RunScreen({"jump", std::to_string(kTileX), std::to_string(kTileY + kPageTop)}), 0);
-        finger.Press(true);
-        std::this_thread::sleep_for(milliseconds(30));
-        finger.Press(false);
-        std::this_thread::sleep_for(milliseconds(interval - 30));
-        finger.Press(true);
-        std::this_thread::sleep_for(milliseconds(30));
-        finger.Press(false);
+        finger.DoubleTap(interval);
         ASSERT_TRUE(shell.Logs(kCallsIn, from));
         // Calls at rest, its rows in: the second tap opened none of them.
         ASSERT_FALSE(shell.Settled(kCallsList).empty());
