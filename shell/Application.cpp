@@ -330,6 +330,12 @@ bool Application::TakesPointer(std::uint32_t message, std::optional<std::uint32_
                            std::abs(y - m_lastPress.y) <= kDoubleTapRadius;
         const bool followsAnother = again && (m_lastPress.turn != m_inputTurn || !m_lastPress.taken);
         m_pressTaken = m_inputAllowed && !before && !followsAnother;
+        // Said, so that what refused a press can be told apart (a page drawn late
+        // refuses it too, for another reason).
+        if (m_inputAllowed && !m_pressTaken && m_navigation)
+            m_navigation->Log(0,
+                              BString(before ? u"Press refused: made before the page was drawn"
+                                             : u"Press refused: the second tap of a double tap that changed the page"));
         m_pressTurn = m_inputTurn;
         m_lastPress = {true, time, x, y, m_inputTurn, m_pressTaken};
         return m_pressTaken;

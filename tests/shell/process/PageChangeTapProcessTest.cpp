@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 // The few calls of Xlib and XTEST the finger needs, declared as the libraries
 // do: their headers' macros (None, Status, Bool) would break the files compiled
@@ -30,6 +32,8 @@ constexpr int kTileX = 246 + 107, kTileY = 328 + 46;
 // The calls list while it stands still.
 constexpr shelltest::Area kCallsList{20, 80, 440, 420};
 const std::string kCallsIn = "Navigate in complete: Trelin://calls.page?filter=all";
+// The latest a second press of a double tap is made (the shell's bound is 500 ms).
+constexpr int kSecondPressBy = 380;
 
 // The pointer's button on the shell's X server, pressed through XTEST at a
 // finger's pace (a program a press, as trelin-screen is, takes a tenth of a second).
@@ -91,6 +95,52 @@ TEST_F(PageChangeTapProcessTest, ATapGoesToThePageItWasMadeOn)
         ASSERT_EQ(shell.Key("Home"), 0);
         ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", from));
     }
+
+    // The rule itself: a second tap made once Calls is drawn, still within a double
+    // tap of the first. Refused above, a press may also have been made before Calls
+    // was drawn, which refuses it by another rule; here the shell must say it was the
+    // double tap's. How soon Calls is drawn is the machine's: a round where it came
+    // too late for a double tap is tried again.
+    const std::string kRefused = "Press refused: the second tap of a double tap that changed the page";
+    bool checked = false;
+    for (int round = 0; round < 10 && !checked; ++round) {
+        from = shell.LogSize();
+        ASSERT_EQ(shell.RunScreen({"jump", std::to_string(kTileX), std::to_string(kTileY + kPageTop)}), 0);
+        const auto pressed = std::chrono::steady_clock::now();
+        finger.Press(true);
+        finger.Press(false);
+        // Calls in and taking input again, looked for as often as a frame comes.
+        bool in = false;
+        while (!in && std::chrono::steady_clock::now() - pressed < std::chrono::milliseconds(kSecondPressBy)) {
+            const std::string log = shell.Log().substr(from);
+            const std::size_t off = log.find("Disabling input");
+            in = off != std::string::npos && log.find("Enabling input", off) != std::string::npos &&
+                 log.find(kCallsIn) != std::string::npos;
+            if (!in)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (in) {
+            // Drawn a frame after it takes input: well inside a double tap still.
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            const std::size_t second = shell.LogSize();
+            finger.Press(true);
+            finger.Press(false);
+            ASSERT_TRUE(shell.Logs(kCallsIn, from));
+            ASSERT_FALSE(shell.Settled(kCallsList).empty());
+            const std::string log = shell.Log().substr(second);
+            EXPECT_EQ(log.find("calls: open"), std::string::npos) << log;
+            EXPECT_EQ(log.find("contact.page"), std::string::npos) << log;
+            checked = log.find(kRefused) != std::string::npos;
+        } else {
+            ASSERT_TRUE(shell.Logs(kCallsIn, from));
+            ASSERT_FALSE(shell.Settled(kCallsList).empty());
+        }
+        const std::size_t back = shell.LogSize();
+        ASSERT_EQ(shell.Key("Home"), 0);
+        ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", back));
+    }
+    ASSERT_TRUE(checked) << "no second tap reached Calls drawn within a double tap's time, "
+                            "so the double tap's rule was never put to the test";
 
     // Pressed on the tile, the Calls softkey (F1) changes the page under the
     // finger, and the release there opens no row.
