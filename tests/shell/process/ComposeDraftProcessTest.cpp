@@ -77,6 +77,16 @@ protected:
         return registry::ReadString(registry::HKEY_CURRENT_USER, kSettings, name);
     }
 
+    // Waits until the settings hold the draft as it is; what they held last.
+    std::u16string DraftBecomes(const std::u16string &name, const std::u16string &text)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::u16string held = Draft(name);
+        while (held != text && std::chrono::steady_clock::now() < deadline)
+            held = Draft(name);
+        return held;
+    }
+
     void PlantDraft(const std::u16string &name, const std::u16string &text)
     {
         InDevice device(shell.DevicePath(""));
@@ -133,9 +143,10 @@ protected:
         }
         auto failure = ::testing::AssertionFailure() << "the store holds " << texts.size() << " texts to " << to;
         if (!texts.empty()) {
-            failure << "; the last:";
-            for (char16_t unit : texts.back())
-                failure << " " << std::hex << unsigned(unit);
+            const std::u16string &last = texts.back();
+            failure << "; the last, " << last.size() << " units long, ends";
+            for (std::size_t i = last.size() > 4 ? last.size() - 4 : 0; i < last.size(); ++i)
+                failure << " " << std::hex << unsigned(last[i]) << std::dec;
         }
         return failure;
     }
@@ -147,16 +158,14 @@ TEST_F(ComposeDraftProcessTest, TheTextIsKeptAsItIsTypedAndOutlivesAKilledShell)
     ASSERT_FALSE(HasFatalFailure());
     Type("0409876543");
     ASSERT_EQ(shell.Key("Return"), 0);
-    std::size_t from = shell.LogSize();
     Type("Kept as typed");
     // Kept a moment after the last key, without leaving the page.
-    ASSERT_TRUE(shell.Logs("compose: draft kept, to 0409876543 | Kept as typed\n", from));
+    ASSERT_EQ(DraftBecomes(u"Draft SMS 0409876543", u"Kept as typed"), u"Kept as typed");
     const std::vector<int> typed = shell.Settled(kComposeText);
-    EXPECT_EQ(Draft(u"Draft SMS 0409876543"), u"Kept as typed");
 
     shell.Kill(SIGKILL);
     ASSERT_NE(shell.Wait(std::chrono::seconds(30)), -1);
-    from = shell.LogSize();
+    std::size_t from = shell.LogSize();
     ASSERT_TRUE(shell.Start());
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", from, std::chrono::seconds(60)));
     from = shell.LogSize();
