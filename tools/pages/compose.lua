@@ -333,10 +333,13 @@ else
     -- the person the page is for.
     if settings and editable then
         local number, rest = read(NEW):match("^([^\n]*)\n(.*)$")
-        local person = number and oneNumber(number) and personDraft(number)
-        local kept = person and read(person) or (number and oneNumber(number) and rest) or ""
+        local valid = number and oneNumber(number)
+        local person = valid and personDraft(number) or nil
+        local kept = person and read(person) or ""
+        -- (A draft kept before the text went by person holds it with the line.)
+        if kept == "" and valid then kept = rest end
         if kept ~= "" then
-            to, heldAs = number, person or nil
+            to, heldAs = number, person
             typingTo = to == ""
             showTo()
             found(kept)
