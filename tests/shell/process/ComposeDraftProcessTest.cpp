@@ -17,6 +17,7 @@
 #include <csignal>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Named apart: the process tests share unity batches.
@@ -61,7 +62,8 @@ protected:
         InDevice device(shell.DevicePath(""));
         std::vector<std::string> names;
         registry::Key key = registry::Key::Null;
-        if (registry::OpenKey(registry::HKEY_CURRENT_USER, kSettings, registry::KEY_READ, key) != registry::ERROR_SUCCESS)
+        if (registry::OpenKey(registry::HKEY_CURRENT_USER, kSettings, registry::KEY_READ, key) !=
+            registry::ERROR_SUCCESS)
             return names;
         std::u16string name;
         for (std::uint32_t i = 0; registry::EnumValue(key, i, name, nullptr) == registry::ERROR_SUCCESS; ++i)
@@ -82,8 +84,10 @@ protected:
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         std::u16string held = Draft(name);
-        while (held != text && std::chrono::steady_clock::now() < deadline)
+        while (held != text && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             held = Draft(name);
+        }
         return held;
     }
 
@@ -140,6 +144,7 @@ protected:
             texts = StoredTextsTo(shell.DevicePath(""), to);
             if (!texts.empty() && texts.back() == text)
                 return ::testing::AssertionSuccess();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         auto failure = ::testing::AssertionFailure() << "the store holds " << texts.size() << " texts to " << to;
         if (!texts.empty()) {
