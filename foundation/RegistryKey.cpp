@@ -125,3 +125,16 @@ bool RegistryKey::SetBinary(Bstrlib::BString name, const BinaryRegistryData &val
         return false;
     return reg::FlushKey(m_key) == reg::ERROR_SUCCESS;
 }
+
+bool RegistryKey::DeleteValue(Bstrlib::BString name)
+{
+    // No key: no value either, and nothing to make.
+    if (!Open(true))
+        return true;
+    const reg::Status deleted = reg::DeleteValue(m_key, name.view());
+    if (deleted == reg::ERROR_FILE_NOT_FOUND)
+        return true;
+    if (deleted != reg::ERROR_SUCCESS)
+        return false;
+    return reg::FlushKey(m_key) == reg::ERROR_SUCCESS;
+}

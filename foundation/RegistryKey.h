@@ -34,6 +34,8 @@ public:
     bool SetString(Bstrlib::BString name, const Bstrlib::BString &value);
     // Only rewrites an existing, non-empty REG_BINARY value.
     bool SetBinary(Bstrlib::BString name, const BinaryRegistryData &value);
+    // True when the value is gone, also when there was none.
+    bool DeleteValue(Bstrlib::BString name);
 
     RootKey GetRootKey() const noexcept { return m_root; }
     const Bstrlib::BString &GetSubKey() const noexcept { return m_subKey; }

@@ -22,6 +22,9 @@ public:
     virtual std::int32_t GetIntValue(const Bstrlib::BString &name) = 0;
     virtual bool SetBinaryValue(const Bstrlib::BString &name, const BinaryRegistryData &data) = 0;
     virtual BinaryRegistryData GetBinaryValue(const Bstrlib::BString &name) = 0;
+    // The value of any type gone, so that the name is no longer there at all;
+    // true also when there was none.
+    virtual bool DeleteValue(const Bstrlib::BString &name) = 0;
     // Made on first request; the provider keeps it.
     virtual ChangedEvent *GetValueChangedEvent(const Bstrlib::BString &name) = 0;
 };

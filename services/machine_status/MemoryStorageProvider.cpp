@@ -51,6 +51,14 @@ BinaryRegistryData MemoryStorageProvider::GetBinaryValue(const Bstrlib::BString 
     return found == m_binaries.end() ? BinaryRegistryData() : found->second;
 }
 
+bool MemoryStorageProvider::DeleteValue(const Bstrlib::BString &name)
+{
+    if (!m_strings.erase(name) && !m_ints.erase(name) && !m_binaries.erase(name))
+        return true;
+    Fire(name);
+    return true;
+}
+
 IStorageProvider::ChangedEvent *MemoryStorageProvider::GetValueChangedEvent(const Bstrlib::BString &name)
 {
     auto &event = m_events[name];

@@ -17,6 +17,7 @@ public:
     std::int32_t GetIntValue(const Bstrlib::BString &name) override;
     bool SetBinaryValue(const Bstrlib::BString &name, const BinaryRegistryData &data) override;
     BinaryRegistryData GetBinaryValue(const Bstrlib::BString &name) override;
+    bool DeleteValue(const Bstrlib::BString &name) override;
     ChangedEvent *GetValueChangedEvent(const Bstrlib::BString &name) override;
 
 private:

@@ -60,6 +60,11 @@ BinaryRegistryData PersistantStorageProvider::GetBinaryValue(const Bstrlib::BStr
     return data;
 }
 
+bool PersistantStorageProvider::DeleteValue(const Bstrlib::BString &name)
+{
+    return m_key->DeleteValue(name);
+}
+
 IStorageProvider::ChangedEvent *PersistantStorageProvider::GetValueChangedEvent(const Bstrlib::BString &name)
 {
     auto &event = m_events[name];

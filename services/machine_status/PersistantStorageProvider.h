@@ -25,6 +25,7 @@ public:
     // Only rewrites an existing, non-empty binary value.
     bool SetBinaryValue(const Bstrlib::BString &name, const BinaryRegistryData &data) override;
     BinaryRegistryData GetBinaryValue(const Bstrlib::BString &name) override;
+    bool DeleteValue(const Bstrlib::BString &name) override;
     // The first request watches the name; needs the UI dispatcher.
     ChangedEvent *GetValueChangedEvent(const Bstrlib::BString &name) override;
 

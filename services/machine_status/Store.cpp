@@ -28,6 +28,11 @@ std::int32_t Store::GetIntValue(std::int32_t provider, const Bstrlib::BString &n
     return Provider(provider, "GetIntValue").GetIntValue(name);
 }
 
+void Store::DeleteValue(std::int32_t provider, const Bstrlib::BString &name)
+{
+    Provider(provider, "DeleteValue").DeleteValue(name);
+}
+
 IStorageProvider::ChangedEvent *Store::GetValueChangedEvent(std::int32_t provider, const Bstrlib::BString &name)
 {
     return Provider(provider, "GetValueChangedEvent").GetValueChangedEvent(name);

@@ -25,6 +25,8 @@ public:
     void SetIntValue(std::int32_t provider, const Bstrlib::BString &name, std::int32_t value);
     Bstrlib::BString GetStringValue(std::int32_t provider, const Bstrlib::BString &name);
     std::int32_t GetIntValue(std::int32_t provider, const Bstrlib::BString &name);
+    // The name gone from the provider (a value of any type); nothing when absent.
+    void DeleteValue(std::int32_t provider, const Bstrlib::BString &name);
     IStorageProvider::ChangedEvent *GetValueChangedEvent(std::int32_t provider, const Bstrlib::BString &name);
     // Always from memory; the id is not consulted.
     BinaryRegistryData GetBinaryValue(std::int32_t provider, const Bstrlib::BString &name);

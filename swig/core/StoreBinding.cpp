@@ -18,6 +18,8 @@ lodrin::detail::ILuaEvent *GetValueChangedEvent(Store &store, std::int32_t lifet
     return event ? &event->GetScriptFace() : nullptr;
 }
 
+// The table reads as a table.
+// clang-format off
 const ClassBinding<Store> s_store(Trelin::swig::CoreModule(), {
     .name = "Store",
     .pretty = "Trelin::Services::Store *",
@@ -26,9 +28,11 @@ const ClassBinding<Store> s_store(Trelin::swig::CoreModule(), {
         {"GetStringValue", Method<&Store::GetStringValue>},
         {"SetIntValue", Method<&Store::SetIntValue>},
         {"GetIntValue", Method<&Store::GetIntValue>},
+        {"DeleteValue", Method<&Store::DeleteValue>},
         {"GetValueChangedEvent", Function<&GetValueChangedEvent>},
     },
 });
+// clang-format on
 
 } // namespace
 

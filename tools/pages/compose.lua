@@ -24,6 +24,8 @@ local function recheck()
         if ComposeStatus then ComposeStatus:SetString("") end
     end
 end
+-- True while the keys go to the To line (the keys' focus starts where they go).
+local typingTo = false
 local opened, why = pcall(require, "messaging_svc")
 if not opened then
     say("Messages cannot be read here: " .. tostring(why))
@@ -52,16 +54,23 @@ else
             say("The contact is no longer in the phone")
         end
     end
-    local typed = ""
     local LIMIT = 640
-    -- The To line holds a number of at most this many characters; more is refused
-    -- and said, and Send sends nothing while the number is too long, so no
-    -- number is sent cut.
+    -- The To line holds one number of at most this many characters; more is
+    -- refused and said, and Send sends nothing while the number is too long, so
+    -- no number is sent cut. A "+" begins a number: one after the start would
+    -- begin a second, and is refused.
     local NUMBER_LIMIT = 32
+    local function oneNumber(number)
+        return #number <= NUMBER_LIMIT and not number:find("[^%d%+%*#%(%)%- ]") and
+               not number:find("[%d%*#%+].*%+")
+    end
     local overlong = false
+    -- A second number was begun: what is typed after it is refused, and said,
+    -- until Backspace or the line is left with the first.
+    local second = false
     -- A new text starts on its To line, which takes a number; Return, Tab, the
     -- down arrow or a tap on the text box go on to the text.
-    local typingTo = sms and to == ""
+    typingTo = sms and to == ""
     local editable = typingTo
     local function who()
         if editable then return personName(to, "") end
@@ -80,11 +89,27 @@ else
         if ComposeTo then ComposeTo:SetString(shown) end
         return shown
     end
-    -- The text box: its caret, its lines and what it keeps (modules/textbox.lua).
+    -- Set below: the draft is kept a moment after the last change.
+    local later = function() end
+    -- The text box is the one place the text lives (modules/textbox.lua): what
+    -- it shows is what is kept and sent. A text at its limit takes no more, and
+    -- the page says so until the text is shorter again.
+    local full, length = false, 0
     local box = ComposeText and require("textbox").Attach(ComposeText, {
         area = ComposeBox, multiline = true, limit = LIMIT, leaving = request.NavigateOutTo,
-        changed = function(text) typed = text recheck() end,
+        changed = function(now)
+            if #now < length then full = false end
+            length = #now
+            recheck()
+            later()
+        end,
+        refused = function()
+            full = true
+            say("A text has at most " .. LIMIT .. " bytes (an accented letter takes 2, an emoji 4): this one is full",
+                false, function() return full end)
+        end,
     })
+    local function text() return box and box:Text() or "" end
     local function show()
         if box then box:Show(not typingTo) end
     end
@@ -97,14 +122,117 @@ else
     end
     trace("compose: to " .. showTo())
     if not sms then trace("compose: " .. service .. " | " .. subject) end
+
+    -- What a person wrote and did not send is kept as it is typed (a moment
+    -- after the last change, and on leaving), by whom it is for: the contact the
+    -- contacts service finds for the number, else the number's digits; a reply
+    -- to an e-mail by its sender and subject. A new text keeps its To line apart
+    -- ("Draft SMS new"), with its text only while the line names no one, so that
+    -- it opens as it was left, and a text to a person is found however the
+    -- person was reached. An empty draft is no value at all. A text sent keeps
+    -- none.
+    local settings = application and application:GetStore()
+    local PERSISTENT = 1
+    local NEW = "Draft SMS new"
+    local function personDraft(number)
+        if pcall(require, "contacts_database_svc") then
+            local found, contact = pcall(function() return ContactDatabase_Instance():GetContactByNumber(number) end)
+            if found and contact then return "Draft SMS contact " .. contact.ID end
+        end
+        local digits = number:gsub("%D", "")
+        return digits ~= "" and ("Draft SMS " .. digits) or nil
+    end
+    local DRAFT = nil -- a page for one person: the name its draft has
+    if settings and not sms then
+        DRAFT = "Draft " .. service .. " " .. to .. " " .. subject
+    elseif settings and not editable then
+        DRAFT = personDraft(to)
+    end
+    -- What this page wrote last by name: the same again is not written.
+    local written = {}
+    local function store(valueName, value)
+        if not valueName or written[valueName] == value then return end
+        if value == "" then
+            settings:DeleteValue(PERSISTENT, valueName)
+        else
+            settings:SetStringValue(PERSISTENT, valueName, value)
+        end
+        written[valueName] = value
+    end
+    local function read(valueName)
+        local value = settings:GetStringValue(PERSISTENT, valueName)
+        written[valueName] = value
+        return value
+    end
+    -- A new text: the person whose draft the box holds, once found or kept.
+    local heldAs = nil
+    local sentNow = false
+    local function keepDraft(clear)
+        if not settings or (sentNow and not clear) then return end
+        local kept = clear and "" or text()
+        if not editable then
+            store(DRAFT, kept)
+            -- A new text's To line to the same person goes with the person's text.
+            if kept == "" and DRAFT and sms then
+                local number = read(NEW):match("^([^\n]*)\n")
+                if number and personDraft(number) == DRAFT then store(NEW, "") end
+            end
+        else
+            local person = personDraft(to)
+            -- The text went with the To line to another person.
+            if heldAs and heldAs ~= person then store(heldAs, "") end
+            heldAs = person
+            store(person, kept)
+            store(NEW, kept == "" and "" or (to .. "\n" .. (person and "" or kept)))
+        end
+        trace("compose: draft " .. (kept == "" and "none" or ("kept, to " .. to .. " | " .. kept)))
+    end
+    local KEEP_AFTER = 0.7 -- seconds after the last change
+    local keeper = nil
+    later = function()
+        if not settings or sentNow then return end
+        if keeper then
+            keeper:Stop()
+            keeper:Start()
+            return
+        end
+        keeper = timer(KEEP_AFTER)
+        keeper.OnElapsed:connect(function()
+            if not keeper then return end
+            keeper:Stop()
+            keepDraft()
+        end)
+    end
+    local function stopKeeping()
+        if keeper then keeper:Stop() keeper = nil end
+    end
+    local function found(kept)
+        trace("compose: draft found, to " .. to .. " | " .. kept)
+        if box then box:SetText(kept) end
+        say("Not sent yet: your text is as you left it", true, function() return false end)
+    end
+    -- A new text's To line done: what was written to that person, into an empty box.
+    local function findDraft()
+        if not settings or not editable or text() ~= "" then return end
+        local person = personDraft(to)
+        if not person or person == heldAs then return end
+        local kept = read(person)
+        if kept == "" then return end
+        if heldAs then store(heldAs, "") end
+        heldAs = person
+        found(kept)
+    end
+
     local toRight = nil -- ends the notice about a character the To line does not take
     local function toText()
         if toRight then toRight() toRight = nil end
+        second = false
         recheck()
         if typingTo then
             typingTo = false
             trace("compose: the text follows, to " .. to)
             showTo()
+            findDraft()
             show()
         end
     end
@@ -113,36 +241,48 @@ else
         if box then box:Insert(more) end
     end
     show()
-    local function backspace(text)
+    local function backspace(line)
         -- One character back, whole UTF-8 sequences at a time.
-        return (text:gsub("[%z\1-\127\194-\244][\128-\191]*$", ""))
+        return (line:gsub("[%z\1-\127\194-\244][\128-\191]*$", ""))
+    end
+    -- A notice about a character the To line refused, until it takes one.
+    local function refuse(why)
+        local wrong = true
+        say(why, false, function() return wrong end)
+        toRight = function() wrong = false end
     end
     local function typeTo(pressed)
         local code = pressed.Code
+        local char = pressed.Char
         if code == KeyCode_Return or code == KeyCode_Tab or code == KeyCode_Down then
             toText()
             -- The keys go on to the text box (Down gets there by the focus's own way).
             if code ~= KeyCode_Down and ComposeBox then ComposeBox:Focus() end
+            return
         elseif code == KeyCode_Backspace then
             to = backspace(to)
             overlong = false
+            second = false
             showTo()
-        elseif pressed.Char:find("^[%d%+%*#%(%)%- ]$") then
+            later()
+        elseif char ~= "" and (second or (char == "+" and to:find("[%d%*#%+]"))) then
+            second = true
+            say("The To line takes one number: a + begins it, and only there", false, function() return second end)
+            return
+        elseif char:find("^[%d%+%*#%(%)%- ]$") then
             if #to < NUMBER_LIMIT then
-                to = to .. pressed.Char
+                to = to .. char
                 showTo()
+                later()
             else
                 overlong = true
                 say("A number has at most " .. NUMBER_LIMIT .. " characters: this one is longer",
                     false, function() return overlong end)
                 return
             end
-        elseif pressed.Char ~= "" then
+        elseif char ~= "" then
             -- The notice holds until a character the line takes is typed.
-            local wrong = true
-            say("The To line takes a number: digits, + * # ( ) - and spaces", false, function() return wrong end)
-            local function right() wrong = false end
-            toRight = right
+            refuse("The To line takes a number: digits, + * # ( ) - and spaces")
             return
         end
         if toRight then toRight() toRight = nil end
@@ -181,54 +321,38 @@ else
     for i, phrase in ipairs(PHRASES) do
         local button = _G["ComposePhrase" .. (i - 1)]
         if button then
-            button.onRelease:connect(function() add((typed == "" or typed:sub(-1) == " ") and phrase or (" " .. phrase)) end)
+            button.onRelease:connect(function()
+                local now = text()
+                add((now == "" or now:sub(-1) == " ") and phrase or (" " .. phrase))
+            end)
         end
     end
     if ComposeClear then ComposeClear.onRelease:connect(function() if box then box:SetText("") end end) end
 
-    -- What a person wrote and did not send is kept, by whom it is for (the
-    -- contact that has the number, else the number's digits; a new text by
-    -- itself, with its To line), in the settings, and is there again when they
-    -- come back to write to the same person. A text sent, or emptied, keeps none.
-    local settings = application and application:GetStore()
-    local PERSISTENT = 1
-    local function draftName()
-        if not sms then return "Draft " .. service .. " " .. to .. " " .. subject end
-        if editable then return "Draft SMS new" end
-        if pcall(require, "contacts_database_svc") then
-            local found, contact = pcall(function() return ContactDatabase_Instance():GetContactByNumber(to) end)
-            if found and contact then return "Draft SMS contact " .. contact.ID end
-        end
-        return "Draft SMS " .. to:gsub("%D", "")
-    end
-    local DRAFT = settings and draftName() or nil
-    local function keepDraft(clear)
-        if not DRAFT then return end
-        local kept = typed
-        if editable then kept = (typed == "" and to == "") and "" or (to .. "\n" .. typed) end
-        if clear then kept = "" end
-        settings:SetStringValue(PERSISTENT, DRAFT, kept)
-        trace("compose: draft " .. (kept == "" and "none" or "kept"))
-    end
-    if DRAFT then
-        local kept = settings:GetStringValue(PERSISTENT, DRAFT)
+    -- The draft as it was left: a new text's To line, and what was written to
+    -- the person the page is for.
+    if settings and editable then
+        local number, rest = read(NEW):match("^([^\n]*)\n(.*)$")
+        local valid = number and oneNumber(number)
+        local person = valid and personDraft(number) or nil
+        local kept = person and read(person) or ""
+        -- (A draft kept before the text went by person holds it with the line.)
+        if kept == "" and valid then kept = rest end
         if kept ~= "" then
-            if editable then
-                local number, text = kept:match("^([^\n]*)\n(.*)$")
-                if number and #number <= NUMBER_LIMIT and not number:find("[^%d%+%*#%(%)%- ]") then
-                    to, typed = number, text:sub(1, LIMIT)
-                    typingTo = to == "" or typed == ""
-                end
-            else
-                typed = kept:sub(1, LIMIT)
-            end
-            if typed ~= "" or to ~= "" then
-                trace("compose: draft found, to " .. to .. " | " .. typed)
-                showTo()
-                if box then box:SetText(typed) end
-                show()
-                say("Not sent yet: your text is as you left it", true, function() return false end)
-            end
+            to, heldAs = number, person
+            typingTo = to == ""
+            showTo()
+            found(kept)
+            show()
+        else
+            -- Sent or emptied since, from wherever the person was reached.
+            store(NEW, "")
+        end
+    elseif DRAFT then
+        local kept = read(DRAFT)
+        if kept ~= "" then
+            found(kept)
+            show()
         end
     end
 
@@ -237,11 +361,11 @@ else
     -- keeps what was not sent.
     local returning = nil
     local watching = nil -- stops the wait for the network while a notice says it keeps the text
-    local sentNow = false
     request.NavigateOutTo:connect(function()
         if returning then returning:Stop() returning = nil end
         if watching then watching() watching = nil end
-        if not sentNow then keepDraft() end
+        stopKeeping()
+        keepDraft()
     end)
     if ComposeSend then
         ComposeSend.onRelease:connect(function()
@@ -252,7 +376,7 @@ else
                 return
             end
             if not to:find("%w") then say("There is no one to send to", false, function() return not to:find("%w") end) return end
-            if typed == "" then say("Type a message first", false, function() return typed == "" end) return end
+            if text() == "" then say("Type a message first", false, function() return text() == "" end) return end
             -- A text goes over the phone's network: without it nothing is sent and
             -- the text stays, here and as a draft, for Send once it can go.
             local why = sms and noTextReason() or nil
@@ -270,13 +394,14 @@ else
                 end
                 return
             end
-            local sent, why = Shell_ComposeMessage(service, to, subject, typed)
+            local message = text()
+            local sent, failure = Shell_ComposeMessage(service, to, subject, message)
             if sent then
-                trace("compose: sent to " .. to .. " | " .. typed)
-                typed = ""
+                trace("compose: sent to " .. to .. " | " .. message)
                 typingTo = false
-                sentNow = true
+                stopKeeping()
                 keepDraft(true)
+                sentNow = true
                 if box then box:SetText("") end
                 show()
                 -- Where it went: to whom, at which number or address, from which account.
@@ -288,17 +413,19 @@ else
                     if returning then returning:Stop() returning = nil back() end
                 end)
             else
-                say("Not sent: " .. tostring(why))
+                say("Not sent: " .. tostring(failure))
             end
         end)
     end
 
 end
 
--- Keys: what a finger taps here, line by line, for the arrows and Return.
-require("focus").Attach(request.NavigateOutTo, {
+-- Keys: what a finger taps here, line by line, for the arrows and Return. The
+-- focus starts where the typing goes: the text box, unless the To line takes it.
+local keys = require("focus").Attach(request.NavigateOutTo, {
     ComposeToBox,
     ComposeBox,
     {ComposePhrase0, ComposePhrase1, ComposePhrase2},
     {ComposeClear, ComposeSend},
 })
+if ComposeBox and not typingTo then keys:Focus(ComposeBox) end

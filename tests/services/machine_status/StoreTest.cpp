@@ -86,6 +86,33 @@ TEST_F(StoreTest, PersistentValuesLiveUnderTheProductKey)
     EXPECT_FALSE(store.GetProvider(1)->SetBinaryValue(u"Blob", BinaryRegistryData(bytes, 2)));
 }
 
+// A deleted name is not there at all, of any type, in either provider; deleting
+// one that is not there is no error.
+TEST_F(StoreTest, ADeletedNameIsGoneFromEitherProvider)
+{
+    for (const std::int32_t provider : {Store::kMemoryProvider, Store::kPersistentProvider}) {
+        SCOPED_TRACE(provider);
+        store.SetStringValue(provider, u"Words", u"kept");
+        store.SetIntValue(provider, u"Number", 12);
+        store.DeleteValue(provider, u"Words");
+        store.DeleteValue(provider, u"Number");
+        store.DeleteValue(provider, u"Never");
+        EXPECT_EQ(store.GetStringValue(provider, u"Words"), u"");
+        EXPECT_EQ(store.GetIntValue(provider, u"Number"), 0);
+        // Gone, not emptied: the name takes another type now.
+        EXPECT_TRUE(store.GetProvider(provider)->SetIntValue(u"Words", 3));
+        EXPECT_EQ(store.GetIntValue(provider, u"Words"), 3);
+    }
+    std::uint32_t type = 0;
+    for (const char16_t *name : {u"Number", u"Never"}) {
+        reg::Key key = reg::Key::Null;
+        ASSERT_EQ(reg::OpenKey(reg::HKEY_CURRENT_USER, u"Software\\Qxv\\Trelin", reg::KEY_READ, key),
+                  reg::ERROR_SUCCESS);
+        EXPECT_EQ(reg::QueryValue(key, name, &type, nullptr, nullptr), reg::ERROR_FILE_NOT_FOUND);
+        reg::CloseKey(key);
+    }
+}
+
 TEST_F(StoreTest, PersistentEventsArriveOnTheUiThreadForAnyWriter)
 {
     IStorageProvider::ChangedEvent *event = store.GetValueChangedEvent(1, u"Shared");

@@ -2,8 +2,9 @@
 // it on the bundled pages: without the phone's network (flight mode, no signal,
 // no SIM) Send and Call say why and place nothing, and the text stays for Send
 // once the network is back; a half-written text is there again when the person
-// comes back to write to the same person; the To line never sends a cut number;
-// a notice goes when its cause goes.
+// comes back to write to the same person, in the text box, which has the keys'
+// focus, and Send sends what the box shows; the To line never sends a cut
+// number; a notice goes when its cause goes.
 #include "tests/shell/process/ComposerAtHomeTest.h"
 
 #include "platform/pim/MessageDatabase.h"
@@ -21,12 +22,15 @@ namespace compose_keeps_process_test {
 using shelltest::Area;
 using shelltest::ComposerAtHomeTest;
 using shelltest::CountNear;
+using shelltest::Framed;
 using shelltest::Rgb;
+using shelltest::StoredTextsTo;
 
 // Page pixels (tools/make-content): home's People and Messages tiles, the first
 // favourite (Ana Moreira), the contact page's Text and Call buttons and its
 // status; the messaging page's New text; the compose page's To line, text box,
-// Send and status; the softkeys' Back and Home.
+// Send and status; the softkeys' Back and Home. The To line's box and the text's
+// box, as the keys' focus mark frames them.
 constexpr int kPeopleX = 127, kPeopleY = 374;
 constexpr int kMessagesX = 240, kMessagesY = 262;
 constexpr int kFirstTileX = 16 + 70, kFirstTileY = 56 + 130;
@@ -40,6 +44,8 @@ const Area kComposeTo{84, 68, 372, 36};
 const Area kComposeText{36, 118, 408, 128};
 const Area kComposeStatus{24, 416, 432, 80};
 const Area kPersonStatus{24, 414, 432, 36};
+const Area kToBox{80, 70, 376, 34};
+const Area kTextBox{24, 112, 432, 140};
 const Rgb kRed{214, 64, 56};
 const Rgb kGreen{30, 140, 64};
 
@@ -179,6 +185,7 @@ TEST_F(ComposeKeepsProcessTest, AHalfWrittenTextIsThereAgainForTheSamePersonAndG
     Type("0409876543");
     ASSERT_EQ(shell.Key("Return"), 0);
     Type("Running late");
+    const std::vector<int> written = shell.Settled(kComposeText);
     from = shell.LogSize();
     ASSERT_EQ(shell.Softkey(kHomeSoftkeyX), 0);
     ASSERT_TRUE(shell.Shown("Trelin://home.page", from));
@@ -191,11 +198,17 @@ TEST_F(ComposeKeepsProcessTest, AHalfWrittenTextIsThereAgainForTheSamePersonAndG
     EXPECT_TRUE(shell.Logs("compose: draft found, to 0409876543 | Running late\n", from));
     EXPECT_TRUE(shell.Changes(kComposeTo, emptyTo)) << "the number is not shown";
     EXPECT_TRUE(shell.Changes(kComposeText, emptyText)) << "the text is not shown";
+    EXPECT_TRUE(shell.LooksLike(kComposeText, written)) << "the box does not show the text as it was left";
+    // The keys go where the typing goes: into the text, whose box has the mark.
+    EXPECT_TRUE(shell.WaitForShot([](const shelltest::Picture &shot) {
+        return Framed(shot, kTextBox) && !Framed(shot, kToBox);
+    })) << "the focus mark is not round the text box";
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(kSendX, kSendY), 0);
     ASSERT_TRUE(shell.Logs("compose: status Sent to 0409876543", from));
     ASSERT_TRUE(shell.Shown("Trelin://messaging.page", from));
     EXPECT_EQ(TextsToBecome(shell.DevicePath(""), "0409876543", 1), 1);
+    EXPECT_EQ(StoredTextsTo(shell.DevicePath(""), "0409876543"), std::vector<std::u16string>{u"Running late"});
     // Sent: nothing is kept.
     from = shell.LogSize();
     ASSERT_TRUE(shell.TapTo(kNewTextX, kNewTextY, "Trelin://compose.page"));
@@ -211,12 +224,16 @@ TEST_F(ComposeKeepsProcessTest, AHalfWrittenTextIsThereAgainForTheSamePersonAndG
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(shell.TapTo(kTextX, kTextY, "Trelin://compose.page"));
     Type("Half a thought");
+    const std::vector<int> half = shell.Settled(kComposeText);
     from = shell.LogSize();
     ASSERT_EQ(shell.Softkey(kBackSoftkeyX), 0);
     ASSERT_TRUE(shell.Shown("Trelin://contact.page?id=", from));
     from = shell.LogSize();
     ASSERT_TRUE(shell.TapTo(kTextX, kTextY, "Trelin://compose.page"));
     EXPECT_TRUE(shell.Logs("compose: draft found, to " + kAna + " | Half a thought\n", from));
+    EXPECT_TRUE(shell.LooksLike(kComposeText, half)) << "the box does not show the text as it was left";
+    EXPECT_TRUE(shell.WaitForShot([](const shelltest::Picture &shot) { return Framed(shot, kTextBox); }))
+        << "the focus mark is not round the text box";
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 

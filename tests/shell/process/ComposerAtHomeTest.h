@@ -1,14 +1,39 @@
 #pragma once
 // The fixture of a test that writes messages: the shell at home (ShellAtHomeTest)
 // with the phone's mail composer in its device, the stand-in that sends at once
-// what Send hands it, and text typed key by key as a person types it.
+// what Send hands it, and text typed key by key as a person types it; the texts
+// the message store received.
 #include "tests/shell/process/ShellAtHomeTest.h"
 
+#include "platform/pim/MessageDatabase.h"
+
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
+#include <vector>
 
 namespace shelltest {
+
+// The texts to an address the device's message store holds (UTF-16, as typed),
+// oldest first.
+inline std::vector<std::u16string> StoredTextsTo(const std::string &deviceRoot, const std::string &address)
+{
+    namespace db = platform::pim::messagedb;
+    std::vector<std::u16string> texts;
+    sqlite3 *store = db::OpenExisting(deviceRoot);
+    if (!store)
+        return texts;
+    {
+        db::Statement rows(store, "SELECT m.subject FROM messages m JOIN recipients r ON r.message = m.id"
+                                  " WHERE r.address = ? ORDER BY m.id");
+        rows.Bind(1, std::string_view(address));
+        while (rows.Step())
+            texts.emplace_back(rows.Text(0));
+    }
+    sqlite3_close(store);
+    return texts;
+}
 
 class ComposerAtHomeTest : public ShellAtHomeTest {
 protected:

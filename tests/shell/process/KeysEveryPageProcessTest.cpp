@@ -17,28 +17,9 @@
 namespace keyseverypagetest {
 
 using shelltest::Area;
-using shelltest::CountNear;
+using shelltest::Framed;
 using shelltest::Picture;
-using shelltest::Rgb;
 using shelltest::ShellAtHomeTest;
-
-// The focus mark: bars of this colour, three pixels thick, just outside what has the focus.
-constexpr Rgb kMark{255, 200, 0};
-constexpr int kThick = 3;
-
-// The mark frames the area: each of its four bars is the mark's colour along most
-// of its length.
-bool Framed(const Picture &picture, const Area &a)
-{
-    const Area sides[] = {{a.x, a.y - kThick, a.width, kThick},
-                          {a.x, a.y + a.height, a.width, kThick},
-                          {a.x - kThick, a.y, kThick, a.height},
-                          {a.x + a.width, a.y, kThick, a.height}};
-    for (const Area &side : sides)
-        if (CountNear(picture, side, kMark, 30) < side.width * side.height * 8 / 10)
-            return false;
-    return true;
-}
 
 // One key and where the mark is after it.
 struct Step {

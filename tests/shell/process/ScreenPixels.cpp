@@ -23,4 +23,17 @@ int CountNear(const Picture &picture, const Area &area, const Rgb &colour, int t
     return count;
 }
 
+bool Framed(const Picture &picture, const Area &a)
+{
+    constexpr int kThick = 3;
+    const Area sides[] = {{a.x, a.y - kThick, a.width, kThick},
+                          {a.x, a.y + a.height, a.width, kThick},
+                          {a.x - kThick, a.y, kThick, a.height},
+                          {a.x + a.width, a.y, kThick, a.height}};
+    for (const Area &side : sides)
+        if (CountNear(picture, side, kFocusMark, 30) < side.width * side.height * 8 / 10)
+            return false;
+    return true;
+}
+
 } // namespace shelltest

@@ -20,4 +20,11 @@ std::vector<int> Pixels(const Picture &picture, const Area &area);
 // How many of the area's pixels are within the tolerance of the colour.
 int CountNear(const Picture &picture, const Area &area, const Rgb &colour, int tolerance);
 
+// The keys' focus mark: bars of this colour, three pixels thick, just outside
+// what has the focus.
+constexpr Rgb kFocusMark{255, 200, 0};
+// The mark frames the area: each of its four bars is the mark's colour along most
+// of its length.
+bool Framed(const Picture &picture, const Area &area);
+
 } // namespace shelltest

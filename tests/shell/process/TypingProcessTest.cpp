@@ -7,7 +7,6 @@
 #include "tests/shell/process/ComposerAtHomeTest.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <string>
@@ -19,39 +18,13 @@ namespace typingtest {
 using shelltest::Area;
 using shelltest::ComposerAtHomeTest;
 using shelltest::Hex;
+using shelltest::StoredTextsTo;
 
 constexpr char kNumber[] = "0409876543";
 constexpr int kSendX = 314, kSendY = 378;
 // The text box, and its first line of text.
 constexpr int kTextLeft = 36, kTextTop = 118;
 const Area kFirstLine{36, 118, 408, 20};
-
-// The texts sent to the number, as the message store holds them (UTF-16, as
-// typed), oldest first.
-std::vector<std::u16string> SentTexts(const std::string &deviceRoot)
-{
-    std::vector<std::u16string> texts;
-    sqlite3 *store = nullptr;
-    if (sqlite3_open_v2((deviceRoot + "/messages.db").c_str(), &store, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(store);
-        return texts;
-    }
-    sqlite3_busy_timeout(store, 5000);
-    sqlite3_stmt *rows = nullptr;
-    if (sqlite3_prepare_v2(store,
-                           "SELECT m.subject FROM messages m JOIN recipients r ON r.message = m.id"
-                           " WHERE r.address = ? ORDER BY m.id",
-                           -1, &rows, nullptr) == SQLITE_OK) {
-        sqlite3_bind_text(rows, 1, kNumber, -1, SQLITE_STATIC);
-        while (sqlite3_step(rows) == SQLITE_ROW) {
-            const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(rows, 0));
-            texts.emplace_back(text ? text : u"");
-        }
-    }
-    sqlite3_finalize(rows);
-    sqlite3_close(store);
-    return texts;
-}
 
 class TypingProcessTest : public ComposerAtHomeTest {
 protected:
@@ -83,7 +56,7 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         std::vector<std::u16string> texts;
         while (std::chrono::steady_clock::now() < deadline) {
-            texts = SentTexts(shell.DevicePath(""));
+            texts = StoredTextsTo(shell.DevicePath(""), kNumber);
             if (!texts.empty() && texts.back() == wanted)
                 return ::testing::AssertionSuccess();
         }

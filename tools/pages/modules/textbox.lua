@@ -7,6 +7,7 @@
 --       area = ComposeBox,               -- what a finger taps and drags (else the text)
 --       multiline = true, limit = 640,   -- characters of UTF-8 at most (bytes)
 --       changed = function(text) end,    -- after every change of the text
+--       refused = function() end,        -- after a text the limit left no room for
 --       leaving = request.NavigateOutTo,
 --   })
 --   box:Key(pressed)      -- a key of Keyboard.onKeyDown; true when the box took it
@@ -38,6 +39,16 @@ local function previousChar(text, at)
     local before = at - 1
     while before > 1 and text:sub(before, before):find(CONTINUATION) do before = before - 1 end
     return before
+end
+
+-- The text cut to at most `limit` bytes, never inside a character.
+local function cut(text, limit)
+    if #text <= limit then return text end
+    text = text:sub(1, limit)
+    return (text:gsub("[\192-\255][\128-\191]*$", function(tail)
+        local want = tail:byte(1) >= 240 and 4 or tail:byte(1) >= 224 and 3 or 2
+        return #tail == want and tail or ""
+    end))
 end
 
 function M.Attach(node, options)
@@ -124,25 +135,21 @@ function M.Attach(node, options)
     function box:Text() return text end
 
     function box:SetText(value)
-        text = (value or ""):sub(1, limit)
+        text = cut(value or "", limit)
         caret, top = #text, 0
         changed()
     end
 
+    -- What does not fit is dropped, whole characters at a time, and said.
     function box:Insert(more)
         local room = limit - #text
-        if room <= 0 then return end
-        if #more > room then
-            more = more:sub(1, room)
-            -- No half of a character.
-            more = more:gsub("[\192-\255][\128-\191]*$", function(tail)
-                local want = tail:byte(1) >= 240 and 4 or tail:byte(1) >= 224 and 3 or 2
-                return #tail == want and tail or ""
-            end)
+        local taken = cut(more, math.max(0, room))
+        if taken ~= "" then
+            text = text:sub(1, caret) .. taken .. text:sub(caret + 1)
+            caret = caret + #taken
+            changed()
         end
-        text = text:sub(1, caret) .. more .. text:sub(caret + 1)
-        caret = caret + #more
-        changed()
+        if #taken < #more and options.refused then options.refused() end
     end
 
     function box:Show(caretShown)
