@@ -15,10 +15,15 @@
 //
 // In each round one download of each side, the side that goes first alternating;
 // the figures are medians (and the largest addition), with the load beside.
+//
+// A process's first download is measured too, against curl as before: in each
+// round the shell is started anew (untimed) and its first download timed, as a
+// person meets a download soon after the phone starts.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -431,5 +436,65 @@ void BM_PageDownloadAgainstCurl(benchmark::State &state)
 }
 // The rounds are the repeats: one iteration.
 BENCHMARK(BM_PageDownloadAgainstCurl)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FirstDownloadAgainstCurl(benchmark::State &state)
+{
+    testsupport::TempDeviceRoot source(testsupport::TempDeviceRoot::Use::Folder,
+                                       testsupport::TempDeviceRoot::Storage::Memory);
+    WriteFile(source.Path() + "/big.bin");
+    benchserver::ServerProcess server({TRELIN_DOWNLOAD_FILE_SERVER, source.Path()}, "port ");
+    if (server.Port() == 0) {
+        state.SkipWithError("the file server did not start");
+        return;
+    }
+    shelltest::ShellProcess shell;
+    if (!shell.DisplayReady()) {
+        state.SkipWithError(("no X server: " + shell.Error()).c_str());
+        return;
+    }
+    shell.PrepareDevice();
+    shelltest::WriteFixtureContent(shell.DevicePath(""), "Start.tvx", PageScript(server.Url("/big.bin")));
+    const std::string folder = shell.DevicePath("Temp");
+    std::filesystem::create_directories(folder);
+    const std::string ourTarget = folder + "/big.bin";
+    const std::string curlTarget = folder + "/curl.bin";
+
+    std::vector<double> starts;
+    benchrounds::Figure figure;
+    for (auto _ : state) {
+        figure = benchrounds::Interleave(
+            benchrounds::Rounds(9),
+            [&](benchrounds::Sample &sample) {
+                // Each start's home page comes once more in the log: counted from its end.
+                const std::size_t from = shell.LogSize();
+                if (!shell.Start() ||
+                    !shell.WaitForLog("Navigate in complete: Trelin://Home.page", std::chrono::seconds(60), from))
+                    return false;
+                const PageDownload run = Download(shell, 1, ourTarget);
+                shell.Kill(SIGKILL);
+                if (shell.Wait(std::chrono::seconds(30)) == -1 || !run.ok)
+                    return false;
+                sample.wall = run.seconds;
+                sample.cpu = run.cpu;
+                return true;
+            },
+            [&](benchrounds::Sample &sample) {
+                const CurlRun run = RunCurl(server.Url("/big.bin"), curlTarget);
+                if (!run.ok)
+                    return false;
+                sample.wall = run.wall;
+                sample.cpu = run.cpu;
+                return true;
+            });
+        if (figure.rounds == 0) {
+            state.SkipWithError("a download did not bring the whole file");
+            return;
+        }
+        state.SetIterationTime(figure.top);
+    }
+    benchrounds::Report(state, "200 MB download, a newly started shell's first against curl -o", "page_s", "curl_s", 1,
+                        1, "s", figure);
+}
+BENCHMARK(BM_FirstDownloadAgainstCurl)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

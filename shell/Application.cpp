@@ -19,6 +19,7 @@
 #include "services/contacts/PoomDatabase.h"
 #include "services/contacts/PoomWhereCondition.h"
 #include "services/database/Exception.h"
+#include "services/http/HttpFileDownloader.h"
 #include "services/machine_status/WatchedMachineStatus.h"
 #include "shell/ComponentReference.h"
 #include "shell/ConfigurationDeserializer.h"
@@ -303,6 +304,9 @@ bool Application::RenderFrame(bool force)
         m_movie->UpdateAndRender(&m_stage, &m_renderContext);
         if (m_window)
             window::ShowWindow(m_window, command);
+        // Once the first page is in sight: what downloads killed with an earlier
+        // shell left goes now, whether or not a page downloads.
+        Services::HTTP::HttpFileDownloader::SweepAbandonedParts();
         // Drawn again in sight, at once: what is put into a hidden window is lost.
         m_movie->UpdateReset();
         more = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -65,9 +66,31 @@ std::uint64_t BigEndian(const std::uint8_t *bytes, int count)
     return value;
 }
 
+// Claims add up past any budget: the sums stop at the largest count.
+std::uint64_t Sum(std::uint64_t a, std::uint64_t b)
+{
+    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+std::uint64_t Product(std::uint64_t a, std::uint64_t b)
+{
+    return b != 0 && a > std::numeric_limits<std::uint64_t>::max() / b ? std::numeric_limits<std::uint64_t>::max()
+                                                                       : a * b;
+}
+
 class Walk {
 public:
     Walk(const VideoSource &source, std::int64_t budget) : m_bytes(source), m_left(budget) {}
+
+    // The claims of the last track counted in with the rest.
+    void EndTrack()
+    {
+        // Each edit rebuilds the track's index over its span, which may be every
+        // sample of the track.
+        claims.samples = Sum(claims.samples, Product(m_track.samples, std::max<std::uint64_t>(1, m_track.edits)));
+        claims.edits = Sum(claims.edits, m_track.edits);
+        m_track = Track();
+    }
 
     void Boxes(std::int64_t from, std::int64_t end, int depth)
     {
@@ -101,6 +124,13 @@ public:
     MovieClaims claims;
 
 private:
+    // What the boxes read since a track box began claim for it: the demuxer gives
+    // a table to the last track it made, wherever the table stands.
+    struct Track {
+        std::uint64_t samples = 0;
+        std::uint64_t edits = 0;
+    };
+
     bool Stopped() const { return claims.compressed || claims.tooManyBoxes || claims.unread; }
     bool Spend(std::int64_t bytes)
     {
@@ -120,11 +150,27 @@ private:
     {
         if (type == "cmov") {
             claims.compressed = true;
+        } else if (type == "trak" && depth < kMaxDepth) {
+            EndTrack();
+            Boxes(from, end, depth + 1);
         } else if (type == "stsz" || type == "stz2") {
             // Version and flags, then the one size (or the field's width), then the count.
             std::uint8_t count[4];
             if (from + 12 <= end && Spend(12) && Read(from + 8, count, 4))
-                claims.samples += BigEndian(count, 4);
+                m_track.samples = Sum(m_track.samples, BigEndian(count, 4));
+        } else if (type == "trun") {
+            // A fragment's run: version and flags, then its count of samples, each an
+            // entry of its track's index whether or not the run describes it.
+            std::uint8_t count[4];
+            if (from + 8 <= end && Spend(8) && Read(from + 4, count, 4))
+                claims.samples = Sum(claims.samples, BigEndian(count, 4));
+        } else if (type == "elst") {
+            // Version and flags, then a count the demuxer sets aside for what the
+            // box holds: its entries of 12 bytes (20 in version 1).
+            std::uint8_t version = 0;
+            if (from + 8 <= end && Spend(1) && Read(from, &version, 1))
+                m_track.edits =
+                    Sum(m_track.edits, static_cast<std::uint64_t>(end - from - 8) / (version == 1 ? 20 : 12));
         } else if (type == "stsd") {
             // A sample description may end in boxes of any kind, at offsets that
             // depend on its coding: the whole of it is searched.
@@ -161,6 +207,7 @@ private:
 
     Bytes m_bytes;
     std::int64_t m_left;
+    Track m_track;
 };
 
 } // namespace
@@ -169,6 +216,7 @@ MovieClaims ClaimsOfMovie(const VideoSource &source, std::int64_t budget)
 {
     Walk walk(source, budget);
     walk.Boxes(0, source.Size(), 0);
+    walk.EndTrack();
     return walk.claims;
 }
 

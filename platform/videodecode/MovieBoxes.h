@@ -1,11 +1,13 @@
 #pragma once
 // What the boxes of an ISO media file (MP4, 3GP, 3G2) would make the demuxer build
 // beyond the bytes it reads (part of the video decoder module): a compressed
-// movie box (cmov) is inflated to whatever size it declares, and a sample size
-// table of one size for all samples claims any number of them in a few bytes, each
-// of which becomes an entry of the stream's index. The boxes are walked over the
-// file's own descriptor before the demuxer sees it, so such a file is refused at
-// the cost of reading its box headers.
+// movie box (cmov) is inflated to whatever size it declares; a sample size table
+// of one size for all samples, and a fragment's run without per-sample fields,
+// claim any number of samples in a few bytes, each of which becomes an entry of
+// its stream's index; each edit of a track's edit list is kept and rebuilds the
+// index over its span. The boxes are walked over the file's own descriptor before
+// the demuxer sees it, so such a file is refused at the cost of reading its box
+// headers.
 #include <cstdint>
 
 namespace platform::videodecode {
@@ -13,8 +15,11 @@ namespace platform::videodecode {
 class VideoSource;
 
 struct MovieClaims {
-    bool compressed = false;   // a compressed movie box where the demuxer would inflate it
-    std::uint64_t samples = 0; // samples claimed by the sample size tables of every track
+    bool compressed = false; // a compressed movie box where the demuxer would inflate it
+    // Index entries claimed over every track together: each track's sample size
+    // tables once for each of its edits, and the runs of every fragment.
+    std::uint64_t samples = 0;
+    std::uint64_t edits = 0;   // the entries of every track's edit lists
     bool tooManyBoxes = false; // more box bytes than `budget` to walk
     bool unread = false;       // the file could not be read
 };

@@ -11,6 +11,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <string_view>
 
@@ -190,20 +191,28 @@ bool VideoReader::OpenFile(int fd, std::int64_t size, std::string &why)
 bool VideoReader::MovieFits(std::string &why) const
 {
     // What the demuxer would build from the headers counts against their budget,
-    // as what it reads of them does: each sample claimed becomes an entry of the
-    // index, and a compressed movie box (never written by a phone, and inflated to
-    // any size it declares) is not read at all.
+    // as what it reads of them does, over every track and fragment together (the
+    // largest block it may allocate bounds one track's index, not their sum): each
+    // sample claimed becomes an entry of the index and a composition offset, each
+    // edit an entry of its own, and a compressed movie box (never written by a
+    // phone, and inflated to any size it declares) is not read at all.
     const MovieClaims claims = ClaimsOfMovie(*m_source, kMaxVideoHeaderBytes);
-    constexpr std::uint64_t kMaxSamples = kMaxVideoHeaderBytes / sizeof(AVIndexEntry);
+    constexpr std::uint64_t kBudget = kMaxVideoHeaderBytes;
+    constexpr std::uint64_t kSampleBytes = sizeof(AVIndexEntry) + 8;
+    constexpr std::uint64_t kEditBytes = 24;
+    constexpr std::uint64_t kMostShown = std::numeric_limits<long long>::max();
     if (claims.unread)
         why = "its headers cannot be read";
     else if (claims.tooManyBoxes)
         why = Text("more than %lld MiB of boxes in its headers", kMaxVideoHeaderBytes >> 20);
     else if (claims.compressed)
         why = "its movie header is compressed, which the album does not read";
-    else if (claims.samples > kMaxSamples)
-        why = Text("its tracks claim %lld samples, more than %lld", static_cast<long long>(claims.samples),
-                   static_cast<long long>(kMaxSamples));
+    else if (claims.samples > kBudget / kSampleBytes || claims.edits > kBudget / kEditBytes ||
+             claims.samples * kSampleBytes + claims.edits * kEditBytes > kBudget)
+        why =
+            Text("its tracks claim %lld samples and %lld edits, more than an index of %lld MiB holds",
+                 static_cast<long long>(std::min<std::uint64_t>(claims.samples, kMostShown)),
+                 static_cast<long long>(std::min<std::uint64_t>(claims.edits, kMostShown)), kMaxVideoHeaderBytes >> 20);
     return why.empty();
 }
 

@@ -11,24 +11,19 @@
 
 namespace Trelin::Services::HTTP {
 
-namespace {
-
-// Where the file system has no unnamed files, a download killed with the shell
-// leaves its named part file. The first downloader of a process sweeps those of
-// the device root, on a thread of its own (the root may be large); a part file
-// a live download holds is locked, and stays.
-void SweepAbandonedPartsOnce()
+void HttpFileDownloader::SweepAbandonedParts()
 {
+    // Joined at the process's end, before what it logs through is gone; a root
+    // walked by then is small.
     static std::once_flag once;
+    static std::jthread sweep;
     std::call_once(once, [] {
-        std::thread([root = platform::fs::DeviceRoot()] {
+        sweep = std::jthread([root = platform::fs::DeviceRoot()] {
             if (const int removed = platform::fs::UnnamedReplacementFile::SweepParts(root))
                 DebugPrint(u"[HttpFileDownloader] part files of ended downloads removed: %d", removed);
-        }).detach();
+        });
     });
 }
-
-} // namespace
 
 void *HttpFileDownloader::s_pvSwigType = nullptr;
 
@@ -41,7 +36,6 @@ HttpFileDownloader::HttpFileDownloader(const lodrin::WebURL &source, const lodri
                                        const lodrin::LuaObjectRef &context)
     : m_source(source), m_target(target), m_context(context), m_client(WinInetHTTPClient::Instance())
 {
-    SweepAbandonedPartsOnce();
     // A target outside the device root (through ".." or a link) is not opened, as the
     // io service's file operations refuse it: the download then fails.
     const Bstrlib::BString path = m_target.ToString();

@@ -32,6 +32,13 @@ public:
     HttpFileDownloader(const HttpFileDownloader &) = delete;
     HttpFileDownloader &operator=(const HttpFileDownloader &) = delete;
 
+    // Where the file system has no unnamed files, a download ended with its process
+    // (killed) leaves its named part file. The shell's start removes those of the
+    // device root, once, on a thread of its own (the root may be large); a part
+    // file that a live download holds, of this process or another, is locked, and
+    // stays.
+    static void SweepAbandonedParts();
+
     // Stops a running request first.
     virtual void StartDownload();
     // No event follows.

@@ -4,9 +4,10 @@
 // refusal, at bounded memory and time; the container is checked before any
 // demuxer sees the file, so manifests, playlists and lists of other files are
 // refused too (the corpus holds one of each beside clips of every container the
-// album plays), and so are headers that would make the demuxer build more than
-// their budget (a compressed movie box declaring 1,400 MB, a sample table claiming
-// 80,000,000 samples).
+// album plays, a fragmented movie among them), and so are headers that would make
+// the demuxer build more than their budget (a compressed movie box declaring
+// 1,400 MB, a sample table claiming 80,000,000 samples, 16 tracks whose fragment
+// claims 3,000,000 samples each).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

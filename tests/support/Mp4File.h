@@ -2,8 +2,10 @@
 // ISO media files (MP4, 3GP) for the video tests, made from a small clip of
 // tests/data/video whose movie box is its last box: the boxes rebuilt with the
 // edits that make a file's headers claim more than they hold, a compressed movie
-// box (a real zlib stream, of any size) and sample size tables of one size for
-// any number of samples. Test code; needs zlib.
+// box (a real zlib stream, of any size), sample size tables of one size for any
+// number of samples, edit lists of any length and fragments whose runs claim any
+// number of samples; and the clip rewritten as a fragmented movie, as a camera
+// that writes fragments makes it. Test code; needs zlib.
 #include <zlib.h>
 
 #include <algorithm>
@@ -145,6 +147,123 @@ inline std::string ClaimSamples(std::string_view movie, std::uint32_t samples)
             box.replace(at + 4, 4, BigEndian32(samples));
         return box;
     });
+}
+
+// The movie box with each track's edit list replaced by one of `edits` entries,
+// each the whole of the track's media.
+inline std::string RepeatEdits(std::string_view movie, std::uint32_t edits)
+{
+    return EditBox(movie, {"trak", "edts", "elst"}, [&](std::string box) {
+        // Version 0: duration, media time, rate; the first entry kept as it was.
+        const std::string entry = box.substr(16, 12);
+        std::string payload = box.substr(8, 4) + BigEndian32(edits);
+        payload.reserve(payload.size() + std::size_t(edits) * entry.size());
+        for (std::uint32_t i = 0; i < edits; ++i)
+            payload += entry;
+        return Box("elst", payload);
+    });
+}
+
+// The version, flags and first fields of a full box.
+inline std::string FullBox(std::string_view type, std::uint32_t flags, std::string_view fields)
+{
+    return Box(type, BigEndian32(flags) + std::string(fields));
+}
+
+// The clip's track with number `id`, its sample tables empty: its samples are in
+// fragments.
+inline std::string FragmentedTrack(std::string_view track, std::uint32_t id)
+{
+    std::string edited = EditBox(track, {"tkhd"}, [&](std::string box) { return box.replace(20, 4, BigEndian32(id)); });
+    return EditBox(edited, {"mdia", "minf", "stbl"}, [](const std::string &stbl) {
+        std::string payload;
+        for (const std::string &table : Boxes(std::string_view(stbl).substr(8))) {
+            const std::string_view type = TypeOf(table);
+            if (type == "stts" || type == "stsc" || type == "stco")
+                payload += FullBox(type, 0, BigEndian32(0));
+            else if (type == "stsz")
+                payload += FullBox(type, 0, BigEndian32(0) + BigEndian32(0));
+            else if (type != "stss" && type != "ctts")
+                payload += table;
+        }
+        return Box("stbl", payload);
+    });
+}
+
+// Defaults for a track's fragments, where a run does not say otherwise: its first
+// sample description, samples of one unit of time and one byte (the demuxer
+// refuses a run of empty samples), each depending on others.
+inline std::string TrackExtends(std::uint32_t id)
+{
+    return FullBox("trex", 0,
+                   BigEndian32(id) + BigEndian32(1) + BigEndian32(1) + BigEndian32(1) + BigEndian32(0x01010000));
+}
+
+// The movie header and the clip's track (its tables emptied) `tracks` times, each
+// with a number of its own and its fragments' defaults.
+inline std::string FragmentedMovie(std::string_view movie, std::uint32_t tracks)
+{
+    std::string header, track, extends;
+    for (const std::string &child : Boxes(movie.substr(8))) {
+        if (TypeOf(child) == "mvhd")
+            header = child;
+        else if (TypeOf(child) == "trak" && track.empty())
+            track = child;
+    }
+    std::string payload = header;
+    for (std::uint32_t id = 1; id <= tracks; ++id) {
+        payload += FragmentedTrack(track, id);
+        extends += TrackExtends(id);
+    }
+    return Box("moov", payload + Box("mvex", extends));
+}
+
+// A file whose movie has `tracks` tracks of empty tables, then one fragment in
+// which every track's run claims `samples` samples and describes none.
+inline std::string ClaimFragmentSamples(const Clip &clip, std::uint32_t tracks, std::uint32_t samples)
+{
+    std::string fragments;
+    for (std::uint32_t id = 1; id <= tracks; ++id)
+        fragments += Box("traf", FullBox("tfhd", 0, BigEndian32(id)) + FullBox("trun", 0, BigEndian32(samples)));
+    const std::string ftyp = Boxes(clip.head).front();
+    return ftyp + FragmentedMovie(clip.movie, tracks) + Box("moof", FullBox("mfhd", 0, BigEndian32(1)) + fragments);
+}
+
+// The clip as a fragmented movie: its track's tables empty, then one fragment
+// whose run gives each sample's duration and size, and the samples after it.
+inline std::string Fragmented(const Clip &clip)
+{
+    std::string sizes, durations, data;
+    EditBox(clip.movie, {"trak", "mdia", "minf", "stbl", "stsz"}, [&](std::string box) {
+        // A table of sizes (the one size is 0).
+        for (std::size_t at = 20; at + 4 <= box.size(); at += 4)
+            sizes += box.substr(at, 4);
+        return box;
+    });
+    EditBox(clip.movie, {"trak", "mdia", "minf", "stbl", "stts"}, [&](std::string box) {
+        for (std::size_t at = 16; at + 8 <= box.size(); at += 8)
+            for (std::uint32_t i = 0; i < Read32(box, at); ++i)
+                durations += box.substr(at + 4, 4);
+        return box;
+    });
+    for (const std::string &box : Boxes(clip.head))
+        if (TypeOf(box) == "mdat")
+            data = box.substr(8);
+    const std::size_t count = sizes.size() / 4;
+    std::string run;
+    for (std::size_t i = 0; i < count && i * 4 < durations.size(); ++i)
+        run += durations.substr(i * 4, 4) + sizes.substr(i * 4, 4);
+    // Flags: a data offset, the first sample's flags (a sync sample), each
+    // sample's duration and size; the offset counts from the fragment's start.
+    auto fragment = [&](std::uint32_t offset) {
+        const std::string trun = FullBox(
+            "trun", 0x000305, BigEndian32(std::uint32_t(count)) + BigEndian32(offset) + BigEndian32(0x02000000) + run);
+        const std::string traf =
+            Box("traf", FullBox("tfhd", 0x020000, BigEndian32(1)) + FullBox("tfdt", 0, BigEndian32(0)) + trun);
+        return Box("moof", FullBox("mfhd", 0, BigEndian32(1)) + traf);
+    };
+    const std::string moof = fragment(std::uint32_t(fragment(0).size() + 8));
+    return Boxes(clip.head).front() + FragmentedMovie(clip.movie, 1) + moof + Box("mdat", data);
 }
 
 // The movie box with each of its tracks `copies` times.

@@ -1,9 +1,11 @@
 // An MP4's headers may make the demuxer build far more than it reads: a
-// compressed movie box inflates to whatever size it declares, and a sample size
-// table of one size claims any number of samples in a few bytes, each an entry of
-// the index. The headers' budget holds for what is built from them: such a file
-// is refused, with its reason, before it costs the phone its memory or seconds,
-// as a thumbnail and when played.
+// compressed movie box inflates to whatever size it declares; a sample size table
+// of one size, and a fragment's run that describes no sample, claim any number of
+// samples in a few bytes, each an entry of the index; each edit of an edit list is
+// kept and rebuilds its track's index. The headers' budget holds for what is built
+// from them, every track and fragment together: such a file is refused, with its
+// reason, before it costs the phone its memory or seconds, as a thumbnail and
+// when played, and a fragmented movie within it plays.
 #include "platform/imagingkit/VideoClip.h"
 
 #include <gtest/gtest.h>
@@ -75,14 +77,16 @@ protected:
 // Each file is read in a child that may grow by 80 MiB and take 20 s at most:
 // before the headers' claims were checked, the first file made the demuxer inflate
 // 256 MiB, and the sample tables made it build an index of 190 to 240 MB (a
-// 1.4 GB compressed box took 1.5 GB and half a minute per thumbnail).
+// 1.4 GB compressed box took 1.5 GB and half a minute per thumbnail); before the
+// fragments and edits were counted, 16 tracks of fragments took 1.5 GB and 18 s a
+// thumbnail, and 2.6 million edits 136 MB.
 TEST_F(VideoHeaderClaimsTest, WhatTheHeadersWouldBuildIsBoundedBeforeTheDemuxerReadsThem)
 {
     const mp4::Clip clip = mp4::Split(ClaimsSourceFile("tests/data/video/clip.mp4"));
     ASSERT_FALSE(clip.movie.empty());
     const std::string zeros = mp4::DeflatedZeros(256 * kClaimsMiB);
     const std::string compressed = "its movie header is compressed";
-    const std::string samples = "samples, more than";
+    const std::string samples = "more than an index of 32 MiB holds";
     // The clip's sample entry with a compressed movie box among its own boxes.
     const std::string inDescription =
         mp4::EditBox(clip.movie, {"trak", "mdia", "minf", "stbl", "stsd"}, [&](std::string stsd) {
@@ -117,6 +121,12 @@ TEST_F(VideoHeaderClaimsTest, WhatTheHeadersWouldBuildIsBoundedBeforeTheDemuxerR
          samples},
         {"ten tracks claiming 1,000,000 samples each",
          clip.head + mp4::RepeatTracks(mp4::ClaimSamples(clip.movie, 1000000), 10), 0, samples},
+        {"the clip as a fragmented movie", mp4::Fragmented(clip), 4, ""},
+        {"16 tracks whose fragment's runs claim 3,000,000 samples each", mp4::ClaimFragmentSamples(clip, 16, 3000000),
+         0, samples},
+        {"16 tracks whose fragment's runs claim 100,000 samples each, the index of none too large alone",
+         mp4::ClaimFragmentSamples(clip, 16, 100000), 0, samples},
+        {"an edit list of 2,600,000 entries", clip.head + mp4::RepeatEdits(clip.movie, 2600000), 0, samples},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

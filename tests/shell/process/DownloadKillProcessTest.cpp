@@ -2,9 +2,13 @@
 // file, the shell is killed (SIGKILL). The old file stays whole and nothing of the
 // body is left beside it, neither then nor once the shell has started again. Where
 // the file system has no unnamed files (a storage card's), the killed download's
-// part file stays until the shell's next download sweeps it.
+// part file stays until the shell's next start sweeps it, whether or not a page
+// downloads then; a part file a live download holds stays.
 #include "tests/shell/process/FixtureContent.h"
 #include "tests/shell/process/ShellProcess.h"
+
+#include "platform/fs/DeviceRoot.h"
+#include "platform/fs/UnnamedReplacementFile.h"
 
 #include <gtest/gtest.h>
 
@@ -232,7 +236,7 @@ TEST_F(DownloadKillProcessTest, AKilledDownloadLeavesTheOldFileWholeAndNothingBe
 
 // With a stand-in for a file system without unnamed files (no vfat can be mounted
 // here), the body lands in a named part file, which the kill leaves; the shell's
-// next start, at its first download, removes it without a look from the page.
+// next start removes it without a look from the page.
 TEST_F(DownloadKillProcessTest, WithoutUnnamedFilesTheKilledDownloadsPartFileIsSweptAtTheNextStart)
 {
     struct Unset {
@@ -257,6 +261,50 @@ TEST_F(DownloadKillProcessTest, WithoutUnnamedFilesTheKilledDownloadsPartFileIsS
     EXPECT_EQ(server.Requests(), 2);
     EXPECT_EQ(Names(folder), std::vector<std::string>{"big.bin"});
     EXPECT_TRUE(Contents(folder + "/big.bin") == old);
+}
+
+// A part file a killed download left (planted, as a storage card keeps it) goes
+// as the shell starts on a page that downloads nothing; one that a live download
+// of another process holds (the test's own, made by the downloads' writer) stays,
+// and that download still puts its file in place.
+TEST(PartFileSweepProcessTest, TheStartRemovesAbandonedPartFilesAndKeepsALiveDownloads)
+{
+    struct Restore {
+        ~Restore()
+        {
+            unsetenv("TRELINTEST_NO_UNNAMED_FILES");
+            platform::fs::SetDeviceRoot("");
+        }
+    } restore;
+    shelltest::ShellProcess shell;
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    shell.PrepareDevice();
+    shelltest::WriteFixtureContent(shell.DevicePath(""), "Start.tvx", u"trace('home page loaded')\n");
+    const std::string folder = shell.DevicePath("net");
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/big.bin.download-a1b2c3", std::ios::binary) << std::string(std::size_t(1) << 20, 'p');
+
+    ASSERT_EQ(setenv("TRELINTEST_NO_UNNAMED_FILES", "1", 1), 0);
+    platform::fs::SetDeviceRoot(shell.DevicePath(""));
+    platform::fs::UnnamedReplacementFile live;
+    ASSERT_TRUE(live.Create(u"\\net\\small.bin"));
+    ASSERT_FALSE(live.IsUnnamed());
+    ASSERT_TRUE(live.Write("body", 4));
+    std::vector<std::string> names = Names(folder);
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u);
+    const std::string held = names[1];
+    ASSERT_EQ(held.rfind("small.bin.download-", 0), 0u) << held;
+
+    ASSERT_TRUE(shell.Start());
+    ASSERT_TRUE(shell.WaitForLog("home page loaded", std::chrono::seconds(60))) << shell.Log();
+    ASSERT_TRUE(shell.WaitForLog("part files of ended downloads removed: 1", std::chrono::seconds(60))) << shell.Log();
+    EXPECT_EQ(Names(folder), std::vector<std::string>{held});
+    EXPECT_EQ(shell.CountInLog("HttpDownloadCallback"), 0u);
+
+    ASSERT_TRUE(live.Commit());
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"small.bin"});
+    EXPECT_EQ(Contents(folder + "/small.bin"), "body");
 }
 
 } // namespace
