@@ -118,22 +118,35 @@ void MakeSong(const std::string &path, const std::string &label)
 // A library of the device: two copies of one small library, made once for the
 // test program and kept while it runs (a loaded library stays known to the loader
 // by its file, so a place's copy is a second name of one of these).
+struct LibraryCopies {
+    std::string folder;
+    std::map<std::string, std::string> paths;
+    LibraryCopies()
+    {
+        folder = (stdfs::temp_directory_path() / "trelin-libraries-XXXXXX").string();
+        if (!::mkdtemp(folder.data())) {
+            folder.clear();
+            return;
+        }
+        for (const char *label : {kInside, kOutside}) {
+            paths[label] = folder + "/" + label + ".so";
+            stdfs::copy_file(TRELIN_DESKTOP_LIBRARY, paths[label]);
+        }
+    }
+    ~LibraryCopies()
+    {
+        std::error_code ignored;
+        if (!folder.empty())
+            stdfs::remove_all(folder, ignored);
+    }
+};
+
 const std::string &LibraryCopy(const std::string &label)
 {
-    static const std::map<std::string, std::string> copies = [] {
-        std::string folder = (stdfs::temp_directory_path() / "trelin-libraries-XXXXXX").string();
-        if (!::mkdtemp(folder.data()))
-            return std::map<std::string, std::string>();
-        std::map<std::string, std::string> made;
-        for (const char *label : {kInside, kOutside}) {
-            made[label] = folder + "/" + label + ".so";
-            stdfs::copy_file(TRELIN_DESKTOP_LIBRARY, made[label]);
-        }
-        return made;
-    }();
+    static const LibraryCopies copies;
     static const std::string none;
-    const auto found = copies.find(label);
-    return found == copies.end() ? none : found->second;
+    const auto found = copies.paths.find(label);
+    return found == copies.paths.end() ? none : found->second;
 }
 
 void MakeLibrary(const std::string &path, const std::string &label)
