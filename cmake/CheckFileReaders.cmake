@@ -100,8 +100,9 @@ set(forms
 # A macro that stands for a call: "#define NAME" (with its parameters), then a body
 # that names a form's function (the form without its "(" and with its name ended).
 set(macro_head "^#[ \t]*define[ \t]+[A-Za-z_][A-Za-z0-9_]*(\\([^)]*\\))?[ \t].*")
-# What a line must hold to be looked at more closely.
-set(words "open|stream|RWFrom|LoadWAV|FreeImage_|file|FT_New_Face|TagLib|remove|unlink|rmdir|rename|mkdir|mkstemp|mkostemp|mkdtemp|tmpfile|link|mkfifo|mknod|copy|create_d|create_sym|create_hard|resize_file")
+# What a line must hold to be looked at more closely (with the next): a call split
+# over two lines names its function on the first.
+set(words "open|stream|RWFrom|LoadWAV|FreeImage_|FT_New_Face|TagLib|luaL_|remove|unlink|rmdir|rename|mkdir|mkstemp|mkostemp|mkdtemp|tmpfile|link|mkfifo|mknod|::copy|create_d|create_sym|create_hard|resize_file")
 
 function(starts_with_any path prefixes out)
   set(found FALSE)
@@ -223,7 +224,7 @@ foreach(dir ${checked})
     set(number 0)
     set(previous "")
     foreach(line IN LISTS lines)
-      if(number GREATER 0 AND "${previous} ${line}" MATCHES "${words}")
+      if(number GREATER 0 AND previous MATCHES "${words}")
         look_at("${rel}" ${number} "${previous}" "${line}")
       endif()
       set(previous "${line}")
