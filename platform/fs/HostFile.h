@@ -2,12 +2,13 @@
 // Opening the files that content, a peer or a person can put in the device root or
 // the runtime folder. A FIFO, a device or a folder where a file is wanted is
 // refused without ever waiting on it; a file larger than its reader's limit is
-// refused before a byte of it is read; and a file is created or written only
-// through real folders below the folder it belongs to, never through a link, so a
-// link planted there cannot send a write elsewhere. Readers follow links that stay
-// inside the device root (the device's programs are linked into it), writers never
-// follow one. OpenFile is that rule, written once: every other opener here is a
-// form of it, and a library that opens files itself is given its descriptor.
+// refused before a byte of it is read; and a file is created, written, removed,
+// renamed or linked, and a folder made or removed, only through real folders below
+// the folder it belongs to, never through a link, so a link planted there cannot
+// send a change elsewhere. Readers follow links that stay inside the device root
+// (the device's programs are linked into it), writers never follow one. OpenFile is
+// that rule, written once: every other opener here is a form of it, and a library
+// that opens files itself (the loader included) is given its descriptor.
 #include <cstddef>
 #include <cstdint>
 #include <string>
