@@ -1,5 +1,6 @@
 #include "platform/clock/DeviceClock.h"
 
+#include "platform/fs/FileOperations.h"
 #include "platform/fs/HostFile.h"
 #include "platform/fs/ReplacementFile.h"
 #include "platform/fs/RuntimeFolder.h"
@@ -131,8 +132,10 @@ bool SetDeviceClockOffset(std::int64_t seconds)
     } catch (...) {
         return false;
     }
-    if (seconds == 0)
-        return unlink(path.c_str()) == 0 || errno == ENOENT;
+    if (seconds == 0) {
+        struct stat info;
+        return platform::fs::DeleteFile(path) || (::lstat(path.c_str(), &info) != 0 && errno == ENOENT);
+    }
     // Written aside and renamed into place, so no reader sees half a number.
     const std::string text = std::to_string(seconds) + "\n";
     platform::fs::ReplacementFile file;

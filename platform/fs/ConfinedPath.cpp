@@ -74,13 +74,18 @@ bool OpenedInsideDeviceRoot(int fd, const std::string &hostPath)
     std::string root, relative;
     if (!SplitAtDeviceRoot(hostPath, root, relative))
         return true;
-    const std::string realRoot = RealPath(root);
+    return OpenedWithin(fd, root);
+}
+
+bool OpenedWithin(int fd, const std::string &folder)
+{
+    const std::string realFolder = RealPath(folder);
     // The kernel's name for the open file: every link on the way already resolved.
     char real[PATH_MAX + 1];
     const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), real, PATH_MAX);
-    if (realRoot.empty() || length <= 0)
+    if (realFolder.empty() || length <= 0)
         return false;
-    return Within(std::string(real, std::size_t(length)), realRoot);
+    return Within(std::string(real, std::size_t(length)), realFolder);
 }
 
 } // namespace platform::fs

@@ -20,4 +20,8 @@ bool ConfinedHostPath(std::u16string_view cePath, std::string &host);
 // folder, a command's own argument) is not the root's to judge and passes.
 bool OpenedInsideDeviceRoot(int fd, const std::string &hostPath);
 
+// Whether the file open as `fd` really lies inside `folder` (a host path, its links
+// resolved).
+bool OpenedWithin(int fd, const std::string &folder);
+
 } // namespace platform::fs

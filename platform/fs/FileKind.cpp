@@ -1,6 +1,7 @@
 #include "platform/fs/FileKind.h"
 
 #include "platform/fs/CePath.h"
+#include "platform/fs/HostFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -31,10 +32,16 @@ int OpenFlags(const OpenOptions &options)
 
 FolderResult CreateFolder(std::u16string_view cePath)
 {
+    // Below the device root through real folders only: a linked folder on the way
+    // would make the folder outside the device.
     const std::string host = HostPath(cePath);
-    if (::mkdir(host.c_str(), 0777) == 0)
-        return FolderResult::Created;
-    return errno == EEXIST ? FolderResult::Existed : FolderResult::Failed;
+    std::string root, relative;
+    if (SplitAtDeviceRoot(host, root, relative))
+        return MakeFolderBelow(root, relative, 0777);
+    const std::size_t slash = host.rfind('/');
+    if (slash == std::string::npos)
+        return MakeFolderBelow(".", host, 0777);
+    return MakeFolderBelow(slash == 0 ? "/" : host.substr(0, slash), std::string_view(host).substr(slash + 1), 0777);
 }
 
 } // namespace platform::fs

@@ -30,8 +30,10 @@ int OpenFlags(const OpenOptions &options);
 
 enum class FolderResult { Created, Existed, Failed };
 
-// Creates the one folder a device path names (its parent must exist). The
-// device root itself is private to the user, so the umask decides the rest.
+// Creates the one folder a device path names (its parent must exist), reached
+// from the device root through real folders only; Existed only when a real folder
+// stands there. The device root itself is private to the user, so the umask
+// decides the rest.
 FolderResult CreateFolder(std::u16string_view cePath);
 
 } // namespace platform::fs

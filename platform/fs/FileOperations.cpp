@@ -37,6 +37,10 @@ std::uint32_t OpenForReadError(const std::string &hostPath)
 
 bool RemoveFolder(const std::string &hostPath)
 {
+    // Below the device root, in a real folder only, as DeleteFile.
+    std::string root, relative;
+    if (SplitAtDeviceRoot(hostPath, root, relative))
+        return RemoveFolderBelow(root, relative) == FileRefusal::None;
     return rmdir(hostPath.c_str()) == 0;
 }
 

@@ -16,7 +16,7 @@ inline constexpr std::uint32_t ERROR_ACCESS_DENIED_CODE = 5;
 // 2 when the folder exists but the file does not, 3 when a folder is missing, 5
 // when it cannot be read.
 std::uint32_t OpenForReadError(const std::string &hostPath);
-// Only an empty folder is removed.
+// Only an empty folder is removed; below the device root only in a real folder.
 bool RemoveFolder(const std::string &hostPath);
 // A file, never a folder; below the device root only through real folders.
 bool DeleteFile(const std::string &hostPath);

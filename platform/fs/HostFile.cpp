@@ -124,7 +124,10 @@ int Vetted(UniqueFd fd, const OpenOptions &options, const std::string *confinedT
     return fd.Release();
 }
 
-int OpenToRead(const std::string &hostPath, const OpenOptions &options, FileRefusal *why)
+// `alsoWithin`, when not empty, is a folder outside the device root that a link
+// of the root may lead into.
+int OpenToRead(const std::string &hostPath, const OpenOptions &options, FileRefusal *why,
+               const std::string &alsoWithin = {})
 {
     Refuse(FileRefusal::None, why);
     // Non-blocking: opening a FIFO for reading would wait for a writer.
@@ -133,7 +136,8 @@ int OpenToRead(const std::string &hostPath, const OpenOptions &options, FileRefu
         Refuse(FromErrno(errno), why);
         return -1;
     }
-    const int checked = Vetted(std::move(fd), options, &hostPath, why);
+    const bool allowed = !alsoWithin.empty() && OpenedWithin(fd.Get(), alsoWithin);
+    const int checked = Vetted(std::move(fd), options, allowed ? nullptr : &hostPath, why);
     if (checked >= 0)
         if (const CheckedFileHook hook = g_checkedHook.load(std::memory_order_acquire))
             hook(hostPath);
@@ -157,6 +161,11 @@ int OpenForReading(const std::string &hostPath, std::uint64_t limit, FileRefusal
     OpenOptions options;
     options.limit = limit;
     return OpenToRead(hostPath, options, why);
+}
+
+int OpenForLoading(const std::string &hostPath, const std::string &programs, FileRefusal *why)
+{
+    return OpenToRead(hostPath, OpenOptions{}, why, programs);
 }
 
 int ReopenChecked(int fd)
@@ -227,6 +236,7 @@ int OpenFolderBelow(const std::string &folder, std::string_view relative, FileRe
         Refuse(FromErrno(errno), why);
         return -1;
     }
+    const std::string_view asked = relative;
     std::string part;
     while (HasMoreParts(relative)) {
         if (!Parts(relative, part, relative)) {
@@ -240,6 +250,8 @@ int OpenFolderBelow(const std::string &folder, std::string_view relative, FileRe
         }
         dir = std::move(next);
     }
+    if (const CheckedFileHook hook = g_checkedHook.load(std::memory_order_acquire))
+        hook(asked.empty() ? folder : folder + "/" + std::string(asked));
     return dir.Release();
 }
 
@@ -280,7 +292,7 @@ int MakeFoldersBelow(const std::string &folder, std::string_view relative, FileR
         Refuse(FromErrno(errno), why);
         return -1;
     }
-    std::string part;
+    std::string part, reached = folder;
     while (HasMoreParts(relative)) {
         if (!Parts(relative, part, relative)) {
             Refuse(FileRefusal::Link, why);
@@ -296,24 +308,86 @@ int MakeFoldersBelow(const std::string &folder, std::string_view relative, FileR
             return -1;
         }
         dir = std::move(next);
+        reached += "/" + part;
+        if (const CheckedFileHook hook = g_checkedHook.load(std::memory_order_acquire))
+            hook(reached);
     }
     return dir.Release();
 }
 
-FileRefusal RemoveBelow(const std::string &folder, std::string_view relative)
+namespace {
+
+// The real folder (reached from `folder` with no link followed) that holds the last
+// part of `relative`, and that part; -1 with the reason when there is none.
+int FolderOfLast(const std::string &folder, std::string_view relative, std::string &name, FileRefusal &why)
 {
     const std::size_t slash = relative.rfind('/');
-    const std::string name(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
-    if (name.empty() || name == "." || name == "..")
-        return name.empty() ? FileRefusal::NotAFile : FileRefusal::Link;
+    name = std::string(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
+    if (name.empty() || name == "." || name == "..") {
+        why = name.empty() ? FileRefusal::NotAFile : FileRefusal::Link;
+        return -1;
+    }
+    return OpenFolderBelow(folder, slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash),
+                           &why);
+}
+
+} // namespace
+
+FileRefusal RemoveBelow(const std::string &folder, std::string_view relative)
+{
+    std::string name;
     FileRefusal why = FileRefusal::None;
-    const UniqueFd dir(OpenFolderBelow(
-        folder, slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash), &why));
+    const UniqueFd dir(FolderOfLast(folder, relative, name, why));
     if (!dir)
         return why;
     if (::unlinkat(dir.Get(), name.c_str(), 0) == 0)
         return FileRefusal::None;
     return errno == EISDIR || errno == EPERM ? FileRefusal::NotAFile : FromErrno(errno);
+}
+
+FileRefusal RemoveFolderBelow(const std::string &folder, std::string_view relative)
+{
+    std::string name;
+    FileRefusal why = FileRefusal::None;
+    const UniqueFd dir(FolderOfLast(folder, relative, name, why));
+    if (!dir)
+        return why;
+    if (::unlinkat(dir.Get(), name.c_str(), AT_REMOVEDIR) == 0)
+        return FileRefusal::None;
+    return errno == ENOTDIR ? FileRefusal::NotAFile : FromErrno(errno);
+}
+
+FolderResult MakeFolderBelow(const std::string &folder, std::string_view relative, unsigned mode)
+{
+    std::string name;
+    FileRefusal why = FileRefusal::None;
+    const UniqueFd dir(FolderOfLast(folder, relative, name, why));
+    if (!dir)
+        return FolderResult::Failed;
+    if (::mkdirat(dir.Get(), name.c_str(), mode) == 0)
+        return FolderResult::Created;
+    struct stat info;
+    return errno == EEXIST && ::fstatat(dir.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   S_ISDIR(info.st_mode)
+               ? FolderResult::Existed
+               : FolderResult::Failed;
+}
+
+FileRefusal LinkBelow(const std::string &folder, std::string_view relative, const std::string &target)
+{
+    std::string name;
+    FileRefusal why = FileRefusal::None;
+    const UniqueFd dir(FolderOfLast(folder, relative, name, why));
+    if (!dir)
+        return why;
+    struct stat info;
+    if (::fstatat(dir.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISLNK(info.st_mode))
+            return FileRefusal::NotAFile;
+        if (::unlinkat(dir.Get(), name.c_str(), 0) != 0)
+            return FromErrno(errno);
+    }
+    return ::symlinkat(target.c_str(), dir.Get(), name.c_str()) == 0 ? FileRefusal::None : FromErrno(errno);
 }
 
 FileRefusal MakeFoldersInDeviceRoot(const std::string &hostFolder)

@@ -2,12 +2,13 @@
 // Opening the files that content, a peer or a person can put in the device root or
 // the runtime folder. A FIFO, a device or a folder where a file is wanted is
 // refused without ever waiting on it; a file larger than its reader's limit is
-// refused before a byte of it is read; and a file is created or written only
-// through real folders below the folder it belongs to, never through a link, so a
-// link planted there cannot send a write elsewhere. Readers follow links that stay
-// inside the device root (the device's programs are linked into it), writers never
-// follow one. OpenFile is that rule, written once: every other opener here is a
-// form of it, and a library that opens files itself is given its descriptor.
+// refused before a byte of it is read; and a file is created, written, removed,
+// renamed or linked, and a folder made or removed, only through real folders below
+// the folder it belongs to, never through a link, so a link planted there cannot
+// send a change elsewhere. Readers follow links that stay inside the device root
+// (the device's programs are linked into it), writers never follow one. OpenFile is
+// that rule, written once: every other opener here is a form of it, and a library
+// that opens files itself (the loader included) is given its descriptor.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,6 +42,10 @@ int OpenFile(const std::string &hostPath, const OpenOptions &options, FileRefusa
 
 // OpenFile for reading an existing file of at most `limit` bytes.
 int OpenForReading(const std::string &hostPath, std::uint64_t limit, FileRefusal *why = nullptr);
+// OpenForReading for a library the loader maps from the descriptor: a link out of
+// the device root is followed only into `programs`, the real folder the device's
+// own programs lie in and are linked from (none when empty).
+int OpenForLoading(const std::string &hostPath, const std::string &programs, FileRefusal *why = nullptr);
 // A second descriptor of the file a checked descriptor reads, with a position of
 // its own, for a library that takes a descriptor to keep (and close). Opened
 // through the descriptor's /proc name, which names the open file itself: whatever
@@ -87,6 +92,18 @@ int MakeFoldersBelow(const std::string &folder, std::string_view relative, FileR
 // reached with no link followed on the way; Missing when nothing is there.
 FileRefusal RemoveBelow(const std::string &folder, std::string_view relative);
 
+// The same for an empty folder (never a file, nor a link to a folder).
+FileRefusal RemoveFolderBelow(const std::string &folder, std::string_view relative);
+
+// Makes the one folder `relative` below `folder` (its parent must exist), reached
+// with no link followed on the way; Existed only when a real folder stands there.
+FolderResult MakeFolderBelow(const std::string &folder, std::string_view relative, unsigned mode);
+
+// Puts a link to `target` at `relative` below `folder`, reached with no link
+// followed on the way, in place of a link that stands there (never of a file or a
+// folder: NotAFile).
+FileRefusal LinkBelow(const std::string &folder, std::string_view relative, const std::string &target);
+
 // The same two below the device root, for host paths that HostPath gave (a path
 // that is not inside the root is refused).
 FileRefusal MakeFoldersInDeviceRoot(const std::string &hostFolder);
@@ -97,8 +114,10 @@ FileRefusal RemoveInDeviceRoot(const std::string &hostPath);
 bool SplitAtDeviceRoot(const std::string &hostPath, std::string &root, std::string &relative);
 
 // Called with the host path of every file a reader opens, once its descriptor has
-// passed the checks: a test puts another file at that path there, and sees that
-// no reader reads it. Process-wide; nullptr removes it.
+// passed the checks, and of every folder OpenFolderBelow and MakeFoldersBelow
+// reach (where files are then made, removed or renamed): a test puts another file
+// or a link at that path there, and sees that nothing reads, changes or loads what
+// it leads to. Process-wide; nullptr removes it.
 using CheckedFileHook = void (*)(const std::string &hostPath);
 void SetCheckedFileHook(CheckedFileHook hook);
 

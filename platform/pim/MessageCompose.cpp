@@ -1,6 +1,7 @@
 #include "platform/pim/MessageCompose.h"
 
 #include "platform/fs/CePath.h"
+#include "platform/fs/HostFile.h"
 #include "platform/pim/MessageStore.h"
 #include "platform/pim/MessageTypes.h"
 #include "platform/text/Utf.h"
@@ -98,7 +99,8 @@ bool SetComposerProgram(const std::string &program, std::string &error)
     if (::lstat(link.c_str(), &info) == 0 && !S_ISLNK(info.st_mode))
         return Failed(error, "the device has a composer of its own at " + link + "; it is left alone");
     if (program.empty()) {
-        if (::unlink(link.c_str()) != 0 && errno != ENOENT)
+        const fs::FileRefusal removed = fs::RemoveInDeviceRoot(link);
+        if (removed != fs::FileRefusal::None && removed != fs::FileRefusal::Missing)
             return Failed(error, "cannot remove " + link);
         return true;
     }

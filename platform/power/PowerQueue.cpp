@@ -1,6 +1,7 @@
 #include "platform/power/PowerQueue.h"
 
 #include "platform/debug/DebugOutput.h"
+#include "platform/fs/FileOperations.h"
 #include "platform/fs/RuntimeFolder.h"
 #include "platform/fs/RuntimeSocket.h"
 #include "platform/text/Utf.h"
@@ -79,7 +80,7 @@ PowerQueue::PowerQueue(platform::io::UniqueFd fd, std::string path, uint32_t max
 
 PowerQueue::~PowerQueue()
 {
-    unlink(m_path.c_str());
+    platform::fs::DeleteFile(m_path);
 }
 
 PowerQueue::ReadStatus PowerQueue::Read(void *buffer, uint32_t size, uint32_t &bytesRead, uint32_t timeoutMs)

@@ -2,7 +2,10 @@
 // Libraries loaded at run time, as the phone loads them by name: only from the device
 // root's "\Windows" folder, never through a search path, so that nothing outside the
 // device can stand in for a library the system asks for. "TrelinDesktop" and
-// "TrelinDesktop.dll" both name "\Windows\libTrelinDesktop.so".
+// "TrelinDesktop.dll" both name "\Windows\libTrelinDesktop.so". The file is
+// opened as a reader opens one (never waiting on a FIFO; a link out of the root
+// followed only into the device's own programs, which the installer links there)
+// and loaded from that descriptor, so what loads is the file that was checked.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,9 +35,9 @@ public:
     void KeepLoaded();
 
 private:
-    Module(void *handle, std::string file) : m_handle(handle), m_file(std::move(file)) {}
+    Module(void *handle, int held) : m_handle(handle), m_held(held) {}
     void *m_handle;
-    std::string m_file;
+    int m_held; // the checked descriptor it was loaded from, kept while it may be loaded
 };
 
 } // namespace platform::process

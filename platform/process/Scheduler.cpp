@@ -115,7 +115,7 @@ std::string Scheduler::Folder()
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     folder += "/scheduler";
-    mkdir(folder.c_str(), 0700);
+    platform::fs::MakeFoldersInDeviceRoot(folder);
     return folder;
 }
 

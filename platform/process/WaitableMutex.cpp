@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -18,10 +17,8 @@ std::unique_ptr<WaitableMutex> WaitableMutex::Open(std::u16string_view name)
 {
     std::string path;
     try {
+        // Makes its private folder.
         path = fs::RuntimePath("sync/" + fs::SafeFileName(name) + ".lock");
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-        chmod(std::filesystem::path(path).parent_path().c_str(), 0700);
     } catch (...) {
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "platform/shell/TaskBarRecorder.h"
 
+#include "platform/fs/FileOperations.h"
 #include "platform/fs/HostFile.h"
 
 #include <fcntl.h>
@@ -77,8 +78,9 @@ void TaskBarRecorder::AppendToLog(const TaskBarMessage &message)
     if (m_logSize > 0 && m_logSize + static_cast<std::size_t>(length) > m_logLimit) {
         m_fd.Reset();
         const std::string older = m_logPath + ".1";
-        if (rename(m_logPath.c_str(), older.c_str()) != 0)
-            unlink(m_logPath.c_str());
+        platform::fs::DeleteFile(older);
+        if (!platform::fs::MoveFile(m_logPath, older))
+            platform::fs::DeleteFile(m_logPath);
         platform::fs::OpenOptions emptied = kAppend;
         emptied.empty = true;
         m_fd.Reset(platform::fs::OpenInFolder(m_logPath, emptied));

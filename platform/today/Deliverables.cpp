@@ -1,6 +1,7 @@
 #include "platform/today/Deliverables.h"
 
 #include "platform/fs/CePath.h"
+#include "platform/fs/HostFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,19 +27,15 @@ const std::vector<Deliverable> &Deliverables()
 
 bool LinkIntoDevice(std::u16string_view phonePath, const std::string &hostFile)
 {
+    // Through real folders of the root only, in place of a link and never of a file.
     const std::string path = platform::fs::HostPath(phonePath);
-    struct stat info {};
-    if (lstat(path.c_str(), &info) == 0) {
-        if (!S_ISLNK(info.st_mode))
-            return false;
-        unlink(path.c_str());
-    } else if (errno != ENOENT) {
+    std::string root, relative;
+    if (!platform::fs::SplitAtDeviceRoot(path, root, relative))
         return false;
-    }
-    const size_t slash = path.rfind('/');
+    const size_t slash = relative.rfind('/');
     if (slash != std::string::npos)
-        mkdir(path.substr(0, slash).c_str(), 0700);
-    return symlink(hostFile.c_str(), path.c_str()) == 0;
+        platform::fs::MakeFolderBelow(root, relative.substr(0, slash), 0700);
+    return platform::fs::LinkBelow(root, relative, hostFile) == platform::fs::FileRefusal::None;
 }
 
 std::vector<std::u16string> LinkDeliverables(const std::string &folder)

@@ -1,6 +1,7 @@
 #include "platform/window/WindowServer.h"
 
 #include "platform/debug/DebugOutput.h"
+#include "platform/fs/FileOperations.h"
 #include "platform/fs/RuntimeFolder.h"
 #include "platform/fs/RuntimeSocket.h"
 #include "platform/io/UniqueFd.h"
@@ -113,7 +114,7 @@ void WindowServer::Ensure()
         // Not joined here: a connection of the old loop may be waiting for this thread.
         m_acceptThread.request_stop();
         m_retired.push_back(std::move(m_acceptThread));
-        unlink(m_path.c_str());
+        platform::fs::DeleteFile(m_path);
     }
     std::string path;
     try {
@@ -148,7 +149,7 @@ void WindowServer::Stop()
         std::lock_guard lock(m_mutex);
         m_generation = 0;
         if (m_acceptThread.joinable()) {
-            unlink(m_path.c_str());
+            platform::fs::DeleteFile(m_path);
             threads.push_back(std::move(m_acceptThread));
         }
         for (std::jthread &retired : m_retired)

@@ -7,6 +7,8 @@
 #include "platform/clock/Clock.h"
 #include "platform/debug/DebugOutput.h"
 #include "platform/fs/CePath.h"
+#include "platform/fs/FileKind.h"
+#include "platform/fs/FileOperations.h"
 #include "platform/text/Format.h"
 
 namespace Trelin::Services::AudioManager {
@@ -46,9 +48,11 @@ bool MusicHelper::FileExists(std::u16string_view cePath)
 
 void MusicHelper::DeleteFile(std::u16string_view cePath)
 {
-    std::error_code ec;
-    if (!cePath.empty() && std::filesystem::is_regular_file(platform::fs::HostPath(cePath), ec))
-        std::filesystem::remove(platform::fs::HostPath(cePath), ec);
+    if (cePath.empty())
+        return;
+    const std::string host = platform::fs::HostPath(cePath);
+    if (platform::fs::IsRegularFile(host))
+        platform::fs::DeleteFile(host);
 }
 
 void MusicHelper::RetailMsg(std::u16string_view text)

@@ -2,6 +2,7 @@
 
 #include "platform/clock/Clock.h"
 #include "platform/fs/CePath.h"
+#include "platform/fs/HostFile.h"
 #include "platform/fs/ReplacementFile.h"
 #include "platform/process/WaitableMutex.h"
 #include "platform/registry/RegistryApi.h"
@@ -109,8 +110,8 @@ IndexResult AlbumIndexer::Index(const std::u16string &folder)
         return result;
     }
     const fs::path host = platform::fs::HostPath(kMediaList);
-    std::error_code error;
-    fs::create_directories(host.parent_path(), error);
+    // Through real folders only: a linked folder on the way leads out of the device.
+    platform::fs::MakeFoldersInDeviceRoot(host.parent_path().string());
     std::string bytes;
     bytes.reserve(text.size() * 2);
     for (char16_t c : text) {

@@ -1,10 +1,10 @@
 #include "services/audio/store/LibraryWriter.h"
 
-#include <filesystem>
 #include <set>
 
 #include "platform/cedb/CeTable.h"
 #include "platform/fs/CePath.h"
+#include "platform/fs/FileOperations.h"
 
 namespace Trelin::Services::AudioManager::amdb {
 
@@ -34,8 +34,7 @@ PropValue Int(std::uint32_t id, std::int32_t value)
 
 std::unique_ptr<LibraryWriter> LibraryWriter::Create(const std::u16string &cePath)
 {
-    std::error_code ec;
-    std::filesystem::remove(platform::fs::HostPath(cePath), ec);
+    platform::fs::DeleteFile(platform::fs::HostPath(cePath));
     std::uint32_t error = 0;
     auto volume = CeVolume::Create(cePath, error);
     if (!volume)

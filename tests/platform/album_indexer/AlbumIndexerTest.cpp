@@ -1,7 +1,8 @@
 // The album's indexer as a process: the pictures folder listed newest first in the
 // album's media list (UTF-16, what the album reads), names the list cannot hold
-// left out, the album told through its registry value; and a list held by another
-// program for too long refused without writing.
+// left out, the album told through its registry value; a list held by another
+// program for too long refused without writing; and a list whose folders lead out
+// of the device root refused without making anything there.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -94,6 +95,26 @@ TEST(AlbumIndexerTest, AListHeldTooLongIsLeftAlone)
     EXPECT_EQ(1, RunIndexer());
     EXPECT_FALSE(fs::exists(platform::fs::HostPath(kList)));
     held->Release();
+    EXPECT_EQ(0, RunIndexer());
+    EXPECT_EQ(1u, ListLines().size());
+}
+
+// "Application Data" linked to a folder outside the device: the list's folders are
+// made through real folders of the root only, so nothing is made there.
+TEST(AlbumIndexerTest, AListWhoseFolderLinksOutOfTheRootIsRefused)
+{
+    Touch(u"\\My Documents\\My Pictures\\one.jpg", 1);
+    const fs::path data = platform::fs::HostPath(u"\\Application Data");
+    fs::remove_all(data);
+    std::string outside = (fs::temp_directory_path() / "trelin-outside-XXXXXX").string();
+    ASSERT_NE(mkdtemp(outside.data()), nullptr);
+    fs::create_directory_symlink(outside, data);
+
+    EXPECT_NE(0, RunIndexer());
+    EXPECT_TRUE(fs::is_empty(outside)) << "the indexer made its folders outside the device root";
+
+    fs::remove(data);
+    fs::remove_all(outside);
     EXPECT_EQ(0, RunIndexer());
     EXPECT_EQ(1u, ListLines().size());
 }

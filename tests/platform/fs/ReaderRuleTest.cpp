@@ -1,24 +1,31 @@
 // Every reader of the tree, held to the one reader rule: whatever stands at a
 // file's place in the device root (a link out of the root, a folder linked out, a
 // FIFO, another file put there after the check), a reader reads the file it checked
-// or nothing, never what lies outside, and never waits.
+// or nothing, never what lies outside, and never waits. A library loader is such a
+// reader (nothing outside loaded); removers, renamers and folder makers are held to
+// the same places (nothing outside changed).
 #include "EngineLibrary.h"
 #include "platform/fs/CePath.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileKind.h"
+#include "platform/fs/FileOperations.h"
 #include "platform/fs/HostFile.h"
 #include "platform/fs/MappedFile.h"
 #include "platform/gdi/PrivateFonts.h"
 #include "platform/imagingkit/VideoFile.h"
+#include "platform/process/Module.h"
 #include "platform/sound/SoundFile.h"
 #include "platform/sql/PrivateStore.h"
 #include "platform/sql/Sqlite16.h"
 #include "platform/text/Utf.h"
+#include "services/audio/MusicHelper.h"
+#include "services/audio/store/LibraryWriter.h"
 #include "tests/support/FifoRelease.h"
 #include "tests/support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -107,9 +115,61 @@ void MakeSong(const std::string &path, const std::string &label)
     std::ofstream(path, std::ios::binary) << "RIFF" << le32(body.size()) << body;
 }
 
+// A library of the device: two copies of one small library, made once for the
+// test program and kept while it runs (a loaded library stays known to the loader
+// by its file, so a place's copy is a second name of one of these).
+struct LibraryCopies {
+    std::string folder;
+    std::map<std::string, std::string> paths;
+    LibraryCopies()
+    {
+        folder = (stdfs::temp_directory_path() / "trelin-libraries-XXXXXX").string();
+        if (!::mkdtemp(folder.data())) {
+            folder.clear();
+            return;
+        }
+        for (const char *label : {kInside, kOutside}) {
+            paths[label] = folder + "/" + label + ".so";
+            stdfs::copy_file(TRELIN_DESKTOP_LIBRARY, paths[label]);
+        }
+    }
+    ~LibraryCopies()
+    {
+        std::error_code ignored;
+        if (!folder.empty())
+            stdfs::remove_all(folder, ignored);
+    }
+};
+
+const std::string &LibraryCopy(const std::string &label)
+{
+    static const LibraryCopies copies;
+    static const std::string none;
+    const auto found = copies.paths.find(label);
+    return found == copies.paths.end() ? none : found->second;
+}
+
+void MakeLibrary(const std::string &path, const std::string &label)
+{
+    stdfs::create_hard_link(LibraryCopy(label), path);
+}
+
+// Which copy the loaded library is, "" when neither.
+std::string LibraryLabel(void *handle)
+{
+    for (const char *label : {kInside, kOutside}) {
+        void *loaded = ::dlopen(LibraryCopy(label).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+        if (loaded)
+            ::dlclose(loaded);
+        if (loaded && loaded == handle)
+            return label;
+    }
+    return "";
+}
+
 // --- The readers ----------------------------------------------------------------
 
-enum class Kind { Text, Font, Store, Song };
+enum class Kind { Text, Font, Store, Song, Library };
 
 struct Reader {
     const char *what;
@@ -241,6 +301,13 @@ const Reader kReaders[] = {
                      return std::string(label);
          return std::string();
      }},
+    // Loaders: a library of the device loaded by its name is read as the file it
+    // checked, and nothing outside the root is loaded.
+    {"a library loaded by its name", Kind::Library, "Windows",
+     [](auto &, auto &) {
+         const auto library = platform::process::Module::Load(u"Song");
+         return library ? LibraryLabel(library->Handle()) : std::string();
+     }},
 };
 
 void Make(Kind kind, const std::string &path, const std::string &label)
@@ -251,6 +318,7 @@ void Make(Kind kind, const std::string &path, const std::string &label)
     case Kind::Font: MakeFont(path, label); break;
     case Kind::Store: MakeStore(path, label); break;
     case Kind::Song: MakeSong(path, label); break;
+    case Kind::Library: MakeLibrary(path, label); break;
     }
 }
 
@@ -260,9 +328,16 @@ const char *Extension(Kind kind)
     case Kind::Font: return ".ttf";
     case Kind::Store: return ".db";
     case Kind::Song: return ".wav";
+    case Kind::Library: return ".so";
     case Kind::Text: break;
     }
     return ".txt";
+}
+
+// The file's name at its place (a library's name is the loader's, "Song").
+std::string Name(Kind kind)
+{
+    return std::string(kind == Kind::Library ? "libSong" : "Song") + Extension(kind);
 }
 
 // --- Swapping a file once it has been checked -----------------------------------
@@ -356,7 +431,7 @@ TEST(ReaderRule, EveryReaderReadsOnlyTheFileItCheckedInsideTheRootAndNeverWaits)
             // A root of its own each time: the device's fonts are read once for each root.
             const TempDeviceRoot root;
             const std::string outside = root.Beside("outside");
-            const std::string name = std::string("Song") + Extension(reader.kind);
+            const std::string name = Name(reader.kind);
             const std::string at = root.HostPath(std::string(reader.folder) + "/" + name);
             Make(reader.kind, outside + "/" + name, kOutside);
             const struct stat before = [&] {
@@ -403,6 +478,198 @@ TEST(ReaderRule, APathOutsideTheDeviceRootIsNotTheRootsToJudge)
     EXPECT_EQ(fs::OpenForReading(root.HostPath("Data/out.txt"), 1024, &why), -1);
     EXPECT_EQ(why, fs::FileRefusal::Outside);
     EXPECT_EQ(Contents(beside + "/private.txt"), kOutside);
+}
+
+// --- Removers, renamers and folder makers ------------------------------------------
+// Held to the same places as the readers: whatever stands at the place (or at its
+// folder's, swapped in once the door has reached the folder), nothing outside the
+// root is removed, moved or made, and nothing waits.
+
+// What a changer acts on at its place: a file, an empty folder, or a name to make.
+enum class Target { File, Folder, Nothing };
+
+struct Changer {
+    const char *what;
+    Target target;
+    std::function<void(const std::string &host, const std::u16string &ce)> change;
+};
+
+namespace audio = Trelin::Services::AudioManager;
+
+const Changer kChangers[] = {
+    {"DeleteFile", Target::File,
+     [](auto &host, auto &) {
+         fs::DeleteFile(host);
+     }},
+    {"RemoveInDeviceRoot", Target::File,
+     [](auto &host, auto &) {
+         fs::RemoveInDeviceRoot(host);
+     }},
+    {"MoveFile", Target::File,
+     [](auto &host, auto &) {
+         fs::MoveFile(host, host + ".moved");
+     }},
+    {"a script's MusicHelper.DeleteFile", Target::File,
+     [](auto &, auto &ce) {
+         audio::MusicHelper::DeleteFile(ce);
+     }},
+    {"the music library's writer, which starts afresh", Target::File,
+     [](auto &, auto &ce) {
+         audio::amdb::LibraryWriter::Create(ce);
+     }},
+    {"RemoveFolder", Target::Folder,
+     [](auto &host, auto &) {
+         fs::RemoveFolder(host);
+     }},
+    {"CreateFolder", Target::Nothing,
+     [](auto &, auto &ce) {
+         fs::CreateFolder(ce);
+     }},
+    {"MakeFoldersInDeviceRoot", Target::Nothing,
+     [](auto &host, auto &) {
+         fs::MakeFoldersInDeviceRoot(host);
+     }},
+};
+
+// Puts what the changer acts on at `at` (labelled so, when a file).
+void Put(Target target, const std::string &at, const std::string &label)
+{
+    stdfs::create_directories(stdfs::path(at).parent_path());
+    if (target == Target::File)
+        MakeText(at, label);
+    else if (target == Target::Folder)
+        stdfs::create_directory(at);
+}
+
+// Whether the changer did its work at `at`: the file gone from its place (removed,
+// moved, or another made there), the folder removed, or the folder made.
+bool Changed(Target target, const std::string &at)
+{
+    std::error_code error;
+    const stdfs::file_status status = stdfs::symlink_status(at, error);
+    switch (target) {
+    case Target::File: return !stdfs::is_regular_file(status) || Contents(at) != kInside;
+    case Target::Folder: return !stdfs::exists(status);
+    case Target::Nothing: return stdfs::is_directory(status);
+    }
+    return false;
+}
+
+// Everything below a folder: each path with its kind, size and time written.
+std::map<std::string, std::string> Snapshot(const std::string &folder)
+{
+    std::map<std::string, std::string> seen;
+    std::error_code error;
+    for (auto it = stdfs::recursive_directory_iterator(folder, error); !error && it != stdfs::end(it);
+         it.increment(error)) {
+        struct stat info {};
+        ::lstat(it->path().c_str(), &info);
+        seen[it->path().string()] = std::to_string(info.st_mode) + "/" + std::to_string(info.st_size) + "/" +
+                                    std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+    }
+    return seen;
+}
+
+// The folder whose reaching by the door puts a link out in its place (the real
+// one moved aside).
+struct FolderSwap {
+    std::mutex lock;
+    std::string target, outside;
+    bool done = false;
+};
+
+FolderSwap &TheFolderSwap()
+{
+    static FolderSwap swap;
+    return swap;
+}
+
+void SwapFolderAfterCheck(const std::string &hostPath)
+{
+    FolderSwap &swap = TheFolderSwap();
+    std::lock_guard guard(swap.lock);
+    if (swap.done || hostPath != swap.target)
+        return;
+    swap.done = true;
+    ::rename(swap.target.c_str(), (swap.target + ".real").c_str());
+    ::symlink(swap.outside.c_str(), swap.target.c_str());
+}
+
+struct ChangePlace {
+    const char *what;
+    // Makes what stands at the changer's place `at`; `outside` is a folder beside
+    // the root holding what the changer acts on, labelled kOutside, named as `at` is.
+    std::function<void(Target target, const std::string &at, const std::string &outside)> make;
+    bool changed; // whether the changer does its work at `at`
+};
+
+const ChangePlace kChangePlaces[] = {
+    {"the real thing", [](Target target, auto &at, auto &) { Put(target, at, kInside); }, true},
+    {"a link out of the root",
+     [](Target, auto &at, auto &outside) {
+         stdfs::create_directories(stdfs::path(at).parent_path());
+         stdfs::create_symlink(outside + "/" + stdfs::path(at).filename().string(), at);
+     },
+     false},
+    {"a folder that links out of the root",
+     [](Target, auto &at, auto &outside) {
+         const stdfs::path folder = stdfs::path(at).parent_path();
+         stdfs::create_directories(folder.parent_path());
+         stdfs::create_directory_symlink(outside, folder);
+     },
+     false},
+    {"a FIFO",
+     [](Target, auto &at, auto &) {
+         stdfs::create_directories(stdfs::path(at).parent_path());
+         ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+     },
+     false},
+    {"a folder linked out put in its folder's place once the door reached it",
+     [](Target target, auto &at, auto &outside) {
+         Put(target, at, kInside);
+         FolderSwap &swap = TheFolderSwap();
+         std::lock_guard guard(swap.lock);
+         swap.target = stdfs::path(at).parent_path().string();
+         swap.outside = outside;
+         swap.done = false;
+         fs::SetCheckedFileHook(SwapFolderAfterCheck);
+     },
+     false},
+};
+
+TEST(ReaderRule, EveryRemoverRenamerAndFolderMakerChangesNothingOutsideTheRootAndNeverWaits)
+{
+    for (const Changer &changer : kChangers) {
+        for (const ChangePlace &place : kChangePlaces) {
+            SCOPED_TRACE(std::string(changer.what) + " at " + place.what);
+            const TempDeviceRoot root;
+            const std::string outside = root.Beside("outside");
+            const std::string name = changer.target == Target::File ? "Song.txt" : "Song";
+            const std::string at = root.HostPath("Data/" + name);
+            stdfs::create_directories(outside);
+            Put(changer.target, outside + "/" + name, kOutside);
+            const auto before = Snapshot(outside);
+            place.make(changer.target, at, outside);
+
+            bool done = false;
+            const bool inTime = testsupport::ReturnsWithoutWaitingOn(
+                at,
+                [&] {
+                    changer.change(at, TempDeviceRoot::DevicePath("Data/" + name));
+                    return true;
+                },
+                done, 10);
+            fs::SetCheckedFileHook(nullptr);
+            EXPECT_TRUE(inTime) << "the changer waited on a FIFO";
+            EXPECT_EQ(Snapshot(outside), before) << "something outside the root changed";
+            if (place.changed) {
+                EXPECT_TRUE(Changed(changer.target, at));
+            }
+            if (std::string(place.what).find("once the door reached it") != std::string::npos) {
+                EXPECT_TRUE(TheFolderSwap().done) << "the changer reached no folder through the door";
+            }
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace process = platform::process;
@@ -56,6 +57,51 @@ TEST(ModuleTest, LoadsFromWindowsAndStaysWhenKept)
         desktop->KeepLoaded();
     }
     EXPECT_NE(process::Module::Loaded(u"TrelinDesktop"), nullptr) << "kept past its last handle";
+}
+
+// Each library is loaded from the descriptor the door checked, by its /proc name:
+// one linked out of the root (but into the device's own programs, as above) does
+// not load, and a library kept loaded keeps that name its own, so the next library,
+// whatever descriptor it is opened as, is loaded as itself.
+TEST(ModuleTest, EachLibraryLoadsAsItselfAfterOneKeptOrDropped)
+{
+    const fs::path windows = fs::path(platform::fs::DeviceRoot()) / "Windows";
+    fs::create_directories(windows);
+    for (const char *name : {"libFirst.so", "libSecond.so", "libThird.so"}) {
+        fs::remove(windows / name);
+        fs::copy_file(TRELIN_DESKTOP_LIBRARY, windows / name);
+    }
+    std::string outside = (fs::temp_directory_path() / "trelin-outside-XXXXXX").string();
+    ASSERT_NE(mkdtemp(outside.data()), nullptr);
+    fs::copy_file(TRELIN_DESKTOP_LIBRARY, outside + "/libOut.so");
+    fs::remove(windows / "libOut.so");
+    fs::create_symlink(outside + "/libOut.so", windows / "libOut.so");
+    std::string error;
+    EXPECT_EQ(process::Module::Load(u"Out", &error), nullptr) << "loaded a library from outside the device";
+    EXPECT_NE(error.find("out of the device root"), std::string::npos) << error;
+    fs::remove_all(outside);
+
+    void *first = nullptr;
+    {
+        auto library = process::Module::Load(u"First", &error);
+        ASSERT_NE(library, nullptr) << error;
+        first = library->Handle();
+        library->KeepLoaded();
+    }
+    void *second = nullptr;
+    {
+        auto library = process::Module::Load(u"Second", &error);
+        ASSERT_NE(library, nullptr) << error;
+        second = library->Handle();
+        EXPECT_NE(second, first);
+    }
+    auto third = process::Module::Load(u"Third", &error);
+    ASSERT_NE(third, nullptr) << error;
+    EXPECT_NE(third->Handle(), first);
+    auto kept = process::Module::Loaded(u"First");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->Handle(), first);
+    EXPECT_NE(process::Module::Loaded(u"Third"), nullptr);
 }
 
 } // namespace
