@@ -3,9 +3,9 @@
 #include "platform/fs/HostFile.h"
 #include "platform/fs/OpenPath.h"
 #include "platform/gdi/PrivateFonts.h"
+#include "platform/io/UniqueFd.h"
 #include "platform/registry/RegistryApi.h"
 #include "platform/text/CodePage.h"
-#include "platform/io/UniqueFd.h"
 #include "tavra/src/HostPath.h"
 
 #include <algorithm>
