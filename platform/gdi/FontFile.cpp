@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -32,12 +34,27 @@ std::int64_t Modified(const struct stat &status)
     return std::int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
 }
 
+// What a face's stream reads ahead: FreeType reads a face's tables a field at a
+// time, each a call of its own, and a glyph from two tables at once (its metrics
+// and its outline), so a few windows of the file are kept.
+constexpr unsigned long kWindowBytes = 8 * 1024;
+constexpr int kWindows = 4;
+
+struct Window {
+    unsigned long start = 0;
+    unsigned long size = 0;
+    unsigned used = 0; // when it was last read from
+    unsigned char bytes[kWindowBytes];
+};
+
 // One face's stream: FreeType keeps a position in it, so faces read alongside each
 // other (fonts of other threads) each have their own; the file is shared.
 struct FaceStream {
     FT_StreamRec stream{};
     std::shared_ptr<const FontFile> file;
     int fd = -1;
+    Window windows[kWindows];
+    unsigned reads = 0;
 };
 
 // FreeType's read: `count` bytes at `offset` (a seek when `count` is 0, which
@@ -47,9 +64,30 @@ unsigned long ReadFaceStream(FT_Stream stream, unsigned long offset, unsigned ch
 {
     if (count == 0)
         return offset > stream->size ? 1 : 0;
-    const auto *face = static_cast<const FaceStream *>(stream->descriptor.pointer);
-    const long got = io::UniqueFd::ReadUpToAt(face->fd, buffer, count, offset);
-    return got > 0 ? (unsigned long)got : 0;
+    auto *face = static_cast<FaceStream *>(stream->descriptor.pointer);
+    if (count > kWindowBytes) {
+        const long got = io::UniqueFd::ReadUpToAt(face->fd, buffer, count, offset);
+        return got > 0 ? (unsigned long)got : 0;
+    }
+    Window *window = nullptr;
+    for (Window &held : face->windows) {
+        if (offset >= held.start && offset + count <= held.start + held.size) {
+            window = &held;
+            break;
+        }
+    }
+    if (!window) {
+        window = std::min_element(std::begin(face->windows), std::end(face->windows),
+                                  [](const Window &a, const Window &b) { return a.used < b.used; });
+        const long got = io::UniqueFd::ReadUpToAt(face->fd, window->bytes, kWindowBytes, offset);
+        window->start = offset;
+        window->size = got > 0 ? (unsigned long)got : 0;
+    }
+    window->used = ++face->reads;
+    const unsigned long at = offset - window->start;
+    const unsigned long copied = std::min(count, window->size > at ? window->size - at : 0);
+    std::memcpy(buffer, window->bytes + at, copied);
+    return copied;
 }
 
 // Called by FreeType when the face goes, and when a face could not be made.
