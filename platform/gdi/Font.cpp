@@ -108,10 +108,10 @@ struct Font::Face {
     std::string file;
     int index = 0;
     int pixelSize = 0; // what the face was set to, again when it is loaded again
-    // Outlives the face, which reads from it.
-    std::shared_ptr<const FontFile> mapping;
+    // The file the face is read from (each loaded face holds it too).
+    std::shared_ptr<const FontFile> source;
 
-    // Made from the mapping, set to pixelSize; true when it is there.
+    // Made from the file, set to pixelSize; true when it is there.
     bool Load()
     {
         if (face)
@@ -119,8 +119,7 @@ struct Font::Face {
         {
             std::lock_guard<std::mutex> guard(FreeTypeLock());
             FT_Library library = FreeTypeLibrary();
-            if (!library || !mapping ||
-                FT_New_Memory_Face(library, mapping->Data(), FT_Long(mapping->Size()), index, &face) != 0) {
+            if (!library || !source || source->OpenFace(library, index, &face) != 0) {
                 face = nullptr;
                 return false;
             }
@@ -196,7 +195,7 @@ void Font::ReleaseCaches()
     std::unordered_map<char32_t, Glyph>().swap(m_glyphs);
     // FreeType's state for a face at a size (its hinting program's memory, the
     // glyph slot) is most of what a font holds: the faces are loaded again from
-    // their mappings when a glyph is next wanted.
+    // their files when a glyph is next wanted.
     for (const auto &face : m_faces)
         face->Unload();
 }
@@ -234,7 +233,7 @@ Font::Face *Font::OpenFace(const std::string &file, int index)
     face->file = file;
     face->index = index;
     face->pixelSize = m_pixelSize;
-    face->mapping = FontFile::Open(file);
+    face->source = FontFile::Open(file);
     if (!face->Load())
         return nullptr;
     m_faces.push_back(std::move(face));

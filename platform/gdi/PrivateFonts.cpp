@@ -42,7 +42,7 @@ std::u16string Fold(std::u16string_view text)
     return folded;
 }
 
-// FreeType reads the faces from the file's one checked mapping, never by path: a
+// FreeType reads the faces from the file's one checked descriptor, never by path: a
 // FIFO put among the fonts would hold its opener, and a link out of the device
 // root would be read through.
 bool ReadFaces(const std::string &path, FileEntry &entry)
@@ -55,7 +55,7 @@ bool ReadFaces(const std::string &path, FileEntry &entry)
     if (!library)
         return false;
     const auto faceAt = [&](FT_Long index, FT_Face *face) {
-        return FT_New_Memory_Face(library, file->Data(), FT_Long(file->Size()), index, face) == 0;
+        return file->OpenFace(library, index, face) == 0;
     };
     FT_Face face = nullptr;
     if (!faceAt(0, &face))

@@ -1,8 +1,8 @@
 #include "platform/sql/PrivateStore.h"
 
 #include "platform/fs/HostFile.h"
-#include "platform/fs/MappedFile.h"
 #include "platform/io/UniqueFd.h"
+#include "platform/sql/DescriptorFiles.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -11,15 +11,12 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <memory>
+#include <limits>
 #include <string_view>
 
 namespace platform::sql {
 
 namespace {
-
-// Mapped, not read: only the pages a query reads are in memory.
-constexpr std::uint64_t kMaxReadOnlyStoreBytes = std::uint64_t(1) << 30;
 
 // The folder the store goes in, and the store's name in it. A store in the device
 // root is reached from the root with no link followed on the way; one elsewhere
@@ -87,51 +84,27 @@ PrivateStore Failed(PrivateStore store)
     return store;
 }
 
-// Kept by the connection as a function's data, so that it goes when the
-// connection closes, after SQLite has let go of the pages.
-void Unmap(void *mapping)
-{
-    delete static_cast<fs::MappedFile *>(mapping);
-}
-
-void NoResult(sqlite3_context *context, int, sqlite3_value **)
-{
-    sqlite3_result_null(context);
-}
-
-// A store that is only read is read from the descriptor that was checked, mapped,
-// and never opened again by its path: SQLite resolves the links of a path itself,
-// so even the descriptor's /proc name would take it back to the path, where
-// another file (or a FIFO) may stand by then.
+// A store that is only read is read from the descriptor that was checked, through
+// the descriptor layer, and never opened again by its path: SQLite resolves the
+// links of a path itself, so even the descriptor's /proc name would take it back
+// to the path, where another file (or a FIFO) may stand by then.
 PrivateStore OpenReadOnly(const std::string &hostPath, bool serialized)
 {
     PrivateStore store;
     fs::FileRefusal why = fs::FileRefusal::None;
-    const io::UniqueFd fd(fs::OpenForReading(hostPath, kMaxReadOnlyStoreBytes, &why));
+    io::UniqueFd fd(fs::OpenForReading(hostPath, std::numeric_limits<std::uint64_t>::max(), &why));
     if (!fd)
         return Refused(why);
-    auto mapping = std::make_unique<fs::MappedFile>(fd.Get());
-    store.code =
-        sqlite3_open_v2(":memory:", &store.db,
-                        SQLITE_OPEN_READWRITE | (serialized ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX), nullptr);
+    const std::string name = NameDescriptor(fd.Release(), hostPath);
+    store.code = sqlite3_open_v2(name.c_str(), &store.db,
+                                 SQLITE_OPEN_READONLY | (serialized ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX),
+                                 DescriptorLayer());
+    ForgetDescriptor(name);
     if (store.code != SQLITE_OK)
         return Failed(store);
-    if (!mapping->Data()) {
-        // An empty file is an empty store; one that could not be mapped is none.
-        if (::lseek(fd.Get(), 0, SEEK_END) == 0)
-            return store;
-        sqlite3_close(store.db);
-        return Refused(fs::FileRefusal::Failed);
-    }
-    // From here the connection owns the mapping, also when this call fails.
-    fs::MappedFile *kept = mapping.release();
-    store.code = sqlite3_create_function_v2(store.db, "trelin_mapped_store", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, kept,
-                                            NoResult, nullptr, nullptr, Unmap);
-    if (store.code != SQLITE_OK)
-        return Failed(store);
-    auto *bytes = const_cast<unsigned char *>(kept->Data());
-    const auto size = sqlite3_int64(kept->Size());
-    store.code = sqlite3_deserialize(store.db, "main", bytes, size, size, SQLITE_DESERIALIZE_READONLY);
+    // Set before the store is first read: a store in the write-ahead format then
+    // keeps its index in the connection's memory, with no shared file beside it.
+    store.code = sqlite3_exec(store.db, "PRAGMA locking_mode=EXCLUSIVE;", nullptr, nullptr, nullptr);
     if (store.code != SQLITE_OK)
         return Failed(store);
     return store;

@@ -5,7 +5,10 @@
 // neither the file nor SQLite follows a link planted at its place or waits on a
 // FIFO there; a folder on the way below the device root may not be a link either.
 // A store that is only read may be a link that stays inside the device root, but
-// never one that leads out of it, a FIFO, a device or a folder.
+// never one that leads out of it, a FIFO, a device or a folder; it is read, in
+// either journal format and at any size, through the descriptor that was checked
+// and never mapped, so a store cut or rewritten under its reader is an error its
+// queries report.
 #include <string>
 
 struct sqlite3;

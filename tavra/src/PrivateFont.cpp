@@ -1,11 +1,15 @@
 #include "tavra/include/PrivateFont.h"
 
-#include "platform/fs/MappedFile.h"
+#include "platform/fs/HostFile.h"
+#include "platform/fs/OpenPath.h"
 #include "platform/gdi/PrivateFonts.h"
+#include "platform/io/UniqueFd.h"
 #include "platform/registry/RegistryApi.h"
 #include "platform/text/CodePage.h"
 #include "tavra/src/HostPath.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace tavra {
@@ -18,6 +22,53 @@ constexpr uint32_t kLinkReadLimit = 512;
 
 uint16_t U16(const uint8_t *p) { return uint16_t((p[0] << 8) | p[1]); }
 uint32_t U32(const uint8_t *p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+
+// All a family name can be read from: the records reach at most 65535 * 12 bytes
+// in, the names at most two 64 KiB offsets and a 64 KiB length past the table.
+constexpr uint32_t kMaxNameTable = 1u << 20;
+
+// Exactly `size` bytes at `offset` of the file, or false.
+bool ReadFontBytes(int fd, uint64_t offset, size_t size, std::string &bytes)
+{
+    bytes.resize(size);
+    return platform::io::UniqueFd::ReadUpToAt(fd, bytes.data(), size, offset) == long(size);
+}
+
+// Of the font file the descriptor reads (its first face, of a collection), what
+// ReadFamilyName looks at: its table directory, and its name table moved to just
+// after it. Read, never mapped: a file cut while it is read is a name not found,
+// never a fault, and a large font costs only these few reads.
+bool ReadNameParts(int fd, std::string &font)
+{
+    std::string head;
+    if (!ReadFontBytes(fd, 0, 16, head))
+        return false;
+    const auto *bytes = reinterpret_cast<const uint8_t *>(head.data());
+    const uint64_t directory = std::memcmp(bytes, "ttcf", 4) == 0 ? U32(bytes + 12) : 0;
+    if (!ReadFontBytes(fd, directory, 12, font))
+        return false;
+    const size_t records = size_t(U16(reinterpret_cast<const uint8_t *>(font.data()) + 4)) * 16;
+    std::string table;
+    if (!ReadFontBytes(fd, directory + 12, records, table))
+        return false;
+    font += table;
+    for (size_t at = 12; at < font.size(); at += 16) {
+        auto *record = reinterpret_cast<uint8_t *>(font.data()) + at;
+        if (std::memcmp(record, "name", 4) != 0)
+            continue;
+        const uint32_t length = std::min(U32(record + 12), kMaxNameTable);
+        table.resize(length);
+        const long got = platform::io::UniqueFd::ReadUpToAt(fd, table.data(), length, U32(record + 8));
+        if (got <= 0)
+            return false;
+        const uint32_t moved = uint32_t(font.size());
+        for (int i = 0; i < 4; ++i)
+            record[8 + i] = uint8_t(moved >> (24 - 8 * i));
+        font.append(table, 0, size_t(got));
+        return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -100,8 +151,11 @@ bool PrivateFont::ReadFamilyName(const char16_t *path, Bstrlib::BString &name)
 {
     if (!path)
         return false;
-    const platform::fs::MappedFile file(path);
-    return ReadFamilyName(file.Data(), file.Size(), name);
+    const platform::io::UniqueFd fd(platform::fs::OpenFile(platform::fs::OpenPath(path), platform::fs::OpenOptions{}));
+    std::string font;
+    if (!fd || !ReadNameParts(fd.Get(), font))
+        return false;
+    return ReadFamilyName(reinterpret_cast<const uint8_t *>(font.data()), font.size(), name);
 }
 
 void PrivateFont::WriteFontLink(const Bstrlib::BString &faceName)

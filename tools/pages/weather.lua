@@ -24,7 +24,15 @@ if not (pcall(require, "weather_svc") and application) then
     return
 end
 
-local weather = AccuWeather(application:GetScopedLog("Weather"), application:GetStore())
+-- The service opens the cities store; a store that cannot be read (damaged,
+-- replaced by something else) leaves the page with nothing to list, and says so.
+local CANNOT_READ = "The list of cities cannot be read"
+local opened, weather = pcall(AccuWeather, application:GetScopedLog("Weather"), application:GetStore())
+if not opened then
+    say(CANNOT_READ, true)
+    trace("weather: cities store cannot be read: " .. tostring(weather))
+    return
+end
 local country = nil     -- the country whose cities are listed; nil: the countries
 local query = ""
 local result, generator, layout, scroller = nil, nil, nil, nil
@@ -66,13 +74,22 @@ end
 
 local function refresh()
     showQuery()
-    if country then
-        list(weather:SearchCitiesInCountry(query, country), "cities")
-    elseif query == "" then
-        list(weather:GetCountryList(), "countries")
-    else
-        list(weather:SearchCountries(query), "countries")
+    -- The store may be cut or replaced while the page is open: then the list stays
+    -- as it was, and the page says why nothing changes.
+    local searched, found = pcall(function()
+        if country then
+            return weather:SearchCitiesInCountry(query, country)
+        elseif query == "" then
+            return weather:GetCountryList()
+        end
+        return weather:SearchCountries(query)
+    end)
+    if not searched then
+        say(CANNOT_READ, true)
+        trace("weather: cities store cannot be read: " .. tostring(found))
+        return
     end
+    list(found, country and "cities" or "countries")
 end
 
 local function temperature(c) return tostring(c) .. "°" end

@@ -2,7 +2,6 @@
 
 #include "platform/fs/DeviceRoot.h"
 #include "platform/fs/FileKind.h"
-#include "platform/fs/MappedFile.h"
 #include "platform/fs/OpenPath.h"
 
 #include <gtest/gtest.h>
@@ -109,16 +108,6 @@ TEST_F(DeviceFileTest, CreateFolderTellsCreatedFromExistingAndFailed)
     EXPECT_EQ(platform::fs::CreateFolder(u"\\Windows\\No\\Parent"), FolderResult::Failed);
 }
 
-TEST_F(DeviceFileTest, MapsAWholeFileAndGivesNothingForAMissingOne)
-{
-    const platform::fs::MappedFile mapped(u"\\Windows\\DATA\\numbers.bin");
-    ASSERT_EQ(mapped.Size(), 10u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char *>(mapped.Data()), mapped.Size()), "0123456789");
-    const platform::fs::MappedFile missing(u"\\Windows\\Data\\none.bin");
-    EXPECT_EQ(missing.Data(), nullptr);
-    EXPECT_EQ(missing.Size(), 0u);
-}
-
 // A FIFO or a device where a file belongs would block an open, and with it the
 // shell, for good: every way of opening refuses it at once.
 TEST_F(DeviceFileTest, NothingButARegularFileIsOpened)
@@ -131,8 +120,6 @@ TEST_F(DeviceFileTest, NothingButARegularFileIsOpened)
             File file;
             EXPECT_FALSE(file.Open(path, mode)) << int(mode);
         }
-        const platform::fs::MappedFile mapped(path);
-        EXPECT_EQ(mapped.Data(), nullptr);
         std::string bytes;
         EXPECT_FALSE(File::ReadAll(platform::fs::OpenPath(path), bytes));
     }
@@ -254,8 +241,9 @@ TEST_F(DeviceFileTest, TheRedirectWinsOnlyWhileItsFileIsThere)
     File file;
     ASSERT_TRUE(file.Open(u"\\Windows\\Data\\Numbers.bin", File::Mode::Read));
     EXPECT_EQ(file.Size(), 9);
-    const platform::fs::MappedFile mapped(u"\\Windows\\Data\\Other.bin");
-    EXPECT_EQ(mapped.Size(), 9u);
+    std::string other;
+    ASSERT_TRUE(File::ReadAll(platform::fs::OpenPath(u"\\Windows\\Data\\Other.bin"), other));
+    EXPECT_EQ(other.size(), 9u);
     platform::fs::SetOpenRedirect(nullptr);
     EXPECT_EQ(platform::fs::OpenPath(u"\\Windows\\Data\\Numbers.bin"), root + "/Windows/Data/Numbers.bin");
 }

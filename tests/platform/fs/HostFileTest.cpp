@@ -5,7 +5,6 @@
 #include "platform/fs/File.h"
 #include "platform/fs/FileKind.h"
 #include "platform/fs/FileOperations.h"
-#include "platform/fs/MappedFile.h"
 #include "platform/fs/ReplacementFile.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,6 @@
 #include "platform/fs/FileKind.h"
 #include "platform/fs/FileOperations.h"
 #include "platform/fs/HostFile.h"
-#include "platform/fs/MappedFile.h"
 #include "platform/gdi/PrivateFonts.h"
 #include "platform/imagingkit/VideoFile.h"
 #include "platform/process/Module.h"
@@ -251,11 +250,6 @@ const Reader kReaders[] = {
          const int read = file.Open(ce, fs::File::Mode::Read) ? file.Read(bytes.data(), int(bytes.size())) : 0;
          bytes.resize(std::size_t(std::max(read, 0)));
          return bytes;
-     }},
-    {"MappedFile", Kind::Text, "Data",
-     [](auto &, auto &ce) {
-         const fs::MappedFile mapped(ce);
-         return std::string(reinterpret_cast<const char *>(mapped.Data()), mapped.Size());
      }},
     {"a sound file", Kind::Text, "Rings",
      [](auto &, auto &ce) {

@@ -1,5 +1,6 @@
-// Fonts of one file at several sizes and styles read it through one mapping: each
-// mapping of the file counts its pages in the process's resident memory again.
+// Fonts of one file at several sizes and styles read it through one descriptor:
+// a face never maps its file (a mapping of a file cut under it faults), and no
+// face opens the file again.
 #include "platform/gdi/Font.h"
 #include "platform/gdi/FontFile.h"
 
@@ -15,12 +16,16 @@ using namespace platform::gdi;
 
 namespace {
 
-// How many mappings of the file the process has.
-int MappingsOf(const std::string &file)
+// How many descriptors (and mappings) of the file the process has.
+int OpenedAs(const std::string &file)
 {
     const std::string wanted = std::filesystem::canonical(file).string();
-    std::ifstream maps("/proc/self/maps");
     int count = 0;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        count += std::filesystem::read_symlink(entry.path(), error) == wanted;
+    }
+    std::ifstream maps("/proc/self/maps");
     for (std::string line; std::getline(maps, line);) {
         const auto slash = line.find('/');
         count += slash != std::string::npos && line.compare(slash, std::string::npos, wanted) == 0;
@@ -36,7 +41,7 @@ std::shared_ptr<Font> Make(int height)
     return Font::Create(description);
 }
 
-TEST(FontFile, FontsOfOneFileShareOneMapping)
+TEST(FontFile, FontsOfOneFileShareOneDescriptor)
 {
     // Heights in pixels and in cells.
     const int heights[] = {-10, -12, -20, -33, 24};
@@ -47,15 +52,15 @@ TEST(FontFile, FontsOfOneFileShareOneMapping)
         ASSERT_EQ(fonts.back()->GetFilePath(), fonts.front()->GetFilePath()) << height;
     }
     const std::string file = fonts.front()->GetFilePath();
-    EXPECT_EQ(MappingsOf(file), 1);
+    EXPECT_EQ(OpenedAs(file), 1);
     // Each face draws at its own size from the shared tables.
     for (std::size_t i = 1; i < fonts.size(); ++i)
         EXPECT_NE(fonts[i]->GetGlyph(U'W').rows, fonts[0]->GetGlyph(U'W').rows) << i;
     fonts.clear();
-    EXPECT_EQ(MappingsOf(file), 0);
+    EXPECT_EQ(OpenedAs(file), 0);
 }
 
-TEST(FontFile, ReplacedFileIsMappedAfresh)
+TEST(FontFile, ReplacedFileIsOpenedAfresh)
 {
     const std::string original = Make(-12)->GetFilePath();
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "trelin-fontfile-test";
@@ -72,7 +77,7 @@ TEST(FontFile, ReplacedFileIsMappedAfresh)
     const auto second = FontFile::Open(copy);
     ASSERT_TRUE(second);
     EXPECT_NE(second, first);
-    EXPECT_EQ(std::string(reinterpret_cast<const char *>(second->Data()), second->Size()), "not the same font");
+    EXPECT_EQ(second->Size(), std::string("not the same font").size());
     std::filesystem::remove_all(folder);
 }
 

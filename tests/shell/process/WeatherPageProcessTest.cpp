@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,6 +88,17 @@ protected:
         ASSERT_EQ(shell.RunDevice({"weather", "server", server->UrlTemplate()}), 0) << shell.InstanceLog();
     }
 
+    // The page opened on a device whose cities store `change` has changed.
+    void OpenWithCitiesStore(const std::function<void(const std::string &store)> &change)
+    {
+        ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+        shell.PrepareDevice();
+        change(shell.DevicePath("Windows/qxv/databases/cities.db"));
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(shell.Start({"--switchtopage", "Trelin://weather.page"}));
+        ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://weather.page", 0));
+    }
+
     CheckedShell shell;
     // Ends before the shell that asks it.
     std::optional<testsupport::ForecastServerProcess> server;
@@ -142,6 +157,35 @@ TEST_F(WeatherPageProcessTest, NoEmptyDayBoxesBeforeACityIsChosen)
     const shelltest::Picture page = shell.Shot();
     for (int day = 0; day < 5; ++day)
         EXPECT_FALSE(Near(page.At(kDayBoxX + kDayBoxStep * day + 4, kDayBoxY + 4 + kPageTop), kWhite)) << day;
+}
+
+// The cities store in the write-ahead format (as a store written by SQLite's own
+// writers is) lists its countries as before.
+TEST_F(WeatherPageProcessTest, ACitiesStoreInTheWriteAheadFormatIsListed)
+{
+    OpenWithCitiesStore([](const std::string &store) {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "pragma journal_mode=wal", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(shell.Logs("weather: list countries 16 first Austria", 0));
+    ASSERT_TRUE(shell.Logs("weather: row 0 Austria", 0));
+    EXPECT_TRUE(shell.WaitForPixel(240, kListTop + 2 + kPageTop, kWhite)) << "no rows drawn";
+    EXPECT_EQ(shell.CountInLog("cities store cannot be read"), 0u);
+}
+
+// A cities store that cannot be read (written over with something else) is said
+// on the page, in the failure colour, where the list would be empty otherwise.
+TEST_F(WeatherPageProcessTest, ACitiesStoreThatCannotBeReadIsSaidOnThePage)
+{
+    OpenWithCitiesStore([](const std::string &store) {
+        std::ofstream(store, std::ios::binary | std::ios::trunc) << std::string(64 * 1024, 'x');
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(shell.Logs("weather: cities store cannot be read", 0));
+    EXPECT_TRUE(shell.ShowsColour({20, 406, 440, 22}, kHighRed, 24)) << "the page does not say it";
 }
 
 // tools/run serves forecasts while the shell runs and points the device's

@@ -1,0 +1,161 @@
+// Every reader that keeps a file open and reads it again later (a store read only,
+// a font's faces), held to the rule that a file cut or rewritten under it (as a
+// copy over it does: emptied, then written anew) is an error the reader reports,
+// never a signal. Each case runs in a child process, where a fault would end the
+// child, not the test program.
+#include "platform/gdi/Font.h"
+#include "platform/gdi/PrivateFonts.h"
+#include "platform/sql/PrivateStore.h"
+#include "platform/sql/Sqlite16.h"
+#include "tests/support/TempDeviceRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+// Named: the folder's tests are compiled as one unit.
+namespace shortenedreader {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testsupport::TempDeviceRoot;
+
+// How a child's case came out, as its exit code.
+enum Outcome : int {
+    kReportedAnError = 0, // the read after the cut failed, and said so
+    kReadAnyway = 1,      // the read after the cut gave an answer
+    kNotOpened = 2,       // the reader did not read the whole file before the cut
+};
+
+constexpr const char *kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A store of about 2 MB, each of its pages read by one query.
+void MakeStore(const std::string &path, bool writeAhead)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
+        std::_Exit(kNotOpened);
+    const std::string sql = std::string(writeAhead ? "pragma journal_mode=wal;" : "") +
+                            "create table t(v text);"
+                            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000)"
+                            " insert into t select hex(randomblob(500)) from n;";
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::_Exit(kNotOpened);
+    sqlite3_close(db);
+}
+
+// The query is made while the whole store is there; it is run after the cut.
+Outcome StepAfterCut(sqlite3 *db, const std::function<void()> &cut)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (!db || sqlite3_prepare_v2(db, "select sum(length(v)) from t", -1, &statement, nullptr) != SQLITE_OK)
+        return kNotOpened;
+    cut();
+    const int result = sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return result == SQLITE_ROW || result == SQLITE_DONE ? kReadAnyway : kReportedAnError;
+}
+
+sqlite3 *OpenReadOnly(const std::string &host)
+{
+    platform::sql::StoreOptions options;
+    options.create = false;
+    options.readOnly = true;
+    return platform::sql::OpenPrivateStore(host, options).db;
+}
+
+// A face drawn while the whole file is there; after the cut, a glyph whose outline
+// lies past 64 KiB of the file is not drawn.
+Outcome DrawAfterCut(const std::string &host, const std::function<void()> &cut)
+{
+    platform::gdi::LogFont description;
+    description.height = -24;
+    description.faceName = u"DejaVu Sans";
+    const std::shared_ptr<platform::gdi::Font> font = platform::gdi::Font::Create(description);
+    if (!font || font->GetFilePath() != host || font->GetGlyph(U'A').rows == 0)
+        return kNotOpened;
+    cut();
+    const platform::gdi::Font::Glyph &glyph = font->GetGlyph(U'\u0416');
+    return glyph.rows == 0 && glyph.advance == 0 ? kReportedAnError : kReadAnyway;
+}
+
+struct Reader {
+    const char *what;
+    const char *file; // below the root
+    std::function<void(const std::string &host)> make;
+    std::function<Outcome(const std::string &host, const std::u16string &ce, const std::function<void()> &cut)> read;
+};
+
+const Reader kReaders[] = {
+    {"a store read only", "Data/Big.db", [](auto &host) { MakeStore(host, false); },
+     [](auto &host, auto &, auto &cut) {
+         return StepAfterCut(OpenReadOnly(host), cut);
+     }},
+    {"a store in the write-ahead format read only", "Data/Big.db", [](auto &host) { MakeStore(host, true); },
+     [](auto &host, auto &, auto &cut) {
+         return StepAfterCut(OpenReadOnly(host), cut);
+     }},
+    {"a store read only by its device path", "Data/Big.db", [](auto &host) { MakeStore(host, false); },
+     [](auto &, auto &ce, auto &cut) {
+         platform::sql::Database *db = nullptr;
+         platform::sql::Open16(ce, &db, platform::sql::OpenMode::ReadOnly);
+         return StepAfterCut(reinterpret_cast<sqlite3 *>(db), cut);
+     }},
+    {"a font a page adds", "Data/Face.ttf", [](auto &host) { stdfs::copy_file(kFont, host); },
+     [](auto &host, auto &, auto &cut) {
+         if (platform::gdi::AddFontResource(host) == 0)
+             return kNotOpened;
+         return DrawAfterCut(host, cut);
+     }},
+    {"the device's fonts", "Windows/Fonts/Face.ttf", [](auto &host) { stdfs::copy_file(kFont, host); },
+     [](auto &host, auto &, auto &cut) {
+         return DrawAfterCut(host, cut);
+     }},
+};
+
+struct Cut {
+    const char *what;
+    std::size_t size; // of the other bytes written in its place
+};
+
+const Cut kCuts[] = {
+    {"emptied", 0},
+    {"rewritten with 64 KiB of other bytes", 64 * 1024},
+};
+
+Outcome RunInChild(const Reader &reader, const Cut &cut)
+{
+    const TempDeviceRoot root;
+    const std::string host = root.HostPath(reader.file);
+    stdfs::create_directories(stdfs::path(host).parent_path());
+    reader.make(host);
+    const std::u16string ce = TempDeviceRoot::DevicePath(reader.file);
+    // In place, as a copy over the file writes it: the same file, emptied and written.
+    const auto cutting = [&] {
+        std::ofstream(host, std::ios::binary | std::ios::trunc) << std::string(cut.size, 'x');
+    };
+    return reader.read(host, ce, cutting);
+}
+
+TEST(ShortenedReaderDeathTest, AFileCutOrRewrittenUnderItsReaderIsAnErrorNeverASignal)
+{
+    ASSERT_TRUE(stdfs::exists(kFont)) << "fonts-dejavu-core is needed";
+    // The child starts the test program afresh: nothing of this one's threads is in it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Reader &reader : kReaders) {
+        for (const Cut &cut : kCuts) {
+            SCOPED_TRACE(std::string(reader.what) + ", " + cut.what);
+            EXPECT_EXIT(std::_Exit(RunInChild(reader, cut)), ::testing::ExitedWithCode(kReportedAnError), "");
+        }
+    }
+}
+
+} // namespace
+} // namespace shortenedreader
