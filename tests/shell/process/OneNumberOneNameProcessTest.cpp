@@ -67,8 +67,8 @@ TEST_F(OneNumberOneNameProcessTest, EveryPageNamesANumberByTheOneRule)
         Type("Hi");
         from = shell.LogSize();
         ASSERT_EQ(shell.Tap(kSendX, kSendY), 0);
-        EXPECT_TRUE(shell.Logs("compose: status Sent to " + (name.empty() ? number : name + ", " + number) + "\n",
-                               from));
+        EXPECT_TRUE(
+            shell.Logs("compose: status Sent to " + (name.empty() ? number : name + ", " + number) + "\n", from));
         EXPECT_TRUE(shell.ShowsColour(kComposeStatus, kGreen, 40)) << "the page does not say it was sent";
         ASSERT_TRUE(shell.Shown("Trelin://messaging.page", from));
 
@@ -81,8 +81,8 @@ TEST_F(OneNumberOneNameProcessTest, EveryPageNamesANumberByTheOneRule)
         ASSERT_TRUE(SwitchTo("Trelin://calls.page?filter=all"));
         from = shell.LogSize();
         ASSERT_EQ(shell.RunDevice({"call", "missed", number}), 0);
-        EXPECT_TRUE(
-            shell.Logs("calls: row missed " + named + " | " + (name.empty() ? "Not in contacts" : number) + " | ", from));
+        EXPECT_TRUE(shell.Logs(
+            "calls: row missed " + named + " | " + (name.empty() ? "Not in contacts" : number) + " | ", from));
 
         // Home: a call to the number, placed by another program of the phone.
         ASSERT_TRUE(SwitchTo("Trelin://home.page"));
