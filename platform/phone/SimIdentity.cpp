@@ -7,9 +7,7 @@ namespace platform::phone {
 
 using registry::Key;
 
-namespace {
-
-std::u16string_view ValueName(SimValue which)
+std::u16string_view SimValueName(SimValue which)
 {
     switch (which) {
     case SimValue::Imsi:
@@ -25,26 +23,24 @@ std::u16string_view ValueName(SimValue which)
     return u"PhoneNumber";
 }
 
-} // namespace
-
 std::u16string ReadSimValue(SimValue which)
 {
-    return ReadString(Key::LocalMachine, registry::kEmulationKey, ValueName(which));
+    return ReadString(Key::LocalMachine, registry::kEmulationKey, SimValueName(which));
 }
 
 bool WriteSimValue(SimValue which, std::u16string_view text)
 {
     if (text.empty())
-        return DeleteValue(Key::LocalMachine, registry::kEmulationKey, ValueName(which)) ||
+        return DeleteValue(Key::LocalMachine, registry::kEmulationKey, SimValueName(which)) ||
                ReadSimValue(which).empty();
-    return WriteString(Key::LocalMachine, registry::kEmulationKey, ValueName(which), text);
+    return WriteString(Key::LocalMachine, registry::kEmulationKey, SimValueName(which), text);
 }
 
 registry::Notification WatchSimValue(SimValue which, std::function<void()> changed)
 {
     registry::Notification watch = 0;
     const auto status = registry::NotifyCallback(
-        Key::LocalMachine, registry::kEmulationKey, ValueName(which),
+        Key::LocalMachine, registry::kEmulationKey, SimValueName(which),
         [changed = std::move(changed)](registry::Notification, std::uintptr_t, const std::uint8_t *, std::uint32_t) {
             changed();
         },

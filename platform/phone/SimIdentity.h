@@ -14,6 +14,8 @@ namespace platform::phone {
 
 enum class SimValue { Imsi, Meid, Nai, Msisdn };
 
+// The value's name under the emulation's key (registry::kEmulationKey), for a watch.
+std::u16string_view SimValueName(SimValue which);
 // Empty when not set.
 std::u16string ReadSimValue(SimValue which);
 // An empty text removes the value (no SIM, no MEID, ...).

@@ -1,5 +1,7 @@
 #include "platform/pim/ContactSchema.h"
 
+#include "platform/text/Utf.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -92,12 +94,15 @@ std::string NumberKey(std::u16string_view text)
     return digits;
 }
 
+std::string NumberIdentity(std::u16string_view text)
+{
+    const std::string key = NumberKey(text);
+    return key.empty() ? "=" + platform::text::ToUtf8(text) : "#" + key;
+}
+
 bool SameNumber(std::u16string_view first, std::u16string_view second)
 {
-    if (first == second)
-        return true;
-    const std::string key = NumberKey(first);
-    return !key.empty() && key == NumberKey(second);
+    return NumberIdentity(first) == NumberIdentity(second);
 }
 
 } // namespace platform::pim

@@ -18,9 +18,13 @@ constexpr int kObjectIdField = 0;
 bool IsNumberField(int index);
 
 // The digits of a phone number, separators ignored, last digit first, at most
-// kMaxDigits. Two numbers match when the shorter one's first kMatchDigits (at
-// least kMinMatchDigits) begin the other: the network's number may lack the
-// country or area prefix that the stored one has, or the other way round.
+// kMaxDigits. Two numbers are one when their last kMatchDigits digits agree: the
+// network's number may lack the country or area prefix that the stored one has,
+// or the other way round. A number shorter than that (at least kMinMatchDigits)
+// is one only with the same digits: it is not the end of every longer number
+// that ends alike, and takes no name of such a one. This is the one rule that
+// names a number on every page: the contact store's lookup, the conversations
+// and the call history all ask it.
 constexpr std::size_t kMaxDigits = 20;
 constexpr std::size_t kMatchDigits = 8;
 constexpr std::size_t kMinMatchDigits = 6;
@@ -30,6 +34,9 @@ std::string NormaliseNumber(std::u16string_view number);
 // anything but digits and the signs numbers are written with, or with fewer
 // than kMinMatchDigits digits: such a text is one number with the same text only.
 std::string NumberKey(std::u16string_view text);
+// What every text of one number shares by that rule, to group or key them by:
+// "#" and its NumberKey, else "=" and the text itself (UTF-8).
+std::string NumberIdentity(std::u16string_view text);
 // Whether two texts are one phone number ("(09) 555-0142" is "09 555 0142").
 bool SameNumber(std::u16string_view first, std::u16string_view second);
 

@@ -381,17 +381,23 @@ std::int32_t ContactStore::Delete(std::int32_t oid)
 
 std::int32_t ContactStore::FindByNumber(std::u16string_view number)
 {
-    const std::string digits = NormaliseNumber(number);
-    if (digits.size() < kMinMatchDigits)
+    // The one rule that names a number on every page (SameNumber): the last
+    // kMatchDigits digits decide, and a shorter number is only itself, so
+    // "555 0123" is not "0800 555 0123".
+    const std::string key = NumberKey(number);
+    if (key.empty())
         return 0;
-    const std::string tail = digits.substr(0, kMatchDigits);
-    // A prefix search on the reversed digits: the index serves it.
-    const std::string end = tail + ";";
+    const std::string digits = NormaliseNumber(number);
     std::lock_guard lock(m_dbMutex);
-    // Stored numbers shorter than the match length match when they begin the given one.
-    PreparedStatement s(m_db, "SELECT oid, tail FROM numbers WHERE (tail >= ?1 AND tail < ?2) OR tail = substr(?1, 1, 6) OR "
-                      "tail = substr(?1, 1, 7) ORDER BY oid LIMIT 256");
-    s.Bind(1, std::string_view(tail)).Bind(2, std::string_view(end));
+    if (key.size() < kMatchDigits) {
+        PreparedStatement s(m_db, "SELECT oid FROM numbers WHERE tail = ? ORDER BY oid LIMIT 1");
+        s.Bind(1, std::string_view(key));
+        return s.Step() ? std::int32_t(s.Int(0)) : 0;
+    }
+    // A prefix search on the reversed digits: the index serves it.
+    const std::string end = key + ";";
+    PreparedStatement s(m_db, "SELECT oid, tail FROM numbers WHERE tail >= ? AND tail < ? ORDER BY oid LIMIT 256");
+    s.Bind(1, std::string_view(key)).Bind(2, std::string_view(end));
     // Numbers that share their last digits (another country, another area)
     // all match; the one that agrees with the caller's number furthest wins.
     std::int32_t best = 0;

@@ -54,7 +54,8 @@ public:
     // picture beyond the limit, gives E_FAIL and stores nothing.
     std::int32_t Save(std::int32_t &oid, const std::vector<std::pair<int, PropertyValue>> &values);
     std::int32_t Delete(std::int32_t oid);
-    // The first contact one of whose numbers ends like the given one; 0 for none.
+    // The contact one of whose numbers is the given one by SameNumber (among
+    // several, the one that agrees furthest, else the first); 0 for none.
     std::int32_t FindByNumber(std::u16string_view number);
     // The next contact made gets at least this object id, as on a device whose
     // store has handed out that many; false when the store refuses.

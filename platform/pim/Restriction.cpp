@@ -296,12 +296,16 @@ bool ParseSort(std::u16string_view text, bool descending, std::string &orderBy, 
     };
     if (field == kObjectIdField)
         orderBy = "rowid";
-    else if (field == FieldIndex(u"FileAs"))
+    else if (field == FieldIndex(u"FileAs")) {
         // A contact written without a filed-as name is filed under its last
         // name, else its first, else its company, as the phone shows such a one.
-        orderBy = "COALESCE(NULLIF(" + column(u"FileAs") + ", ''), NULLIF(" + column(u"LastName") + ", ''), NULLIF(" +
-                  column(u"FirstName") + ", ''), " + column(u"CompanyName") + ") COLLATE NOCASE";
-    else
+        // A name that begins with no letter A to Z (a sign, a digit, another
+        // script) comes after Z, where People lists it under "#".
+        const std::string name = "COALESCE(NULLIF(" + column(u"FileAs") + ", ''), NULLIF(" + column(u"LastName") +
+                                 ", ''), NULLIF(" + column(u"FirstName") + ", ''), " + column(u"CompanyName") + ", '')";
+        orderBy =
+            "(" + name + " NOT GLOB '[A-Za-z]*')" + (descending ? " DESC, " : " ASC, ") + name + " COLLATE NOCASE";
+    } else
         orderBy = std::string("\"") + FieldColumn(field) + "\" COLLATE NOCASE";
     orderBy += descending ? " DESC" : " ASC";
     orderBy += ", rowid";

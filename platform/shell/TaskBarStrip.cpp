@@ -7,6 +7,7 @@
 #include "platform/net/DataLink.h"
 #include "platform/registry/DeviceRegistry.h"
 #include "platform/phone/RadioState.h"
+#include "platform/phone/SimIdentity.h"
 #include "platform/registry/Registry.h"
 
 #include <algorithm>
@@ -209,13 +210,15 @@ bool TaskBarStrip::Follow()
         std::u16string_view key;
         std::u16string_view value;
         bool clock;
-    } watched[] = {{kMachine, kBatteryKey, kBatteryValue, false},
-                   {kMachine, platform::phone::kPhoneStateKey, kSignalValue, false},
-                   {kMachine, platform::phone::kPhoneStateKey, kStatusValue, false},
-                   {kMachine, platform::phone::kPhoneStateKey, kDataOffValue, false},
-                   {kMachine, kDateTimeKey, kTimeValue, true},
-                   {kUser, platform::phone::kPhoneStateKey, kMissedValue, false},
-                   {kUser, kSmsUnreadKey, kCountValue, false}};
+    } watched[] = {
+        {kMachine, kBatteryKey, kBatteryValue, false},
+        {kMachine, platform::phone::kPhoneStateKey, kSignalValue, false},
+        {kMachine, platform::phone::kPhoneStateKey, kStatusValue, false},
+        {kMachine, platform::phone::kPhoneStateKey, kDataOffValue, false},
+        {kMachine, registry::kEmulationKey, platform::phone::SimValueName(platform::phone::SimValue::Imsi), false},
+        {kMachine, kDateTimeKey, kTimeValue, true},
+        {kUser, platform::phone::kPhoneStateKey, kMissedValue, false},
+        {kUser, kSmsUnreadKey, kCountValue, false}};
     std::vector<registry::Notification> watches;
     for (const auto &entry : watched) {
         registry::Notification watch = 0;
@@ -294,7 +297,8 @@ TaskBarStrip::Shown TaskBarStrip::Read(const platform::clock::SystemTime &now)
         platform::registry::ReadDword(Key::LocalMachine, platform::phone::kPhoneStateKey, kDataOffValue) == 0;
     shown.missedCalls = platform::registry::ReadDword(Key::CurrentUser, platform::phone::kPhoneStateKey, kMissedValue);
     shown.unreadTexts = platform::registry::ReadDword(Key::CurrentUser, kSmsUnreadKey, kCountValue);
-    if (shown.radioOn)
+    // Without a SIM the phone is on no operator's network, as home says: no bars.
+    if (shown.radioOn && !platform::phone::ReadSimValue(platform::phone::SimValue::Imsi).empty())
         shown.bars = BarsFor(platform::registry::ReadDword(Key::LocalMachine, platform::phone::kPhoneStateKey, kSignalValue));
     return shown;
 }

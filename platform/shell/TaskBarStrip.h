@@ -8,6 +8,8 @@
 //   HKLM System\State\Phone "Status"               bit 4 set while the phone radio is off,
 //                                                   bit 9 while roaming
 //   HKLM System\State\Phone "DataServicesDisabled" non-zero while data is off
+//   HKLM Software\Trelin\EmulatedDevice "IMSI"    the SIM's identity; none without
+//                                                   a SIM, and then no bars
 //   HKLM System\State\Battery "Main"               level in bits 16-31, bit 1 while charging
 //   HKLM System\State\DateTime "Time"              rewritten when the phone's clock is set
 //   HKCU System\State\Phone "Missed Call Count"    missed calls not seen yet

@@ -1,8 +1,13 @@
 #include "services/calllog/CallLogDatabase.h"
 
+#include "platform/pim/ContactSchema.h"
 #include "services/calllog/CallLogQueryResult.h"
 #include "services/calllog/CallLogWhereCondition.h"
 #include "services/database/Exception.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace Trelin::database {
 
@@ -55,6 +60,11 @@ boost::intrusive_ptr<IQueryResult<CallLogContact>> CallLogDatabase::Select(IWher
     std::uint64_t count = std::uint64_t(last) + 1;
     if (m_lastNumberOfCalls != 0 && m_lastNumberOfCalls < count)
         count = m_lastNumberOfCalls;
+    std::vector<pim::CallLogRecord> records;
+    records.reserve(std::size_t(count));
+    // One number, one name: the newest name any call of the number came with
+    // names all of its calls, also those that came with none (a call back).
+    std::unordered_map<std::string, std::u16string> names;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t index = 0;
         if (const pim::HRESULT hr = pim::PhoneSeekCallLog(log.Get(), pim::CALLLOGSEEK_BEGINNING, i, &index);
@@ -63,10 +73,18 @@ boost::intrusive_ptr<IQueryResult<CallLogContact>> CallLogDatabase::Select(IWher
         pim::CallLogRecord record;
         if (const pim::HRESULT hr = pim::PhoneGetCallLogEntry(log.Get(), &record); hr != pim::S_OK)
             throw Exception(hr, kSelect, __LINE__);
+        if (record.name && !record.name->empty() && record.number && !record.number->empty())
+            names.try_emplace(pim::NumberIdentity(*record.number), *record.name);
         if (!filter || filter->Keeps(record.direction))
-            result->Append(std::make_unique<CallLogContact>(record));
+            records.push_back(std::move(record));
     }
     log.Close();
+    for (pim::CallLogRecord &record : records) {
+        if (record.number && !record.number->empty())
+            if (const auto named = names.find(pim::NumberIdentity(*record.number)); named != names.end())
+                record.name = named->second;
+        result->Append(std::make_unique<CallLogContact>(record));
+    }
     return result;
 }
 

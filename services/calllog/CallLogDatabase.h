@@ -15,7 +15,9 @@ public:
     virtual ~CallLogDatabase() = default;
 
     // where: a CallLogWhereCondition or null; the sort order is ignored. Reads the
-    // first LastNumberOfCalls entries (all for 0), then filters. Throws
+    // first LastNumberOfCalls entries (all for 0), then filters. Each entry's name
+    // is its number's: the newest name a call of that number (SameNumber) came
+    // with, so that one number has one name on a page. Throws
     // Trelin::Exception with the platform's result code when the log fails.
     boost::intrusive_ptr<IQueryResult<CallLogContact>> Select(IWhereCondition *where, ISortBy *sort) override;
     // The log is written by the phone alone.

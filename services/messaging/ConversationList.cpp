@@ -55,6 +55,32 @@ Bstrlib::BString ConversationList::GetAddress(int index)
     return m_list[std::size_t(index)].address;
 }
 
+int ConversationList::GetUnreadCount(int index) const
+{
+    if (index < 0 || std::size_t(index) >= m_list.size())
+        return 0;
+    return m_list[std::size_t(index)].unread;
+}
+
+int ConversationList::CountUnread(MailMessage &message)
+{
+    const bool unread = !message.IsFromMe() && message.GetUnread();
+    if (unread == (m_unread.count(&message) != 0))
+        return -1;
+    const std::string key = PersonOf(message).key;
+    std::size_t at = 0;
+    while (at < m_list.size() && m_list[at].key != key)
+        ++at;
+    if (at == m_list.size())
+        return -1;
+    if (unread)
+        m_unread.insert(&message);
+    else
+        m_unread.erase(&message);
+    m_list[at].unread += unread ? 1 : -1;
+    return int(at);
+}
+
 int ConversationList::IndexOf(const MailMessage *newest) const
 {
     for (std::size_t i = 0; i < m_list.size(); ++i)
@@ -68,8 +94,7 @@ ConversationList::Person ConversationList::PersonOf(MailMessage &message)
     // A text from this phone is to its receiver; any other is from its sender.
     const Bstrlib::BString address =
         message.IsFromMe() ? message.GetReceiver() : MailMessage::GetRawAddress(message.GetSenderAddress());
-    const std::string number = platform::pim::NumberKey(address.view());
-    return {number.empty() ? "=" + platform::text::ToUtf8(address.view()) : "#" + number, address};
+    return {platform::pim::NumberIdentity(address.view()), address};
 }
 
 std::size_t ConversationList::PlaceFor(std::uint64_t time) const
@@ -92,9 +117,13 @@ void ConversationList::Take(const std::shared_ptr<MailMessage> &message, bool an
     while (at < m_list.size() && m_list[at].key != person.key)
         ++at;
     if (at < m_list.size()) {
-        // An older text of a listed conversation changes nothing shown.
-        if (time < m_list[at].time)
+        // An older text of a listed conversation changes nothing shown but
+        // its unread mark.
+        if (time < m_list[at].time) {
+            if (CountUnread(*message) >= 0 && announce && m_list[at].unread == 1)
+                ItemsReplaced.invoke(int(at), 1);
             return;
+        }
         Conversation moved = std::move(m_list[at]);
         moved.newest = message;
         moved.time = time;
@@ -102,6 +131,7 @@ void ConversationList::Take(const std::shared_ptr<MailMessage> &message, bool an
         m_list.erase(m_list.begin() + std::ptrdiff_t(at));
         const std::size_t to = PlaceFor(time);
         m_list.insert(m_list.begin() + std::ptrdiff_t(to), std::move(moved));
+        CountUnread(*message);
         if (!announce)
             return;
         if (to == at) {
@@ -115,6 +145,7 @@ void ConversationList::Take(const std::shared_ptr<MailMessage> &message, bool an
     const std::size_t to = PlaceFor(time);
     m_list.insert(m_list.begin() + std::ptrdiff_t(to),
                   Conversation{std::move(person.key), std::move(person.address), message, time});
+    CountUnread(*message);
     if (announce)
         ItemsAdded.invoke(int(to), 1);
 }
@@ -123,6 +154,7 @@ void ConversationList::Regroup()
 {
     m_list.clear();
     m_received = 0;
+    m_unread.clear();
     for (int i = 0; i < m_result->GetCount(); ++i)
         Take(m_result->GetShared(i), false);
 }
@@ -136,14 +168,14 @@ void ConversationList::OnItemsAdded(int start, int count)
         Take(m_result->GetShared(start), true);
         return;
     }
-    std::vector<const MailMessage *> before;
+    std::vector<std::pair<const MailMessage *, bool>> before;
     for (const Conversation &conversation : m_list)
-        before.push_back(conversation.newest.get());
+        before.emplace_back(conversation.newest.get(), conversation.unread > 0);
     for (int i = start; i < start + count; ++i)
         Take(m_result->GetShared(i), false);
     bool changed = before.size() != m_list.size();
     for (std::size_t i = 0; !changed && i < m_list.size(); ++i)
-        changed = before[i] != m_list[i].newest.get();
+        changed = before[i] != std::pair<const MailMessage *, bool>(m_list[i].newest.get(), m_list[i].unread > 0);
     if (changed)
         CollectionReset.invoke();
 }
@@ -157,11 +189,19 @@ void ConversationList::OnItemsRemoved(int, int)
 
 void ConversationList::OnItemsReplaced(int start, int count)
 {
-    // A changed text (read, say) is drawn again where it is a conversation's newest.
+    // A changed text (read, say) is drawn again where it is a conversation's
+    // newest, and where it changes whether its conversation holds unread texts.
     for (int i = start; i < start + count; ++i) {
-        const int at = IndexOf(m_result->GetShared(i).get());
+        const std::shared_ptr<MailMessage> message = m_result->GetShared(i);
+        if (!message)
+            continue;
+        const int counted = CountUnread(*message);
+        const bool marked = counted >= 0 && m_list[std::size_t(counted)].unread <= 1;
+        const int at = IndexOf(message.get());
         if (at >= 0)
             ItemsReplaced.invoke(at, 1);
+        else if (marked)
+            ItemsReplaced.invoke(counted, 1);
     }
 }
 

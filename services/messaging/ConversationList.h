@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <boost/intrusive_ptr.hpp>
@@ -34,6 +35,10 @@ public:
     int IndexOf(const MailMessage *newest) const;
     // The received texts listed so far (the sent ones are not counted).
     int GetReceivedCount() const noexcept { return m_received; }
+    // The conversation's received texts not read yet, whichever of its texts is
+    // the newest; 0 outside the range. A change of it is announced as the
+    // conversation's replacement.
+    int GetUnreadCount(int index) const;
     // Deletes every text of the conversation from the store; how many it deleted.
     // The list follows through the store's notifications.
     int DeleteConversation(int index);
@@ -46,6 +51,7 @@ private:
         Bstrlib::BString address;
         std::shared_ptr<MailMessage> newest;
         std::uint64_t time = 0;
+        int unread = 0;
     };
     struct Person {
         std::string key;
@@ -57,6 +63,9 @@ private:
     // Where a conversation of that time goes: after every newer one.
     std::size_t PlaceFor(std::uint64_t time) const;
     void Regroup();
+    // Counts a text in or out of its conversation's unread texts as it is now;
+    // the conversation's place when its count changed, else -1.
+    int CountUnread(MailMessage &message);
     void OnItemsAdded(int start, int count);
     void OnItemsRemoved(int start, int count);
     void OnItemsReplaced(int start, int count);
@@ -67,6 +76,8 @@ private:
     boost::intrusive_ptr<MailQueryResult> m_result;
     std::vector<Conversation> m_list; // newest first
     int m_received = 0;
+    // The received texts counted unread, to tell what a change of one changes.
+    std::unordered_set<const MailMessage *> m_unread;
 };
 
 } // namespace Trelin::database

@@ -49,6 +49,7 @@ const ClassBinding<ConversationList> s_conversations(MessagingModule(), {
         {"GetAddress", Method<&ConversationList::GetAddress>},
         {"IndexOf", &ConversationIndexOf},
         {"GetReceivedCount", Method<&ConversationList::GetReceivedCount>},
+        {"GetUnreadCount", Method<&ConversationList::GetUnreadCount>},
         {"DeleteConversation", Method<&ConversationList::DeleteConversation>},
     },
     .bases = {Base<ConversationList, ICollection<MailMessage>>("ICollection<Trelin::database::MailMessage > *")},

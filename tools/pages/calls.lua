@@ -235,11 +235,13 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
     end
 
     -- A question before a change that cannot be undone: the bundled confirm
-    -- dialog; `yes` runs on OK.
+    -- dialog; `yes` runs on OK. `about` names what it is about, where the
+    -- question has a place for that.
     local asking = false
-    local function ask(question, yes)
+    local function ask(question, yes, about)
         if not application or asking then return end
         asking = true
+        application:GetStore():SetStringValue(0, "ConfirmAbout", about or "")
         local url = URL("confirm.dialog")
         url.Parameters:AddParameter("question", question)
         local dialog = application.DialogManager:GetDialog(url)
@@ -262,17 +264,21 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         if not entry then return end
         -- The history the entry belongs to stays while the question is open.
         local from = current
-        local name = party(entry)
+        local name, number = party(entry)
         local when = began(entry:GetStartTime())
         trace("calls: delete? " .. name .. " | " .. when)
-        ask("Delete this call?", function()
+        -- The question names the call, which it covers: who, their number, when.
+        local about = name
+        if number ~= "" and number ~= name then about = about .. ", " .. number end
+        if when ~= "" then about = about .. ", " .. when end
+        ask("deletecall", function()
             local done = calls:Delete(entry) == DatabaseOperationResult_Success
             trace("calls: " .. (done and "deleted " or "could not delete ") .. name .. " | " .. when)
             if not done then say("Could not delete the call with " .. name) end
             from = nil
             shown = nil
             show()
-        end)
+        end, about)
     end
 
     if CallsClear then

@@ -5,13 +5,17 @@ completeNavigation("folder", true)
 --@include person_name.lua
 --@include long_press.lua
 
-local function say(text)
+-- A notice in the page's blue; a failure (`failed`) in red, which is for failures only.
+local function say(text, failed)
     trace("folder: status " .. text)
-    if FolderStatus then FolderStatus:SetString(text) end
+    if FolderStatus then
+        FolderStatus:SetColor(failed and Color(214, 64, 56) or Color(52, 96, 196))
+        FolderStatus:SetString(text)
+    end
 end
 local opened, why = pcall(require, "messaging_svc")
 if not opened then
-    say("Messages cannot be read here: " .. tostring(why))
+    say("Messages cannot be read here: " .. tostring(why), true)
 else
 
     -- An account's inbox, newest first, with its unread count, or its sent items;
@@ -26,7 +30,7 @@ else
     if FolderTitle then FolderTitle:SetString(sms and "Text messages" or (sent and ("Sent: " .. store) or store)) end
     local ok, database = pcall(MailDatabase, store, nil)
     if not ok then
-        say("The account " .. store .. " cannot be opened: " .. tostring(database))
+        say("The account " .. store .. " cannot be opened: " .. tostring(database), true)
     else
         local sort = MailSortBy()
         sort:SORTBY("DeliveryTime", SortDirection_Descending)
@@ -53,7 +57,7 @@ else
             return database:Select(nil, sort)
         end)
         if not selected then
-            say("The messages cannot be read: " .. tostring(why))
+            say("The messages cannot be read: " .. tostring(why), true)
         else
             result = why
             -- The message a node of a row shows now (the list reuses its rows).
@@ -137,7 +141,15 @@ else
                 show("MessageRowSender", sender)
                 show("MessageRowSubject", subject)
                 show("MessageRowTime", arrived(message:GetTimeReceived()))
-                local unread = not sent and message.Unread
+                -- A conversation is marked while any of its texts is unread,
+                -- also when its newest is one's own.
+                local unread
+                if sms then
+                    local at = result:IndexOf(message)
+                    unread = at >= 0 and result:GetUnreadCount(at) > 0
+                else
+                    unread = not sent and message.Unread
+                end
                 if parts.MessageRowUnread then parts.MessageRowUnread:SetVisible(unread) end
                 trace("folder: row " .. sender .. " | " .. subject .. (unread and " | unread" or ""))
                 if parts.MessageRowBar then
@@ -193,7 +205,7 @@ else
                 local before = unread()
                 local synced, failure = pcall(function() database:Synchronize() end)
                 if not synced then
-                    say("Synchronising failed: " .. tostring(failure))
+                    say("Synchronising failed: " .. tostring(failure), true)
                     return
                 end
                 local fetched = unread() - before

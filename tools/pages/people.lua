@@ -4,7 +4,8 @@ completeNavigation("people")
 -- People: every contact, by the name each is filed under (a contact without one
 -- by its last name, else its first, else its company), a row each with the
 -- name and a number; a tap opens the contact. The letters down the right jump
--- to the names that begin with one ("#": those after Z). The list is the
+-- to the names that begin with one ("#": those that begin with no letter A to
+-- Z, which the store lists after Z). The list is the
 -- store's live query: a contact added or deleted elsewhere shows or goes at
 -- once. Favourites opens the favourite people; the phone's call shows in the
 -- head while it is on.
@@ -96,11 +97,12 @@ if PeopleRows and pcall(require, "contacts_database_svc") then
     PeopleRows:SetGenerator(generator)
     counted()
 
-    -- The first byte of the filed-as name, a to z as A to Z: the store's order
-    -- compares names so.
+    -- The first byte of the filed-as name, a to z as A to Z, and any other
+    -- beginning as "[", just after Z: the store's order compares names so.
     local function initial(contact)
         local byte = string.byte(filedAs(contact), 1) or 0
         if byte >= 97 and byte <= 122 then byte = byte - 32 end
+        if byte < 65 or byte > 90 then return 91 end
         return byte
     end
     -- The first row whose name does not begin before `letter`: a search over
@@ -121,7 +123,7 @@ if PeopleRows and pcall(require, "contacts_database_svc") then
         local node = _G["PeopleLetter" .. (letter == "#" and "Other" or letter)]
         if node then
             node.onRelease:connect(function()
-                -- After Z: the first character past it in the store's order.
+                -- After Z: every name that begins with no letter A to Z.
                 local index = firstFrom(letter == "#" and "[" or letter)
                 local count = people:GetCount()
                 trace("people: letter " .. letter .. " at " .. index .. " of " .. count)

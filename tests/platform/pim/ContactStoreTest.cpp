@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <mutex>
 
 #include "platform/pim/ContactSchema.h"
@@ -101,17 +102,46 @@ TEST_F(ContactStoreTest, UnknownFieldsAndOversizedPicturesStoreNothing)
     EXPECT_EQ(store->Query(u"", u"", false, error)->Count(), 0);
 }
 
-TEST_F(ContactStoreTest, NumbersMatchWhateverTheirFormat)
+// A number finds the contact whose number it is by SameNumber, the rule every
+// page names numbers by: whatever the format, the last eight digits decide, and
+// a shorter number is only itself, never the end of a longer one.
+TEST_F(ContactStoreTest, ANumberFindsTheContactWhoseNumberItIsByTheOneRule)
 {
-    const std::int32_t a = Add(u"A", u"+44 20 7946 0018");
-    const std::int32_t b = Add(u"B", u"555-0100");
-    EXPECT_EQ(store->FindByNumber(u"+1 (206) 555 0100"), b);
-    EXPECT_EQ(store->FindByNumber(u"5550100"), b);
-    EXPECT_EQ(store->FindByNumber(u"02079460018"), a);
-    EXPECT_EQ(store->FindByNumber(u"(020) 7946-0018"), a);
-    EXPECT_EQ(store->FindByNumber(u"0018"), 0);
-    EXPECT_EQ(store->FindByNumber(u"' OR 1=1 --"), 0);
-    EXPECT_EQ(store->FindByNumber(u""), 0);
+    const std::u16string london = u"+44 20 7946 0018", local = u"555-0100", taxis = u"0800 555 0123";
+    const std::int32_t a = Add(u"A", london);
+    const std::int32_t b = Add(u"B", local);
+    const std::int32_t t = Add(u"Harbour Taxis", taxis);
+    const std::map<std::int32_t, std::u16string> stored{{a, london}, {b, local}, {t, taxis}};
+    const struct {
+        const char16_t *number;
+        std::int32_t expected;
+    } cases[] = {
+        {u"02079460018", a},
+        {u"(020) 7946-0018", a},
+        {u"79460018", a},
+        {u"5550100", b},
+        {u"555 0100", b},
+        {u"08005550123", t},
+        {u"+44 800 555 0123", t},
+        // Seven digits are not the end of a longer number, nor the other way round.
+        {u"5550123", 0},
+        {u"555 0123", 0},
+        {u"+1 (206) 555 0100", 0},
+        {u"0018", 0},
+        {u"' OR 1=1 --", 0},
+        {u"tel 08005550123", 0},
+        {u"", 0},
+    };
+    for (const auto &c : cases) {
+        const std::u16string number(c.number);
+        SCOPED_TRACE(std::string(number.begin(), number.end()));
+        const std::int32_t found = store->FindByNumber(number);
+        EXPECT_EQ(found, c.expected);
+        // Whatever it finds is the same number as SameNumber has it, and what it
+        // does not find is no contact's number by that rule.
+        for (const auto &[oid, own] : stored)
+            EXPECT_EQ(SameNumber(number, own), oid == found) << oid;
+    }
 }
 
 TEST_F(ContactStoreTest, AmongNumbersEndingAlikeTheOneThatAgreesFurthestWins)
@@ -137,10 +167,14 @@ TEST_F(ContactStoreTest, AmongNumbersEndingAlikeTheOneThatAgreesFurthestWins)
 }
 
 // By filed-as name, a contact written without one goes under its last name,
-// else its first, else its company, not ahead of everybody.
+// else its first, else its company, not ahead of everybody; a name that begins
+// with no letter A to Z comes after Z (People's "#").
 TEST_F(ContactStoreTest, SortedByFiledAsNameAContactWithoutOneGoesUnderItsName)
 {
+    Add(u"<Ade>, Olu");
+    Add(u"Ærø, Åse");
     Add(u"Baker, Tom");
+    Add(u"0800 Pizza");
     Add(u"Holm, Lars");
     std::int32_t quinn = 0, uma = 0, taxis = 0;
     ASSERT_EQ(store->Save(quinn, {{FieldIndex(u"FirstName"), PropertyValue::Text(u"Quinn")},
@@ -153,9 +187,9 @@ TEST_F(ContactStoreTest, SortedByFiledAsNameAContactWithoutOneGoesUnderItsName)
     std::string error;
     auto query = store->Query(u"", u"[FileAs]", false, error);
     ASSERT_TRUE(query) << error;
-    ASSERT_EQ(query->Count(), 5);
+    ASSERT_EQ(query->Count(), 8);
     std::vector<std::u16string> order;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 8; ++i) {
         std::vector<PropertyValue> values;
         ASSERT_EQ(store->GetProps(query->ItemAt(i),
                                   {FieldIndex(u"FileAs"), FieldIndex(u"LastName"), FieldIndex(u"FirstName"),
@@ -168,7 +202,8 @@ TEST_F(ContactStoreTest, SortedByFiledAsNameAContactWithoutOneGoesUnderItsName)
                 name = value.text;
         order.push_back(name);
     }
-    EXPECT_EQ(order, (std::vector<std::u16string>{u"Baker, Tom", u"Harbour Taxis", u"Holm, Lars", u"Test", u"uma"}));
+    EXPECT_EQ(order, (std::vector<std::u16string>{u"Baker, Tom", u"Harbour Taxis", u"Holm, Lars", u"Test", u"uma",
+                                                  u"0800 Pizza", u"<Ade>, Olu", u"Ærø, Åse"}));
 }
 
 TEST_F(ContactStoreTest, QueriesFollowTheStore)

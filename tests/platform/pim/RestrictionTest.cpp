@@ -85,8 +85,9 @@ TEST(RestrictionTest, SortNamesComeFromTheFields)
 {
     std::string order, error;
     ASSERT_TRUE(ParseSort(u"[FileAs]", false, order, error));
-    EXPECT_EQ(order, "COALESCE(NULLIF(\"FileAs\", ''), NULLIF(\"LastName\", ''), NULLIF(\"FirstName\", ''), "
-                     "\"CompanyName\") COLLATE NOCASE ASC, rowid");
+    const std::string name = "COALESCE(NULLIF(\"FileAs\", ''), NULLIF(\"LastName\", ''), NULLIF(\"FirstName\", ''), "
+                             "\"CompanyName\", '')";
+    EXPECT_EQ(order, "(" + name + " NOT GLOB '[A-Za-z]*') ASC, " + name + " COLLATE NOCASE ASC, rowid");
     ASSERT_TRUE(ParseSort(u"LastName", true, order, error));
     EXPECT_EQ(order, "\"LastName\" COLLATE NOCASE DESC, rowid");
     for (const char16_t *bad : {u"FileAs; DROP TABLE contacts", u"[Nope]", u"", u"FileAs DESC", u"Picture"})

@@ -6,6 +6,7 @@
 #include "platform/net/DataLink.h"
 #include "platform/phone/DeviceStatus.h"
 #include "platform/phone/RadioState.h"
+#include "platform/phone/SimIdentity.h"
 #include "platform/pim/UnreadCounts.h"
 #include "platform/shell/TaskBarRecorder.h"
 #include "platform/shell/TaskBarStrip.h"
@@ -135,6 +136,8 @@ TEST(TaskBarStripTest, SignalBarsAndTheWaitForTheNextMinute)
         EXPECT_EQ(shell::TaskBarStrip::MillisecondsToNextMinute(row.now), row.wait) << row.now.second;
 }
 
+constexpr std::u16string_view kImsi = u"001010123456789";
+
 // A strip whose change notices are counted, on the test's device root with a
 // pinned clock and 24-hour times.
 class TaskBarStripFollowing : public ::testing::Test {
@@ -148,6 +151,7 @@ protected:
         ASSERT_TRUE(platform::phone::SetBattery(75, false));
         ASSERT_TRUE(platform::phone::SetSignalStrength(75));
         ASSERT_TRUE(platform::phone::SwitchPhoneRadio(true));
+        ASSERT_TRUE(platform::phone::WriteSimValue(platform::phone::SimValue::Imsi, kImsi));
         ASSERT_TRUE(strip.Follow());
         changes = 0;
     }
@@ -230,6 +234,9 @@ TEST_F(TaskBarStripFollowing, EachValueChangesWhatIsDrawnWhereItIsShown)
         {"charging", [] { return platform::phone::SetBattery(5, true); }, 410, 470},
         {"signal 0", [] { return platform::phone::SetSignalStrength(0); }, 10, 60},
         {"signal 100", [] { return platform::phone::SetSignalStrength(100); }, 10, 60},
+        // Without a SIM the phone is on no network: no bars, whatever the signal.
+        {"no SIM", [] { return platform::phone::WriteSimValue(platform::phone::SimValue::Imsi, u""); }, 10, 60},
+        {"a SIM again", [] { return platform::phone::WriteSimValue(platform::phone::SimValue::Imsi, kImsi); }, 10, 60},
         {"radio off", [] { return platform::phone::SwitchPhoneRadio(false); }, 10, 60},
     };
     int expected = 0;

@@ -202,6 +202,59 @@ TEST(CallLogDatabaseTest, EntriesKnowTheContactOfTheirNumber)
     }
 }
 
+// One number, one name: every call of a number is named by the newest name a
+// call of it came with (the number matched as the contact store matches it),
+// whatever filter the page chose; a number no call named keeps no name.
+TEST(CallLogDatabaseTest, EveryCallOfANumberHasTheNumbersName)
+{
+    CallLogRoot root;
+    ASSERT_TRUE(pim::DeleteAllCallLogRecords());
+    struct Call {
+        std::uint32_t direction;
+        const char16_t *number;
+        const char16_t *name; // null: the call came with none
+    };
+    // Oldest first.
+    const Call calls[] = {
+        {pim::IOM_INCOMING, u"+15557654", u"J. Stranger"},
+        {pim::IOM_MISSED, u"+15557654", u"Jo Stranger"},
+        {pim::IOM_OUTGOING, u"+1 555 7654", nullptr}, // the call back
+        {pim::IOM_OUTGOING, u"5557654", nullptr},     // seven digits: another number
+        {pim::IOM_MISSED, u"4321", u"Short"},
+        {pim::IOM_OUTGOING, u"43 21", nullptr}, // too short to match but as written
+    };
+    for (std::size_t i = 0; i < std::size(calls); ++i) {
+        pim::CallLogRecord r;
+        r.startTime = Start(int(i));
+        r.endTime = r.startTime + kSecond;
+        r.direction = calls[i].direction;
+        r.number = calls[i].number;
+        if (calls[i].name)
+            r.name = calls[i].name;
+        ASSERT_TRUE(pim::AddCallLogRecord(r));
+    }
+    const struct {
+        int filter;
+        std::vector<std::u16string> names; // newest first; "" for no name
+    } cases[] = {
+        {CallLogWhereCondition::All, {u"", u"Short", u"", u"Jo Stranger", u"Jo Stranger", u"Jo Stranger"}},
+        {CallLogWhereCondition::Outgoing, {u"", u"", u"Jo Stranger"}},
+        {CallLogWhereCondition::Incoming, {u"Jo Stranger"}},
+    };
+    CallLogDatabase db;
+    for (const auto &c : cases) {
+        CallLogWhereCondition where;
+        where.SetCondition(BString(u"Filter"), Equals, c.filter);
+        auto result = db.Select(&where, nullptr);
+        std::vector<std::u16string> names;
+        for (int i = 0; i < result->GetCount(); ++i) {
+            const auto name = result->GetItem(i)->GetName();
+            names.emplace_back(name.has_value() ? std::u16string(name.get().view()) : std::u16string());
+        }
+        EXPECT_EQ(names, c.names) << c.filter;
+    }
+}
+
 TEST(CallLogDatabaseTest, EntryReadsItsRecord)
 {
     pim::CallLogRecord r;

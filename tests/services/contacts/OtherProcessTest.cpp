@@ -32,7 +32,7 @@ TEST_F(OtherProcessTest, AContactAddedElsewhereIsCreatedHereAndCounted)
     ASSERT_TRUE(ui.RunUntil([&] { return resets == 1 && !created.empty(); }));
     EXPECT_EQ(created, u"Wanda \"W\" [Ext]");
     EXPECT_EQ(result->GetCount(), 1);
-    EXPECT_TRUE(Store().GetContactByNumber(Bstrlib::BString(u"5550177")));
+    EXPECT_TRUE(Store().GetContactByNumber(Bstrlib::BString(u"+1 (555) 0177")));
     EXPECT_NE(RunDeviceTool(root.Path(), {"contact", "add", "Nope=1"}), 0);
     EXPECT_NE(RunDeviceTool(root.Path(), {"contact", "add", "OID=5"}), 0);
     Store().OnContactCreated.Disconnect(&watch, &Watch::Created);

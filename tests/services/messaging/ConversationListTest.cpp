@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,59 @@ TEST_F(ConversationListTest, DeletingAConversationDeletesEveryTextOfThePersonAnd
     ASSERT_TRUE(ui.RunUntil([&] { return list->GetCount() == 1; }));
     EXPECT_EQ(Shown(*list), std::vector<std::string>{"070-123 45 67: other"});
     EXPECT_EQ(list->GetReceivedCount(), 1);
+}
+
+// A conversation is marked while it holds a text not read yet, whichever of its
+// texts is the newest (one's own reply, say); reading its texts takes the mark
+// away once none is left, told as a change of that conversation.
+TEST_F(ConversationListTest, AConversationCountsItsUnreadTextsWhicheverIsNewest)
+{
+    Sms(u"+351 912 345 678", u"are you there?", At(1, 9, 0));
+    Sms(u"+351912345678", u"hello?", At(1, 9, 5));
+    Sms(u"070-123 45 67", u"from Ann", At(2, 9, 0));
+    Send(u"+351 912 345 678", u"yes");
+    ASSERT_FALSE(HasFatalFailure());
+    auto list = Conversations();
+    ASSERT_EQ(Shown(*list), (std::vector<std::string>{"+351 912 345 678: yes", "070-123 45 67: from Ann"}));
+    EXPECT_EQ(list->GetUnreadCount(0), 2) << "the newest text is one's own, two before it are not read";
+    EXPECT_EQ(list->GetUnreadCount(1), 1);
+    EXPECT_EQ(list->GetUnreadCount(2), 0);
+    EXPECT_EQ(list->GetUnreadCount(-1), 0);
+
+    std::vector<std::string> seen;
+    struct Recorder {
+        std::vector<std::string> &seen;
+        void Replaced(int at, int n) { seen.push_back("replaced " + std::to_string(at) + " " + std::to_string(n)); }
+    } recorder{seen};
+    list->ItemsReplaced.Connect(&recorder, &Recorder::Replaced);
+    MailDatabase sms(Bstrlib::BString(u"SMS"), log);
+    MailWhereCondition where;
+    auto all = sms.SelectMail(&where, nullptr);
+    const auto read = [&](const char16_t *subject) {
+        for (int i = 0; i < all->GetCount(); ++i)
+            if (auto message = all->GetShared(i); message && message->GetSubject() == Bstrlib::BString(subject))
+                message->SetUnread(false);
+    };
+    const struct {
+        const char16_t *read;
+        std::vector<int> unread;       // each conversation's count after
+        std::vector<std::string> seen; // the changes told so far
+    } steps[] = {
+        {u"hello?", {1, 1}, {}},
+        {u"are you there?", {0, 1}, {"replaced 0 1"}},
+        {u"from Ann", {0, 0}, {"replaced 0 1", "replaced 1 1"}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(platform::text::ToUtf8(step.read));
+        read(step.read);
+        EXPECT_TRUE(ui.RunUntil([&] {
+            HeldTimers::Tick();
+            return list->GetUnreadCount(0) == step.unread[0] && list->GetUnreadCount(1) == step.unread[1];
+        }));
+        for (const std::string &change : step.seen)
+            EXPECT_NE(std::find(seen.begin(), seen.end(), change), seen.end()) << change;
+    }
+    list->ItemsReplaced.Disconnect(&recorder, &Recorder::Replaced);
 }
 
 } // namespace

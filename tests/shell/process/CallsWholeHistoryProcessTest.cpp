@@ -51,6 +51,9 @@ constexpr int kClearX = 372 + 42, kClearY = 500 + 15;
 constexpr Area kDialogBox{64, 154, 352, 20};
 constexpr Rgb kDialogCard{34, 48, 86};
 constexpr int kOkX = 80 + 75, kCancelX = 250 + 75, kDialogButtonY = 314 + 26;
+// The question's note under it, in its pale ink.
+constexpr Area kDialogNote{80, 212, 320, 84};
+constexpr Rgb kNoteInk{178, 192, 224};
 // Home's missed-calls count, red while it counts some.
 constexpr Area kHomeMissed{20, 224, 140, 46};
 constexpr Rgb kMissedCountRed{255, 128, 112};
@@ -139,6 +142,15 @@ TEST_F(CallsWholeHistoryProcessTest, AHeldRowIsDeletedAfterAQuestion)
     std::size_t from = shell.LogSize();
     ASSERT_TRUE(Hold(kRowX, RowY(0), "calls: delete? Ana Moreira"));
     ASSERT_TRUE(shell.Logs("dialog: asks Delete this call?", from));
+    // The question covers the row: it names the call, who, the number and when.
+    const std::size_t asked = shell.Log().find("calls: delete? Ana Moreira | ", from);
+    ASSERT_NE(asked, std::string::npos);
+    const std::size_t when = asked + std::string("calls: delete? Ana Moreira | ").size();
+    EXPECT_TRUE(shell.Logs("dialog: note The call with Ana Moreira, +351912345678, " +
+                               shell.Log().substr(when, shell.Log().find('\n', when) - when) +
+                               " goes from the call history.\n",
+                           from));
+    EXPECT_TRUE(shell.ShowsColour(kDialogNote, kNoteInk, 20)) << "the question says nothing of the call";
     ASSERT_EQ(shell.Tap(kCancelX, kDialogButtonY), 0);
     ASSERT_TRUE(shell.Logs("calls: answered 1", from));
     EXPECT_EQ(shell.Log().find("calls: open", from), std::string::npos) << "the release opened the row";

@@ -24,6 +24,9 @@ constexpr Rgb kCallOnGreen{120, 232, 150};
 constexpr Area kBars{232, 19, 38, 21};
 constexpr Rgb kLitBar{255, 255, 255};
 constexpr Area kOperatorLine{20, 10, 200, 34};
+// The strip above every page: its five signal bars, white while lit (in page
+// pixels, the strip lies above the page).
+constexpr Area kStripBars{14, 15 - shelltest::kPageTop, 45, 22};
 
 class HomeCallAndSimProcessTest : public ShellAtHomeTest {};
 
@@ -52,21 +55,34 @@ TEST_F(HomeCallAndSimProcessTest, TheCallThatIsOnShowsOnHome)
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
+// Home and the strip above every page say the same of the SIM: without one, no
+// bars on either.
 TEST_F(HomeCallAndSimProcessTest, WithoutASimHomeShowsNoOperatorAndNoBars)
 {
     ASSERT_TRUE(shell.ShowsColour(kBars, kLitBar, 4)) << "no lit bars to begin with";
+    ASSERT_TRUE(shell.ShowsColour(kStripBars, kLitBar, 4)) << "no lit bars on the strip to begin with";
     const std::vector<int> withSim = shell.Settled(kOperatorLine);
 
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.RunDevice({"sim", "imsi", "none"}), 0) << shell.InstanceLog();
     ASSERT_TRUE(shell.Logs("(no SIM)", from));
-    EXPECT_TRUE(shell.WaitForShot([](const Picture &shot) { return CountNear(shot, kBars, kLitBar, 4) == 0; }))
-        << "bars still lit without a SIM";
+    EXPECT_TRUE(shell.WaitForShot([](const Picture &shot) {
+        return CountNear(shot, kBars, kLitBar, 4) == 0 && CountNear(shot, kStripBars, kLitBar, 4) == 0;
+    })) << "bars still lit without a SIM, on home or on the strip";
     EXPECT_TRUE(shell.Changes(kOperatorLine, withSim)) << "the operator still shows without a SIM";
+    // Another page: the strip above it shows no bars either.
+    from = shell.LogSize();
+    ASSERT_TRUE(shell.TapTo(353, 374, "Trelin://calls.page?filter=all"));
+    shell.Settled(kStripBars);
+    EXPECT_EQ(CountNear(shell.Shot(), kStripBars, kLitBar, 4), 0) << "the strip above Calls shows bars without a SIM";
 
-    // A SIM again: the operator and the bars are back.
+    // A SIM again: the operator and the bars are back, on the strip at once.
     from = shell.LogSize();
     ASSERT_EQ(shell.RunDevice({"sim", "imsi", "001010123456789"}), 0) << shell.InstanceLog();
+    EXPECT_TRUE(shell.ShowsColour(kStripBars, kLitBar, 4)) << "no bars on the strip with the SIM back";
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Key("Home"), 0);
+    ASSERT_TRUE(shell.Shown("Trelin://home.page", from));
     EXPECT_TRUE(shell.ShowsColour(kBars, kLitBar, 4)) << "no bars with the SIM back";
     EXPECT_TRUE(shell.Shows(kOperatorLine, withSim)) << "the operator does not come back";
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();

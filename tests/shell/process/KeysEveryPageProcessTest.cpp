@@ -330,6 +330,8 @@ const std::vector<KeyWalk> &Walks()
                                    {"Right", "PeopleLetterB"},
                                    {"Right*", "PeopleLetterOther"},
                                    {"Down", "PeopleRowBar"},
+                                   // The second contact: the first, Tom Baker, has no mobile to text.
+                                   {"Down", "PeopleRowBar"},
                                    {"Return", in("Trelin://contact.page")},
                                    {"", "PersonNumbers"},
                                    {"Down", "NumberBar"},

@@ -45,6 +45,14 @@ const Area kFolderStatus{24, 424, 432, 40};
 const Area kMessageHead{20, 8, 440, 40};
 const Rgb kRed{214, 64, 56};
 const Rgb kWhite{255, 255, 255};
+// A notice's blue (red is for failures); the unread mark at a folder row's left edge.
+const Rgb kMessagingBlue{52, 96, 196};
+const Rgb kUnreadBlue{40, 120, 230};
+constexpr int kFolderRowH = 68;
+constexpr Area UnreadMark(int row)
+{
+    return {24, 68 + kFolderRowH * row + 4, 6, 56};
+}
 
 const std::string kAna = "+351 912 345 678";
 const std::string kBjorn = "070-123 45 67";
@@ -178,12 +186,14 @@ TEST_F(MessagingConversationsProcessTest, AnAccountsSentMailIsOneTapFromItsInbox
     ASSERT_TRUE(shell.Logs("folder: row Tomas Lind | Ferry moved", from));
     EXPECT_TRUE(shell.Logs("folder: status \n", from, std::chrono::seconds(5))) << "the notice outlives the check";
     EXPECT_TRUE(shell.WaitForShot([](const shelltest::Picture &shot) {
-        return CountNear(shot, kFolderStatus, kRed, 40) == 0;
+        return CountNear(shot, kFolderStatus, kRed, 40) == 0 && CountNear(shot, kFolderStatus, kMessagingBlue, 40) == 0;
     })) << "the notice still shows";
-    // Nothing more at the server: said so at once.
+    // Nothing more at the server: said so at once, as a notice, not in the red of failures.
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(kSyncX, kButtonY), 0);
     EXPECT_TRUE(shell.Logs("folder: status No new mail", from));
+    EXPECT_TRUE(shell.ShowsColour(kFolderStatus, kMessagingBlue, 40)) << "the notice does not show in blue";
+    EXPECT_EQ(CountNear(shell.Shot(), kFolderStatus, kRed, 40), 0) << "the notice shows in red";
 
     // Sent items, one tap away: what was sent, to whom.
     from = shell.LogSize();
@@ -193,6 +203,52 @@ TEST_F(MessagingConversationsProcessTest, AnAccountsSentMailIsOneTapFromItsInbox
     from = shell.LogSize();
     ASSERT_TRUE(shell.TapTo(kRowX, kFirstRowY, "Trelin://message.page"));
     EXPECT_TRUE(shell.Logs("message: Re: Ferry times | ", from));
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+}
+
+// A conversation that holds texts not read is marked, also when its newest text
+// is one's own (as both bundled ones are): the page's "4 unread" is where it
+// says. Reading a conversation takes its mark away and leaves the other's.
+TEST_F(MessagingConversationsProcessTest, AConversationWithTextsNotReadIsMarkedWhateverItsNewest)
+{
+    ASSERT_TRUE(shell.TapTo(kMessagesX, kMessagesY, "Trelin://messaging.page"));
+    std::size_t from = shell.LogSize();
+    ASSERT_TRUE(shell.TapTo(240, kSmsBarY, "Trelin://folder.page"));
+    ASSERT_TRUE(shell.Logs("folder: SMS 20 messages, 4 unread, 2 conversations", from));
+    const struct {
+        const char *name, *newest;
+    } people[] = {{"Ana Moreira", "You: We'll survive \xF0\x9F\x98\x84"},
+                  {"Bj\xC3\xB6rn \xC3\x85kesson", "You: Mums!"}};
+    for (const auto &person : people)
+        EXPECT_TRUE(
+            shell.Logs(std::string("folder: row ") + person.name + " | " + person.newest + " | unread\n", from));
+    EXPECT_TRUE(shell.WaitForShot([](const shelltest::Picture &shot) {
+        return CountNear(shot, UnreadMark(0), kUnreadBlue, 20) > 100 &&
+               CountNear(shot, UnreadMark(1), kUnreadBlue, 20) > 100;
+    })) << "a conversation with texts not read shows no mark";
+
+    // The first conversation read: its mark goes, the other's stays.
+    shell.Settled({24, 68, 432, 2 * kFolderRowH});
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kRowX, kFirstRowY), 0);
+    ASSERT_TRUE(shell.Logs("folder: open ", from));
+    ASSERT_TRUE(shell.Shown("Trelin://conversation.page", from));
+    const std::string log = shell.Log();
+    const std::size_t at = log.find("folder: open ", from) + std::string("folder: open ").size();
+    const std::string opened = log.substr(at, log.find(" | ", at) - at);
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Softkey(kLeftSoftkeyX), 0);
+    ASSERT_TRUE(shell.Shown("Trelin://folder.page", from));
+    ASSERT_TRUE(shell.Logs(", 2 unread, 2 conversations", from));
+    for (const auto &person : people) {
+        if (opened != person.name)
+            continue;
+        EXPECT_TRUE(shell.Logs(std::string("folder: row ") + person.name + " | " + person.newest + "\n", from));
+    }
+    EXPECT_TRUE(shell.WaitForShot([](const shelltest::Picture &shot) {
+        return CountNear(shot, UnreadMark(0), kUnreadBlue, 20) == 0 &&
+               CountNear(shot, UnreadMark(1), kUnreadBlue, 20) > 100;
+    })) << "the read conversation's mark stays, or the other's went";
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -127,23 +129,23 @@ TEST_F(PeopleListProcessTest, AContactAddedOrDeletedOutsideShowsOrGoesAtOnce)
 {
     OpenPeople();
     ASSERT_FALSE(HasFatalFailure());
-    // The list's top: "<Ade>, Olu" comes first.
-    ASSERT_TRUE(shell.Logs("people: row Olu <Ade>", 0));
+    // The list's top: "Baker, Tom" comes first.
+    ASSERT_TRUE(shell.Logs("people: row Tom Baker", 0));
     const std::vector<int> top = shell.Settled(kList);
 
     std::size_t from = shell.LogSize();
-    ASSERT_EQ(shell.RunDevice({"contact", "add", "FileAs=!Aaron, Abel", "FirstName=Abel", "LastName=!Aaron",
+    ASSERT_EQ(shell.RunDevice({"contact", "add", "FileAs=Aaron, Abel", "FirstName=Abel", "LastName=Aaron",
                                "MobileTelephoneNumber=+1 555 0100"}),
               0);
     ASSERT_TRUE(shell.Logs("people: 26 contacts", from));
-    ASSERT_TRUE(shell.Logs("people: row Abel !Aaron | +1 555 0100", from));
+    ASSERT_TRUE(shell.Logs("people: row Abel Aaron | +1 555 0100", from));
     const std::vector<int> added = shell.Moved(kList, top);
     EXPECT_FALSE(added.empty()) << "the list does not show the new contact";
 
     // Its row is the first, and opens it.
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(kRowX, RowY(0)), 0);
-    ASSERT_TRUE(shell.Logs("people: open Abel !Aaron", from));
+    ASSERT_TRUE(shell.Logs("people: open Abel Aaron", from));
     ASSERT_TRUE(shell.Shown("Trelin://contact.page?id=", from));
     const std::string id = OpenedId(from);
     ASSERT_FALSE(id.empty());
@@ -155,6 +157,42 @@ TEST_F(PeopleListProcessTest, AContactAddedOrDeletedOutsideShowsOrGoesAtOnce)
     ASSERT_EQ(shell.RunDevice({"contact", "delete", id}), 0) << shell.InstanceLog();
     ASSERT_TRUE(shell.Logs("people: 25 contacts", from));
     EXPECT_TRUE(shell.LooksLike(kList, top)) << "the deleted contact still shows";
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+}
+
+// A name that begins with no letter A to Z is under "#", after Z, as the README
+// says: the list does not start with it, and "#" leads to it.
+TEST_F(PeopleListProcessTest, ANameThatBeginsWithNoLetterIsUnderTheHash)
+{
+    const std::size_t opened = shell.LogSize();
+    OpenPeople();
+    ASSERT_FALSE(HasFatalFailure());
+    // The first row is the first name under A to Z.
+    shell.Settled(kList);
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kRowX, RowY(0)), 0);
+    ASSERT_TRUE(shell.Logs("people: open Tom Baker", from));
+    ASSERT_TRUE(shell.Shown("Trelin://contact.page?id=", from));
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Softkey(60), 0);
+    ASSERT_TRUE(shell.Shown("Trelin://people.page", from));
+
+    // "#" stands the list at "<Ade>, Olu": the row the jump puts at the top, or
+    // as near it as the list's end lets it come.
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kLetterX, LetterY('#')), 0);
+    const std::string said = "people: letter # at ";
+    ASSERT_TRUE(shell.Logs(said, from));
+    int index = -1, count = -1;
+    const std::size_t at = shell.Log().find(said, from);
+    ASSERT_EQ(std::sscanf(shell.Log().c_str() + at + said.size(), "%d of %d", &index, &count), 2);
+    ASSERT_TRUE(shell.Logs("people: row Olu <Ade> | 0803 555 0101", opened));
+    shell.Settled(kList);
+    const int offset = std::max(0, std::min(index * kRowH, count * kRowH - kList.height));
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kRowX, kList.y + index * kRowH - offset + kRowH / 2), 0);
+    ASSERT_TRUE(shell.Logs("people: open Olu <Ade>", from));
+    ASSERT_TRUE(shell.Shown("Trelin://contact.page?id=", from));
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 

@@ -6,6 +6,7 @@ local QUESTIONS = {
     deletetext = {"Delete this text?", "\"%s\" goes from the conversation and from the phone."},
     deleteconversation = {"Delete this conversation?", "Every text with %s goes from the phone."},
     deletemail = {"Delete this e-mail?", "\"%s\" goes from the phone."},
+    deletecall = {"Delete this call?", "The call with %s goes from the call history."},
 }
 -- What the question is about, handed over by the page that asks.
 local function about()
@@ -22,6 +23,7 @@ end
 if part("ConfirmQuestion") then part("ConfirmQuestion"):SetString(asked[1]) end
 if part("ConfirmNote") then part("ConfirmNote"):SetString(asked[2]) end
 trace("dialog: asks " .. asked[1])
+if asked[2] ~= "" then trace("dialog: note " .. asked[2]) end
 
 local function answer(exit, what)
     trace("dialog: " .. what)

@@ -2,13 +2,15 @@
 -- page, another program), and every page that calls shows the one that is on.
 -- phoneCall(page, say, name, changed) watches it: while one is on, `say` shows
 -- "Calling …", named by `name(number, name)` when that gives a text (a page
--- names its own numbers its way), else by the phone's name and number; when it
--- ends, `say` shows "Call ended: …". `changed(on)` runs at the start and at every
--- change, so the page offers a call only while none is on.
+-- names its own numbers its way), else as every page names a number (the
+-- contact's name by the one matching rule, else the phone's name) with the
+-- number; when it ends, `say` shows "Call ended: …". `changed(on)` runs at the
+-- start and at every change, so the page offers a call only while none is on.
 -- call.Place(number, dial) places one through `dial()` unless a call is on
 -- (then it places none and shows the call that is on instead) or the phone
 -- cannot reach its network (then it places none and `say` tells why).
 --@include radio.lua
+--@include person_name.lua
 local function phoneCall(page, say, name, changed)
     local status = pcall(require, "machine_status_svc") and MachineStatus() or nil
     local call = {}
@@ -22,6 +24,7 @@ local function phoneCall(page, say, name, changed)
         local number, party = status.CurrentCallNumber.Value, status.CurrentCallName.Value
         local text = name and name(number, party) or nil
         if text and text ~= "" then return text end
+        if number ~= "" then party = personName(number, party) end
         if party ~= "" and number ~= "" and party ~= number then return party .. " " .. number end
         if number ~= "" then return number end
         if party ~= "" then return party end

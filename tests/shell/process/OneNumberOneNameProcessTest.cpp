@@ -1,0 +1,131 @@
+// One number, one name, as a person meets it: every page that names a number
+// names it by the one rule (the last eight digits decide; a shorter number is
+// only itself): compose's "Sent to", the text messages, a row of Calls, the call
+// that is on at home. And Calls names every call of a number alike, a call back
+// as the call it answers.
+#include "tests/shell/process/ComposerAtHomeTest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// Named apart: the process tests share unity batches.
+namespace one_number_one_name_process_test {
+
+using shelltest::Area;
+using shelltest::ComposerAtHomeTest;
+using shelltest::Rgb;
+
+// Page pixels (tools/make-content): the messaging page's New text and its
+// text-message bar; compose's Send and status; the calls list's first row and
+// the strip under the list that offers a number's call back; home's call line.
+constexpr int kNewTextX = 240, kNewTextY = 494;
+constexpr int kSmsBarX = 240, kSmsBarY = 104;
+constexpr int kSendX = 314, kSendY = 378;
+constexpr Area kComposeStatus{24, 416, 432, 80};
+constexpr Rgb kGreen{30, 140, 64};
+constexpr int kFirstRowX = 100, kFirstRowY = 80 + 30;
+constexpr Area kOffer{24, 496, 432, 38};
+constexpr Rgb kOfferGround{214, 230, 218};
+constexpr int kOfferCallX = 230 + 54, kOfferY = 499 + 16;
+constexpr Area kHomeCall{94, 48, 292, 22};
+constexpr Rgb kCallOnGreen{120, 232, 150};
+
+class OneNumberOneNameProcessTest : public ComposerAtHomeTest {
+protected:
+    ::testing::AssertionResult SwitchTo(const std::string &url)
+    {
+        const std::size_t from = shell.LogSize();
+        if (shell.RunInstance({"--switchtopage", url}) != 0)
+            return ::testing::AssertionFailure() << "no switch to " << url;
+        return shell.Shown(url, from);
+    }
+};
+
+TEST_F(OneNumberOneNameProcessTest, EveryPageNamesANumberByTheOneRule)
+{
+    // Harbour Taxis, a bundled contact, is 0800 555 0123.
+    const struct {
+        const char *number;
+        const char *name; // the contact's name every page shows; "": the number alone
+    } cases[] = {
+        {"5550123", ""}, // seven digits: not the end of the taxis' number
+        {"08005550123", "Harbour Taxis"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.number);
+        const std::string number = c.number, name = c.name;
+        const std::string named = name.empty() ? number : name;
+
+        // Compose: a new text to the number, sent; the page says to whom.
+        ASSERT_TRUE(SwitchTo("Trelin://messaging.page"));
+        ASSERT_TRUE(shell.TapTo(kNewTextX, kNewTextY, "Trelin://compose.page"));
+        Type(number);
+        std::size_t from = shell.LogSize();
+        ASSERT_EQ(shell.Key("Return"), 0);
+        ASSERT_TRUE(shell.Logs("compose: the text follows, to " + number, from));
+        Type("Hi");
+        from = shell.LogSize();
+        ASSERT_EQ(shell.Tap(kSendX, kSendY), 0);
+        EXPECT_TRUE(
+            shell.Logs("compose: status Sent to " + (name.empty() ? number : name + ", " + number) + "\n", from));
+        EXPECT_TRUE(shell.ShowsColour(kComposeStatus, kGreen, 40)) << "the page does not say it was sent";
+        ASSERT_TRUE(shell.Shown("Trelin://messaging.page", from));
+
+        // The text messages: the conversation, under the same name.
+        from = shell.LogSize();
+        ASSERT_TRUE(shell.TapTo(kSmsBarX, kSmsBarY, "Trelin://folder.page"));
+        EXPECT_TRUE(shell.Logs("folder: row " + named + " | You: Hi", from));
+
+        // Calls: a missed call from the number.
+        ASSERT_TRUE(SwitchTo("Trelin://calls.page?filter=all"));
+        from = shell.LogSize();
+        ASSERT_EQ(shell.RunDevice({"call", "missed", number}), 0);
+        EXPECT_TRUE(shell.Logs(
+            "calls: row missed " + named + " | " + (name.empty() ? "Not in contacts" : number) + " | ", from));
+
+        // Home: a call to the number, placed by another program of the phone.
+        ASSERT_TRUE(SwitchTo("Trelin://home.page"));
+        from = shell.LogSize();
+        ASSERT_EQ(shell.RunDevice({"call", "dial", number}), 0);
+        EXPECT_TRUE(shell.Logs("home: call on " + (name.empty() ? number : name + " " + number) + "\n", from));
+        EXPECT_TRUE(shell.ShowsColour(kHomeCall, kCallOnGreen, 20)) << "home shows no call";
+        from = shell.LogSize();
+        ASSERT_EQ(shell.RunDevice({"call", "end"}), 0);
+        ASSERT_TRUE(shell.Logs("home: call ended ", from));
+    }
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+}
+
+// A caller who is no contact came with a name; the call back placed from Calls
+// came with none. Both are that caller's, under the one name.
+TEST_F(OneNumberOneNameProcessTest, ACallBackIsNamedAsTheCallerItCalls)
+{
+    ASSERT_TRUE(SwitchTo("Trelin://calls.page?filter=all"));
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunDevice({"call", "missed", "+15557654", "Jo Stranger"}), 0);
+    ASSERT_TRUE(shell.Logs("calls: row missed Jo Stranger | +15557654 | ", from));
+    shell.Settled({24, 80, 432, 64});
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kFirstRowX, kFirstRowY), 0);
+    ASSERT_TRUE(shell.Logs("calls: offer Jo Stranger | +15557654", from));
+    ASSERT_TRUE(shell.ShowsColour(kOffer, kOfferGround, 6)) << "no offer under the list";
+
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kOfferCallX, kOfferY), 0);
+    ASSERT_TRUE(shell.Logs("calls: call back +15557654", from));
+    ASSERT_EQ(shell.RunDevice({"call", "end"}), 0);
+    ASSERT_TRUE(shell.Logs("calls: history all 32, latest +15557654,", from));
+    EXPECT_TRUE(shell.Logs("calls: row outgoing Jo Stranger | +15557654 | ", from));
+    EXPECT_EQ(shell.Log().find("calls: row outgoing +15557654", from), std::string::npos)
+        << "the call back is named apart from the call it answers";
+
+    // The outgoing calls alone: the call back keeps the caller's name there too.
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(24 + 330 + 51, 36), 0);
+    ASSERT_TRUE(shell.Logs("calls: history outgoing ", from));
+    EXPECT_TRUE(shell.Logs("calls: row outgoing Jo Stranger | +15557654 | ", from));
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+}
+
+} // namespace one_number_one_name_process_test
