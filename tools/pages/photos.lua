@@ -120,6 +120,10 @@ closePicture = function()
     viewing = nil
     showView(false)
     trace("photos: back to the album")
+    -- The keys' focus is on the tile of what was shown last.
+    local tile = viewIndex and tiles[viewIndex]
+    local back = tile and findNode(tile, "PhotoTileBack")
+    if back and focusKeys then pcall(focusKeys.Focus, focusKeys, back) end
     return true
 end
 
@@ -224,7 +228,19 @@ for _, part in ipairs({PhotoView or false, PhotoViewImage or false}) do
     end
 end
 Mouse.onUp:connect(lifted)
-request.NavigateOutTo:connect(function() Mouse.onUp:disconnect(lifted) end)
+-- The keys on the item open: Left and Right step as a swipe to the right and to
+-- the left do.
+local function viewKey(pressed)
+    if not viewing or pressed.Repeat then return end
+    if pressed.Code == KeyCode_Left then step(-1)
+    elseif pressed.Code == KeyCode_Right then step(1)
+    end
+end
+Keyboard.onKeyDown:connect(viewKey)
+request.NavigateOutTo:connect(function()
+    Mouse.onUp:disconnect(lifted)
+    Keyboard.onKeyDown:disconnect(viewKey)
+end)
 
 -- The tiles that came in one turn, asked together in the grid's order: the list
 -- view makes them from the last one back, and the album's thread would start on
