@@ -23,6 +23,7 @@ local function say(text)
 end
 
 local focusKeys = nil -- the keys' focus (below): its mark hides under the view
+local openedByKey = false -- the item open was opened by Return
 local function showView(shown)
     for _, part in ipairs({PhotoView or false, PhotoViewImage or false, PhotoViewName or false}) do
         if part then part:SetVisible(shown) end
@@ -120,8 +121,8 @@ closePicture = function()
     viewing = nil
     showView(false)
     trace("photos: back to the album")
-    -- The keys' focus is on the tile of what was shown last.
-    local tile = viewIndex and tiles[viewIndex]
+    -- Opened by the keys, the keys' focus is on the tile of what was shown last.
+    local tile = openedByKey and viewIndex and tiles[viewIndex]
     local back = tile and findNode(tile, "PhotoTileBack")
     if back and focusKeys then pcall(focusKeys.Focus, focusKeys, back) end
     return true
@@ -281,7 +282,12 @@ function ShowPhotoTile(tile)
     askThumbnail(index)
     for _, part in ipairs({"PhotoTileBack", "PhotoTileImage"}) do
         local node = findNode(tile, part)
-        if node and scroller then scroller:OnTap(node, function() openPicture(index) end) end
+        if node and scroller then
+            scroller:OnTap(node, function()
+                openedByKey = require("focus").keyTap
+                openPicture(index)
+            end)
+        end
     end
 end
 

@@ -281,10 +281,10 @@ function M.Attach(leaving, lines, covers, first)
         if #kept > 0 then shaped[#shaped + 1] = kept end
     end
     local function name(node) return node and node.InstanceName or "" end
-    -- Up and Down go to the control of the next line that stands nearest
-    -- across (by the middles), as the eye goes; on a tie, or where a place
-    -- cannot be read (before the page has been drawn), the one at the same
-    -- place in its line.
+    -- Up and Down go to the control at the same place in the next line where
+    -- it stands across from this one; else to the control of that line that
+    -- stands nearest across (by the middles), as the eye goes. Before the page
+    -- has been drawn the places cannot be read: the one at the same place.
     local function middle(node)
         local left, _, width = rectangle(node)
         return left and left + width / 2
@@ -297,6 +297,10 @@ function M.Attach(leaving, lines, covers, first)
         if not from then return fallback end
         local at = middle(fallback)
         if not at then return fallback end
+        -- The control at the same place stands across from it: it stays.
+        local left, _, width = rectangle(node)
+        local fallbackLeft, _, fallbackWidth = rectangle(fallback)
+        if left + width > fallbackLeft and fallbackLeft + fallbackWidth > left then return fallback end
         local best, distance = fallback, math.abs(at - from)
         for _, other in ipairs(line) do
             local x = middle(other)
