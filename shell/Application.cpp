@@ -25,6 +25,7 @@
 #include "shell/ConfigurationDeserializer.h"
 #include "shell/ConfigurationLoader.h"
 #include "shell/DialogManager.h"
+#include "shell/DialogRequest.h"
 #include "shell/KeyboardDriver.h"
 #include "shell/Navigation.h"
 #include "shell/Page.h"
@@ -37,6 +38,7 @@
 #include "shell/StartMovieStamp.h"
 #include "shell/TraceTargets.h"
 #include "shell/UserLocale.h"
+#include "tavra/include/Component.h"
 #include "tavra/include/Debug.h"
 #include "tavra/include/EngineLibrary.h"
 #include "tavra/include/Locale.h"
@@ -420,10 +422,8 @@ unsigned int MovieKeyCode(unsigned int key)
 
 bool Application::SendKey(int type, unsigned int key, bool flag)
 {
-    ForgetLastPress();
-    if (!m_movie)
-        return false;
-    return m_movie->ProcessKeyEvent(static_cast<tavra::KeyboardEvent::Value>(type), MovieKeyCode(key), flag);
+    const char16_t typed = static_cast<char16_t>(MovieKeyCode(key) & 0xFFFFu);
+    return SendKey(type, key, flag, typed ? std::u16string_view(&typed, 1) : std::u16string_view());
 }
 
 bool Application::SendKey(int type, unsigned int key, bool flag, std::u16string_view typed)
@@ -431,8 +431,12 @@ bool Application::SendKey(int type, unsigned int key, bool flag, std::u16string_
     ForgetLastPress();
     if (!m_movie)
         return false;
-    return tavra::ProcessTypedKeyEvent(*m_movie, static_cast<tavra::KeyboardEvent::Value>(type), MovieKeyCode(key), flag,
-                                       typed);
+    const auto event = static_cast<tavra::KeyboardEvent::Value>(type);
+    // A dialog takes the keys while it shows, as it takes the finger: nothing under it hears them.
+    const DialogRequest *dialog = m_dialogManager ? m_dialogManager->GetTop() : nullptr;
+    if (const tavra::Component *shown = dialog ? dialog->GetRootComponent() : nullptr)
+        return tavra::ProcessTypedKeyEventWithin(*m_movie, *shown, event, MovieKeyCode(key), flag, typed);
+    return tavra::ProcessTypedKeyEvent(*m_movie, event, MovieKeyCode(key), flag, typed);
 }
 
 bool Application::ProcessKey(int type, unsigned int key, bool flag)

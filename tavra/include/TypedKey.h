@@ -9,6 +9,7 @@
 
 namespace tavra {
 
+class Asset;
 class Movie;
 
 // As Movie::ProcessKeyEvent, with the record's Char the typed character (empty
@@ -19,5 +20,11 @@ TAVRA_API bool ProcessTypedKeyEvent(Movie &movie, KeyboardEvent::Value event, un
 // Plane): the record's Char holds the whole character.
 TAVRA_API bool ProcessTypedKeyEvent(Movie &movie, KeyboardEvent::Value event, unsigned int key, bool repeat,
                                     std::u16string_view typed);
+// A key while something shows over the rest of the movie and takes its keys (a
+// dialog): only a focus inside `within` hears it, and the movie's own key events
+// (which every script may listen to) do not. With the focus elsewhere the key is
+// taken all the same and reaches nothing. True when taken.
+TAVRA_API bool ProcessTypedKeyEventWithin(Movie &movie, const Asset &within, KeyboardEvent::Value event,
+                                          unsigned int key, bool repeat, std::u16string_view typed);
 
 } // namespace tavra

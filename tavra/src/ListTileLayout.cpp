@@ -620,11 +620,15 @@ bool TileLayout::ProcessKeyPreFocus(KeyboardEvent::Value event, Key &key)
                 return m_visibleCount > 0 && SelectIndexByFocus(LastVisible());
             return m_visibleCount > 0 && SelectIndexByFocus(m_firstVisible);
         }
+        // Right at a line's end goes on to the next line's first tile, as reading
+        // does; Down onto a shorter last line takes its last tile, the one nearest
+        // below. A list of one column leaves both to the controls beside it.
+        const bool lineBelow = s / columns < (n - 1) / columns;
         switch (move) {
         case Left: return s % columns != 0 && target(s - 1);
-        case Right: return s % columns != columns - 1 && target(s + 1);
+        case Right: return columns > 1 && target(s + 1);
         case Up: return target(s - columns);
-        case Down: return target(s + columns);
+        case Down: return target(lineBelow ? std::min(s + columns, n - 1) : s + columns);
         default: return false;
         }
     }

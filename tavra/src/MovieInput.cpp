@@ -161,4 +161,19 @@ bool ProcessTypedKeyEvent(Movie &movie, KeyboardEvent::Value event, unsigned int
     return focus ? focus->ProcessKey(event, record) : false;
 }
 
+bool ProcessTypedKeyEventWithin(Movie &movie, const Asset &within, KeyboardEvent::Value event, unsigned int key,
+                                bool repeat, std::u16string_view typed)
+{
+    SceneGraphObject *focus = movie.GetSelection()->GetFocus();
+    for (const Asset *at = focus; at; at = at->GetParent()) {
+        if (at == &within) {
+            Key record = MakeKey(key, repeat);
+            record.Char = Bstrlib::BString(typed.data(), int(typed.size()));
+            focus->ProcessKey(event, record);
+            break;
+        }
+    }
+    return true;
+}
+
 } // namespace tavra

@@ -10,6 +10,7 @@
 #include "tavra/include/Node.h"
 #include "tavra/include/ObjectNamespace.h"
 #include "tavra/include/Selection.h"
+#include "tavra/include/TypedKey.h"
 #include "tavra/include/UpdateContext.h"
 #include "tavra/swig/tavraluabindings.h"
 
@@ -400,6 +401,35 @@ TEST_F(NodeKeyFocusTest, TheMoviesKeyReachesTheFocusedNode)
     // b has no neighbour: the key is not handled.
     EXPECT_FALSE(movie->ProcessKeyEvent(tavra::KeyboardEvent::Down, tavra::KeyCode::Left, false));
     EXPECT_EQ(root.keys, 1);
+    movie->GetKeyboard()->onKeyDown.Disconnect(&keys, &Recorder::MovieKey);
+}
+
+// What shows over the rest (a dialog) takes the keys: a key reaches the focus only
+// inside it, the movie's own key listeners hear nothing, and a focus outside it
+// hears nothing either; the key is taken all the same.
+TEST_F(NodeKeyFocusTest, AKeyForWhatShowsOverTheRestReachesOnlyTheFocusInsideIt)
+{
+    Recorder keys, under, over;
+    movie->GetKeyboard()->onKeyDown.Connect(&keys, &Recorder::MovieKey);
+    under.Watch(*a, false);
+    over.Watch(*b, false);
+    const char16_t typed = u'\r';
+    // The focus (a) is outside b.
+    EXPECT_TRUE(tavra::ProcessTypedKeyEventWithin(*movie, *b, tavra::KeyboardEvent::Down, tavra::KeyCode::Return, false,
+                                                  std::u16string_view(&typed, 1)));
+    EXPECT_EQ(under.Take(), "");
+    EXPECT_EQ(keys.Take(), "");
+    EXPECT_EQ(root.keys, 0);
+    // Inside it: the focused node hears the key, and its arrows move the focus as ever.
+    ASSERT_TRUE(b->Focus());
+    b->SetFocusRightName(Bstrlib::BString(u"a"));
+    EXPECT_TRUE(tavra::ProcessTypedKeyEventWithin(*movie, *b, tavra::KeyboardEvent::Down, tavra::KeyCode::Return, false,
+                                                  std::u16string_view(&typed, 1)));
+    EXPECT_EQ(over.Take(), "keydown:13 ");
+    EXPECT_TRUE(tavra::ProcessTypedKeyEventWithin(*movie, root, tavra::KeyboardEvent::Down, tavra::KeyCode::Right,
+                                                  false, std::u16string_view()));
+    EXPECT_EQ(movie->GetSelection()->GetFocus(), a);
+    EXPECT_EQ(keys.Take(), "") << "the movie's key listeners heard a key meant for what shows over them";
     movie->GetKeyboard()->onKeyDown.Disconnect(&keys, &Recorder::MovieKey);
 }
 

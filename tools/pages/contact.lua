@@ -169,6 +169,8 @@ if application then
 end
 phone = phoneCall("contact", say, nameCall, callable and offer or nil)
 
+local focusKeys = nil -- the keys' focus (below)
+
 -- A contact deleted elsewhere while the page shows it: the page says so and
 -- offers nothing more to do with it; Back leads on.
 if contact and pcall(require, "contacts_database_svc") then
@@ -184,6 +186,8 @@ if contact and pcall(require, "contacts_database_svc") then
         end
         if PersonCompany then PersonCompany:SetString("") end
         say("This contact was deleted")
+        -- The keys' mark goes with what it was round.
+        if focusKeys then focusKeys:Look() end
         if application and front then
             application:SetRightSoftkey(Softkey("Home", function() navigation:NavigateHome() end))
         end
@@ -209,4 +213,4 @@ if TextButton then
 end
 
 -- Keys: what a finger taps here, line by line, for the arrows and Return.
-require("focus").Attach(request.NavigateOutTo, {PersonNumbers, {CallButton, TextButton}})
+focusKeys = require("focus").Attach(request.NavigateOutTo, {PersonNumbers, {CallButton, TextButton}})

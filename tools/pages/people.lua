@@ -128,8 +128,7 @@ if PeopleRows and pcall(require, "contacts_database_svc") then
                 local count = people:GetCount()
                 trace("people: letter " .. letter .. " at " .. index .. " of " .. count)
                 if count == 0 then return end
-                PeopleRows:ClearMomentum()
-                layout:JumpToIndex(math.min(index, count - 1), ListAlignment_Top, ListAlignmentOptions_Snap)
+                scroller:JumpTo(math.min(index, count - 1))
             end)
         end
     end

@@ -23,6 +23,7 @@ local function say(text)
 end
 
 local focusKeys = nil -- the keys' focus (below): its mark hides under the view
+local openedByKey = false -- the item open was opened by Return
 local function showView(shown)
     for _, part in ipairs({PhotoView or false, PhotoViewImage or false, PhotoViewName or false}) do
         if part then part:SetVisible(shown) end
@@ -120,6 +121,10 @@ closePicture = function()
     viewing = nil
     showView(false)
     trace("photos: back to the album")
+    -- Opened by the keys, the keys' focus is on the tile of what was shown last.
+    local tile = openedByKey and viewIndex and tiles[viewIndex]
+    local back = tile and findNode(tile, "PhotoTileBack")
+    if back and focusKeys then pcall(focusKeys.Focus, focusKeys, back) end
     return true
 end
 
@@ -224,7 +229,19 @@ for _, part in ipairs({PhotoView or false, PhotoViewImage or false}) do
     end
 end
 Mouse.onUp:connect(lifted)
-request.NavigateOutTo:connect(function() Mouse.onUp:disconnect(lifted) end)
+-- The keys on the item open: Left and Right step as a swipe to the right and to
+-- the left do.
+local function viewKey(pressed)
+    if not viewing or pressed.Repeat then return end
+    if pressed.Code == KeyCode_Left then step(-1)
+    elseif pressed.Code == KeyCode_Right then step(1)
+    end
+end
+Keyboard.onKeyDown:connect(viewKey)
+request.NavigateOutTo:connect(function()
+    Mouse.onUp:disconnect(lifted)
+    Keyboard.onKeyDown:disconnect(viewKey)
+end)
 
 -- The tiles that came in one turn, asked together in the grid's order: the list
 -- view makes them from the last one back, and the album's thread would start on
@@ -265,7 +282,12 @@ function ShowPhotoTile(tile)
     askThumbnail(index)
     for _, part in ipairs({"PhotoTileBack", "PhotoTileImage"}) do
         local node = findNode(tile, part)
-        if node and scroller then scroller:OnTap(node, function() openPicture(index) end) end
+        if node and scroller then
+            scroller:OnTap(node, function()
+                openedByKey = require("focus").keyTap
+                openPicture(index)
+            end)
+        end
     end
 end
 

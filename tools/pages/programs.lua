@@ -150,8 +150,10 @@ function ShowProgramTile(tile)
     end)
     scroller:OnTap(back, function()
         -- A finger that went sideways moved a tile rather than tapped it; a tile
-        -- scrolled out of the grid (under the strip) is not there to tap.
-        if moved() or Mouse.y < GRID_TOP or Mouse.y >= GRID_TOP + GRID_H then return end
+        -- scrolled out of the grid (under the strip) is not there to tap. Return
+        -- taps the focused tile wherever the pointer is.
+        local byKey = require("focus").keyTap
+        if not byKey and (moved() or Mouse.y < GRID_TOP or Mouse.y >= GRID_TOP + GRID_H) then return end
         local current = generator and generator:GetDataForItem(tile._parent)
         if current then launch(current) end
     end)
@@ -311,6 +313,7 @@ if ProgramsPages then
             trace("programs: strip at " .. slot)
         end
         local stripPressed, stripDragged, stripX, lastX = false, false, 0, 0
+        local keySlot = nil -- the strip's tile the keys chose
         local samples = {}  -- the finger's last places across, with their times
         local clock = ElapsedTimer()
         clock:Start()
@@ -348,6 +351,7 @@ if ProgramsPages then
         local function stripUp()
             if not stripPressed then return end
             stripPressed = false
+            keySlot = nil
             stripLayout:EnableMomentum()
             -- A flick goes on by a slot for every 800 pixels a second, three at most.
             local carried = 0
@@ -368,6 +372,41 @@ if ProgramsPages then
                 trace("programs: strip back at " .. kept)
             end)
         end
+        -- The page is opened here: the shell runs its test command line only
+        -- when the text changes, so the same tile tapped again after coming back
+        -- would do nothing through it.
+        local function switchTo(current)
+            local target = PAGE_TARGETS[current:GetIndex() + 1]
+            if target and navigation then
+                trace("programs: switching to " .. current:GetName() .. " (" .. target .. ")")
+                navigation:Navigate(URL("Trelin://" .. target))
+            elseif current:Launch() then
+                trace("programs: switching to " .. current:GetName())
+            else
+                say("Could not switch to " .. current:GetName())
+            end
+        end
+        -- The keys: with the strip focused, Left and Right go a tile along it
+        -- (the strip slides to bring the tile to its left edge, as far as it
+        -- goes) and Return opens that tile's page, as a tap on it does. A finger
+        -- that moves the strip starts the keys again from its left edge.
+        ProgramsPages.onKeyDown:connect(function(sender, pressed, handled)
+            if pressed.Repeat then return end
+            if not keySlot then
+                keySlot = math.max(0, math.min(pages:GetCount() - 1, math.floor(across() / SLOT + 0.5)))
+            end
+            if pressed.Code == KeyCode_Left or pressed.Code == KeyCode_Right then
+                local to = keySlot + (pressed.Code == KeyCode_Left and -1 or 1)
+                if to < 0 or to >= pages:GetCount() then return end
+                keySlot = to
+                rest(to)
+                handled.value = true
+            elseif pressed.Code == KeyCode_Return then
+                local chosen = pages:GetItem(keySlot)
+                if chosen then switchTo(chosen) end
+                handled.value = true
+            end
+        end)
         function ShowPageTile(tile)
             local page = strip:GetDataForItem(tile._parent)
             if not page then return end
@@ -382,18 +421,7 @@ if ProgramsPages then
                     -- A tile scrolled out of the strip's view is not there to tap.
                     local left = FIGURES.STRIP_LEFT
                     if stripDragged or not current or Mouse.x < left or Mouse.x >= left + VIEW_W then return end
-                    -- The page is opened here: the shell runs its test command
-                    -- line only when the text changes, so the same tile tapped
-                    -- again after coming back would do nothing through it.
-                    local target = PAGE_TARGETS[current:GetIndex() + 1]
-                    if target and navigation then
-                        trace("programs: switching to " .. current:GetName() .. " (" .. target .. ")")
-                        navigation:Navigate(URL("Trelin://" .. target))
-                    elseif current:Launch() then
-                        trace("programs: switching to " .. current:GetName())
-                    else
-                        say("Could not switch to " .. current:GetName())
-                    end
+                    switchTo(current)
                 end)
             end
         end

@@ -14,6 +14,8 @@
 //                                   "Shift_L+k" holds the keys before each + meanwhile; a
 //                                   keysym no key has (U1F600, a character) is put on a
 //                                   spare key for the press, as a keyboard layout would
+//   trelin-screen keydown | keyup NAME
+//                                   only presses, or only releases, a key: held in between
 //
 // Input goes through XTEST, so it reaches the shell as a real pointer's and keyboard's would.
 //
@@ -37,9 +39,9 @@ namespace {
 
 constexpr int kWidth = 480;
 constexpr int kHeight = 640;
-constexpr const char *kUsage =
-    "usage: trelin-screen shot FILE | wait | jump X Y | click X Y | press | release | "
-    "drag X0 Y0 X1 Y1 [STEPS [MS]] | pull X0 Y0 X1 Y1 [STEPS [MS]] | wheel X Y NOTCHES | key [HELD+...]NAME";
+constexpr const char *kUsage = "usage: trelin-screen shot FILE | wait | jump X Y | click X Y | press | release | "
+                               "drag X0 Y0 X1 Y1 [STEPS [MS]] | pull X0 Y0 X1 Y1 [STEPS [MS]] | wheel X Y NOTCHES | "
+                               "key [HELD+...]NAME | keydown NAME | keyup NAME";
 
 int Fail(const std::string &text)
 {
@@ -261,7 +263,9 @@ int main(int argc, char **argv)
             Button(display, button, false);
             Sleep(20);
         }
-    } else if (command == "key" && argc == 3) {
+    } else if ((command == "key" || command == "keydown" || command == "keyup") && argc == 3) {
+        const bool presses = command != "keyup";
+        const bool releases = command != "keydown";
         // Keysym names hold no '+': it separates the held keys from the pressed one.
         std::vector<unsigned> keycodes;
         std::vector<unsigned> spares;
@@ -285,10 +289,12 @@ int main(int argc, char **argv)
             XSync(display, False);
             Pause();
             for (const unsigned keycode : keycodes) {
+                if (!presses)
+                    break;
                 Key(display, keycode, true);
                 Pause();
             }
-            for (auto it = keycodes.rbegin(); it != keycodes.rend(); ++it) {
+            for (auto it = keycodes.rbegin(); releases && it != keycodes.rend(); ++it) {
                 Key(display, *it, false);
                 if (it + 1 != keycodes.rend())
                     Pause();

@@ -60,6 +60,16 @@ protected:
         }
     }
 
+    // Return held until the page asks `asked` (as a finger held on the row), then let go.
+    void HoldReturn(const std::string &asked)
+    {
+        const std::size_t from = shell.LogSize();
+        ASSERT_EQ(shell.RunScreen({"keydown", "Return"}), 0);
+        const bool held = shell.Logs(asked, from);
+        ASSERT_EQ(shell.RunScreen({"keyup", "Return"}), 0);
+        ASSERT_TRUE(held) << "a held Return asks " << asked << "\n" << shell.Log().substr(from);
+    }
+
     // Return, and the log line that says where it landed.
     void Return(const std::string &landed)
     {
@@ -172,6 +182,54 @@ TEST_F(KeysEveryPageProcessTest, PhotosProgramsOperatorAndSettingsAnswerTheKeys)
     Walk({{"Down", {12, 150, 456, 82}}});
 }
 
+// A question has the keys while it shows: its Cancel, which changes nothing, has
+// the mark first and the page's mark goes; the arrows go between its answers and
+// reach nothing under it, Return answers, and the page's focus is where it was
+// once the question has gone. A held Return on a row asks what a finger held on
+// it asks.
+TEST_F(KeysEveryPageProcessTest, AQuestionHasTheKeysWhileItShows)
+{
+    const Area music{14, 60, 76, 40};
+    const Area ok{80, 314, 150, 52}, cancel{250, 314, 150, 52};
+    ASSERT_TRUE(MarkOn(music));
+    // Home's right softkey asks whether to leave; Down would be Photos on home.
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.Key("F2"), 0);
+    ASSERT_TRUE(shell.Logs("dialog: asks Leave Trelin?", from));
+    ASSERT_TRUE(shell.WaitForShot([&](const Picture &picture) {
+        return Framed(picture, cancel) && !Framed(picture, music);
+    })) << "Cancel has the mark, and home's mark is gone";
+    Walk({{"Down", cancel}, {"Left", ok}, {"Right", cancel}});
+    ASSERT_FALSE(HasFatalFailure());
+    Return("home: dialog answered 1"); // Cancel
+    EXPECT_TRUE(shell.Logs("dialog: cancel", from));
+    EXPECT_TRUE(MarkOn(music)) << "home's focus is where it was";
+    EXPECT_EQ(shell.Log().find("Trelin://photos.page", from), std::string::npos) << "a key reached the page";
+
+    // Text messages: Björn's conversation is the second row.
+    Open("Trelin://messaging.page", {24, 72, 432, 64});
+    Return("Navigate in complete: Trelin://folder.page");
+    const Area second{24, 136, 432, 64};
+    ASSERT_TRUE(MarkOn({24, 68, 432, 352}));
+    Walk({{"Down", {24, 68, 432, 64}}, {"Down", second}});
+    ASSERT_FALSE(HasFatalFailure());
+    from = shell.LogSize();
+    HoldReturn("dialog: asks Delete this conversation?");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(MarkOn(cancel));
+    // Down would be the next row, Return would open it.
+    Walk({{"Down", cancel}});
+    Return("delete: conversation kept");
+    EXPECT_TRUE(MarkOn(second)) << "the row has the focus again";
+    // Held again, and answered OK.
+    HoldReturn("dialog: asks Delete this conversation?");
+    ASSERT_FALSE(HasFatalFailure());
+    Walk({{"Left", ok}});
+    Return("folder: deleted the conversation with Bj\xC3\xB6rn \xC3\x85kesson");
+    EXPECT_EQ(shell.Log().find("folder: open", from), std::string::npos) << "a key opened a row under the question";
+    EXPECT_EQ(shell.Log().find("Trelin://conversation.page", from), std::string::npos);
+}
+
 // Every bundled page from home by the keys alone, and on each page every control a
 // finger taps: the arrows reach it (the page traces the control its mark goes
 // round) and Return opens the next page as the tap does. Each route starts from
@@ -179,7 +237,8 @@ TEST_F(KeysEveryPageProcessTest, PhotosProgramsOperatorAndSettingsAnswerTheKeys)
 
 // A key and what it must trace: a control's name (the mark goes round it) or a
 // log line; no key, what the key before brought. "Down*": the key again until the
-// control has the mark (a list's rows on the way).
+// control has the mark (a list's rows on the way). "Return~": Return held down
+// until the log line comes (as a finger held on a row), then let go.
 using Step2 = std::pair<std::string, std::string>;
 struct KeyWalk {
     const char *name; // the route, as the test's name
@@ -230,6 +289,13 @@ const std::vector<KeyWalk> &Walks()
           {"Up", "HomePrograms"},
           {"Up", "HomePhotos"},
           {"Up", "HomeMusic"}}},
+        // Down goes to what stands below, not to what has the same place in its line.
+        {"HomeBelow",
+         {{"Down", "HomePhotos"},
+          {"Right", "HomeOperatorServices"},
+          {"Down", "HomeMusicPlay"},
+          {"Down", "HomeEmailCard"},
+          {"Down", "HomeCallList"}}},
         {"Music",
          {{"Return", in("Trelin://music.page")},
           {"", "MusicPrev"},
@@ -237,10 +303,11 @@ const std::vector<KeyWalk> &Walks()
           {"Right", "MusicNext"},
           {"Right", "MusicShuffle"},
           {"Right", "MusicRepeat"},
-          {"Down", "MusicTabArtists"},
-          {"Right", "MusicTabAlbums"},
-          {"Right", "MusicTabGenres"},
-          {"Right", "MusicTabPlaylists"}}},
+          // Playlists stands below Repeat.
+          {"Down", "MusicTabPlaylists"},
+          {"Left", "MusicTabGenres"},
+          {"Left", "MusicTabAlbums"},
+          {"Left", "MusicTabArtists"}}},
         {"Weather",
          {{"Right", "HomeWeather"},
           {"Return", in("Trelin://weather.page")},
@@ -256,7 +323,10 @@ const std::vector<KeyWalk> &Walks()
           {"", "PhotosGrid"},
           {"Right", "PhotoTileBack"},
           {"Down", "PhotoTileBack"},
-          {"Return", "photos: opens "}}},
+          {"Return", "photos: opens "},
+          // The photo shown large: Right and Left step as a swipe does.
+          {"Right", "photos: next item "},
+          {"Left", "photos: previous item "}}},
         {"Operator",
          {{"Down", "HomePhotos"},
           {"Right", "HomeOperatorServices"},
@@ -281,7 +351,43 @@ const std::vector<KeyWalk> &Walks()
           {"", "ProgramsPages"},
           {"Down", "ProgramsShowList"},
           {"Right", "ProgramsShowFolders"},
-          {"Down", "ProgramBack"}}},
+          {"Down", "ProgramBack"},
+          {"Right", "ProgramBack"},
+          {"Return", "programs: started Camera Roll"}}},
+        // Four tiles a line, Ghost alone on the second: Down from Camera Roll and
+        // Right from Bubbles, at the first line's end, reach it.
+        {"ProgramsGridDown",
+         {{"Down", "HomePhotos"},
+          {"Down", "HomePrograms"},
+          {"Return", in("Trelin://programs.page")},
+          {"", "ProgramsPages"},
+          {"Down", "ProgramsShowList"},
+          {"Down", "ProgramBack"},
+          {"Right", "ProgramBack"},
+          {"Down", "ProgramBack"},
+          {"Return", "programs: could not start Ghost"}}},
+        {"ProgramsGridRight",
+         {{"Down", "HomePhotos"},
+          {"Down", "HomePrograms"},
+          {"Return", in("Trelin://programs.page")},
+          {"", "ProgramsPages"},
+          {"Down", "ProgramsShowList"},
+          {"Down", "ProgramBack"},
+          {"Right", "ProgramBack"},
+          {"Right", "ProgramBack"},
+          {"Right", "ProgramBack"},
+          {"Right", "ProgramBack"},
+          {"Return", "programs: could not start Ghost"}}},
+        {"ProgramsStrip",
+         {{"Down", "HomePhotos"},
+          {"Down", "HomePrograms"},
+          {"Return", in("Trelin://programs.page")},
+          {"", "ProgramsPages"},
+          // Left and Right go along the strip, Return opens the tile's page.
+          {"Right", "programs: strip at 1"},
+          {"Right", "programs: strip at 2"},
+          {"Left", "programs: strip at 1"},
+          {"Return", "programs: switching to "}}},
         {"MissedCalls", Then(toMissed, {{"Return", in("Trelin://calls.page?filter=missed")}, {"", "FilterAll"}})},
         {"Calls", Then(toCalls, {{"Return", in("Trelin://calls.page")},
                                  {"", "FilterAll"},
@@ -300,8 +406,9 @@ const std::vector<KeyWalk> &Walks()
                                    {"Down", "ComposePhrase0"},
                                    {"Right", "ComposePhrase1"},
                                    {"Right", "ComposePhrase2"},
-                                   {"Down", "ComposeClear"},
-                                   {"Right", "ComposeSend"}})},
+                                   // Send stands below the last phrase.
+                                   {"Down", "ComposeSend"},
+                                   {"Left", "ComposeClear"}})},
         {"TextMessages", Then(toTexts, {{"Return", in("Trelin://messaging.page")},
                                         {"", "MessagingSms"},
                                         {"Return", in("Trelin://folder.page")},
@@ -338,12 +445,64 @@ const std::vector<KeyWalk> &Walks()
                                    {"Down*", "CallButton"},
                                    {"Right", "TextButton"},
                                    {"Return", in("Trelin://compose.page")}})},
+        // A letter's jump is kept for Back, as a drag's place is.
+        {"PeopleLetterBack", Then(toPeople, {{"Return", in("Trelin://people.page")},
+                                             {"", "PeopleFavourites"},
+                                             {"Down", "PeopleLetterA"},
+                                             {"Right*", "PeopleLetterR"},
+                                             {"Return", "people: letter R at "},
+                                             {"Down", "PeopleRowBar"},
+                                             {"Return", in("Trelin://contact.page")},
+                                             {"F1", in("Trelin://people.page")},
+                                             {"", "scroll: PeopleRows back at "},
+                                             {"", "people: row Priya Raman"}})},
         {"Favourites", Then(toPeople, {{"Return", in("Trelin://people.page")},
                                        {"", "PeopleFavourites"},
                                        {"Return", in("Trelin://favourites.page")},
                                        {"", "PeopleTiles"},
                                        {"Right", "TileBack"},
                                        {"Return", in("Trelin://contact.page")}})},
+        // Every question a bundled page asks, asked and answered by the keys alone.
+        {"LeaveQuestion",
+         {{"F2", "dialog: asks Leave Trelin?"},
+          {"", "ConfirmCancel"},
+          {"Left", "ConfirmOK"},
+          {"Right", "ConfirmCancel"},
+          {"Return", "dialog: cancel"},
+          {"", "HomeMusic"}}},
+        {"DeleteTextQuestion", Then(toTexts, {{"Return", in("Trelin://messaging.page")},
+                                              {"", "MessagingSms"},
+                                              {"Return", in("Trelin://folder.page")},
+                                              {"", "FolderList"},
+                                              {"Return", in("Trelin://conversation.page")},
+                                              {"", "ConversationReply"},
+                                              {"Up", "ConversationRowBar"},
+                                              {"Return~", "dialog: asks Delete this text?"},
+                                              {"", "ConfirmCancel"},
+                                              {"Return", "delete: text kept"},
+                                              {"", "ConversationRowBar"},
+                                              {"Return~", "dialog: asks Delete this text?"},
+                                              {"Left", "ConfirmOK"},
+                                              {"Return", "conversation: deleted "}})},
+        {"DeleteMailQuestion", Then(toEmail, {{"Return", in("Trelin://folder.page")},
+                                              {"", "FolderList"},
+                                              {"Down", "MessageRowBar"},
+                                              {"Return~", "dialog: asks Delete this e-mail?"},
+                                              {"", "ConfirmCancel"},
+                                              {"Left", "ConfirmOK"},
+                                              {"Return", "folder: deleted "}})},
+        {"DeleteCallQuestions", Then(toCalls, {{"Return", in("Trelin://calls.page")},
+                                               {"", "FilterAll"},
+                                               {"Down", "CallRowBar"},
+                                               {"Return~", "dialog: asks Delete this call?"},
+                                               {"", "ConfirmCancel"},
+                                               {"Left", "ConfirmOK"},
+                                               {"Return", "calls: deleted "},
+                                               {"Down*", "CallsClear"},
+                                               {"Return", "dialog: asks Delete every call?"},
+                                               {"", "ConfirmCancel"},
+                                               {"Left", "ConfirmOK"},
+                                               {"Return", "calls: cleared"}})},
         {"Display", Then(toDisplay, {{"Return", in("Trelin://settings\\display.page")}})},
         {"Sounds", Then(toSounds, {{"Return", in("Trelin://settings\\sounds.page")},
                                    {"", "SoundsProfileBar"},
@@ -371,6 +530,13 @@ TEST_P(KeysWalkProcessTest, ThePageAndEachOfItsControlsAreReachedFromHomeByKeys)
         const bool repeat = key.back() == '*';
         const std::string pressed = repeat ? key.substr(0, key.size() - 1) : key;
         from = shell.LogSize();
+        if (key.back() == '~') {
+            ASSERT_EQ(shell.RunScreen({"keydown", key.substr(0, key.size() - 1)}), 0);
+            const bool held = shell.Logs(wanted, from, std::chrono::seconds(10));
+            ASSERT_EQ(shell.RunScreen({"keyup", key.substr(0, key.size() - 1)}), 0);
+            ASSERT_TRUE(held) << "after " << key;
+            continue;
+        }
         ASSERT_EQ(shell.Key(pressed), 0) << pressed;
         for (int i = 0; repeat && i < 60 && !shell.WaitForLog(wanted, std::chrono::seconds(0), from); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -48,6 +48,10 @@ constexpr Rgb kStatusInk{255, 226, 140};
 constexpr Area kCallButton{120, 456, 240, 60};
 constexpr Rgb kCallGreen{40, 170, 70};
 constexpr int kCallButtonX = 240, kCallButtonY = 486;
+// The keys' focus mark (tools/pages/modules/focus.lua): its bar along the top of
+// the contact's numbers, which have the focus when the page opens.
+constexpr Area kNumbersMarkTop{24, 168 - 3, 432, 3};
+constexpr Rgb kMark{255, 200, 0};
 
 class PeopleListProcessTest : public ShellAtHomeTest {
 protected:
@@ -197,7 +201,8 @@ TEST_F(PeopleListProcessTest, ANameThatBeginsWithNoLetterIsUnderTheHash)
 }
 
 // A contact's page open while its contact is deleted: the page says so, offers
-// no call, and a tap where the Call button was places none.
+// no call, a tap where the Call button was places none, and the keys' mark does
+// not stay round the numbers that went.
 TEST_F(PeopleListProcessTest, AContactsPageFollowsItsContactsDeletion)
 {
     OpenPeople();
@@ -216,6 +221,9 @@ TEST_F(PeopleListProcessTest, AContactsPageFollowsItsContactsDeletion)
     const std::string id = OpenedId(from);
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(shell.ShowsColour(kCallButton, kCallGreen, 6));
+    ASSERT_TRUE(shell.WaitForShot([](const Picture &shot) {
+        return CountNear(shot, kNumbersMarkTop, kMark, 30) == kNumbersMarkTop.width * kNumbersMarkTop.height;
+    })) << "the numbers have the keys' mark";
     const std::vector<int> quiet = shell.Settled(kPersonStatus);
 
     from = shell.LogSize();
@@ -225,6 +233,8 @@ TEST_F(PeopleListProcessTest, AContactsPageFollowsItsContactsDeletion)
     EXPECT_TRUE(shell.ShowsColour(kPersonStatus, kStatusInk, 20));
     EXPECT_TRUE(shell.WaitForShot([](const Picture &shot) { return CountNear(shot, kCallButton, kCallGreen, 6) == 0; }))
         << "the page still offers a call";
+    EXPECT_TRUE(shell.WaitForShot([](const Picture &shot) { return CountNear(shot, kNumbersMarkTop, kMark, 30) == 0; }))
+        << "the mark stays round the numbers that went";
 
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(kCallButtonX, kCallButtonY), 0);

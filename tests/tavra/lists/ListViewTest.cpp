@@ -253,6 +253,36 @@ TEST_F(ListViewTest, KeysMoveTheSelectionAndBringItIntoView)
         << "left from the first column leaves the list";
 }
 
+// A grid's last line may be shorter: Down from above it takes the tile nearest
+// below (its last), and Right at a line's end goes on to the next line. Five
+// tiles in three columns: 0 1 2 / 3 4.
+TEST_F(ListViewTest, KeysReachTheShorterLastLineOfAGrid)
+{
+    struct Move {
+        int from;
+        unsigned key;
+        int to; // -1: the key leaves the list
+    };
+    const Move moves[] = {
+        {1, 40, 4},  {2, 40, 4},  {0, 40, 3}, {4, 40, -1}, {2, 39, 3}, {1, 39, 2},
+        {4, 39, -1}, {3, 37, -1}, {4, 38, 1}, {3, 38, 0},  {4, 37, 3},
+    };
+    Assemble(5);
+    Pass();
+    for (const Move &move : moves) {
+        ASSERT_TRUE(generator->GetItem(move.from)->GetNode()->Focus()) << move.from;
+        Pass();
+        ASSERT_EQ(generator->GetSelectedIndex(), move.from);
+        tavra::Key key;
+        key.Code = move.key;
+        const bool moved = layout->ProcessKeyPreFocus(tavra::KeyboardEvent::Down, key);
+        Pass();
+        EXPECT_EQ(moved, move.to >= 0) << move.from << " key " << move.key;
+        EXPECT_EQ(generator->GetSelectedIndex(), move.to >= 0 ? move.to : move.from)
+            << move.from << " key " << move.key;
+    }
+}
+
 TEST_F(ListViewTest, UnhostingTheFocusedItemClearsTheFocusedChild)
 {
     Assemble(60);

@@ -34,3 +34,7 @@ if application then
     application:SetLeftSoftkey(Softkey("Cancel", function() dialog:Exit(DialogExitType_Cancel) end))
     application:SetRightSoftkey(Softkey("Cancel", function() dialog:Exit(DialogExitType_Cancel) end))
 end
+
+-- Keys: the dialog has them while it shows; Up and Down go along the choices and
+-- Return picks one.
+require("focus").Attach(dialog.OnExit, {part("ChooseList")})

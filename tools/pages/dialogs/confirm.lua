@@ -37,3 +37,7 @@ if application then
     application:SetLeftSoftkey(Softkey("OK", function() answer(DialogExitType_OK, "ok") end))
     application:SetRightSoftkey(Softkey("Cancel", function() answer(DialogExitType_Cancel, "cancel") end))
 end
+
+-- Keys: the dialog has them while it shows; Cancel, which changes nothing, has
+-- the focus first, Left and Right go between the answers and Return gives one.
+require("focus").Attach(dialog.OnExit, {{part("ConfirmOK"), part("ConfirmCancel")}}, nil, part("ConfirmCancel"))

@@ -62,6 +62,18 @@ function M.Track(node)
     tracked[node] = true
     node.onFocusIn:connect(noteFocus)
 end
+-- Whether the node shows: it and each node above it visible.
+local function shows(node)
+    local ok, visible = pcall(function()
+        local at, depth = node, 0
+        while at and depth < 64 do
+            if not at:GetVisible() then return false end
+            at, depth = at._parent, depth + 1
+        end
+        return true
+    end)
+    return not ok or visible
+end
 local function focusedNode()
     local node = current.node
     if node and Selection:GetFocus() then
@@ -71,10 +83,20 @@ local function focusedNode()
     return nil
 end
 
+-- A dialog shows over the page and has the keys (the shell hands them to the
+-- dialog alone): the page's mark goes and its focus waits, and what had it takes
+-- it again once the dialog has gone. A dialog's own keys are not held back.
+local function underDialog()
+    if _dialog or not _application then return false end
+    local ok, showing = pcall(function() return _application.DialogManager:CurrentlyShowingDialog() end)
+    return ok and showing
+end
+
 -- `covers`: what the page may show over its controls (a photo opened large);
 -- while one shows, the mark does not. The page calls keys:Look() as it shows or
--- hides one.
-function M.Attach(leaving, lines, covers)
+-- hides one. `first`: the control that has the focus first, where it is not the
+-- first of the lines (a dialog's button that changes nothing).
+function M.Attach(leaving, lines, covers, first)
     local keys = {}
     local marks = {}
     for i, name in ipairs(MARK) do marks[i] = _G[name] end
@@ -134,6 +156,7 @@ function M.Attach(leaving, lines, covers)
     -- nowhere (Down into a list with no rows) leaves it there.
     local lastFocused = nil
     local function covered()
+        if underDialog() then return true end
         for _, cover in ipairs(covers or {}) do
             local ok, visible = pcall(cover.GetVisible, cover)
             if ok and visible then return true end
@@ -156,6 +179,14 @@ function M.Attach(leaving, lines, covers)
             return nil
         end
         local list = listOf(focused, left, top, width, height)
+        -- A control the page hid, or a row of a list it hid (what was deleted),
+        -- may keep the movie's focus, but has no mark.
+        if controls[focused.InstanceName] and not shows(focused) or
+           not controls[focused.InstanceName] and #lists > 0 and not list then
+            if shownAt then hide() end
+            shownAt = nil
+            return nil
+        end
         if list then
             local listLeft, listTop, _, listHeight = rectangle(list)
             if listTop then
@@ -202,6 +233,11 @@ function M.Attach(leaving, lines, covers)
     end
     local function changed() follow() end
     Selection.onFocusChange:connect(changed)
+    local dialogs = not _dialog and _application and _application.DialogManager
+    if dialogs then
+        dialogs.OnTopDialogIn:connect(changed)
+        dialogs.OnTopDialogOut:connect(changed)
+    end
     -- A finger that scrolls a list moves its focused row.
     Mouse.onDown:connect(changed)
     Mouse.onUp:connect(changed)
@@ -245,12 +281,48 @@ function M.Attach(leaving, lines, covers)
         if #kept > 0 then shaped[#shaped + 1] = kept end
     end
     local function name(node) return node and node.InstanceName or "" end
+    -- Up and Down go to the control at the same place in the next line where
+    -- it stands across from this one; else to the control of that line that
+    -- stands nearest across (by the middles), as the eye goes. Before the page
+    -- has been drawn the places cannot be read: the one at the same place.
+    local function middle(node)
+        local left, _, width = rectangle(node)
+        return left and left + width / 2
+    end
+    local placed = false
+    local function nearest(node, fallback, line)
+        if not line then return nil end
+        if not placed then return fallback end
+        local from = middle(node)
+        if not from then return fallback end
+        local at = middle(fallback)
+        if not at then return fallback end
+        -- The control at the same place stands across from it: it stays.
+        local left, _, width = rectangle(node)
+        local fallbackLeft, _, fallbackWidth = rectangle(fallback)
+        if left + width > fallbackLeft and fallbackLeft + fallbackWidth > left then return fallback end
+        local best, distance = fallback, math.abs(at - from)
+        for _, other in ipairs(line) do
+            local x = middle(other)
+            if not x then return fallback end
+            if math.abs(x - from) < distance then best, distance = other, math.abs(x - from) end
+        end
+        return best
+    end
+    local function upAndDown()
+        for l, row in ipairs(shaped) do
+            local above, below = shaped[l - 1], shaped[l + 1]
+            for i, node in ipairs(row) do
+                node.FocusUpName = name(above and nearest(node, above[i] or above[#above], above))
+                node.FocusDownName = name(below and nearest(node, below[i] or below[1], below))
+            end
+        end
+    end
+    upAndDown()
     for l, row in ipairs(shaped) do
         local above, below = shaped[l - 1], shaped[l + 1]
         for i, node in ipairs(row) do
             node.Focusable = true
-            node.FocusUpName = name(above and (above[i] or above[#above]))
-            node.FocusDownName = name(below and (below[i] or below[1]))
             node.FocusLeftName = name(row[i - 1] or (above and above[#above]))
             node.FocusRightName = name(row[i + 1] or (below and below[1]))
             node.onKeyDown:connect(tapKey)
@@ -266,6 +338,8 @@ function M.Attach(leaving, lines, covers)
     -- A list first on its page takes the focus itself, its mark round the whole
     -- list: the arrows and Return go on into its rows.
     function keys:First()
+        if underDialog() then return false end
+        if first and first:Focus() then return true end
         for _, node in ipairs(all) do
             if node:Focus() then return true end
         end
@@ -286,7 +360,7 @@ function M.Attach(leaving, lines, covers)
     -- on a node of its own, or a key moved it into a list with no rows): what
     -- had it takes it again, else the first control.
     settle = function()
-        if focusedNode() then return end
+        if focusedNode() or underDialog() then return end
         if lastFocused then
             local ok, taken = pcall(lastFocused.Focus, lastFocused)
             if ok and taken and focusedNode() then return end
@@ -295,6 +369,9 @@ function M.Attach(leaving, lines, covers)
     end
 
     local function opened()
+        -- The page has been drawn: its controls' places can be read.
+        placed = true
+        upAndDown()
         if not focusedNode() then keys:First() end
         follow()
     end
@@ -305,6 +382,10 @@ function M.Attach(leaving, lines, covers)
     if leaving then
         leaving:connect(function()
             Selection.onFocusChange:disconnect(changed)
+            if dialogs then
+                dialogs.OnTopDialogIn:disconnect(changed)
+                dialogs.OnTopDialogOut:disconnect(changed)
+            end
             Mouse.onDown:disconnect(changed)
             Mouse.onUp:disconnect(changed)
             if follower then follower:Stop() follower = nil end

@@ -274,6 +274,14 @@ function M.Attach(list, layout, leaving)
         note(math.max(0, math.min(select(4, geometry()), offset)))
     end
 
+    local held = nil -- Return down on a row with a hold: its part's name, tap and clock
+    local function letGoOfReturn()
+        if held then
+            held.clock:Stop()
+            held = nil
+        end
+    end
+
     local navigator = _application and _application.Navigator
     list.onPress:connect(press)
     Mouse.onDown:connect(touched)
@@ -288,6 +296,7 @@ function M.Attach(list, layout, leaving)
         Keyboard.onKeyDown:disconnect(key)
         if navigator then navigator.OnWheel:disconnect(wheel) end
         pressed = false
+        letGoOfReturn()
     end
     if leaving then leaving:connect(detach) end
 
@@ -305,6 +314,28 @@ function M.Attach(list, layout, leaving)
     -- and the last row's first part, as for the taps.
     local keyHandlers = setmetatable({}, {__mode = "v"})
     local keyEvents = setmetatable({}, {__mode = "k"})
+    -- Return held on a row that a finger may hold down does what the hold does
+    -- (scroller:OnHold): the row's tap waits for Return to come up, and Return
+    -- still down after the hold's time is the hold instead. By the part's name:
+    -- every row's part of a name has the same hold, and a node's script value
+    -- may be made anew after a collection.
+    local holds = {}
+    -- A tap by Return: its action can tell it from a finger's (focus.keyTap),
+    -- whose place says nothing then.
+    local function tapByKey(action, node)
+        local tracking, focus = pcall(require, "focus")
+        if tracking then focus.keyTap = true end
+        local ok, failure = pcall(action, node)
+        if tracking then focus.keyTap = false end
+        if not ok then error(failure, 0) end
+    end
+    local function holdKey(sender, pressedKey, handled)
+        if pressedKey.Code ~= KeyCode_Return or not held or held.name ~= sender.InstanceName then return end
+        handled.value = true
+        local tap = held.tap
+        letGoOfReturn()
+        tapByKey(tap, sender)
+    end
     local lastPart = setmetatable({}, {__mode = "v"})
     -- The part lies inside the other in its row (both placed in the row's clip).
     local function within(part, other)
@@ -331,7 +362,20 @@ function M.Attach(list, layout, leaving)
                 if code ~= KeyCode_Return or pressedKey.Repeat then return end
                 trace("scroll: " .. sender.InstanceName .. " Return")
                 handled.value = true
-                action(sender)
+                local hold = holds[sender.InstanceName]
+                if not hold then
+                    tapByKey(action, sender)
+                    return
+                end
+                letGoOfReturn()
+                local clock = timer(hold.seconds)
+                held = {name = sender.InstanceName, tap = action, clock = clock}
+                clock.OnElapsed:connect(function()
+                    if not held or held.clock ~= clock then return end
+                    letGoOfReturn()
+                    trace("scroll: " .. sender.InstanceName .. " Return held")
+                    hold.action(sender)
+                end)
             end
             keyHandlers[action] = handler
         end
@@ -389,6 +433,15 @@ function M.Attach(list, layout, leaving)
         focusable(node, action)
     end
 
+    -- Runs action(node) when Return is held on the node for `seconds` (a long
+    -- press's time), its tap then waiting for Return to come up. The node has its
+    -- tap (OnTap) already; a reused row is given its hold again as it loads.
+    local upEvents = setmetatable({}, {__mode = "k"})
+    function scroller:OnHold(node, action, seconds)
+        holds[node.InstanceName] = {action = action, seconds = seconds}
+        M.NodeEvent(upEvents, node, "onKeyUp"):connect(holdKey)
+    end
+
     -- Lets go of the finger that is down: the list goes back to where the
     -- finger found it and the release is no tap (the page took the finger for
     -- something else).
@@ -398,6 +451,16 @@ function M.Attach(list, layout, leaving)
         follow(false)
         layout:EnableMomentum()
         layout:SetScrollOffset(Vector3F(0, startOffset, 0))
+    end
+
+    -- To the row of the entry at `index`, at once, its place kept for Back as a
+    -- drag's is.
+    function scroller:JumpTo(index)
+        local height, columns, _, last = geometry()
+        row = nil
+        list:ClearMomentum()
+        layout:JumpToIndex(index, ListAlignment_Top, ListAlignmentOptions_Snap)
+        note(math.max(0, math.min(math.floor(index / columns) * height, last)))
     end
 
     -- Back to the first row, at once.

@@ -1,6 +1,7 @@
 -- A long press on a list's row: a finger held still on it (within a few pixels
 -- of where it went down) for LONG_PRESS seconds runs the row's long-press action,
--- and its release opens nothing (the list lets go of the finger). A finger that
+-- and its release opens nothing (the list lets go of the finger). Return held as
+-- long on the focused row does the same. A finger that
 -- drags, or lifts before the time, is a drag or a tap as before. As with the
 -- list's taps, a reused row is given its action again whenever it loads: one
 -- function serves every row and looks up what the pressed row shows when it fires.
@@ -58,6 +59,8 @@ local function longPresses(scroller, leaving)
             handlers[action] = handler
         end
         require("listscroll").NodeEvent(presses, node, "onPress"):connect(handler)
+        -- Return held on the row is the keys' long press.
+        scroller:OnHold(node, action, LONG_PRESS)
     end
 
     if leaving then
