@@ -9,17 +9,11 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <string>
 
 namespace platform::pim {
 
 namespace {
-
-// Between tries of a count the registry did not take (each try waits out the
-// registry's own busy time-out first).
-constexpr std::chrono::milliseconds kFirstPause{50};
-constexpr std::chrono::milliseconds kLastPause{1000};
 
 void Trace(const std::string &text)
 {
@@ -28,7 +22,7 @@ void Trace(const std::string &text)
 
 } // namespace
 
-UnreadCountFollower::UnreadCountFollower()
+UnreadCountFollower::UnreadCountFollower() : m_worker([this](std::stop_token, int refused) { return Retry(refused); })
 {
     const std::string root = fs::DeviceRoot();
     std::string error;
@@ -38,13 +32,16 @@ UnreadCountFollower::UnreadCountFollower()
         return;
     }
     // Made before the count: every commit after it is heard once the watch starts.
-    auto watch =
-        std::make_unique<ChangeWatch>(root + "/messages.db", "unread-counts", [this](sqlite3 *own) { Take(own); });
+    auto watch = std::make_unique<ChangeWatch>(root + "/messages.db", "unread-counts", [this](sqlite3 *own) {
+        if (Take(own))
+            m_worker.Wake();
+    });
     Take(db);
     sqlite3_close(db);
-    // The first on the caller's thread: the device status is read right after.
-    PublishTaken();
-    m_thread = std::jthread([this](std::stop_token stop) { Run(std::move(stop)); });
+    // The first on the caller's thread: the device status is read right after. A
+    // count the registry refused goes to the worker.
+    if (!PublishTaken())
+        m_worker.Wake();
     if (!watch->IsReady()) {
         Trace("the message store's changes cannot be followed");
         return;
@@ -55,24 +52,20 @@ UnreadCountFollower::UnreadCountFollower()
 
 UnreadCountFollower::~UnreadCountFollower()
 {
-    // The watch first: it takes counts for the thread.
+    // The watch first: it takes counts for the worker, which its own end stops.
     m_watch.reset();
-    if (m_thread.joinable()) {
-        m_thread.request_stop();
-        m_thread.join();
-    }
 }
 
-void UnreadCountFollower::Take(sqlite3 *db)
+bool UnreadCountFollower::Take(sqlite3 *db)
 {
     Counts counts;
     if (!messagedb::CountUnread(db, counts.sms, counts.email)) {
         Trace("the message store's unread counts cannot be read");
-        return;
+        return false;
     }
     std::lock_guard lock(m_mutex);
     m_taken = counts;
-    m_changed.notify_all();
+    return true;
 }
 
 bool UnreadCountFollower::Publish(const Counts &counts)
@@ -103,32 +96,16 @@ bool UnreadCountFollower::PublishTaken()
     return true;
 }
 
-void UnreadCountFollower::Run(std::stop_token stop)
+bool UnreadCountFollower::Retry(int refused)
 {
-    std::chrono::milliseconds pause = kFirstPause;
-    bool failing = false;
-    for (;;) {
-        {
-            std::unique_lock lock(m_mutex);
-            if (!m_changed.wait(lock, stop, [this] { return m_taken.has_value(); }))
-                return;
-        }
-        if (PublishTaken()) {
-            if (failing)
-                Trace("the unread counts are published");
-            failing = false;
-            pause = kFirstPause;
-            continue;
-        }
-        if (!failing)
+    if (!PublishTaken()) {
+        if (refused == 0)
             Trace("the unread counts could not be published; trying again");
-        failing = true;
-        std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, stop, pause, [] { return false; });
-        if (stop.stop_requested())
-            return;
-        pause = std::min(pause * 2, kLastPause);
+        return false;
     }
+    if (refused > 0)
+        Trace("the unread counts are published");
+    return true;
 }
 
 } // namespace platform::pim

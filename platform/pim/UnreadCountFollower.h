@@ -5,16 +5,14 @@
 // registry stays busy past its time-out or the writer ends between the two. This
 // counts the store when made and after every commit of any process (the store's
 // change watch), and writes each count the device status does not hold yet, again
-// after a pause until the registry takes it. A count set from outside stays until
-// the store changes.
-#include <chrono>
-#include <condition_variable>
+// after a pause until the registry takes it (RetryWorker). A count set from outside
+// stays until the store changes.
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <stop_token>
-#include <thread>
+
+#include "platform/process/RetryWorker.h"
 
 struct sqlite3;
 
@@ -39,19 +37,20 @@ private:
         std::uint32_t email = 0;
         bool operator==(const Counts &) const = default;
     };
-    // Through a connection that sees the latest commit.
-    void Take(sqlite3 *db);
+    // Through a connection that sees the latest commit; false when they cannot be read.
+    bool Take(sqlite3 *db);
     // True once the device status holds both.
     static bool Publish(const Counts &counts);
     // One try at what was taken last; true when nothing is left to write.
     bool PublishTaken();
-    void Run(std::stop_token stop);
+    // The worker's try.
+    bool Retry(int refused);
 
     std::mutex m_mutex;
-    std::condition_variable_any m_changed;
     // Taken from the store and not yet in the device status.
     std::optional<Counts> m_taken;
-    std::jthread m_thread;
+    // After what its try uses, before the watch that wakes it.
+    process::RetryWorker m_worker;
     std::unique_ptr<ChangeWatch> m_watch;
 };
 

@@ -1,6 +1,5 @@
 #include "services/messaging/ReadMarker.h"
 
-#include <algorithm>
 #include <string>
 
 #include "platform/debug/DebugOutput.h"
@@ -12,11 +11,6 @@
 namespace Trelin::database {
 
 namespace {
-
-// Between tries of a batch the store did not take: short at first (a write of
-// another connection ends soon), then no more often than once a second.
-constexpr std::chrono::milliseconds kFirstPause{50};
-constexpr std::chrono::milliseconds kLastPause{1000};
 
 void Trace(const std::string &text)
 {
@@ -30,32 +24,28 @@ ReadMarker &ReadMarker::Instance()
     return Services::ServiceRegistry::Current().Get<ReadMarker>([] { return std::make_unique<ReadMarker>(); });
 }
 
-ReadMarker::ReadMarker() : m_thread([this](std::stop_token stop) { Run(stop); }) {}
+ReadMarker::ReadMarker() : m_worker([this](std::stop_token stop, int refused) { return Write(stop, refused); }) {}
 
-ReadMarker::~ReadMarker()
-{
-    m_thread.request_stop();
-    if (m_thread.joinable())
-        m_thread.join();
-}
+ReadMarker::~ReadMarker() = default;
 
 void ReadMarker::Mark(std::vector<platform::pim::EntryId> messages)
 {
     if (messages.empty())
         return;
-    std::lock_guard lock(m_mutex);
-    if (m_waiting.empty())
-        m_waiting = std::move(messages);
-    else
-        m_waiting.insert(m_waiting.end(), std::make_move_iterator(messages.begin()),
-                         std::make_move_iterator(messages.end()));
-    m_changed.notify_all();
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_waiting.empty())
+            m_waiting = std::move(messages);
+        else
+            m_waiting.insert(m_waiting.end(), std::make_move_iterator(messages.begin()),
+                             std::make_move_iterator(messages.end()));
+    }
+    m_worker.Wake();
 }
 
 bool ReadMarker::WaitUntilDone(std::chrono::milliseconds timeout)
 {
-    std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, timeout, [this] { return m_waiting.empty() && !m_writing; });
+    return m_worker.WaitUntilIdle(timeout);
 }
 
 std::size_t ReadMarker::Writes()
@@ -70,59 +60,37 @@ std::uint32_t ReadMarker::LastWriter()
     return m_lastWriter;
 }
 
-std::int32_t ReadMarker::Write(const std::vector<platform::pim::EntryId> &batch, std::stop_token stop)
+bool ReadMarker::Write(std::stop_token stop, int refused)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_batch.empty())
+            m_batch.swap(m_waiting);
+        m_batch.insert(m_batch.end(), std::make_move_iterator(m_waiting.begin()),
+                       std::make_move_iterator(m_waiting.end()));
+        m_waiting.clear();
+    }
+    if (m_batch.empty())
+        return true;
     std::string error;
     std::uint32_t marked = 0;
     auto session = platform::pim::MessageSession::Logon(error);
-    if (!session)
-        return platform::pim::MAPI_E_CALL_FAILED;
-    return session->MarkRead(batch, marked, stop);
-}
-
-void ReadMarker::Run(std::stop_token stop)
-{
-    // Taken from m_waiting and not yet written.
-    std::vector<platform::pim::EntryId> batch;
-    std::chrono::milliseconds pause = kFirstPause;
-    int tries = 0;
-    for (;;) {
-        {
-            std::unique_lock lock(m_mutex);
-            if (!m_changed.wait(lock, stop, [&] { return !m_waiting.empty() || !batch.empty(); }))
-                return;
-            if (batch.empty())
-                batch.swap(m_waiting);
-            batch.insert(batch.end(), std::make_move_iterator(m_waiting.begin()),
-                         std::make_move_iterator(m_waiting.end()));
-            m_waiting.clear();
-            m_writing = true;
-        }
-        const std::int32_t result = Write(batch, stop);
-        ++tries;
-        if (result == platform::pim::MAPI_E_USER_CANCEL || stop.stop_requested())
-            return;
-        if (result == platform::pim::S_OK_) {
-            Trace(std::to_string(batch.size()) + " messages marked read (thread " +
-                  std::to_string(platform::window::GetCurrentThreadId()) + ", try " + std::to_string(tries) + ")");
-            batch.clear();
-            pause = kFirstPause;
-            tries = 0;
-            std::lock_guard lock(m_mutex);
-            m_writing = false;
-            ++m_writes;
-            m_lastWriter = platform::window::GetCurrentThreadId();
-            m_changed.notify_all();
-            continue;
-        }
-        if (tries == 1)
-            Trace(std::to_string(batch.size()) + " messages could not be marked read yet; trying again");
-        std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, stop, pause, [] { return false; });
-        if (stop.stop_requested())
-            return;
-        pause = std::min(pause * 2, kLastPause);
+    const std::int32_t result = session ? session->MarkRead(m_batch, marked, stop) : platform::pim::MAPI_E_CALL_FAILED;
+    if (result == platform::pim::MAPI_E_USER_CANCEL || stop.stop_requested())
+        return false;
+    if (result != platform::pim::S_OK_) {
+        if (refused == 0)
+            Trace(std::to_string(m_batch.size()) + " messages could not be marked read yet; trying again");
+        return false;
     }
+    const std::uint32_t writer = platform::window::GetCurrentThreadId();
+    Trace(std::to_string(m_batch.size()) + " messages marked read (thread " + std::to_string(writer) + ", try " +
+          std::to_string(refused + 1) + ")");
+    m_batch.clear();
+    std::lock_guard lock(m_mutex);
+    ++m_writes;
+    m_lastWriter = writer;
+    return true;
 }
 
 } // namespace Trelin::database

@@ -7,23 +7,22 @@
 // so the UI thread's reads never wait for it.
 //
 // A batch the store does not take (another writer holds it past its busy time-out,
-// or the write fails) is kept and tried again after a pause, with whatever was
-// handed in meanwhile, until it is written: a batch handed over is never dropped
-// while the marker lives.
+// or the write fails) is kept and tried again after a pause (platform's
+// RetryWorker), with whatever was handed in meanwhile, until it is written: a batch
+// handed over is never dropped while the marker lives.
 //
 // The process's marker lives in the service registry. Its end stops a write under
 // way (nothing of that write is kept), also one waiting for a busy store, and
 // waits for nothing else, so the shell closes at once whatever is being marked.
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <stop_token>
-#include <thread>
 #include <vector>
 
 #include "platform/pim/MessageTypes.h"
+#include "platform/process/RetryWorker.h"
 
 namespace Trelin::database {
 
@@ -49,18 +48,18 @@ public:
     std::uint32_t LastWriter();
 
 private:
-    void Run(std::stop_token stop);
-    // One try at the batch on the calling thread; S_OK_ once the store took it.
-    std::int32_t Write(const std::vector<platform::pim::EntryId> &batch, std::stop_token stop);
+    // One try at the batch with what was handed in since, on the worker's thread;
+    // true once the store took it.
+    bool Write(std::stop_token stop, int refused);
 
     std::mutex m_mutex;
-    std::condition_variable_any m_changed;
     std::vector<platform::pim::EntryId> m_waiting;
-    bool m_writing = false;
     std::size_t m_writes = 0;
     std::uint32_t m_lastWriter = 0;
+    // Taken from m_waiting and not written yet: the worker's thread alone uses it.
+    std::vector<platform::pim::EntryId> m_batch;
     // Last: it ends (stopped and joined) before what it uses.
-    std::jthread m_thread;
+    platform::process::RetryWorker m_worker;
 };
 
 } // namespace Trelin::database
