@@ -34,7 +34,7 @@ BENCHMARK(FireNative)->Arg(1)->Arg(10)->Arg(100);
 void FireScript(benchmark::State &state)
 {
     lua_State *L = platform::script::NewState();
-    lodrin::LuaStateRecord record{L, nullptr, +[](tavra::Movie *) {}, nullptr};
+    lodrin::LuaStateRecord record{L, nullptr, +[](tavra::Movie *, bool) {}, nullptr};
     lua_setawesomedata(L, &record);
     luaL_dostring(L, "return function(self, n) last = n end");
     lua_newtable(L);

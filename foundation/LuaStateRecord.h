@@ -17,8 +17,9 @@ struct LuaStateRecord {
     lua_State *state = nullptr;
     // Message handler of every protected call.
     lua_CFunction errorHandler = nullptr;
-    // Called with `movie` after every protected call (the movie requests a frame).
-    void (*update)(tavra::Movie *movie) = nullptr;
+    // Called with `movie` after every protected call, with whether the call had an
+    // effect beyond the scripts' own values (or failed): the movie then requests a frame.
+    void (*update)(tavra::Movie *movie, bool effect) = nullptr;
     tavra::Movie *movie = nullptr;
 };
 

@@ -1,6 +1,5 @@
 #include "foundation/ProtectedCall.h"
 
-#include "foundation/QuietScriptCalls.h"
 #include "platform/script/Script.h"
 
 #include <new>
@@ -41,15 +40,13 @@ int ProtectedCall(const LuaStateRecord &record, int arguments, int results)
         PushHandler(L, record.errorHandler);
         lua_insert(L, handlerIndex);
     }
-    bool calledNative = true;
-    const int status = QuietScriptCalls::Active()
-                           ? platform::script::PCallWatchingNative(L, arguments, results, handlerIndex, calledNative)
-                           : platform::script::PCall(L, arguments, results, handlerIndex);
+    bool effect = true;
+    const int status = platform::script::PCallWatchingEffect(L, arguments, results, handlerIndex, effect);
     if (handlerIndex)
         lua_remove(L, handlerIndex);
 
-    if (record.update && (calledNative || status != 0))
-        record.update(record.movie);
+    if (record.update)
+        record.update(record.movie, effect || status != 0);
     // Lua reports running out of memory without calling the message handler; it
     // surfaces here, once the state is consistent again, as the allocation failure it is.
     if (status == LUA_ERRMEM)

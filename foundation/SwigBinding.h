@@ -351,10 +351,11 @@ void PushResult(lua_State *L, R &&value)
 
 // ---- the exception boundary ----
 
-// Runs a wrapper body; a native exception becomes a script error with its text,
+// Runs a wrapper body that only reads (a const method, a field's value, a getter
+// written by hand); a native exception becomes a script error with its text,
 // raised after the body's objects are gone. Script errors pass through untouched.
 template <class Body>
-int Guard(lua_State *L, Body &&body)
+int ReadGuard(lua_State *L, Body &&body)
 {
     try {
         return body();
@@ -370,11 +371,24 @@ int Guard(lua_State *L, Body &&body)
     return lua_error(L);
 }
 
+// The same for a body that may change what the engine holds: the call is noted as
+// an effect, so the script call it is part of asks for a frame (see
+// platform::script::PCallWatchingEffect). Every wrapper is one unless it is known
+// to only read.
+template <class Body>
+int Guard(lua_State *L, Body &&body)
+{
+    platform::script::NoteEffect(L);
+    return ReadGuard(L, std::forward<Body>(body));
+}
+
 // The same for element access: a bad index (std::out_of_range) raises
 // "SWIG_IndexError:" followed by the exception's text.
-template <class Body>
+template <bool Reads = false, class Body>
 int IndexGuard(lua_State *L, Body &&body)
 {
+    if constexpr (!Reads)
+        platform::script::NoteEffect(L);
     try {
         return body();
     } catch (abi::__forced_unwind &) {
@@ -401,6 +415,8 @@ struct Signature<R (C::*)(A...)> {
     using Class = C;
     using Result = R;
     static constexpr bool member = true;
+    // A const method only reads: its call is no effect.
+    static constexpr bool reads = false;
     static constexpr int params = sizeof...(A);
     template <auto M, size_t... I>
     static R Call([[maybe_unused]] lua_State *L, C *self, std::index_sequence<I...>)
@@ -410,6 +426,7 @@ struct Signature<R (C::*)(A...)> {
 };
 template <class R, class C, class... A>
 struct Signature<R (C::*)(A...) const> : Signature<R (C::*)(A...)> {
+    static constexpr bool reads = true;
     template <auto M, size_t... I>
     static R Call([[maybe_unused]] lua_State *L, C *self, std::index_sequence<I...>)
     {
@@ -425,6 +442,7 @@ template <class R, class... A>
 struct Signature<R (*)(A...)> {
     using Result = R;
     static constexpr bool member = false;
+    static constexpr bool reads = false;
     static constexpr int params = sizeof...(A);
     template <auto F, size_t... I>
     static R Call([[maybe_unused]] lua_State *L, std::index_sequence<I...>)
@@ -454,7 +472,10 @@ template <auto M, class Self = typename Signature<decltype(M)>::Class>
 template <auto M, class Self = typename Signature<decltype(M)>::Class>
 int MethodWrapper(lua_State *L)
 {
-    return Guard(L, [L]() -> int { return CallMethod<M, Self>(L); });
+    if constexpr (Signature<decltype(M)>::reads)
+        return ReadGuard(L, [L]() -> int { return CallMethod<M, Self>(L); });
+    else
+        return Guard(L, [L]() -> int { return CallMethod<M, Self>(L); });
 }
 
 // For operations that take over their object arguments from the script (a view's
@@ -473,7 +494,7 @@ int AdoptingWrapper(lua_State *L)
 template <auto M>
 int ElementWrapper(lua_State *L)
 {
-    return IndexGuard(L, [L]() -> int { return CallMethod<M>(L); });
+    return IndexGuard<Signature<decltype(M)>::reads>(L, [L]() -> int { return CallMethod<M>(L); });
 }
 
 template <auto F>
@@ -539,7 +560,7 @@ struct FieldOf<T C::*> {
 template <auto P>
 int FieldGetWrapper(lua_State *L)
 {
-    return Guard(L, [L]() -> int {
+    return ReadGuard(L, [L]() -> int {
         using F = FieldOf<decltype(P)>;
         auto *self = SelfArg<typename F::Class>(L);
         if constexpr (HasValuePush<typename F::Value>)
@@ -577,6 +598,21 @@ template <auto P>
 inline constexpr lua_CFunction FieldGet = &FieldGetWrapper<P>;
 template <auto P>
 inline constexpr lua_CFunction FieldSet = &FieldSetWrapper<P>;
+
+// A binding whose calls change nothing a frame shows, whatever the wrapper it is
+// made with (a timer started or stopped: its callback, when it fires, is a call of
+// its own): its call is no effect, while an effect noted before it stands.
+template <lua_CFunction F>
+int UnseenWrapper(lua_State *L)
+{
+    const bool noted = platform::script::EffectNoted(L);
+    const int results = F(L);
+    if (!noted)
+        platform::script::ForgetEffect(L);
+    return results;
+}
+template <lua_CFunction F>
+inline constexpr lua_CFunction Unseen = &UnseenWrapper<F>;
 
 // ---- overloads chosen by argument count ----
 

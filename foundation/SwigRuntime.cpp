@@ -1,6 +1,7 @@
 #include "foundation/SwigRuntime.h"
 
 #include "foundation/SwigValueCache.h"
+#include "platform/script/Script.h"
 
 #include <cxxabi.h>
 
@@ -250,8 +251,24 @@ int PushMember(lua_State *L, int mt, MemberSlot slot, const Value *v, int key)
     return LUA_TNIL;
 }
 
+// Reading an attribute changes nothing, whatever method serves it (a getter that
+// hands out a property to be set through is still a read): its call notes no
+// effect for the script call it is part of.
+template <class Read>
+int AsRead(lua_State *L, Read read)
+{
+    const bool noted = platform::script::EffectNoted(L);
+    const int results = read();
+    if (!noted)
+        platform::script::ForgetEffect(L);
+    return results;
+}
+
 // Calls the attribute getter whose record is on top of the stack.
-int CallGetter(lua_State *L) { return CallDirect(L, RecordAt(L, -1)->getter, 1); }
+int CallGetter(lua_State *L)
+{
+    return AsRead(L, [L] { return CallDirect(L, RecordAt(L, -1)->getter, 1); });
+}
 
 int GetItem(lua_State *L, int mt)
 {
@@ -284,7 +301,7 @@ int MemberIndex(lua_State *L)
             const auto *record = static_cast<const AttributeRecord *>(found->value.pointer);
             if (const Value *v = ToValue(L, 1); v && OfClass(v, record->cls)) {
                 LuaFrame::Truncate(L, 1);
-                return record->getter(L);
+                return AsRead(L, [L, record] { return record->getter(L); });
             }
         }
         LuaFrame::Restore(L, 2, key);
@@ -297,7 +314,7 @@ int MemberIndex(lua_State *L)
     const Value *v = ToValue(L, 1);
     if (type == LUA_TLIGHTUSERDATA && v)
         if (const AttributeRecord *record = RecordAt(L, -1); OfClass(v, record->cls))
-            return CallDirect(L, record->getter, 1);
+            return AsRead(L, [L, record] { return CallDirect(L, record->getter, 1); });
     if (!v)
         return 0;
     if (!OfClosureClass(L, v))
@@ -336,6 +353,7 @@ int CallSetter(lua_State *L, lua_CFunction setter)
 {
     if (!setter || setter == &ImmutableVariable)
         RaiseImmutable(L);
+    platform::script::NoteEffect(L);
     if (LuaFrame::Usable() && LuaFrame::Count(L) >= 3)
         LuaFrame::Truncate(L, 3);
     else
@@ -351,6 +369,7 @@ int SetItemOrRaise(lua_State *L, int mt)
     lua_pushliteral(L, "__setitem");
     lua_rawget(L, mt);
     if (lua_CFunction item = lua_tocfunction(L, -1)) {
+        platform::script::NoteEffect(L);
         CallDirect(L, item, 3);
         return 0;
     }

@@ -31,7 +31,7 @@ int SetIntervalRestarting(lua_State *L)
 // The context value; nil when there is none, it is gone, or it lives in another state.
 int GetContext(lua_State *L)
 {
-    return Guard(L, [L]() -> int {
+    return ReadGuard(L, [L]() -> int {
         const timer *self = SelfArg<timer>(L);
         const LuaObjectRef context = self->GetContext();
         lua_State *home = context.GetState();
@@ -47,26 +47,30 @@ struct Bindings {
     explicit Bindings(Module &module)
         : event(module, "lodrin::detail::ILuaEvent *"),
           timerClass(module, {
-              .name = "timer",
-              .pretty = "lodrin::timer *",
-              .constructor = Overloads<"new_timer", New<timer, fixed>, New<timer, fixed, LuaObjectRef>>,
-              .destructor = DeleteObject<timer>,
-              .methods = {
-                  {"Start", Method<&timer::Start>},
-                  {"Stop", Method<&timer::Stop>},
-                  {"GetInterval", Method<&timer::GetInterval>},
-                  {"SetInterval", &SetIntervalRestarting},
-                  {"GetContext", &GetContext},
-                  {"SetContext", Method<&timer::SetContext>},
-              },
-              .attributes = {
-                  {"interval", Method<&timer::GetInterval>, Method<&timer::SetInterval>},
-                  {"context", &GetContext, Method<&timer::SetContext>},
-                  {"OnElapsed", Method<&timer::GetOnElapsed>, nullptr},
-              },
-              .bases = {},
-              .scriptType = &timer::s_pvSwigType,
-          })
+                                 .name = "timer",
+                                 .pretty = "lodrin::timer *",
+                                 // Nothing a frame shows changes with a timer: its calls are no effect.
+                                 .constructor =
+                                     Unseen<Overloads<"new_timer", New<timer, fixed>, New<timer, fixed, LuaObjectRef>>>,
+                                 .destructor = DeleteObject<timer>,
+                                 .methods =
+                                     {
+                                         {"Start", Unseen<Method<&timer::Start>>},
+                                         {"Stop", Unseen<Method<&timer::Stop>>},
+                                         {"GetInterval", Method<&timer::GetInterval>},
+                                         {"SetInterval", Unseen<&SetIntervalRestarting>},
+                                         {"GetContext", &GetContext},
+                                         {"SetContext", Unseen<Method<&timer::SetContext>>},
+                                     },
+                                 .attributes =
+                                     {
+                                         {"interval", Method<&timer::GetInterval>, Unseen<Method<&timer::SetInterval>>},
+                                         {"context", &GetContext, Unseen<Method<&timer::SetContext>>},
+                                         {"OnElapsed", Method<&timer::GetOnElapsed>, nullptr},
+                                     },
+                                 .bases = {},
+                                 .scriptType = &timer::s_pvSwigType,
+                             })
     {
     }
 

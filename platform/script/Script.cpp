@@ -21,9 +21,9 @@ struct StateData {
     int callDepth = 0;
     Clock::time_point callStart;
     bool callExpired = false;
-    // While a call is watched for native calls: whether its scripts called one yet.
-    bool watchingNative = false;
-    bool calledNative = false;
+    // Whether a native function called since the watched call began said it
+    // changed something (NoteEffect).
+    bool effect = false;
 };
 
 // Instructions between two looks at the clock: a look costs tens of nanoseconds,
@@ -71,33 +71,23 @@ int32_t Saturate(double value)
 
 constexpr unsigned char kWideSignature[8] = {0x1b, 0, 'L', 0, 'u', 0, 'a', 0};
 
-void CallClockHook(lua_State *L, lua_Debug *ar)
+void CallClockHook(lua_State *L, lua_Debug *)
 {
     StateData *data = DataOf(L);
     if (!data)
         return;
-    if (ar->event == LUA_HOOKCALL) {
-        // Only a native function can change anything outside the script: once one
-        // is called the watch has its answer and the hook goes back to counting.
-        if (!data->watchingNative || data->calledNative || !lua_getinfo(L, "S", ar) || ar->what[0] != 'C')
-            return;
-        data->calledNative = true;
-        lua_sethook(L, &CallClockHook, LUA_MASKCOUNT, data->callExpired ? 1 : kInstructionsPerCheck);
-        return;
-    }
     if (data->callDepth == 0)
         return;
     if (!data->callExpired) {
         // A coroutine left checking every instruction by an earlier runaway call.
         if (lua_gethookcount(L) != kInstructionsPerCheck)
-            lua_sethook(L, &CallClockHook, LUA_MASKCOUNT | (lua_gethookmask(L) & LUA_MASKCALL),
-                        kInstructionsPerCheck);
+            lua_sethook(L, &CallClockHook, LUA_MASKCOUNT, kInstructionsPerCheck);
         if (Clock::now() - data->callStart < std::chrono::milliseconds(g_callLimitMs.load(std::memory_order_relaxed)))
             return;
         data->callExpired = true;
     }
     // From now on every instruction of this thread fails, until the call returns.
-    lua_sethook(L, &CallClockHook, LUA_MASKCOUNT | (lua_gethookmask(L) & LUA_MASKCALL), 1);
+    lua_sethook(L, &CallClockHook, LUA_MASKCOUNT, 1);
     luaL_where(L, 0); // the running script and line
     lua_pushfstring(L, "the script ran for more than %d ms and was stopped",
                     int(g_callLimitMs.load(std::memory_order_relaxed)));
@@ -162,32 +152,45 @@ int PCall(lua_State *L, int arguments, int results, int handler)
     return lua_pcall(L, arguments, results, handler);
 }
 
-int PCallWatchingNative(lua_State *L, int arguments, int results, int handler, bool &calledNative)
+int PCallWatchingEffect(lua_State *L, int arguments, int results, int handler, bool &effect)
 {
     StateData *data = DataOf(L);
-    if (!data || data->watchingNative) {
-        // Unwatchable, or inside a watched call whose answer covers this one.
-        calledNative = true;
+    if (!data) {
+        effect = true;
         return PCall(L, arguments, results, handler);
     }
+    // A call inside a watched one (a native that calls back into the scripts): its
+    // effect is the outer call's too.
     struct Watch {
-        lua_State *L;
         StateData *data;
-        Watch(lua_State *state, StateData *d) : L(state), data(d)
-        {
-            data->watchingNative = true;
-            data->calledNative = false;
-            lua_sethook(L, &CallClockHook, LUA_MASKCOUNT | LUA_MASKCALL, lua_gethookcount(L));
-        }
+        bool outer;
+        bool &effect;
         ~Watch()
         {
-            data->watchingNative = false;
-            lua_sethook(L, &CallClockHook, LUA_MASKCOUNT, lua_gethookcount(L));
+            effect = data->effect;
+            data->effect = outer || effect;
         }
-    } watch(L, data);
-    const int status = PCall(L, arguments, results, handler);
-    calledNative = data->calledNative;
-    return status;
+    } watch{data, data->effect, effect};
+    data->effect = false;
+    return PCall(L, arguments, results, handler);
+}
+
+void NoteEffect(lua_State *L) noexcept
+{
+    if (StateData *data = DataOf(L))
+        data->effect = true;
+}
+
+bool EffectNoted(lua_State *L) noexcept
+{
+    const StateData *data = DataOf(L);
+    return !data || data->effect;
+}
+
+void ForgetEffect(lua_State *L) noexcept
+{
+    if (StateData *data = DataOf(L))
+        data->effect = false;
 }
 
 void SetCallTimeLimit(std::chrono::milliseconds limit)

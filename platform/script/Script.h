@@ -25,10 +25,20 @@ void Close(lua_State *L);
 // instructions until the call has returned, so no pcall of its own keeps it going.
 // A native function the script called is not interrupted.
 int PCall(lua_State *L, int arguments, int results, int handler);
-// PCall that also tells whether the call's scripts called any native function (an
-// engine binding, a library function): a script that did not changed nothing but
-// its own values. A state not made by NewState always answers true.
-int PCallWatchingNative(lua_State *L, int arguments, int results, int handler, bool &calledNative);
+// PCall that also tells whether the call had an effect beyond the scripts' own
+// values: whether a native function it called (however deep, in a nested call
+// too) noted one with NoteEffect. The bindings note every call that may change
+// what the engine holds; reading an attribute or a const method notes nothing, nor
+// does the Lua library. A state not made by NewState always answers true.
+int PCallWatchingEffect(lua_State *L, int arguments, int results, int handler, bool &effect);
+// Called by a native function that changed, or may have changed, something outside
+// the scripts. Cheap: a flag of the state.
+void NoteEffect(lua_State *L) noexcept;
+// Whether an effect was noted since the running watched call began (true for a
+// state not made by NewState); ForgetEffect takes the note back, for a native that
+// knows what it called changed nothing (an attribute read).
+bool EffectNoted(lua_State *L) noexcept;
+void ForgetEffect(lua_State *L) noexcept;
 
 // 5 seconds unless set (tests shorten it); process-wide.
 void SetCallTimeLimit(std::chrono::milliseconds limit);

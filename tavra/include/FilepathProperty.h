@@ -42,6 +42,7 @@ private:
     void Assign(const Bstrlib::BString &value);
     void Notify()
     {
+        NoteChange();
         OnNotify();
         OnValueChanged.invoke(m_value);
     }

@@ -96,6 +96,12 @@ public:
     void UpdateReset();
     // Asks the host for a frame unless an update is already pending.
     void RequestUpdate();
+    // After a script call: a frame is asked for only when the call had an effect
+    // (a binding that may change engine state was called, or it failed) or, outside
+    // an update pass, some property changed since the movie last drew or asked for
+    // a frame. A call that only looked (a timer's check that finds nothing moved)
+    // draws nothing.
+    void RequestUpdateAfterScript(bool effect);
 
     // The node added last is offered input first.
     void AddMouseListener(Node *node);
@@ -192,6 +198,8 @@ private:
     // during it). Unlike the pending-update flag it is not set by a pass that
     // was not due.
     bool m_frameWanted = true;
+    // PropertyBase::ChangeCount when the movie last drew or asked for a frame.
+    uint32_t m_seenChanges = 0;
     IdleWait m_idleWait;
     boost::intrusive_ptr<LibraryManager> m_libraryManager;
 };

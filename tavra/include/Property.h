@@ -187,6 +187,7 @@ protected:
     virtual void OnNotify() {}
     void Notify()
     {
+        NoteChange();
         OnNotify();
         OnValueChanged.invoke(m_value);
     }

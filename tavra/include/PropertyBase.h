@@ -3,6 +3,7 @@
 #include "tavra/include/PropertyLiveness.h"
 #include "tavra/include/TavraExport.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace lodrin {
@@ -49,7 +50,20 @@ public:
     // Whether a running interpolation is included in the list's counter.
     bool IsCounted() const { return m_counted; }
 
+    // Changes of every property of the engine, counted: what a frame shows is held
+    // in properties, so a movie that saw the count move since it last drew (or asked
+    // to) has something new to show. Wraps; only equality means anything.
+    static uint32_t ChangeCount() noexcept { return s_changes.load(std::memory_order_relaxed); }
+
 protected:
+    // Every subclass's change notification calls it. Not a read-modify-write: a
+    // change made on another thread at the same moment may count once for two,
+    // which still moves the count.
+    static void NoteChange() noexcept
+    {
+        s_changes.store(s_changes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+
     virtual PropertyAnimationCount *GetAnimationCounter() const { return nullptr; }
 
     void Count()
@@ -114,6 +128,7 @@ protected:
     bool m_ownerMark : 1 = false;
 
 private:
+    static std::atomic<uint32_t> s_changes;
     uint16_t m_ownerDistance = 0;
 };
 

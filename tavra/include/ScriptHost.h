@@ -34,9 +34,10 @@ public:
     static void UpdatePackagePath(lua_State *L, const Bstrlib::BString &moviePath,
                                   const Bstrlib::BString &programPath);
 
-    // The record's update function: the movie requests a frame, then a memory
+    // The record's update function: the movie requests a frame if the call had an
+    // effect or a property changed (Movie::RequestUpdateAfterScript), then a memory
     // failure that the error handler kept inside the runtime is raised.
-    static void AfterProtectedCall(Movie *movie);
+    static void AfterProtectedCall(Movie *movie, bool effect);
 };
 
 } // namespace tavra

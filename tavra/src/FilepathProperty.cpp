@@ -39,6 +39,7 @@ bool FilepathProperty::Load(IDeserializerNode &node)
     if (!node.GetValue(NameHash(u"Value"), written))
         return false;
     m_value = written;
+    NoteChange();
     OnNotify();
     if (PropertyLiveness *liveness = OnValueChanged.GetExtra()) {
         PropertyLiveness::Scope scope(*liveness);

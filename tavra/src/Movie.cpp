@@ -9,6 +9,7 @@
 #include "tavra/include/ObjectContext.h"
 #include "tavra/include/Platform.h"
 #include "tavra/include/PlatformPlugin.h"
+#include "tavra/include/PropertyBase.h"
 #include "tavra/include/ResourceCache.h"
 #include "tavra/include/Scene.h"
 #include "tavra/include/Stage.h"
@@ -46,6 +47,7 @@ Movie::Movie() : m_dimensions(Size(lodrin::fixed::FromInt(480), lodrin::fixed::F
     m_properties.Add(NameHash(u"Platform"), &m_platformName);
     m_properties.Add(NameHash(u"Dimensions"), &m_dimensions);
     m_updateContext.UpdateRequested = true;
+    m_seenChanges = PropertyBase::ChangeCount();
     m_clock.Start();
     m_libraryManager = new LibraryManager;
 }
@@ -194,6 +196,7 @@ bool Movie::UpdateAndRender(Stage *stage, RenderContext *context)
             m_activeScene->Update(m_updateContext);
             Render(stage, context);
         }
+        m_seenChanges = PropertyBase::ChangeCount();
         m_frameWanted = m_updateContext.UpdateRequested;
         // A forced frame that was not due yet does not borrow the next interval's
         // time: the frame after it comes one interval later, not two.
@@ -240,8 +243,16 @@ void Movie::UpdateReset()
     m_forceUpdate = true;
 }
 
+void Movie::RequestUpdateAfterScript(bool effect)
+{
+    // Inside a pass, the properties the engine changes earlier in it are drawn by it.
+    if (effect || (!m_inUpdate && PropertyBase::ChangeCount() != m_seenChanges))
+        RequestUpdate();
+}
+
 void Movie::RequestUpdate()
 {
+    m_seenChanges = PropertyBase::ChangeCount();
     m_frameWanted = true;
     if (m_updateContext.UpdateRequested)
         return;

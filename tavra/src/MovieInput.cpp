@@ -8,8 +8,6 @@
 #include "tavra/include/SceneGraphObject.h"
 #include "tavra/include/TypedKey.h"
 
-#include "foundation/QuietScriptCalls.h"
-
 #include <algorithm>
 
 namespace tavra {
@@ -98,9 +96,6 @@ bool Movie::ProcessMouseEvent(MouseEvent::Value event, int x, int y)
     const Point point{x, y};
     switch (event) {
     case MouseEvent::Move: {
-        // Handlers that only look at a motion and let it pass (no finger down) ask
-        // for no frame: an unchanged page is not drawn again for every motion.
-        const lodrin::QuietScriptCalls quiet;
         StoreMousePosition(x, y);
         m_mouse.onMove.invoke(MouseButton::None, point);
         WalkListeners(m_mouseListeners, [&](Node *node) {

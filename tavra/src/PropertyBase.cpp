@@ -6,6 +6,8 @@
 
 namespace tavra {
 
+std::atomic<uint32_t> PropertyBase::s_changes{0};
+
 void PropertyBase::CallScriptCallback(const lodrin::LuaObjectRef &callback, const lodrin::LuaObjectRef &argument)
 {
     lua_State *L = callback.GetState();

@@ -175,10 +175,10 @@ void ScriptHost::UpdatePackagePath(lua_State *L, const Bstrlib::BString &moviePa
     lua_pop(L, 1);
 }
 
-void ScriptHost::AfterProtectedCall(Movie *movie)
+void ScriptHost::AfterProtectedCall(Movie *movie, bool effect)
 {
     if (movie)
-        movie->RequestUpdate();
+        movie->RequestUpdateAfterScript(effect);
     RaisePendingMemoryFailure();
 }
 

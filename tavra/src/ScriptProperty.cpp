@@ -114,6 +114,7 @@ bool ScriptProperty::Load(IDeserializerNode &node)
         if (!node.GetValue(NameHash(u"Value"), chunk))
             return false;
         m_chunk = std::move(chunk);
+        NoteChange();
         OnValueChanged.invoke(m_value);
         return true;
     }

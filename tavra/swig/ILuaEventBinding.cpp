@@ -16,21 +16,23 @@ using Face = void (ILuaEvent::*)(LuaObjectRef);
 using FaceWithSelf = void (ILuaEvent::*)(LuaObjectRef, LuaObjectRef);
 
 // The event, the function (any value; nil gives an empty reference), an optional self.
-const ClassBinding<ILuaEvent> s_luaEvent(tavra::swig::EngineModule(), {
-    .name = "ILuaEvent",
-    .pretty = "lodrin::detail::ILuaEvent *",
-    .methods = {
-        {"connect", Overloads<"ILuaEvent_connect",
-                              Over<static_cast<Face>(&ILuaEvent::connect)>,
-                              Over<static_cast<FaceWithSelf>(&ILuaEvent::connect)>>},
-        {"disconnect", Overloads<"ILuaEvent_disconnect",
-                                 Over<static_cast<Face>(&ILuaEvent::disconnect)>,
-                                 Over<static_cast<FaceWithSelf>(&ILuaEvent::disconnect)>>},
-    },
-    .attributes = {},
-    .bases = {},
-    .scriptType = &ILuaEvent::s_pvSwigType,
-});
+const ClassBinding<ILuaEvent> s_luaEvent(
+    tavra::swig::EngineModule(),
+    {
+        .name = "ILuaEvent",
+        .pretty = "lodrin::detail::ILuaEvent *",
+        // A handler connected or let go of changes nothing a frame shows: no effect.
+        .methods =
+            {
+                {"connect", Unseen<Overloads<"ILuaEvent_connect", Over<static_cast<Face>(&ILuaEvent::connect)>,
+                                             Over<static_cast<FaceWithSelf>(&ILuaEvent::connect)>>>},
+                {"disconnect", Unseen<Overloads<"ILuaEvent_disconnect", Over<static_cast<Face>(&ILuaEvent::disconnect)>,
+                                                Over<static_cast<FaceWithSelf>(&ILuaEvent::disconnect)>>>},
+            },
+        .attributes = {},
+        .bases = {},
+        .scriptType = &ILuaEvent::s_pvSwigType,
+    });
 
 // Setting stores the truth value of any script value.
 const ClassBinding<out_param<bool>> s_outParamBool(tavra::swig::EngineModule(), {

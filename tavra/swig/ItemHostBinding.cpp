@@ -10,19 +10,23 @@ namespace {
 using namespace lodrin::swig;
 using tavra::IItemHost;
 
-const ClassBinding<IItemHost> s_itemHost(tavra::swig::EngineModule(), {
-    .name = "IItemHost",
-    .pretty = "tavra::IItemHost *",
-    .destructor = DeleteObject<IItemHost>,
-    .methods = {
-        {"HostItem", Method<&IItemHost::HostItem>},
-        {"UnhostItem", Method<&IItemHost::UnhostItem>},
-        {"GetViewport", Method<&IItemHost::GetViewport>},
-        {"GetHostObject", Method<&IItemHost::GetHostObject>},
-    },
-    .attributes = {},
-    .bases = {},
-    .scriptType = &IItemHost::s_pvSwigType,
-});
+const ClassBinding<IItemHost> s_itemHost(tavra::swig::EngineModule(),
+                                         {
+                                             .name = "IItemHost",
+                                             .pretty = "tavra::IItemHost *",
+                                             .destructor = DeleteObject<IItemHost>,
+                                             .methods =
+                                                 {
+                                                     {"HostItem", Method<&IItemHost::HostItem>},
+                                                     {"UnhostItem", Method<&IItemHost::UnhostItem>},
+                                                     // Reads, though not const in the interface: no effect (the focus
+                                                     // mark asks for a list's viewport at every look).
+                                                     {"GetViewport", Unseen<Method<&IItemHost::GetViewport>>},
+                                                     {"GetHostObject", Unseen<Method<&IItemHost::GetHostObject>>},
+                                                 },
+                                             .attributes = {},
+                                             .bases = {},
+                                             .scriptType = &IItemHost::s_pvSwigType,
+                                         });
 
 } // namespace

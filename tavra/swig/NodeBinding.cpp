@@ -35,7 +35,7 @@ int SetProperty(lua_State *L)
 // clip, whose default focus a script names); nil outside a clip.
 int GetClip(lua_State *L)
 {
-    return Guard(L, [L]() -> int {
+    return ReadGuard(L, [L]() -> int {
         Node *node = SelfArg<Node>(L);
         tavra::MovieClip *clip = node ? node->GetMovieClip() : nullptr;
         if (!clip)
@@ -51,7 +51,7 @@ int GetClip(lua_State *L)
 // in): two numbers.
 int GetWorldCorner(lua_State *L)
 {
-    return Guard(L, [L]() -> int {
+    return ReadGuard(L, [L]() -> int {
         Node *node = SelfArg<Node>(L);
         if (!node)
             RaiseInvalidArgument(L, 1);

@@ -21,7 +21,10 @@ int g_errors = 0;
 int g_updates = 0;
 
 int CountError(lua_State *) { ++g_errors; return 1; }
-void CountUpdate(tavra::Movie *) { ++g_updates; }
+void CountUpdate(tavra::Movie *, bool)
+{
+    ++g_updates;
+}
 
 // A prepared state with the engine's module, in which scripts connect handlers to
 // events published as globals and native code fires them.
@@ -78,7 +81,7 @@ TEST_F(EventScriptTest, HandlerReceivesSelfThenConvertedArguments)
     EXPECT_EQ(Eval("got.b"), "true");
     EXPECT_EQ(Eval("got.s"), "h\xc3\xa9llo");
     EXPECT_EQ(Eval("got.r == payload"), "true");
-    EXPECT_EQ(g_updates, 1) << "every script call asks for a frame";
+    EXPECT_EQ(g_updates, 1) << "the update runs after every script call";
     EXPECT_EQ(lua_gettop(L), 0);
 }
 

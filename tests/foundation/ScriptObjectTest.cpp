@@ -17,6 +17,8 @@ namespace {
 // Stands in for the engine's error handler and the movie's frame request.
 std::vector<std::string> g_errors;
 std::vector<tavra::Movie *> g_updates;
+// Whether each call had an effect, as the update was told.
+std::vector<bool> g_effects;
 
 int RecordError(lua_State *L)
 {
@@ -25,7 +27,11 @@ int RecordError(lua_State *L)
     return 1;
 }
 
-void RecordUpdate(tavra::Movie *movie) { g_updates.push_back(movie); }
+void RecordUpdate(tavra::Movie *movie, bool effect)
+{
+    g_updates.push_back(movie);
+    g_effects.push_back(effect);
+}
 
 class ProtectedCallTest : public ::testing::Test {
 protected:
@@ -33,6 +39,7 @@ protected:
     {
         g_errors.clear();
         g_updates.clear();
+        g_effects.clear();
         L = platform::script::NewState();
         record.state = L;
         record.errorHandler = &RecordError;
@@ -58,12 +65,13 @@ TEST_F(ProtectedCallTest, ScriptErrorGoesThroughTheHandlerAndStillRequestsAFrame
     ASSERT_EQ(g_errors.size(), 1u);
     EXPECT_NE(g_errors[0].find("bad input"), std::string::npos) << g_errors[0];
     EXPECT_EQ(g_updates, (std::vector<tavra::Movie *>{fakeMovie}));
+    EXPECT_EQ(g_effects, std::vector<bool>{true}) << "a failed call is drawn: it may have changed something first";
     // The error value is left on top for the caller; the handler is gone.
     EXPECT_EQ(lua_gettop(L), 2);
     EXPECT_EQ(lua_tointeger(L, 1), 99);
 }
 
-TEST_F(ProtectedCallTest, SuccessLeavesTheResultsAndRequestsAFrame)
+TEST_F(ProtectedCallTest, SuccessLeavesTheResultsAndTellsTheUpdate)
 {
     Load("local a, b = ... ; return a + b, 'x'");
     lua_pushinteger(L, 2);
@@ -74,6 +82,7 @@ TEST_F(ProtectedCallTest, SuccessLeavesTheResultsAndRequestsAFrame)
     EXPECT_STREQ(lua_tostring(L, 2), "x");
     EXPECT_TRUE(g_errors.empty());
     EXPECT_EQ(g_updates.size(), 1u);
+    EXPECT_EQ(g_effects, std::vector<bool>{false}) << "arithmetic changes nothing outside the script";
 }
 
 TEST_F(ProtectedCallTest, RunningOutOfMemoryThrowsBadAllocAfterTheFrameRequest)
@@ -161,6 +170,102 @@ TEST_F(ProtectedCallTest, AnotherHandlerOnTheStateIsTheOneCalled)
     ASSERT_EQ(g_errors.size(), 2u);
     EXPECT_NE(g_errors[0].find("first"), std::string::npos) << g_errors[0];
     EXPECT_EQ(g_errors[1], "other");
+}
+
+// What a script call through the bindings counts as an effect: calls that may
+// change the object do; reads (a const method, an attribute, a field, a read
+// written by hand) do not, nor does anything the script does with its own values.
+// The update after each call is told which it was.
+struct Lamp {
+    int level = 0;
+    int brightness = 7;
+    int GetLevel() const { return level; }
+    void SetLevel(int value) { level = value; }
+    // Not const, as many engine getters are (they hand out a property to set through).
+    int &Level() { return level; }
+    int Switch() { return level = level ? 0 : 1; }
+    static void *s_pvSwigType;
+};
+void *Lamp::s_pvSwigType = nullptr;
+
+int ReadLevelByHand(lua_State *L)
+{
+    return lodrin::swig::ReadGuard(L, [L]() -> int {
+        lua_pushinteger(L, lodrin::swig::SelfArg<Lamp>(L)->level);
+        return 1;
+    });
+}
+int SetLevelByHand(lua_State *L)
+{
+    return lodrin::swig::Guard(L, [L]() -> int {
+        lodrin::swig::SelfArg<Lamp>(L)->level = int(lua_tointeger(L, 2));
+        return 0;
+    });
+}
+int GetLevelAttribute(lua_State *L)
+{
+    return lodrin::swig::Guard(L, [L]() -> int {
+        lua_pushinteger(L, lodrin::swig::SelfArg<Lamp>(L)->Level());
+        return 1;
+    });
+}
+
+lodrin::swig::Module &LampModule()
+{
+    static lodrin::swig::Module module("scripteffecttest");
+    return module;
+}
+
+const lodrin::swig::ClassBinding<Lamp>
+    s_lamp(LampModule(), {
+                             .name = "Lamp",
+                             .pretty = "Lamp *",
+                             .constructor = lodrin::swig::Constructor<Lamp>,
+                             .destructor = lodrin::swig::DeleteObject<Lamp>,
+                             .methods = {{"GetLevel", lodrin::swig::Method<&Lamp::GetLevel>},
+                                         {"SetLevel", lodrin::swig::Method<&Lamp::SetLevel>},
+                                         {"Switch", lodrin::swig::Method<&Lamp::Switch>},
+                                         {"ReadLevel", &ReadLevelByHand},
+                                         {"PutLevel", &SetLevelByHand}},
+                             .attributes = {{"Level", &GetLevelAttribute, lodrin::swig::Method<&Lamp::SetLevel>},
+                                            {"brightness", lodrin::swig::FieldGet<&Lamp::brightness>,
+                                             lodrin::swig::FieldSet<&Lamp::brightness>}},
+                             .bases = {},
+                             .scriptType = &Lamp::s_pvSwigType,
+                         });
+
+TEST_F(ProtectedCallTest, OnlyACallThatMayChangeAnObjectIsAnEffect)
+{
+    LampModule().Open(L);
+    Lamp lamp;
+    lodrin::SwigScriptObject{Lamp::s_pvSwigType, &lamp, 0}.Push(L);
+    lua_setglobal(L, "lamp");
+    struct Case {
+        const char *code;
+        bool effect;
+    } const cases[] = {
+        {"local t = {1, 2}; t[3] = #t .. string.format('%d', math.abs(-3))", false},
+        {"local a = lamp:GetLevel()", false},
+        {"local a = lamp.Level + lamp.brightness", false},
+        {"local a = lamp:ReadLevel()", false},
+        {"local a = lamp.Level; if a > 100 then lamp:SetLevel(0) end", false},
+        {"lamp:SetLevel(lamp:GetLevel())", true},
+        {"lamp:Switch()", true},
+        {"lamp.Level = 2", true},
+        {"lamp.brightness = 3", true},
+        {"lamp:PutLevel(4)", true},
+        {"local other = Lamp()", true},
+        {"local a = lamp.Level; lamp:Switch(); local b = lamp.Level", true},
+    };
+    for (const Case &c : cases) {
+        g_effects.clear();
+        Load(c.code);
+        EXPECT_EQ(lodrin::ProtectedCall(record, 0, 0), 0) << c.code << ": " << lua_tostring(L, -1);
+        lua_settop(L, 0);
+        EXPECT_EQ(g_effects, std::vector<bool>{c.effect}) << c.code;
+    }
+    EXPECT_EQ(lamp.level, 0) << "put at 4, then switched off";
+    EXPECT_EQ(lamp.brightness, 3);
 }
 
 // A published shell object whose script-global base is not its first base.

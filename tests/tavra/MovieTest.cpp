@@ -13,6 +13,7 @@
 #include "tavra/include/RenderContext.h"
 #include "tavra/include/Scene.h"
 #include "tavra/include/Stage.h"
+#include "tavra/include/Vector3Property.h"
 #include "tavra/src/BinaryDeserializer.h"
 #include "tests/support/MovieDocumentFolder.h"
 #include "tests/support/MovieDocumentWriter.h"
@@ -188,18 +189,37 @@ TEST_F(MovieTest, EachSceneStateIsOfferedToTheHost)
     EXPECT_NE(states[0], states[1]) << "each scene is an independent clip";
 }
 
-TEST_F(MovieTest, ScriptCallsOfASceneRequestAFrame)
+// A script call of a scene asks for a frame when something may have changed: a
+// property changed since the last frame, or the call failed (it may have changed
+// something first). One that only computes asks for none.
+TEST_F(MovieTest, ScriptCallsOfASceneRequestAFrameOnlyForAChange)
 {
     LoadStopped();
     ASSERT_TRUE(movie->Initialize(HostWindow()));
-    movie->UpdateReset();
-    EXPECT_FALSE(Pass());
-
     lua_State *L = movie->GetActiveScene()->GetLuaState();
     ASSERT_NE(L, nullptr);
-    ASSERT_EQ(luaL_loadstring(L, "return 1"), 0);
-    EXPECT_EQ(lodrin::ProtectedCall(*lodrin::GetLuaStateRecord(L), 0, 0), 0);
-    EXPECT_EQ(TakeRequests().size(), 1u);
+    struct Case {
+        const char *code;
+        bool change; // the engine's code changes a property first
+        std::size_t requests;
+    } const cases[] = {
+        {"return 1 + 2", false, 0},
+        {"return 1 + 2", true, 1},
+        {"error('failed')", false, 1},
+    };
+    tavra::Vector3Property moved;
+    int moves = 0;
+    for (const Case &c : cases) {
+        movie->UpdateReset();
+        EXPECT_FALSE(Pass());
+        TakeRequests();
+        if (c.change)
+            moved = tavra::Vector3(++moves, 0, 0);
+        ASSERT_EQ(luaL_loadstring(L, c.code), 0);
+        lodrin::ProtectedCall(*lodrin::GetLuaStateRecord(L), 0, 0);
+        lua_settop(L, 0);
+        EXPECT_EQ(TakeRequests().size(), c.requests) << c.code;
+    }
 }
 
 // A node that holds on to the document entry it was loaded from, as a template

@@ -1,13 +1,16 @@
 // The prepared script state of an independent clip: record, libraries, package
 // path, built-ins, the engine's module and the movie's globals.
 #include "foundation/LuaStateRecord.h"
+#include "foundation/ProtectedCall.h"
 #include "foundation/SwigBinding.h"
 #include "platform/fs/CePath.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/script/Script.h"
+#include "platform/window/Window.h"
 #include "tavra/include/Debug.h"
 #include "tavra/include/LuaBind.h"
 #include "tavra/include/Movie.h"
+#include "tavra/include/Vector3Property.h"
 #include "tavra/include/Platform.h"
 #include "tavra/include/Scene.h"
 #include "tavra/include/ScriptHost.h"
@@ -162,6 +165,58 @@ TEST_F(ScriptHostTest, StateWithoutMovieStillHasTheBuiltinsButNoMovieGlobals)
     EXPECT_EQ(Eval("tostring(_root) .. tostring(Mouse)"), "nilnil");
     EXPECT_EQ(Eval("_tavra_environment .. ' ' .. _config_os"), "player windowsmobile");
     EXPECT_EQ(Eval("type(trace)"), "function");
+}
+
+// A script call asks the movie for a frame only when something a frame shows may
+// have changed: a binding that changes an object was called, or a property changed
+// (in the call or before it, by the engine's own code) since the movie last asked.
+// A call that only looks, or only connects a handler, asks for none.
+TEST_F(ScriptHostTest, AScriptCallAsksForAFrameOnlyWhenSomethingChanged)
+{
+    static const bool registered =
+        platform::window::RegisterClass(u"ScriptHostTestHost", &platform::window::DefWindowProc);
+    ASSERT_TRUE(registered);
+    const platform::window::HWND window = platform::window::CreateWindow(u"ScriptHostTestHost");
+    ASSERT_NE(window, nullptr);
+    HostedMovie movie(u"\\Windows\\Pages\\home.tavra");
+    movie.Initialize(window);
+    L = ScriptHost::CreateState(&movie, {Root::s_pvSwigType, &root, 0});
+    ASSERT_NE(L, nullptr);
+    ASSERT_EQ(luaL_dostring(L, "node = Node()"), 0) << lua_tostring(L, -1);
+    // A property of the engine's own, which its code moves.
+    tavra::Vector3Property moved;
+    const lodrin::LuaStateRecord *record = lodrin::GetLuaStateRecord(L);
+    ASSERT_NE(record, nullptr);
+    int moves = 0;
+
+    struct Case {
+        const char *code;
+        bool changeBefore; // the engine's code moves a property before the call
+        bool frame;
+    } const cases[] = {
+        {"local x, y = node:GetWorldCorner(); local p = node.Position; local s = p.x + x", false, false},
+        {"local f = node:GetFocusable(); local n = node.FocusUpName", false, false},
+        {"local f = function() end; node.onPress:connect(f); node.onPress:disconnect(f)", false, false},
+        {"local a = 1", true, true},
+        {"node.Position:Set(Vector3(3, 4, 0))", false, true},
+        {"node:SetFocusable(not node:GetFocusable())", false, true},
+        {"if node.Position.x > 1000 then node:SetFocusable(true) end", false, false},
+        {"error('failed')", false, true},
+    };
+    for (const Case &c : cases) {
+        // An update pass answers what was asked so far.
+        movie.UpdateReset();
+        movie.UpdateAndRender(nullptr, nullptr);
+        ASSERT_FALSE(movie.IsUpdatePending());
+        if (c.changeBefore)
+            moved = tavra::Vector3(lodrin::fixed::FromInt(++moves), lodrin::fixed(), lodrin::fixed());
+        ASSERT_EQ(luaL_loadstring(L, c.code), 0) << c.code;
+        const int status = lodrin::ProtectedCall(*record, 0, 0);
+        EXPECT_EQ(status == 0, std::string(c.code).find("error") == std::string::npos) << c.code;
+        lua_settop(L, 0);
+        EXPECT_EQ(movie.IsUpdatePending(), c.frame) << c.code;
+    }
+    platform::window::DestroyWindow(window);
 }
 
 TEST_F(ScriptHostTest, PackagePathChangesOnlyWithBothFoldersAndAStringPath)

@@ -17,7 +17,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -84,6 +87,134 @@ double Differing(const benchscreen::Picture &earlier, const benchscreen::Picture
     for (std::size_t i = 0; i < earlier.pixels.size() && i < final.pixels.size(); ++i)
         differing += !benchscreen::Near(earlier.pixels[i], final.pixels[i]);
     return earlier.pixels.empty() ? 1.0 : double(differing) / double(earlier.pixels.size());
+}
+
+// The page area of the desktop (480 x 536 under the 52-pixel top strip): what the
+// engine draws. Pixels of it that differ between two pictures.
+std::size_t PageDiffering(const benchscreen::Picture &a, const benchscreen::Picture &b)
+{
+    if (a.pixels.size() != b.pixels.size())
+        return std::size_t(480 * 536);
+    std::size_t differing = 0;
+    for (int y = 52; y < 52 + 536; ++y)
+        for (int x = 0; x < 480; ++x)
+            differing += !benchscreen::Near(a.At(x, y), b.At(x, y));
+    return differing;
+}
+
+// The desktop window (480 x 640) and the page area's window inside it (480 x 536),
+// mapped or not yet: 0 while they are not there.
+void FindUnmappedPage(Display *display, Window &desktop, Window &page)
+{
+    desktop = page = 0;
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count))
+        return;
+    for (unsigned i = 0; i < count && !desktop; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.width == 480 &&
+            attributes.height == 640)
+            desktop = children[i];
+    }
+    if (children)
+        XFree(children);
+    if (!desktop)
+        return;
+    std::vector<Window> tree;
+    benchscreen::Tree(display, desktop, tree);
+    for (Window window : tree) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, window, &attributes) && attributes.width == 480 && attributes.height == 536)
+            page = window;
+    }
+}
+
+// Every frame that reaches the page area, as it stood: at each damage report of the
+// page area's window the shell is stopped, the desktop shot and the shell let go
+// on, so that no frame passes unseen however soon the next one follows. A shot of
+// a window not mapped yet is no picture.
+class FramePictures {
+public:
+    FramePictures(const std::string &displayName, pid_t pid) : m_pid(pid)
+    {
+        m_display = XOpenDisplay(displayName.c_str());
+        int error = 0;
+        m_ready = m_display && XDamageQueryExtension(m_display, &m_damageEvent, &error);
+    }
+    ~FramePictures()
+    {
+        if (m_damage)
+            XDamageDestroy(m_display, m_damage);
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    FramePictures(const FramePictures &) = delete;
+    FramePictures &operator=(const FramePictures &) = delete;
+
+    bool Ready() const { return m_ready; }
+    Display *Connection() const { return m_display; }
+
+    // Starts watching the page area's window of the desktop.
+    void Watch(Window desktop, Window page)
+    {
+        m_desktop = desktop;
+        m_damage = XDamageCreate(m_display, page, XDamageReportNonEmpty);
+        XSync(m_display, False);
+    }
+
+    // The pictures of the frames that come until none has come for a second and
+    // `done` says the shell is where it should be (30 s at most; false then).
+    template <class Done>
+    bool Collect(std::vector<benchscreen::Picture> &pictures, Done done)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        auto last = Clock::now();
+        while (Clock::now() - last < std::chrono::seconds(1) || !done()) {
+            if (Clock::now() > deadline)
+                return false;
+            pollfd connection{ConnectionNumber(m_display), POLLIN, 0};
+            if (!XPending(m_display) && poll(&connection, 1, 20) <= 0)
+                continue;
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type != m_damageEvent + XDamageNotify)
+                continue;
+            kill(m_pid, SIGSTOP);
+            XDamageSubtract(m_display, m_damage, None, None);
+            benchscreen::Picture picture = benchscreen::Shoot(m_display, m_desktop);
+            kill(m_pid, SIGCONT);
+            last = Clock::now();
+            if (!picture.pixels.empty())
+                pictures.push_back(std::move(picture));
+        }
+        return true;
+    }
+
+private:
+    pid_t m_pid;
+    Display *m_display = nullptr;
+    int m_damageEvent = 0;
+    bool m_ready = false;
+    Window m_desktop = 0;
+    Damage m_damage = 0;
+};
+
+// How many frames came after the last one that changed the page area, counting from
+// the picture `before` them (none: empty): frames that showed the same picture again.
+std::size_t FramesAfterTheLastChange(const benchscreen::Picture &before,
+                                     const std::vector<benchscreen::Picture> &frames)
+{
+    std::size_t afterChange = 0;
+    const benchscreen::Picture *previous = before.pixels.empty() ? nullptr : &before;
+    for (const benchscreen::Picture &frame : frames) {
+        if (!previous || PageDiffering(*previous, frame) != 0)
+            afterChange = 0;
+        else
+            ++afterChange;
+        previous = &frame;
+    }
+    return afterChange;
 }
 
 // Waits until the next `watch` seconds hold no minute change (the clock on the page
@@ -328,6 +459,109 @@ TEST_F(StillnessTest, TheFirstPictureIsTheHomePage)
             << "picture " << i << " of " << pictures.size() << " is not the home page ("
             << benchscreen::Undrawn(pictures[i]) << " of its pixels show the screen through, "
             << 100 * Differing(pictures[i], settled) << "% differ)";
+}
+
+// The home page comes into sight as it settles, its focus mark round its first
+// control included, and no frame draws it again once it has: every frame that
+// reaches the page area is seen as it stood, from the first.
+TEST_F(StillnessTest, HomeComesInSettledAndIsNotDrawnAgain)
+{
+    // A minute change of the clock on the page would be a picture of its own.
+    WaitForMinuteRoom(std::chrono::seconds(20));
+    benchscreen::TolerateVanishingWindows();
+    ASSERT_TRUE(shell.Start());
+    FramePictures frames(shell.DisplayName(), shell.Pid());
+    ASSERT_TRUE(frames.Ready());
+    // The windows are made before anything is drawn into them (the desktop is mapped
+    // with its first picture).
+    Window desktop = 0, page = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    for (FindUnmappedPage(frames.Connection(), desktop, page); !page;
+         FindUnmappedPage(frames.Connection(), desktop, page)) {
+        ASSERT_LT(Clock::now(), deadline) << shell.Log();
+        ASSERT_TRUE(shell.Running()) << shell.Log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    frames.Watch(desktop, page);
+    std::vector<benchscreen::Picture> pictures;
+    ASSERT_TRUE(frames.Collect(pictures, [&] {
+        return shell.Log().find("Navigate in complete: Trelin://home.page") != std::string::npos;
+    })) << shell.Log();
+    ASSERT_TRUE(Quiet());
+    const benchscreen::Picture settled = benchscreen::Shoot(display, FindDesktop(display));
+    ASSERT_FALSE(settled.pixels.empty()) << "the window never showed";
+    ASSERT_FALSE(pictures.empty()) << "no frame of the page area was seen";
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        EXPECT_EQ(PageDiffering(pictures[i], settled), 0u)
+            << "frame " << i << " of " << pictures.size() << " is not the settled home page";
+    EXPECT_LE(FramesAfterTheLastChange({}, pictures), 1u)
+        << "frames that drew the settled home page again, of " << pictures.size();
+}
+
+// A finger lifted after it stopped on a list, and a key that moves the focus, draw
+// what they change and then stand still: at most the one frame that follows a
+// change shows the same picture again, as the frame loop's interval has it.
+TEST_F(StillnessTest, ALiftAndAKeyDrawNoFrameThatChangesNothing)
+{
+    ASSERT_TRUE(shell.Start());
+    ASSERT_TRUE(shell.WaitForLog("Navigate in complete: Trelin://home.page")) << shell.Log();
+    ASSERT_TRUE(Quiet());
+    const Window desktop = WaitForDesktop(display);
+    ASSERT_NE(desktop, 0u);
+    benchscreen::TolerateVanishingWindows();
+    FramePictures frames(shell.DisplayName(), shell.Pid());
+    ASSERT_TRUE(frames.Ready());
+    Window found = 0, page = 0;
+    FindUnmappedPage(frames.Connection(), found, page);
+    ASSERT_NE(page, 0u);
+    frames.Watch(desktop, page);
+    const auto always = [] {
+        return true;
+    };
+    std::vector<benchscreen::Picture> pictures;
+    ASSERT_TRUE(frames.Collect(pictures, always)) << "the home page never stood still";
+    WaitForMinuteRoom(std::chrono::seconds(20));
+
+    // Right: the mark goes from the first control to the weather.
+    benchscreen::Picture before = benchscreen::Shoot(display, desktop);
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunScreen({"key", "Right"}), 0);
+    pictures.clear();
+    ASSERT_TRUE(frames.Collect(pictures, [&] {
+        return shell.Log().find(" at 390 60 76 40", from) != std::string::npos;
+    })) << shell.Log().substr(from);
+    ASSERT_FALSE(pictures.empty()) << "the key drew nothing";
+    EXPECT_NE(PageDiffering(before, pictures.back()), 0u) << "the mark did not move";
+    EXPECT_LE(FramesAfterTheLastChange(before, pictures), 1u)
+        << "frames after the key that drew the same picture again, of " << pictures.size();
+
+    // The calls page, whose list a finger drags, stops on and leaves.
+    from = shell.LogSize();
+    ASSERT_EQ(shell.RunScreen({"click", "353", std::to_string(374 + 52)}), 0); // the Calls tile
+    ASSERT_TRUE(shell.WaitForLog("Navigate in complete: Trelin://calls.page", std::chrono::seconds(30), from))
+        << shell.Log().substr(from);
+    ASSERT_TRUE(Quiet());
+    ASSERT_TRUE(frames.Collect(pictures, always)) << "the calls page never stood still";
+    int originX = 0, originY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, desktop, DefaultRootWindow(display), 0, 0, &originX, &originY, &child);
+    XTestFakeMotionEvent(display, DefaultScreen(display), originX + 240, originY + 500, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    for (int y = 500; y >= 420; y -= 20) {
+        XTestFakeMotionEvent(display, DefaultScreen(display), originX + 240, originY + y, CurrentTime);
+        XFlush(display);
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    XSync(display, False);
+    // The finger stays where it stopped until the list does.
+    ASSERT_TRUE(frames.Collect(pictures, always)) << "the list never stopped under the finger";
+    before = benchscreen::Shoot(display, desktop);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    pictures.clear();
+    ASSERT_TRUE(frames.Collect(pictures, always)) << "the frames never stopped after the lift";
+    EXPECT_LE(FramesAfterTheLastChange(before, pictures), 1u)
+        << "frames after the lift that drew the same picture again, of " << pictures.size();
 }
 
 TEST_F(StillnessTest, OnAStillPageEveryThreadSleepsUntilSomethingHappens)

@@ -212,9 +212,21 @@ function M.Attach(leaving, lines, covers, first)
     -- A page that is still coming in may refuse the focus: the first look that
     -- can puts it on the first control.
     local settle = nil
+    -- The first look after a change runs inside the next update, as FocusMarkLook
+    -- (after the controls, before the marks) is updated: the page's first picture,
+    -- and the frame a key draws, have the mark where it belongs.
+    local looker, lookDue = _G["FocusMarkLook"], false
+    local function lookInUpdate()
+        if not lookDue then return end
+        lookDue = false
+        if settle then settle() end
+        draw()
+    end
+    if looker and marks[1] then looker.onUpdate:connect(lookInUpdate) end
     local follower, still, last, waited = nil, 0, nil, 0
     local function follow()
         still, last, waited = 0, nil, 0
+        lookDue = true
         if follower then return end
         follower = timer(FOLLOW)
         follower.OnElapsed:connect(function()
@@ -388,6 +400,7 @@ function M.Attach(leaving, lines, covers, first)
             end
             Mouse.onDown:disconnect(changed)
             Mouse.onUp:disconnect(changed)
+            if looker and marks[1] then looker.onUpdate:disconnect(lookInUpdate) end
             if follower then follower:Stop() follower = nil end
             for _, node in ipairs(all) do node.onKeyDown:disconnect(tapKey) end
         end)
