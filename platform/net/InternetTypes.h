@@ -3,6 +3,7 @@
 // HTTP clients call it. Status, error, flag, option and query numbers are the
 // platform's, since the clients test them.
 #include <cstdint>
+#include <string>
 
 namespace platform::net {
 
@@ -35,6 +36,11 @@ struct InternetBuffers {
     std::uint32_t structSize = 40;
     void *buffer = nullptr;
     std::uint32_t bufferLength = 0; // capacity before the read, bytes read after it
+    // When set, the bytes come in this string instead of buffer (bufferLength is
+    // still the most, and then the count): a piece as received is handed over by
+    // exchange with the string, without a copy, and the string's storage takes
+    // the next piece.
+    std::string *piece = nullptr;
 };
 
 inline constexpr std::uint32_t ERROR_SUCCESS = 0;

@@ -60,12 +60,12 @@ bool Transfer::Read(InternetBuffers &buffers, std::uint32_t &error, bool &resume
         error = ERROR_INTERNET_INCORRECT_HANDLE_STATE;
         return false;
     }
-    if (!buffers.buffer && buffers.bufferLength != 0) {
+    if (!buffers.piece && !buffers.buffer && buffers.bufferLength != 0) {
         error = ERROR_INVALID_PARAMETER;
         return false;
     }
     if (Buffered() > 0) {
-        buffers.bufferLength = static_cast<std::uint32_t>(Take(buffers.buffer, buffers.bufferLength));
+        buffers.bufferLength = static_cast<std::uint32_t>(Take(buffers));
         if (m_paused && !m_resumeAsked && Buffered() < kResumeBelow) {
             m_resumeAsked = true;
             resume = true;
@@ -114,6 +114,7 @@ bool Transfer::Close()
     m_closed = true;
     m_pendingRead = nullptr;
     m_body.clear();
+    std::string().swap(m_spare);
     m_bodyRead = 0;
     m_buffered = 0;
     return true;
@@ -202,21 +203,20 @@ Transfer::Body Transfer::OnBody(const char *data, std::size_t size)
         // from the library's, without a stop in a piece of the queue on the way.
         InternetBuffers &buffers = *m_pendingRead;
         const std::size_t direct = std::min<std::size_t>(size, buffers.bufferLength);
-        std::memcpy(buffers.buffer, data, direct);
+        if (buffers.piece)
+            buffers.piece->assign(data, direct);
+        else
+            std::memcpy(buffers.buffer, data, direct);
         buffers.bufferLength = static_cast<std::uint32_t>(direct);
         m_pendingRead = nullptr;
-        if (direct < size) {
-            m_body.emplace_back(data + direct, size - direct);
-            m_buffered += size - direct;
-        }
+        if (direct < size)
+            Queue(data + direct, size - direct);
         const InternetAsyncResult done{1, 0};
         Notify(INTERNET_STATUS_REQUEST_COMPLETE, &done, sizeof done);
         return Body::Taken;
     }
-    if (size > 0) {
-        m_body.emplace_back(data, size);
-        m_buffered += size;
-    }
+    if (size > 0)
+        Queue(data, size);
     FillPendingRead();
     return Body::Taken;
 }
@@ -227,7 +227,7 @@ void Transfer::FillPendingRead()
         return;
     InternetBuffers &buffers = *m_pendingRead;
     if (Buffered() > 0) {
-        buffers.bufferLength = static_cast<std::uint32_t>(Take(buffers.buffer, buffers.bufferLength));
+        buffers.bufferLength = static_cast<std::uint32_t>(Take(buffers));
     } else if (m_bodyDone) {
         buffers.bufferLength = 0;
     } else {
@@ -236,6 +236,49 @@ void Transfer::FillPendingRead()
     m_pendingRead = nullptr;
     const InternetAsyncResult done{1, 0};
     Notify(INTERNET_STATUS_REQUEST_COMPLETE, &done, sizeof done);
+}
+
+void Transfer::Queue(const char *data, std::size_t size)
+{
+    m_buffered += size;
+    // Small pieces gather into blocks, so that a reader handed pieces takes a
+    // block at a time.
+    if (!m_body.empty() && m_body.back().size() + size <= kBlock) {
+        m_body.back().append(data, size);
+        return;
+    }
+    // In the storage of a piece read before, when there is one.
+    std::string piece;
+    piece.swap(m_spare);
+    piece.reserve(std::max(size, kBlock));
+    piece.assign(data, size);
+    m_body.push_back(std::move(piece));
+}
+
+std::size_t Transfer::Take(InternetBuffers &buffers)
+{
+    if (!buffers.piece)
+        return Take(buffers.buffer, buffers.bufferLength);
+    std::string &out = *buffers.piece;
+    std::string &front = m_body.front();
+    const std::size_t rest = front.size() - m_bodyRead;
+    if (m_bodyRead == 0 && rest <= buffers.bufferLength) {
+        // The piece itself goes; the reader's string, in its place, is kept for the next.
+        out.swap(front);
+        m_spare.swap(front);
+        m_body.pop_front();
+        m_buffered -= rest;
+        return rest;
+    }
+    const std::size_t taken = std::min<std::size_t>(rest, buffers.bufferLength);
+    out.assign(front, m_bodyRead, taken);
+    m_bodyRead += taken;
+    if (m_bodyRead == front.size()) {
+        m_body.pop_front();
+        m_bodyRead = 0;
+    }
+    m_buffered -= taken;
+    return taken;
 }
 
 std::size_t Transfer::Take(void *out, std::size_t count)

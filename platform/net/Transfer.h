@@ -43,6 +43,8 @@ public:
     static constexpr std::size_t kPauseAbove = 256 * 1024;
     static constexpr std::size_t kResumeBelow = 128 * 1024;
     static constexpr int kMaxRedirects = 10;
+    // Waiting pieces smaller than this gather into one of this size.
+    static constexpr std::size_t kBlock = 64 * 1024;
 
     Transfer(HINTERNET handle, InternetStatusCallback callback, std::uintptr_t context);
 
@@ -95,6 +97,11 @@ private:
     void Complete(std::uint32_t error);
     void FillPendingRead();
     std::size_t Buffered() const { return m_buffered; }
+    // Keeps bytes for the reader: at the end of the last piece where it has room.
+    void Queue(const char *data, std::size_t size);
+    // Takes waiting bytes as the read asks (up to its length; into its piece, when
+    // it gives one, the first waiting piece whole where it fits); the count taken.
+    std::size_t Take(InternetBuffers &buffers);
     // Takes up to count waiting bytes into out; the count taken.
     std::size_t Take(void *out, std::size_t count);
 
@@ -119,6 +126,8 @@ private:
     std::deque<std::string> m_body;
     std::size_t m_bodyRead = 0;
     std::size_t m_buffered = 0;
+    // A piece's storage handed back by a reader, for the next one to come.
+    std::string m_spare;
     bool m_bodyDone = false;
     std::uint32_t m_bodyError = 0;
     InternetBuffers *m_pendingRead = nullptr;

@@ -67,7 +67,9 @@ struct RequestEngine::Record {
     net::HINTERNET connect = nullptr;
     net::HINTERNET requestHandle = nullptr;
     net::InternetBuffers read;
-    std::vector<char> readBuffer;
+    // What a read brought: a piece as the transfer received it, handed over
+    // whole (the string's storage goes back to the transfer for a later piece).
+    std::string readPiece;
     BodyReader reader;
     // Set while the final status is reported: nothing ends it twice.
     bool ending = false;
@@ -546,9 +548,8 @@ void RequestEngine::StartBody(Record &record)
         Fail(record);
         return;
     }
-    record.readBuffer.resize(ReadSize(record));
     record.read.structSize = 40;
-    record.read.buffer = record.readBuffer.data();
+    record.read.piece = &record.readPiece;
     record.read.bufferLength = ReadSize(record);
     ReadBody(record);
 }
@@ -593,7 +594,7 @@ bool RequestEngine::ProcessChunk(Record &record)
     }
     // A body the stream refuses (past a memory limit, a file that cannot take it)
     // is a failed request, not a completed one.
-    if (!record.reader.Feed(record.readBuffer.data(), length, *record.body)) {
+    if (!record.reader.Feed(record.readPiece.data(), length, *record.body)) {
         Fail(record);
         return false;
     }

@@ -123,7 +123,7 @@ TEST_F(InternetTest, ReadsAnswerAtOnceWhileBytesWaitAndCompleteLaterOtherwise)
     char buffer[576];
     std::string body;
     for (int rounds = 0; rounds < 100000; ++rounds) {
-        net::InternetBuffers read{40, buffer, sizeof buffer};
+        net::InternetBuffers read{40, buffer, sizeof buffer, nullptr};
         if (net::InternetReadFileEx(request, &read, net::IRF_ASYNC, 1)) {
             if (read.bufferLength == 0)
                 break;
@@ -149,11 +149,11 @@ TEST_F(InternetTest, ASecondReadWhileOneWaitsIsRefused)
     net::HINTERNET request = Send(u"/drip/1000");
     ASSERT_TRUE(Reports::Get().Next(request, net::INTERNET_STATUS_REQUEST_COMPLETE));
     char buffer[64];
-    net::InternetBuffers read{40, buffer, sizeof buffer};
+    net::InternetBuffers read{40, buffer, sizeof buffer, nullptr};
     ASSERT_FALSE(net::InternetReadFileEx(request, &read, net::IRF_ASYNC, 1));
     ASSERT_EQ(net::GetLastError(), net::ERROR_IO_PENDING);
     char spare[64];
-    net::InternetBuffers other{40, spare, sizeof spare};
+    net::InternetBuffers other{40, spare, sizeof spare, nullptr};
     EXPECT_FALSE(net::InternetReadFileEx(request, &other, net::IRF_ASYNC, 1));
     EXPECT_EQ(net::GetLastError(), net::ERROR_INTERNET_INCORRECT_HANDLE_STATE);
     ASSERT_TRUE(Reports::Get().Next(request, net::INTERNET_STATUS_REQUEST_COMPLETE));
@@ -291,7 +291,7 @@ TEST_F(InternetTest, AStalledServerTimesOutWithTheReceiveTimeout)
     // The body stalls after its first byte: the connection goes with a time-out.
     ASSERT_TRUE(Reports::Get().Next(request, net::INTERNET_STATUS_CONNECTION_CLOSED));
     char buffer[16];
-    net::InternetBuffers read{40, buffer, sizeof buffer};
+    net::InternetBuffers read{40, buffer, sizeof buffer, nullptr};
     while (net::InternetReadFileEx(request, &read, net::IRF_ASYNC, 1) && read.bufferLength > 0)
         read.bufferLength = sizeof buffer;
     EXPECT_EQ(net::GetLastError(), net::ERROR_INTERNET_TIMEOUT);
@@ -332,7 +332,7 @@ TEST_F(InternetTest, ATransferEndsAtItsDeadlineOrBelowItsRateFloor)
         std::string body;
         std::uint32_t error = 0;
         for (;;) {
-            net::InternetBuffers read{40, buffer, sizeof buffer};
+            net::InternetBuffers read{40, buffer, sizeof buffer, nullptr};
             if (net::InternetReadFileEx(request, &read, net::IRF_ASYNC, 1)) {
                 if (read.bufferLength == 0)
                     break;
@@ -475,7 +475,7 @@ TEST_F(InternetTest, AddressesAndHeadersThatCouldChangeTheRequestAreRefused)
     char buffer[4096];
     std::string body;
     for (;;) {
-        net::InternetBuffers read{40, buffer, sizeof buffer};
+        net::InternetBuffers read{40, buffer, sizeof buffer, nullptr};
         if (net::InternetReadFileEx(request, &read, 1, 1)) {
             if (read.bufferLength == 0)
                 break;

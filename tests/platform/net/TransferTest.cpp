@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/net/Transfer.h"
@@ -48,6 +49,38 @@ std::string Piece(std::size_t from, std::size_t size)
     return piece;
 }
 
+// A reader of the body, into a buffer of its own or handed the pieces whole (the
+// transfer's piece and the reader's string exchanged), up to `most` bytes a read.
+// A waiting read's buffers are the transfer's to fill until it completes: they
+// live with the reader.
+struct Reader {
+    net::Transfer *transfer = nullptr;
+    bool pieces = false;
+    std::vector<char> block;
+    std::string piece;
+    net::InternetBuffers buffers;
+
+    Reader(net::Transfer &from, bool handedPieces, std::size_t most)
+        : transfer(&from), pieces(handedPieces), block(most)
+    {}
+    // Starts a read; true when it completed at once.
+    bool Read(std::uint32_t &error, bool &resume)
+    {
+        buffers.buffer = pieces ? nullptr : block.data();
+        buffers.piece = pieces ? &piece : nullptr;
+        buffers.bufferLength = static_cast<std::uint32_t>(block.size());
+        return transfer->Read(buffers, error, resume);
+    }
+    // What the last completed read brought.
+    std::string Got() const
+    {
+        if (!pieces)
+            return std::string(block.data(), buffers.bufferLength);
+        EXPECT_EQ(piece.size(), buffers.bufferLength);
+        return piece.substr(0, buffers.bufferLength);
+    }
+};
+
 } // namespace
 
 // A body that arrives faster than its reader reads waits in the transfer's memory
@@ -58,8 +91,11 @@ std::string Piece(std::size_t from, std::size_t size)
 TEST(TransferTest, AFastBodyForASlowReaderWaitsInBoundedMemoryAndArrivesWhole)
 {
     constexpr std::size_t kMostHeld = 384 * 1024;
-    for (const std::size_t pieceSize : {std::size_t(16 * 1024), std::size_t(128 * 1024), std::size_t(100'000)}) {
-        SCOPED_TRACE(pieceSize);
+    for (const auto &[handedPieces, pieceSize] :
+         {std::pair{false, std::size_t(16 * 1024)}, std::pair{false, std::size_t(128 * 1024)},
+          std::pair{false, std::size_t(100'000)}, std::pair{true, std::size_t(16 * 1024)},
+          std::pair{true, std::size_t(128 * 1024)}, std::pair{true, std::size_t(100'000)}}) {
+        SCOPED_TRACE(std::to_string(pieceSize) + (handedPieces ? " handed pieces" : " into a buffer"));
         Receiving receiving;
         net::Transfer &transfer = receiving.transfer;
 
@@ -71,23 +107,24 @@ TEST(TransferTest, AFastBodyForASlowReaderWaitsInBoundedMemoryAndArrivesWhole)
         EXPECT_GT(taken, 0u);
 
         // The reader reads it all back, 64 KiB at a time; a resume is asked for once.
-        std::vector<char> block(64 * 1024);
+        // Small pieces come a full read at a time, as a file is best written.
+        Reader reader(transfer, handedPieces, 64 * 1024);
         std::string read;
+        std::vector<std::size_t> reads;
         int resumes = 0;
-        // The last read waits, and a waiting read's buffers are the transfer's to
-        // fill until it completes: they outlive the loop.
-        net::InternetBuffers buffers;
         for (;;) {
-            buffers.buffer = block.data();
-            buffers.bufferLength = static_cast<std::uint32_t>(block.size());
             std::uint32_t error = 0;
             bool resume = false;
-            if (!transfer.Read(buffers, error, resume)) {
+            if (!reader.Read(error, resume)) {
                 EXPECT_EQ(error, net::ERROR_IO_PENDING);
                 break;
             }
             resumes += resume ? 1 : 0;
-            read.append(block.data(), buffers.bufferLength);
+            read += reader.Got();
+            reads.push_back(reader.buffers.bufferLength);
+        }
+        if (pieceSize < 64 * 1024) {
+            EXPECT_EQ(std::count(reads.begin(), reads.end() - 1, 64 * 1024), std::ptrdiff_t(reads.size() - 1));
         }
         EXPECT_EQ(resumes, 1);
         EXPECT_TRUE(transfer.TakeResume());
@@ -101,43 +138,48 @@ TEST(TransferTest, AFastBodyForASlowReaderWaitsInBoundedMemoryAndArrivesWhole)
 
 // A read that waits for the body is filled as the next piece comes, straight from
 // it; what does not fit waits for the next read. Each case: the reader's buffer
-// against the piece (smaller, equal, larger), the bytes in order either way.
+// against the piece (smaller, equal, larger), the bytes in order either way, read
+// into a buffer or handed over as pieces.
 TEST(TransferTest, AWaitingReadTakesTheNextPieceAndTheRestWaitsInOrder)
 {
     struct Case {
         std::size_t buffer;
         std::size_t piece;
+        bool handedPieces;
     };
     for (const Case &c :
-         {Case{64 * 1024, 128 * 1024}, Case{128 * 1024, 128 * 1024}, Case{128 * 1024, 16 * 1024}, Case{1, 3}}) {
-        SCOPED_TRACE(std::to_string(c.buffer) + " " + std::to_string(c.piece));
+         {Case{64 * 1024, 128 * 1024, false}, Case{128 * 1024, 128 * 1024, false}, Case{128 * 1024, 16 * 1024, false},
+          Case{1, 3, false}, Case{5, 3, false}, Case{64 * 1024, 128 * 1024, true}, Case{128 * 1024, 128 * 1024, true},
+          Case{128 * 1024, 16 * 1024, true}, Case{1, 3, true}, Case{5, 3, true}}) {
+        SCOPED_TRACE(std::to_string(c.buffer) + " " + std::to_string(c.piece) +
+                     (c.handedPieces ? " handed pieces" : " into a buffer"));
         Receiving receiving;
         net::Transfer &transfer = receiving.transfer;
-        std::vector<char> block(c.buffer);
-        net::InternetBuffers waiting;
-        waiting.buffer = block.data();
-        waiting.bufferLength = static_cast<std::uint32_t>(block.size());
+        Reader reader(transfer, c.handedPieces, c.buffer);
         std::uint32_t error = 0;
         bool resume = false;
-        ASSERT_FALSE(transfer.Read(waiting, error, resume));
+        ASSERT_FALSE(reader.Read(error, resume));
         ASSERT_EQ(error, net::ERROR_IO_PENDING);
 
         const std::string first = Piece(0, c.piece);
         EXPECT_EQ(transfer.OnBody(first.data(), first.size()), net::Transfer::Body::Taken);
-        ASSERT_EQ(waiting.bufferLength, std::min(c.buffer, c.piece));
-        std::string read(block.data(), waiting.bufferLength);
+        ASSERT_EQ(reader.buffers.bufferLength, std::min(c.buffer, c.piece));
+        std::string read = reader.Got();
+        // The next piece waits and is read; the one after waits (handed pieces: in
+        // the storage the reader gave back), then the rest is read to the end.
         const std::string second = Piece(c.piece, c.piece);
         EXPECT_EQ(transfer.OnBody(second.data(), second.size()), net::Transfer::Body::Taken);
+        ASSERT_TRUE(reader.Read(error, resume));
+        read += reader.Got();
+        const std::string third = Piece(2 * c.piece, c.piece);
+        EXPECT_EQ(transfer.OnBody(third.data(), third.size()), net::Transfer::Body::Taken);
         transfer.OnFinished(0);
         for (;;) {
-            net::InternetBuffers buffers;
-            buffers.buffer = block.data();
-            buffers.bufferLength = static_cast<std::uint32_t>(block.size());
-            ASSERT_TRUE(transfer.Read(buffers, error, resume));
-            if (buffers.bufferLength == 0)
+            ASSERT_TRUE(reader.Read(error, resume));
+            if (reader.buffers.bufferLength == 0)
                 break;
-            read.append(block.data(), buffers.bufferLength);
+            read += reader.Got();
         }
-        EXPECT_TRUE(read == Piece(0, 2 * c.piece)) << "the body came back out of order or incomplete";
+        EXPECT_TRUE(read == Piece(0, 3 * c.piece)) << "the body came back out of order or incomplete";
     }
 }
