@@ -5,4 +5,5 @@ target_link_libraries(${name} PRIVATE sonorel_reading SQLite::SQLite3)
 # music service's removers too.
 add_dependencies(${name} TrelinDesktop)
 target_compile_definitions(${name} PRIVATE TRELIN_DESKTOP_LIBRARY="$<TARGET_FILE:TrelinDesktop>")
-target_link_libraries(${name} PRIVATE trelinservices)
+# The music service reaches the engine (its file names are the engine's URLs).
+target_link_libraries(${name} PRIVATE trelinservices tavra_static)
