@@ -1,17 +1,20 @@
 // Two long list pages as a person opens them, the shell running as a process of
-// its own on its own X server (Xvfb) over a device root seeded with 10,000 text
-// messages and 10,000 calls: the text messages' inbox (the messages list) against
-// the calls page. Each round starts from the still home page, asks the running
-// shell for the page as a second instance does (`Trelin --switchtopage URL`) and
-// takes pictures of the window until the page is in and its picture has not
-// changed for a while. Timed: from the request to the page's lasting picture (the
-// first picture that already looks as the window does in the end), and how many
-// other pictures the window showed in between (a page drawn before its rows are
-// there, or a list that changes once the rest of it has loaded). The side that
-// goes first alternates; the figure is the median of the rounds' ratios, with the
-// load beside it (goal: the messages list at most the calls page's time). Its CPU
-// figure is the shell's CPU over the change and the 1.5 s of stillness after it:
-// the rest of the inbox, loaded a slice at a time after the page is in, counts there.
+// its own on its own X server (Xvfb) over a device root seeded with text messages
+// and 10,000 calls: the text messages' list (its conversations, one per person)
+// against the calls page. Two stores of texts: 10,000 from 200 senders, one every
+// ten minutes, and 5,000 from 5,000 numbers all at one minute (as many
+// conversations as texts, none older than another). Each round starts from the
+// still home page, asks the running shell for the page as a second instance does
+// (`Trelin --switchtopage URL`) and takes pictures of the window until the page is
+// in and its picture has not changed for a while. Timed: from the request to the
+// page's lasting picture (the first picture that already looks as the window does
+// in the end), and how many other pictures the window showed in between (a page
+// drawn before its rows are there, or a list that changes once the rest of it has
+// loaded). The side that goes first alternates; the figure is the median of the
+// rounds' ratios, with the load beside it. Goal: the messages list at most the
+// calls page's time, which a run judges but in a brief one. Its CPU figure is the
+// shell's CPU over the change and the 1.5 s of stillness after it: the rest of the
+// texts, loaded a slice at a time after the page is in, counts there.
 #include <benchmark/benchmark.h>
 
 // After the benchmark library: Xlib's macros (None, Bool) would clash with it.
@@ -25,6 +28,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -38,41 +43,53 @@ using benchscreen::Clock;
 using benchscreen::Picture;
 using Ms = std::chrono::duration<double, std::milli>;
 
-constexpr int kMessages = 10000;
 using benchscreen::kScreenColour;
 const std::string kHome = "Trelin://home.page";
 const std::string kCalls = "Trelin://calls.page?filter=all";
 const std::string kMessagesList = "Trelin://folder.page?store=534d53"; // the store "SMS", in hex
 
-// 10,000 text messages in the inbox, one every ten minutes back from a December
-// evening, from 200 senders, added to the store's first contents.
-void AddMessages(const std::string &seedFile)
+// The texts of a run's store.
+struct Texts {
+    const char *name;
+    int count;
+    int senders;
+    int minutesApart;
+};
+const Texts kStores[] = {
+    {"10,000 texts from 200 senders, ten minutes apart", 10000, 200, 10},
+    {"5,000 texts from 5,000 numbers, all at one minute", 5000, 5000, 0},
+};
+
+// The texts, received, back from a December evening, added to the store's first
+// contents in the order they came (the oldest first), as a phone's store grows.
+void AddMessages(const std::string &seedFile, const Texts &texts)
 {
     std::ofstream seed(seedFile, std::ios::app | std::ios::binary);
     const std::time_t latest = 1796400000;
-    for (int i = 0; i < kMessages; ++i) {
-        const std::time_t at = latest - std::time_t(i) * 600;
+    for (int i = texts.count - 1; i >= 0; --i) {
+        const std::time_t at = latest - std::time_t(i) * 60 * texts.minutesApart;
         std::tm utc{};
         gmtime_r(&at, &utc);
         char when[32];
         std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &utc);
         const std::string text = "Message " + std::to_string(i + 1) + ": see you at the station at " +
                                  std::to_string(8 + i % 12) + ":" + (i % 2 ? "30" : "15");
-        seed << "message\tSMS\tinbox\tIPM.SMStext\tSender " << (i % 200 + 1) << "\t+44 7700 9" << (20000 + i % 200)
+        const int sender = i % texts.senders;
+        seed << "message\tSMS\tinbox\tIPM.SMStext\tSender " << (sender + 1) << "\t+44 7700 9" << (20000 + sender)
              << '\t' << text << '\t' << when << '\t' << (i % 7 == 0 ? 0 : 1) << "\t+15550000\tplain:" << text << '\n';
     }
 }
 
 class Run {
 public:
-    Run()
+    explicit Run(const Texts &texts)
     {
         if (!shell.DisplayReady())
             return;
         shell.PrepareDevice();
         benchcalls::WriteCallHistory(shell.DevicePath(""));
         benchcalls::ShowWholeHistory(shell.DevicePath(""));
-        AddMessages(shell.DevicePath("messages.txt"));
+        AddMessages(shell.DevicePath("messages.txt"), texts);
         benchscreen::TolerateVanishingWindows();
         display = XOpenDisplay(shell.DisplayName().c_str());
         if (!display)
@@ -180,7 +197,9 @@ public:
 
 void BM_MessagesListAgainstCalls(benchmark::State &state)
 {
-    Run run;
+    const Texts &texts = kStores[state.range(0)];
+    state.SetLabel(texts.name);
+    Run run(texts);
     if (!run.ready) {
         state.SkipWithError(run.error.empty() ? "no X server" : run.error.c_str());
         return;
@@ -241,9 +260,25 @@ void BM_MessagesListAgainstCalls(benchmark::State &state)
                     most(others[0]), most(others[1]));
         std::printf("first change, medians: messages list %.1f ms, calls page %.1f ms\n",
                     benchrounds::Median(firsts[0]), benchrounds::Median(firsts[1]));
+        // The goal, judged on the median of the rounds' ratios; a brief run's few
+        // rounds beside every other benchmark say nothing of speed.
+        if (!(figure.ratio <= 1.0)) {
+            char why[200];
+            std::snprintf(why, sizeof why, "the messages list's lasting picture takes %.2f of the calls page's (%s)",
+                          figure.ratio, texts.name);
+            if (std::getenv("TRELIN_BENCH_BRIEF")) {
+                std::printf("%s (a brief run: not judged)\n", why);
+                continue;
+            }
+            state.SkipWithError(why);
+        }
     }
 }
-BENCHMARK(BM_MessagesListAgainstCalls)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MessagesListAgainstCalls)
+    ->DenseRange(0, int(std::size(kStores)) - 1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -10,12 +10,14 @@ void *ConversationList::s_pvSwigType = nullptr;
 ConversationList::ConversationList(const boost::intrusive_ptr<Log::IScopedLog> &log)
     : m_database(std::make_unique<MailDatabase>(u"SMS", log))
 {
-    // Both folders, in no order: the list orders the conversations itself, and a
-    // query sorted over two folders would place each of a long store's texts by
-    // a walk through all before it.
+    // Both folders, newest first, in no order over both: the list orders the
+    // conversations itself, and a query sorted over two folders would place each
+    // of a long store's texts by a walk through all before it. Its first slice is
+    // the newest texts, so the first conversations listed are the newest ones and
+    // the rest of the store only adds older ones after them.
     MailWhereCondition where;
     where.SetIncludeSentItems(true);
-    m_result = m_database->SelectMail(&where, nullptr);
+    m_result = m_database->SelectNewestFirst(where);
     Regroup();
     m_result->ItemsAdded.Connect(this, &ConversationList::OnItemsAdded);
     m_result->ItemsRemoved.Connect(this, &ConversationList::OnItemsRemoved);
@@ -62,13 +64,13 @@ int ConversationList::GetUnreadCount(int index) const
     return m_list[std::size_t(index)].unread;
 }
 
-int ConversationList::CountUnread(MailMessage &message)
+int ConversationList::CountUnread(MailMessage &message, std::size_t hint)
 {
     const bool unread = !message.IsFromMe() && message.GetUnread();
     if (unread == (m_unread.count(&message) != 0))
         return -1;
     const std::string key = PersonOf(message).key;
-    std::size_t at = 0;
+    std::size_t at = hint < m_list.size() && m_list[hint].key == key ? hint : 0;
     while (at < m_list.size() && m_list[at].key != key)
         ++at;
     if (at == m_list.size())
@@ -99,9 +101,10 @@ ConversationList::Person ConversationList::PersonOf(MailMessage &message)
 
 std::size_t ConversationList::PlaceFor(std::uint64_t time) const
 {
-    std::size_t at = 0;
-    while (at < m_list.size() && m_list[at].time >= time)
-        ++at;
+    // From the end: a long store loads newest first, so its older conversations go there.
+    std::size_t at = m_list.size();
+    while (at > 0 && m_list[at - 1].time < time)
+        --at;
     return at;
 }
 
@@ -113,14 +116,17 @@ void ConversationList::Take(const std::shared_ptr<MailMessage> &message, bool an
     const std::uint64_t time = message->GetDeliveryFileTime();
     if (!message->IsFromMe())
         ++m_received;
-    std::size_t at = 0;
-    while (at < m_list.size() && m_list[at].key != person.key)
-        ++at;
+    std::size_t at = m_list.size();
+    if (m_keys.count(person.key)) {
+        at = 0;
+        while (at < m_list.size() && m_list[at].key != person.key)
+            ++at;
+    }
     if (at < m_list.size()) {
-        // An older text of a listed conversation changes nothing shown but
-        // its unread mark.
-        if (time < m_list[at].time) {
-            if (CountUnread(*message) >= 0 && announce && m_list[at].unread == 1)
+        // An older text of a listed conversation changes nothing shown but its
+        // unread mark; so does one of the same time read with the rest of a store.
+        if (time < m_list[at].time || (!announce && time == m_list[at].time)) {
+            if (CountUnread(*message, at) >= 0 && announce && m_list[at].unread == 1)
                 ItemsReplaced.invoke(int(at), 1);
             return;
         }
@@ -131,7 +137,7 @@ void ConversationList::Take(const std::shared_ptr<MailMessage> &message, bool an
         m_list.erase(m_list.begin() + std::ptrdiff_t(at));
         const std::size_t to = PlaceFor(time);
         m_list.insert(m_list.begin() + std::ptrdiff_t(to), std::move(moved));
-        CountUnread(*message);
+        CountUnread(*message, to);
         if (!announce)
             return;
         if (to == at) {
@@ -143,9 +149,10 @@ void ConversationList::Take(const std::shared_ptr<MailMessage> &message, bool an
         return;
     }
     const std::size_t to = PlaceFor(time);
+    m_keys.insert(person.key);
     m_list.insert(m_list.begin() + std::ptrdiff_t(to),
                   Conversation{std::move(person.key), std::move(person.address), message, time});
-    CountUnread(*message);
+    CountUnread(*message, to);
     if (announce)
         ItemsAdded.invoke(int(to), 1);
 }
@@ -153,6 +160,7 @@ void ConversationList::Take(const std::shared_ptr<MailMessage> &message, bool an
 void ConversationList::Regroup()
 {
     m_list.clear();
+    m_keys.clear();
     m_received = 0;
     m_unread.clear();
     for (int i = 0; i < m_result->GetCount(); ++i)
@@ -161,9 +169,9 @@ void ConversationList::Regroup()
 
 void ConversationList::OnItemsAdded(int start, int count)
 {
-    // A text that arrives moves its conversation as one change; a slice of a long
-    // store, read oldest first, would move a conversation for nearly every text
-    // in it, and is one reset instead.
+    // A text that arrives moves its conversation as one change. The rest of a long
+    // store, no newer than what is listed, adds older conversations at the end;
+    // anything else it changes is one reset.
     if (count == 1) {
         Take(m_result->GetShared(start), true);
         return;
@@ -173,11 +181,13 @@ void ConversationList::OnItemsAdded(int start, int count)
         before.emplace_back(conversation.newest.get(), conversation.unread > 0);
     for (int i = start; i < start + count; ++i)
         Take(m_result->GetShared(i), false);
-    bool changed = before.size() != m_list.size();
-    for (std::size_t i = 0; !changed && i < m_list.size(); ++i)
+    bool changed = before.size() > m_list.size();
+    for (std::size_t i = 0; !changed && i < before.size(); ++i)
         changed = before[i] != std::pair<const MailMessage *, bool>(m_list[i].newest.get(), m_list[i].unread > 0);
     if (changed)
         CollectionReset.invoke();
+    else if (m_list.size() > before.size())
+        ItemsAdded.invoke(int(before.size()), int(m_list.size() - before.size()));
 }
 
 void ConversationList::OnItemsRemoved(int, int)

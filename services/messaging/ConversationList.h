@@ -4,8 +4,8 @@
 // deleted. A person is a number as the contact store finds callers by it
 // (platform::pim::NumberKey), so one person has one conversation however the
 // number was written. It follows a live query of the SMS store's inbox and sent
-// items: a long store comes in a slice at a time, as the query loads it. UI
-// thread only.
+// items read newest first: a long store comes in a slice at a time, as the query
+// loads it, its first the newest conversations. UI thread only.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -65,7 +65,8 @@ private:
     void Regroup();
     // Counts a text in or out of its conversation's unread texts as it is now;
     // the conversation's place when its count changed, else -1.
-    int CountUnread(MailMessage &message);
+    // `hint`: where the conversation is likely to stand.
+    int CountUnread(MailMessage &message, std::size_t hint = std::size_t(-1));
     void OnItemsAdded(int start, int count);
     void OnItemsRemoved(int start, int count);
     void OnItemsReplaced(int start, int count);
@@ -74,7 +75,8 @@ private:
 
     std::unique_ptr<MailDatabase> m_database;
     boost::intrusive_ptr<MailQueryResult> m_result;
-    std::vector<Conversation> m_list; // newest first
+    std::vector<Conversation> m_list;       // newest first
+    std::unordered_set<std::string> m_keys; // of the people listed
     int m_received = 0;
     // The received texts counted unread, to tell what a change of one changes.
     std::unordered_set<const MailMessage *> m_unread;

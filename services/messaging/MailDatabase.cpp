@@ -1,7 +1,11 @@
 #include "services/messaging/MailDatabase.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/window/Window.h"
 #include "services/database/Exception.h"
+#include "services/messaging/MailComparer.h"
 
 namespace Trelin::database {
 
@@ -158,13 +162,50 @@ boost::intrusive_ptr<MailQueryResult> MailDatabase::SelectSentMail(MailSortBy *s
     return result;
 }
 
+boost::intrusive_ptr<MailQueryResult> MailDatabase::SelectNewestFirst(const MailWhereCondition &where)
+{
+    RequireOpen(kSelect, 119);
+    boost::intrusive_ptr<MailQueryResult> result(new MailQueryResult(m_log));
+    result->AttachStore(m_store, m_sink);
+    std::vector<std::shared_ptr<MailMessage>> deferred;
+    NewestRead reads[2];
+    const MessageID inbox = OpenReceiveFolder(kSelect, 138, 141);
+    result->AddFolder(inbox);
+    ReadMessagesFromFolder(inbox, &where, nullptr, true, *result, deferred, &reads[0]);
+    if (where.GetIncludeSentItems()) {
+        const MessageID sent = OpenStoreFolder(pim::PR_IPM_SENTMAIL_ENTRYID, kSelect, 155, 158);
+        result->AddFolder(sent);
+        ReadMessagesFromFolder(sent, &where, nullptr, false, *result, deferred, &reads[1]);
+    }
+    // A folder's rows past its slice are no newer than its slice's last: what the
+    // other folder's slice holds below that waits for the rest.
+    std::uint64_t cut = 0;
+    for (const NewestRead &read : reads)
+        if (read.more)
+            cut = std::max(cut, read.last);
+    std::vector<std::shared_ptr<MailMessage>> later;
+    for (NewestRead &read : reads)
+        for (auto &[message, time] : read.listed) {
+            if (time >= cut)
+                result->AppendDirect(std::move(message));
+            else
+                later.push_back(std::move(message));
+        }
+    later.insert(later.end(), std::make_move_iterator(deferred.begin()), std::make_move_iterator(deferred.end()));
+    result->SetCondition(where.Clone());
+    result->QueueMessages(std::move(later));
+    return result;
+}
+
 void MailDatabase::ReadMessagesFromFolder(const MessageID &folder, const MailWhereCondition *where,
                                           const MailSortBy *sort, bool inReceiveFolder, MailQueryResult &result,
-                                          std::vector<std::shared_ptr<MailMessage>> &deferred)
+                                          std::vector<std::shared_ptr<MailMessage>> &deferred, NewestRead *newest)
 {
     std::unique_ptr<pim::ContentsTable> table;
     Check(m_store->session->GetContentsTable(folder.Bytes(), table), kRead, 174);
-    if (sort)
+    if (newest)
+        table->SortTable(pim::PR_MESSAGE_DELIVERY_TIME, true);
+    else if (sort)
         table->SortTable(SortTag(sort->GetSortText()), sort->GetDirection() == Descending);
     Check(table->SetColumns(std::vector<std::uint32_t>(std::begin(kRowColumns), std::end(kRowColumns))), kRead, 229);
     std::uint32_t remaining = 0;
@@ -182,6 +223,12 @@ void MailDatabase::ReadMessagesFromFolder(const MessageID &folder, const MailWhe
         if (table->QueryRows(ask, rows) != pim::S_OK_)
             throw Exception(Bstrlib::BString(u"Couldn't find the Mail store"), kRead, 255);
         for (const pim::PropRow &row : rows) {
+            std::uint64_t time = 0;
+            if (newest && std::size_t(RowDeliveryTime) < row.size() &&
+                pim::PropType(row[RowDeliveryTime].tag) != pim::PT_ERROR)
+                time = std::uint64_t(row[RowDeliveryTime].value.integer);
+            if (newest)
+                newest->last = time;
             MatchResult answer = Match;
             if (where)
                 answer = where->IsMatch(row, inReceiveFolder);
@@ -190,12 +237,16 @@ void MailDatabase::ReadMessagesFromFolder(const MessageID &folder, const MailWhe
             auto message = MailQueryResult::FromRow(row, m_store);
             if (!message)
                 continue;
-            if (answer == Match)
+            if (answer == Match && newest)
+                newest->listed.emplace_back(std::move(message), time);
+            else if (answer == Match)
                 result.AppendDirect(std::move(message));
             else
                 deferred.push_back(std::move(message));
         }
     }
+    if (newest)
+        newest->more = carryOn;
     if (carryOn)
         result.QueueRows(std::move(table), inReceiveFolder);
 }

@@ -5,6 +5,8 @@
 // result of the store current. UI thread only.
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -29,6 +31,11 @@ public:
     boost::intrusive_ptr<MailQueryResult> SelectMail(MailWhereCondition *where, MailSortBy *sort);
     // The store's sent items alone, kept current like any query; the sort may be null.
     boost::intrusive_ptr<MailQueryResult> SelectSentMail(MailSortBy *sort);
+    // The inbox and, where the condition includes them, the sent items, each folder
+    // read newest first by the store, the result in no order of its own (its caller
+    // orders it). Its first slice is the newest messages of both folders: the rest
+    // of it, loaded a slice at a time, is no newer than any of them.
+    boost::intrusive_ptr<MailQueryResult> SelectNewestFirst(const MailWhereCondition &where);
     // Sends a new message to the given message's receiver with its body as text.
     DatabaseOperationResult Insert(MailMessage *message) override;
     DatabaseOperationResult Delete(MailMessage *message) override;
@@ -44,9 +51,18 @@ public:
     static void *s_pvSwigType;
 
 private:
+    // A folder's first slice read newest first, held back from the result.
+    struct NewestRead {
+        // What matched, with each one's delivery time.
+        std::vector<std::pair<std::shared_ptr<MailMessage>, std::uint64_t>> listed;
+        // Whether rows are left past the slice, and the delivery time of its last row.
+        bool more = false;
+        std::uint64_t last = 0;
+    };
+    // With `newest`, the folder is read newest first and what matches goes to it.
     void ReadMessagesFromFolder(const MessageID &folder, const MailWhereCondition *where, const MailSortBy *sort,
                                 bool inReceiveFolder, MailQueryResult &result,
-                                std::vector<std::shared_ptr<MailMessage>> &deferred);
+                                std::vector<std::shared_ptr<MailMessage>> &deferred, NewestRead *newest = nullptr);
     MessageID OpenReceiveFolder(const char *where, int getLine, int openLine);
     MessageID OpenStoreFolder(std::uint32_t tag, const char *where, int getLine, int openLine);
     void RequireOpen(const char *where, int line) const;

@@ -1,11 +1,16 @@
 // The text-message conversations, one per person: a person is a number however
 // it was written, a sent text starts or moves a conversation like a received
-// one, the list is newest first and follows arrivals and deletions.
+// one, the list is newest first and follows arrivals and deletions. A long store's
+// first slice lists its newest conversations in order, and the rest of it only
+// adds older ones after them.
 #include "services/messaging/ConversationList.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -181,5 +186,195 @@ TEST_F(ConversationListTest, AConversationCountsItsUnreadTextsWhicheverIsNewest)
     }
     list->ItemsReplaced.Disconnect(&recorder, &Recorder::Replaced);
 }
+
+// A long store's texts, as its seed lists them: who, which way, when (minutes
+// from the first of December), in the order written to the store.
+struct Text {
+    int person;
+    bool sent;
+    int minute;
+};
+struct StoreShape {
+    const char *name;
+    std::vector<Text> (*texts)();
+};
+
+std::vector<Text> OnePerPersonNewestLast()
+{
+    std::vector<Text> texts;
+    for (int i = 0; i < 600; ++i)
+        texts.push_back({i, false, i});
+    return texts;
+}
+std::vector<Text> SentNewestButWrittenFirst()
+{
+    std::vector<Text> texts;
+    for (int i = 0; i < 300; ++i)
+        texts.push_back({350 + i, true, 400 + i});
+    for (int i = 0; i < 350; ++i)
+        texts.push_back({i, false, i});
+    return texts;
+}
+std::vector<Text> ManyTextsEachBothWaysWrittenOutOfOrder()
+{
+    std::vector<Text> texts;
+    for (int i = 0; i < 900; ++i) {
+        const int at = i * 37 % 900;
+        texts.push_back({at * 7 % 120, at % 3 == 0, at});
+    }
+    return texts;
+}
+std::vector<Text> AllAtOneMinute()
+{
+    std::vector<Text> texts;
+    for (int i = 0; i < 600; ++i)
+        texts.push_back({i % 500, i % 2 == 1, 5});
+    return texts;
+}
+std::vector<Text> OnePersonsLongRunNewest()
+{
+    std::vector<Text> texts;
+    for (int i = 0; i < 300; ++i)
+        texts.push_back({1 + i, false, i});
+    for (int i = 0; i < 300; ++i)
+        texts.push_back({0, i % 4 == 0, 400 + i});
+    return texts;
+}
+
+void PrintTo(const StoreShape &shape, std::ostream *out)
+{
+    *out << shape.name;
+}
+
+const StoreShape kShapes[] = {
+    {"OnePerPersonNewestLast", &OnePerPersonNewestLast},
+    {"SentNewestButWrittenFirst", &SentNewestButWrittenFirst},
+    {"ManyTextsEachBothWaysWrittenOutOfOrder", &ManyTextsEachBothWaysWrittenOutOfOrder},
+    {"AllAtOneMinute", &AllAtOneMinute},
+    {"OnePersonsLongRunNewest", &OnePersonsLongRunNewest},
+};
+
+class ConversationListLoadTest : public ConversationListTest, public ::testing::WithParamInterface<StoreShape> {
+protected:
+    static std::string Number(int person) { return "+44 7700 9" + std::to_string(10000 + person); }
+    static std::string When(int minute)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "2026-12-%02d %02d:%02d", 1 + minute / 1440, minute / 60 % 24, minute % 60);
+        return text;
+    }
+    static std::uint64_t Time(int minute) { return At(1 + minute / 1440, minute / 60 % 24, minute % 60); }
+    // Each conversation as its person, from the address it shows.
+    std::vector<int> People(ConversationList &list) const
+    {
+        std::vector<int> people;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            const auto found = person.find(platform::text::ToUtf8(list.GetAddress(i).view()));
+            people.push_back(found == person.end() ? -1 : found->second);
+        }
+        return people;
+    }
+    // What holds at every moment: the conversations listed are the newest ones, each
+    // once and as its person's newest text, newest first. Each rule reports the
+    // first conversation or person that breaks it, and how many do.
+    void ExpectNewestInOrder(ConversationList &list, const std::vector<int> &people) const
+    {
+        std::map<int, bool> listed;
+        std::vector<std::string> broken[3]; // twice, not the newest text, out of order
+        std::uint64_t last = ~std::uint64_t(0);
+        for (int i = 0; i < list.GetCount(); ++i) {
+            const int who = people[std::size_t(i)];
+            ASSERT_TRUE(newest.count(who)) << "conversation " << i << " is nobody's";
+            const std::string where = "conversation " + std::to_string(i) + " (person " + std::to_string(who) + ")";
+            if (!listed.emplace(who, true).second)
+                broken[0].push_back(where);
+            const std::uint64_t time = const_cast<MailMessage *>(list.GetItem(i))->GetDeliveryFileTime();
+            if (time != Time(newest.at(who)))
+                broken[1].push_back(where);
+            if (time > last)
+                broken[2].push_back(where);
+            last = time;
+        }
+        std::vector<int> newer; // than the last listed, and not listed
+        for (const auto &[who, minute] : newest)
+            if (!listed.count(who) && Time(minute) > last)
+                newer.push_back(who);
+        const char *rules[] = {"listed twice", "not its person's newest text", "newer than the one above it"};
+        for (int rule = 0; rule < 3; ++rule)
+            EXPECT_TRUE(broken[rule].empty()) << broken[rule].size() << " " << rules[rule] << ", the first "
+                                              << (broken[rule].empty() ? "" : broken[rule][0]);
+        EXPECT_TRUE(newer.empty()) << newer.size() << " people newer than the last of the " << list.GetCount()
+                                   << " listed are not listed, the first person " << (newer.empty() ? -1 : newer[0]);
+    }
+
+    std::map<std::string, int> person;
+    std::map<int, int> newest; // person: minute of their newest text
+};
+
+TEST_P(ConversationListLoadTest, TheFirstSliceListsTheNewestConversationsInOrderAndTheRestOnlyAddsOlderOnes)
+{
+    const std::vector<Text> texts = GetParam().texts();
+    int received = 0;
+    {
+        std::ofstream seed(root.Path() + "/messages.txt", std::ios::binary | std::ios::app);
+        for (const Text &t : texts) {
+            const std::string number = Number(t.person), when = When(t.minute);
+            const std::string text = "text at " + std::to_string(t.minute);
+            if (t.sent)
+                seed << "message\tSMS\tsent\tIPM.SMStext\tMe\t+15550000\t" << text << "\t" << when << "\t1\t" << number
+                     << "\tplain:" << text << "\n";
+            else
+                seed << "message\tSMS\tinbox\tIPM.SMStext\t" << number << "\t" << number << "\t" << text << "\t" << when
+                     << "\t0\t+15550000\tplain:" << text << "\n";
+            person[number] = t.person;
+            newest[t.person] = std::max(newest[t.person], t.minute);
+            received += !t.sent;
+        }
+    }
+    ASSERT_GT(texts.size(), MailQueryResult::kLoadSlice) << "the store must be longer than a slice";
+
+    auto list = Conversations();
+    // As the page first shows it: nothing of the rest has loaded.
+    const std::vector<int> first = People(*list);
+    ASSERT_GT(first.size(), 0u);
+    ExpectNewestInOrder(*list, first);
+
+    std::vector<std::string> changes;
+    struct Recorder {
+        ConversationList &list;
+        std::vector<std::string> &changes;
+        int count;
+        void Added(int at, int n)
+        {
+            changes.push_back((at == count ? "added at the end " : "added at " + std::to_string(at) + " ") +
+                              std::to_string(n));
+            count = list.GetCount();
+        }
+        void Removed(int at, int n) { changes.push_back("removed " + std::to_string(at) + " " + std::to_string(n)); }
+        void Replaced(int at, int n) { changes.push_back("replaced " + std::to_string(at) + " " + std::to_string(n)); }
+        void Reset() { changes.push_back("reset"); }
+    } recorder{*list, changes, list->GetCount()};
+    list->ItemsAdded.Connect(&recorder, &Recorder::Added);
+    list->ItemsRemoved.Connect(&recorder, &Recorder::Removed);
+    list->ItemsReplaced.Connect(&recorder, &Recorder::Replaced);
+    list->CollectionReset.Connect(&recorder, &Recorder::Reset);
+    EXPECT_TRUE(ui.RunUntil([&] { return list->GetCount() == int(newest.size()); }))
+        << list->GetCount() << " of " << newest.size() << " conversations";
+    ASSERT_TRUE(ui.RunUntil([&] { return list->GetReceivedCount() == received; }));
+    list->ItemsAdded.Disconnect(&recorder, &Recorder::Added);
+    list->ItemsRemoved.Disconnect(&recorder, &Recorder::Removed);
+    list->ItemsReplaced.Disconnect(&recorder, &Recorder::Replaced);
+    list->CollectionReset.Disconnect(&recorder, &Recorder::Reset);
+
+    const std::vector<int> all = People(*list);
+    ExpectNewestInOrder(*list, all);
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), all.begin())) << "the first conversations listed moved";
+    EXPECT_TRUE(std::all_of(changes.begin(), changes.end(), [](const std::string &change) {
+        return change.rfind("added at the end ", 0) == 0;
+    })) << ::testing::PrintToString(changes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ConversationListLoadTest, ::testing::ValuesIn(kShapes),
+                         [](const ::testing::TestParamInfo<StoreShape> &info) { return info.param.name; });
 
 } // namespace
