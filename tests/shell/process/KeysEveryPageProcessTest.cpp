@@ -4,11 +4,14 @@
 // scrolling to keep its focused row in view), and Return does what the tap does.
 // Judged by the mark's colour round the control on the window and by where Return
 // lands.
+#include "tests/shell/process/HexText.h"
 #include "tests/shell/process/ShellAtHomeTest.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +21,7 @@ namespace keyseverypagetest {
 
 using shelltest::Area;
 using shelltest::Framed;
+using shelltest::Hex;
 using shelltest::Picture;
 using shelltest::ShellAtHomeTest;
 
@@ -180,6 +184,71 @@ TEST_F(KeysEveryPageProcessTest, PhotosProgramsOperatorAndSettingsAnswerTheKeys)
 
     Open("Trelin://settings\\sounds.page", {12, 62, 456, 82});
     Walk({{"Down", {12, 150, 456, 82}}});
+}
+
+// The rest of the log's line that holds `text` (the first after `from`), "" when none.
+std::string LineAfter(const std::string &log, const std::string &text, std::size_t from)
+{
+    const std::size_t at = log.find(text, from);
+    if (at == std::string::npos)
+        return "";
+    const std::size_t start = at + text.size();
+    return log.substr(start, log.find('\n', start) - start);
+}
+
+// The page's mark as the focus traces it: "x y width height".
+Area TracedArea(const std::string &traced)
+{
+    Area area{-1, -1, -1, -1};
+    std::istringstream(traced) >> area.x >> area.y >> area.width >> area.height;
+    return area;
+}
+
+// Back brings the mark to the row the keys opened, found by what it shows: a mail
+// that came meanwhile stands first, and the opened mail's row is now one lower.
+TEST_F(KeysEveryPageProcessTest, BackPutsTheMarkOnTheRowOpenedThoughNewMailCameAbove)
+{
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://folder.page?store=" + Hex("Mail")}), 0);
+    ASSERT_TRUE(shell.Shown("Trelin://folder.page", from));
+    ASSERT_TRUE(shell.Logs("focus: FolderList at ", from)) << "the list has the mark first";
+    // Into the rows, and on to the second.
+    ASSERT_EQ(shell.Key("Down"), 0);
+    ASSERT_TRUE(shell.Logs("focus: MessageRowBar at ", from));
+    const Area first = TracedArea(LineAfter(shell.Log(), "focus: MessageRowBar at ", from));
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Key("Down"), 0);
+    ASSERT_TRUE(shell.Logs("focus: MessageRowBar at ", from));
+    const Area second = TracedArea(LineAfter(shell.Log(), "focus: MessageRowBar at ", from));
+    ASSERT_TRUE(MarkOn(second));
+
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Key("Return"), 0);
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://message.page", from));
+    const std::string opened = LineAfter(shell.Log(), "folder: open ", from);
+    ASSERT_NE(opened, "");
+
+    const std::string eml = shell.Base() + "/new.eml";
+    {
+        std::ofstream out(eml, std::ios::binary);
+        out << "From: Tomas Lind <tomas@example.se>\r\nTo: Me <me@example.org>\r\nSubject: Came meanwhile\r\n"
+               "Date: Fri, 01 Jan 2027 09:00:00 +0000\r\n"
+               "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nJust now.\r\n";
+    }
+    ASSERT_EQ(shell.RunDevice({"mail", "receive", eml, "Mail"}), 0);
+
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Key("F1"), 0);
+    ASSERT_TRUE(shell.Shown("Trelin://folder.page", from));
+    ASSERT_TRUE(shell.Logs("folder: row Tomas Lind | Came meanwhile", from)) << "the new mail is listed";
+    // The opened mail's row, one lower now, has the mark; Return opens it again.
+    const Area below{second.x, second.y + (second.y - first.y), second.width, second.height};
+    ASSERT_TRUE(MarkOn(below));
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Key("Return"), 0);
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://message.page", from));
+    EXPECT_EQ(LineAfter(shell.Log(), "folder: open ", from), opened) << "the mail opened before";
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
 // A question has the keys while it shows: its Cancel, which changes nothing, has
