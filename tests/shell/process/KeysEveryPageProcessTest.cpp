@@ -204,50 +204,72 @@ Area TracedArea(const std::string &traced)
     return area;
 }
 
-// Back brings the mark to the row the keys opened, found by what it shows: a mail
-// that came meanwhile stands first, and the opened mail's row is now one lower.
-TEST_F(KeysEveryPageProcessTest, BackPutsTheMarkOnTheRowOpenedThoughNewMailCameAbove)
+// Back brings the mark to the row the keys opened, found by what it shows: what
+// came meanwhile stands first, and the opened row is now one lower. An inbox with
+// a new mail, Text messages with a text from someone new.
+struct CameAbove {
+    std::string list;                 // the list's page
+    std::string opened;               // the page its row opens
+    std::vector<std::string> arrives; // trelin-device's arguments
+    bool eml;                         // the third is an e-mail file to write under the shell's base
+};
+
+TEST_F(KeysEveryPageProcessTest, BackPutsTheMarkOnTheRowOpenedThoughNewCameAbove)
 {
-    std::size_t from = shell.LogSize();
-    ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://folder.page?store=" + Hex("Mail")}), 0);
-    ASSERT_TRUE(shell.Shown("Trelin://folder.page", from));
-    ASSERT_TRUE(shell.Logs("focus: FolderList at ", from)) << "the list has the mark first";
-    // Into the rows, and on to the second.
-    ASSERT_EQ(shell.Key("Down"), 0);
-    ASSERT_TRUE(shell.Logs("focus: MessageRowBar at ", from));
-    const Area first = TracedArea(LineAfter(shell.Log(), "focus: MessageRowBar at ", from));
-    from = shell.LogSize();
-    ASSERT_EQ(shell.Key("Down"), 0);
-    ASSERT_TRUE(shell.Logs("focus: MessageRowBar at ", from));
-    const Area second = TracedArea(LineAfter(shell.Log(), "focus: MessageRowBar at ", from));
-    ASSERT_TRUE(MarkOn(second));
+    const std::vector<CameAbove> cases = {
+        {"Trelin://folder.page?store=" + Hex("Mail"),
+         "Trelin://message.page",
+         {"mail", "receive", "/new.eml", "Mail"},
+         true},
+        {"Trelin://folder.page",
+         "Trelin://conversation.page",
+         {"sms", "receive", "+447700900555", "Came meanwhile"},
+         false},
+    };
+    for (const CameAbove &c : cases) {
+        SCOPED_TRACE(c.list);
+        std::size_t from = shell.LogSize();
+        ASSERT_EQ(shell.RunInstance({"--switchtopage", c.list}), 0);
+        ASSERT_TRUE(shell.Shown("Trelin://folder.page", from));
+        ASSERT_TRUE(shell.Logs("focus: FolderList at ", from)) << "the list has the mark first";
+        // Into the rows, and on to the second.
+        ASSERT_EQ(shell.Key("Down"), 0);
+        ASSERT_TRUE(shell.Logs("focus: MessageRowBar at ", from));
+        const Area first = TracedArea(LineAfter(shell.Log(), "focus: MessageRowBar at ", from));
+        from = shell.LogSize();
+        ASSERT_EQ(shell.Key("Down"), 0);
+        ASSERT_TRUE(shell.Logs("focus: MessageRowBar at ", from));
+        const Area second = TracedArea(LineAfter(shell.Log(), "focus: MessageRowBar at ", from));
+        ASSERT_TRUE(MarkOn(second));
 
-    from = shell.LogSize();
-    ASSERT_EQ(shell.Key("Return"), 0);
-    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://message.page", from));
-    const std::string opened = LineAfter(shell.Log(), "folder: open ", from);
-    ASSERT_NE(opened, "");
+        from = shell.LogSize();
+        ASSERT_EQ(shell.Key("Return"), 0);
+        ASSERT_TRUE(shell.Logs("Navigate in complete: " + c.opened, from));
+        const std::string opened = LineAfter(shell.Log(), "folder: open ", from);
+        ASSERT_NE(opened, "");
 
-    const std::string eml = shell.Base() + "/new.eml";
-    {
-        std::ofstream out(eml, std::ios::binary);
-        out << "From: Tomas Lind <tomas@example.se>\r\nTo: Me <me@example.org>\r\nSubject: Came meanwhile\r\n"
-               "Date: Fri, 01 Jan 2027 09:00:00 +0000\r\n"
-               "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nJust now.\r\n";
+        std::vector<std::string> arrives = c.arrives;
+        if (c.eml) {
+            arrives[2] = shell.Base() + arrives[2];
+            std::ofstream out(arrives[2], std::ios::binary);
+            out << "From: Tomas Lind <tomas@example.se>\r\nTo: Me <me@example.org>\r\nSubject: Came meanwhile\r\n"
+                   "Date: Fri, 01 Jan 2027 09:00:00 +0000\r\n"
+                   "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nJust now.\r\n";
+        }
+        ASSERT_EQ(shell.RunDevice(arrives), 0);
+
+        from = shell.LogSize();
+        ASSERT_EQ(shell.Key("F1"), 0);
+        ASSERT_TRUE(shell.Shown("Trelin://folder.page", from));
+        ASSERT_TRUE(shell.Logs("| Came meanwhile", from)) << "what came is listed";
+        // The opened row, one lower now, has the mark; Return opens it again.
+        const Area below{second.x, second.y + (second.y - first.y), second.width, second.height};
+        ASSERT_TRUE(MarkOn(below));
+        from = shell.LogSize();
+        ASSERT_EQ(shell.Key("Return"), 0);
+        ASSERT_TRUE(shell.Logs("Navigate in complete: " + c.opened, from));
+        EXPECT_EQ(LineAfter(shell.Log(), "folder: open ", from), opened) << "the row opened before";
     }
-    ASSERT_EQ(shell.RunDevice({"mail", "receive", eml, "Mail"}), 0);
-
-    from = shell.LogSize();
-    ASSERT_EQ(shell.Key("F1"), 0);
-    ASSERT_TRUE(shell.Shown("Trelin://folder.page", from));
-    ASSERT_TRUE(shell.Logs("folder: row Tomas Lind | Came meanwhile", from)) << "the new mail is listed";
-    // The opened mail's row, one lower now, has the mark; Return opens it again.
-    const Area below{second.x, second.y + (second.y - first.y), second.width, second.height};
-    ASSERT_TRUE(MarkOn(below));
-    from = shell.LogSize();
-    ASSERT_EQ(shell.Key("Return"), 0);
-    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://message.page", from));
-    EXPECT_EQ(LineAfter(shell.Log(), "folder: open ", from), opened) << "the mail opened before";
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
