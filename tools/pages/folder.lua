@@ -168,6 +168,28 @@ else
             presses = longPresses(scroller, request.NavigateOutTo)
             FolderList:SetLayout(layout)
             FolderList:SetGenerator(generator)
+            -- Back puts the keys' focus on the row opened: a conversation is its
+            -- person's address, an e-mail who sent it, its subject and when.
+            local function identify(message, at)
+                if sms then
+                    local i = at or result:IndexOf(message)
+                    return i >= 0 and ("to" .. hex(result:GetAddress(i))) or ""
+                end
+                local time = message:GetTimeReceived()
+                local when = time and time.IsValid and time:ToLocal()
+                when = when and (when:GetDateString(DateFormatOptions_UseShortDate) .. " " ..
+                                 when:GetTimeString(TimeFormatOptions_Default)) or ""
+                return hex(message:GetSenderAddress() .. "|" .. message:GetSubject() .. "|" .. when)
+            end
+            scroller:KeepOpened(function(node)
+                local message = messageOf(node)
+                return message and identify(message) or ""
+            end, function(name)
+                for i = 0, result:GetCount() - 1 do
+                    if identify(result:GetItem(i), i) == name then return i end
+                end
+                return nil
+            end)
             showCount()
             for _, event in ipairs({result.ItemsAdded, result.ItemsRemoved, result.ItemsReplaced, result.CollectionReset}) do
                 event:connect(function() showCount() end)

@@ -4,11 +4,14 @@
 // scrolling to keep its focused row in view), and Return does what the tap does.
 // Judged by the mark's colour round the control on the window and by where Return
 // lands.
+#include "tests/shell/process/HexText.h"
 #include "tests/shell/process/ShellAtHomeTest.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +21,7 @@ namespace keyseverypagetest {
 
 using shelltest::Area;
 using shelltest::Framed;
+using shelltest::Hex;
 using shelltest::Picture;
 using shelltest::ShellAtHomeTest;
 
@@ -180,6 +184,93 @@ TEST_F(KeysEveryPageProcessTest, PhotosProgramsOperatorAndSettingsAnswerTheKeys)
 
     Open("Trelin://settings\\sounds.page", {12, 62, 456, 82});
     Walk({{"Down", {12, 150, 456, 82}}});
+}
+
+// The rest of the log's line that holds `text` (the first after `from`), "" when none.
+std::string LineAfter(const std::string &log, const std::string &text, std::size_t from)
+{
+    const std::size_t at = log.find(text, from);
+    if (at == std::string::npos)
+        return "";
+    const std::size_t start = at + text.size();
+    return log.substr(start, log.find('\n', start) - start);
+}
+
+// The page's mark as the focus traces it: "x y width height".
+Area TracedArea(const std::string &traced)
+{
+    Area area{-1, -1, -1, -1};
+    std::istringstream(traced) >> area.x >> area.y >> area.width >> area.height;
+    return area;
+}
+
+// Back brings the mark to the row the keys opened, found by what it shows: what
+// came meanwhile stands first, and the opened row is now one lower. An inbox with
+// a new mail, Text messages with a text from someone new.
+struct CameAbove {
+    std::string list;                 // the list's page
+    std::string opened;               // the page its row opens
+    std::vector<std::string> arrives; // trelin-device's arguments
+    bool eml;                         // the third is an e-mail file to write under the shell's base
+};
+
+TEST_F(KeysEveryPageProcessTest, BackPutsTheMarkOnTheRowOpenedThoughNewCameAbove)
+{
+    const std::vector<CameAbove> cases = {
+        {"Trelin://folder.page?store=" + Hex("Mail"),
+         "Trelin://message.page",
+         {"mail", "receive", "/new.eml", "Mail"},
+         true},
+        {"Trelin://folder.page",
+         "Trelin://conversation.page",
+         {"sms", "receive", "+447700900555", "Came meanwhile"},
+         false},
+    };
+    for (const CameAbove &c : cases) {
+        SCOPED_TRACE(c.list);
+        std::size_t from = shell.LogSize();
+        ASSERT_EQ(shell.RunInstance({"--switchtopage", c.list}), 0);
+        ASSERT_TRUE(shell.Shown("Trelin://folder.page", from));
+        ASSERT_TRUE(shell.Logs("focus: FolderList at ", from)) << "the list has the mark first";
+        // Into the rows, and on to the second.
+        ASSERT_EQ(shell.Key("Down"), 0);
+        ASSERT_TRUE(shell.Logs("focus: MessageRowBar at ", from));
+        const Area first = TracedArea(LineAfter(shell.Log(), "focus: MessageRowBar at ", from));
+        from = shell.LogSize();
+        ASSERT_EQ(shell.Key("Down"), 0);
+        ASSERT_TRUE(shell.Logs("focus: MessageRowBar at ", from));
+        const Area second = TracedArea(LineAfter(shell.Log(), "focus: MessageRowBar at ", from));
+        ASSERT_TRUE(MarkOn(second));
+
+        from = shell.LogSize();
+        ASSERT_EQ(shell.Key("Return"), 0);
+        ASSERT_TRUE(shell.Logs("Navigate in complete: " + c.opened, from));
+        const std::string opened = LineAfter(shell.Log(), "folder: open ", from);
+        ASSERT_NE(opened, "");
+
+        std::vector<std::string> arrives = c.arrives;
+        if (c.eml) {
+            arrives[2] = shell.Base() + arrives[2];
+            std::ofstream out(arrives[2], std::ios::binary);
+            out << "From: Tomas Lind <tomas@example.se>\r\nTo: Me <me@example.org>\r\nSubject: Came meanwhile\r\n"
+                   "Date: Fri, 01 Jan 2027 09:00:00 +0000\r\n"
+                   "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nJust now.\r\n";
+        }
+        ASSERT_EQ(shell.RunDevice(arrives), 0);
+
+        from = shell.LogSize();
+        ASSERT_EQ(shell.Key("F1"), 0);
+        ASSERT_TRUE(shell.Shown("Trelin://folder.page", from));
+        ASSERT_TRUE(shell.Logs("| Came meanwhile", from)) << "what came is listed";
+        // The opened row, one lower now, has the mark; Return opens it again.
+        const Area below{second.x, second.y + (second.y - first.y), second.width, second.height};
+        ASSERT_TRUE(MarkOn(below));
+        from = shell.LogSize();
+        ASSERT_EQ(shell.Key("Return"), 0);
+        ASSERT_TRUE(shell.Logs("Navigate in complete: " + c.opened, from));
+        EXPECT_EQ(LineAfter(shell.Log(), "folder: open ", from), opened) << "the row opened before";
+    }
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
 // A question has the keys while it shows: its Cancel, which changes nothing, has

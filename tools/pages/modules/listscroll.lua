@@ -10,6 +10,7 @@
 --                                                 -- (a touch taps one part)
 --   scroll.FindParts(row, parts)  -- a row's nodes by name, in one walk a row
 --   scroll.LetGo(parts)           -- and forgotten once the row is filled
+--   scroller:KeepOpened(identify, find)  -- Back puts the keys' focus on the row Return opened
 --
 -- The third argument is the event on which the page or dialog leaves: the
 -- helper then lets go of the movie's pointer, keys and wheel.
@@ -32,6 +33,10 @@ clock:Start()
 -- The URL parameter that holds a list's place.
 local function placeName(list)
     return "scrolled" .. tostring(list.InstanceName or "")
+end
+-- The URL parameter that holds the entry whose row Return opened.
+local function openedName(list)
+    return "opened" .. tostring(list.InstanceName or "")
 end
 
 -- Fills `parts` (part names as keys) with a row's nodes of those names, in one
@@ -322,7 +327,14 @@ function M.Attach(list, layout, leaving)
     local holds = {}
     -- A tap by Return: its action can tell it from a finger's (focus.keyTap),
     -- whose place says nothing then.
+    local opened = nil -- scroller:KeepOpened's identify: the entry a row's part shows, as a text
     local function tapByKey(action, node)
+        if opened and url then
+            local ok, key = pcall(opened, node)
+            if ok and type(key) == "string" and key ~= "" then
+                url.Parameters:AddParameter(openedName(list), key)
+            end
+        end
         local tracking, focus = pcall(require, "focus")
         if tracking then focus.keyTap = true end
         local ok, failure = pcall(action, node)
@@ -423,6 +435,10 @@ function M.Attach(list, layout, leaving)
                     trace("scroll: " .. tapped.InstanceName .. " not tapped: the touch tapped a part over it")
                 else
                     taken = releasing
+                    -- A finger's tap: the row Return opened before is no longer the one to come back to.
+                    if opened and url and url.Parameters:GetParameter(openedName(list)) ~= "" then
+                        url.Parameters:AddParameter(openedName(list), "")
+                    end
                     action(tapped)
                 end
             end
@@ -461,6 +477,50 @@ function M.Attach(list, layout, leaving)
         list:ClearMomentum()
         layout:JumpToIndex(index, ListAlignment_Top, ListAlignmentOptions_Snap)
         note(math.max(0, math.min(math.floor(index / columns) * height, last)))
+    end
+
+    -- The entry whose row Return opened is kept for Back, as the list's place
+    -- is, by what it is: `identify(part)` names the entry a row's part shows
+    -- (a text, "" for none), `find(name)` is the entry's index now, or nil (it
+    -- has gone). A page opened from the history puts the keys' focus on that
+    -- entry's row, brought into view, wherever the entry now stands (new mail
+    -- may have come above it).
+    function scroller:KeepOpened(identify, find)
+        opened = identify
+        local wanted = url and url.Parameters:GetParameter(openedName(list)) or ""
+        if wanted == "" or not _request then return end
+        local looks, jumped, looker = 0, false, nil
+        local function stop()
+            if looker then looker:Stop() end
+            looker = nil
+        end
+        local function look()
+            looks = looks + 1
+            local ok, index = pcall(find, wanted)
+            if not ok or not index or looks > 150 then return stop() end
+            if not jumped then
+                -- Where the list stands now may not show the entry's row.
+                jumped = true
+                local height, columns, _, _, view = geometry()
+                local top = math.floor(index / columns) * height
+                local offset = layout:GetScrollOffset().y
+                if top < offset or top + height > offset + view then scroller:JumpTo(index) end
+                return
+            end
+            for node in pairs(keyEvents) do
+                local shown, name = pcall(identify, node)
+                if shown and name == wanted and node:Focus() then
+                    trace("scroll: " .. tostring(list.InstanceName) .. " back on " .. node.InstanceName .. " " .. index)
+                    return stop()
+                end
+            end
+        end
+        _request.NavigateInFrom:connect(function()
+            if looker then return end
+            looker = timer(FRAME)
+            looker.OnElapsed:connect(look)
+        end)
+        if leaving then leaving:connect(stop) end
     end
 
     -- Back to the first row, at once.
