@@ -57,10 +57,14 @@ end
 local current = {}
 local tracked = setmetatable({}, {__mode = "k"})
 local function noteFocus(node) current.node = node end
+-- A node that lost the focus is no longer looked at: a list's row may be gone
+-- soon after (the list made again), while the focus is elsewhere.
+local function forgetFocus(node) if current.node == node then current.node = nil end end
 function M.Track(node)
     if tracked[node] then return end
     tracked[node] = true
     node.onFocusIn:connect(noteFocus)
+    node.onFocusOut:connect(forgetFocus)
 end
 -- Whether the node shows: it and each node above it visible.
 local function shows(node)
@@ -154,7 +158,7 @@ function M.Attach(leaving, lines, covers, first)
     local shownAt = nil
     -- What had the focus when the mark was last drawn: a key that moves it
     -- nowhere (Down into a list with no rows) leaves it there.
-    local lastFocused = nil
+    local lastFocused, lastList = nil, nil
     local function covered()
         if underDialog() then return true end
         for _, cover in ipairs(covers or {}) do
@@ -170,7 +174,9 @@ function M.Attach(leaving, lines, covers, first)
             return shownAt
         end
         local focused = focusedNode()
-        if focused then lastFocused = focused end
+        -- A control of the page is held itself; a row by its list alone, as the
+        -- row may be gone with the list made again (a question that deleted it).
+        if focused then lastFocused = controls[focused.InstanceName] and focused or nil end
         local left, top, width, height
         if focused then left, top, width, height = rectangle(focused) end
         if not left then
@@ -179,6 +185,7 @@ function M.Attach(leaving, lines, covers, first)
             return nil
         end
         local list = listOf(focused, left, top, width, height)
+        if list and not lastFocused then lastList = list end
         -- A control the page hid, or a row of a list it hid (what was deleted),
         -- may keep the movie's focus, but has no mark.
         if controls[focused.InstanceName] and not shows(focused) or
@@ -376,6 +383,9 @@ function M.Attach(leaving, lines, covers, first)
         if lastFocused then
             local ok, taken = pcall(lastFocused.Focus, lastFocused)
             if ok and taken and focusedNode() then return end
+        elseif lastList then
+            local ok, taken = pcall(lastList.FocusItems, lastList)
+            if ok and taken and focusedNode() then return end
         end
         keys:First()
     end
@@ -402,7 +412,13 @@ function M.Attach(leaving, lines, covers, first)
             Mouse.onUp:disconnect(changed)
             if looker and marks[1] then looker.onUpdate:disconnect(lookInUpdate) end
             if follower then follower:Stop() follower = nil end
-            for _, node in ipairs(all) do node.onKeyDown:disconnect(tapKey) end
+            -- What goes with the page or dialog is not looked at again: a dialog's
+            -- button is gone once it has answered, while the page under it keeps
+            -- its own focus (the focus module is one for both).
+            for _, node in ipairs(all) do
+                if current.node == node then current.node = nil end
+                node.onKeyDown:disconnect(tapKey)
+            end
         end)
     end
     return keys
