@@ -261,6 +261,8 @@ TEST_F(MusicPhotoPagesProcessTest, TheCoverFollowsTheSongAndTheButtonsSayTheirSt
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.Tap(kHomeMusicX, kHomeMusicY), 0);
     ASSERT_TRUE(shell.Logs("music: list Artists 6", from, std::chrono::seconds(60)));
+    // Judged once the page is drawn: the log comes before its picture.
+    ASSERT_FALSE(shell.Settled(kCover).empty());
     EXPECT_FALSE(coverShows(shell.Shot())) << "a cover shows while nothing plays";
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(kListX, kListTop + kRowHeight + kRowHeight / 2), 0);
