@@ -36,6 +36,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -343,29 +344,47 @@ CurlRun RunCurl(const std::string &url, const std::string &target)
     return run;
 }
 
+// The file server with its 200 MB file and a shell whose page downloads it, ready to
+// start. The server's file stays in memory, where sendfile finds it either way, so
+// that the disk holds one 200 MB file at a time.
+struct DownloadRig {
+    testsupport::TempDeviceRoot source{testsupport::TempDeviceRoot::Use::Folder,
+                                       testsupport::TempDeviceRoot::Storage::Memory};
+    std::unique_ptr<benchserver::ServerProcess> server;
+    shelltest::ShellProcess shell;
+    std::string ourTarget, curlTarget;
+
+    bool Ready(benchmark::State &state)
+    {
+        WriteFile(source.Path() + "/big.bin");
+        server = std::make_unique<benchserver::ServerProcess>(
+            std::vector<std::string>{TRELIN_DOWNLOAD_FILE_SERVER, source.Path()}, "port ");
+        if (server->Port() == 0) {
+            state.SkipWithError("the file server did not start");
+            return false;
+        }
+        if (!shell.DisplayReady()) {
+            state.SkipWithError(("no X server: " + shell.Error()).c_str());
+            return false;
+        }
+        shell.PrepareDevice();
+        shelltest::WriteFixtureContent(shell.DevicePath(""), "Start.tvx", PageScript(server->Url("/big.bin")));
+        const std::string folder = shell.DevicePath("Temp");
+        std::filesystem::create_directories(folder);
+        ourTarget = folder + "/big.bin";
+        curlTarget = folder + "/curl.bin";
+        return true;
+    }
+};
+
 void BM_PageDownloadAgainstCurl(benchmark::State &state)
 {
-    // The server's file stays in memory, where sendfile finds it either way, so
-    // that the disk holds one 200 MB file at a time.
-    testsupport::TempDeviceRoot source(testsupport::TempDeviceRoot::Use::Folder,
-                                       testsupport::TempDeviceRoot::Storage::Memory);
-    WriteFile(source.Path() + "/big.bin");
-    benchserver::ServerProcess server({TRELIN_DOWNLOAD_FILE_SERVER, source.Path()}, "port ");
-    if (server.Port() == 0) {
-        state.SkipWithError("the file server did not start");
+    DownloadRig rig;
+    if (!rig.Ready(state))
         return;
-    }
-    shelltest::ShellProcess shell;
-    if (!shell.DisplayReady()) {
-        state.SkipWithError(("no X server: " + shell.Error()).c_str());
-        return;
-    }
-    shell.PrepareDevice();
-    shelltest::WriteFixtureContent(shell.DevicePath(""), "Start.tvx", PageScript(server.Url("/big.bin")));
-    const std::string folder = shell.DevicePath("Temp");
-    std::filesystem::create_directories(folder);
-    const std::string ourTarget = folder + "/big.bin";
-    const std::string curlTarget = folder + "/curl.bin";
+    shelltest::ShellProcess &shell = rig.shell;
+    const std::string &ourTarget = rig.ourTarget;
+    const std::string &curlTarget = rig.curlTarget;
     if (!shell.Start() || !shell.WaitForLog("Navigate in complete: Trelin://Home.page", std::chrono::seconds(60))) {
         state.SkipWithError("the shell did not come to its home page");
         return;
@@ -400,7 +419,7 @@ void BM_PageDownloadAgainstCurl(benchmark::State &state)
                 return true;
             },
             [&](benchrounds::Sample &sample) {
-                const CurlRun run = RunCurl(server.Url("/big.bin"), curlTarget);
+                const CurlRun run = RunCurl(rig.server->Url("/big.bin"), curlTarget);
                 if (!run.ok)
                     return false;
                 sample.wall = run.wall;
@@ -439,25 +458,12 @@ BENCHMARK(BM_PageDownloadAgainstCurl)->UseManualTime()->Iterations(1)->Unit(benc
 
 void BM_FirstDownloadAgainstCurl(benchmark::State &state)
 {
-    testsupport::TempDeviceRoot source(testsupport::TempDeviceRoot::Use::Folder,
-                                       testsupport::TempDeviceRoot::Storage::Memory);
-    WriteFile(source.Path() + "/big.bin");
-    benchserver::ServerProcess server({TRELIN_DOWNLOAD_FILE_SERVER, source.Path()}, "port ");
-    if (server.Port() == 0) {
-        state.SkipWithError("the file server did not start");
+    DownloadRig rig;
+    if (!rig.Ready(state))
         return;
-    }
-    shelltest::ShellProcess shell;
-    if (!shell.DisplayReady()) {
-        state.SkipWithError(("no X server: " + shell.Error()).c_str());
-        return;
-    }
-    shell.PrepareDevice();
-    shelltest::WriteFixtureContent(shell.DevicePath(""), "Start.tvx", PageScript(server.Url("/big.bin")));
-    const std::string folder = shell.DevicePath("Temp");
-    std::filesystem::create_directories(folder);
-    const std::string ourTarget = folder + "/big.bin";
-    const std::string curlTarget = folder + "/curl.bin";
+    shelltest::ShellProcess &shell = rig.shell;
+    const std::string &ourTarget = rig.ourTarget;
+    const std::string &curlTarget = rig.curlTarget;
 
     std::vector<double> starts;
     benchrounds::Figure figure;
@@ -479,7 +485,7 @@ void BM_FirstDownloadAgainstCurl(benchmark::State &state)
                 return true;
             },
             [&](benchrounds::Sample &sample) {
-                const CurlRun run = RunCurl(server.Url("/big.bin"), curlTarget);
+                const CurlRun run = RunCurl(rig.server->Url("/big.bin"), curlTarget);
                 if (!run.ok)
                     return false;
                 sample.wall = run.wall;
