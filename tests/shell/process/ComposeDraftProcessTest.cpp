@@ -25,24 +25,14 @@ namespace compose_draft_process_test {
 
 using shelltest::Area;
 using shelltest::ComposerAtHomeTest;
+using namespace shelltest::composeplaces;
 using shelltest::CountNear;
 using shelltest::Hex;
 using shelltest::Rgb;
 using shelltest::StoredTextsTo;
 namespace registry = platform::registry;
 
-// Page pixels (tools/make-content): home's People and Messages tiles, the first
-// favourite (Ana Moreira), her contact page's Text; the messaging page's New
-// text; the compose page's text, Send and status; the softkeys' Back and Home.
-constexpr int kPeopleX = 127, kPeopleY = 374;
-constexpr int kMessagesX = 240, kMessagesY = 262;
-constexpr int kFirstTileX = 16 + 70, kFirstTileY = 56 + 130;
-constexpr int kTextX = 412, kTextY = 486;
-constexpr int kNewTextX = 240, kNewTextY = 494;
-constexpr int kSendX = 314, kSendY = 378;
-constexpr int kBackSoftkeyX = 60, kHomeSoftkeyX = 360;
-const Area kComposeText{36, 118, 408, 128};
-const Area kComposeStatus{24, 416, 432, 80};
+// The red of a notice that says why not.
 const Rgb kRed{214, 64, 56};
 
 constexpr char16_t kSettings[] = u"Software\\Qxv\\Trelin";

@@ -21,28 +21,18 @@ namespace compose_keeps_process_test {
 
 using shelltest::Area;
 using shelltest::ComposerAtHomeTest;
+using namespace shelltest::composeplaces;
 using shelltest::CountNear;
 using shelltest::Framed;
 using shelltest::Rgb;
 using shelltest::StoredTextsTo;
 
-// Page pixels (tools/make-content): home's People and Messages tiles, the first
-// favourite (Ana Moreira), the contact page's Text and Call buttons and its
-// status; the messaging page's New text; the compose page's To line, text box,
-// Send and status; the softkeys' Back and Home. The To line's box and the text's
-// box, as the keys' focus mark frames them.
-constexpr int kPeopleX = 127, kPeopleY = 374;
-constexpr int kMessagesX = 240, kMessagesY = 262;
-constexpr int kFirstTileX = 16 + 70, kFirstTileY = 56 + 130;
-constexpr int kTextX = 412, kTextY = 486;
+// Page pixels (tools/make-content) besides the places every compose test taps: the
+// contact page's Call button and its status, the compose page's To line; the To
+// line's box and the text's box, as the keys' focus mark frames them.
 constexpr int kCallX = 240, kCallY = 486;
-constexpr int kNewTextX = 240, kNewTextY = 494;
 constexpr int kToX = 240, kToY = 86;
-constexpr int kSendX = 314, kSendY = 378;
-constexpr int kBackSoftkeyX = 60, kHomeSoftkeyX = 360;
 const Area kComposeTo{84, 68, 372, 36};
-const Area kComposeText{36, 118, 408, 128};
-const Area kComposeStatus{24, 416, 432, 80};
 const Area kPersonStatus{24, 414, 432, 36};
 const Area kToBox{80, 70, 376, 34};
 const Area kTextBox{24, 112, 432, 140};

@@ -62,4 +62,20 @@ protected:
     }
 };
 
+// Where a person taps on the way to and on the compose page (the 480 x 536 page):
+// home's People and Messages, the first favourite (Ana Moreira), her contact page's
+// Text; the messaging page's New text; the compose page's text, Send and status;
+// the softkeys' Back and Home.
+namespace composeplaces {
+constexpr int kPeopleX = 127, kPeopleY = 374;
+constexpr int kMessagesX = 240, kMessagesY = 262;
+constexpr int kFirstTileX = 16 + 70, kFirstTileY = 56 + 130;
+constexpr int kTextX = 412, kTextY = 486;
+constexpr int kNewTextX = 240, kNewTextY = 494;
+constexpr int kSendX = 314, kSendY = 378;
+constexpr int kBackSoftkeyX = 60, kHomeSoftkeyX = 360;
+const Area kComposeText{36, 118, 408, 128};
+const Area kComposeStatus{24, 416, 432, 80};
+} // namespace composeplaces
+
 } // namespace shelltest
