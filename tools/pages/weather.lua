@@ -268,11 +268,25 @@ function ShowWeatherRow(row)
     end
 end
 
+-- A switch thrown writes its values one after another (flight mode off: the
+-- wireless power, then each radio): the page asks again once they have
+-- settled, not at the first, when the link may not be up yet.
+local SETTLE = 0.5
+local settling = nil
 local function causeChanged()
     if fetching then changedMeanwhile = true end
     if not failedCode then return end
-    trace("weather: the phone's connection changed, fetching again")
-    choose(failedCode)
+    if settling then settling:Stop() end
+    local settled = timer(SETTLE)
+    settling = settled
+    settled.OnElapsed:connect(function()
+        settled:Stop()
+        if settling ~= settled then return end
+        settling = nil
+        if not failedCode then return end
+        trace("weather: the phone's connection changed, fetching again")
+        choose(failedCode)
+    end)
 end
 if status then
     for _, value in ipairs({status.FlightModeOff, status.DataRadioOn, status.ConnectedNetwork}) do
