@@ -57,22 +57,6 @@ bool DeleteFile(const std::string &hostPath)
     return unlink(hostPath.c_str()) == 0;
 }
 
-namespace {
-
-// The real folder (reached from the device root with no link followed) that holds
-// the path's last part, and that part; -1 when there is none.
-int FolderOf(const std::string &root, const std::string &relative, std::string &name)
-{
-    const std::size_t slash = relative.rfind('/');
-    name = relative.substr(slash == std::string::npos ? 0 : slash + 1);
-    if (name.empty() || name == "." || name == "..")
-        return -1;
-    return OpenFolderBelow(root, slash == std::string::npos ? std::string_view()
-                                                            : std::string_view(relative).substr(0, slash));
-}
-
-} // namespace
-
 bool MoveFile(const std::string &from, const std::string &to)
 {
     // Below the device root, between real folders only: a linked folder on either
@@ -81,14 +65,7 @@ bool MoveFile(const std::string &from, const std::string &to)
     if (SplitAtDeviceRoot(from, root, fromRelative) || SplitAtDeviceRoot(to, root, toRelative)) {
         if (!SplitAtDeviceRoot(from, root, fromRelative) || !SplitAtDeviceRoot(to, root, toRelative))
             return false;
-        std::string fromName, toName;
-        const UniqueFd source(FolderOf(root, fromRelative, fromName));
-        const UniqueFd target(FolderOf(root, toRelative, toName));
-        struct stat info;
-        if (!source || !target || ::fstatat(target.Get(), toName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ||
-            ::fstatat(source.Get(), fromName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-            return false;
-        return ::renameat(source.Get(), fromName.c_str(), target.Get(), toName.c_str()) == 0;
+        return RenameBelow(root, fromRelative, toRelative) == FileRefusal::None;
     }
     struct stat info;
     if (lstat(to.c_str(), &info) == 0 || lstat(from.c_str(), &info) != 0)

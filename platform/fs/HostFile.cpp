@@ -390,6 +390,25 @@ FileRefusal LinkBelow(const std::string &folder, std::string_view relative, cons
     return ::symlinkat(target.c_str(), dir.Get(), name.c_str()) == 0 ? FileRefusal::None : FromErrno(errno);
 }
 
+FileRefusal RenameBelow(const std::string &folder, std::string_view from, std::string_view to)
+{
+    std::string fromName, toName;
+    FileRefusal why = FileRefusal::None;
+    const UniqueFd source(FolderOfLast(folder, from, fromName, why));
+    if (!source)
+        return why;
+    const UniqueFd target(FolderOfLast(folder, to, toName, why));
+    if (!target)
+        return why;
+    struct stat info;
+    if (::fstatat(target.Get(), toName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        return FileRefusal::NotAFile;
+    if (::fstatat(source.Get(), fromName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return FromErrno(errno);
+    return ::renameat(source.Get(), fromName.c_str(), target.Get(), toName.c_str()) == 0 ? FileRefusal::None
+                                                                                         : FromErrno(errno);
+}
+
 FileRefusal MakeFoldersInDeviceRoot(const std::string &hostFolder)
 {
     std::string root, relative;

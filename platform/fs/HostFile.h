@@ -104,6 +104,11 @@ FolderResult MakeFolderBelow(const std::string &folder, std::string_view relativ
 // folder: NotAFile).
 FileRefusal LinkBelow(const std::string &folder, std::string_view relative, const std::string &target);
 
+// Moves `from` to `to`, both below `folder`, each reached with no link followed on
+// the way; nothing is put in place of what stands at `to` (NotAFile), and a missing
+// `from` is Missing.
+FileRefusal RenameBelow(const std::string &folder, std::string_view from, std::string_view to);
+
 // The same two below the device root, for host paths that HostPath gave (a path
 // that is not inside the root is refused).
 FileRefusal MakeFoldersInDeviceRoot(const std::string &hostFolder);
