@@ -473,19 +473,28 @@ TEST_F(StillnessTest, HomeComesInSettledAndIsNotDrawnAgain)
     FramePictures frames(shell.DisplayName(), shell.Pid());
     ASSERT_TRUE(frames.Ready());
     // The windows are made before anything is drawn into them (the desktop is mapped
-    // with its first picture).
+    // with its first picture). The shell is held while its page is looked for and
+    // watched: on a busy machine it could otherwise draw its one frame between the two.
     Window desktop = 0, page = 0;
     const auto deadline = Clock::now() + std::chrono::seconds(60);
-    for (FindUnmappedPage(frames.Connection(), desktop, page); !page;
-         FindUnmappedPage(frames.Connection(), desktop, page)) {
+    for (;;) {
+        kill(shell.Pid(), SIGSTOP);
+        FindUnmappedPage(frames.Connection(), desktop, page);
+        if (page)
+            frames.Watch(desktop, page);
+        kill(shell.Pid(), SIGCONT);
+        if (page)
+            break;
         ASSERT_LT(Clock::now(), deadline) << shell.Log();
         ASSERT_TRUE(shell.Running()) << shell.Log();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    frames.Watch(desktop, page);
+    // The page's first frame follows the end of its navigation, on a busy machine by
+    // more than the second Collect waits: it is waited for too.
     std::vector<benchscreen::Picture> pictures;
     ASSERT_TRUE(frames.Collect(pictures, [&] {
-        return shell.Log().find("Navigate in complete: Trelin://home.page") != std::string::npos;
+        return !pictures.empty() &&
+               shell.Log().find("Navigate in complete: Trelin://home.page") != std::string::npos;
     })) << shell.Log();
     ASSERT_TRUE(Quiet());
     const benchscreen::Picture settled = benchscreen::Shoot(display, FindDesktop(display));
