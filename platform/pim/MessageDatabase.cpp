@@ -36,6 +36,11 @@ constexpr char kSchema[] =
     " entry INTEGER, parent INTEGER, old_entry INTEGER, old_parent INTEGER);"
     "CREATE TABLE IF NOT EXISTS events (seq INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT, detail TEXT);";
 
+// Every session looks for sends that are due as it logs on: without this the look
+// reads every message, bodies and all, of a long store for each page that opens it.
+// Only messages on their way are in it.
+constexpr char kDueIndex[] = "CREATE INDEX IF NOT EXISTS messages_due ON messages(due) WHERE due IS NOT NULL;";
+
 std::mutex g_createMutex;
 
 } // namespace
@@ -60,7 +65,10 @@ std::int64_t ParseId(const EntryId &id, Kind kind)
 
 bool Exec(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
-bool CreateSchema(sqlite3 *db) { return Exec(db, kSchema); }
+bool CreateSchema(sqlite3 *db)
+{
+    return Exec(db, kSchema) && Exec(db, kDueIndex);
+}
 
 sqlite3 *Open(std::string &error) { return Open(fs::DeviceRoot(), error); }
 

@@ -14,6 +14,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 
@@ -69,14 +71,15 @@ void FillMessageProps(const Statement &s, std::int64_t row, const std::vector<st
     }
 }
 
-bool ReadMessageProps(sqlite3 *db, std::int64_t row, const std::vector<std::uint32_t> &tags, PropRow &out)
+// `s` selects kMessageColumns of the message `?`; it is reset after.
+bool ReadMessageProps(Statement &s, std::int64_t row, const std::vector<std::uint32_t> &tags, PropRow &out)
 {
-    Statement s(db, std::string("SELECT ") + kMessageColumns + " FROM messages WHERE id = ?");
     s.Bind(1, row);
-    if (!s.Step())
-        return false;
-    FillMessageProps(s, row, tags, out);
-    return true;
+    const bool found = s.Step();
+    if (found)
+        FillMessageProps(s, row, tags, out);
+    s.Reset();
+    return found;
 }
 
 // For one call: the connection waits for another writer's lock as long as the
@@ -244,7 +247,19 @@ struct MessageSession::Impl {
     {
         // The watch's thread is gone before the connection it may be reading with.
         watch.reset();
+        // A connection closes only once its statements are finalised.
+        messageExists.reset();
+        messageProps.reset();
+        recipients.reset();
         sqlite3_close(db);
+    }
+
+    // The kept statement, prepared on first use (and again while preparing fails).
+    Statement &Kept(std::optional<Statement> &kept, std::string_view sql)
+    {
+        if (!kept || !*kept)
+            kept.emplace(db, sql);
+        return *kept;
     }
 
     // On the watch's thread, after another connection committed.
@@ -258,6 +273,13 @@ struct MessageSession::Impl {
     std::uint32_t nextConnection = 1;
     std::unique_ptr<ChangeWatch> watch;
     std::int64_t last = 0; // the last change read; the watch's thread only, once started
+    // What loading a message runs, prepared once for the session: a long list loads
+    // its messages by the thousand, and preparing each statement again cost more
+    // than running it. Each use resets it (one left on a row would hold a read
+    // open). Under dbMutex.
+    std::optional<Statement> messageExists;
+    std::optional<Statement> messageProps;
+    std::optional<Statement> recipients;
 };
 
 void MessageSession::Impl::ReadChanges(sqlite3 *own)
@@ -360,6 +382,17 @@ bool RowExists(sqlite3 *db, const char *sql, std::int64_t row)
     return s.Step();
 }
 
+// `s` selects the row `?`; it is reset after.
+bool RowExists(Statement &s, std::int64_t row)
+{
+    s.Bind(1, row);
+    const bool found = s.Step();
+    s.Reset();
+    return found;
+}
+
+constexpr char kMessageExists[] = "SELECT 1 FROM messages WHERE id = ?";
+
 } // namespace
 
 std::int32_t MessageSession::OpenStore(const EntryId &store)
@@ -451,7 +484,7 @@ std::int32_t MessageSession::OpenMessage(const EntryId &message)
     std::lock_guard lock(m_impl->dbMutex);
     if (!row)
         return MAPI_E_INVALID_ENTRYID;
-    return RowExists(m_impl->db, "SELECT 1 FROM messages WHERE id = ?", row) ? S_OK_ : MAPI_E_NOT_FOUND;
+    return RowExists(m_impl->Kept(m_impl->messageExists, kMessageExists), row) ? S_OK_ : MAPI_E_NOT_FOUND;
 }
 
 std::int32_t MessageSession::GetMessageProps(const EntryId &message, const std::vector<std::uint32_t> &tags, PropRow &out)
@@ -460,16 +493,19 @@ std::int32_t MessageSession::GetMessageProps(const EntryId &message, const std::
     std::lock_guard lock(m_impl->dbMutex);
     if (!row)
         return MAPI_E_INVALID_ENTRYID;
-    return ReadMessageProps(m_impl->db, row, tags, out) ? S_OK_ : MAPI_E_NOT_FOUND;
+    Statement &s =
+        m_impl->Kept(m_impl->messageProps, std::string("SELECT ") + kMessageColumns + " FROM messages WHERE id = ?");
+    return ReadMessageProps(s, row, tags, out) ? S_OK_ : MAPI_E_NOT_FOUND;
 }
 
 std::int32_t MessageSession::GetRecipients(const EntryId &message, std::vector<PropRow> &rows)
 {
     const std::int64_t row = ParseId(message, Kind::Message);
     std::lock_guard lock(m_impl->dbMutex);
-    if (!row || !RowExists(m_impl->db, "SELECT 1 FROM messages WHERE id = ?", row))
+    if (!row || !RowExists(m_impl->Kept(m_impl->messageExists, kMessageExists), row))
         return MAPI_E_NOT_FOUND;
-    Statement s(m_impl->db, "SELECT type, name, addrtype, address FROM recipients WHERE message = ? ORDER BY rowid");
+    Statement &s = m_impl->Kept(
+        m_impl->recipients, "SELECT type, name, addrtype, address FROM recipients WHERE message = ? ORDER BY rowid");
     s.Bind(1, row);
     rows.clear();
     while (s.Step()) {
@@ -480,6 +516,7 @@ std::int32_t MessageSession::GetRecipients(const EntryId &message, std::vector<P
         r.push_back(s.IsNull(3) ? Missing(PR_EMAIL_ADDRESS_W) : Text(PR_EMAIL_ADDRESS_W, s.Text(3)));
         rows.push_back(std::move(r));
     }
+    s.Reset();
     return rows.empty() ? MAPI_E_NO_RECIPIENTS : S_OK_;
 }
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -331,6 +333,46 @@ TEST_F(MessageMarkTest, MarksManyInOneWriteThatEveryWatcherHearsWhole)
     std::unique_lock lock(mutex);
     EXPECT_FALSE(
         arrived.wait_for(lock, std::chrono::milliseconds(300), [&] { return notes > std::size_t(kMessages - 1000); }));
+}
+
+// Bytes this process has read through the system's read calls so far.
+std::uint64_t BytesRead()
+{
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    std::uint64_t value = 0;
+    while (io >> name >> value)
+        if (name == "rchar:")
+            return value;
+    return 0;
+}
+
+// A long store of long texts. Each page that reads it logs on, and a logon looks
+// for sends that are due: it does so without reading every message.
+class MessageLogonTest : public MessageStoreTest {
+protected:
+    static constexpr int kMessages = 2000;
+    std::string Seed() const override
+    {
+        std::string seed = MessageStoreTest::Seed();
+        const std::string text(2000, 'x');
+        for (int i = 0; i < kMessages; ++i)
+            seed += "message\tSMS\tinbox\tIPM.SMStext\t+1\t+1\tm" + std::to_string(i) +
+                    "\t2026-03-01 10:" + std::to_string(i % 60) + "\t1\t+2\tplain:" + text + "\n";
+        return seed;
+    }
+};
+
+TEST_F(MessageLogonTest, LogsOnWithoutReadingEveryMessage)
+{
+    const std::uintmax_t size = std::filesystem::file_size(root.Path() + "/messages.db");
+    ASSERT_GT(size, std::uintmax_t(kMessages) * 2000u) << "the texts are in the store";
+    const std::uint64_t before = BytesRead();
+    ASSERT_GT(before, 0u) << "this system counts what a process reads";
+    std::string error;
+    const std::unique_ptr<MessageSession> another = MessageSession::Logon(error);
+    ASSERT_TRUE(another) << error;
+    EXPECT_LT(BytesRead() - before, size / 10) << "of a store of " << size << " bytes";
 }
 
 } // namespace
