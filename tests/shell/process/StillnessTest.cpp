@@ -578,6 +578,16 @@ TEST_F(StillnessTest, OnAStillPageEveryThreadSleepsUntilSomethingHappens)
     ASSERT_TRUE(shell.Start());
     ASSERT_TRUE(shell.WaitForLog("Navigate in complete: Trelin://home.page")) << shell.Log();
     ASSERT_TRUE(Quiet());
+    // Its last frame drawn too: under load the page's last picture can come after the
+    // log has been quiet for a second.
+    const Window desktop = WaitForDesktop(display);
+    ASSERT_NE(desktop, 0u);
+    benchscreen::TolerateVanishingWindows();
+    {
+        benchscreen::FrameCounter frames(shell.DisplayName(), desktop);
+        ASSERT_TRUE(frames.Ready());
+        ASSERT_TRUE(FramesQuiet(frames));
+    }
     // Ten seconds of the still page, clear of a minute change of its clock: no thread
     // of the shell wakes, whether by itself or woken from outside.
     const auto still = std::chrono::seconds(10);
