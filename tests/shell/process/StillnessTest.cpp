@@ -493,8 +493,7 @@ TEST_F(StillnessTest, HomeComesInSettledAndIsNotDrawnAgain)
     // more than the second Collect waits: it is waited for too.
     std::vector<benchscreen::Picture> pictures;
     ASSERT_TRUE(frames.Collect(pictures, [&] {
-        return !pictures.empty() &&
-               shell.Log().find("Navigate in complete: Trelin://home.page") != std::string::npos;
+        return !pictures.empty() && shell.Log().find("Navigate in complete: Trelin://home.page") != std::string::npos;
     })) << shell.Log();
     ASSERT_TRUE(Quiet());
     const benchscreen::Picture settled = benchscreen::Shoot(display, FindDesktop(display));
