@@ -67,7 +67,12 @@ bool Exec(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr, 
 
 bool CreateSchema(sqlite3 *db)
 {
-    return Exec(db, kSchema) && Exec(db, kDueIndex);
+    if (!Exec(db, kSchema))
+        return false;
+    // A store whose table lacks the column still opens: the look for due sends then
+    // fails on its own, as every other query of a missing column does.
+    Exec(db, kDueIndex);
+    return true;
 }
 
 sqlite3 *Open(std::string &error) { return Open(fs::DeviceRoot(), error); }
