@@ -368,6 +368,8 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         if CallsEmpty then CallsEmpty:SetVisible(count == 0) end
         if generator then
             generator.Collection = result
+            -- A call deleted under the keys' focus: the focus goes to the row now there.
+            require("focus").Look()
         else
             makeList(result)
         end

@@ -151,8 +151,13 @@ else
             trace("conversation: " .. count .. " messages" ..
                   (count > 0 and (", newest " .. thread:GetItem(0):GetMessageBody()) or ""))
         end
+        -- A text deleted under the keys' focus: the focus goes to the row now there.
+        local focus = require("focus")
         for _, event in ipairs({thread.ItemsRemoved, thread.ItemsReplaced, thread.CollectionReset}) do
-            event:connect(function() counted() end)
+            event:connect(function()
+                counted()
+                focus.Look()
+            end)
         end
         -- A message newer than all the list shows brings the list back to its top.
         thread.ItemsAdded:connect(function(start)

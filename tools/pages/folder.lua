@@ -191,8 +191,13 @@ else
                 return nil
             end)
             showCount()
+            -- A row deleted under the keys' focus: the focus goes to the row now there.
+            local focus = require("focus")
             for _, event in ipairs({result.ItemsAdded, result.ItemsRemoved, result.ItemsReplaced, result.CollectionReset}) do
-                event:connect(function() showCount() end)
+                event:connect(function()
+                    showCount()
+                    focus.Look()
+                end)
             end
             -- The unread count follows the store's, also for a change the list
             -- does not show (a conversation's older text read).

@@ -44,6 +44,8 @@ local listed = 0
 local generator, layout, scroller = nil, nil, nil
 local tiles = {}       -- index -> the tile waiting for (or showing) its thumbnail
 local viewing = nil    -- the path of the picture (or video) open, if any
+local viewIndex = nil  -- its place in the album
+local viewVideo = false -- whether it plays
 local playing = nil    -- the video played: the frame it waits for, its timer
 local paths = {}       -- index -> the path listed there, to tell a reload that changed nothing
 local stamps = {}      -- index -> its file's size and time as listed, to tell a file replaced in place
@@ -60,10 +62,16 @@ local function fill()
     while listed > 0 do data:pop_back(); listed = listed - 1 end
     while listed < count do data:push_back(listed); listed = listed + 1 end
     paths, stamps = {}, {}
+    -- The item open may stand elsewhere now: its place follows it, for the next
+    -- and previous items and for the tile the keys' focus goes back to. Gone from
+    -- the album, the place it had stays (within the album).
+    local moved = nil
     for i = 0, count - 1 do
         paths[i] = album:GetImageFilePath(i)
         stamps[i] = album:GetImageFileStamp(i)
+        if viewing and paths[i] == viewing then moved = i end
     end
+    if viewIndex then viewIndex = moved or math.max(0, math.min(viewIndex, count - 1)) end
     set(PhotosCount, count == 1 and "1 item" or (count .. " items"))
     set(PhotosEmpty, count == 0 and "No pictures yet" or "")
     trace("photos: list " .. count .. (count > 0 and (" first " .. album:GetImageFilePath(0)) or ""))
@@ -86,7 +94,6 @@ end
 
 -- The picture large: asked of the album's thread, shown when it comes. A video
 -- plays there, a frame at a time, each asked when the one before has had its time.
-local viewIndex, viewVideo = nil, false  -- the item open: its place in the album, whether it plays
 local function openPicture(index)
     if viewing or not PhotoViewImage then return end
     local path = album:GetImageFilePath(index)
@@ -121,7 +128,8 @@ closePicture = function()
     viewing = nil
     showView(false)
     trace("photos: back to the album")
-    -- Opened by the keys, the keys' focus is on the tile of what was shown last.
+    -- Opened by the keys, the keys' focus is on the tile of what was shown last
+    -- (where the album lists it now).
     local tile = openedByKey and viewIndex and tiles[viewIndex]
     local back = tile and findNode(tile, "PhotoTileBack")
     if back and focusKeys then pcall(focusKeys.Focus, focusKeys, back) end

@@ -1,7 +1,16 @@
 --@include page_opening.lua
 completeNavigation("programs")
+
+-- Back: a tile the keys hold goes back to its place, else as every page goes back.
+local putBack = function() return false end
+local backFromPage = back
+local function back()
+    if putBack() then return end
+    backFromPage()
+end
 --@include back_and_home.lua
 --@include people_helpers.lua
+--@include long_press.lua
 -- Programs: the shell's launcher list as tiles with their icons, or the start
 -- menu's shortcuts; a tap starts the program (a failure is said on the page, with
 -- why), a drag from one tile onto another moves it there, and the order is kept.
@@ -25,6 +34,7 @@ local movie = ProgramsGrid:GetMovie()
 local scroll = require("listscroll")
 local TILE_W, TILE_H = FIGURES.TILE_W, FIGURES.TILE_H
 local GRID_LEFT, GRID_TOP, GRID_H = FIGURES.GRID_LEFT, FIGURES.GRID_TOP, FIGURES.GRID_H
+local COLUMNS = math.max(1, math.floor(448 / TILE_W))
 
 local launcher = CompositeManager_Instance()
 local folders = ProgramFolderManager_Instance()
@@ -38,11 +48,10 @@ ProgramsGrid:SetLayout(layout)
 
 -- The tile under the finger now, as a position of the grid; nil outside it.
 local function positionAt(x, y)
-    local columns = math.max(1, math.floor(448 / TILE_W))
     local column = math.floor((x - GRID_LEFT) / TILE_W)
     local row = math.floor((y - GRID_TOP + layout:GetScrollOffset().y) / TILE_H)
-    if x < GRID_LEFT or column >= columns or y < GRID_TOP or row < 0 then return nil end
-    local position = row * columns + column
+    if x < GRID_LEFT or column >= COLUMNS or y < GRID_TOP or row < 0 then return nil end
+    local position = row * COLUMNS + column
     if not generator or position >= generator:GetCount() then return nil end
     return position
 end
@@ -58,7 +67,7 @@ local function moved()
 end
 
 -- Moves the entry at one position to another: the entries between shift by one
--- slot, each written back to its source.
+-- slot, each written back to its source. Whether it moved.
 local function move(from, to)
     local items = launcher:GetLaunchItems()
     local count = items:GetCount()
@@ -72,7 +81,7 @@ local function move(from, to)
         if entries[position + 1].readOnly then
             say(entries[position + 1].name .. " stays in its place")
             trace("programs: " .. entries[position + 1].name .. " is read only")
-            return
+            return false
         end
     end
     local slots = {}
@@ -93,6 +102,7 @@ local function move(from, to)
     -- The read rebuilds the grid: its collection is a view of the list just read.
     launcher:GetLaunchItems()
     say("")
+    return true
 end
 
 -- The start menu's Settings are the shell's own: their page opens rather than a
@@ -116,6 +126,11 @@ local function launch(item)
         say("Could not start " .. name .. (why ~= "" and (": " .. why) or ""))
     end
 end
+
+-- The keys' way of moving a tile (below): Return held on a tile picks it up.
+local holdByKeys = function() end
+local focusAfter = nil -- the position whose tile takes the focus as it loads
+local focusKeys = nil  -- the page's keys (at the end)
 
 -- Each tile's clip calls this when it loads: its entry's name and icon.
 function ShowProgramTile(tile)
@@ -157,13 +172,20 @@ function ShowProgramTile(tile)
         local current = generator and generator:GetDataForItem(tile._parent)
         if current then launch(current) end
     end)
+    -- Return held as long as a long press picks the tile up (below).
+    scroller:OnHold(back, function(node) holdByKeys(node) end, LONG_PRESS)
+    -- The tile the keys put down, in its new place: the focus is on it.
+    if focusAfter and select(2, pcall(generator.GetIndexForItem, generator, tile._parent)) == focusAfter then
+        focusAfter = nil
+        trace("programs: focus on " .. name .. " at its new place")
+        if focusKeys then focusKeys:Focus(back) end
+    end
 end
 
 -- The page point of a grid position's slot, as the grid stands now.
 local function slotAt(position)
-    local columns = math.max(1, math.floor(448 / TILE_W))
-    return GRID_LEFT + (position % columns) * TILE_W,
-           GRID_TOP + math.floor(position / columns) * TILE_H - layout:GetScrollOffset().y
+    return GRID_LEFT + (position % COLUMNS) * TILE_W,
+           GRID_TOP + math.floor(position / COLUMNS) * TILE_H - layout:GetScrollOffset().y
 end
 
 local function showAt(node, x, y)
@@ -172,18 +194,22 @@ local function showAt(node, x, y)
     node:SetVisible(true)
 end
 
--- The held tile under the finger, and the mark on the slot it would drop into
--- (none over no tile, over its own slot or over one that keeps its place).
-local function follow()
-    local x, y = slotAt(dragged)
-    showAt(ProgramsHeld, x + Mouse.x - pressX, y + Mouse.y - pressY)
-    local to = positionAt(Mouse.x, Mouse.y)
-    local target = to ~= nil and to ~= dragged and shown and shown:GetItem(to)
+-- The mark on the slot a tile held from `from` would drop into at `to` (none
+-- over no tile, over its own slot or over one that keeps its place).
+local function markDrop(from, to)
+    local target = to ~= nil and to ~= from and shown and shown:GetItem(to)
     if target and not target.ReadOnly then
         showAt(ProgramsDrop, slotAt(to))
     elseif ProgramsDrop then
         ProgramsDrop:SetVisible(false)
     end
+end
+
+-- The held tile under the finger, and the mark where it would drop.
+local function follow()
+    local x, y = slotAt(dragged)
+    showAt(ProgramsHeld, x + Mouse.x - pressX, y + Mouse.y - pressY)
+    markDrop(dragged, positionAt(Mouse.x, Mouse.y))
 end
 
 -- Shows or hides the parts of a tile in its slot.
@@ -194,14 +220,9 @@ local function inSlot(tile, shown)
     end
 end
 
--- Picks the pressed tile up: the grid lets go of the finger and stays put, the
--- tile leaves its slot and is drawn above the others.
-local function pickUp()
-    local item = generator and generator:GetDataForItem(pressed._parent)
-    if not item then return end
-    held = true
-    scroller:LetGo()
-    inSlot(pressed, false)
+-- The tile leaves its slot; the held tile above the grid shows its entry.
+local function lift(tile, item)
+    inSlot(tile, false)
     if ProgramsHeldName then ProgramsHeldName:SetString(item:GetName()) end
     local image = item:GetIcon()
     if ProgramsHeldIcon and image then
@@ -210,6 +231,16 @@ local function pickUp()
     elseif ProgramsHeldIcon then
         ProgramsHeldIcon:SetColor(Color(200, 208, 212))
     end
+end
+
+-- Picks the pressed tile up: the grid lets go of the finger and stays put, the
+-- tile leaves its slot and is drawn above the others.
+local function pickUp()
+    local item = generator and generator:GetDataForItem(pressed._parent)
+    if not item then return end
+    held = true
+    scroller:LetGo()
+    lift(pressed, item)
     trace("programs: holding " .. item:GetName())
     follow()
 end
@@ -220,8 +251,7 @@ Mouse.onMove:connect(function()
     if held then
         follow()
     elseif pressed and dragged ~= nil and moved() then
-        local columns = math.max(1, math.floor(448 / TILE_W))
-        local fits = math.ceil(generator:GetCount() / columns) * TILE_H <= GRID_H
+        local fits = math.ceil(generator:GetCount() / COLUMNS) * TILE_H <= GRID_H
         if math.abs(Mouse.x - pressX) > math.abs(Mouse.y - pressY) or fits then
             pickUp()
         else
@@ -243,7 +273,144 @@ Mouse.onUp:connect(function()
     if to ~= nil and to ~= from then move(from, to) end
 end)
 
+-- The keys move a tile as a finger does: Return held on a launcher tile for as
+-- long as a long press picks it up (one that keeps its place says so), the
+-- arrows carry it from slot to slot, Return puts it down there (the entries
+-- between shift, as a finger's drop has them) and Back or Escape puts it back.
+-- While held, the tile stands over the slot it would drop into, a little
+-- lifted, with the keys' focus; put down, the focus is on it in its place.
+local LIFT = 8
+local keyHeld = nil -- the tile the keys hold: its positions from and to, its tile and name
+
+local function showKeyHeld()
+    local x, y = slotAt(keyHeld.to)
+    showAt(ProgramsHeld, x + LIFT, y + LIFT)
+    markDrop(keyHeld.from, keyHeld.to)
+    if focusKeys then focusKeys:Look() end
+end
+
+-- The grid scrolls to show the whole slot of a position.
+local function keepInView(position)
+    local row = math.floor(position / COLUMNS)
+    local top = row * TILE_H - layout:GetScrollOffset().y
+    if top < 0 then
+        scroller:JumpTo(row * COLUMNS)
+    elseif top + TILE_H > GRID_H then
+        scroller:JumpTo(math.max(0, row - math.max(1, math.floor(GRID_H / TILE_H)) + 1) * COLUMNS)
+    end
+end
+
+-- Puts the held tile down where it is over (`where` false: back in its place).
+local function putDown(where)
+    local holding = keyHeld
+    if not holding then return end
+    keyHeld = nil
+    if ProgramsHeld then ProgramsHeld:SetVisible(false) end
+    if ProgramsDrop then ProgramsDrop:SetVisible(false) end
+    -- The grid may have been made again meanwhile: the tile is gone with it.
+    pcall(inSlot, holding.tile, true)
+    local moving = where and holding.to ~= holding.from
+    if moving then
+        -- The grid is made again for the new order: the tile loading at its new
+        -- place takes the focus.
+        focusAfter = holding.to
+        moving = move(holding.from, holding.to)
+    else
+        say("")
+    end
+    if not moving then
+        focusAfter = nil
+        trace("programs: keys put " .. holding.name .. " back")
+        local found, back = pcall(findNode, holding.tile, "ProgramBack")
+        if found and back and focusKeys then pcall(focusKeys.Focus, focusKeys, back) end
+    end
+    if ProgramsHeldBack then ProgramsHeldBack.Focusable = false end
+end
+putBack = function()
+    if not keyHeld then return false end
+    putDown(false)
+    return true
+end
+
+holdByKeys = function(node)
+    if keyHeld or held then return end
+    local item = generator and generator:GetDataForItem(node)
+    if not item then return end
+    -- Nothing moves in the start menu: held as a finger holds it, a tap.
+    if showing ~= "launcher" then
+        launch(item)
+        return
+    end
+    local name = item:GetName()
+    if item.ReadOnly then
+        say(name .. " stays in its place")
+        trace("programs: " .. name .. " is read only")
+        return
+    end
+    local found, position = pcall(generator.GetIndexForItem, generator, node)
+    if not (found and ProgramsHeldBack) then return end
+    keyHeld = {from = position, to = position, tile = node:GetClip(), name = name}
+    lift(keyHeld.tile, item)
+    showKeyHeld()
+    ProgramsHeldBack.Focusable = true
+    if not ProgramsHeldBack:Focus() then
+        putDown(false)
+        return
+    end
+    say("Moving " .. name .. ": the arrows carry it, Return puts it down", true)
+    trace("programs: keys hold " .. name .. " at " .. position)
+end
+
+-- The arrows carry the held tile a slot along or a line up or down (down onto a
+-- shorter last line, to its last slot).
+local function carry(code)
+    local count = generator:GetCount()
+    local to = keyHeld.to
+    if code == KeyCode_Left then
+        to = to - 1
+    elseif code == KeyCode_Right then
+        to = to + 1
+    elseif code == KeyCode_Up then
+        to = to - COLUMNS
+    elseif to + COLUMNS < count then
+        to = to + COLUMNS
+    elseif math.floor(to / COLUMNS) < math.floor((count - 1) / COLUMNS) then
+        to = count - 1
+    end
+    if to < 0 or to >= count or to == keyHeld.to then return end
+    keyHeld.to = to
+    keepInView(to)
+    trace("programs: keys carry " .. keyHeld.name .. " to " .. to)
+    showKeyHeld()
+end
+
+if ProgramsHeldBack then
+    require("focus").Track(ProgramsHeldBack)
+    -- The held tile has every key while it is held.
+    ProgramsHeldBack.onKeyDown:connect(function(sender, pressed, handled)
+        if not keyHeld then return end
+        handled.value = true
+        local code = pressed.Code
+        if code == KeyCode_Return then
+            if not pressed.Repeat then putDown(true) end
+        elseif code == KeyCode_Escape then
+            putDown(false)
+        elseif code == KeyCode_Left or code == KeyCode_Right or code == KeyCode_Up or code == KeyCode_Down then
+            carry(code)
+        end
+    end)
+end
+-- A finger that comes down puts a tile the keys hold back.
+local function touched() putDown(false) end
+Mouse.onDown:connect(touched)
+request.NavigateOutTo:connect(function()
+    Mouse.onDown:disconnect(touched)
+    keyHeld = nil
+end)
+
 local function show(which)
+    putDown(false)
+    focusAfter = nil
     showing = which
     -- The tab of the list shown is lit, the other dimmed.
     if ProgramsShowList then
@@ -434,4 +601,5 @@ if ProgramsPages then
 end
 
 -- Keys: what a finger taps here, line by line, for the arrows and Return.
-require("focus").Attach(request.NavigateOutTo, {ProgramsPages, {ProgramsShowList, ProgramsShowFolders}, ProgramsGrid})
+focusKeys = require("focus").Attach(request.NavigateOutTo,
+                                   {ProgramsPages, {ProgramsShowList, ProgramsShowFolders}, ProgramsGrid})

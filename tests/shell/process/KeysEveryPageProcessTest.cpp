@@ -321,6 +321,124 @@ TEST_F(KeysEveryPageProcessTest, AQuestionHasTheKeysWhileItShows)
     EXPECT_EQ(shell.Log().find("Trelin://conversation.page", from), std::string::npos);
 }
 
+// A row deleted by the keys (Return held on it, the question answered by its
+// Delete): the mark comes back as the question goes, with no key pressed, on the
+// row now at that place; on the row above when the last row went; on the page's
+// next control when the list is left with none. Every list a held Return deletes
+// from: Calls, Text messages, an inbox and a conversation.
+struct DeletedByKeys {
+    const char *name;
+    std::string page;     // the list's page
+    std::string stranger; // someone new whose texts come first (trelin-device)
+    std::vector<std::string> texts;
+    std::vector<const char *> keys; // from the page's first control to the row, each tracing `row`
+    const char *row;                // the row's part the mark goes round
+    const char *asked, *deleted;    // the question, and the page's line once it deleted
+    int then;                       // the key's place whose area has the mark after, -1: `control`
+    const char *control;
+};
+
+TEST_F(KeysEveryPageProcessTest, TheMarkComesBackAtOnceOnARowAfterADeleteByKeys)
+{
+    // A conversation with someone new, one a case: the page opens anew for each.
+    const auto conversation = [](const std::string &number) {
+        return "Trelin://conversation.page?address=" + Hex(number) + "&name=" + Hex("Ines");
+    };
+    const std::vector<DeletedByKeys> cases = {
+        {"Calls",
+         "Trelin://calls.page?filter=all",
+         "",
+         {},
+         {"Down", "Down"},
+         "CallRowBar",
+         "Delete this call?",
+         "calls: deleted ",
+         1,
+         nullptr},
+        // Björn's conversation is the last of two: the first has the mark after.
+        {"TextMessages",
+         "Trelin://folder.page",
+         "",
+         {},
+         {"Down", "Down"},
+         "MessageRowBar",
+         "Delete this conversation?",
+         "folder: deleted the conversation",
+         0,
+         nullptr},
+        {"Inbox",
+         "Trelin://folder.page?store=" + Hex("Mail"),
+         "",
+         {},
+         {"Down", "Down"},
+         "MessageRowBar",
+         "Delete this e-mail?",
+         "folder: deleted ",
+         1,
+         nullptr},
+        // Up from Reply is the conversation's last row; Up again the one above it.
+        {"ConversationLastRow",
+         conversation("+447700900777"),
+         "+447700900777",
+         {"First", "Second"},
+         {"Up", "Up", "Down"},
+         "ConversationRowBar",
+         "Delete this text?",
+         "conversation: deleted ",
+         1,
+         nullptr},
+        {"ConversationEmptied",
+         conversation("+447700900778"),
+         "+447700900778",
+         {"Only"},
+         {"Up"},
+         "ConversationRowBar",
+         "Delete this text?",
+         "conversation: deleted ",
+         -1,
+         "ConversationReply"},
+    };
+    const Area ok{80, 314, 150, 52};
+    for (const DeletedByKeys &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string page = c.page.substr(0, c.page.find('?'));
+        for (const std::string &text : c.texts)
+            ASSERT_EQ(shell.RunDevice({"sms", "receive", c.stranger, text}), 0);
+        std::size_t from = shell.LogSize();
+        ASSERT_EQ(shell.RunInstance({"--switchtopage", c.page}), 0);
+        ASSERT_TRUE(shell.Shown(page, from));
+        ASSERT_TRUE(shell.Logs("focus: ", from)) << "the page's first control has the mark";
+        if (!c.texts.empty()) {
+            ASSERT_TRUE(shell.Logs("conversation: row ", from));
+        }
+        std::vector<Area> areas;
+        for (const char *key : c.keys) {
+            from = shell.LogSize();
+            ASSERT_EQ(shell.Key(key), 0);
+            const std::string traced = std::string("focus: ") + c.row + " at ";
+            ASSERT_TRUE(shell.Logs(traced, from)) << key;
+            areas.push_back(TracedArea(LineAfter(shell.Log(), traced, from)));
+        }
+        ASSERT_TRUE(MarkOn(areas.back()));
+        HoldReturn(std::string("dialog: asks ") + c.asked);
+        ASSERT_FALSE(HasFatalFailure());
+        Walk({{"Left", ok}});
+        ASSERT_FALSE(HasFatalFailure());
+        from = shell.LogSize();
+        ASSERT_EQ(shell.Key("Return"), 0);
+        ASSERT_TRUE(shell.Logs(c.deleted, from));
+        // No key from here: the mark comes back by itself.
+        if (c.then >= 0) {
+            const Area &place = areas[std::size_t(c.then)];
+            EXPECT_TRUE(MarkOn(place)) << "the mark is back on a row\n" << shell.Log().substr(from);
+            EXPECT_TRUE(shell.Logs(std::string("focus: ") + c.row + " at ", from, std::chrono::seconds(1)));
+        } else {
+            EXPECT_TRUE(shell.Logs(std::string("focus: ") + c.control + " at ", from)) << "the mark is on the page";
+        }
+    }
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+}
+
 // Every bundled page from home by the keys alone, and on each page every control a
 // finger taps: the arrows reach it (the page traces the control its mark goes
 // round) and Return opens the next page as the tap does. Each route starts from

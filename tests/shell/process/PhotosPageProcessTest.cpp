@@ -492,4 +492,57 @@ TEST_F(PhotosPageProcessTest, APhotoReplacedInPlaceShowsItsNewPicture)
         EXPECT_EQ(0, std::atoi(after.c_str() + at + 18)) << after;
 }
 
+// A clip opened by the keys while the album lists itself again: a picture newer
+// than every other comes first meanwhile, and the clip's tile is now the second.
+// Back puts the keys' focus mark on the clip's tile where it now stands, and Right
+// on the clip steps to what now follows it.
+TEST_F(PhotosPageProcessTest, BackFromAClipTheAlbumListedAgainMeanwhileFocusesTheClipsTile)
+{
+    StartShell();
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kHomePhotosTapX, kHomePhotosTapY), 0);
+    ASSERT_TRUE(shell.Logs("photos: list 11 first \\My Documents\\My Pictures\\Clip.avi", from, kLoad));
+    ASSERT_TRUE(shell.Logs("photos: the album is as shown", from, kLoad));
+    const Area first{20, 66, 140, 114}, second{166, 66, 140, 114};
+    const auto markOn = [&](const Area &area) {
+        return shell.WaitForShot([&](const shelltest::Picture &picture) { return shelltest::Framed(picture, area); });
+    };
+    ASSERT_EQ(shell.Key("Right"), 0);
+    ASSERT_TRUE(markOn(first)) << "the clip's tile has the mark";
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Key("Return"), 0);
+    ASSERT_TRUE(shell.Logs("photos: plays Clip.avi", from, std::chrono::seconds(10)));
+
+    WriteBytes(Pictures("Newest.jpg"), jpeg::TwoTone(160, 120));
+    from = shell.LogSize();
+    ASSERT_EQ(shell.RunProgram(shell.DevicePath("Windows/Pictrove.exe"), {}, {}), 0) << shell.InstanceLog();
+    ASSERT_TRUE(shell.Logs("photos: list 12 first \\My Documents\\My Pictures\\Newest.jpg", from, kLoad));
+    ASSERT_TRUE(shell.Logs("photos: thumbnail 1 Clip.avi", from, kLoad));
+
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Key("F1"), 0);
+    ASSERT_TRUE(shell.Logs("photos: back to the album", from, std::chrono::seconds(5)));
+    EXPECT_TRUE(markOn(second)) << "the mark is on the clip's tile, now second";
+    EXPECT_FALSE(shelltest::Framed(shell.Shot(), first)) << "the mark is on the picture that came first";
+
+    // Opened again (the mark's tile is the clip's), and the album lists itself again
+    // with one more picture first: Right steps from the clip to the item after it,
+    // and Back puts the mark on that item's tile, the first of the second line.
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Key("Return"), 0);
+    ASSERT_TRUE(shell.Logs("photos: plays Clip.avi", from, std::chrono::seconds(10)));
+    WriteBytes(Pictures("Newer.jpg"), jpeg::TwoTone(160, 120));
+    ASSERT_EQ(shell.RunProgram(shell.DevicePath("Windows/Pictrove.exe"), {}, {}), 0) << shell.InstanceLog();
+    ASSERT_TRUE(shell.Logs("photos: list 13 first ", from, kLoad));
+    ASSERT_TRUE(shell.Logs("photos: thumbnail 2 Clip.avi", from, kLoad));
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Key("Right"), 0);
+    EXPECT_TRUE(shell.Logs("photos: next item 3", from, std::chrono::seconds(10))) << shell.Log().substr(from);
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Key("F1"), 0);
+    ASSERT_TRUE(shell.Logs("photos: back to the album", from, std::chrono::seconds(5)));
+    EXPECT_TRUE(markOn({20, 186, 140, 114})) << "the mark is on the tile of the item shown last";
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+}
+
 } // namespace

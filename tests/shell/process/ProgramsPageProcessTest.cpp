@@ -5,13 +5,16 @@
 // stays, and the order is still there after the shell starts again; a tile of the
 // pages strip switches the shell to that page, every time; the strip shows a cut
 // tile, moves sideways under its own drag, rests on whole tiles and keeps its
-// place on Back; the tab shown is lit; a fixed tile is marked.
+// place on Back; the tab shown is lit; a fixed tile is marked. The keys move a
+// tile as the finger does: Return held picks it up, the arrows carry it, Return
+// puts it down, and the focus mark is on it all the while.
 #include "tests/shell/process/CheckedShell.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -461,6 +464,120 @@ TEST_F(ProgramsPageProcessTest, AHeldTileIsDrawnAboveTheOthersUnderTheFingerAndT
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(kListTabX + 108, kTabY + 14), 0);
     ASSERT_TRUE(shell.Logs("programs: launcher order Calculator, Writer, Camera Roll, Bubbles, Ghost", from));
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+}
+
+// The keys move a tile as a finger does. Return held on Bubbles (the fourth tile)
+// picks it up: its slot empties, it stands over the slot it would drop into with
+// the focus mark round it; Left carries it onto Camera Roll's slot (marked for the
+// drop), Return puts it down there, the order is kept and the focus is on it in its
+// new place, so Return starts it. Picked up again and carried, Escape, Back or a
+// finger puts it back; the fixed Calculator is not picked up.
+TEST_F(ProgramsPageProcessTest, TheKeysPickATileUpCarryItAndPutItDown)
+{
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    ASSERT_TRUE(shell.Start());
+    OpenPrograms();
+    ASSERT_TRUE(shell.Logs("programs: tile Ghost (icon)", 0));
+    // The tile's back where the grid places a position; lifted, the held tile
+    // stands eight pixels right and down of it.
+    const auto tile = [](int position, int lift = 0) {
+        return shelltest::Area{kGridLeft + kTile * (position % 4) + lift, kGridTop + kTile * (position / 4) + lift,
+                               kTile - 8, kTile - 8};
+    };
+    const auto markOn = [&](const shelltest::Area &area) -> ::testing::AssertionResult {
+        if (shell.WaitForShot([&](const shelltest::Picture &picture) { return shelltest::Framed(picture, area); }))
+            return ::testing::AssertionSuccess();
+        const std::string log = shell.Log();
+        const std::size_t traced = log.rfind("focus: ");
+        return ::testing::AssertionFailure() << "no focus mark round (" << area.x << ", " << area.y << ", "
+                                             << area.width << ", " << area.height << ")\n"
+                                             << log.substr(traced == std::string::npos ? 0 : traced);
+    };
+    const auto holdReturn = [&](const std::string &said) {
+        const std::size_t from = shell.LogSize();
+        EXPECT_EQ(shell.RunScreen({"keydown", "Return"}), 0);
+        const ::testing::AssertionResult held = shell.Logs(said, from);
+        EXPECT_EQ(shell.RunScreen({"keyup", "Return"}), 0);
+        return held;
+    };
+    // A band along the top of a slot, above where the held tile stands.
+    const auto slotTop = [](const shelltest::Picture &picture, int position) {
+        return picture.Dominant(kGridLeft + kTile * (position % 4) + 20,
+                                kGridTop + kTile * (position / 4) + 1 + kPageTop, 60, 3);
+    };
+    for (const char *key : {"Down", "Down"})
+        ASSERT_EQ(shell.Key(key), 0);
+    ASSERT_TRUE(markOn(tile(0))) << "Calculator has the focus";
+    ASSERT_TRUE(holdReturn("programs: Calculator is read only")) << "a fixed tile stays";
+    for (const char *key : {"Right", "Right", "Right"})
+        ASSERT_EQ(shell.Key(key), 0);
+    ASSERT_TRUE(markOn(tile(3)));
+
+    ASSERT_TRUE(holdReturn("programs: keys hold Bubbles at 3"));
+    ASSERT_TRUE(markOn(tile(3, 8))) << "the mark is round the held tile";
+    EXPECT_TRUE(Near(slotTop(shell.Shot(), 3), kGround, 10)) << "Bubbles' slot is empty while it is held";
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.Key("Left"), 0);
+    ASSERT_EQ(shell.Key("Left"), 0);
+    ASSERT_TRUE(shell.Logs("programs: keys carry Bubbles to 1", from));
+    ASSERT_TRUE(markOn(tile(1, 8))) << "the mark follows the held tile";
+    const shelltest::Picture carried = shell.Shot();
+    const Rgb dropAmber{232, 140, 24};
+    EXPECT_TRUE(Near(carried.At(kGridLeft + kTile + 50, kGridTop - 2 + kPageTop), dropAmber, 10)) << "no drop mark";
+    EXPECT_TRUE(Near(slotTop(carried, 3), kGround, 10));
+    EXPECT_EQ(shell.Log().find("programs: moved", from), std::string::npos) << "carried, not yet put down";
+
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Key("Return"), 0);
+    ASSERT_TRUE(shell.Logs("programs: moved Bubbles from 3 to 1", from));
+    EXPECT_TRUE(markOn(tile(1))) << "the mark is on Bubbles in its new place";
+    EXPECT_TRUE(shell.WaitForPixel(kGridLeft + kTile * 3 + 88, kGridTop + 8 + kPageTop, kTileWhite))
+        << "Writer fills the fourth slot";
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Key("Return"), 0);
+    EXPECT_TRUE(shell.Logs("programs: started Bubbles", from)) << "Return starts Bubbles";
+
+    // Writer, now fourth, picked up and carried, is put back by Escape, by Back
+    // and by a finger that comes down on the grid's ground beside the tiles.
+    const auto escape = [&] {
+        return shell.Key("Escape");
+    };
+    const auto back = [&] {
+        return shell.Softkey(kBackX);
+    };
+    const auto finger = [&] {
+        return shell.Tap(TileX(7), TileY(7));
+    };
+    const struct {
+        const char *name;
+        std::function<int()> act;
+    } putBack[] = {{"Escape", escape}, {"Back", back}, {"a finger", finger}};
+    for (const auto &way : putBack) {
+        SCOPED_TRACE(way.name);
+        ASSERT_EQ(shell.Key("Right"), 0);
+        ASSERT_EQ(shell.Key("Right"), 0);
+        ASSERT_TRUE(markOn(tile(3)));
+        ASSERT_TRUE(holdReturn("programs: keys hold Writer at 3"));
+        from = shell.LogSize();
+        ASSERT_EQ(shell.Key("Down"), 0);
+        ASSERT_TRUE(shell.Logs("programs: keys carry Writer to 4", from));
+        from = shell.LogSize();
+        ASSERT_EQ(way.act(), 0);
+        ASSERT_TRUE(shell.Logs("programs: keys put Writer back", from));
+        EXPECT_TRUE(shell.WaitForPixel(kGridLeft + kTile * 3 + 88, kGridTop + 8 + kPageTop, kTileWhite))
+            << "Writer is back in its slot";
+        EXPECT_EQ(shell.Log().find("Navigate in complete", from), std::string::npos) << "the page stays";
+        EXPECT_EQ(shell.Log().find("programs: moved", from), std::string::npos);
+        EXPECT_TRUE(markOn(tile(3))) << "the focus is on Writer in its slot";
+        ASSERT_EQ(shell.Key("Left"), 0);
+        ASSERT_EQ(shell.Key("Left"), 0);
+    }
+
+    // The order is the one stored.
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kListTabX + 108, kTabY + 14), 0);
+    ASSERT_TRUE(shell.Logs("programs: launcher order Calculator, Bubbles, Camera Roll, Writer, Ghost", from));
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 

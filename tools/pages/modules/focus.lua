@@ -78,6 +78,48 @@ local function shows(node)
     end)
     return not ok or visible
 end
+-- Whether the node is one of the list's rows now (a row deleted, or waiting in
+-- the list's pool to serve another entry, is not).
+local function realized(list, node)
+    local ok, item = pcall(function() return list:GetGenerator():GetChildNodeFromObject(node) end)
+    return ok and item ~= nil
+end
+-- The parts of that name of the list's rows now, that show. A row is an item of
+-- the list, its clip within it.
+local function rowsOf(list, name)
+    local found = {}
+    local function walk(node, depth)
+        local nodes = node.Nodes
+        for i = 0, nodes:size() - 1 do
+            local child = nodes[i]
+            if child.InstanceName == name then
+                if realized(list, child) and shows(child) then found[#found + 1] = child end
+            elseif depth < 8 then
+                walk(child, depth + 1)
+            end
+        end
+    end
+    pcall(function()
+        local items = list.Nodes
+        for i = 0, items:size() - 1 do
+            local ok, clip = pcall(function() return items[i]:GetComponentClip() end)
+            if ok and clip then walk(clip, 0) end
+        end
+    end)
+    return found
+end
+-- The entry a row of the list stands for: its place in the list's collection,
+-- nil when it stands for none.
+local function rowIndex(list, node)
+    local ok, index = pcall(function()
+        local generator = list:GetGenerator()
+        local found, at = pcall(generator.GetIndexForItem, generator, node)
+        if found then return at end
+        return generator:RealizedIndexToCollectionIndex(generator:GetRealizedIndexForItem(node))
+    end)
+    if ok and type(index) == "number" and index >= 0 then return index end
+    return nil
+end
 local function focusedNode()
     local node = current.node
     if node and Selection:GetFocus() then
@@ -96,6 +138,15 @@ local function underDialog()
     return ok and showing
 end
 
+-- Each attached page's or dialog's look at its mark, while it is there.
+local looks = {}
+-- A page's list changed by itself (rows deleted, or come, under the focus):
+-- every mark looks again, and the focus goes back onto a row where the row
+-- that had it went.
+function M.Look()
+    for look in pairs(looks) do look() end
+end
+
 -- `covers`: what the page may show over its controls (a photo opened large);
 -- while one shows, the mark does not. The page calls keys:Look() as it shows or
 -- hides one. `first`: the control that has the focus first, where it is not the
@@ -104,6 +155,8 @@ function M.Attach(leaving, lines, covers, first)
     local keys = {}
     local marks = {}
     for i, name in ipairs(MARK) do marks[i] = _G[name] end
+    -- Never drawn, it stands after the page's controls and before the marks.
+    local looker = _G["FocusMarkLook"]
     -- A page drawn without the mark moves its focus all the same.
     if not marks[#MARK] then marks = {} end
 
@@ -119,13 +172,26 @@ function M.Attach(leaving, lines, covers, first)
             {left + width, top, THICK, height},
         }
         if not marks[1] then return end
-        -- The marks are the page's: placed from the page's corner.
-        local ok, x, y = pcall(function()
-            local mark = marks[1]
-            local worldX, worldY = mark:GetWorldCorner()
-            local at = mark.Position
-            return worldX - at.x, worldY + at.y
-        end)
+        -- The marks are the page's: placed from the page's corner. Read from
+        -- FocusMarkLook, which stands still beside them: a node's corner is where
+        -- the last update put it, and a mark placed twice between two updates
+        -- has not yet been put at its first place.
+        local ok, x, y = false, nil, nil
+        if looker then
+            ok, x, y = pcall(function()
+                local worldX, worldY = looker:GetWorldCorner()
+                local at = looker.Position
+                return worldX - at.x, worldY + at.y
+            end)
+        end
+        if not ok or type(x) ~= "number" then
+            ok, x, y = pcall(function()
+                local mark = marks[1]
+                local worldX, worldY = mark:GetWorldCorner()
+                local at = mark.Position
+                return worldX - at.x, worldY + at.y
+            end)
+        end
         if not ok then x, y = 0, 0 end
         for i, mark in ipairs(marks) do
             local edge = edges[i]
@@ -159,6 +225,18 @@ function M.Attach(leaving, lines, covers, first)
     -- What had the focus when the mark was last drawn: a key that moves it
     -- nowhere (Down into a list with no rows) leaves it there.
     local lastFocused, lastList = nil, nil
+    -- A row that had it: its list, its part's name and its entry's place in the
+    -- list. A row deleted takes the focus with it: the row now at that place
+    -- takes it (the last row, when the last went).
+    local lastRow = nil
+    -- The row that had the focus is gone: the focus is on a row no longer the
+    -- list's, or the list itself caught it.
+    local function rowGone(focused)
+        if not lastRow then return false end
+        local name = focused.InstanceName
+        if name == lastRow.list.InstanceName then return true end
+        return name == lastRow.name and not (shows(focused) and realized(lastRow.list, focused))
+    end
     local function covered()
         if underDialog() then return true end
         for _, cover in ipairs(covers or {}) do
@@ -174,6 +252,12 @@ function M.Attach(leaving, lines, covers, first)
             return shownAt
         end
         local focused = focusedNode()
+        -- A row gone has no mark while the row now at its place is awaited.
+        if focused and rowGone(focused) then
+            if shownAt then hide() end
+            shownAt = nil
+            return nil
+        end
         -- A control of the page is held itself; a row by its list alone, as the
         -- row may be gone with the list made again (a question that deleted it).
         if focused then lastFocused = controls[focused.InstanceName] and focused or nil end
@@ -186,6 +270,12 @@ function M.Attach(leaving, lines, covers, first)
         end
         local list = listOf(focused, left, top, width, height)
         if list and not lastFocused then lastList = list end
+        if lastFocused then
+            lastRow = nil
+        elseif list then
+            local index = rowIndex(list, focused)
+            if index then lastRow = {list = list, name = focused.InstanceName, index = index} end
+        end
         -- A control the page hid, or a row of a list it hid (what was deleted),
         -- may keep the movie's focus, but has no mark.
         if controls[focused.InstanceName] and not shows(focused) or
@@ -222,7 +312,7 @@ function M.Attach(leaving, lines, covers, first)
     -- The first look after a change runs inside the next update, as FocusMarkLook
     -- (after the controls, before the marks) is updated: the page's first picture,
     -- and the frame a key draws, have the mark where it belongs.
-    local looker, lookDue = _G["FocusMarkLook"], false
+    local lookDue = false
     local function lookInUpdate()
         if not lookDue then return end
         lookDue = false
@@ -251,6 +341,7 @@ function M.Attach(leaving, lines, covers, first)
         end)
     end
     local function changed() follow() end
+    looks[changed] = true
     Selection.onFocusChange:connect(changed)
     local dialogs = not _dialog and _application and _application.DialogManager
     if dialogs then
@@ -355,12 +446,17 @@ function M.Attach(leaving, lines, covers, first)
 
     -- The first control that takes the focus has it; a list's first row.
     -- A list first on its page takes the focus itself, its mark round the whole
-    -- list: the arrows and Return go on into its rows.
-    function keys:First()
+    -- list: the arrows and Return go on into its rows. `rowsOnly`: a list takes
+    -- it on a row, and one with none is passed by.
+    function keys:First(rowsOnly)
         if underDialog() then return false end
         if first and first:Focus() then return true end
         for _, node in ipairs(all) do
-            if node:Focus() then return true end
+            if rowsOnly and isList(node) then
+                if node:FocusItems() then return true end
+            elseif node:Focus() then
+                return true
+            end
         end
         return false
     end
@@ -375,19 +471,48 @@ function M.Attach(leaving, lines, covers, first)
         return node:Focus()
     end
 
+    -- The row at the place in its list of the row that had the focus (the last
+    -- row, when the list is shorter now) takes it: true once it has, false when
+    -- the list has no rows, nil while that row is still to be made.
+    local function rowAtItsPlace()
+        local list = lastRow.list
+        local ok, count = pcall(function() return list:GetGenerator():GetCount() end)
+        if not ok or count == 0 then return false end
+        local wanted = math.min(lastRow.index, count - 1)
+        for _, row in ipairs(rowsOf(list, lastRow.name)) do
+            if rowIndex(list, row) == wanted then
+                local focused, taken = pcall(row.Focus, row)
+                if focused and taken and focusedNode() then
+                    trace("focus: back on the row at " .. wanted .. " of " .. tostring(list.InstanceName))
+                    return true
+                end
+            end
+        end
+        return nil
+    end
+
     -- Nothing of this page has the focus (a page left behind may still hold it
-    -- on a node of its own, or a key moved it into a list with no rows): what
-    -- had it takes it again, else the first control.
+    -- on a node of its own, or a key moved it into a list with no rows), or a
+    -- row that had it is gone (deleted, the list made again): what had it takes
+    -- it again, a row the row at its place, else the first control (past a list
+    -- left with no rows).
     settle = function()
-        if focusedNode() or underDialog() then return end
+        if underDialog() then return end
+        local focused = focusedNode()
+        if focused and not rowGone(focused) then return end
         if lastFocused then
             local ok, taken = pcall(lastFocused.Focus, lastFocused)
             if ok and taken and focusedNode() then return end
+        elseif lastRow then
+            -- A row not made (the list being made again, or scrolled away from
+            -- it) is waited for; the first control takes the focus only from a
+            -- list left with no rows.
+            if rowAtItsPlace() ~= false then return end
         elseif lastList then
             local ok, taken = pcall(lastList.FocusItems, lastList)
             if ok and taken and focusedNode() then return end
         end
-        keys:First()
+        keys:First(lastRow ~= nil)
     end
 
     local function opened()
@@ -403,6 +528,7 @@ function M.Attach(leaving, lines, covers, first)
 
     if leaving then
         leaving:connect(function()
+            looks[changed] = nil
             Selection.onFocusChange:disconnect(changed)
             if dialogs then
                 dialogs.OnTopDialogIn:disconnect(changed)
