@@ -6,6 +6,9 @@
 # Pairs of an entry's name (a regular expression, whole) and its cost; the first
 # that matches counts.
 set(trelin_test_costs
+  # The shell's longest process tests, entries of their own (tests/shell/process/test.cmake):
+  # each is one piece that cannot be shared out, so they go before the shares.
+  "shell/process/[A-Za-z/]+\\." 300
   "shell/process/.*" 290
   "services/messaging/.*" 190
   "today/HomeScreenProcessTest\\..*" 85

@@ -14,9 +14,11 @@
 #include <signal.h>
 
 #include "EngineKeyFixture.h"
+#include "platform/fs/DeviceRoot.h"
 #include "platform/process/Program.h"
 #include "platform/process/ProgramTable.h"
 #include "platform/registry/RegistryApi.h"
+#include "platform/registry/WriteLock.h"
 #include "platform/text/Utf.h"
 #include "platform/window/Window.h"
 #include "services/audio/EngineChannel.h"
@@ -127,7 +129,16 @@ TEST(EngineHandoverTest, CommandsWrittenWhileTheEngineIsHeldArriveWithTheirOwnAr
 
     // The engine reads nothing while it is stopped; the shell writes meanwhile, as a
     // busy phone lets it. The second command's argument is the first's, unchanged.
-    ASSERT_EQ(0, kill(started.pid, SIGSTOP));
+    // Its status is seen once written, a moment before the engine lets the registry's
+    // write lock go: stopped then, it would keep the lock, and each write below would
+    // wait out the lock's time limit (20 s each). It is stopped while this test holds
+    // the lock, so it holds none.
+    const auto lock = platform::registry::WriteLock::Open(platform::fs::DeviceRootPath() + "/registry.db.lock");
+    ASSERT_TRUE(lock);
+    {
+        const platform::registry::WriteLockScope held(lock.get());
+        ASSERT_EQ(0, kill(started.pid, SIGSTOP));
+    }
     EngineRegistry writer;
     ASSERT_TRUE(writer.SendValue(10, 1));  // shuffle on
     ASSERT_TRUE(writer.SendValue(9, 1));   // setting bit 0 on, the same argument again

@@ -14,8 +14,13 @@ target_link_libraries(${name} PRIVATE FreeImage::FreeImage X11::X11 X11::Xtst X1
 target_link_libraries(${name} PRIVATE SQLite::SQLite3)
 # Each test starts an X server and the shell: the longest program by far, run in
 # shares side by side, each well inside the suite's 300 s an entry under the
-# sanitizer's slower build.
+# sanitizer's slower build. The longest tests, each as long as a share of ten others
+# (their pages walked row by row, settled over and over, or waiting out a minute's
+# turn), run as entries of their own: tests/TestCosts.cmake starts them first, and
+# the shares left are even enough that none holds up the end of the run.
 set(shards 24)
+set(alone "ReusedRowTest.*" "ConversationMemoryProcessTest.*" "BundledLists/ListPageScrollTest.*"
+  "ComposeKeepsProcessTest.*" "StillnessTest.*")
 # The weather page's test runs the forecast server beside the shell.
 add_dependencies(${name} trelin-forecast-server)
 target_compile_definitions(${name} PRIVATE TRELIN_FORECAST_SERVER="$<TARGET_FILE:trelin-forecast-server>")
