@@ -51,7 +51,12 @@ int CheckedShell::OutgoingCallsTo(const std::string &number)
         return ::testing::AssertionFailure() << "the shell could not be started";
     if (auto ran = Logs("home: page script ran", 0, timeout); !ran)
         return ran;
-    return Logs("Navigate in complete: Trelin://home.page", 0, timeout);
+    if (auto in = Logs("Navigate in complete: Trelin://home.page", 0, timeout); !in)
+        return in;
+    // Keys go to the shell's window once it is active, which on a busy machine can
+    // follow the home page's coming in and the desktop's showing: a key pressed
+    // before would reach no window.
+    return Logs("Window visibility status changed: true", 0, timeout);
 }
 
 ::testing::AssertionResult CheckedShell::InstallBuiltPrograms()

@@ -26,7 +26,8 @@ public:
     int OutgoingCallsTo(const std::string &number);
 
     // Starts the first instance and waits until the home page's script has run and
-    // navigation has brought the page in completely, so taps reach it. The wait is
+    // navigation has brought the page in completely and the window is active, so taps
+    // and keys reach it. The wait is
     // long: a sanitizer build's start among a full run of tests on two busy cores
     // has taken more than 30 s.
     ::testing::AssertionResult StartAtHome(const std::vector<std::string> &arguments = {},
