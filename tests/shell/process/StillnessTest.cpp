@@ -357,6 +357,23 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Starts the shell and waits until home has come in, its log has been quiet and
+    // its frames have stopped for a second (under load the page's last picture can
+    // come after the log went quiet); the desktop window.
+    void StartStillAtHome(Window &desktop)
+    {
+        ASSERT_TRUE(shell.Start());
+        ASSERT_TRUE(shell.WaitForLog("Navigate in complete: Trelin://home.page")) << shell.Log();
+        ASSERT_TRUE(Quiet());
+        desktop = WaitForDesktop(display);
+        ASSERT_NE(desktop, 0u);
+        // The desktop's input window takes no damage reports: the refusal is no failure.
+        benchscreen::TolerateVanishingWindows();
+        benchscreen::FrameCounter frames(shell.DisplayName(), desktop);
+        ASSERT_TRUE(frames.Ready());
+        ASSERT_TRUE(FramesQuiet(frames));
+    }
+
     // The frames quiet for a second.
     ::testing::AssertionResult FramesQuiet(const benchscreen::FrameCounter &frames)
     {
@@ -574,19 +591,10 @@ TEST_F(StillnessTest, ALiftAndAKeyDrawNoFrameThatChangesNothing)
 
 TEST_F(StillnessTest, OnAStillPageEveryThreadSleepsUntilSomethingHappens)
 {
-    ASSERT_TRUE(shell.Start());
-    ASSERT_TRUE(shell.WaitForLog("Navigate in complete: Trelin://home.page")) << shell.Log();
-    ASSERT_TRUE(Quiet());
-    // Its last frame drawn too: under load the page's last picture can come after the
-    // log has been quiet for a second.
-    const Window desktop = WaitForDesktop(display);
-    ASSERT_NE(desktop, 0u);
-    benchscreen::TolerateVanishingWindows();
-    {
-        benchscreen::FrameCounter frames(shell.DisplayName(), desktop);
-        ASSERT_TRUE(frames.Ready());
-        ASSERT_TRUE(FramesQuiet(frames));
-    }
+    Window desktop = 0;
+    StartStillAtHome(desktop);
+    if (HasFatalFailure())
+        return;
     // Ten seconds of the still page, clear of a minute change of its clock: no thread
     // of the shell wakes, whether by itself or woken from outside.
     const auto still = std::chrono::seconds(10);
@@ -612,16 +620,12 @@ TEST_F(StillnessTest, OnAStillPageEveryThreadSleepsUntilSomethingHappens)
 
 TEST_F(StillnessTest, APointerMovingOverAStillPageDrawsNothing)
 {
-    ASSERT_TRUE(shell.Start());
-    ASSERT_TRUE(shell.WaitForLog("Navigate in complete: Trelin://home.page")) << shell.Log();
-    ASSERT_TRUE(Quiet());
-    const Window desktop = WaitForDesktop(display);
-    ASSERT_NE(desktop, 0u);
-    // The desktop's input window takes no damage reports: the refusal is no failure.
-    benchscreen::TolerateVanishingWindows();
+    Window desktop = 0;
+    StartStillAtHome(desktop);
+    if (HasFatalFailure())
+        return;
     benchscreen::FrameCounter frames(shell.DisplayName(), desktop);
     ASSERT_TRUE(frames.Ready());
-    ASSERT_TRUE(FramesQuiet(frames));
     long ticks = 0;
     EXPECT_EQ(FramesOfMotion(frames, desktop, ticks), 0u) << "frames drawn for a pointer moving over the home page";
     RecordProperty("home_motion_cpu_ticks", int(ticks));
