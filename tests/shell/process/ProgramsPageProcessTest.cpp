@@ -516,6 +516,14 @@ TEST_F(ProgramsPageProcessTest, TheKeysPickATileUpCarryItAndPutItDown)
 
     ASSERT_TRUE(holdReturn("programs: keys hold Bubbles at 3"));
     ASSERT_TRUE(markOn(tile(3, 8))) << "the mark is round the held tile";
+    // The status line says how the keys move it while it is held, and no longer.
+    const shelltest::Area status{16, 498, 448, 36};
+    const auto statusClear = [&] {
+        return shell.WaitForShot([&](const shelltest::Picture &picture) {
+            return shelltest::CountNear(picture, status, kSuccessGreen, 24) == 0;
+        });
+    };
+    EXPECT_TRUE(shell.ShowsColour(status, kSuccessGreen, 24)) << "how the keys move a held tile is not said";
     EXPECT_TRUE(Near(slotTop(shell.Shot(), 3), kGround, 10)) << "Bubbles' slot is empty while it is held";
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.Key("Left"), 0);
@@ -532,6 +540,7 @@ TEST_F(ProgramsPageProcessTest, TheKeysPickATileUpCarryItAndPutItDown)
     ASSERT_EQ(shell.Key("Return"), 0);
     ASSERT_TRUE(shell.Logs("programs: moved Bubbles from 3 to 1", from));
     EXPECT_TRUE(markOn(tile(1))) << "the mark is on Bubbles in its new place";
+    EXPECT_TRUE(statusClear()) << "the keys' hint outlives the tile put down";
     EXPECT_TRUE(shell.WaitForPixel(kGridLeft + kTile * 3 + 88, kGridTop + 8 + kPageTop, kTileWhite))
         << "Writer fills the fourth slot";
     from = shell.LogSize();
@@ -570,6 +579,7 @@ TEST_F(ProgramsPageProcessTest, TheKeysPickATileUpCarryItAndPutItDown)
         EXPECT_EQ(shell.Log().find("Navigate in complete", from), std::string::npos) << "the page stays";
         EXPECT_EQ(shell.Log().find("programs: moved", from), std::string::npos);
         EXPECT_TRUE(markOn(tile(3))) << "the focus is on Writer in its slot";
+        EXPECT_TRUE(statusClear()) << "the keys' hint outlives the tile put back";
         ASSERT_EQ(shell.Key("Left"), 0);
         ASSERT_EQ(shell.Key("Left"), 0);
     }
