@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -41,7 +40,45 @@ constexpr char kSchema[] =
 // Only messages on their way are in it.
 constexpr char kDueIndex[] = "CREATE INDEX IF NOT EXISTS messages_due ON messages(due) WHERE due IS NOT NULL;";
 
-std::mutex g_createMutex;
+// Whether the file holds anything yet: one the first of several processes is still
+// making holds nothing until its write commits. A store that holds tables is not
+// seeded again, whatever it lacks.
+bool HasTables(sqlite3 *db)
+{
+    Statement tables(db, "SELECT 1 FROM sqlite_master LIMIT 1");
+    return tables.Step();
+}
+
+// The schema and, for a store that had none, its seed, in one write every
+// process waits its turn for (BEGIN IMMEDIATE, under the busy time-out): another
+// process opening the store meanwhile sees it whole or not at all, never a store
+// with tables but no "SMS" store. `seeded` tells whether this one made it.
+bool MakeWhole(sqlite3 *db, const std::string &root, bool &seeded)
+{
+    seeded = false;
+    if (!Exec(db, "BEGIN IMMEDIATE;"))
+        return false;
+    const bool made = HasTables(db);
+    if (!CreateSchema(db)) {
+        Exec(db, "ROLLBACK;");
+        return false;
+    }
+    if (!made) {
+        // Content: a FIFO or a huge file there seeds nothing rather than waiting.
+        std::string text;
+        platform::fs::ReadWholeFile(root + "/messages.txt", kMaxSeedFileBytes, text);
+        std::istringstream in(text);
+        SeedMessageStore(db, in, root);
+        // Seeding is not a change anyone watches.
+        Exec(db, "DELETE FROM changes;");
+    }
+    if (!Exec(db, "COMMIT;")) {
+        Exec(db, "ROLLBACK;");
+        return false;
+    }
+    seeded = !made;
+    return true;
+}
 
 } // namespace
 
@@ -79,30 +116,20 @@ sqlite3 *Open(std::string &error) { return Open(fs::DeviceRoot(), error); }
 
 sqlite3 *Open(const std::string &root, std::string &error)
 {
-    const std::string path = root + "/messages.db";
-    std::lock_guard create(g_createMutex);
-    platform::sql::PrivateStore store = platform::sql::OpenPrivateStore(path);
+    platform::sql::PrivateStore store = platform::sql::OpenPrivateStore(root + "/messages.db");
     if (!store.db) {
         error = "cannot open the message store: " + store.error;
         return nullptr;
     }
     sqlite3 *db = store.db;
-    const bool fresh = store.fresh;
-    if (!CreateSchema(db)) {
+    bool seeded = false;
+    if (!MakeWhole(db, root, seeded)) {
         error = std::string("cannot prepare the message store: ") + sqlite3_errmsg(db);
         sqlite3_close(db);
         return nullptr;
     }
-    if (fresh) {
-        // Content: a FIFO or a huge file there seeds nothing rather than waiting.
-        std::string text;
-        platform::fs::ReadWholeFile(root + "/messages.txt", kMaxSeedFileBytes, text);
-        std::istringstream in(text);
-        SeedMessageStore(db, in, root);
-        // Seeding is not a change anyone watches.
-        Exec(db, "DELETE FROM changes;");
+    if (seeded)
         PublishUnread(db);
-    }
     return db;
 }
 

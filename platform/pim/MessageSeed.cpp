@@ -140,7 +140,8 @@ void AddMessage(sqlite3 *db, const std::vector<std::string> &f, const std::strin
 
 void SeedMessageStore(sqlite3 *db, std::istream &in, const std::string &root)
 {
-    Exec(db, "BEGIN;");
+    // A savepoint: whole on its own, and a part of the write that makes a store.
+    Exec(db, "SAVEPOINT seed;");
     std::vector<std::vector<std::string>> messages;
     bool anyStore = false;
     if (in) {
@@ -162,7 +163,7 @@ void SeedMessageStore(sqlite3 *db, std::istream &in, const std::string &root)
     }
     for (const auto &f : messages)
         AddMessage(db, f, root);
-    Exec(db, "COMMIT;");
+    Exec(db, "RELEASE seed;");
 }
 
 int CountSeededMessages(std::istream &in)

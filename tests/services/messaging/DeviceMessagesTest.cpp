@@ -1,8 +1,14 @@
 // Messages made to arrive from outside the shell, by another process.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/registry/Registry.h"
 #include "platform/text/Utf.h"
@@ -10,6 +16,7 @@
 #include "tests/services/messaging/MailTestStore.h"
 #include "tests/support/DeviceTool.h"
 #include "tests/support/Narrow.h"
+#include "tests/support/TempDeviceRoot.h"
 
 namespace {
 
@@ -82,6 +89,53 @@ TEST_F(DeviceMessagesTest, MailArrivesAtOnceOrAtTheNextSync)
     std::ofstream(root.Path() + "/headers.eml", std::ios::binary) << "From: x\r\nSubject: no body line";
     EXPECT_NE(RunDeviceTool(root.Path(), {"mail", "receive", root.Path() + "/headers.eml"}), 0);
     EXPECT_NE(RunDeviceTool(root.Path(), {"sms", "receive", "+1"}), 0);
+}
+
+// Programs that each make the message store of a fresh root at the same moment:
+// whichever makes it, every other finds it whole (its "SMS" store there), so none
+// refuses its text.
+TEST(DeviceMessagesAtOnceTest, ProgramsMakingTheStoreAtOnceEachStoreTheirText)
+{
+    constexpr int kRounds = 8;
+    constexpr int kPrograms = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const testsupport::TempDeviceRoot root(testsupport::TempDeviceRoot::Use::Folder);
+        std::ofstream(root.Path() + "/messages.txt", std::ios::binary)
+            << "store\tSMS\t-\nstore\tActiveSync\tActiveSync\nstore\tMail\tSMTP\n";
+        std::vector<std::unique_ptr<DeviceRootCommand>> commands;
+        std::vector<pid_t> started;
+        for (int i = 0; i < kPrograms; ++i) {
+            commands.push_back(std::make_unique<DeviceRootCommand>(
+                TRELIN_DEVICE_TOOL, root.Path(),
+                std::vector<std::string>{"sms", "receive", "+1555000" + std::to_string(i), "At once"}));
+            pid_t pid = 0;
+            ASSERT_EQ(posix_spawn(&pid, commands.back()->argv[0], nullptr, nullptr, commands.back()->argv.data(),
+                                  commands.back()->envp.data()),
+                      0);
+            started.push_back(pid);
+        }
+        for (const pid_t pid : started) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a program refused its text";
+        }
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2((root.Path() + "/messages.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        sqlite3_stmt *count = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db,
+                                     "SELECT (SELECT count(*) FROM stores WHERE name = 'SMS'),"
+                                     " (SELECT count(*) FROM messages m JOIN stores s ON s.id = m.store"
+                                     " WHERE s.name = 'SMS')",
+                                     -1, &count, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(count, 0), 1) << "the store was seeded once";
+        EXPECT_EQ(sqlite3_column_int(count, 1), kPrograms) << "every text was stored";
+        sqlite3_finalize(count);
+        sqlite3_close(db);
+    }
 }
 
 } // namespace
