@@ -30,10 +30,11 @@ int HoldExclusive(int fd) noexcept
 
 int OpenLockFile(const std::string &hostPath) noexcept
 {
-    // The folder is taken as it is; at its place only a regular file is opened,
-    // with no link followed and nothing waiting on a FIFO.
+    // Below the device root walked to from the root, elsewhere in its folder as it
+    // is; at its place only a regular file is opened, with no link followed and
+    // nothing waiting on a FIFO.
     try {
-        return OpenInFolder(hostPath, OpenOptions{OpenAccess::ReadWrite, true, false, false, 0600});
+        return OpenFile(hostPath, OpenOptions{OpenAccess::ReadWrite, true, false, false, 0600});
     } catch (...) {
         return -1;
     }

@@ -11,7 +11,8 @@ int Flock(int fd, int operation) noexcept;
 // it was -1 or cannot be locked (it is then closed).
 int HoldExclusive(int fd) noexcept;
 // Opens a regular file by its host path (made, mode 0600, when missing; closed on
-// exec) through OpenBelow: no link at its place followed, no FIFO there waited on;
+// exec) through OpenFile: no link at its place (nor, below the device root, on the
+// way from the root) followed, no FIFO there waited on;
 // the descriptor, unlocked, or -1 (a link, a FIFO, a device, a folder or a file
 // with a second name is refused).
 int OpenLockFile(const std::string &hostPath) noexcept;

@@ -2,51 +2,109 @@
 
 #include "platform/fs/FileLock.h"
 
-#include <atomic>
 #include <cerrno>
-#include <pthread.h>
-#include <sys/file.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <time.h>
+#include <chrono>
+#include <fcntl.h>
+#include <sched.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform::registry {
 
 namespace {
 
-constexpr std::uint32_t kMagic = 0x54524C4B; // written last, once the mutex is usable
-constexpr std::uint32_t kVersion = 1;
+using Clock = std::chrono::steady_clock;
+
+// Where things lie in the lock file. The queue's places are locked, never
+// written: a record lock may lie past the end of a file, so the file stays small.
+constexpr std::uint64_t kGenerationAt = 0; // 8 bytes
+constexpr std::uint64_t kTicketAt = 8;     // 8 bytes, locked while a ticket is taken
+constexpr std::uint64_t kAnnounceAt = 16;  // 1 byte, written only for its modification
+constexpr std::uint64_t kQueueAt = 1 << 20;
+constexpr std::uint64_t kPlaces = 1 << 16;
+// The places before a ticket that it waits for; those after it are behind it.
+constexpr std::uint64_t kAhead = kPlaces / 2 - 1;
+
 // A writer that stops while holding the lock (stopped, not dead) holds up the
 // others no longer than SQLite's own busy timeout would.
-constexpr int kLockTimeoutSeconds = 10;
+constexpr std::chrono::seconds kLockTimeout{10};
 
-} // namespace
-
-struct WriteLock::Shared {
-    std::uint32_t magic;
-    std::uint32_t version;
-    std::uint64_t generation;
-    pthread_mutex_t mutex;
-};
-
-namespace {
-
-// Robust: a dead holder's lock passes to the next writer. Priority-inheriting:
-// the kernel hands an unlocked mutex straight to its longest waiter instead of
-// letting the unlocking thread take it again.
-bool InitializeMutex(pthread_mutex_t *mutex)
+std::uint64_t ReadNumber(int fd, std::uint64_t at)
 {
-    pthread_mutexattr_t attributes;
-    if (pthread_mutexattr_init(&attributes) != 0)
-        return false;
-    const bool ok = pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED) == 0 &&
-                    pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST) == 0 &&
-                    pthread_mutexattr_setprotocol(&attributes, PTHREAD_PRIO_INHERIT) == 0 &&
-                    pthread_mutex_init(mutex, &attributes) == 0;
-    pthread_mutexattr_destroy(&attributes);
-    return ok;
+    // A file cut short reads as zeros: the number starts again, nothing faults.
+    std::uint64_t value = 0;
+    return io::UniqueFd::ReadUpToAt(fd, &value, sizeof value, at) == long(sizeof value) ? value : 0;
 }
+
+void WriteNumber(int fd, std::uint64_t at, std::uint64_t value)
+{
+    io::UniqueFd::WriteAllAt(fd, &value, sizeof value, at);
+}
+
+struct flock Range(short type, std::uint64_t at, std::uint64_t size)
+{
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = off_t(at);
+    range.l_len = off_t(size);
+    return range;
+}
+
+// Takes the range for this open file without waiting; false when another has it.
+bool TryTake(int fd, std::uint64_t at, std::uint64_t size)
+{
+    struct flock range = Range(F_WRLCK, at, size);
+    return ::fcntl(fd, F_OFD_SETLK, &range) == 0;
+}
+
+void Release(int fd, std::uint64_t at, std::uint64_t size)
+{
+    struct flock range = Range(F_UNLCK, at, size);
+    ::fcntl(fd, F_OFD_SETLK, &range);
+}
+
+// Whether another open file holds any part of the range.
+bool HeldByAnother(int fd, std::uint64_t at, std::uint64_t size)
+{
+    struct flock range = Range(F_WRLCK, at, size);
+    return ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+}
+
+// Whether a ticket ahead of `ticket` is still held: its holder, or a writer still
+// waiting for its turn before this one.
+bool AnyAhead(int fd, std::uint64_t ticket)
+{
+    const std::uint64_t first = (ticket + kPlaces - kAhead) % kPlaces;
+    if (first + kAhead <= kPlaces)
+        return HeldByAnother(fd, kQueueAt + first, kAhead);
+    return HeldByAnother(fd, kQueueAt + first, kPlaces - first) ||
+           HeldByAnother(fd, kQueueAt, first + kAhead - kPlaces);
+}
+
+// Waits, looking again sooner at first: a turn usually comes within a write's time.
+class Backoff {
+public:
+    explicit Backoff(Clock::time_point until) : m_until(until) {}
+    // False once the time is up.
+    bool Wait()
+    {
+        if (Clock::now() >= m_until)
+            return false;
+        if (m_tries++ < 8) {
+            sched_yield();
+        } else {
+            std::this_thread::sleep_for(m_pause);
+            m_pause = std::min(m_pause * 2, std::chrono::microseconds(500));
+        }
+        return true;
+    }
+
+private:
+    Clock::time_point m_until;
+    int m_tries = 0;
+    std::chrono::microseconds m_pause{10};
+};
 
 } // namespace
 
@@ -55,82 +113,72 @@ std::unique_ptr<WriteLock> WriteLock::Open(const std::string &path)
     platform::io::UniqueFd file(platform::fs::OpenLockFile(path));
     if (!file)
         return nullptr;
-    const int fd = file.Get();
-    // Whoever comes first makes the mutex; the others wait here until it is made.
-    Shared *shared = nullptr;
-    if (platform::fs::Flock(fd, LOCK_EX) == 0) {
-        struct stat st;
-        if (::fstat(fd, &st) == 0 &&
-            (st.st_size >= off_t(sizeof(Shared)) || ::ftruncate(fd, sizeof(Shared)) == 0)) {
-            void *mapped = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-            if (mapped != MAP_FAILED) {
-                shared = static_cast<Shared *>(mapped);
-                if (shared->magic != kMagic || shared->version != kVersion) {
-                    if (InitializeMutex(&shared->mutex)) {
-                        shared->generation = 0;
-                        shared->version = kVersion;
-                        std::atomic_ref<std::uint32_t>(shared->magic).store(kMagic, std::memory_order_release);
-                    } else {
-                        ::munmap(mapped, sizeof(Shared));
-                        shared = nullptr;
-                    }
-                }
-            }
-        }
-        ::flock(fd, LOCK_UN);
-    }
-    if (!shared)
-        return nullptr;
-    return std::unique_ptr<WriteLock>(new WriteLock(shared, std::move(file)));
+    return std::unique_ptr<WriteLock>(new WriteLock(std::move(file)));
 }
 
-WriteLock::~WriteLock()
-{
-    ::munmap(m_shared, sizeof(Shared));
-}
+WriteLock::~WriteLock() = default;
 
 bool WriteLock::Lock()
 {
-    timespec until{};
-    clock_gettime(CLOCK_REALTIME, &until);
-    until.tv_sec += kLockTimeoutSeconds;
-    const int result = pthread_mutex_timedlock(&m_shared->mutex, &until);
-    if (result == EOWNERDEAD) {
-        // The dead writer's transaction is SQLite's to roll back; its generation
-        // stays odd until the next write, so nobody keeps values meanwhile.
-        pthread_mutex_consistent(&m_shared->mutex);
-        return true;
+    const Clock::time_point until = Clock::now() + kLockTimeout;
+    if (!m_threads.try_lock_until(until))
+        return false;
+    const int fd = m_fd.Get();
+    // A ticket, and its place held, in one step: whoever takes the next ticket
+    // sees this one ahead of it.
+    Backoff forTicket(until);
+    while (!TryTake(fd, kTicketAt, 8))
+        if (!forTicket.Wait()) {
+            m_threads.unlock();
+            return false;
+        }
+    m_ticket = ReadNumber(fd, kTicketAt);
+    WriteNumber(fd, kTicketAt, m_ticket + 1);
+    const std::uint64_t place = kQueueAt + m_ticket % kPlaces;
+    const bool placed = TryTake(fd, place, 1);
+    Release(fd, kTicketAt, 8);
+    if (!placed) {
+        m_threads.unlock();
+        return false;
     }
-    return result == 0;
+    // The turn comes when no ticket ahead is held: the holder unlocked (or died,
+    // and the kernel dropped its locks) and every writer before this one had its turn.
+    Backoff forTurn(until);
+    while (AnyAhead(fd, m_ticket))
+        if (!forTurn.Wait()) {
+            Release(fd, place, 1);
+            m_threads.unlock();
+            return false;
+        }
+    return true;
 }
 
 void WriteLock::Unlock()
 {
-    pthread_mutex_unlock(&m_shared->mutex);
+    Release(m_fd.Get(), kQueueAt + m_ticket % kPlaces, 1);
+    m_threads.unlock();
 }
 
 std::uint64_t WriteLock::Generation() const
 {
-    return std::atomic_ref<std::uint64_t>(m_shared->generation).load(std::memory_order_acquire);
+    return ReadNumber(m_fd.Get(), kGenerationAt);
 }
 
 void WriteLock::BeginWrite()
 {
-    std::atomic_ref<std::uint64_t> generation(m_shared->generation);
-    generation.store((generation.load(std::memory_order_relaxed) + 1) | 1, std::memory_order_release);
+    WriteNumber(m_fd.Get(), kGenerationAt, (ReadNumber(m_fd.Get(), kGenerationAt) + 1) | 1);
 }
 
 void WriteLock::EndWrite()
 {
-    std::atomic_ref<std::uint64_t> generation(m_shared->generation);
-    generation.store(generation.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    WriteNumber(m_fd.Get(), kGenerationAt, ReadNumber(m_fd.Get(), kGenerationAt) + 1);
 }
 
 void WriteLock::Announce()
 {
-    // One byte past the shared block: never read, only its modification counts.
+    // Never read: only its modification counts.
     const char byte = 0;
-    io::UniqueFd::WriteAllAt(m_fd.Get(), &byte, 1, sizeof(Shared));
+    io::UniqueFd::WriteAllAt(m_fd.Get(), &byte, 1, kAnnounceAt);
 }
 
 } // namespace platform::registry

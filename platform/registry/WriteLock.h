@@ -12,12 +12,18 @@
 // read for as long as the generation stays the same, whoever writes. After
 // every write the lock file is also written to (Announce), so that watchers
 // can wait for a change of that file instead of looking at the registry
-// again and again; the generation itself lives in shared memory, whose
-// stores no file watch sees.
+// again and again.
+//
+// Everything lives in the lock file and is reached through its descriptor,
+// never through a mapping: the file lies in the device root, where a copy over
+// the root may cut it, and a cut is then a generation read as 0 (values read
+// again), never a signal. The lock is the kernel's: record locks of the open
+// file (which die with their process), one byte for each place in the queue.
 #include "platform/io/UniqueFd.h"
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace platform::registry {
@@ -47,11 +53,11 @@ public:
     void Announce();
 
 private:
-    struct Shared;
-    WriteLock(Shared *shared, platform::io::UniqueFd fd) : m_shared(shared), m_fd(std::move(fd)) {}
+    explicit WriteLock(platform::io::UniqueFd fd) : m_fd(std::move(fd)) {}
 
-    Shared *m_shared;
-    platform::io::UniqueFd m_fd; // the lock file, kept for Announce
+    platform::io::UniqueFd m_fd; // the lock file, opened through the door
+    std::timed_mutex m_threads;  // the threads of this process, one at a time
+    std::uint64_t m_ticket = 0;  // the holder's place in the queue
 };
 
 // Holds a WriteLock (or nothing, for a null one) for a scope.

@@ -3,7 +3,7 @@
 // FIFO, another file put there after the check), a reader reads the file it checked
 // or nothing, never what lies outside, and never waits. A library loader is such a
 // reader (nothing outside loaded); removers, renamers and folder makers are held to
-// the same places (nothing outside changed).
+// the same places (nothing outside changed), and so is the registry's write lock.
 #include "EngineLibrary.h"
 #include "platform/fs/CePath.h"
 #include "platform/fs/File.h"
@@ -13,6 +13,7 @@
 #include "platform/gdi/PrivateFonts.h"
 #include "platform/imagingkit/VideoFile.h"
 #include "platform/process/Module.h"
+#include "platform/registry/WriteLock.h"
 #include "platform/sound/SoundFile.h"
 #include "platform/sql/PrivateStore.h"
 #include "platform/sql/Sqlite16.h"
@@ -522,6 +523,17 @@ const Changer kChangers[] = {
     {"MakeFoldersInDeviceRoot", Target::Nothing,
      [](auto &host, auto &) {
          fs::MakeFoldersInDeviceRoot(host);
+     }},
+    // The lock writes its file (its generation and its announcement).
+    {"the registry's write lock", Target::File,
+     [](auto &host, auto &) {
+         const auto lock = platform::registry::WriteLock::Open(host);
+         const platform::registry::WriteLockScope held(lock.get());
+         if (lock) {
+             lock->BeginWrite();
+             lock->EndWrite();
+             lock->Announce();
+         }
      }},
 };
 

@@ -1,10 +1,11 @@
 // Every reader that keeps a file open and reads it again later (a store read only,
-// a font's faces), held to the rule that a file cut or rewritten under it (as a
-// copy over it does: emptied, then written anew) is an error the reader reports,
-// never a signal. Each case runs in a child process, where a fault would end the
-// child, not the test program.
+// a font's faces, the registry's write lock),
+// held to the rule that a file cut or rewritten under it (as a copy over it does:
+// emptied, then written anew) is an error the reader reports, never a signal. Each case runs in a child process, where
+// a fault would end the child, not the test program.
 #include "platform/gdi/Font.h"
 #include "platform/gdi/PrivateFonts.h"
+#include "platform/registry/WriteLock.h"
 #include "platform/sql/PrivateStore.h"
 #include "platform/sql/Sqlite16.h"
 #include "tests/support/TempDeviceRoot.h"
@@ -31,6 +32,7 @@ enum Outcome : int {
     kReportedAnError = 0, // the read after the cut failed, and said so
     kReadAnyway = 1,      // the read after the cut gave an answer
     kNotOpened = 2,       // the reader did not read the whole file before the cut
+    kCarriedOn = 3,       // what keeps no data of its own (a lock) worked on after the cut
 };
 
 constexpr const char *kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -86,11 +88,32 @@ Outcome DrawAfterCut(const std::string &host, const std::function<void()> &cut)
     return glyph.rows == 0 && glyph.advance == 0 ? kReportedAnError : kReadAnyway;
 }
 
+// The lock taken once while the file is whole, then again after the cut.
+Outcome LockAfterCut(const std::string &host, const std::function<void()> &cut)
+{
+    const auto lock = platform::registry::WriteLock::Open(host);
+    if (!lock || !lock->Lock())
+        return kNotOpened;
+    lock->BeginWrite();
+    lock->EndWrite();
+    lock->Unlock();
+    cut();
+    if (!lock->Lock())
+        return kReportedAnError;
+    lock->BeginWrite();
+    lock->EndWrite();
+    lock->Announce();
+    const bool even = lock->Generation() % 2 == 0;
+    lock->Unlock();
+    return even ? kCarriedOn : kReadAnyway;
+}
+
 struct Reader {
     const char *what;
     const char *file; // below the root
     std::function<void(const std::string &host)> make;
     std::function<Outcome(const std::string &host, const std::u16string &ce, const std::function<void()> &cut)> read;
+    Outcome expected = kReportedAnError;
 };
 
 const Reader kReaders[] = {
@@ -118,6 +141,8 @@ const Reader kReaders[] = {
      [](auto &host, auto &, auto &cut) {
          return DrawAfterCut(host, cut);
      }},
+    {"the registry's write lock", "registry.db.lock", [](auto &host) { std::ofstream(host, std::ios::binary) << ""; },
+     [](auto &host, auto &, auto &cut) { return LockAfterCut(host, cut); }, kCarriedOn},
 };
 
 struct Cut {
@@ -152,7 +177,7 @@ TEST(ShortenedReaderDeathTest, AFileCutOrRewrittenUnderItsReaderIsAnErrorNeverAS
     for (const Reader &reader : kReaders) {
         for (const Cut &cut : kCuts) {
             SCOPED_TRACE(std::string(reader.what) + ", " + cut.what);
-            EXPECT_EXIT(std::_Exit(RunInChild(reader, cut)), ::testing::ExitedWithCode(kReportedAnError), "");
+            EXPECT_EXIT(std::_Exit(RunInChild(reader, cut)), ::testing::ExitedWithCode(reader.expected), "");
         }
     }
 }
