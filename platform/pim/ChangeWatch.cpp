@@ -1,5 +1,6 @@
 #include "platform/pim/ChangeWatch.h"
 
+#include "platform/fs/HostFile.h"
 #include "platform/sql/PreparedStatement.h"
 #include "platform/sql/PrivateStore.h"
 
@@ -22,6 +23,17 @@ constexpr int kBusyTimeoutMs = 5000;
 // Looks after a write that did not show a commit yet: 1, 2, 4 ... 256 ms later.
 constexpr int kFirstSettleMs = 1;
 constexpr int kLastSettleMs = 256;
+
+// The store's log, opened through the door without following a link at its place
+// or on the way (below the device root, from the root): a log linked out of the
+// root is neither touched nor watched.
+io::UniqueFd OpenLog(const std::string &logPath)
+{
+    std::string root, relative;
+    return io::UniqueFd(fs::SplitAtDeviceRoot(logPath, root, relative)
+                            ? fs::OpenBelow(root, relative, fs::OpenOptions{})
+                            : fs::OpenInFolder(logPath, fs::OpenOptions{}));
+}
 
 } // namespace
 
@@ -56,7 +68,8 @@ ChangeWatch::~ChangeWatch()
 void ChangeWatch::Announce(const std::string &databasePath)
 {
     // Its time stamps only: SQLite reads neither, watchers see the change.
-    ::utimensat(AT_FDCWD, (databasePath + "-wal").c_str(), nullptr, 0);
+    if (const io::UniqueFd log = OpenLog(databasePath + "-wal"))
+        ::futimens(log.Get(), nullptr);
 }
 
 void ChangeWatch::Start()
@@ -73,8 +86,12 @@ bool ChangeWatch::WatchLog()
         return false;
     // A read opens (and so makes) the log of a file in WAL mode.
     sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    m_logWatch = ::inotify_add_watch(m_inotifyFd.Get(), m_logPath.c_str(),
-                                     IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF);
+    // Watched by the descriptor's own name, which leads to the file that was
+    // opened whatever stands at its path by now.
+    const io::UniqueFd log = OpenLog(m_logPath);
+    m_logWatch = log ? ::inotify_add_watch(m_inotifyFd.Get(), ("/proc/self/fd/" + std::to_string(log.Get())).c_str(),
+                                           IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF)
+                     : -1;
     return m_logWatch >= 0;
 }
 

@@ -3,12 +3,15 @@
 #include "platform/fs/HostFile.h"
 #include "platform/io/UniqueFd.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -329,6 +332,202 @@ const char *Registered()
 
 } // namespace
 } // namespace descriptorfiles
+
+// Named: the folder's sources may be compiled as one unit.
+namespace writtenfiles {
+namespace {
+
+constexpr char kLayer[] = "trelin-written";
+
+// SQLite's own calls, for what lies outside the device root.
+struct SystemCalls {
+    int (*open)(const char *, int, int) = nullptr;
+    int (*stat)(const char *, struct stat *) = nullptr;
+    int (*lstat)(const char *, struct stat *) = nullptr;
+    int (*access)(const char *, int) = nullptr;
+    int (*unlink)(const char *) = nullptr;
+    int (*openDirectory)(const char *, int *) = nullptr;
+};
+
+SystemCalls &Own()
+{
+    static SystemCalls calls;
+    return calls;
+}
+
+// A path below the device root, split there; false for any other path (and while
+// there is no device root).
+bool BelowRoot(const char *path, std::string &root, std::string &relative)
+{
+    try {
+        return path && fs::SplitAtDeviceRoot(path, root, relative);
+    } catch (...) {
+        return false;
+    }
+}
+
+int ErrnoOf(fs::FileRefusal why)
+{
+    switch (why) {
+    case fs::FileRefusal::None: return 0;
+    case fs::FileRefusal::Missing: return ENOENT;
+    case fs::FileRefusal::NotAFile: return ENXIO;
+    case fs::FileRefusal::TooLarge: return EFBIG;
+    case fs::FileRefusal::Link: return ELOOP;
+    case fs::FileRefusal::Outside:
+    case fs::FileRefusal::Failed: break;
+    }
+    return EACCES;
+}
+
+// The folder holding the last part of `relative` below `root`, reached with no
+// link followed, and that part.
+int FolderOf(const std::string &root, const std::string &relative, std::string &name)
+{
+    const std::size_t slash = relative.rfind('/');
+    name = relative.substr(slash == std::string::npos ? 0 : slash + 1);
+    fs::FileRefusal why = fs::FileRefusal::None;
+    const int folder = fs::OpenFolderBelow(
+        root, slash == std::string::npos ? std::string_view() : std::string_view(relative).substr(0, slash), &why);
+    if (folder < 0)
+        errno = ErrnoOf(why);
+    return folder;
+}
+
+int OpenThroughDoor(const char *path, int flags, int mode)
+{
+    std::string root, relative;
+    if (!BelowRoot(path, root, relative))
+        return Own().open(path, flags, mode);
+    fs::OpenOptions options;
+    options.access = (flags & O_ACCMODE) == O_RDONLY ? fs::OpenAccess::Read : fs::OpenAccess::ReadWrite;
+    options.create = (flags & O_CREAT) != 0;
+    options.mode = unsigned(mode);
+    fs::FileRefusal why = fs::FileRefusal::None;
+    const int fd = fs::OpenBelow(root, relative, options, &why);
+    if (fd < 0)
+        errno = ErrnoOf(why);
+    return fd;
+}
+
+// What stands at the path itself, never what a link there leads to.
+int LookThroughDoor(const char *path, struct stat *about, bool follow)
+{
+    std::string root, relative, name;
+    if (!BelowRoot(path, root, relative))
+        return follow ? Own().stat(path, about) : Own().lstat(path, about);
+    const io::UniqueFd folder(FolderOf(root, relative, name));
+    if (!folder)
+        return -1;
+    return ::fstatat(folder.Get(), name.c_str(), about, AT_SYMLINK_NOFOLLOW);
+}
+
+int StatThroughDoor(const char *path, struct stat *about)
+{
+    return LookThroughDoor(path, about, true);
+}
+
+int LstatThroughDoor(const char *path, struct stat *about)
+{
+    return LookThroughDoor(path, about, false);
+}
+
+int AccessThroughDoor(const char *path, int mode)
+{
+    std::string root, relative, name;
+    if (!BelowRoot(path, root, relative))
+        return Own().access(path, mode);
+    const io::UniqueFd folder(FolderOf(root, relative, name));
+    if (!folder)
+        return -1;
+    struct stat about {};
+    if (::fstatat(folder.Get(), name.c_str(), &about, AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
+    if (S_ISLNK(about.st_mode)) {
+        errno = ELOOP;
+        return -1;
+    }
+    return ::faccessat(folder.Get(), name.c_str(), mode, 0);
+}
+
+int UnlinkThroughDoor(const char *path)
+{
+    std::string root, relative;
+    if (!BelowRoot(path, root, relative))
+        return Own().unlink(path);
+    const fs::FileRefusal why = fs::RemoveBelow(root, relative);
+    if (why == fs::FileRefusal::None)
+        return 0;
+    errno = ErrnoOf(why);
+    return -1;
+}
+
+// SQLite's "openDirectory": the folder of a file, to make a file's creation or
+// removal durable.
+int OpenDirectoryThroughDoor(const char *file, int *fd)
+{
+    std::string root, relative, name;
+    if (!BelowRoot(file, root, relative))
+        return Own().openDirectory(file, fd);
+    *fd = FolderOf(root, relative, name);
+    return *fd >= 0 ? SQLITE_OK : SQLITE_CANTOPEN;
+}
+
+int FullPathname(sqlite3_vfs *, const char *name, int size, char *out)
+{
+    sqlite3_vfs *own = sqlite3_vfs_find("unix");
+    std::string root, relative;
+    // Below the root the path is taken as given: the door walks it, and SQLite
+    // resolving its links first would follow them.
+    if (!BelowRoot(name, root, relative))
+        return own->xFullPathname(own, name, size, out);
+    const std::size_t length = std::strlen(name);
+    if (length >= std::size_t(size))
+        return SQLITE_CANTOPEN;
+    std::memcpy(out, name, length + 1);
+    return SQLITE_OK;
+}
+
+template <typename Call>
+void Route(sqlite3_vfs *own, const char *name, Call &kept, Call door)
+{
+    kept = reinterpret_cast<Call>(own->xGetSystemCall(own, name));
+    own->xSetSystemCall(own, name, reinterpret_cast<sqlite3_syscall_ptr>(door));
+}
+
+// SQLite's own layer, with every call that names a file routed through the door
+// for the device root (its calls are shared by every layer of its kind, so a
+// store opened with plain sqlite3_open there is held to the door as well).
+const char *Registered()
+{
+    static sqlite3_vfs layer = [] {
+        sqlite3_vfs *own = sqlite3_vfs_find("unix");
+        if (!own || own->iVersion < 3)
+            return sqlite3_vfs{};
+        SystemCalls &calls = Own();
+        Route(own, "open", calls.open, OpenThroughDoor);
+        Route(own, "stat", calls.stat, StatThroughDoor);
+        Route(own, "lstat", calls.lstat, LstatThroughDoor);
+        Route(own, "access", calls.access, AccessThroughDoor);
+        Route(own, "unlink", calls.unlink, UnlinkThroughDoor);
+        Route(own, "openDirectory", calls.openDirectory, OpenDirectoryThroughDoor);
+        sqlite3_vfs made = *own;
+        made.pNext = nullptr;
+        made.zName = kLayer;
+        made.xFullPathname = FullPathname;
+        return made;
+    }();
+    static const int registered = layer.zName ? sqlite3_vfs_register(&layer, 0) : SQLITE_ERROR;
+    return registered == SQLITE_OK ? layer.zName : nullptr;
+}
+
+} // namespace
+} // namespace writtenfiles
+
+const char *WrittenLayer()
+{
+    return writtenfiles::Registered();
+}
 
 const char *DescriptorLayer()
 {

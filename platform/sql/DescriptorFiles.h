@@ -7,6 +7,14 @@
 // through the door the same way, and its index is kept in the connection's own
 // memory (the connection holds the store exclusively; no "-shm" file is made).
 // Nothing is ever written, locked, looked for or removed by name.
+//
+// A store that is written goes through the written layer: SQLite's own file
+// layer (pread and pwrite, its locks shared by every process), with each of its
+// files below the device root (the store, its "-journal", "-wal" and "-shm")
+// opened, looked at and removed through the file door: walked to from the root
+// with no link followed, checked a regular file on its descriptor, never waited
+// on as a FIFO. The store itself is never mapped; its "-shm" is mapped by SQLite
+// only once its size is checked (the index the processes share).
 #include <string>
 
 namespace platform::sql {
@@ -21,5 +29,8 @@ std::string NameDescriptor(int fd, const std::string &hostPath);
 
 // Called once sqlite3_open_v2 has returned, whatever it returned.
 void ForgetDescriptor(const std::string &name);
+
+// The written layer's name, for sqlite3_open_v2 with the store's host path.
+const char *WrittenLayer();
 
 } // namespace platform::sql

@@ -128,9 +128,12 @@ PrivateStore OpenPrivateStore(const std::string &hostPath, const StoreOptions &o
         return Refused(why);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | (options.create ? SQLITE_OPEN_CREATE : 0) |
                       (options.serialized ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX);
-    store.code = sqlite3_open_v2(hostPath.c_str(), &store.db, flags, nullptr);
+    // Its side files are made and removed through the door as the store is, and
+    // the store itself is read and written by pread and pwrite, never mapped.
+    store.code = sqlite3_open_v2(hostPath.c_str(), &store.db, flags, WrittenLayer());
     if (store.code != SQLITE_OK)
         return Failed(store);
+    sqlite3_exec(store.db, "PRAGMA mmap_size=0;", nullptr, nullptr, nullptr);
     if (options.writeAhead) {
         sqlite3_busy_timeout(store.db, 5000);
         sqlite3_exec(store.db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);

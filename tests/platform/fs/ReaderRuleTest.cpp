@@ -3,7 +3,8 @@
 // FIFO, another file put there after the check), a reader reads the file it checked
 // or nothing, never what lies outside, and never waits. A library loader is such a
 // reader (nothing outside loaded); removers, renamers and folder makers are held to
-// the same places (nothing outside changed), and so is the registry's write lock.
+// the same places (nothing outside changed), and so are the registry's write lock
+// and stores written with their side files.
 #include "EngineLibrary.h"
 #include "platform/fs/CePath.h"
 #include "platform/fs/File.h"
@@ -673,6 +674,155 @@ TEST(ReaderRule, EveryRemoverRenamerAndFolderMakerChangesNothingOutsideTheRootAn
             }
             if (std::string(place.what).find("once the door reached it") != std::string::npos) {
                 EXPECT_TRUE(TheFolderSwap().done) << "the changer reached no folder through the door";
+            }
+        }
+    }
+}
+
+// --- Stores written, with their side files ---------------------------------------
+// A store written makes and removes its journal (rollback) or its write-ahead log
+// and shared index beside it. Whatever stands at the store's place, at its side
+// files' places, or at its folder's once the store is open, nothing outside the
+// root is made, written or removed, and nothing waits.
+
+constexpr const char *kSideFiles[] = {"-journal", "-wal", "-shm"};
+
+struct StoreWriter {
+    const char *what;
+    bool writeAhead;
+};
+
+const StoreWriter kStoreWriters[] = {
+    {"a store written with a rollback journal", false},
+    {"a store written in the write-ahead format", true},
+};
+
+// Opens the store, reads it, lets `meanwhile` change its place, and writes a row;
+// whether the row was written.
+bool WriteStore(const StoreWriter &writer, const std::string &host, const std::function<void()> &meanwhile)
+{
+    platform::sql::StoreOptions options;
+    options.create = false;
+    options.writeAhead = writer.writeAhead;
+    sqlite3 *db = platform::sql::OpenPrivateStore(host, options).db;
+    if (!db)
+        return false;
+    const bool read = sqlite3_exec(db, "select count(*) from t", nullptr, nullptr, nullptr) == SQLITE_OK;
+    meanwhile();
+    const bool written =
+        read && sqlite3_exec(db, "insert into t values('written')", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return written;
+}
+
+enum class Written { Yes, No, Either };
+
+struct StorePlace {
+    const char *what;
+    // Makes what stands at the store's place `at`; `outside` is a folder beside the
+    // root holding a store labelled kOutside, named as `at` is. What it returns runs
+    // once the store is open.
+    std::function<std::function<void()>(const std::string &at, const std::string &outside)> make;
+    Written written;
+};
+
+std::function<void()> Nothing()
+{
+    return [] {
+    };
+}
+
+const StorePlace kStorePlaces[] = {
+    {"the real store",
+     [](auto &at, auto &) {
+         Make(Kind::Store, at, kInside);
+         return Nothing();
+     },
+     Written::Yes},
+    {"a link out of the root",
+     [](auto &at, auto &outside) {
+         stdfs::create_directories(stdfs::path(at).parent_path());
+         stdfs::create_symlink(outside + "/" + stdfs::path(at).filename().string(), at);
+         return Nothing();
+     },
+     Written::No},
+    {"a folder that links out of the root",
+     [](auto &at, auto &outside) {
+         const stdfs::path folder = stdfs::path(at).parent_path();
+         stdfs::create_directories(folder.parent_path());
+         stdfs::create_directory_symlink(outside, folder);
+         return Nothing();
+     },
+     Written::No},
+    {"a FIFO",
+     [](auto &at, auto &) {
+         stdfs::create_directories(stdfs::path(at).parent_path());
+         EXPECT_EQ(::mkfifo(at.c_str(), 0600), 0);
+         return Nothing();
+     },
+     Written::No},
+    {"side files that link out of the root",
+     [](auto &at, auto &outside) {
+         Make(Kind::Store, at, kInside);
+         for (const char *side : kSideFiles)
+             stdfs::create_symlink(outside + "/" + stdfs::path(at).filename().string() + side, at + side);
+         return Nothing();
+     },
+     Written::Either},
+    {"side files that are FIFOs",
+     [](auto &at, auto &) {
+         Make(Kind::Store, at, kInside);
+         for (const char *side : kSideFiles)
+             EXPECT_EQ(::mkfifo((at + side).c_str(), 0600), 0);
+         return Nothing();
+     },
+     Written::Either},
+    {"a folder linked out put in its folder's place once the store is open",
+     [](auto &at, auto &outside) -> std::function<void()> {
+         Make(Kind::Store, at, kInside);
+         const std::string folder = stdfs::path(at).parent_path().string();
+         return [folder, outside] {
+             ::rename(folder.c_str(), (folder + ".real").c_str());
+             ::symlink(outside.c_str(), folder.c_str());
+         };
+     },
+     Written::Either},
+};
+
+TEST(ReaderRule, AStoreWrittenMakesAndRemovesItsSideFilesOnlyInsideTheRootAndNeverWaits)
+{
+    for (const StoreWriter &writer : kStoreWriters) {
+        for (const StorePlace &place : kStorePlaces) {
+            SCOPED_TRACE(std::string(writer.what) + " at " + place.what);
+            const TempDeviceRoot root;
+            const std::string outside = root.Beside("outside");
+            const std::string at = root.HostPath("Data/Song.db");
+            Make(Kind::Store, outside + "/Song.db", kOutside);
+            const auto before = Snapshot(outside);
+            const std::function<void()> meanwhile = place.make(at, outside);
+
+            bool written = false;
+            // Each place's FIFO (the store's, or its side files') is released if waited on.
+            const std::string fifo = stdfs::is_fifo(at) ? at : at + (writer.writeAhead ? "-wal" : "-journal");
+            const bool inTime = testsupport::ReturnsWithoutWaitingOn(
+                fifo, [&] { return WriteStore(writer, at, meanwhile); }, written, 10);
+            EXPECT_TRUE(inTime) << "the store waited on a FIFO";
+            EXPECT_EQ(Snapshot(outside), before) << "something outside the root was made, changed or removed";
+            if (place.written != Written::Either) {
+                EXPECT_EQ(written, place.written == Written::Yes);
+            }
+            if (place.written == Written::Yes) {
+                platform::sql::StoreOptions options;
+                options.create = false;
+                options.readOnly = true;
+                sqlite3 *db = platform::sql::OpenPrivateStore(at, options).db;
+                sqlite3_stmt *statement = nullptr;
+                ASSERT_EQ(sqlite3_prepare_v2(db, "select count(*) from t where v = 'written'", -1, &statement, nullptr),
+                          SQLITE_OK);
+                ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+                EXPECT_EQ(sqlite3_column_int(statement, 0), 1);
+                sqlite3_finalize(statement);
+                sqlite3_close(db);
             }
         }
     }

@@ -1,5 +1,5 @@
-// Every reader that keeps a file open and reads it again later (a store read only,
-// a font's faces, the registry's write lock),
+// Every reader that keeps a file open and reads it again later (a store read only
+// or written, with its write-ahead log, a font's faces, the registry's write lock),
 // held to the rule that a file cut or rewritten under it (as a copy over it does:
 // emptied, then written anew) is an error the reader reports, never a signal. Each case runs in a child process, where
 // a fault would end the child, not the test program.
@@ -88,6 +88,29 @@ Outcome DrawAfterCut(const std::string &host, const std::function<void()> &cut)
     return glyph.rows == 0 && glyph.advance == 0 ? kReportedAnError : kReadAnyway;
 }
 
+sqlite3 *OpenWritten(const std::string &host)
+{
+    platform::sql::StoreOptions options;
+    options.create = false;
+    return platform::sql::OpenPrivateStore(host, options).db;
+}
+
+// A written store whose rows lie in its write-ahead log, not yet in the store: a
+// connection that holds the log while a second one reads after the cut.
+Outcome StepAfterLogCut(const std::string &host, const std::function<void()> &cut)
+{
+    sqlite3 *writer = OpenWritten(host);
+    if (!writer || sqlite3_exec(writer, "pragma wal_autocheckpoint=0;", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return kNotOpened;
+    const char *fill = "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000)"
+                       " insert into t select hex(randomblob(500)) from n;";
+    if (sqlite3_exec(writer, fill, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return kNotOpened;
+    const Outcome outcome = StepAfterCut(OpenWritten(host), cut);
+    sqlite3_close(writer);
+    return outcome;
+}
+
 // The lock taken once while the file is whole, then again after the cut.
 Outcome LockAfterCut(const std::string &host, const std::function<void()> &cut)
 {
@@ -140,6 +163,15 @@ const Reader kReaders[] = {
     {"the device's fonts", "Windows/Fonts/Face.ttf", [](auto &host) { stdfs::copy_file(kFont, host); },
      [](auto &host, auto &, auto &cut) {
          return DrawAfterCut(host, cut);
+     }},
+    {"a store written", "Data/Big.db", [](auto &host) { MakeStore(host, false); },
+     [](auto &host, auto &, auto &cut) {
+         return StepAfterCut(OpenWritten(host), cut);
+     }},
+    {"a store written, its write-ahead log cut", "Data/Big.db-wal",
+     [](auto &host) { MakeStore(host.substr(0, host.size() - 4), true); },
+     [](auto &host, auto &, auto &cut) {
+         return StepAfterLogCut(host.substr(0, host.size() - 4), cut);
      }},
     {"the registry's write lock", "registry.db.lock", [](auto &host) { std::ofstream(host, std::ios::binary) << ""; },
      [](auto &host, auto &, auto &cut) { return LockAfterCut(host, cut); }, kCarriedOn},
