@@ -1,6 +1,7 @@
 #include "platform/fs/CePath.h"
 
 #include "platform/fs/DeviceRoot.h"
+#include "platform/fs/FolderListing.h"
 #include "platform/text/CaseMapping.h"
 #include "platform/text/Utf.h"
 
@@ -27,14 +28,10 @@ bool Exists(const std::string &path)
 // smallest such name when several do, so the choice does not depend on the folder's order.
 bool FindIgnoringCase(const std::string &folder, std::u16string_view name, std::string &found)
 {
-    std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(folder.c_str()), closedir);
-    if (!dir)
-        return false;
+    FolderListing listing(folder);
     bool any = false;
-    while (const dirent *entry = readdir(dir.get())) {
-        const std::string candidate = entry->d_name;
-        if (candidate == "." || candidate == "..")
-            continue;
+    std::string candidate;
+    while (listing.Next(candidate)) {
         if (!platform::text::EqualNoCase(platform::text::FromUtf8(candidate), name))
             continue;
         if (!any || candidate < found)

@@ -1,6 +1,7 @@
 #include "platform/fs/FileAttributes.h"
 
 #include "platform/fs/CePath.h"
+#include "platform/fs/FolderListing.h"
 #include "platform/text/Utf.h"
 
 #include <dirent.h>
@@ -57,24 +58,20 @@ bool SetFileAttributes(std::u16string_view cePath, std::uint32_t attributes)
 bool ListFolder(std::u16string_view ceFolder, std::vector<FolderEntry> &entries)
 {
     entries.clear();
-    const std::string host = HostPath(ceFolder);
-    std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(host.c_str()), closedir);
-    if (!dir)
+    FolderListing listing(HostPath(ceFolder));
+    if (!listing.IsOpen())
         return false;
-    while (const dirent *entry = readdir(dir.get())) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
+    std::string name;
+    while (listing.Next(name)) {
         if (entries.size() >= kMaxFolderEntries)
             break;
         struct stat info;
-        const std::string path = host + "/" + name;
-        if (lstat(path.c_str(), &info) != 0)
+        if (!listing.Look(name, info))
             continue;
         const bool link = S_ISLNK(info.st_mode);
         if (link) {
             struct stat target;
-            if (stat(path.c_str(), &target) == 0)
+            if (listing.Look(name, target, true))
                 info.st_mode = target.st_mode;
         }
         entries.push_back({platform::text::FromUtf8(name), AttributesOf(info, name, link)});

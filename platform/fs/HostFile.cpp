@@ -168,6 +168,23 @@ int OpenForLoading(const std::string &hostPath, const std::string &programs, Fil
     return OpenToRead(hostPath, OpenOptions{}, why, programs);
 }
 
+int OpenFolderForReading(const std::string &hostPath, FileRefusal *why)
+{
+    Refuse(FileRefusal::None, why);
+    UniqueFd fd(OpenRetrying(AT_FDCWD, hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC, 0));
+    if (!fd) {
+        Refuse(errno == ENOTDIR ? FileRefusal::NotAFile : FromErrno(errno), why);
+        return -1;
+    }
+    if (!OpenedInsideDeviceRoot(fd.Get(), hostPath)) {
+        Refuse(FileRefusal::Outside, why);
+        return -1;
+    }
+    if (const CheckedFileHook hook = g_checkedHook.load(std::memory_order_acquire))
+        hook(hostPath);
+    return fd.Release();
+}
+
 int ReopenChecked(int fd)
 {
     if (fd < 0)

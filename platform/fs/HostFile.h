@@ -52,6 +52,11 @@ int OpenForLoading(const std::string &hostPath, const std::string &programs, Fil
 // stands at its path by now is not what is opened. -1 when it cannot be.
 int ReopenChecked(int fd);
 
+// A descriptor of a folder to list, under the reader's rule: a link is followed
+// while it stays inside the device root, never one that leads out of it, and
+// nothing is waited on (a FIFO or a file there is NotAFile).
+int OpenFolderForReading(const std::string &hostPath, FileRefusal *why = nullptr);
+
 // Whether OpenForReading would open the file (of any size); nothing stays open.
 FileRefusal CheckReadable(const std::string &hostPath);
 

@@ -1,6 +1,7 @@
 #include "platform/gdi/PrivateFonts.h"
 
 #include "platform/fs/DeviceRoot.h"
+#include "platform/fs/FolderListing.h"
 #include "platform/gdi/FontFile.h"
 #include "platform/gdi/FreeTypeLibrary.h"
 #include "platform/text/CaseMapping.h"
@@ -109,14 +110,14 @@ DeviceFolder &TheDeviceFolder()
 // folder always gives the same face.
 Faces ReadDeviceFolder(const std::filesystem::path &folder)
 {
-    std::error_code error;
     std::vector<std::string> files;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::string extension = it->path().extension().string();
+    platform::fs::FolderListing listing(folder.string());
+    for (std::string name; listing.Next(name);) {
+        std::string extension = std::filesystem::path(name).extension().string();
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return char(std::tolower(c)); });
         if (extension == ".ttf" || extension == ".otf" || extension == ".ttc")
-            files.push_back(it->path().string());
+            files.push_back((folder / name).string());
     }
     std::sort(files.begin(), files.end());
     Faces faces;

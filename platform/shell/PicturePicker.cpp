@@ -1,9 +1,9 @@
 #include "platform/shell/PicturePicker.h"
 
 #include "platform/fs/CePath.h"
+#include "platform/fs/FolderListing.h"
 #include "platform/text/Utf.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -39,18 +39,13 @@ bool PickPicture(const PickRequest &request, std::u16string &path, std::size_t c
         g_last = request;
         ++g_count;
     }
-    const std::string folder = platform::fs::HostPath(kPickerFolder);
-    DIR *dir = opendir(folder.c_str());
-    if (!dir)
-        return false;
+    platform::fs::FolderListing listing(platform::fs::HostPath(kPickerFolder));
     std::vector<std::string> names;
-    while (dirent *entry = readdir(dir)) {
-        const std::string name = entry->d_name;
+    for (std::string name; listing.Next(name);) {
         struct stat info;
-        if (IsPicture(name) && stat((folder + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        if (IsPicture(name) && listing.Look(name, info, true) && S_ISREG(info.st_mode))
             names.push_back(name);
     }
-    closedir(dir);
     if (names.empty())
         return false;
     std::sort(names.begin(), names.end());

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <dirent.h>
 #include <string>
 #include <string_view>
 
 #include "platform/fs/CePath.h"
+#include "platform/fs/FolderListing.h"
 #include "platform/registry/DeviceRegistry.h"
 #include "platform/sound/SoundFile.h"
 #include "platform/text/Utf.h"
@@ -148,12 +148,10 @@ HRESULT SndGetSoundFileList(SoundEvent event, std::uint32_t, std::vector<SoundFi
     list.push_back(vibrate);
 
     std::vector<std::string> names;
-    if (DIR *dir = opendir(platform::fs::HostPath(kRingTonesFolder).c_str())) {
-        while (dirent *entry = readdir(dir))
-            if (IsSoundFile(entry->d_name))
-                names.emplace_back(entry->d_name);
-        closedir(dir);
-    }
+    platform::fs::FolderListing listing(platform::fs::HostPath(kRingTonesFolder));
+    for (std::string name; listing.Next(name);)
+        if (IsSoundFile(name))
+            names.push_back(name);
     std::sort(names.begin(), names.end());
     for (const std::string &name : names) {
         SoundFileInfo info;

@@ -2,11 +2,14 @@
 
 #include "platform/clock/Clock.h"
 #include "platform/fs/CePath.h"
+#include "platform/fs/FolderListing.h"
 #include "platform/fs/HostFile.h"
 #include "platform/fs/ReplacementFile.h"
 #include "platform/process/WaitableMutex.h"
 #include "platform/registry/RegistryApi.h"
 #include "platform/text/Utf.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -38,27 +41,28 @@ Kind KindOf(const fs::path &file)
 
 struct Found {
     std::u16string path;
-    fs::file_time_type written;
+    std::int64_t written; // ns since the epoch
     Kind kind;
 };
 
-void Scan(const fs::path &host, const std::u16string &ce, int depth, std::vector<Found> &found)
+void Scan(const std::string &host, const std::u16string &ce, int depth, std::vector<Found> &found)
 {
-    std::error_code error;
-    for (fs::directory_iterator it(host, error), end; !error && it != end; it.increment(error)) {
-        // Links are not followed: a link could lead out of the device root.
-        const fs::file_status status = it->symlink_status(error);
-        if (error)
-            break;
-        const std::u16string name = platform::text::FromUtf8(it->path().filename().string());
-        const std::u16string path = ce + u"\\" + name;
-        if (fs::is_directory(status)) {
+    // Listed through the door: links are not followed, neither to the folder nor
+    // from it (a link could lead out of the device root).
+    platform::fs::FolderListing listing(host);
+    for (std::string entry; listing.Next(entry);) {
+        struct stat status;
+        if (!listing.Look(entry, status))
+            continue;
+        const std::u16string path = ce + u"\\" + platform::text::FromUtf8(entry);
+        if (S_ISDIR(status.st_mode)) {
             if (depth < AlbumIndexer::kMaxDepth)
-                Scan(it->path(), path, depth + 1, found);
-        } else if (fs::is_regular_file(status)) {
-            const Kind kind = KindOf(it->path());
+                Scan(host + "/" + entry, path, depth + 1, found);
+        } else if (S_ISREG(status.st_mode)) {
+            const Kind kind = KindOf(fs::path(entry));
             if (kind != Kind::None)
-                found.push_back({path, it->last_write_time(error), kind});
+                found.push_back(
+                    {path, std::int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec, kind});
         }
     }
 }

@@ -8,6 +8,8 @@
 #include <taglib/fileref.h>
 #include <taglib/tfilestream.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -18,6 +20,7 @@
 #include "platform/fs/CePath.h"
 #include "platform/fs/HostFile.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/fs/FolderListing.h"
 #include "platform/io/UniqueFd.h"
 #include "platform/text/Utf.h"
 
@@ -87,33 +90,55 @@ std::vector<Storage> FindStorages()
     return storages;
 }
 
+// Folders below a music folder that are listed; deeper ones are not.
+constexpr int kMaxFolderDepth = 16;
+
+// The files below a folder, listed through the door: a folder is entered only
+// when it is a real one, and a file may be a link (its reader refuses one that
+// leads out of the device root).
+void ListFiles(const std::string &host, int depth, std::vector<std::filesystem::path> &files)
+{
+    platform::fs::FolderListing listing(host);
+    for (std::string name; listing.Next(name);) {
+        struct stat info;
+        if (!listing.Look(name, info))
+            continue;
+        if (S_ISDIR(info.st_mode)) {
+            if (depth < kMaxFolderDepth)
+                ListFiles(host + "/" + name, depth + 1, files);
+        } else if (S_ISREG(info.st_mode) ||
+                   (S_ISLNK(info.st_mode) && listing.Look(name, info, true) && S_ISREG(info.st_mode))) {
+            files.push_back(host + "/" + name);
+        }
+    }
+}
+
 std::vector<Song> ScanFolder(const std::u16string &folder)
 {
     std::vector<Song> songs;
     const std::string root = platform::fs::DeviceRoot();
     const std::filesystem::path host = platform::fs::HostPath(folder);
     std::error_code ec;
-    if (!std::filesystem::is_directory(host, ec))
-        return songs;
-    for (auto it = std::filesystem::recursive_directory_iterator(host, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_regular_file(ec) || !Playable(it->path()))
+    std::vector<std::filesystem::path> files;
+    ListFiles(host.string(), 0, files);
+    for (const std::filesystem::path &file : files) {
+        if (!Playable(file))
             continue;
         // The device path: the host path below the root, with backslashes.
-        std::string relative = it->path().string().substr(root.size());
+        std::string relative = file.string().substr(root.size());
         std::replace(relative.begin(), relative.end(), '/', '\\');
         Song song;
         song.path = platform::text::FromUtf8(relative);
         // One descriptor, checked once, for every reader of the song (the probe, the
         // tag reader, the decoder): none of them opens the path again, where another
         // file may stand by then.
-        const platform::io::UniqueFd checked(platform::fs::OpenForReading(it->path().string(), kMaxSongBytes));
+        const platform::io::UniqueFd checked(platform::fs::OpenForReading(file.string(), kMaxSongBytes));
         // A file that does not look like its kind within a few bounded reads would
         // cost the tag reader a walk through all of it: it is left out.
-        if (!checked || !WorthReading(checked.Get(), it->path().extension().string()))
+        if (!checked || !WorthReading(checked.Get(), file.extension().string()))
             continue;
         {
-            TagStream stream(platform::fs::ReopenChecked(checked.Get()), it->path().string());
+            TagStream stream(platform::fs::ReopenChecked(checked.Get()), file.string());
             const TagLib::FileRef file(&stream, true, TagLib::AudioProperties::Fast);
             ReadTags(file, song);
             if (!file.isNull())
@@ -143,10 +168,10 @@ std::vector<Song> ScanFolder(const std::u16string &folder)
             }
         }
         if (song.title.empty())
-            song.title = platform::text::FromUtf8(it->path().stem().string());
+            song.title = platform::text::FromUtf8(file.stem().string());
         // Else a picture beside the song named after it, or "cover".
-        for (const std::string &name : {it->path().stem().string() + ".jpg", std::string("cover.jpg")}) {
-            const auto picture = it->path().parent_path() / name;
+        for (const std::string &name : {file.stem().string() + ".jpg", std::string("cover.jpg")}) {
+            const auto picture = file.parent_path() / name;
             if (song.art.empty() && std::filesystem::is_regular_file(picture, ec)) {
                 std::string art = picture.string().substr(root.size());
                 std::replace(art.begin(), art.end(), '/', '\\');

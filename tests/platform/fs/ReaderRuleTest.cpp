@@ -3,10 +3,11 @@
 // FIFO, another file put there after the check), a reader reads the file it checked
 // or nothing, never what lies outside, and never waits. A library loader is such a
 // reader (nothing outside loaded); removers, renamers and folder makers are held to
-// the same places (nothing outside changed), and so are the registry's write lock
-// and stores written with their side files.
+// the same places (nothing outside changed), and so are the registry's write lock,
+// stores written with their side files, and folder listings.
 #include "EngineLibrary.h"
 #include "platform/fs/CePath.h"
+#include "platform/fs/FileAttributes.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileKind.h"
 #include "platform/fs/FileOperations.h"
@@ -15,7 +16,9 @@
 #include "platform/imagingkit/VideoFile.h"
 #include "platform/process/Module.h"
 #include "platform/registry/WriteLock.h"
+#include "platform/shell/PicturePicker.h"
 #include "platform/sound/SoundFile.h"
+#include "platform/sound/SoundSettings.h"
 #include "platform/sql/PrivateStore.h"
 #include "platform/sql/Sqlite16.h"
 #include "platform/text/Utf.h"
@@ -823,6 +826,131 @@ TEST(ReaderRule, AStoreWrittenMakesAndRemovesItsSideFilesOnlyInsideTheRootAndNev
                 EXPECT_EQ(sqlite3_column_int(statement, 0), 1);
                 sqlite3_finalize(statement);
                 sqlite3_close(db);
+            }
+        }
+    }
+}
+
+// --- Listings -------------------------------------------------------------------
+// A folder listed lists what the door reached: never a folder outside the root a
+// link at its place leads to, never waiting on a FIFO there.
+
+struct Lister {
+    const char *what;
+    const char *folder;    // below the root
+    const char *extension; // of the files it lists
+    // The names it listed.
+    std::function<std::vector<std::string>()> list;
+};
+
+const Lister kListers[] = {
+    {"a folder's listing", "Data", ".txt",
+     [] {
+         std::vector<fs::FolderEntry> entries;
+         fs::ListFolder(u"\\Data", entries);
+         std::vector<std::string> names;
+         for (const fs::FolderEntry &entry : entries)
+             names.push_back(platform::text::ToUtf8(entry.name));
+         return names;
+     }},
+    {"the ring tones' list", "Windows/Rings", ".wav",
+     [] {
+         std::vector<platform::sound::SoundFileInfo> list;
+         platform::sound::SndGetSoundFileList(platform::sound::SND_EVENT_RINGTONELINE1, 0, list);
+         std::vector<std::string> names;
+         for (const platform::sound::SoundFileInfo &info : list) {
+             const std::u16string path = info.path;
+             names.push_back(platform::text::ToUtf8(path.substr(path.rfind(u'\\') + 1)));
+         }
+         return names;
+     }},
+    {"the picture picker", "QxvPicker", ".jpg",
+     [] {
+         std::u16string path;
+         std::vector<std::string> names;
+         if (platform::shell::PickPicture({}, path, 260))
+             names.push_back(platform::text::ToUtf8(path.substr(path.rfind(u'\\') + 1)));
+         return names;
+     }},
+};
+
+// Which of the labelled files the names hold: kInside, kOutside, or "" for neither.
+std::string ListedLabel(const std::vector<std::string> &names, const char *extension)
+{
+    for (const char *label : {kOutside, kInside})
+        if (std::find(names.begin(), names.end(), std::string(label) + extension) != names.end())
+            return label;
+    return "";
+}
+
+struct ListPlace {
+    const char *what;
+    // Makes what stands at the folder's place `folder`; `outside` is a folder beside
+    // the root holding a file labelled kOutside.
+    std::function<void(const std::string &folder, const std::string &outside, const char *extension)> make;
+    const char *listed;
+};
+
+const ListPlace kListPlaces[] = {
+    {"a folder",
+     [](auto &folder, auto &, const char *extension) {
+         stdfs::create_directories(folder);
+         MakeText(folder + "/" + kInside + extension, kInside);
+     },
+     kInside},
+    {"a link to a folder that stays inside the root",
+     [](auto &folder, auto &, const char *extension) {
+         const std::string real = stdfs::path(folder).parent_path().string() + "/Aside";
+         stdfs::create_directories(real);
+         MakeText(real + "/" + kInside + extension, kInside);
+         stdfs::create_directory_symlink(real, folder);
+     },
+     kInside},
+    {"a folder that links out of the root",
+     [](auto &folder, auto &outside, const char *) {
+         stdfs::create_directories(stdfs::path(folder).parent_path());
+         stdfs::create_directory_symlink(outside, folder);
+     },
+     ""},
+    {"a FIFO",
+     [](auto &folder, auto &, const char *) {
+         stdfs::create_directories(stdfs::path(folder).parent_path());
+         EXPECT_EQ(::mkfifo(folder.c_str(), 0600), 0);
+     },
+     ""},
+    {"a folder linked out put in its place once the door reached it",
+     [](auto &folder, auto &outside, const char *extension) {
+         stdfs::create_directories(folder);
+         MakeText(folder + "/" + kInside + extension, kInside);
+         FolderSwap &swap = TheFolderSwap();
+         std::lock_guard guard(swap.lock);
+         swap.target = folder;
+         swap.outside = outside;
+         swap.done = false;
+         fs::SetCheckedFileHook(SwapFolderAfterCheck);
+     },
+     kInside},
+};
+
+TEST(ReaderRule, AListingListsOnlyTheFolderTheDoorReachedAndNeverWaits)
+{
+    for (const Lister &lister : kListers) {
+        for (const ListPlace &place : kListPlaces) {
+            SCOPED_TRACE(std::string(lister.what) + " of " + place.what);
+            const TempDeviceRoot root;
+            const std::string outside = root.Beside("outside");
+            stdfs::create_directories(outside);
+            MakeText(outside + "/" + kOutside + lister.extension, kOutside);
+            const std::string folder = root.HostPath(lister.folder);
+            place.make(folder, outside, lister.extension);
+
+            std::vector<std::string> names;
+            const bool inTime = testsupport::ReturnsWithoutWaitingOn(folder, lister.list, names, 10);
+            fs::SetCheckedFileHook(nullptr);
+            EXPECT_TRUE(inTime) << "the listing waited on a FIFO";
+            EXPECT_EQ(ListedLabel(names, lister.extension), place.listed);
+            if (std::string(place.what).find("once the door reached it") != std::string::npos) {
+                EXPECT_TRUE(TheFolderSwap().done) << "the listing reached no folder through the door";
             }
         }
     }
