@@ -45,6 +45,7 @@ set(trelin_file_import_forms
   "^std::filesystem::(__cxx11::)?(current_path)\\(std::filesystem::(__cxx11::)?path const&.*" "std::filesystem::\\2" "${door}"
   # Libraries that open a path themselves.
   "^(sqlite3_open|sqlite3_open16|sqlite3_open_v2)$" "\\1" "open SQLite stores through platform/sql/PrivateStore"
+  "^(sqlite3_load_extension|sqlite3_enable_load_extension)$" "\\1" "load no library into a store"
   "^(FT_New_Face|FT_Open_Face|FT_Attach_File)$" "\\1" "${given} (FT_New_Memory_Face, a stream of the descriptor)"
   "^(FcConfigAppFontAddFile|FcConfigAppFontAddDir|FcFreeTypeQuery|FcFileScan|FcDirScan|FcConfigParseAndLoad)$" "\\1" "${given}"
   "^(avformat_open_input|avio_open|avio_open2|avio_open_dir|av_file_map)$" "\\1" "${given} (an I/O context over the descriptor)"

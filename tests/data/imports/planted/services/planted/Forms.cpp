@@ -22,6 +22,8 @@ extern "C" {
 int sqlite3_open(const char *, void **);
 int sqlite3_open16(const void *, void **);
 int sqlite3_open_v2(const char *, void **, int, const char *);
+int sqlite3_load_extension(void *, const char *, const char *, char **);
+int sqlite3_enable_load_extension(void *, int);
 int FT_New_Face(void *, const char *, long, void **);
 int FT_Open_Face(void *, const void *, long, void **);
 int FT_Attach_File(void *, const char *);
@@ -1562,6 +1564,12 @@ long Form100(const char *p, const char *q)
     (void)pid, (void)db, (void)handle, (void)text, (void)count, (void)bytes, (void)size, (void)length, (void)args, (void)q;
     return static_cast<long>(luaopen_base(nullptr));
 }
+
+// planted: sqlite3_load_extension
+int LoadsIntoStore(void *db, const char *path) { return sqlite3_load_extension(db, path, nullptr, nullptr); }
+
+// planted: sqlite3_enable_load_extension
+int LetsStoreLoad(void *db) { return sqlite3_enable_load_extension(db, 1); }
 
 // planted: std::basic_filebuf::open std::basic_ifstream
 bool StreamIn(const std::string &path) { return std::ifstream(path).good(); }
