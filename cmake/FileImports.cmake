@@ -53,6 +53,10 @@ set(trelin_file_import_forms
   "^(FreeImage_Load|FreeImage_LoadU|FreeImage_GetFileType|FreeImage_GetFileTypeU|FreeImage_OpenMultiBitmap|FreeImage_Save|FreeImage_SaveU)$" "\\1" "${given} (FreeImage_OpenMemory)"
   "^(TIFFOpen|DGifOpenFileName|EGifOpenFileName)$" "\\1" "${given}"
   "^(gzopen|gzopen64)$" "gzopen" "${given} (the inflater of compress/)"
+  "^(sf_open|sf_wchar_open)$" "\\1" "${given} (sf_open_fd)"
+  # A tag reader made from a name opens the file itself (from a descriptor,
+  # FileStream(int, bool), or a stream, it does not).
+  "^TagLib::([A-Za-z0-9]+::)?(FileRef|File|FileStream)::(FileRef|File|FileStream)\\((char const\\*|wchar_t const\\*|TagLib::FileName).*" "TagLib::\\2" "${given} (a FileStream of the descriptor)"
   # A script's own way to files: loadfile and dofile by path, the io and os
   # libraries, package.loadlib.
   "^(luaL_loadfile|luaL_openlibs|luaopen_io|luaopen_os|luaopen_package|luaopen_base)$" "\\1" "load scripts through the script host, which reads them through platform/fs")

@@ -22,6 +22,8 @@ extern "C" {
 int sqlite3_open(const char *, void **);
 int sqlite3_open16(const void *, void **);
 int sqlite3_open_v2(const char *, void **, int, const char *);
+int sf_open(const char *, int, void *);
+int sf_wchar_open(const wchar_t *, int, void *);
 int sqlite3_load_extension(void *, const char *, const char *, char **);
 int sqlite3_enable_load_extension(void *, int);
 int FT_New_Face(void *, const char *, long, void **);
@@ -57,6 +59,22 @@ int luaopen_package(void *);
 int luaopen_base(void *);
 int lua_pcall(void *, int, int, int);
 }
+
+// The tag library's readers by name, as its headers declare them.
+namespace TagLib {
+struct FileRef {
+    explicit FileRef(const char *name, bool readProperties = true, int style = 1);
+};
+namespace MPEG {
+struct File {
+    explicit File(const char *name, bool readProperties = true, int style = 1);
+};
+} // namespace MPEG
+struct FileStream {
+    FileStream(const char *name, bool openReadOnly = false);
+};
+} // namespace TagLib
+
 #define luaL_dofile(L, fn) (luaL_loadfile(L, fn) || lua_pcall(L, 0, -1, 0))
 
 namespace planted {
@@ -1564,6 +1582,21 @@ long Form100(const char *p, const char *q)
     (void)pid, (void)db, (void)handle, (void)text, (void)count, (void)bytes, (void)size, (void)length, (void)args, (void)q;
     return static_cast<long>(luaopen_base(nullptr));
 }
+
+// planted: sf_open
+int SoundByName(const char *path) { return sf_open(path, 0x10, nullptr); }
+
+// planted: sf_wchar_open
+int SoundByWideName() { return sf_wchar_open(wide, 0x10, nullptr); }
+
+// planted: TagLib::FileRef
+void TagsByName(const char *path) { TagLib::FileRef tags(path); }
+
+// planted: TagLib::File
+void MpegByName(const char *path) { TagLib::MPEG::File mpeg(path); }
+
+// planted: TagLib::FileStream
+void StreamByName(const char *path) { TagLib::FileStream stream(path, true); }
 
 // planted: sqlite3_load_extension
 int LoadsIntoStore(void *db, const char *path) { return sqlite3_load_extension(db, path, nullptr, nullptr); }
