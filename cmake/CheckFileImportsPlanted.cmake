@@ -1,0 +1,133 @@
+# The check of the check: runs CheckFileImports.cmake over the objects of the
+# planted tree (tests/data/imports/planted, built by the target
+# file_imports_planted in unity batches with a file named as the door), and fails
+# unless
+#   - every form FileImports.cmake names is planted: each name a form can give
+#     stands in a "// planted: <names>" comment;
+#   - each planted span (from its comment to the next) has a finding of one of its
+#     names on one of its lines ("// planted in data: <names>": a finding of one of
+#     them that no line places);
+#   - nothing else is found (the door's file in the same batch is not).
+#   cmake -DPLANTED=<tree> -DBUILD_DIR=<build> -DNM=.. -DREADELF=.. -DLINKER=.. -DSYMBOLIZER=..
+#         -P CheckFileImportsPlanted.cmake
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/FileImports.cmake)
+set(report ${BUILD_DIR}/file_imports_planted.txt)
+file(REMOVE ${report})
+execute_process(COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${BUILD_DIR} -DSOURCE_DIR=${PLANTED} -DREPORT=${report}
+  -DNM=${NM} -DREADELF=${READELF} -DLINKER=${LINKER} -DSYMBOLIZER=${SYMBOLIZER}
+  -DFOLDERS=platform\;services -P ${CMAKE_CURRENT_LIST_DIR}/CheckFileImports.cmake
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+set(problems)
+if(status EQUAL 0)
+  list(APPEND problems "the check passed over the planted tree")
+endif()
+if(NOT EXISTS ${report})
+  message(FATAL_ERROR "the check wrote no findings:\n${output}")
+endif()
+file(STRINGS ${report} findings)
+
+# The planted spans.
+set(spans) # "<source>|<first line>|<last line>|<data or code>|<names separated by ,>"
+set(planted_names)
+file(GLOB_RECURSE sources RELATIVE ${PLANTED} ${PLANTED}/*.cpp)
+foreach(source ${sources})
+  file(STRINGS ${PLANTED}/${source} lines)
+  list(LENGTH lines count)
+  set(number 0)
+  set(open_span "")
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    if(line MATCHES "^ *// planted( in data)?: (.*)$")
+      if(open_span)
+        math(EXPR last "${number} - 1")
+        list(APPEND spans "${open_span}|${last}|${kind}|${names}")
+      endif()
+      set(kind code)
+      if(CMAKE_MATCH_1)
+        set(kind data)
+      endif()
+      string(REPLACE " " "," names "${CMAKE_MATCH_2}")
+      string(REPLACE " " ";" more "${CMAKE_MATCH_2}")
+      list(APPEND planted_names ${more})
+      set(open_span "${source}|${number}")
+    endif()
+  endforeach()
+  if(open_span)
+    list(APPEND spans "${open_span}|${number}|${kind}|${names}")
+  endif()
+endforeach()
+
+# Every name a form can give is planted.
+list(LENGTH trelin_file_import_forms values)
+math(EXPR last "${values} - 1")
+foreach(index RANGE 0 ${last} 3)
+  list(GET trelin_file_import_forms ${index} pattern)
+  math(EXPR at "${index} + 1")
+  list(GET trelin_file_import_forms ${at} name)
+  set(names ${name})
+  if(name MATCHES "\\\\([0-9])")
+    # The group the name takes: its alternatives, each a name.
+    set(group ${CMAKE_MATCH_1})
+    string(REGEX MATCHALL "\\([^()]*\\)" groups "${pattern}")
+    math(EXPR group "${group} - 1")
+    list(GET groups ${group} alternatives)
+    string(REGEX REPLACE "^\\((.*)\\)$" "\\1" alternatives "${alternatives}")
+    string(REPLACE "|" ";" alternatives "${alternatives}")
+    set(names)
+    foreach(alternative ${alternatives})
+      string(REGEX REPLACE "\\\\[0-9]" "${alternative}" each "${name}")
+      list(APPEND names "${each}")
+    endforeach()
+  endif()
+  foreach(each ${names})
+    if(NOT each IN_LIST planted_names)
+      list(APPEND problems "the form ${each} (${pattern}) is not planted")
+    endif()
+  endforeach()
+endforeach()
+
+# Each span found, as one of its names.
+set(matched)
+foreach(span ${spans})
+  string(REPLACE "|" ";" parts "${span}")
+  list(GET parts 0 source)
+  list(GET parts 1 first)
+  list(GET parts 2 last)
+  list(GET parts 3 kind)
+  list(GET parts 4 names)
+  string(REPLACE "," ";" names "${names}")
+  set(found FALSE)
+  foreach(finding ${findings})
+    string(REPLACE "|" ";" fields "${finding}")
+    list(GET fields 0 at_source)
+    list(GET fields 1 at_line)
+    list(GET fields 2 form)
+    if(NOT form IN_LIST names)
+      continue()
+    endif()
+    if(kind STREQUAL "data" AND at_line STREQUAL "-")
+      set(found TRUE)
+      list(APPEND matched "${finding}")
+    elseif(kind STREQUAL "code" AND at_source STREQUAL source AND NOT at_line STREQUAL "-"
+           AND at_line GREATER_EQUAL first AND at_line LESS_EQUAL last)
+      set(found TRUE)
+      list(APPEND matched "${finding}")
+    endif()
+  endforeach()
+  if(NOT found)
+    list(APPEND problems "${source}:${first}: planted ${names}, not found")
+  endif()
+endforeach()
+foreach(finding ${findings})
+  if(NOT finding IN_LIST matched)
+    list(APPEND problems "found where nothing is planted: ${finding}")
+  endif()
+endforeach()
+
+if(problems)
+  list(JOIN problems "\n  " text)
+  message(FATAL_ERROR "the check of the planted tree:\n  ${text}\nits output:\n${output}")
+endif()
+list(LENGTH spans span_count)
+message(STATUS "every form is planted, and each of the ${span_count} planted calls is found, in its file and nowhere else")

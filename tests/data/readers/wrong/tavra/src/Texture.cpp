@@ -1,5 +1,0 @@
-bool Load(const char *hostPath)
-{
-    std::FILE *file = std::fopen(hostPath, "rb");
-    return file != nullptr;
-}
