@@ -8,7 +8,7 @@
 //   turn, evenly over the day (a 75-minute day had 940 of them: TRELIN_LONGDAY_EVENTS);
 // - the control day: nothing from outside.
 // On both a person asks "Leave Trelin?" (F2 on the home page) and answers Cancel
-// (Escape) at the same moments, the first of them after the warm-up, so that what
+// (F2 again, the right softkey) at the same moments, the first of them after the warm-up, so that what
 // the first question keeps counts in the day.
 //
 // Each shell's anonymous memory (RssAnon) is read every two seconds. The figures:
@@ -97,7 +97,7 @@ struct Day {
     std::vector<std::pair<double, long>> samples; // minutes since the warm-up's end, KiB
     long startKiB = 0;
     std::vector<std::string> descriptorsAtStart, descriptorsAtEnd;
-    int eventsSent = 0, eventsFailed = 0, questions = 0;
+    int eventsSent = 0, eventsFailed = 0, questions = 0, questionsFailed = 0;
     std::string error;
 
     Day(const char *n, bool e) : name(n), events(e) {}
@@ -153,11 +153,20 @@ struct Day {
         const std::size_t from = shell.LogSize();
         if (shell.RunScreen({"key", "F2"}) != 0 ||
             !shell.WaitForLog("Finished animating dialog in", seconds(30), from)) {
-            ++eventsFailed;
+            ++questionsFailed;
             return;
         }
-        shell.RunScreen({"key", "Escape"});
-        ++questions;
+        // Answered by the right softkey, Cancel (F2 again), once the dialog has gone: a
+        // key lost on a busy machine is pressed again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            shell.RunScreen({"key", "F2"});
+            if (shell.WaitForLog("dialog: cancel", seconds(20), from) &&
+                shell.WaitForLog("Cleaning up a dialog", seconds(20), from)) {
+                ++questions;
+                return;
+            }
+        }
+        ++questionsFailed;
     }
 
     void Sample(double minutes) { samples.emplace_back(minutes, AnonymousKiB(shell.Pid())); }
@@ -278,12 +287,13 @@ void BM_LongDayAgainstQuietDay(benchmark::State &state)
         const double hours = standsFor / 60;
         for (Day *day : days) {
             const double perHour = day->GrowthMiB() / hours;
-            std::printf("%s day: %d events (%d failed), %d questions; anonymous %.1f MiB after the warm-up, %+.2f MiB "
+            std::printf("%s day: %d events (%d failed), %d questions answered (%d not); anonymous %.1f MiB after the "
+                        "warm-up, %+.2f MiB "
                         "at its end: %.2f MiB an hour of the %.0f-minute day it stands for (goal: at most 1); "
                         "steady rate %.2f MiB an hour run; %zu descriptors at its start, %zu at its end; load %.1f\n",
-                        day->name, day->eventsSent, day->eventsFailed, day->questions, double(day->startKiB) / 1024,
-                        day->GrowthMiB(), perHour, standsFor, day->SteadyMiBPerHour(), day->descriptorsAtStart.size(),
-                        day->descriptorsAtEnd.size(), load);
+                        day->name, day->eventsSent, day->eventsFailed, day->questions, day->questionsFailed,
+                        double(day->startKiB) / 1024, day->GrowthMiB(), perHour, standsFor, day->SteadyMiBPerHour(),
+                        day->descriptorsAtStart.size(), day->descriptorsAtEnd.size(), load);
             std::printf("%s day, anonymous KiB by minute:", day->name);
             double shown = -1;
             for (const auto &[minute, kib] : day->samples)
@@ -300,7 +310,9 @@ void BM_LongDayAgainstQuietDay(benchmark::State &state)
         if (busy.descriptorsAtEnd != quiet.descriptorsAtEnd)
             PrintDescriptors(quiet, "end", quiet.descriptorsAtEnd);
         state.counters["load"] = load;
-        const bool met = busy.GrowthMiB() / hours <= 1 && quiet.GrowthMiB() / hours <= 1;
+        // A day whose questions were not all answered did not live the day it stands for.
+        const bool met = busy.GrowthMiB() / hours <= 1 && quiet.GrowthMiB() / hours <= 1 && busy.questionsFailed == 0 &&
+                         quiet.questionsFailed == 0;
         state.counters["goal_met"] = met ? 1 : 0;
         std::printf("goal (both days at most 1 MiB an hour, every step counted): %s\n", met ? "met" : "NOT met");
     }
