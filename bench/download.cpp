@@ -6,7 +6,7 @@
 //
 // - Time: from the page's request (its trace before StartDownload) to the file in
 //   place (its trace from OnCompletion, after the file took the target's place),
-//   against curl's whole run from its start to its exit. Goal: at most 1.2.
+//   against curl's whole run from its start to its exit. Goal: at most 0.8.
 // - Memory: what a download adds to the running shell's resident size, sampled
 //   every 10 ms: the highest sample during the download less the resident size at
 //   rest just before it. Goal: at most 1 MiB for every download. The shell's first
@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -36,6 +37,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -111,6 +113,28 @@ struct ResidentParts {
     long anonymous = 0;
     long files = 0;
 };
+
+// Resident KiB of each mapped file (and of the anonymous mappings, named
+// "[anonymous]"), from /proc/<pid>/smaps.
+std::map<std::string, long> ResidentByMapping(pid_t pid)
+{
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    std::map<std::string, long> sizes;
+    std::string line, current;
+    while (std::getline(smaps, line)) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < line.find(' ')) {
+            std::istringstream fields(line);
+            std::string range, permissions, offset, device, inode;
+            fields >> range >> permissions >> offset >> device >> inode;
+            std::getline(fields >> std::ws, current);
+            if (current.empty())
+                current = "[anonymous]";
+        } else if (line.rfind("Rss:", 0) == 0) {
+            sizes[current] += std::atol(line.substr(4).c_str());
+        }
+    }
+    return sizes;
+}
 
 ResidentParts ReadParts(pid_t pid)
 {
@@ -394,6 +418,7 @@ void BM_PageDownloadAgainstCurl(benchmark::State &state)
     int number = 1;
     RestingKiB(shell.Pid());
     const ResidentParts beforeFirst = ReadParts(shell.Pid());
+    const std::map<std::string, long> mappingsBefore = ResidentByMapping(shell.Pid());
     const PageDownload first = Download(shell, number++, ourTarget);
     if (!first.ok) {
         state.SkipWithError("the page's first download did not bring the whole file");
@@ -401,6 +426,14 @@ void BM_PageDownloadAgainstCurl(benchmark::State &state)
     }
     const long afterFirst = RestingKiB(shell.Pid());
     const ResidentParts afterFirstParts = ReadParts(shell.Pid());
+    std::vector<std::pair<long, std::string>> firstKept;
+    for (const auto &[name, kib] : ResidentByMapping(shell.Pid())) {
+        const auto before = mappingsBefore.find(name);
+        const long added = kib - (before == mappingsBefore.end() ? 0 : before->second);
+        if (added >= 64)
+            firstKept.emplace_back(added, name);
+    }
+    std::sort(firstKept.rbegin(), firstKept.rend());
 
     std::vector<double> added, addedAnonymous, addedFiles, curlPeak;
     benchrounds::Figure figure;
@@ -449,9 +482,17 @@ void BM_PageDownloadAgainstCurl(benchmark::State &state)
                 double(afterFirst) / 1024, benchrounds::LoadAverage());
     std::printf("a download's addition at its peak (medians): anonymous %+.2f MiB, mapped files %+.2f MiB\n",
                 benchrounds::Median(addedAnonymous) / 1024, benchrounds::Median(addedFiles) / 1024);
-    std::printf("what the first download left: anonymous %+.2f MiB, mapped files %+.2f MiB\n",
+    std::printf("what the first download left: anonymous %+.2f MiB, mapped files %+.2f MiB; by mapping (64 KiB and "
+                "more):",
                 double(afterFirstParts.anonymous - beforeFirst.anonymous) / 1024,
                 double(afterFirstParts.files - beforeFirst.files) / 1024);
+    for (const auto &[kib, name] : firstKept)
+        std::printf(" %s %+ld KiB;", name.substr(name.rfind('/') + 1).c_str(), kib);
+    std::printf("\n");
+    const bool met = figure.ratio <= 0.8 && addedMost <= 1;
+    state.counters["goal_met"] = met ? 1 : 0;
+    std::printf("goal (at most 0.8 of curl's time, at most 1 MiB added by every download): %s\n",
+                met ? "met" : "NOT met");
 }
 // The rounds are the repeats: one iteration.
 BENCHMARK(BM_PageDownloadAgainstCurl)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
