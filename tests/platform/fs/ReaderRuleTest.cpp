@@ -806,9 +806,12 @@ TEST(ReaderRule, AStoreWrittenMakesAndRemovesItsSideFilesOnlyInsideTheRootAndNev
 
             bool written = false;
             // Each place's FIFO (the store's, or its side files') is released if waited on.
-            const std::string fifo = stdfs::is_fifo(at) ? at : at + (writer.writeAhead ? "-wal" : "-journal");
-            const bool inTime = testsupport::ReturnsWithoutWaitingOn(
-                fifo, [&] { return WriteStore(writer, at, meanwhile); }, written, 10);
+            std::vector<std::string> fifos;
+            for (const std::string &path : {at, at + kSideFiles[0], at + kSideFiles[1], at + kSideFiles[2]})
+                if (stdfs::is_fifo(path))
+                    fifos.push_back(path);
+            const bool inTime = testsupport::ReturnsWithoutWaitingOnAny(
+                fifos, [&] { return WriteStore(writer, at, meanwhile); }, written, 10);
             EXPECT_TRUE(inTime) << "the store waited on a FIFO";
             EXPECT_EQ(Snapshot(outside), before) << "something outside the root was made, changed or removed";
             if (place.written != Written::Either) {
