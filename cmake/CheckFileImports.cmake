@@ -18,7 +18,8 @@
 #   cmake -DBUILD_DIR=<build> -DSOURCE_DIR=<tree> [-DFOLDERS=a;b] [-DREPORT=<file>]
 #         -DNM=nm -DREADELF=readelf -DLINKER=ld.lld -DSYMBOLIZER=llvm-symbolizer
 #         -P CheckFileImports.cmake
-# REPORT, when given, gets one line per finding: "<source>|<line>|<form>".
+# REPORT, when given, gets one line per finding: "<source>|<line>|<form>"; WORK_DIR
+# is where its scratch files go (default: <build>/file_imports).
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/CheckReport.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/FileImports.cmake)
@@ -31,7 +32,10 @@ if(NOT FOLDERS)
   set(FOLDERS platform foundation tavra shell services listsources caps operators swig today activator)
 endif()
 file(REAL_PATH "${SOURCE_DIR}" SOURCE_DIR)
-set(work ${BUILD_DIR}/file_imports)
+if(NOT WORK_DIR)
+  set(WORK_DIR ${BUILD_DIR}/file_imports)
+endif()
+set(work ${WORK_DIR})
 file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work})
 
@@ -403,6 +407,17 @@ if(REPORT)
   list(JOIN findings "\n" text)
   file(WRITE "${REPORT}" "${text}\n")
 endif()
+# An entry no object needs any more (an act moved into the door): named, so that
+# it can go (not a failure: a build of fewer targets reads fewer objects).
+foreach(index RANGE 0 ${last_allowed} 3)
+  get_property(used GLOBAL PROPERTY used_${index})
+  if(NOT used)
+    math(EXPR at "${index} + 1")
+    list(GET trelin_file_import_allowed ${index} form)
+    list(GET trelin_file_import_allowed ${at} file)
+    message(STATUS "allowed, but not imported there: ${form} in ${file}")
+  endif()
+endforeach()
 list(LENGTH suspects suspect_count)
 message(STATUS "${object_count} objects read, ${suspect_count} importing a file act")
 trelin_check_report("${failures}" "file acts imported outside the one door (FileImports.cmake)"

@@ -111,6 +111,11 @@ set(trelin_file_import_allowed
   "FT_Open_Face" "platform/gdi/FontFile.cpp" "a face from a stream over the door's descriptor (FT_OPEN_STREAM)"
   "luaopen_base" "platform/script/Script.cpp" "the script library: ConfineToDevice then replaces dofile and loadfile with the host's"
   "luaopen_package" "platform/script/Script.cpp" "require: ConfineToDevice removes loadlib and the file searchers"
+  # Listings of the user's private runtime folder (made 0700 and checked the user's
+  # by RuntimeFolder), by path: only the sockets' names are read, each then reached
+  # through RuntimeSocket. The door's listing is of the device root only.
+  "opendir" "platform/power/PowerQueue.cpp" "the power queues' socket names in the runtime folder"
+  "opendir" "platform/window/WindowServer.cpp" "the window servers' socket names in the runtime folder"
   # Memory that is no file's.
   "mmap" "platform/window/Desktop.cpp" "an anonymous mapping for the desktop's pixels"
   # PENDING (video): by-path acts moving into the door on the branch "video".
@@ -120,10 +125,8 @@ set(trelin_file_import_allowed
   # PENDING (stores): on the branch "stores".
   "mmap" "platform/registry/WriteLock.cpp" "PENDING (stores): the write lock's shared mapping of a device-root file"
   "utimensat" "platform/pim/ChangeWatch.cpp" "PENDING (stores): touches <store>-wal by path"
-  "opendir" "platform/power/PowerQueue.cpp" "PENDING (stores): a listing by path"
   "opendir" "platform/shell/PicturePicker.cpp" "PENDING (stores): a listing by path"
   "opendir" "platform/sound/SoundSettings.cpp" "PENDING (stores): a listing by path"
-  "opendir" "platform/window/WindowServer.cpp" "PENDING (stores): a listing by path"
   "std::filesystem::directory_iterator" "platform/gdi/PrivateFonts.cpp" "PENDING (stores): a listing by path"
   "std::filesystem::directory_iterator" "platform/commands/album-indexer/AlbumIndexer.cpp" "PENDING (stores): a listing by path"
   "std::filesystem::recursive_directory_iterator" "platform/commands/sonorel-engine/EngineLibrary.cpp" "PENDING (stores): a listing by path"

@@ -168,6 +168,14 @@ int OpenForLoading(const std::string &hostPath, const std::string &programs, Fil
     return OpenToRead(hostPath, OpenOptions{}, why, programs);
 }
 
+int OpenWithoutLinks(const std::string &hostPath, FileRefusal *why)
+{
+    std::string root, relative;
+    if (SplitAtDeviceRoot(hostPath, root, relative))
+        return OpenBelow(root, relative, OpenOptions{}, why);
+    return OpenInFolder(hostPath, OpenOptions{}, why);
+}
+
 int OpenFolderForReading(const std::string &hostPath, FileRefusal *why)
 {
     Refuse(FileRefusal::None, why);

@@ -52,6 +52,12 @@ int OpenForLoading(const std::string &hostPath, const std::string &programs, Fil
 // stands at its path by now is not what is opened. -1 when it cannot be.
 int ReopenChecked(int fd);
 
+// An existing regular file opened for reading as a writer reaches it: no link
+// followed at its place nor, below the device root, on the way from the root. For
+// a file a process keeps beside its own (a store's log, a lock file) that it
+// watches or touches: a link planted there is neither watched nor touched.
+int OpenWithoutLinks(const std::string &hostPath, FileRefusal *why = nullptr);
+
 // A descriptor of a folder to list, under the reader's rule: a link is followed
 // while it stays inside the device root, never one that leads out of it, and
 // nothing is waited on (a FIFO or a file there is NotAFile).

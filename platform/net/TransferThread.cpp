@@ -16,10 +16,11 @@ namespace {
 const CurlLibrary &Curl() { return CurlLibrary::Get(); }
 
 // The most a transfer receives in one piece on a link without a rate limit. Each
-// block lives in the library and in the pieces waiting for the reader: at 64 KiB
-// a 200 MB download adds about 0.6 MiB to the shell's memory (0.8 at twice the
-// size), for a little more time.
-constexpr long kReceiveBlock = 64 * 1024;
+// piece is a hand-over to the reader's thread and a write there: at 128 KiB half as
+// many as at 64 (docs/measuring.md has the figures of both). Each block lives in the
+// library and in the pieces waiting for the reader (up to Transfer::kPauseAbove and
+// one more).
+constexpr long kReceiveBlock = 128 * 1024;
 
 std::uint32_t MapError(CURLcode code)
 {

@@ -24,17 +24,6 @@ constexpr int kBusyTimeoutMs = 5000;
 constexpr int kFirstSettleMs = 1;
 constexpr int kLastSettleMs = 256;
 
-// The store's log, opened through the door without following a link at its place
-// or on the way (below the device root, from the root): a log linked out of the
-// root is neither touched nor watched.
-io::UniqueFd OpenLog(const std::string &logPath)
-{
-    std::string root, relative;
-    return io::UniqueFd(fs::SplitAtDeviceRoot(logPath, root, relative)
-                            ? fs::OpenBelow(root, relative, fs::OpenOptions{})
-                            : fs::OpenInFolder(logPath, fs::OpenOptions{}));
-}
-
 } // namespace
 
 ChangeWatch::ChangeWatch(std::string databasePath, std::string threadName, Callback onChange)
@@ -68,7 +57,7 @@ ChangeWatch::~ChangeWatch()
 void ChangeWatch::Announce(const std::string &databasePath)
 {
     // Its time stamps only: SQLite reads neither, watchers see the change.
-    if (const io::UniqueFd log = OpenLog(databasePath + "-wal"))
+    if (const io::UniqueFd log{fs::OpenWithoutLinks(databasePath + "-wal")})
         ::futimens(log.Get(), nullptr);
 }
 
@@ -88,7 +77,7 @@ bool ChangeWatch::WatchLog()
     sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     // Watched by the descriptor's own name, which leads to the file that was
     // opened whatever stands at its path by now.
-    const io::UniqueFd log = OpenLog(m_logPath);
+    const io::UniqueFd log(fs::OpenWithoutLinks(m_logPath));
     m_logWatch = log ? ::inotify_add_watch(m_inotifyFd.Get(), ("/proc/self/fd/" + std::to_string(log.Get())).c_str(),
                                            IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF)
                      : -1;

@@ -1,5 +1,7 @@
 #include "platform/registry/Watcher.h"
 
+#include "platform/fs/HostFile.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -56,7 +58,12 @@ Watcher::Watcher(const std::string &databasePath)
     // Watched before the starting point is read, so no later write is missed.
     if (!m_db->ChangeFile().empty()) {
         m_changeFd.Reset(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
-        if (m_changeFd && ::inotify_add_watch(m_changeFd.Get(), m_db->ChangeFile().c_str(), IN_MODIFY) < 0)
+        // Watched by the descriptor's own name: a link planted at the lock file's
+        // place is not followed.
+        const io::UniqueFd lock(fs::OpenWithoutLinks(m_db->ChangeFile()));
+        if (m_changeFd &&
+            (!lock || ::inotify_add_watch(m_changeFd.Get(), ("/proc/self/fd/" + std::to_string(lock.Get())).c_str(),
+                                          IN_MODIFY) < 0))
             m_changeFd.Reset();
     }
     m_lastSeq = m_db->LatestChange();

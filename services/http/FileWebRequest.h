@@ -15,7 +15,7 @@ public:
     // A file may be large: its body is read in blocks that the stream writes as
     // they come, not in the client's small chunks, each a call into the platform.
     // As large as a piece the transfer receives, so a waiting read takes it whole.
-    static constexpr std::uint32_t kReadSize = 65536;
+    static constexpr std::uint32_t kReadSize = 131072;
 
     // The file is made by OpenFile, for each attempt.
     FileWebRequest(boost::intrusive_ptr<WinInetHTTPClient> client, const lodrin::WebURL &url,

@@ -14,6 +14,7 @@
 #include "platform/fs/HostFile.h"
 #include "platform/gdi/PrivateFonts.h"
 #include "platform/imagingkit/VideoFile.h"
+#include "platform/pim/ChangeWatch.h"
 #include "platform/process/Module.h"
 #include "platform/registry/WriteLock.h"
 #include "platform/shell/PicturePicker.h"
@@ -693,11 +694,13 @@ constexpr const char *kSideFiles[] = {"-journal", "-wal", "-shm"};
 struct StoreWriter {
     const char *what;
     bool writeAhead;
+    bool announce = false; // touches the write-ahead log for the store's watchers
 };
 
 const StoreWriter kStoreWriters[] = {
     {"a store written with a rollback journal", false},
     {"a store written in the write-ahead format", true},
+    {"a store written and its change announced to its watchers", true, true},
 };
 
 // Opens the store, reads it, lets `meanwhile` change its place, and writes a row;
@@ -715,6 +718,8 @@ bool WriteStore(const StoreWriter &writer, const std::string &host, const std::f
     const bool written =
         read && sqlite3_exec(db, "insert into t values('written')", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
+    if (writer.announce)
+        platform::pim::ChangeWatch::Announce(host);
     return written;
 }
 
@@ -764,11 +769,14 @@ const StorePlace kStorePlaces[] = {
          return Nothing();
      },
      Written::No},
-    {"side files that link out of the root",
+    {"side files that link out of the root, to files there",
      [](auto &at, auto &outside) {
          Make(Kind::Store, at, kInside);
-         for (const char *side : kSideFiles)
-             stdfs::create_symlink(outside + "/" + stdfs::path(at).filename().string() + side, at + side);
+         for (const char *side : kSideFiles) {
+             const std::string target = outside + "/" + stdfs::path(at).filename().string() + side;
+             MakeText(target, kOutside);
+             stdfs::create_symlink(target, at + side);
+         }
          return Nothing();
      },
      Written::Either},
@@ -801,14 +809,17 @@ TEST(ReaderRule, AStoreWrittenMakesAndRemovesItsSideFilesOnlyInsideTheRootAndNev
             const std::string outside = root.Beside("outside");
             const std::string at = root.HostPath("Data/Song.db");
             Make(Kind::Store, outside + "/Song.db", kOutside);
-            const auto before = Snapshot(outside);
             const std::function<void()> meanwhile = place.make(at, outside);
+            const auto before = Snapshot(outside);
 
             bool written = false;
             // Each place's FIFO (the store's, or its side files') is released if waited on.
-            const std::string fifo = stdfs::is_fifo(at) ? at : at + (writer.writeAhead ? "-wal" : "-journal");
-            const bool inTime = testsupport::ReturnsWithoutWaitingOn(
-                fifo, [&] { return WriteStore(writer, at, meanwhile); }, written, 10);
+            std::vector<std::string> fifos;
+            for (const std::string &path : {at, at + kSideFiles[0], at + kSideFiles[1], at + kSideFiles[2]})
+                if (stdfs::is_fifo(path))
+                    fifos.push_back(path);
+            const bool inTime = testsupport::ReturnsWithoutWaitingOnAny(
+                fifos, [&] { return WriteStore(writer, at, meanwhile); }, written, 10);
             EXPECT_TRUE(inTime) << "the store waited on a FIFO";
             EXPECT_EQ(Snapshot(outside), before) << "something outside the root was made, changed or removed";
             if (place.written != Written::Either) {
