@@ -1,7 +1,8 @@
 // The mail side: MIME decoding of a four-part message of 1 MB and 10 MB (10 MB
 // against 1 MB near 10, printed after the table, with the memory the decodes left
 // resident), and the same message opened as the mail page opens it beside GMime
-// reading it in a process of its own (ratios printed with the load), HTML to text, the "Subject" placement order over
+// reading it in a process of its own (ratios printed with the load; goal at most 0.6, judged but in a brief run),
+// HTML to text, the "Subject" placement order over
 // 5,000 messages with each body decoded once (against decoding at every comparison), a thread view over 500 and 5,000
 // SMS read in full (ratio at most 12), and placing one new message into a 5,000-message result (halving the
 // delivery-time order against walking it).
@@ -349,6 +350,17 @@ void BM_MimeBesideGMime(benchmark::State &state)
                 "interleaved runs, load %.1f)\n",
                 megabytes, ourMs, theirMs, ourMs / theirMs, ourCpuMs, theirCpuMs,
                 theirCpuMs > 0 ? ourCpuMs / theirCpuMs : 0, ours.size(), load);
+    // The goal, judged on the medians; a brief run's few rounds beside every other
+    // benchmark say nothing of speed.
+    constexpr double kGoal = 0.6;
+    if (!(ourMs / theirMs <= kGoal)) {
+        const std::string why = "the page path takes " + std::to_string(ourMs / theirMs) +
+                                " of GMime's time, more than " + std::to_string(kGoal).substr(0, 3);
+        if (std::getenv("TRELIN_BENCH_BRIEF"))
+            std::printf("%s (a brief run: not judged)\n", why.c_str());
+        else
+            state.SkipWithError(why.c_str());
+    }
 }
 BENCHMARK(BM_MimeBesideGMime)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -11,8 +11,8 @@
 // in the end), and how many other pictures the window showed in between (a page
 // drawn before its rows are there, or a list that changes once the rest of it has
 // loaded). The side that goes first alternates; the figure is the median of the
-// rounds' ratios, with the load beside it. Goal: the messages list at most the
-// calls page's time, which a run judges but in a brief one. Its CPU figure is the
+// rounds' ratios, with the load beside it. Goal: the messages list at most 0.4 of
+// the calls page's time, which a run judges but in a brief one. Its CPU figure is the
 // shell's CPU over the change and the 1.5 s of stillness after it: the rest of the
 // texts, loaded a slice at a time after the page is in, counts there.
 #include <benchmark/benchmark.h>
@@ -262,10 +262,12 @@ void BM_MessagesListAgainstCalls(benchmark::State &state)
                     benchrounds::Median(firsts[0]), benchrounds::Median(firsts[1]));
         // The goal, judged on the median of the rounds' ratios; a brief run's few
         // rounds beside every other benchmark say nothing of speed.
-        if (!(figure.ratio <= 1.0)) {
+        constexpr double kGoal = 0.4;
+        if (!(figure.ratio <= kGoal)) {
             char why[200];
-            std::snprintf(why, sizeof why, "the messages list's lasting picture takes %.2f of the calls page's (%s)",
-                          figure.ratio, texts.name);
+            std::snprintf(why, sizeof why,
+                          "the messages list's lasting picture takes %.2f of the calls page's, more than %.1f (%s)",
+                          figure.ratio, kGoal, texts.name);
             if (std::getenv("TRELIN_BENCH_BRIEF")) {
                 std::printf("%s (a brief run: not judged)\n", why);
                 continue;

@@ -3,8 +3,10 @@
 #include "platform/clock/LocalTime.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/pim/ChangeWatch.h"
+#include "platform/pim/FolderContents.h"
 #include "platform/pim/MessageDatabase.h"
 #include "platform/pim/MessageNetwork.h"
+#include "platform/pim/MessageRows.h"
 #include "platform/text/Utf.h"
 
 #include <sqlite3.h>
@@ -27,60 +29,6 @@ namespace {
 
 // In file-time units, for the sessions that deliver a send its process left behind.
 constexpr std::int64_t kSendDelay = MessageNetwork::kSendDelayNanoseconds / 100;
-
-PropValue Missing(std::uint32_t tag) { return {ErrorTag(tag), {}}; }
-PropValue Text(std::uint32_t tag, std::u16string_view text) { return {tag, PropertyValue::Text(std::u16string(text))}; }
-PropValue Integer(std::uint32_t tag, std::int64_t v) { return {tag, PropertyValue::Integer(v)}; }
-PropValue Bytes(std::uint32_t tag, const EntryId &id) { return {tag, PropertyValue::Bytes(id)}; }
-
-// The column a contents table sorts by for a tag, or null.
-const char *SortColumn(std::uint32_t tag)
-{
-    switch (tag) {
-    case PR_MESSAGE_DELIVERY_TIME: return "delivery";
-    case PR_SENDER_NAME_W: return "sender";
-    case PR_SUBJECT_W: return "subject";
-    case PR_CONTENT_LENGTH: return "size";
-    default: return nullptr;
-    }
-}
-
-// The columns FillMessageProps reads, in its order.
-constexpr const char *kMessageColumns = "class, sender, sender_address, subject, delivery, size, flags, status";
-
-// The asked values of a message from a statement's row of kMessageColumns.
-void FillMessageProps(const Statement &s, std::int64_t row, const std::vector<std::uint32_t> &tags, PropRow &out)
-{
-    out.clear();
-    out.reserve(tags.size());
-    for (const std::uint32_t tag : tags) {
-        auto text = [&](int c) { return s.IsNull(c) ? Missing(tag) : Text(tag, s.Text(c)); };
-        auto number = [&](int c) { return s.IsNull(c) ? Missing(tag) : Integer(tag, s.Int(c)); };
-        switch (tag) {
-        case PR_ENTRYID: out.push_back(Bytes(tag, MakeId(Kind::Message, row))); break;
-        case PR_MESSAGE_CLASS_W: out.push_back(text(0)); break;
-        case PR_SENDER_NAME_W: out.push_back(text(1)); break;
-        case PR_SENDER_EMAIL_ADDRESS_W: out.push_back(text(2)); break;
-        case PR_SUBJECT_W: out.push_back(text(3)); break;
-        case PR_MESSAGE_DELIVERY_TIME: out.push_back(number(4)); break;
-        case PR_CONTENT_LENGTH: out.push_back(number(5)); break;
-        case PR_MESSAGE_FLAGS: out.push_back(number(6)); break;
-        case PR_MSG_STATUS: out.push_back(number(7)); break;
-        default: out.push_back(Missing(tag)); break;
-        }
-    }
-}
-
-// `s` selects kMessageColumns of the message `?`; it is reset after.
-bool ReadMessageProps(Statement &s, std::int64_t row, const std::vector<std::uint32_t> &tags, PropRow &out)
-{
-    s.Bind(1, row);
-    const bool found = s.Step();
-    if (found)
-        FillMessageProps(s, row, tags, out);
-    s.Reset();
-    return found;
-}
 
 // For one call: the connection waits for another writer's lock as long as the
 // store's busy time-out (the store opens with 5 s), but no longer than a stop asks.
@@ -120,120 +68,6 @@ private:
     std::chrono::steady_clock::time_point m_deadline;
 };
 
-class FolderContents final : public ContentsTable {
-public:
-    FolderContents(sqlite3 *db, std::mutex &mutex, std::int64_t folder) : m_db(db), m_mutex(mutex), m_folder(folder)
-    {
-        Load(nullptr, false);
-    }
-
-    std::int32_t SortTable(std::uint32_t tag, bool descending) override
-    {
-        Load(SortColumn(tag), descending);
-        return S_OK_;
-    }
-    std::int32_t SetColumns(const std::vector<std::uint32_t> &tags) override
-    {
-        m_columns = tags;
-        DropPage();
-        return S_OK_;
-    }
-    std::int32_t GetRowCount(std::uint32_t &count) override
-    {
-        count = std::uint32_t(m_rows.size() - m_next);
-        return S_OK_;
-    }
-    std::int32_t QueryRows(std::uint32_t count, std::vector<PropRow> &rows) override
-    {
-        rows.clear();
-        if (count > kMaxRowsPerQuery)
-            count = kMaxRowsPerQuery;
-        while (rows.size() < count && m_next < m_rows.size()) {
-            if (m_pageNext == m_page.size())
-                ReadPage();
-            rows.push_back(std::move(m_page[m_pageNext++]));
-            ++m_next;
-        }
-        return S_OK_;
-    }
-
-private:
-    void Load(const char *column, bool descending)
-    {
-        std::string sql = "SELECT id FROM messages WHERE folder = ? AND queued = 0 ORDER BY ";
-        if (column) {
-            sql += column;
-            // Equal keys stay in table order.
-            sql += descending ? " DESC, id ASC" : " ASC, id ASC";
-        } else {
-            sql += "id";
-        }
-        std::lock_guard lock(m_mutex);
-        Statement s(m_db, sql);
-        s.Bind(1, m_folder);
-        m_rows.clear();
-        while (s.Step())
-            m_rows.push_back(s.Int(0));
-        m_next = 0;
-        DropPage();
-    }
-
-    void DropPage()
-    {
-        m_page.clear();
-        m_pageNext = 0;
-    }
-
-    // The values of the next rows of the snapshot, read by one statement: a row per
-    // query took a lock of the file per row, seconds for a large folder.
-    void ReadPage()
-    {
-        const std::size_t first = m_next;
-        const std::size_t count = std::min(kPageRows, m_rows.size() - first);
-        std::lock_guard lock(m_mutex);
-        std::string sql = std::string("SELECT ") + kMessageColumns + ", id FROM messages WHERE id IN (?";
-        for (std::size_t i = 1; i < count; ++i)
-            sql += ", ?";
-        sql += ")";
-        Statement s(m_db, sql);
-        for (std::size_t i = 0; i < count; ++i)
-            s.Bind(int(i) + 1, m_rows[first + i]);
-        std::unordered_map<std::int64_t, std::size_t> at;
-        at.reserve(count);
-        for (std::size_t i = 0; i < count; ++i)
-            at.emplace(m_rows[first + i], i);
-        m_page.assign(count, PropRow());
-        std::vector<bool> found(count, false);
-        while (s.Step()) {
-            const auto where = at.find(s.Int(8));
-            if (where == at.end())
-                continue;
-            FillMessageProps(s, where->first, m_columns, m_page[where->second]);
-            found[where->second] = true;
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            if (found[i])
-                continue;
-            // Deleted since the snapshot: the identifier alone.
-            for (const std::uint32_t tag : m_columns)
-                m_page[i].push_back(tag == PR_ENTRYID ? Bytes(tag, MakeId(Kind::Message, m_rows[first + i])) : Missing(tag));
-        }
-        m_pageNext = 0;
-    }
-
-    static constexpr std::size_t kPageRows = 256;
-
-    sqlite3 *m_db;
-    std::mutex &m_mutex;
-    std::int64_t m_folder;
-    std::vector<std::int64_t> m_rows;
-    std::size_t m_next = 0;
-    std::vector<std::uint32_t> m_columns{PR_ENTRYID};
-    // Rows from m_next on, read ahead; taken from m_pageNext.
-    std::vector<PropRow> m_page;
-    std::size_t m_pageNext = 0;
-};
-
 } // namespace
 
 struct MessageSession::Impl {
@@ -267,7 +101,7 @@ struct MessageSession::Impl {
 
     std::string root; // the device root the session's store is in
     sqlite3 *db = nullptr;
-    std::mutex dbMutex;
+    std::recursive_mutex dbMutex;
     std::recursive_mutex watchMutex;
     std::map<std::uint32_t, Watch> watches;
     std::uint32_t nextConnection = 1;
@@ -280,6 +114,7 @@ struct MessageSession::Impl {
     std::optional<Statement> messageExists;
     std::optional<Statement> messageProps;
     std::optional<Statement> recipients;
+    int reads = 0; // Reads alive on the thread that holds dbMutex
 };
 
 void MessageSession::Impl::ReadChanges(sqlite3 *own)
@@ -352,13 +187,13 @@ std::int32_t MessageSession::GetStoresTable(const std::vector<std::uint32_t> &co
         PropRow row;
         for (const std::uint32_t tag : columns) {
             if (tag == PR_DISPLAY_NAME_W)
-                row.push_back(Text(tag, s.Text(1)));
+                row.push_back(TextValue(tag, s.Text(1)));
             else if (tag == PR_ENTRYID)
-                row.push_back(Bytes(tag, MakeId(Kind::Store, s.Int(0))));
+                row.push_back(BytesValue(tag, MakeId(Kind::Store, s.Int(0))));
             else if (tag == PR_TRANSPORT_PROVIDER_W && !s.IsNull(2))
-                row.push_back(Text(tag, s.Text(2)));
+                row.push_back(TextValue(tag, s.Text(2)));
             else
-                row.push_back(Missing(tag));
+                row.push_back(MissingValue(tag));
         }
         rows.push_back(std::move(row));
     }
@@ -427,14 +262,14 @@ std::int32_t MessageSession::GetStoreProps(const EntryId &store, const std::vect
     for (const std::uint32_t tag : tags) {
         std::int64_t folder = 0;
         if (tag == PR_DISPLAY_NAME_W) {
-            out.push_back(Text(tag, s.Text(0)));
+            out.push_back(TextValue(tag, s.Text(0)));
             continue;
         }
         if (tag == PR_IPM_SENTMAIL_ENTRYID)
             folder = FolderOf(m_impl->db, row, FolderRole::Sent);
         else if (tag == PR_OUTGOING_FOLDER_ENTRYID)
             folder = FolderOf(m_impl->db, row, FolderRole::Outgoing);
-        out.push_back(folder ? Bytes(tag, MakeId(Kind::Folder, folder)) : Missing(tag));
+        out.push_back(folder ? BytesValue(tag, MakeId(Kind::Folder, folder)) : MissingValue(tag));
     }
     return S_OK_;
 }
@@ -457,13 +292,13 @@ std::int32_t MessageSession::GetFolderProps(const EntryId &folder, const std::ve
     out.clear();
     for (const std::uint32_t tag : tags) {
         if (tag == PR_ENTRYID) {
-            out.push_back(Bytes(tag, folder));
+            out.push_back(BytesValue(tag, folder));
         } else if (tag == PR_CONTENT_UNREAD) {
             Statement s(m_impl->db, "SELECT count(*) FROM messages WHERE folder = ? AND (flags & 1) = 0 AND queued = 0");
             s.Bind(1, row);
-            out.push_back(s.Step() ? Integer(tag, s.Int(0)) : Missing(tag));
+            out.push_back(s.Step() ? IntegerValue(tag, s.Int(0)) : MissingValue(tag));
         } else {
-            out.push_back(Missing(tag));
+            out.push_back(MissingValue(tag));
         }
     }
     return S_OK_;
@@ -476,6 +311,39 @@ std::int32_t MessageSession::GetContentsTable(const EntryId &folder, std::unique
         return MAPI_E_INVALID_ENTRYID;
     table = std::make_unique<FolderContents>(m_impl->db, m_impl->dbMutex, row);
     return S_OK_;
+}
+
+std::int32_t MessageSession::GetUnreadSenders(const EntryId &folder, std::vector<PropRow> &rows)
+{
+    const std::int64_t row = ParseId(folder, Kind::Folder);
+    if (!row)
+        return MAPI_E_INVALID_ENTRYID;
+    std::lock_guard lock(m_impl->dbMutex);
+    Statement s(m_impl->db,
+                "SELECT id, sender_address FROM messages WHERE folder = ? AND (flags & ?) = 0 AND queued = 0");
+    s.Bind(1, row).Bind(2, std::int64_t(MSGFLAG_READ | MSGFLAG_FROMME));
+    rows.clear();
+    while (s.Step())
+        rows.push_back(
+            {BytesValue(PR_ENTRYID, MakeId(Kind::Message, s.Int(0))),
+             s.IsNull(1) ? MissingValue(PR_SENDER_EMAIL_ADDRESS_W) : TextValue(PR_SENDER_EMAIL_ADDRESS_W, s.Text(1))});
+    return s.Failed() ? MAPI_E_CALL_FAILED : S_OK_;
+}
+
+MessageSession::Reads::Reads(MessageSession &session) : m_impl(*session.m_impl)
+{
+    m_impl.dbMutex.lock();
+    // The outermost begins the read, unless a transaction is open already.
+    if (m_impl.reads++ == 0 && sqlite3_get_autocommit(m_impl.db))
+        m_began = Exec(m_impl.db, "BEGIN");
+}
+
+MessageSession::Reads::~Reads()
+{
+    --m_impl.reads;
+    if (m_began)
+        Exec(m_impl.db, "COMMIT");
+    m_impl.dbMutex.unlock();
 }
 
 std::int32_t MessageSession::OpenMessage(const EntryId &message)
@@ -510,10 +378,10 @@ std::int32_t MessageSession::GetRecipients(const EntryId &message, std::vector<P
     rows.clear();
     while (s.Step()) {
         PropRow r;
-        r.push_back(s.IsNull(0) ? Missing(PR_RECIPIENT_TYPE) : Integer(PR_RECIPIENT_TYPE, s.Int(0)));
-        r.push_back(s.IsNull(1) ? Missing(PR_DISPLAY_NAME_W) : Text(PR_DISPLAY_NAME_W, s.Text(1)));
-        r.push_back(s.IsNull(2) ? Missing(PR_ADDRTYPE_W) : Text(PR_ADDRTYPE_W, s.Text(2)));
-        r.push_back(s.IsNull(3) ? Missing(PR_EMAIL_ADDRESS_W) : Text(PR_EMAIL_ADDRESS_W, s.Text(3)));
+        r.push_back(s.IsNull(0) ? MissingValue(PR_RECIPIENT_TYPE) : IntegerValue(PR_RECIPIENT_TYPE, s.Int(0)));
+        r.push_back(s.IsNull(1) ? MissingValue(PR_DISPLAY_NAME_W) : TextValue(PR_DISPLAY_NAME_W, s.Text(1)));
+        r.push_back(s.IsNull(2) ? MissingValue(PR_ADDRTYPE_W) : TextValue(PR_ADDRTYPE_W, s.Text(2)));
+        r.push_back(s.IsNull(3) ? MissingValue(PR_EMAIL_ADDRESS_W) : TextValue(PR_EMAIL_ADDRESS_W, s.Text(3)));
         rows.push_back(std::move(r));
     }
     s.Reset();

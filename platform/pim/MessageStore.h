@@ -24,6 +24,8 @@ namespace platform::pim {
 class ContentsTable;
 
 class MessageSession {
+    struct Impl;
+
 public:
     using AdviseCallback = std::function<void(const std::vector<StoreNotification> &)>;
 
@@ -49,6 +51,10 @@ public:
     std::int32_t GetFolderProps(const EntryId &folder, const std::vector<std::uint32_t> &tags, PropRow &out);
     // The folder's messages now, in table order (oldest first).
     std::int32_t GetContentsTable(const EntryId &folder, std::unique_ptr<ContentsTable> &table);
+    // The folder's unread messages that did not come from this phone, a row of
+    // PR_ENTRYID and PR_SENDER_EMAIL_ADDRESS_W each: one read, for counting a long
+    // folder's unread messages by their sender before the messages themselves load.
+    std::int32_t GetUnreadSenders(const EntryId &folder, std::vector<PropRow> &rows);
 
     std::int32_t OpenMessage(const EntryId &message);
     std::int32_t GetMessageProps(const EntryId &message, const std::vector<std::uint32_t> &tags, PropRow &out);
@@ -82,13 +88,30 @@ public:
 
     std::int32_t DeleteStore(const EntryId &store);
 
+    // While one lives, the session's calls on this thread read one snapshot of the
+    // store under one hold of its read lock, instead of taking and dropping the
+    // lock (a lock of the file) for every statement: a list loads its messages by
+    // the hundred. Other threads' calls on the session wait meanwhile, so it is
+    // kept to a slice of work, and nothing is written under it (a write cannot
+    // begin inside the read). They nest.
+    class Reads {
+    public:
+        explicit Reads(MessageSession &session);
+        ~Reads();
+        Reads(const Reads &) = delete;
+        Reads &operator=(const Reads &) = delete;
+
+    private:
+        Impl &m_impl;
+        bool m_began = false;
+    };
+
     // Returns a connection number (never 0); 0 when refused.
     std::uint32_t Advise(const EntryId &store, std::uint32_t eventMask, AdviseCallback callback);
     // After it returns, the callback is never called again.
     void Unadvise(std::uint32_t connection);
 
 private:
-    struct Impl;
     explicit MessageSession(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
 };

@@ -17,8 +17,16 @@ ConversationList::ConversationList(const boost::intrusive_ptr<Log::IScopedLog> &
     // the rest of the store only adds older ones after them.
     MailWhereCondition where;
     where.SetIncludeSentItems(true);
-    m_result = m_database->SelectNewestFirst(where);
-    Regroup();
+    {
+        // The first slice and the unread texts by person in one read of the store.
+        const auto reads = m_database->ReadTogether();
+        m_result = m_database->SelectNewestFirst(where);
+        if (m_result->IsLoading())
+            for (const auto &[id, address] : m_database->GetUnreadSenders())
+                m_unreadAtOpen[KeyOfSender(address)].insert(MailQueryResult::IdKey(id));
+        Regroup();
+    }
+    m_result->Loaded.Connect(this, &ConversationList::OnLoaded);
     m_result->ItemsAdded.Connect(this, &ConversationList::OnItemsAdded);
     m_result->ItemsRemoved.Connect(this, &ConversationList::OnItemsRemoved);
     m_result->ItemsReplaced.Connect(this, &ConversationList::OnItemsReplaced);
@@ -37,6 +45,7 @@ void ConversationList::Disconnect()
 {
     if (!m_result)
         return;
+    m_result->Loaded.Disconnect(this, &ConversationList::OnLoaded);
     m_result->ItemsAdded.Disconnect(this, &ConversationList::OnItemsAdded);
     m_result->ItemsRemoved.Disconnect(this, &ConversationList::OnItemsRemoved);
     m_result->ItemsReplaced.Disconnect(this, &ConversationList::OnItemsReplaced);
@@ -61,26 +70,46 @@ int ConversationList::GetUnreadCount(int index) const
 {
     if (index < 0 || std::size_t(index) >= m_list.size())
         return 0;
-    return m_list[std::size_t(index)].unread;
+    return UnreadOf(m_list[std::size_t(index)]);
 }
 
-int ConversationList::CountUnread(MailMessage &message, std::size_t hint)
+int ConversationList::UnreadOf(const Conversation &conversation) const
+{
+    const auto waiting = m_notLoaded.find(conversation.key);
+    return conversation.unread + (waiting == m_notLoaded.end() ? 0 : int(waiting->second.size()));
+}
+
+int ConversationList::CountUnread(MailMessage &message, const std::string &key, std::size_t hint, bool taken)
 {
     const bool unread = !message.IsFromMe() && message.GetUnread();
-    if (unread == (m_unread.count(&message) != 0))
+    const bool counted = m_unread.count(&message) != 0;
+    // Listed now: no longer counted among the texts not loaded, read or not.
+    bool waited = false;
+    if (taken && !m_notLoaded.empty()) {
+        const auto waiting = m_notLoaded.find(key);
+        if (waiting != m_notLoaded.end()) {
+            waited = waiting->second.erase(MailQueryResult::IdKey(message.GetID())) != 0;
+            if (waiting->second.empty())
+                m_notLoaded.erase(waiting);
+        }
+    }
+    if (unread == counted && !waited)
         return -1;
-    const std::string key = PersonOf(message).key;
     std::size_t at = hint < m_list.size() && m_list[hint].key == key ? hint : 0;
     while (at < m_list.size() && m_list[at].key != key)
         ++at;
     if (at == m_list.size())
         return -1;
-    if (unread)
-        m_unread.insert(&message);
-    else
-        m_unread.erase(&message);
-    m_list[at].unread += unread ? 1 : -1;
-    return int(at);
+    Conversation &conversation = m_list[at];
+    const bool marked = UnreadOf(conversation) + (waited ? 1 : 0) > 0;
+    if (unread != counted) {
+        if (unread)
+            m_unread.insert(&message);
+        else
+            m_unread.erase(&message);
+        conversation.unread += unread ? 1 : -1;
+    }
+    return (UnreadOf(conversation) > 0) != marked ? int(at) : -1;
 }
 
 int ConversationList::IndexOf(const MailMessage *newest) const
@@ -97,6 +126,11 @@ ConversationList::Person ConversationList::PersonOf(MailMessage &message)
     const Bstrlib::BString address =
         message.IsFromMe() ? message.GetReceiver() : MailMessage::GetRawAddress(message.GetSenderAddress());
     return {platform::pim::NumberIdentity(address.view()), address};
+}
+
+std::string ConversationList::KeyOfSender(const Bstrlib::BString &address)
+{
+    return platform::pim::NumberIdentity(MailMessage::GetRawAddress(address).view());
 }
 
 std::size_t ConversationList::PlaceFor(std::uint64_t time) const
@@ -126,7 +160,7 @@ void ConversationList::Take(const std::shared_ptr<MailMessage> &message, bool an
         // An older text of a listed conversation changes nothing shown but its
         // unread mark; so does one of the same time read with the rest of a store.
         if (time < m_list[at].time || (!announce && time == m_list[at].time)) {
-            if (CountUnread(*message, at) >= 0 && announce && m_list[at].unread == 1)
+            if (CountUnread(*message, person.key, at, true) >= 0 && announce)
                 ItemsReplaced.invoke(int(at), 1);
             return;
         }
@@ -137,7 +171,7 @@ void ConversationList::Take(const std::shared_ptr<MailMessage> &message, bool an
         m_list.erase(m_list.begin() + std::ptrdiff_t(at));
         const std::size_t to = PlaceFor(time);
         m_list.insert(m_list.begin() + std::ptrdiff_t(to), std::move(moved));
-        CountUnread(*message, to);
+        CountUnread(*message, m_list[to].key, to, true);
         if (!announce)
             return;
         if (to == at) {
@@ -152,7 +186,7 @@ void ConversationList::Take(const std::shared_ptr<MailMessage> &message, bool an
     m_keys.insert(person.key);
     m_list.insert(m_list.begin() + std::ptrdiff_t(to),
                   Conversation{std::move(person.key), std::move(person.address), message, time});
-    CountUnread(*message, to);
+    CountUnread(*message, m_list[to].key, to, true);
     if (announce)
         ItemsAdded.invoke(int(to), 1);
 }
@@ -163,6 +197,7 @@ void ConversationList::Regroup()
     m_keys.clear();
     m_received = 0;
     m_unread.clear();
+    m_notLoaded = m_unreadAtOpen;
     for (int i = 0; i < m_result->GetCount(); ++i)
         Take(m_result->GetShared(i), false);
 }
@@ -178,12 +213,12 @@ void ConversationList::OnItemsAdded(int start, int count)
     }
     std::vector<std::pair<const MailMessage *, bool>> before;
     for (const Conversation &conversation : m_list)
-        before.emplace_back(conversation.newest.get(), conversation.unread > 0);
+        before.emplace_back(conversation.newest.get(), UnreadOf(conversation) > 0);
     for (int i = start; i < start + count; ++i)
         Take(m_result->GetShared(i), false);
     bool changed = before.size() > m_list.size();
     for (std::size_t i = 0; !changed && i < before.size(); ++i)
-        changed = before[i] != std::pair<const MailMessage *, bool>(m_list[i].newest.get(), m_list[i].unread > 0);
+        changed = before[i] != std::pair<const MailMessage *, bool>(m_list[i].newest.get(), UnreadOf(m_list[i]) > 0);
     if (changed)
         CollectionReset.invoke();
     else if (m_list.size() > before.size())
@@ -205,14 +240,29 @@ void ConversationList::OnItemsReplaced(int start, int count)
         const std::shared_ptr<MailMessage> message = m_result->GetShared(i);
         if (!message)
             continue;
-        const int counted = CountUnread(*message);
-        const bool marked = counted >= 0 && m_list[std::size_t(counted)].unread <= 1;
+        const int marked = CountUnread(*message, PersonOf(*message).key, std::size_t(-1), false);
         const int at = IndexOf(message.get());
         if (at >= 0)
             ItemsReplaced.invoke(at, 1);
-        else if (marked)
-            ItemsReplaced.invoke(counted, 1);
+        else if (marked >= 0)
+            ItemsReplaced.invoke(marked, 1);
     }
+}
+
+void ConversationList::OnLoaded()
+{
+    // What was counted unread as the store opened and never came (deleted, say)
+    // no longer counts.
+    m_unreadAtOpen.clear();
+    if (m_notLoaded.empty())
+        return;
+    std::vector<bool> marked;
+    for (const Conversation &conversation : m_list)
+        marked.push_back(UnreadOf(conversation) > 0);
+    m_notLoaded.clear();
+    for (std::size_t i = 0; i < m_list.size(); ++i)
+        if (marked[i] != (m_list[i].unread > 0))
+            ItemsReplaced.invoke(int(i), 1);
 }
 
 void ConversationList::OnCollectionReset()

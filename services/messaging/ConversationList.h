@@ -5,10 +5,14 @@
 // (platform::pim::NumberKey), so one person has one conversation however the
 // number was written. It follows a live query of the SMS store's inbox and sent
 // items read newest first: a long store comes in a slice at a time, as the query
-// loads it, its first the newest conversations. UI thread only.
+// loads it, its first the newest conversations. Until the whole store is in, a
+// conversation's unread texts not loaded yet are counted from the store's unread
+// texts by sender, read as it opens, so its mark is right from the first slice.
+// UI thread only.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -36,8 +40,8 @@ public:
     // The received texts listed so far (the sent ones are not counted).
     int GetReceivedCount() const noexcept { return m_received; }
     // The conversation's received texts not read yet, whichever of its texts is
-    // the newest; 0 outside the range. A change of it is announced as the
-    // conversation's replacement.
+    // the newest, also those not loaded yet; 0 outside the range. A change of
+    // whether it has any is announced as the conversation's replacement.
     int GetUnreadCount(int index) const;
     // Deletes every text of the conversation from the store; how many it deleted.
     // The list follows through the store's notifications.
@@ -58,15 +62,22 @@ private:
         Bstrlib::BString address;
     };
     static Person PersonOf(MailMessage &message);
+    // A received text's person, from its sender's address as the message gives it.
+    static std::string KeyOfSender(const Bstrlib::BString &address);
+    // Its unread texts, loaded or not.
+    int UnreadOf(const Conversation &conversation) const;
     // Places one message: a new person's conversation, or a newer text of one listed.
     void Take(const std::shared_ptr<MailMessage> &message, bool announce);
     // Where a conversation of that time goes: after every newer one.
     std::size_t PlaceFor(std::uint64_t time) const;
     void Regroup();
-    // Counts a text in or out of its conversation's unread texts as it is now;
-    // the conversation's place when its count changed, else -1.
+    // Counts a text in or out of its conversation's unread texts as it is now
+    // (`taken`: as it is listed, so no longer among those not loaded); the
+    // conversation's place when whether it has unread texts changed, else -1.
     // `hint`: where the conversation is likely to stand.
-    int CountUnread(MailMessage &message, std::size_t hint = std::size_t(-1));
+    int CountUnread(MailMessage &message, const std::string &key, std::size_t hint, bool taken);
+    // The store is in: the counts of what was not loaded are done with.
+    void OnLoaded();
     void OnItemsAdded(int start, int count);
     void OnItemsRemoved(int start, int count);
     void OnItemsReplaced(int start, int count);
@@ -80,6 +91,11 @@ private:
     int m_received = 0;
     // The received texts counted unread, to tell what a change of one changes.
     std::unordered_set<const MailMessage *> m_unread;
+    // While the store loads: its unread received texts by person as it opened, and
+    // those of them not listed yet (identifiers' bytes).
+    using TextsByPerson = std::unordered_map<std::string, std::unordered_set<std::string>>;
+    TextsByPerson m_unreadAtOpen;
+    TextsByPerson m_notLoaded;
 };
 
 } // namespace Trelin::database

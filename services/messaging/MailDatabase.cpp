@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <mutex>
+#include <string>
 
+#include "platform/fs/DeviceRoot.h"
 #include "platform/window/Window.h"
 #include "services/database/Exception.h"
 #include "services/messaging/MailComparer.h"
@@ -52,13 +56,31 @@ void Check(std::int32_t rc, const char *where, int line)
         throw Exception(rc, where, line);
 }
 
+// The session every store opened meanwhile shares, logged on when none is open:
+// a page that opens a store, lists it and counts it logs on once (a connection,
+// and a thread that watches for changes), not once for each.
+std::shared_ptr<pim::MessageSession> SharedSession()
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<pim::MessageSession>> sessions; // by device root
+    const std::string root = platform::fs::DeviceRoot();
+    std::lock_guard lock(mutex);
+    std::weak_ptr<pim::MessageSession> &shared = sessions[root];
+    std::shared_ptr<pim::MessageSession> session = shared.lock();
+    if (!session) {
+        std::string error;
+        session = pim::MessageSession::Logon(error);
+        shared = session;
+    }
+    return session;
+}
+
 } // namespace
 
 MailDatabase::MailDatabase(const Bstrlib::BString &storeName, const boost::intrusive_ptr<Log::IScopedLog> &log)
     : m_storeName(storeName), m_log(log)
 {
-    std::string error;
-    std::shared_ptr<pim::MessageSession> session = pim::MessageSession::Logon(error);
+    std::shared_ptr<pim::MessageSession> session = SharedSession();
     if (!session)
         throw Exception(pim::MAPI_E_CALL_FAILED, kConstructor, 30);
     std::vector<pim::PropRow> stores;
@@ -165,6 +187,7 @@ boost::intrusive_ptr<MailQueryResult> MailDatabase::SelectSentMail(MailSortBy *s
 boost::intrusive_ptr<MailQueryResult> MailDatabase::SelectNewestFirst(const MailWhereCondition &where)
 {
     RequireOpen(kSelect, 119);
+    const pim::MessageSession::Reads together(*m_store->session);
     boost::intrusive_ptr<MailQueryResult> result(new MailQueryResult(m_log));
     result->AttachStore(m_store, m_sink);
     std::vector<std::shared_ptr<MailMessage>> deferred;
@@ -300,6 +323,26 @@ std::int32_t MailDatabase::GetUnreadMessageCount()
     if (props.empty() || pim::PropType(props[0].tag) == pim::PT_ERROR)
         throw Exception(pim::MAPI_E_NOT_FOUND, kUnread, 523);
     return std::int32_t(props[0].value.integer);
+}
+
+pim::MessageSession::Reads MailDatabase::ReadTogether()
+{
+    RequireOpen(kSelect, 119);
+    return pim::MessageSession::Reads(*m_store->session);
+}
+
+std::vector<std::pair<MessageID, Bstrlib::BString>> MailDatabase::GetUnreadSenders()
+{
+    RequireOpen(kUnread, 491);
+    const MessageID inbox = OpenReceiveFolder(kUnread, 506, 509);
+    std::vector<pim::PropRow> rows;
+    Check(m_store->session->GetUnreadSenders(inbox.Bytes(), rows), kUnread, 523);
+    std::vector<std::pair<MessageID, Bstrlib::BString>> senders;
+    senders.reserve(rows.size());
+    for (const pim::PropRow &row : rows)
+        if (row.size() == 2 && pim::PropType(row[1].tag) != pim::PT_ERROR)
+            senders.emplace_back(MessageID(row[0].value.bytes), MailMessage::SenderAddressOf(row[1].value.text));
+    return senders;
 }
 
 bool MailDatabase::CompareIDs(const MessageID &first, const MessageID &second)

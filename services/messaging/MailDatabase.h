@@ -42,6 +42,11 @@ public:
     DatabaseOperationResult Update(MailMessage *message) override;
 
     std::int32_t GetUnreadMessageCount();
+    // The inbox's unread messages not from this phone, each with its sender's
+    // address as the message gives it (GetSenderAddress), in one read.
+    std::vector<std::pair<MessageID, Bstrlib::BString>> GetUnreadSenders();
+    // The store's reads on this thread share one read while it lives (MessageSession::Reads).
+    platform::pim::MessageSession::Reads ReadTogether();
     bool CompareIDs(const MessageID &first, const MessageID &second);
     void Synchronize();
     void DeleteStore();

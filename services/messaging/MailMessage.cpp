@@ -5,8 +5,10 @@
 #include "platform/text/Utf.h"
 #include "services/messaging/CodePageFromCharset.h"
 #include "services/messaging/HtmlTextConverter.h"
+#include "services/messaging/MailComparer.h"
 #include "services/messaging/MimeBodyReader.h"
 
+#include <iterator>
 #include <string>
 
 namespace Trelin::database {
@@ -21,6 +23,7 @@ namespace {
 const std::uint32_t kLoadTags[] = {pim::PR_ENTRYID,           pim::PR_SENDER_NAME_W,  pim::PR_SENDER_EMAIL_ADDRESS_W,
                                    pim::PR_SUBJECT_W,         pim::PR_MESSAGE_DELIVERY_TIME, pim::PR_CONTENT_LENGTH,
                                    pim::PR_MESSAGE_CLASS_W,   pim::PR_MESSAGE_FLAGS,  pim::PR_MSG_STATUS};
+static_assert(std::size(kLoadTags) == RowColumnCount, "a table's row is read as a load reads a message");
 
 Bstrlib::BString EscapeQuotes(const std::u16string &text)
 {
@@ -72,9 +75,71 @@ void MailMessage::Attach(const MessageID &id, std::shared_ptr<MailStore> store)
     m_store = std::move(store);
     m_loaded = false;
     m_receiverParsed = false;
+    m_recipientsRead = false;
     m_status = 0;
     m_flags = 0;
     m_size = 0;
+}
+
+void MailMessage::AttachRow(const pim::PropRow &row, std::shared_ptr<MailStore> store)
+{
+    Attach(row.empty() ? MessageID() : MessageID(row[RowEntryId].value.bytes), std::move(store));
+    if (row.size() != std::size(kLoadTags))
+        return;
+    // A row of the folder's table: the message was there as it was read.
+    m_opened = true;
+    m_loaded = TakeValues(row);
+}
+
+bool MailMessage::TakeValues(const pim::PropRow &values)
+{
+    bool missing = false;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const pim::PropValue &v = values[i];
+        if (pim::PropType(v.tag) == pim::PT_ERROR) {
+            const std::uint32_t tag = i < std::size(kLoadTags) ? kLoadTags[i] : 0;
+            missing = missing || tag == pim::PR_ENTRYID || tag == pim::PR_SENDER_EMAIL_ADDRESS_W ||
+                      tag == pim::PR_MESSAGE_DELIVERY_TIME || tag == pim::PR_CONTENT_LENGTH ||
+                      tag == pim::PR_MESSAGE_CLASS_W;
+            continue;
+        }
+        switch (v.tag) {
+        case pim::PR_SENDER_NAME_W: m_sender = Bstrlib::BString(v.value.text); break;
+        case pim::PR_SENDER_EMAIL_ADDRESS_W: m_senderAddress = SenderAddressOf(v.value.text); break;
+        case pim::PR_SUBJECT_W: m_subject = Bstrlib::BString(v.value.text); break;
+        case pim::PR_MESSAGE_DELIVERY_TIME: m_delivery = std::uint64_t(v.value.integer); break;
+        case pim::PR_CONTENT_LENGTH: m_size = std::uint32_t(v.value.integer); break;
+        case pim::PR_MESSAGE_CLASS_W: m_messageClass = Bstrlib::BString(v.value.text); break;
+        case pim::PR_MESSAGE_FLAGS: m_flags = std::uint32_t(v.value.integer); break;
+        case pim::PR_MSG_STATUS: m_status = std::uint32_t(v.value.integer); break;
+        default: break;
+        }
+    }
+    return !missing;
+}
+
+bool MailMessage::ReadRecipients()
+{
+    if (!m_store || !m_store->session)
+        return false;
+    std::vector<pim::PropRow> recipients;
+    const std::int32_t rc = m_store->session->GetRecipients(m_id.Bytes(), recipients);
+    if (rc != pim::S_OK_ && rc != pim::MAPI_E_NO_RECIPIENTS)
+        return false;
+    m_recipientsRead = true;
+    for (const pim::PropRow &row : recipients) {
+        bool to = false;
+        const std::u16string *name = nullptr;
+        for (const pim::PropValue &v : row) {
+            if (v.tag == pim::PR_RECIPIENT_TYPE)
+                to = v.value.integer == pim::MAPI_TO;
+            else if (v.tag == pim::PR_DISPLAY_NAME_W)
+                name = &v.value.text;
+        }
+        if (to && name)
+            m_receiver = Bstrlib::BString(*name);
+    }
+    return true;
 }
 
 bool MailMessage::Load(bool force)
@@ -93,51 +158,12 @@ bool MailMessage::Load(bool force)
     if (session.GetMessageProps(m_id.Bytes(), std::vector<std::uint32_t>(std::begin(kLoadTags), std::end(kLoadTags)),
                                 values) != pim::S_OK_)
         return false;
-    bool missing = false;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const pim::PropValue &v = values[i];
-        if (pim::PropType(v.tag) == pim::PT_ERROR) {
-            const std::uint32_t tag = kLoadTags[i];
-            missing = missing || tag == pim::PR_ENTRYID || tag == pim::PR_SENDER_EMAIL_ADDRESS_W ||
-                      tag == pim::PR_MESSAGE_DELIVERY_TIME || tag == pim::PR_CONTENT_LENGTH ||
-                      tag == pim::PR_MESSAGE_CLASS_W;
-            continue;
-        }
-        switch (v.tag) {
-        case pim::PR_SENDER_NAME_W: m_sender = Bstrlib::BString(v.value.text); break;
-        case pim::PR_SENDER_EMAIL_ADDRESS_W: m_senderAddress = EscapeQuotes(v.value.text); break;
-        case pim::PR_SUBJECT_W: m_subject = Bstrlib::BString(v.value.text); break;
-        case pim::PR_MESSAGE_DELIVERY_TIME: m_delivery = std::uint64_t(v.value.integer); break;
-        case pim::PR_CONTENT_LENGTH: m_size = std::uint32_t(v.value.integer); break;
-        case pim::PR_MESSAGE_CLASS_W: m_messageClass = Bstrlib::BString(v.value.text); break;
-        case pim::PR_MESSAGE_FLAGS: m_flags = std::uint32_t(v.value.integer); break;
-        case pim::PR_MSG_STATUS: m_status = std::uint32_t(v.value.integer); break;
-        default: break;
-        }
-    }
-    std::vector<pim::PropRow> recipients;
-    const std::int32_t rc = session.GetRecipients(m_id.Bytes(), recipients);
-    if (rc == pim::MAPI_E_NO_RECIPIENTS) {
-        m_loaded = !missing;
-        return m_loaded;
-    }
-    if (rc != pim::S_OK_) {
+    const bool whole = TakeValues(values);
+    if (!ReadRecipients()) {
         m_loaded = false;
         return false;
     }
-    for (const pim::PropRow &row : recipients) {
-        bool to = false;
-        const std::u16string *name = nullptr;
-        for (const pim::PropValue &v : row) {
-            if (v.tag == pim::PR_RECIPIENT_TYPE)
-                to = v.value.integer == pim::MAPI_TO;
-            else if (v.tag == pim::PR_DISPLAY_NAME_W)
-                name = &v.value.text;
-        }
-        if (to && name)
-            m_receiver = Bstrlib::BString(*name);
-    }
-    m_loaded = !missing;
+    m_loaded = whole;
     return m_loaded;
 }
 
@@ -184,6 +210,9 @@ std::string MailMessage::ReadBodyProperty(std::uint32_t tag)
 void MailMessage::ParseMime(Bstrlib::BString *body)
 {
     const bool wantReceiver = !m_receiverParsed;
+    // The MIME text's receiver takes the place of the recipients' table's.
+    if (wantReceiver && !m_recipientsRead)
+        ReadRecipients();
     m_receiverParsed = true;
     if (!m_store || !m_store->session || !m_opened)
         return;
@@ -213,6 +242,8 @@ void MailMessage::ParseMime(Bstrlib::BString *body)
 Bstrlib::BString MailMessage::GetReceiver()
 {
     Load(false);
+    if (!m_recipientsRead && !m_receiverParsed)
+        ReadRecipients();
     if ((m_status & pim::MSGSTATUS_HAS_MIME) && !m_receiverParsed)
         ParseMime(nullptr);
     return m_receiver;
@@ -311,6 +342,11 @@ void MailMessage::ShowMessageInShell()
 {
     GetMessageType();
     pim::MailDisplayMessage(m_id.Bytes(), m_store ? std::u16string(m_store->name.view()) : std::u16string());
+}
+
+Bstrlib::BString MailMessage::SenderAddressOf(const std::u16string &stored)
+{
+    return EscapeQuotes(stored);
 }
 
 Bstrlib::BString MailMessage::GetRawAddress(const Bstrlib::BString &text)

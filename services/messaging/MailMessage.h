@@ -23,6 +23,11 @@ public:
 
     // Binds the message to an identifier (copied) and a store; nothing is loaded.
     void Attach(const MessageID &id, std::shared_ptr<MailStore> store);
+    // Binds the message to a folder's table row in the mail database's columns
+    // (MailRowColumn), its values taken as loaded: a list of thousands reads its
+    // rows once. Its recipients are read when first asked for. A row without all
+    // of them leaves the message to load as Attach does.
+    void AttachRow(const platform::pim::PropRow &row, std::shared_ptr<MailStore> store);
     // Without force a loaded message answers true at once.
     bool Load(bool force);
 
@@ -50,18 +55,25 @@ public:
     const MessageID &GetID() const noexcept { return m_id; }
     bool IsLoaded() const noexcept { return m_loaded; }
 
+    // A sender's address as GetSenderAddress gives it, from the store's text.
+    static Bstrlib::BString SenderAddressOf(const std::u16string &stored);
     // The address inside the last "<" ">" pair, else the text unchanged.
     static Bstrlib::BString GetRawAddress(const Bstrlib::BString &text);
 
     static void *s_pvSwigType;
 
 private:
+    // The values of kLoadTags, in that order; false when one a message needs is missing.
+    bool TakeValues(const platform::pim::PropRow &values);
+    // The receiver from the recipients' table; false when they cannot be read.
+    bool ReadRecipients();
     std::string ReadBodyProperty(std::uint32_t tag);
     void ParseMime(Bstrlib::BString *body);
 
     bool m_loaded = false;
     bool m_receiverParsed = false;
     bool m_opened = false;
+    bool m_recipientsRead = false;
     MessageID m_id;
     std::uint32_t m_status = 0;
     std::uint32_t m_flags = 0;

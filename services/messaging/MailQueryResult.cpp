@@ -3,6 +3,7 @@
 #include "foundation/CThreadDispatcher.h"
 
 #include <algorithm>
+#include <optional>
 #include <chrono>
 #include <string>
 #include <unordered_set>
@@ -17,10 +18,6 @@ MailQueryResult::MailQueryResult(const boost::intrusive_ptr<Log::IScopedLog> &lo
     : m_timer(lodrin::fixed::FromRaw(kPlacementIntervalRaw)), m_log(log)
 {
     m_timer.Stop();
-    std::string error;
-    m_session = platform::pim::MessageSession::Logon(error);
-    if (!m_session)
-        throw Exception(platform::pim::MAPI_E_CALL_FAILED, "Trelin::database::MailQueryResult::MailQueryResult", 20);
     m_dispatchId = CThreadDispatcher::Current()->NewDispatchId();
     m_timer.Connect(this, &MailQueryResult::ProcessPending);
 }
@@ -99,7 +96,7 @@ std::shared_ptr<MailMessage> MailQueryResult::FromRow(const platform::pim::PropR
     if (row.empty() || platform::pim::PropType(row[RowEntryId].tag) == platform::pim::PT_ERROR)
         return nullptr;
     auto message = std::make_shared<MailMessage>();
-    message->Attach(MessageID(row[RowEntryId].value.bytes), store);
+    message->AttachRow(row, store);
     return message;
 }
 
@@ -132,6 +129,10 @@ void MailQueryResult::PostLoad(const std::shared_ptr<Batch> &batch)
 
 void MailQueryResult::LoadSlice(const std::shared_ptr<Batch> &batch)
 {
+    // The slice in one read of the store.
+    std::optional<platform::pim::MessageSession::Reads> reads;
+    if (m_store && m_store->session)
+        reads.emplace(*m_store->session);
     // A slice per call, so what the UI thread has to do goes on between them.
     if (ReadRowSlice(*batch)) {
         PostLoad(batch);
@@ -163,7 +164,10 @@ void MailQueryResult::LoadSlice(const std::shared_ptr<Batch> &batch)
     }
     if (m_loading == 0)
         m_touched.clear();
+    reads.reset(); // the listeners may write
     InsertMessages(messages, true);
+    if (m_loading == 0)
+        Loaded.invoke();
 }
 
 void MailQueryResult::NoteWhileLoading(const MessageID &id)
@@ -296,7 +300,8 @@ void MailQueryResult::ProcessPending(lodrin::timer *, lodrin::LuaObjectRef)
 bool MailQueryResult::Same(const MessageID &a, const MessageID &b) const
 {
     std::uint32_t result = 0;
-    return m_session && m_session->CompareEntryIDs(a.Bytes(), b.Bytes(), result) == platform::pim::S_OK_ && result == 1;
+    return m_store && m_store->session &&
+           m_store->session->CompareEntryIDs(a.Bytes(), b.Bytes(), result) == platform::pim::S_OK_ && result == 1;
 }
 
 int MailQueryResult::Find(const MessageID &id) const

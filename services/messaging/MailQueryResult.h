@@ -52,6 +52,9 @@ public:
     // The message a table's row names (kRowColumns), or null without an identifier.
     static std::shared_ptr<MailMessage> FromRow(const platform::pim::PropRow &row, const std::shared_ptr<MailStore> &store);
 
+    // An identifier's bytes, as a key of a hashed set or map.
+    static std::string IdKey(const MessageID &id);
+
     // Filled by the database while it reads the folders.
     void AppendDirect(std::shared_ptr<MailMessage> message) { m_items.push_back(std::move(message)); }
     void SetCondition(std::shared_ptr<MailWhereCondition> condition) { m_condition = std::move(condition); }
@@ -60,6 +63,11 @@ public:
     // store on a key it compares the same way): placement may halve the list.
     void SetOrdered(bool ordered) { m_ordered = ordered; }
 
+    // Messages queued (QueueMessages, QueueRows, or new ones in its folders) are
+    // still loading.
+    bool IsLoading() const noexcept { return m_loading > 0; }
+    // After the last queued message was placed.
+    lodrin::event<void()> Loaded;
     lodrin::event<void(const MessageID &)> MessageCreated;
     lodrin::event<void(const MessageID &)> MessageDeleted;
     lodrin::event<void(const MessageID &)> MessageChanged;
@@ -91,7 +99,6 @@ private:
     void LoadSlice(const std::shared_ptr<Batch> &batch);
     // A notification for the message while batches load: it may be in one.
     void NoteWhileLoading(const MessageID &id);
-    static std::string IdKey(const MessageID &id);
     void InsertMessage(const std::shared_ptr<MailMessage> &message);
     // Places loaded messages where one at a time would have, announcing each run
     // of them in the new order as one change.
@@ -123,7 +130,6 @@ private:
     std::shared_ptr<MailWhereCondition> m_condition;
     std::shared_ptr<MailSortBy> m_sort;
     bool m_ordered = false;
-    std::unique_ptr<platform::pim::MessageSession> m_session;
     std::shared_ptr<MailStore> m_store;
     boost::intrusive_ptr<MailAdviseSink> m_sink;
     std::vector<MessageID> m_folders;

@@ -92,16 +92,26 @@ void MimeBodyReader::OnHeaders(MimeEntity &entity)
         *m_recipients = Bstrlib::BString::__UTF8ToBString(to->value.data(), int(to->value.size()));
 }
 
+MimeBodyReader::Mode MimeBodyReader::ModeOf(const MimeEntity &entity) const
+{
+    if (m_taken || !MimeEntity::TokenEquals(entity.type, "text"))
+        return Mode::None;
+    if (MimeEntity::TokenEquals(entity.subtype, "plain"))
+        return Mode::Plain;
+    if (MimeEntity::TokenEquals(entity.subtype, "html"))
+        return Mode::Html;
+    return Mode::None;
+}
+
+bool MimeBodyReader::WantsBody(const MimeEntity &entity)
+{
+    return m_body && ModeOf(entity) != Mode::None;
+}
+
 void MimeBodyReader::OnBodyBegin(MimeEntity &entity)
 {
-    m_mode = Mode::None;
-    if (m_taken || !MimeEntity::TokenEquals(entity.type, "text"))
-        return;
-    if (MimeEntity::TokenEquals(entity.subtype, "plain"))
-        m_mode = Mode::Plain;
-    else if (MimeEntity::TokenEquals(entity.subtype, "html"))
-        m_mode = Mode::Html;
-    else
+    m_mode = ModeOf(entity);
+    if (m_mode == Mode::None)
         return;
     m_taken = true;
     m_codePage = 0;

@@ -32,12 +32,16 @@ public:
     void End();
 
     void OnHeaders(MimeEntity &entity) override;
+    // Only the leaf it keeps: the others are not decoded.
+    bool WantsBody(const MimeEntity &entity) override;
     void OnBodyBegin(MimeEntity &entity) override;
     void OnBodyData(MimeEntity &entity, const unsigned char *bytes, std::size_t count) override;
     void OnBodyEnd(MimeEntity &entity) override;
 
 private:
     enum class Mode { None, Plain, Html };
+    // The mode the leaf would be read in: None for a leaf not kept.
+    Mode ModeOf(const MimeEntity &entity) const;
 
     void TakePlain(std::string_view bytes);
     void TakeByTable(const unsigned char *bytes, std::size_t count);

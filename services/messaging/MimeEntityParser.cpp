@@ -19,6 +19,18 @@ public:
     void Finish() override {}
 };
 
+// The body of a leaf its handler does not read: passed over undecoded.
+class MimeSkip final : public IMimeByteParser {
+public:
+    MimeSkip(IMimeHandler &handler, MimeEntity &entity) : m_handler(handler), m_entity(entity) {}
+    void Feed(const unsigned char *, std::size_t) override {}
+    void Finish() override { m_handler.OnBodyEnd(m_entity); }
+
+private:
+    IMimeHandler &m_handler;
+    MimeEntity &m_entity;
+};
+
 } // namespace
 
 MimeEntityParser::MimeEntityParser(IMimeHandler &handler, MimeEntity &entity)
@@ -66,7 +78,9 @@ std::unique_ptr<IMimeByteParser> MimeEntityParser::MakeBodyDecoder()
     if (MimeEntity::TokenEquals(m_entity.type, "multipart"))
         return std::make_unique<MimeMultipartDecoder>(m_handler, m_entity, "--" + m_entity.Parameter("boundary"));
     std::unique_ptr<IMimeByteParser> decoder;
-    if (MimeEntity::TokenEquals(encoding, "base64"))
+    if (!m_handler.WantsBody(m_entity))
+        decoder = std::make_unique<MimeSkip>(m_handler, m_entity);
+    else if (MimeEntity::TokenEquals(encoding, "base64"))
         decoder = std::make_unique<MimeBase64Decoder>(m_handler, m_entity);
     else if (MimeEntity::TokenEquals(encoding, "quoted-printable"))
         decoder = std::make_unique<MimeQuotedPrintableDecoder>(m_handler, m_entity);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -187,6 +188,35 @@ TEST_F(ConversationListTest, AConversationCountsItsUnreadTextsWhicheverIsNewest)
     list->ItemsReplaced.Disconnect(&recorder, &Recorder::Replaced);
 }
 
+// The descriptors this process holds on the file.
+int DescriptorsOn(const std::string &file)
+{
+    const std::filesystem::path wanted = std::filesystem::canonical(file);
+    int count = 0;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
+        count += !error && target == wanted;
+    }
+    return count;
+}
+
+// The page opens the text messages' store and lists its conversations over one
+// session, one connection to the store and the one its change watch keeps: the
+// list and its query log on no sessions of their own.
+TEST_F(ConversationListTest, TheListAndThePagesStoreShareOneSession)
+{
+    Sms(u"+351 912 345 678", u"hello", At(1, 9, 0));
+    const std::string file = root.Path() + "/messages.db";
+    const int before = DescriptorsOn(file);
+    MailDatabase sms(Bstrlib::BString(u"SMS"), log);
+    const int store = DescriptorsOn(file);
+    EXPECT_EQ(store - before, 2) << "the store's session is a connection and its watch's";
+    auto list = Conversations();
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(DescriptorsOn(file), store) << "the list logged on sessions of its own";
+}
+
 // A long store's texts, as its seed lists them: who, which way, when (minutes
 // from the first of December), in the order written to the store.
 struct Text {
@@ -307,10 +337,32 @@ protected:
                                    << " listed are not listed, the first person " << (newer.empty() ? -1 : newer[0]);
     }
 
+    // A received text is read or not by its minute, so a person's unread texts
+    // lie anywhere in the store.
+    static int Read(const Text &text) { return text.minute % 5 == 0 ? 1 : 0; }
+    // What holds at every moment too: each conversation counts all its person's
+    // unread texts, loaded yet or not. Reports the first that does not.
+    void ExpectStoresUnread(ConversationList &list, const std::vector<int> &people) const
+    {
+        std::vector<std::string> wrong;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            const auto found = unread.find(people[std::size_t(i)]);
+            const int expected = found == unread.end() ? 0 : found->second;
+            if (list.GetUnreadCount(i) != expected)
+                wrong.push_back("conversation " + std::to_string(i) + " counts " +
+                                std::to_string(list.GetUnreadCount(i)) + " unread of " + std::to_string(expected));
+        }
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " conversations count wrongly, the first "
+                                   << (wrong.empty() ? "" : wrong[0]);
+    }
+
     std::map<std::string, int> person;
     std::map<int, int> newest; // person: minute of their newest text
+    std::map<int, int> unread; // person: their received texts not read
 };
 
+// Whether a conversation holds unread texts is told right from the first slice,
+// however old they are, and the rest of the store changes no mark.
 TEST_P(ConversationListLoadTest, TheFirstSliceListsTheNewestConversationsInOrderAndTheRestOnlyAddsOlderOnes)
 {
     const std::vector<Text> texts = GetParam().texts();
@@ -325,10 +377,11 @@ TEST_P(ConversationListLoadTest, TheFirstSliceListsTheNewestConversationsInOrder
                      << "\tplain:" << text << "\n";
             else
                 seed << "message\tSMS\tinbox\tIPM.SMStext\t" << number << "\t" << number << "\t" << text << "\t" << when
-                     << "\t0\t+15550000\tplain:" << text << "\n";
+                     << "\t" << Read(t) << "\t+15550000\tplain:" << text << "\n";
             person[number] = t.person;
             newest[t.person] = std::max(newest[t.person], t.minute);
             received += !t.sent;
+            unread[t.person] += !t.sent && !Read(t);
         }
     }
     ASSERT_GT(texts.size(), MailQueryResult::kLoadSlice) << "the store must be longer than a slice";
@@ -338,6 +391,7 @@ TEST_P(ConversationListLoadTest, TheFirstSliceListsTheNewestConversationsInOrder
     const std::vector<int> first = People(*list);
     ASSERT_GT(first.size(), 0u);
     ExpectNewestInOrder(*list, first);
+    ExpectStoresUnread(*list, first);
 
     std::vector<std::string> changes;
     struct Recorder {
@@ -368,6 +422,7 @@ TEST_P(ConversationListLoadTest, TheFirstSliceListsTheNewestConversationsInOrder
 
     const std::vector<int> all = People(*list);
     ExpectNewestInOrder(*list, all);
+    ExpectStoresUnread(*list, all);
     EXPECT_TRUE(std::equal(first.begin(), first.end(), all.begin())) << "the first conversations listed moved";
     EXPECT_TRUE(std::all_of(changes.begin(), changes.end(), [](const std::string &change) {
         return change.rfind("added at the end ", 0) == 0;

@@ -27,7 +27,9 @@ public:
         out.append(reinterpret_cast<const char *>(bytes), count);
     }
     void OnBodyEnd(MimeEntity &e) override { Mark(e, "end"); }
+    bool WantsBody(const MimeEntity &e) override { return e.type != declined; }
     std::string out;
+    std::string declined; // a type whose leaves' bytes are not wanted
 
 private:
     void Mark(MimeEntity &e, const char *what)
@@ -37,9 +39,10 @@ private:
 };
 
 // The message fed in pieces of the given sizes (cycled), then finished.
-std::string Parse(const std::string &raw, const std::vector<std::size_t> &pieces)
+std::string Parse(const std::string &raw, const std::vector<std::size_t> &pieces, const std::string &declined = "")
 {
     Events events;
+    events.declined = declined;
     MimeEntity entity;
     MimeEntityParser parser(events, entity);
     const auto *bytes = reinterpret_cast<const unsigned char *>(raw.data());
@@ -86,6 +89,46 @@ TEST(MimeEntityParserTest, GivesTheSameEventsWhateverPiecesTheBytesComeIn)
                 pieces.push_back(1 + random() % 9);
             EXPECT_EQ(Parse(raw, pieces), whole) << raw;
         }
+    }
+}
+
+// A leaf whose bytes its handler does not want is told as it begins and ends and
+// gives no data, whatever its encoding (the bytes are not decoded at all); the
+// parts after it are read as ever.
+TEST(MimeEntityParserTest, ALeafNotWantedGivesNoDataAndThePartsAfterItAreRead)
+{
+    const std::string raw =
+        "Content-Type: multipart/mixed; boundary=B\r\n\r\n"
+        "--B\r\nContent-Type: text/plain\r\n\r\nhello\r\n"
+        "--B\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n\r\nQUJD\r\n"
+        "--B\r\nContent-Type: application/zip\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+        "z=41\r\n"
+        "--B\r\nContent-Type: text/html\r\n\r\n<p>after</p>\r\n--B--\r\n";
+    // Each leaf's begin, its data and its end, as wanted and as not.
+    const std::string wanted[] = {"[1 text/plain begin]\nhello\r\n\n[1 text/plain end]",
+                                  "[1 image/png begin]\nABC\n[1 image/png end]",
+                                  "[1 application/zip begin]\nzA\r\n\n[1 application/zip end]",
+                                  "[1 text/html begin]\n<p>after</p>\r\n\n[1 text/html end]"};
+    const std::string passed[] = {
+        "[1 text/plain begin]\n\n[1 text/plain end]", "[1 image/png begin]\n\n[1 image/png end]",
+        "[1 application/zip begin]\n\n[1 application/zip end]", "[1 text/html begin]\n\n[1 text/html end]"};
+    const struct {
+        const char *declined;
+        bool leaves[4]; // which are wanted
+    } cases[] = {
+        {"", {true, true, true, true}},
+        {"image", {true, false, true, true}},
+        {"application", {true, true, false, true}},
+        {"text", {false, true, true, false}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.declined);
+        const std::string whole = Parse(raw, {raw.size()}, c.declined);
+        for (int leaf = 0; leaf < 4; ++leaf)
+            EXPECT_NE(whole.find(c.leaves[leaf] ? wanted[leaf] : passed[leaf]), std::string::npos)
+                << "leaf " << leaf << " in " << whole;
+        EXPECT_EQ(Parse(raw, {1}, c.declined), whole);
+        EXPECT_EQ(Parse(raw, {3, 1, 2}, c.declined), whole);
     }
 }
 

@@ -1,6 +1,8 @@
 // A long inbox is in sight while the rest of it still loads: its first rows are
 // listed at once and the others come a slice at a time, and the window draws the
-// page between those slices, not only once the last of them is in.
+// page between those slices, not only once the last of them is in. A conversation
+// whose unread text is older than everything loaded first is marked unread in the
+// first picture that shows it.
 #include "tests/shell/process/CheckedShell.h"
 #include "tests/shell/process/HexText.h"
 
@@ -17,12 +19,15 @@ using shelltest::Area;
 using shelltest::CountNear;
 using shelltest::Rgb;
 
-constexpr int kMessages = 50000;
+constexpr int kMessages = 150000;
 // Page pixels: the inbox's title bar, and its first row right of the unread mark.
 const Area kTitleBar{0, 4, 480, 24};
 const Area kFirstRow{32, 72, 400, 52};
 const Rgb kTitleBlue{52, 96, 196};
 const Rgb kRowWhite{255, 255, 255};
+// The unread mark at the first row's left edge.
+const Area kFirstRowMark{24, 72, 6, 56};
+const Rgb kUnreadBlue{40, 120, 230};
 
 // That many text messages added to the store's first contents, all received.
 void AddInbox(const std::string &seedFile)
@@ -46,6 +51,20 @@ int InboxSize(const std::string &seedFile)
     for (std::string line; std::getline(seed, line);)
         count += line.rfind("message\tSMS\tinbox\t", 0) == 0;
     return count;
+}
+
+// One more person's texts: the newest of the whole store, read, and the oldest,
+// not read.
+void AddOldUnread(const std::string &seedFile)
+{
+    std::ofstream seed(seedFile, std::ios::app | std::ios::binary);
+    const struct {
+        const char *when, *text;
+        int read;
+    } texts[] = {{"2025-12-31 23:00", "Did you get my letter?", 0}, {"2026-12-30 12:00", "See you at the station", 1}};
+    for (const auto &text : texts)
+        seed << "message\tSMS\tinbox\tIPM.SMStext\tOld Letter\t+44 7700 900001\t" << text.text << '\t' << text.when
+             << '\t' << text.read << "\t+15550000\tplain:" << text.text << '\n';
 }
 
 TEST(LongInboxProcessTest, TheInboxIsDrawnWhileTheRestOfItLoads)
@@ -74,6 +93,44 @@ TEST(LongInboxProcessTest, TheInboxIsDrawnWhileTheRestOfItLoads)
     // Read after the picture was taken: the inbox had not all come in when it showed.
     EXPECT_EQ(shell.Log().find(loaded, from), std::string::npos)
         << "the page was first drawn once the whole inbox had loaded";
+    EXPECT_TRUE(shell.Logs(loaded, from, std::chrono::seconds(120))) << "the rest of the inbox comes in";
+}
+
+TEST(LongInboxProcessTest, AConversationWhoseUnreadTextIsOlderThanTheFirstLoadedIsMarkedInTheFirstPicture)
+{
+    shelltest::CheckedShell shell;
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    shell.PrepareDevice();
+    AddInbox(shell.DevicePath("messages.txt"));
+    AddOldUnread(shell.DevicePath("messages.txt"));
+    const std::string loaded =
+        "folder: SMS " + std::to_string(InboxSize(shell.DevicePath("messages.txt"))) + " messages";
+    ASSERT_TRUE(shell.StartAtHome({}, std::chrono::seconds(90)));
+
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://folder.page?store=" + shelltest::Hex("SMS")}), 0)
+        << shell.InstanceLog();
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://folder.page", from));
+    // The first picture of the page with its first row: that person's conversation
+    // (the newest text), marked for the text not read, however old. (Before the
+    // mark counted the store's unread texts by person, it came only once the whole
+    // inbox had loaded, seconds after that picture.)
+    shelltest::Picture first;
+    bool wholeInboxIn = false;
+    ASSERT_TRUE(shell.WaitForShot(
+        [&](const shelltest::Picture &picture) {
+            if (CountNear(picture, kTitleBar, kTitleBlue, 12) <= kTitleBar.width * kTitleBar.height / 2 ||
+                CountNear(picture, kFirstRow, kRowWhite, 6) <= kFirstRow.width * kFirstRow.height / 2)
+                return false;
+            wholeInboxIn = shell.Log().find(loaded, from) != std::string::npos;
+            first = picture;
+            return true;
+        },
+        std::chrono::seconds(120)))
+        << "the inbox was never drawn";
+    EXPECT_GT(CountNear(first, kFirstRowMark, kUnreadBlue, 20), kFirstRowMark.width * kFirstRowMark.height / 2)
+        << "the first row shows no unread mark" << (wholeInboxIn ? "" : " while the rest of the inbox loads");
+    EXPECT_TRUE(shell.Logs("folder: row Old Letter | See you at the station | unread\n", from));
     EXPECT_TRUE(shell.Logs(loaded, from, std::chrono::seconds(120))) << "the rest of the inbox comes in";
 }
 
