@@ -194,25 +194,39 @@ bool VideoReader::MovieFits(std::string &why) const
     // as what it reads of them does, over every track and fragment together (the
     // largest block it may allocate bounds one track's index, not their sum): each
     // sample claimed becomes an entry of the index and a composition offset, each
-    // edit an entry of its own, and a compressed movie box (never written by a
+    // edit an entry of its own, each fragment an entry of the fragment index with
+    // a record for every track, and a compressed movie box (never written by a
     // phone, and inflated to any size it declares) is not read at all.
     const MovieClaims claims = ClaimsOfMovie(*m_source, kMaxVideoHeaderBytes);
     constexpr std::uint64_t kBudget = kMaxVideoHeaderBytes;
     constexpr std::uint64_t kSampleBytes = sizeof(AVIndexEntry) + 8;
     constexpr std::uint64_t kEditBytes = 24;
-    constexpr std::uint64_t kMostShown = std::numeric_limits<long long>::max();
+    // A fragment's entry, and its block of per-track records with the
+    // allocator's own header; a record is 56 bytes in the demuxer of today.
+    constexpr std::uint64_t kFragmentBytes = 48;
+    constexpr std::uint64_t kTrackRecordBytes = 64;
+    auto shown = [](std::uint64_t count) {
+        return static_cast<long long>(std::min<std::uint64_t>(count, std::numeric_limits<long long>::max()));
+    };
+    const bool indexFits = claims.samples <= kBudget / kSampleBytes && claims.edits <= kBudget / kEditBytes &&
+                           claims.samples * kSampleBytes + claims.edits * kEditBytes <= kBudget;
+    const std::uint64_t left = indexFits ? kBudget - claims.samples * kSampleBytes - claims.edits * kEditBytes : 0;
+    const bool fragmentsFit =
+        claims.fragments == 0 || (claims.tracks <= kBudget / kTrackRecordBytes &&
+                                  claims.fragments <= left / (kFragmentBytes + claims.tracks * kTrackRecordBytes));
     if (claims.unread)
         why = "its headers cannot be read";
     else if (claims.tooManyBoxes)
         why = Text("more than %lld MiB of boxes in its headers", kMaxVideoHeaderBytes >> 20);
     else if (claims.compressed)
         why = "its movie header is compressed, which the album does not read";
-    else if (claims.samples > kBudget / kSampleBytes || claims.edits > kBudget / kEditBytes ||
-             claims.samples * kSampleBytes + claims.edits * kEditBytes > kBudget)
-        why =
-            Text("its tracks claim %lld samples and %lld edits, more than an index of %lld MiB holds",
-                 static_cast<long long>(std::min<std::uint64_t>(claims.samples, kMostShown)),
-                 static_cast<long long>(std::min<std::uint64_t>(claims.edits, kMostShown)), kMaxVideoHeaderBytes >> 20);
+    else if (!indexFits)
+        why = Text("its tracks claim %lld samples and %lld edits, more than an index of %lld MiB holds",
+                   shown(claims.samples), shown(claims.edits), kMaxVideoHeaderBytes >> 20);
+    else if (!fragmentsFit)
+        why = Text("its %lld fragments, each with a record for each of its %lld tracks, are more than an index of "
+                   "%lld MiB holds",
+                   shown(claims.fragments), shown(claims.tracks), kMaxVideoHeaderBytes >> 20);
     return why.empty();
 }
 
