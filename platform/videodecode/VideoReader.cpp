@@ -93,9 +93,16 @@ std::unique_ptr<VideoReader> VideoReader::Open(int fd, std::int64_t size, std::s
 
 bool VideoReader::OpenFile(int fd, std::int64_t size, std::string &why)
 {
+    const AVInputFormat *format = Container(fd, size, why);
+    const AVCodec *codec = format && OpenDemuxer(format, why) ? VideoStream(why) : nullptr;
+    return codec && OpenDecoder(codec, why);
+}
+
+const AVInputFormat *VideoReader::Container(int fd, std::int64_t size, std::string &why)
+{
     if (fd < 0 || size <= 0 || static_cast<std::uint64_t>(size) > kMaxVideoFileBytes) {
         why = "no file, or one larger than a video may be";
-        return false;
+        return nullptr;
     }
     m_source = std::make_unique<VideoSource>(fd, size);
     std::uint8_t head[kContainerHeadBytes] = {};
@@ -104,10 +111,15 @@ bool VideoReader::OpenFile(int fd, std::int64_t size, std::string &why)
     const AVInputFormat *format = demuxer ? av_find_input_format(demuxer) : nullptr;
     if (!format) {
         why = "not a video the album plays (AVI, MP4, 3GP or 3G2)";
-        return false;
+        return nullptr;
     }
     if (std::string_view(demuxer) == "mov" && !MovieFits(why))
-        return false;
+        return nullptr;
+    return format;
+}
+
+bool VideoReader::OpenDemuxer(const AVInputFormat *format, std::string &why)
+{
     m_format = avformat_alloc_context();
     if (!m_format || !m_source->Context()) {
         why = "out of memory";
@@ -126,27 +138,31 @@ bool VideoReader::OpenFile(int fd, std::int64_t size, std::string &why)
     // inside the device root, within kMaxVideoFileBytes), on the album's worker.
     const int opened = avformat_open_input(&m_format, "", format, &options);
     av_dict_free(&options);
-    if (opened != 0) {
-        m_format = nullptr;
-        if (!m_source->Refusal().empty())
-            why = m_source->Refusal();
-        else if (opened == AVERROR(ENOMEM))
-            why = "its headers ask for more memory than a video may take";
-        else
-            why = "its headers cannot be read";
-        return false;
-    }
+    if (opened == 0)
+        return true;
+    m_format = nullptr;
+    if (!m_source->Refusal().empty())
+        why = m_source->Refusal();
+    else if (opened == AVERROR(ENOMEM))
+        why = "its headers ask for more memory than a video may take";
+    else
+        why = "its headers cannot be read";
+    return false;
+}
+
+const AVCodec *VideoReader::VideoStream(std::string &why)
+{
     m_stream = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (m_stream < 0) {
         why = "no video stream";
-        return false;
+        return nullptr;
     }
     AVStream *stream = m_format->streams[m_stream];
     const AVCodecParameters *parameters = stream->codecpar;
     const AVCodec *codec = avcodec_find_decoder(parameters->codec_id);
     if (!codec) {
         why = "its video is coded in a way this phone does not decode";
-        return false;
+        return nullptr;
     }
     // Sides the headers claim are checked now; some containers leave them to the
     // stream, whose frames the decoder checks before it allocates them.
@@ -154,7 +170,7 @@ bool VideoReader::OpenFile(int fd, std::int64_t size, std::string &why)
     if (told && !SizeFits(parameters->width, parameters->height)) {
         why = Text("its frames claim %lld x %lld pixels, more than a video may have", parameters->width,
                    parameters->height);
-        return false;
+        return nullptr;
     }
     // Every frame the index announces is checked before any is read.
     for (int i = 0, n = avformat_index_get_entries_count(stream); i < n; ++i) {
@@ -162,11 +178,17 @@ bool VideoReader::OpenFile(int fd, std::int64_t size, std::string &why)
         if (entry && entry->size > kMaxVideoPacketBytes) {
             why = Text("its frame %lld claims %lld bytes, more than %lld MiB", i, entry->size,
                        kMaxVideoPacketBytes >> 20);
-            return false;
+            return nullptr;
         }
     }
+    return codec;
+}
+
+bool VideoReader::OpenDecoder(const AVCodec *codec, std::string &why)
+{
+    const AVStream *stream = m_format->streams[m_stream];
     m_decoder = avcodec_alloc_context3(codec);
-    if (!m_decoder || avcodec_parameters_to_context(m_decoder, parameters) < 0) {
+    if (!m_decoder || avcodec_parameters_to_context(m_decoder, stream->codecpar) < 0) {
         why = "out of memory";
         return false;
     }
