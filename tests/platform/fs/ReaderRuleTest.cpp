@@ -3,13 +3,15 @@
 // FIFO, another file put there after the check), a reader reads the file it checked
 // or nothing, never what lies outside, and never waits. A library loader is such a
 // reader (nothing outside loaded); removers, renamers and folder makers are held to
-// the same places (nothing outside changed).
+// the same places (nothing outside changed, made writable included).
 #include "EngineLibrary.h"
 #include "platform/fs/CePath.h"
 #include "platform/fs/File.h"
+#include "platform/fs/FileAttributes.h"
 #include "platform/fs/FileKind.h"
 #include "platform/fs/FileOperations.h"
 #include "platform/fs/HostFile.h"
+#include "platform/fs/ReplacementFile.h"
 #include "platform/gdi/PrivateFonts.h"
 #include "platform/imagingkit/VideoFile.h"
 #include "platform/process/Module.h"
@@ -479,8 +481,9 @@ TEST(ReaderRule, APathOutsideTheDeviceRootIsNotTheRootsToJudge)
 // folder's, swapped in once the door has reached the folder), nothing outside the
 // root is removed, moved or made, and nothing waits.
 
-// What a changer acts on at its place: a file, an empty folder, or a name to make.
-enum class Target { File, Folder, Nothing };
+// What a changer acts on at its place: a file, an empty folder, a name to make,
+// or a read-only file to make writable.
+enum class Target { File, Folder, Nothing, ReadOnlyFile };
 
 struct Changer {
     const char *what;
@@ -523,20 +526,33 @@ const Changer kChangers[] = {
      [](auto &host, auto &) {
          fs::MakeFoldersInDeviceRoot(host);
      }},
+    // The forecast cache's removal of a store that does not open, and a file made
+    // writable before it is deleted (FileOperation.DelFile).
+    {"RemoveFile", Target::File,
+     [](auto &, auto &ce) {
+         fs::RemoveFile(ce);
+     }},
+    {"SetFileAttributes", Target::ReadOnlyFile,
+     [](auto &, auto &ce) {
+         fs::SetFileAttributes(ce, fs::FILE_ATTRIBUTE_NORMAL);
+     }},
 };
 
 // Puts what the changer acts on at `at` (labelled so, when a file).
 void Put(Target target, const std::string &at, const std::string &label)
 {
     stdfs::create_directories(stdfs::path(at).parent_path());
-    if (target == Target::File)
+    if (target == Target::File || target == Target::ReadOnlyFile)
         MakeText(at, label);
     else if (target == Target::Folder)
         stdfs::create_directory(at);
+    if (target == Target::ReadOnlyFile)
+        ::chmod(at.c_str(), 0444);
 }
 
 // Whether the changer did its work at `at`: the file gone from its place (removed,
-// moved, or another made there), the folder removed, or the folder made.
+// moved, or another made there), the folder removed, the folder made, or the file
+// made writable.
 bool Changed(Target target, const std::string &at)
 {
     std::error_code error;
@@ -545,6 +561,10 @@ bool Changed(Target target, const std::string &at)
     case Target::File: return !stdfs::is_regular_file(status) || Contents(at) != kInside;
     case Target::Folder: return !stdfs::exists(status);
     case Target::Nothing: return stdfs::is_directory(status);
+    case Target::ReadOnlyFile: {
+        struct stat info {};
+        return ::lstat(at.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR);
+    }
     }
     return false;
 }
@@ -638,7 +658,8 @@ TEST(ReaderRule, EveryRemoverRenamerAndFolderMakerChangesNothingOutsideTheRootAn
             SCOPED_TRACE(std::string(changer.what) + " at " + place.what);
             const TempDeviceRoot root;
             const std::string outside = root.Beside("outside");
-            const std::string name = changer.target == Target::File ? "Song.txt" : "Song";
+            const bool file = changer.target == Target::File || changer.target == Target::ReadOnlyFile;
+            const std::string name = file ? "Song.txt" : "Song";
             const std::string at = root.HostPath("Data/" + name);
             stdfs::create_directories(outside);
             Put(changer.target, outside + "/" + name, kOutside);
