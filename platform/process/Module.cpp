@@ -3,18 +3,14 @@
 #include "platform/fs/CePath.h"
 #include "platform/fs/HostFile.h"
 #include "platform/io/UniqueFd.h"
+#include "platform/process/LoadableFile.h"
 #include "platform/text/CaseMapping.h"
 #include "platform/text/Utf.h"
 
 #include <dlfcn.h>
-#include <elf.h>
-#include <link.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <climits>
-#include <cstdint>
-#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -55,56 +51,6 @@ Loads &TheLoads()
 std::string ProcName(int fd)
 {
     return "/proc/self/fd/" + std::to_string(fd);
-}
-
-// The folder the device's own programs lie in, which the installer links into the
-// device root: the one above the platform library's own folder.
-const std::string &ProgramsFolder()
-{
-    static const std::string folder = [] {
-        Dl_info self{};
-        if (!dladdr(reinterpret_cast<void *>(&ProcName), &self) || !self.dli_fname)
-            return std::string();
-        std::unique_ptr<char, void (*)(void *)> real(realpath(self.dli_fname, nullptr), std::free);
-        std::string path = real ? real.get() : "";
-        for (int up = 0; up < 2 && !path.empty(); ++up) {
-            const std::size_t slash = path.rfind('/');
-            path = slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
-        }
-        return path;
-    }();
-    return folder;
-}
-
-// Why the library open as `fd` cannot be mapped whole, empty when it can: the
-// loader maps each loaded segment from the file, and a page of one past the
-// file's end (a library cut short) faults when it is touched, so every segment
-// must lie within the file before it is loaded.
-std::string SegmentsOutsideFile(int fd)
-{
-    struct stat info;
-    if (::fstat(fd, &info) != 0)
-        return "cannot be read";
-    const auto size = static_cast<std::uint64_t>(info.st_size);
-    ElfW(Ehdr) header{};
-    if (::pread(fd, &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
-        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
-        return "not a library (no ELF header)";
-    if (header.e_ident[EI_CLASS] != (sizeof(void *) == 8 ? ELFCLASS64 : ELFCLASS32) ||
-        header.e_phentsize != sizeof(ElfW(Phdr)))
-        return "not a library of this system";
-    const std::uint64_t tableBytes = std::uint64_t(header.e_phnum) * sizeof(ElfW(Phdr));
-    if (header.e_phoff > size || tableBytes > size - header.e_phoff)
-        return "cut short: its program headers lie past its end";
-    std::vector<ElfW(Phdr)> segments(header.e_phnum);
-    if (tableBytes != 0 && ::pread(fd, segments.data(), tableBytes, static_cast<off_t>(header.e_phoff)) !=
-                               static_cast<ssize_t>(tableBytes))
-        return "cannot be read";
-    for (const ElfW(Phdr) & segment : segments)
-        if (segment.p_type == PT_LOAD && (segment.p_offset > size || segment.p_filesz > size - segment.p_offset))
-            return "cut short: a loaded segment ends at byte " +
-                   std::to_string(std::uint64_t(segment.p_offset) + segment.p_filesz) + " of " + std::to_string(size);
-    return {};
 }
 
 // The descriptor the file open as `fd` is loaded from: the one held already for
@@ -184,7 +130,7 @@ std::shared_ptr<Module> Module::Load(std::u16string_view name, std::string *erro
             *error = "cannot load " + file + ": " + fs::Describe(why);
         return nullptr;
     }
-    if (const std::string outside = SegmentsOutsideFile(opened.Get()); !outside.empty()) {
+    if (const std::string outside = WhyNotLoadable(opened.Get()); !outside.empty()) {
         if (error)
             *error = "cannot load " + file + ": " + outside;
         return nullptr;

@@ -2,11 +2,13 @@
 // a font's faces), held to the rule that a file cut or rewritten under it (as a
 // copy over it does: emptied, then written anew; or cut short where it stands) is
 // an error the reader reports, never a signal. A library the loader maps is held
-// to it as it is loaded: one cut short before its load is refused. Each case runs
+// to it as it is loaded, and a program as it is started: one cut short before is
+// refused. Each case runs
 // in a child process, where a fault would end the child, not the test program.
 #include "platform/gdi/Font.h"
 #include "platform/gdi/PrivateFonts.h"
 #include "platform/process/Module.h"
+#include "platform/process/Program.h"
 #include "platform/sql/PrivateStore.h"
 #include "platform/sql/Sqlite16.h"
 #include "tests/support/TempDeviceRoot.h"
@@ -130,6 +132,17 @@ const Reader kReaders[] = {
          std::string error;
          const auto library = platform::process::Module::Load(u"Short", &error);
          return library ? kReadAnyway : error.empty() ? kNotOpened : kReportedAnError;
+     }},
+    // A program of the device started by its name: one cut short is not started
+    // (it would fault in its first pages).
+    {"a program started by its name", "Windows/Short.exe", [](auto &host) { stdfs::copy_file("/bin/sleep", host); },
+     [](auto &, auto &, auto &cut) {
+         namespace process = platform::process;
+         cut();
+         const process::StartResult started = process::StartProgram(u"\\Windows\\Short.exe", u"0");
+         if (started)
+             process::WaitForProgram(started.pid, process::kWaitForever, nullptr);
+         return started ? kReadAnyway : started.message.empty() ? kNotOpened : kReportedAnError;
      }},
 };
 
