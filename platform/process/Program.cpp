@@ -158,12 +158,16 @@ StartResult StartProgram(std::u16string_view program, const std::vector<std::u16
     record.program = program;
     for (const std::u16string &argument : arguments)
         record.arguments.push_back(platform::text::ToUtf8(argument));
-    const io::UniqueFd executable = ProgramTable::Instance().Open(program, record.executable);
+    std::string refused;
+    const io::UniqueFd executable = ProgramTable::Instance().Open(program, record.executable, refused);
 
     StartResult result;
     if (record.executable.empty()) {
         result.error = record.error = kErrorFileNotFound;
-        result.message = "program not found: " + platform::text::ToUtf8(program);
+        // As the platform fails a start of a program that is not there, saying
+        // what stands there instead when something does.
+        result.message = refused.empty() ? "program not found: " + platform::text::ToUtf8(program)
+                                         : "cannot start " + platform::text::ToUtf8(program) + ": " + refused;
         Record(record, result.message);
         return result;
     }

@@ -46,15 +46,27 @@ bool EndsWithExe(std::u16string_view folded)
 // A program is opened as the loader opens a library, and judged on that
 // descriptor: a regular file its owner may run, whose loaded segments lie within
 // it. The program is then started from the descriptor, never by its name again.
-io::UniqueFd OpenRunnable(const std::string &path)
+// `why` says why a file that is there is not run.
+io::UniqueFd OpenRunnable(const std::string &path, std::string &why)
 {
     if (path.empty())
         return {};
-    io::UniqueFd fd(platform::fs::OpenForLoading(path, ProgramsFolder()));
+    platform::fs::FileRefusal refusal = platform::fs::FileRefusal::None;
+    io::UniqueFd fd(platform::fs::OpenForLoading(path, ProgramsFolder(), &refusal));
     struct stat info {};
-    if (!fd || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || !(info.st_mode & S_IXUSR) ||
-        !WhyNotLoadable(fd.Get()).empty())
+    if (!fd) {
+        if (refusal != platform::fs::FileRefusal::Missing)
+            why = path + ": " + platform::fs::Describe(refusal);
         return {};
+    }
+    if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || !(info.st_mode & S_IXUSR)) {
+        why = path + ": not a program it may run";
+        return {};
+    }
+    if (const std::string outside = WhyNotLoadable(fd.Get()); !outside.empty()) {
+        why = path + ": " + outside;
+        return {};
+    }
     return fd;
 }
 
@@ -128,14 +140,15 @@ std::u16string ProgramTable::FindInTable(std::string_view table, std::u16string_
 
 std::string ProgramTable::Resolve(std::u16string_view program) const
 {
-    std::string executable;
-    const io::UniqueFd fd(Open(program, executable));
+    std::string executable, why;
+    const io::UniqueFd fd(Open(program, executable, why));
     return executable;
 }
 
-io::UniqueFd ProgramTable::Open(std::u16string_view program, std::string &executable) const
+io::UniqueFd ProgramTable::Open(std::u16string_view program, std::string &executable, std::string &why) const
 {
     executable.clear();
+    why.clear();
     const std::u16string_view name = Trim(program);
     if (name.empty())
         return {};
@@ -144,8 +157,8 @@ io::UniqueFd ProgramTable::Open(std::u16string_view program, std::string &execut
     std::u16string candidates[3] = {folded, fileName, {}};
     if (EndsWithExe(fileName))
         candidates[2] = fileName.substr(0, fileName.size() - 4);
-    auto opened = [&executable](std::string host) {
-        io::UniqueFd fd = OpenRunnable(host);
+    auto opened = [&executable, &why](std::string host) {
+        io::UniqueFd fd = OpenRunnable(host, why);
         if (fd)
             executable = std::move(host);
         return fd;
