@@ -2,6 +2,7 @@
 
 #include "platform/fs/CePath.h"
 #include "platform/fs/FolderListing.h"
+#include "platform/fs/HostFile.h"
 #include "platform/text/Utf.h"
 
 #include <dirent.h>
@@ -43,16 +44,13 @@ std::uint32_t GetFileAttributes(std::u16string_view cePath)
 
 bool SetFileAttributes(std::u16string_view cePath, std::uint32_t attributes)
 {
+    // Through the door, on the file it reached: a folder swapped for a link out
+    // after a check by name cannot make a file outside the root writable.
     const std::string host = HostPath(cePath);
-    struct stat info;
-    if (stat(host.c_str(), &info) != 0)
-        return false;
-    mode_t mode = info.st_mode & 07777;
-    if (attributes & FILE_ATTRIBUTE_READONLY)
-        mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
-    else
-        mode |= S_IWUSR;
-    return chmod(host.c_str(), mode) == 0;
+    constexpr unsigned kWritable = S_IWUSR | S_IWGRP | S_IWOTH;
+    const bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
+    return !host.empty() &&
+           ChangeModeInDeviceRoot(host, readOnly ? kWritable : 0, readOnly ? 0 : S_IWUSR) == FileRefusal::None;
 }
 
 bool ListFolder(std::u16string_view ceFolder, std::vector<FolderEntry> &entries)

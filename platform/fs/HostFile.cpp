@@ -370,6 +370,27 @@ FileRefusal RemoveBelow(const std::string &folder, std::string_view relative)
     return errno == EISDIR || errno == EPERM ? FileRefusal::NotAFile : FromErrno(errno);
 }
 
+FileRefusal ChangeModeBelow(const std::string &folder, std::string_view relative, unsigned clear, unsigned set)
+{
+    std::string name;
+    FileRefusal why = FileRefusal::None;
+    const UniqueFd dir(FolderOfLast(folder, relative, name, why));
+    if (!dir)
+        return why;
+    // The mode is changed on what was opened, never by name again: a link at the
+    // name is not followed and a FIFO never waited on.
+    const UniqueFd fd(OpenRetrying(dir.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
+    if (!fd)
+        return Classify(dir.Get(), name, errno);
+    struct stat info;
+    if (::fstat(fd.Get(), &info) != 0)
+        return FromErrno(errno);
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+        return FileRefusal::NotAFile;
+    const mode_t mode = (info.st_mode & 07777 & ~mode_t(clear)) | mode_t(set);
+    return ::fchmod(fd.Get(), mode) == 0 ? FileRefusal::None : FromErrno(errno);
+}
+
 FileRefusal RemoveFolderBelow(const std::string &folder, std::string_view relative)
 {
     std::string name;
@@ -450,6 +471,14 @@ FileRefusal RemoveInDeviceRoot(const std::string &hostPath)
     if (!SplitAtDeviceRoot(hostPath, root, relative))
         return FileRefusal::Link;
     return RemoveBelow(root, relative);
+}
+
+FileRefusal ChangeModeInDeviceRoot(const std::string &hostPath, unsigned clear, unsigned set)
+{
+    std::string root, relative;
+    if (!SplitAtDeviceRoot(hostPath, root, relative))
+        return FileRefusal::Link;
+    return ChangeModeBelow(root, relative, clear, set);
 }
 
 bool SplitAtDeviceRoot(const std::string &hostPath, std::string &root, std::string &relative)

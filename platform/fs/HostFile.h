@@ -103,6 +103,12 @@ int MakeFoldersBelow(const std::string &folder, std::string_view relative, FileR
 // reached with no link followed on the way; Missing when nothing is there.
 FileRefusal RemoveBelow(const std::string &folder, std::string_view relative);
 
+// Changes the mode of the file or folder `relative` below `folder`, reached with
+// no link followed on the way nor at its name: the bits `clear` are cleared and
+// `set` set, on the descriptor of what was reached (a FIFO, socket or device is
+// NotAFile, never waited on).
+FileRefusal ChangeModeBelow(const std::string &folder, std::string_view relative, unsigned clear, unsigned set);
+
 // The same for an empty folder (never a file, nor a link to a folder).
 FileRefusal RemoveFolderBelow(const std::string &folder, std::string_view relative);
 
@@ -120,10 +126,11 @@ FileRefusal LinkBelow(const std::string &folder, std::string_view relative, cons
 // `from` is Missing.
 FileRefusal RenameBelow(const std::string &folder, std::string_view from, std::string_view to);
 
-// The same two below the device root, for host paths that HostPath gave (a path
+// The same below the device root, for host paths that HostPath gave (a path
 // that is not inside the root is refused).
 FileRefusal MakeFoldersInDeviceRoot(const std::string &hostFolder);
 FileRefusal RemoveInDeviceRoot(const std::string &hostPath);
+FileRefusal ChangeModeInDeviceRoot(const std::string &hostPath, unsigned clear, unsigned set);
 
 // Splits a host path inside the device root into the root and the part below it;
 // false when the path is not below the root.

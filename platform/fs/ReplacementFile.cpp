@@ -118,8 +118,10 @@ void ReplacementFile::Discard()
 
 bool RemoveFile(std::u16string_view cePath)
 {
+    // Through the door: a link on the way (a folder linked out) does not send the
+    // removal outside the device root.
     const std::string path = HostPath(cePath);
-    return !path.empty() && ::unlink(path.c_str()) == 0;
+    return !path.empty() && RemoveInDeviceRoot(path) == FileRefusal::None;
 }
 
 bool PathExists(std::u16string_view cePath)

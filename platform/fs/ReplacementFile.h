@@ -51,7 +51,8 @@ private:
     DiskFlusher::Steps m_flushes;
 };
 
-// Removes a file of the device; false when there was none or it stays.
+// Removes a file of the device, reached as RemoveInDeviceRoot reaches one (no
+// link followed on the way); false when there was none or it stays.
 bool RemoveFile(std::u16string_view cePath);
 // Whether a device path names anything (file or folder).
 bool PathExists(std::u16string_view cePath);

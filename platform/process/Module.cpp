@@ -3,6 +3,7 @@
 #include "platform/fs/CePath.h"
 #include "platform/fs/HostFile.h"
 #include "platform/io/UniqueFd.h"
+#include "platform/process/LoadableFile.h"
 #include "platform/text/CaseMapping.h"
 #include "platform/text/Utf.h"
 
@@ -50,25 +51,6 @@ Loads &TheLoads()
 std::string ProcName(int fd)
 {
     return "/proc/self/fd/" + std::to_string(fd);
-}
-
-// The folder the device's own programs lie in, which the installer links into the
-// device root: the one above the platform library's own folder.
-const std::string &ProgramsFolder()
-{
-    static const std::string folder = [] {
-        Dl_info self{};
-        if (!dladdr(reinterpret_cast<void *>(&ProcName), &self) || !self.dli_fname)
-            return std::string();
-        std::unique_ptr<char, void (*)(void *)> real(realpath(self.dli_fname, nullptr), std::free);
-        std::string path = real ? real.get() : "";
-        for (int up = 0; up < 2 && !path.empty(); ++up) {
-            const std::size_t slash = path.rfind('/');
-            path = slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
-        }
-        return path;
-    }();
-    return folder;
 }
 
 // The descriptor the file open as `fd` is loaded from: the one held already for
@@ -146,6 +128,11 @@ std::shared_ptr<Module> Module::Load(std::u16string_view name, std::string *erro
     if (!opened) {
         if (error)
             *error = "cannot load " + file + ": " + fs::Describe(why);
+        return nullptr;
+    }
+    if (const std::string outside = WhyNotLoadable(opened.Get()); !outside.empty()) {
+        if (error)
+            *error = "cannot load " + file + ": " + outside;
         return nullptr;
     }
     const int held = Hold(loads, std::move(opened));

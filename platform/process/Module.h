@@ -5,7 +5,9 @@
 // "TrelinDesktop.dll" both name "\Windows\libTrelinDesktop.so". The file is
 // opened as a reader opens one (never waiting on a FIFO; a link out of the root
 // followed only into the device's own programs, which the installer links there)
-// and loaded from that descriptor, so what loads is the file that was checked.
+// and loaded from that descriptor, so what loads is the file that was checked; a
+// file whose loaded segments reach past its end (a library cut short, which would
+// fault when its missing pages are touched) is refused before it is loaded.
 #include <memory>
 #include <string>
 #include <string_view>

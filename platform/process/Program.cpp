@@ -158,12 +158,16 @@ StartResult StartProgram(std::u16string_view program, const std::vector<std::u16
     record.program = program;
     for (const std::u16string &argument : arguments)
         record.arguments.push_back(platform::text::ToUtf8(argument));
-    record.executable = ProgramTable::Instance().Resolve(program);
+    std::string refused;
+    const io::UniqueFd executable = ProgramTable::Instance().Open(program, record.executable, refused);
 
     StartResult result;
     if (record.executable.empty()) {
         result.error = record.error = kErrorFileNotFound;
-        result.message = "program not found: " + platform::text::ToUtf8(program);
+        // As the platform fails a start of a program that is not there, saying
+        // what stands there instead when something does.
+        result.message = refused.empty() ? "program not found: " + platform::text::ToUtf8(program)
+                                         : "cannot start " + platform::text::ToUtf8(program) + ": " + refused;
         Record(record, result.message);
         return result;
     }
@@ -185,7 +189,11 @@ StartResult StartProgram(std::u16string_view program, const std::vector<std::u16
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, record.executable.c_str(), nullptr, &attributes, argv.data(), environ);
+    // Started from the descriptor that was checked, by its /proc name (the open
+    // file itself, whatever stands at its path by now); the program still sees its
+    // path as its first argument. The descriptor is closed in the program.
+    const std::string checked = "/proc/self/fd/" + std::to_string(executable.Get());
+    const int error = posix_spawn(&pid, checked.c_str(), nullptr, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     argv.clear();
 

@@ -2,11 +2,11 @@
 
 #include "platform/fs/CePath.h"
 #include "platform/fs/HostFile.h"
+#include "platform/process/LoadableFile.h"
 #include "platform/text/CaseMapping.h"
 #include "platform/text/Utf.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string_view>
 
@@ -43,10 +43,31 @@ bool EndsWithExe(std::u16string_view folded)
     return folded.size() > 4 && folded.substr(folded.size() - 4) == u".EXE";
 }
 
-bool Executable(const std::string &path)
+// A program is opened as the loader opens a library, and judged on that
+// descriptor: a regular file its owner may run, whose loaded segments lie within
+// it. The program is then started from the descriptor, never by its name again.
+// `why` says why a file that is there is not run.
+io::UniqueFd OpenRunnable(const std::string &path, std::string &why)
 {
+    if (path.empty())
+        return {};
+    platform::fs::FileRefusal refusal = platform::fs::FileRefusal::None;
+    io::UniqueFd fd(platform::fs::OpenForLoading(path, ProgramsFolder(), &refusal));
     struct stat info {};
-    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+    if (!fd) {
+        if (refusal != platform::fs::FileRefusal::Missing)
+            why = path + ": " + platform::fs::Describe(refusal);
+        return {};
+    }
+    if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || !(info.st_mode & S_IXUSR)) {
+        why = path + ": not a program it may run";
+        return {};
+    }
+    if (const std::string outside = WhyNotLoadable(fd.Get()); !outside.empty()) {
+        why = path + ": " + outside;
+        return {};
+    }
+    return fd;
 }
 
 // A device path, or an absolute host path when the target begins with "/".
@@ -119,6 +140,15 @@ std::u16string ProgramTable::FindInTable(std::string_view table, std::u16string_
 
 std::string ProgramTable::Resolve(std::u16string_view program) const
 {
+    std::string executable, why;
+    const io::UniqueFd fd(Open(program, executable, why));
+    return executable;
+}
+
+io::UniqueFd ProgramTable::Open(std::u16string_view program, std::string &executable, std::string &why) const
+{
+    executable.clear();
+    why.clear();
     const std::u16string_view name = Trim(program);
     if (name.empty())
         return {};
@@ -127,27 +157,27 @@ std::string ProgramTable::Resolve(std::u16string_view program) const
     std::u16string candidates[3] = {folded, fileName, {}};
     if (EndsWithExe(fileName))
         candidates[2] = fileName.substr(0, fileName.size() - 4);
+    auto opened = [&executable, &why](std::string host) {
+        io::UniqueFd fd = OpenRunnable(host, why);
+        if (fd)
+            executable = std::move(host);
+        return fd;
+    };
     for (const std::u16string &candidate : candidates) {
         if (candidate.empty())
             continue;
         const std::u16string target = Lookup(candidate);
-        if (!target.empty()) {
-            const std::string host = HostTarget(target);
-            return Executable(host) ? host : std::string();
-        }
+        if (!target.empty())
+            return opened(HostTarget(target));
     }
     // Not mapped: an executable inside the device root, where the phone keeps it.
     std::u16string cePath(name);
     if (cePath.find_first_of(u"\\/") == std::u16string::npos)
         cePath = u"\\Windows\\" + cePath;
-    std::string host = platform::fs::HostPath(cePath);
-    if (Executable(host))
-        return host;
-    if (EndsWithExe(Fold(cePath))) {
-        host = platform::fs::HostPath(std::u16string_view(cePath).substr(0, cePath.size() - 4));
-        if (Executable(host))
-            return host;
-    }
+    if (io::UniqueFd fd = opened(platform::fs::HostPath(cePath)))
+        return fd;
+    if (EndsWithExe(Fold(cePath)))
+        return opened(platform::fs::HostPath(std::u16string_view(cePath).substr(0, cePath.size() - 4)));
     return {};
 }
 

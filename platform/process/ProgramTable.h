@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/io/UniqueFd.h"
+
 namespace platform::process {
 
 class ProgramTable {
@@ -25,6 +27,11 @@ public:
 
     // The host executable for the name; empty when nothing executable stands for it.
     std::string Resolve(std::u16string_view program) const;
+    // The same, open (close-on-exec) as it was checked, to be started from the
+    // descriptor; no descriptor, and `executable` empty, when nothing runs, with
+    // `why` saying what stands there when a file does (a link out of the root, a
+    // FIFO, a file cut short), empty when none.
+    io::UniqueFd Open(std::u16string_view program, std::string &executable, std::string &why) const;
 
     // The target of the first line of a table file's text whose phone name,
     // folded, is `folded` or has it as its file name; empty when none has.

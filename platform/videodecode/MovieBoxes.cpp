@@ -152,7 +152,25 @@ private:
             claims.compressed = true;
         } else if (type == "trak" && depth < kMaxDepth) {
             EndTrack();
+            claims.tracks = Sum(claims.tracks, 1);
             Boxes(from, end, depth + 1);
+        } else if (type == "moof" && depth < kMaxDepth) {
+            // Each fragment is an entry of the fragment index, whatever it holds.
+            claims.fragments = Sum(claims.fragments, 1);
+            Boxes(from, end, depth + 1);
+        } else if (type == "sidx") {
+            // Version and flags, the reference's track, the time scale, the first
+            // time and offset (32 bits each in version 0, 64 in version 1), 16
+            // reserved bits, then the count of references: each names a fragment
+            // of the index, and is read even past the box's end. Other versions
+            // the demuxer skips.
+            std::uint8_t version = 0;
+            std::uint8_t count[2];
+            if (from + 1 <= end && Spend(1) && Read(from, &version, 1) && version <= 1) {
+                const std::int64_t countAt = from + (version == 1 ? 30 : 22);
+                if (countAt + 2 <= m_bytes.Size() && Spend(2) && Read(countAt, count, 2))
+                    claims.fragments = Sum(claims.fragments, BigEndian(count, 2));
+            }
         } else if (type == "stsz" || type == "stz2") {
             // Version and flags, then the one size (or the field's width), then the count.
             std::uint8_t count[4];

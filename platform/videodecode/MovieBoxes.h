@@ -5,7 +5,9 @@
 // of one size for all samples, and a fragment's run without per-sample fields,
 // claim any number of samples in a few bytes, each of which becomes an entry of
 // its stream's index; each edit of a track's edit list is kept and rebuilds the
-// index over its span. The boxes are walked over the file's own descriptor before
+// index over its span; each fragment (a movie fragment box, or a reference of a
+// segment index, a few bytes each) becomes an entry of the fragment index that
+// keeps a record for every track. The boxes are walked over the file's own descriptor before
 // the demuxer sees it, so such a file is refused at the cost of reading its box
 // headers.
 #include <cstdint>
@@ -19,7 +21,11 @@ struct MovieClaims {
     // Index entries claimed over every track together: each track's sample size
     // tables once for each of its edits, and the runs of every fragment.
     std::uint64_t samples = 0;
-    std::uint64_t edits = 0;   // the entries of every track's edit lists
+    std::uint64_t edits = 0;  // the entries of every track's edit lists
+    std::uint64_t tracks = 0; // the track boxes, each a stream
+    // The entries of the fragment index: every movie fragment box and every
+    // reference of every segment index.
+    std::uint64_t fragments = 0;
     bool tooManyBoxes = false; // more box bytes than `budget` to walk
     bool unread = false;       // the file could not be read
 };

@@ -93,9 +93,16 @@ std::unique_ptr<VideoReader> VideoReader::Open(int fd, std::int64_t size, std::s
 
 bool VideoReader::OpenFile(int fd, std::int64_t size, std::string &why)
 {
+    const AVInputFormat *format = Container(fd, size, why);
+    const AVCodec *codec = format && OpenDemuxer(format, why) ? VideoStream(why) : nullptr;
+    return codec && OpenDecoder(codec, why);
+}
+
+const AVInputFormat *VideoReader::Container(int fd, std::int64_t size, std::string &why)
+{
     if (fd < 0 || size <= 0 || static_cast<std::uint64_t>(size) > kMaxVideoFileBytes) {
         why = "no file, or one larger than a video may be";
-        return false;
+        return nullptr;
     }
     m_source = std::make_unique<VideoSource>(fd, size);
     std::uint8_t head[kContainerHeadBytes] = {};
@@ -104,10 +111,15 @@ bool VideoReader::OpenFile(int fd, std::int64_t size, std::string &why)
     const AVInputFormat *format = demuxer ? av_find_input_format(demuxer) : nullptr;
     if (!format) {
         why = "not a video the album plays (AVI, MP4, 3GP or 3G2)";
-        return false;
+        return nullptr;
     }
     if (std::string_view(demuxer) == "mov" && !MovieFits(why))
-        return false;
+        return nullptr;
+    return format;
+}
+
+bool VideoReader::OpenDemuxer(const AVInputFormat *format, std::string &why)
+{
     m_format = avformat_alloc_context();
     if (!m_format || !m_source->Context()) {
         why = "out of memory";
@@ -126,27 +138,31 @@ bool VideoReader::OpenFile(int fd, std::int64_t size, std::string &why)
     // inside the device root, within kMaxVideoFileBytes), on the album's worker.
     const int opened = avformat_open_input(&m_format, "", format, &options);
     av_dict_free(&options);
-    if (opened != 0) {
-        m_format = nullptr;
-        if (!m_source->Refusal().empty())
-            why = m_source->Refusal();
-        else if (opened == AVERROR(ENOMEM))
-            why = "its headers ask for more memory than a video may take";
-        else
-            why = "its headers cannot be read";
-        return false;
-    }
+    if (opened == 0)
+        return true;
+    m_format = nullptr;
+    if (!m_source->Refusal().empty())
+        why = m_source->Refusal();
+    else if (opened == AVERROR(ENOMEM))
+        why = "its headers ask for more memory than a video may take";
+    else
+        why = "its headers cannot be read";
+    return false;
+}
+
+const AVCodec *VideoReader::VideoStream(std::string &why)
+{
     m_stream = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (m_stream < 0) {
         why = "no video stream";
-        return false;
+        return nullptr;
     }
     AVStream *stream = m_format->streams[m_stream];
     const AVCodecParameters *parameters = stream->codecpar;
     const AVCodec *codec = avcodec_find_decoder(parameters->codec_id);
     if (!codec) {
         why = "its video is coded in a way this phone does not decode";
-        return false;
+        return nullptr;
     }
     // Sides the headers claim are checked now; some containers leave them to the
     // stream, whose frames the decoder checks before it allocates them.
@@ -154,7 +170,7 @@ bool VideoReader::OpenFile(int fd, std::int64_t size, std::string &why)
     if (told && !SizeFits(parameters->width, parameters->height)) {
         why = Text("its frames claim %lld x %lld pixels, more than a video may have", parameters->width,
                    parameters->height);
-        return false;
+        return nullptr;
     }
     // Every frame the index announces is checked before any is read.
     for (int i = 0, n = avformat_index_get_entries_count(stream); i < n; ++i) {
@@ -162,11 +178,17 @@ bool VideoReader::OpenFile(int fd, std::int64_t size, std::string &why)
         if (entry && entry->size > kMaxVideoPacketBytes) {
             why = Text("its frame %lld claims %lld bytes, more than %lld MiB", i, entry->size,
                        kMaxVideoPacketBytes >> 20);
-            return false;
+            return nullptr;
         }
     }
+    return codec;
+}
+
+bool VideoReader::OpenDecoder(const AVCodec *codec, std::string &why)
+{
+    const AVStream *stream = m_format->streams[m_stream];
     m_decoder = avcodec_alloc_context3(codec);
-    if (!m_decoder || avcodec_parameters_to_context(m_decoder, parameters) < 0) {
+    if (!m_decoder || avcodec_parameters_to_context(m_decoder, stream->codecpar) < 0) {
         why = "out of memory";
         return false;
     }
@@ -194,25 +216,39 @@ bool VideoReader::MovieFits(std::string &why) const
     // as what it reads of them does, over every track and fragment together (the
     // largest block it may allocate bounds one track's index, not their sum): each
     // sample claimed becomes an entry of the index and a composition offset, each
-    // edit an entry of its own, and a compressed movie box (never written by a
+    // edit an entry of its own, each fragment an entry of the fragment index with
+    // a record for every track, and a compressed movie box (never written by a
     // phone, and inflated to any size it declares) is not read at all.
     const MovieClaims claims = ClaimsOfMovie(*m_source, kMaxVideoHeaderBytes);
     constexpr std::uint64_t kBudget = kMaxVideoHeaderBytes;
     constexpr std::uint64_t kSampleBytes = sizeof(AVIndexEntry) + 8;
     constexpr std::uint64_t kEditBytes = 24;
-    constexpr std::uint64_t kMostShown = std::numeric_limits<long long>::max();
+    // A fragment's entry, and its block of per-track records with the
+    // allocator's own header; a record is 56 bytes in the demuxer of today.
+    constexpr std::uint64_t kFragmentBytes = 48;
+    constexpr std::uint64_t kTrackRecordBytes = 64;
+    auto shown = [](std::uint64_t count) {
+        return static_cast<long long>(std::min<std::uint64_t>(count, std::numeric_limits<long long>::max()));
+    };
+    const bool indexFits = claims.samples <= kBudget / kSampleBytes && claims.edits <= kBudget / kEditBytes &&
+                           claims.samples * kSampleBytes + claims.edits * kEditBytes <= kBudget;
+    const std::uint64_t left = indexFits ? kBudget - claims.samples * kSampleBytes - claims.edits * kEditBytes : 0;
+    const bool fragmentsFit =
+        claims.fragments == 0 || (claims.tracks <= kBudget / kTrackRecordBytes &&
+                                  claims.fragments <= left / (kFragmentBytes + claims.tracks * kTrackRecordBytes));
     if (claims.unread)
         why = "its headers cannot be read";
     else if (claims.tooManyBoxes)
         why = Text("more than %lld MiB of boxes in its headers", kMaxVideoHeaderBytes >> 20);
     else if (claims.compressed)
         why = "its movie header is compressed, which the album does not read";
-    else if (claims.samples > kBudget / kSampleBytes || claims.edits > kBudget / kEditBytes ||
-             claims.samples * kSampleBytes + claims.edits * kEditBytes > kBudget)
-        why =
-            Text("its tracks claim %lld samples and %lld edits, more than an index of %lld MiB holds",
-                 static_cast<long long>(std::min<std::uint64_t>(claims.samples, kMostShown)),
-                 static_cast<long long>(std::min<std::uint64_t>(claims.edits, kMostShown)), kMaxVideoHeaderBytes >> 20);
+    else if (!indexFits)
+        why = Text("its tracks claim %lld samples and %lld edits, more than an index of %lld MiB holds",
+                   shown(claims.samples), shown(claims.edits), kMaxVideoHeaderBytes >> 20);
+    else if (!fragmentsFit)
+        why = Text("its %lld fragments, each with a record for each of its %lld tracks, are more than an index of "
+                   "%lld MiB holds",
+                   shown(claims.fragments), shown(claims.tracks), kMaxVideoHeaderBytes >> 20);
     return why.empty();
 }
 

@@ -13,9 +13,11 @@
 
 #include "platform/imagingkit/VideoFrame.h"
 
+struct AVCodec;
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
+struct AVInputFormat;
 struct AVPacket;
 
 namespace platform::videodecode {
@@ -43,6 +45,14 @@ public:
 private:
     VideoReader() = default;
     bool OpenFile(int fd, std::int64_t size, std::string &why);
+    // The steps of opening, each false or null with the reason in `why`: the
+    // demuxer the file's first bytes choose (and, for a movie, whether its headers
+    // fit their budget); the demuxer opened on the one file; the video stream's
+    // decoder, once what the headers claim of its frames is checked; the decoder.
+    const AVInputFormat *Container(int fd, std::int64_t size, std::string &why);
+    bool OpenDemuxer(const AVInputFormat *format, std::string &why);
+    const AVCodec *VideoStream(std::string &why);
+    bool OpenDecoder(const AVCodec *codec, std::string &why);
     // Whether what an ISO media file's boxes claim fits the headers' budget.
     bool MovieFits(std::string &why) const;
     bool Decode();

@@ -7,7 +7,8 @@
 // album plays, a fragmented movie among them), and so are headers that would make
 // the demuxer build more than their budget (a compressed movie box declaring
 // 1,400 MB, a sample table claiming 80,000,000 samples, 16 tracks whose fragment
-// claims 3,000,000 samples each).
+// claims 3,000,000 samples each, 1,000 tracks beside a segment index of 40,000
+// fragments).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

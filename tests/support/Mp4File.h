@@ -25,6 +25,11 @@ inline std::string BigEndian32(std::uint32_t value)
     return out;
 }
 
+inline std::string BigEndian16(std::uint16_t value)
+{
+    return std::string{char(value >> 8), char(value & 0xff)};
+}
+
 inline std::uint32_t Read32(std::string_view bytes, std::size_t at)
 {
     std::uint32_t value = 0;
@@ -264,6 +269,47 @@ inline std::string Fragmented(const Clip &clip)
     };
     const std::string moof = fragment(std::uint32_t(fragment(0).size() + 8));
     return Boxes(clip.head).front() + FragmentedMovie(clip.movie, 1) + moof + Box("mdat", data);
+}
+
+// A segment index (version 0) of `references` fragments of track 1, each of
+// `size` bytes and one unit of time, the first at the index's end.
+inline std::string SegmentIndex(std::uint16_t references, std::uint32_t size)
+{
+    // Reference id, time scale, earliest time, first offset, reserved, count.
+    std::string payload =
+        BigEndian32(1) + BigEndian32(1000) + BigEndian32(0) + BigEndian32(0) + BigEndian16(0) + BigEndian16(references);
+    payload.reserve(payload.size() + std::size_t(references) * 12);
+    for (std::uint16_t i = 0; i < references; ++i)
+        // Size (a fragment, not an index), duration, starts with a key frame.
+        payload += BigEndian32(size) + BigEndian32(1) + BigEndian32(0x90000000);
+    return FullBox("sidx", 0, payload);
+}
+
+// A file whose movie has `tracks` tracks of empty tables, then a segment index of
+// `references` fragments that are not in the file.
+inline std::string IndexFragments(const Clip &clip, std::uint32_t tracks, std::uint16_t references)
+{
+    return Boxes(clip.head).front() + FragmentedMovie(clip.movie, tracks) + SegmentIndex(references, 1);
+}
+
+// A file whose movie has `tracks` tracks of empty tables, then `fragments` empty
+// movie fragment boxes.
+inline std::string EmptyFragments(const Clip &clip, std::uint32_t tracks, std::uint32_t fragments)
+{
+    std::string file = Boxes(clip.head).front() + FragmentedMovie(clip.movie, tracks);
+    for (std::uint32_t i = 0; i < fragments; ++i)
+        file += Box("moof", "");
+    return file;
+}
+
+// The clip as a fragmented movie whose one fragment (its movie fragment box and
+// its samples) a segment index before it names.
+inline std::string IndexedFragmented(const Clip &clip)
+{
+    std::string before, fragment;
+    for (const std::string &box : Boxes(Fragmented(clip)))
+        (TypeOf(box) == "moof" || TypeOf(box) == "mdat" ? fragment : before) += box;
+    return before + SegmentIndex(1, std::uint32_t(fragment.size())) + fragment;
 }
 
 // The movie box with each of its tracks `copies` times.

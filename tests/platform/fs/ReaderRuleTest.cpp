@@ -2,9 +2,10 @@
 // file's place in the device root (a link out of the root, a folder linked out, a
 // FIFO, another file put there after the check), a reader reads the file it checked
 // or nothing, never what lies outside, and never waits. A library loader is such a
-// reader (nothing outside loaded); removers, renamers and folder makers are held to
-// the same places (nothing outside changed), and so are the registry's write lock,
-// stores written with their side files, and folder listings.
+// reader (nothing outside loaded), and so is a program's start (nothing outside
+// started); removers, renamers and folder makers are held to the same places
+// (nothing outside changed, made writable included), and so are the registry's
+// write lock, stores written with their side files, and folder listings.
 #include "EngineLibrary.h"
 #include "platform/fs/CePath.h"
 #include "platform/fs/FileAttributes.h"
@@ -12,10 +13,12 @@
 #include "platform/fs/FileKind.h"
 #include "platform/fs/FileOperations.h"
 #include "platform/fs/HostFile.h"
+#include "platform/fs/ReplacementFile.h"
 #include "platform/gdi/PrivateFonts.h"
 #include "platform/imagingkit/VideoFile.h"
 #include "platform/pim/ChangeWatch.h"
 #include "platform/process/Module.h"
+#include "platform/process/Program.h"
 #include "platform/registry/WriteLock.h"
 #include "platform/shell/PicturePicker.h"
 #include "platform/sound/SoundFile.h"
@@ -120,38 +123,49 @@ void MakeSong(const std::string &path, const std::string &label)
     std::ofstream(path, std::ios::binary) << "RIFF" << le32(body.size()) << body;
 }
 
-// A library of the device: two copies of one small library, made once for the
-// test program and kept while it runs (a loaded library stays known to the loader
-// by its file, so a place's copy is a second name of one of these).
-struct LibraryCopies {
+// A library or program of the device: two copies of one small file, made once for
+// the test program and kept while it runs (a loaded library stays known to the
+// loader by its file, so a place's copy is a second name of one of these).
+struct FileCopies {
     std::string folder;
     std::map<std::string, std::string> paths;
-    LibraryCopies()
+    FileCopies(const std::string &source, const std::string &extension)
     {
-        folder = (stdfs::temp_directory_path() / "trelin-libraries-XXXXXX").string();
+        folder = (stdfs::temp_directory_path() / "trelin-copies-XXXXXX").string();
         if (!::mkdtemp(folder.data())) {
             folder.clear();
             return;
         }
         for (const char *label : {kInside, kOutside}) {
-            paths[label] = folder + "/" + label + ".so";
-            stdfs::copy_file(TRELIN_DESKTOP_LIBRARY, paths[label]);
+            paths[label] = folder + "/" + label + extension;
+            stdfs::copy_file(source, paths[label]);
         }
     }
-    ~LibraryCopies()
+    ~FileCopies()
     {
         std::error_code ignored;
         if (!folder.empty())
             stdfs::remove_all(folder, ignored);
     }
+    const std::string &Copy(const std::string &label) const
+    {
+        static const std::string none;
+        const auto found = paths.find(label);
+        return found == paths.end() ? none : found->second;
+    }
 };
 
 const std::string &LibraryCopy(const std::string &label)
 {
-    static const LibraryCopies copies;
-    static const std::string none;
-    const auto found = copies.paths.find(label);
-    return found == copies.paths.end() ? none : found->second;
+    static const FileCopies copies(TRELIN_DESKTOP_LIBRARY, ".so");
+    return copies.Copy(label);
+}
+
+// A program that stays a moment (its first argument, in seconds).
+const std::string &ProgramCopy(const std::string &label)
+{
+    static const FileCopies copies("/bin/sleep", "");
+    return copies.Copy(label);
 }
 
 void MakeLibrary(const std::string &path, const std::string &label)
@@ -172,9 +186,29 @@ std::string LibraryLabel(void *handle)
     return "";
 }
 
+void MakeProgram(const std::string &path, const std::string &label)
+{
+    stdfs::create_hard_link(ProgramCopy(label), path);
+}
+
+// Which copy the running program `pid` is, "" when neither.
+std::string ProgramLabel(int pid)
+{
+    struct stat running {};
+    if (::stat(("/proc/" + std::to_string(pid) + "/exe").c_str(), &running) != 0)
+        return "";
+    for (const char *label : {kInside, kOutside}) {
+        struct stat copy {};
+        if (::stat(ProgramCopy(label).c_str(), &copy) == 0 && copy.st_ino == running.st_ino &&
+            copy.st_dev == running.st_dev)
+            return label;
+    }
+    return "";
+}
+
 // --- The readers ----------------------------------------------------------------
 
-enum class Kind { Text, Font, Store, Song, Library };
+enum class Kind { Text, Font, Store, Song, Library, Program };
 
 struct Reader {
     const char *what;
@@ -308,6 +342,18 @@ const Reader kReaders[] = {
          const auto library = platform::process::Module::Load(u"Song");
          return library ? LibraryLabel(library->Handle()) : std::string();
      }},
+    // A program of the device started by its name is started from the file it
+    // checked, and nothing outside the root is started.
+    {"a program started by its name", Kind::Program, "Windows",
+     [](auto &, auto &) {
+         namespace process = platform::process;
+         const process::StartResult started = process::StartProgram(u"\\Windows\\Song.exe", u"0.2");
+         if (!started)
+             return std::string();
+         const std::string label = ProgramLabel(started.pid);
+         process::WaitForProgram(started.pid, process::kWaitForever, nullptr);
+         return label;
+     }},
 };
 
 void Make(Kind kind, const std::string &path, const std::string &label)
@@ -319,6 +365,7 @@ void Make(Kind kind, const std::string &path, const std::string &label)
     case Kind::Store: MakeStore(path, label); break;
     case Kind::Song: MakeSong(path, label); break;
     case Kind::Library: MakeLibrary(path, label); break;
+    case Kind::Program: MakeProgram(path, label); break;
     }
 }
 
@@ -329,6 +376,7 @@ const char *Extension(Kind kind)
     case Kind::Store: return ".db";
     case Kind::Song: return ".wav";
     case Kind::Library: return ".so";
+    case Kind::Program: return ".exe";
     case Kind::Text: break;
     }
     return ".txt";
@@ -485,8 +533,9 @@ TEST(ReaderRule, APathOutsideTheDeviceRootIsNotTheRootsToJudge)
 // folder's, swapped in once the door has reached the folder), nothing outside the
 // root is removed, moved or made, and nothing waits.
 
-// What a changer acts on at its place: a file, an empty folder, or a name to make.
-enum class Target { File, Folder, Nothing };
+// What a changer acts on at its place: a file, an empty folder, a name to make,
+// or a read-only file to make writable.
+enum class Target { File, Folder, Nothing, ReadOnlyFile };
 
 struct Changer {
     const char *what;
@@ -540,20 +589,33 @@ const Changer kChangers[] = {
              lock->Announce();
          }
      }},
+    // The forecast cache's removal of a store that does not open, and a file made
+    // writable before it is deleted (FileOperation.DelFile).
+    {"RemoveFile", Target::File,
+     [](auto &, auto &ce) {
+         fs::RemoveFile(ce);
+     }},
+    {"SetFileAttributes", Target::ReadOnlyFile,
+     [](auto &, auto &ce) {
+         fs::SetFileAttributes(ce, fs::FILE_ATTRIBUTE_NORMAL);
+     }},
 };
 
 // Puts what the changer acts on at `at` (labelled so, when a file).
 void Put(Target target, const std::string &at, const std::string &label)
 {
     stdfs::create_directories(stdfs::path(at).parent_path());
-    if (target == Target::File)
+    if (target == Target::File || target == Target::ReadOnlyFile)
         MakeText(at, label);
     else if (target == Target::Folder)
         stdfs::create_directory(at);
+    if (target == Target::ReadOnlyFile)
+        ::chmod(at.c_str(), 0444);
 }
 
 // Whether the changer did its work at `at`: the file gone from its place (removed,
-// moved, or another made there), the folder removed, or the folder made.
+// moved, or another made there), the folder removed, the folder made, or the file
+// made writable.
 bool Changed(Target target, const std::string &at)
 {
     std::error_code error;
@@ -562,6 +624,10 @@ bool Changed(Target target, const std::string &at)
     case Target::File: return !stdfs::is_regular_file(status) || Contents(at) != kInside;
     case Target::Folder: return !stdfs::exists(status);
     case Target::Nothing: return stdfs::is_directory(status);
+    case Target::ReadOnlyFile: {
+        struct stat info {};
+        return ::lstat(at.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR);
+    }
     }
     return false;
 }
@@ -655,7 +721,8 @@ TEST(ReaderRule, EveryRemoverRenamerAndFolderMakerChangesNothingOutsideTheRootAn
             SCOPED_TRACE(std::string(changer.what) + " at " + place.what);
             const TempDeviceRoot root;
             const std::string outside = root.Beside("outside");
-            const std::string name = changer.target == Target::File ? "Song.txt" : "Song";
+            const bool file = changer.target == Target::File || changer.target == Target::ReadOnlyFile;
+            const std::string name = file ? "Song.txt" : "Song";
             const std::string at = root.HostPath("Data/" + name);
             stdfs::create_directories(outside);
             Put(changer.target, outside + "/" + name, kOutside);

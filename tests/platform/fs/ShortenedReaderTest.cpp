@@ -1,10 +1,14 @@
 // Every reader that keeps a file open and reads it again later (a store read only
 // or written, with its write-ahead log, a font's faces, the registry's write lock),
 // held to the rule that a file cut or rewritten under it (as a copy over it does:
-// emptied, then written anew) is an error the reader reports, never a signal. Each case runs in a child process, where
-// a fault would end the child, not the test program.
+// emptied, then written anew; or cut short where it stands) is an error the reader
+// reports, never a signal. A library the loader maps is held to it as it is loaded,
+// and a program as it is started: one cut short before is refused. Each case runs
+// in a child process, where a fault would end the child, not the test program.
 #include "platform/gdi/Font.h"
 #include "platform/gdi/PrivateFonts.h"
+#include "platform/process/Module.h"
+#include "platform/process/Program.h"
 #include "platform/registry/WriteLock.h"
 #include "platform/sql/PrivateStore.h"
 #include "platform/sql/Sqlite16.h"
@@ -13,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -175,16 +180,39 @@ const Reader kReaders[] = {
      }},
     {"the registry's write lock", "registry.db.lock", [](auto &host) { std::ofstream(host, std::ios::binary) << ""; },
      [](auto &host, auto &, auto &cut) { return LockAfterCut(host, cut); }, kCarriedOn},
+    // A library of the device loaded by its name (a copy of its own, so that
+    // cutting it cuts no other; its segments reach past 4,000 bytes).
+    {"a library loaded by its name", "Windows/libShort.so",
+     [](auto &host) { stdfs::copy_file(TRELIN_AMBREL_DOWNLOADS_LIBRARY, host); },
+     [](auto &, auto &, auto &cut) {
+         cut();
+         std::string error;
+         const auto library = platform::process::Module::Load(u"Short", &error);
+         return library ? kReadAnyway : error.empty() ? kNotOpened : kReportedAnError;
+     }},
+    // A program of the device started by its name: one cut short is not started
+    // (it would fault in its first pages).
+    {"a program started by its name", "Windows/Short.exe", [](auto &host) { stdfs::copy_file("/bin/sleep", host); },
+     [](auto &, auto &, auto &cut) {
+         namespace process = platform::process;
+         cut();
+         const process::StartResult started = process::StartProgram(u"\\Windows\\Short.exe", u"0");
+         if (started)
+             process::WaitForProgram(started.pid, process::kWaitForever, nullptr);
+         return started ? kReadAnyway : started.message.empty() ? kNotOpened : kReportedAnError;
+     }},
 };
 
 struct Cut {
     const char *what;
-    std::size_t size; // of the other bytes written in its place
+    std::size_t size; // of the other bytes written in its place, or of what is kept
+    bool inPlace;     // cut to `size` where it stands, its first bytes kept
 };
 
 const Cut kCuts[] = {
-    {"emptied", 0},
-    {"rewritten with 64 KiB of other bytes", 64 * 1024},
+    {"emptied", 0, false},
+    {"rewritten with 64 KiB of other bytes", 64 * 1024, false},
+    {"cut to its first 4,000 bytes", 4000, true},
 };
 
 Outcome RunInChild(const Reader &reader, const Cut &cut)
@@ -196,7 +224,10 @@ Outcome RunInChild(const Reader &reader, const Cut &cut)
     const std::u16string ce = TempDeviceRoot::DevicePath(reader.file);
     // In place, as a copy over the file writes it: the same file, emptied and written.
     const auto cutting = [&] {
-        std::ofstream(host, std::ios::binary | std::ios::trunc) << std::string(cut.size, 'x');
+        if (cut.inPlace)
+            ::truncate(host.c_str(), static_cast<off_t>(cut.size));
+        else
+            std::ofstream(host, std::ios::binary | std::ios::trunc) << std::string(cut.size, 'x');
     };
     return reader.read(host, ce, cutting);
 }

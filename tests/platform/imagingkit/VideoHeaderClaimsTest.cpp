@@ -2,8 +2,10 @@
 // compressed movie box inflates to whatever size it declares; a sample size table
 // of one size, and a fragment's run that describes no sample, claim any number of
 // samples in a few bytes, each an entry of the index; each edit of an edit list is
-// kept and rebuilds its track's index. The headers' budget holds for what is built
-// from them, every track and fragment together: such a file is refused, with its
+// kept and rebuilds its track's index; each fragment, a movie fragment box or a
+// reference of a segment index (a few bytes each), is an entry of the fragment
+// index, which keeps a record for every track. The headers' budget holds for what
+// is built from them, every track and fragment together: such a file is refused, with its
 // reason, before it costs the phone its memory or seconds, as a thumbnail and
 // when played, and a fragmented movie within it plays.
 #include "platform/imagingkit/VideoClip.h"
@@ -79,7 +81,9 @@ protected:
 // 256 MiB, and the sample tables made it build an index of 190 to 240 MB (a
 // 1.4 GB compressed box took 1.5 GB and half a minute per thumbnail); before the
 // fragments and edits were counted, 16 tracks of fragments took 1.5 GB and 18 s a
-// thumbnail, and 2.6 million edits 136 MB.
+// thumbnail, and 2.6 million edits 136 MB; before the fragment index was counted,
+// a segment index of 40,000 fragments beside 1,000 tracks took 2.2 GB, and 20,000
+// empty fragments beside 300 tracks 320 MB.
 TEST_F(VideoHeaderClaimsTest, WhatTheHeadersWouldBuildIsBoundedBeforeTheDemuxerReadsThem)
 {
     const mp4::Clip clip = mp4::Split(ClaimsSourceFile("tests/data/video/clip.mp4"));
@@ -87,6 +91,7 @@ TEST_F(VideoHeaderClaimsTest, WhatTheHeadersWouldBuildIsBoundedBeforeTheDemuxerR
     const std::string zeros = mp4::DeflatedZeros(256 * kClaimsMiB);
     const std::string compressed = "its movie header is compressed";
     const std::string samples = "more than an index of 32 MiB holds";
+    const std::string fragments = "fragments, each with a record for each of its";
     // The clip's sample entry with a compressed movie box among its own boxes.
     const std::string inDescription =
         mp4::EditBox(clip.movie, {"trak", "mdia", "minf", "stbl", "stsd"}, [&](std::string stsd) {
@@ -127,6 +132,9 @@ TEST_F(VideoHeaderClaimsTest, WhatTheHeadersWouldBuildIsBoundedBeforeTheDemuxerR
         {"16 tracks whose fragment's runs claim 100,000 samples each, the index of none too large alone",
          mp4::ClaimFragmentSamples(clip, 16, 100000), 0, samples},
         {"an edit list of 2,600,000 entries", clip.head + mp4::RepeatEdits(clip.movie, 2600000), 0, samples},
+        {"the clip as a fragmented movie with a segment index of its fragment", mp4::IndexedFragmented(clip), 4, ""},
+        {"1,000 tracks and a segment index of 40,000 fragments", mp4::IndexFragments(clip, 1000, 40000), 0, fragments},
+        {"300 tracks and 20,000 empty movie fragments", mp4::EmptyFragments(clip, 300, 20000), 0, fragments},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
