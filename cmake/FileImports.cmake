@@ -118,16 +118,6 @@ set(trelin_file_import_allowed
   "opendir" "platform/window/WindowServer.cpp" "the window servers' socket names in the runtime folder"
   # Memory that is no file's.
   "mmap" "platform/window/Desktop.cpp" "an anonymous mapping for the desktop's pixels"
-  # PENDING (video): by-path acts moving into the door on the branch "video".
-  "unlink" "platform/fs/ReplacementFile.cpp" "PENDING (video): RemoveFile's by-path unlink, used by ForecastCache"
-  "chmod" "platform/fs/FileAttributes.cpp" "PENDING (video): SetFileAttributes's chmod by path"
-  "posix_spawn" "platform/process/Program.cpp" "PENDING (video): a program started by path"
-  # PENDING (stores): on the branch "stores".
-  "mmap" "platform/registry/WriteLock.cpp" "PENDING (stores): the write lock's shared mapping of a device-root file"
-  "utimensat" "platform/pim/ChangeWatch.cpp" "PENDING (stores): touches <store>-wal by path"
-  "opendir" "platform/shell/PicturePicker.cpp" "PENDING (stores): a listing by path"
-  "opendir" "platform/sound/SoundSettings.cpp" "PENDING (stores): a listing by path"
-  "std::filesystem::directory_iterator" "platform/gdi/PrivateFonts.cpp" "PENDING (stores): a listing by path"
-  "std::filesystem::directory_iterator" "platform/commands/album-indexer/AlbumIndexer.cpp" "PENDING (stores): a listing by path"
-  "std::filesystem::recursive_directory_iterator" "platform/commands/sonorel-engine/EngineLibrary.cpp" "PENDING (stores): a listing by path"
+  # Programs.
+  "posix_spawn" "platform/process/Program.cpp" "starts a program by the /proc name of the descriptor the door checked"
 )
