@@ -110,8 +110,7 @@ std::unique_ptr<SealedBlock> SealedBlock::Join(int anchor, std::uint64_t tableAt
 
 SealedBlock::SealedBlock(io::UniqueFd memory, void *mapped, bool made)
     : m_memory(std::move(memory)), m_mapped(mapped), m_data(static_cast<char *>(mapped) + 64), m_made(made)
-{
-}
+{}
 
 SealedBlock::~SealedBlock()
 {

@@ -33,7 +33,7 @@ public:
     SealedBlock(const SealedBlock &) = delete;
     SealedBlock &operator=(const SealedBlock &) = delete;
 
-    // kSize bytes past the block's own header, zero in a block just made.
+    // kDataSize bytes past the block's own header, zero in a block just made.
     void *Data() const { return m_data; }
     static constexpr std::size_t kDataSize = kSize - 64;
     // Whether this process made the block (else it joined one).
