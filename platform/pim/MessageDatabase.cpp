@@ -56,8 +56,13 @@ bool HasTables(sqlite3 *db)
 bool MakeWhole(sqlite3 *db, const std::string &root, bool &seeded)
 {
     seeded = false;
+    // A store that holds its tables is only brought up to date, which takes no
+    // write lock when nothing is missing: opening never waits for another writer.
+    if (HasTables(db))
+        return CreateSchema(db);
     if (!Exec(db, "BEGIN IMMEDIATE;"))
         return false;
+    // Another process may have made it while this one waited.
     const bool made = HasTables(db);
     if (!CreateSchema(db)) {
         Exec(db, "ROLLBACK;");

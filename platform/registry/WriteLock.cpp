@@ -2,9 +2,11 @@
 
 #include "platform/fs/FileLock.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sched.h>
 #include <thread>
 #include <unistd.h>
@@ -17,9 +19,10 @@ using Clock = std::chrono::steady_clock;
 
 // Where things lie in the lock file. The queue's places are locked, never
 // written: a record lock may lie past the end of a file, so the file stays small.
-constexpr std::uint64_t kGenerationAt = 0; // 8 bytes
-constexpr std::uint64_t kTicketAt = 8;     // 8 bytes, locked while a ticket is taken
-constexpr std::uint64_t kAnnounceAt = 16;  // 1 byte, written only for its modification
+constexpr std::uint64_t kGenerationAt = 0;  // 8 bytes
+constexpr std::uint64_t kTicketAt = 8;      // 8 bytes, locked while a ticket is taken
+constexpr std::uint64_t kAnnounceAt = 16;   // 1 byte, written only for its modification
+constexpr std::uint64_t kBlockTableAt = 64; // the shared block's holders
 constexpr std::uint64_t kQueueAt = 1 << 20;
 constexpr std::uint64_t kPlaces = 1 << 16;
 // The places before a ticket that it waits for; those after it are behind it.
@@ -113,10 +116,28 @@ std::unique_ptr<WriteLock> WriteLock::Open(const std::string &path)
     platform::io::UniqueFd file(platform::fs::OpenLockFile(path));
     if (!file)
         return nullptr;
-    return std::unique_ptr<WriteLock>(new WriteLock(std::move(file)));
+    // One process at a time joins the block, so two never make one each.
+    std::unique_ptr<platform::fs::SealedBlock> block;
+    if (platform::fs::Flock(file.Get(), LOCK_EX) == 0) {
+        block = platform::fs::SealedBlock::Join(file.Get(), kBlockTableAt);
+        if (block && block->Made())
+            std::atomic_ref<std::uint64_t>(*static_cast<std::uint64_t *>(block->Data()))
+                .store(ReadNumber(file.Get(), kGenerationAt), std::memory_order_release);
+        platform::fs::Flock(file.Get(), LOCK_UN);
+    }
+    return std::unique_ptr<WriteLock>(new WriteLock(std::move(file), std::move(block)));
 }
 
+WriteLock::WriteLock(platform::io::UniqueFd fd, std::unique_ptr<platform::fs::SealedBlock> block)
+    : m_fd(std::move(fd)), m_block(std::move(block))
+{}
+
 WriteLock::~WriteLock() = default;
+
+std::uint64_t *WriteLock::SharedGeneration() const
+{
+    return m_block ? static_cast<std::uint64_t *>(m_block->Data()) : nullptr;
+}
 
 bool WriteLock::Lock()
 {
@@ -161,17 +182,26 @@ void WriteLock::Unlock()
 
 std::uint64_t WriteLock::Generation() const
 {
+    if (std::uint64_t *shared = SharedGeneration())
+        return std::atomic_ref<std::uint64_t>(*shared).load(std::memory_order_acquire);
     return ReadNumber(m_fd.Get(), kGenerationAt);
+}
+
+void WriteLock::SetGeneration(std::uint64_t generation)
+{
+    WriteNumber(m_fd.Get(), kGenerationAt, generation);
+    if (std::uint64_t *shared = SharedGeneration())
+        std::atomic_ref<std::uint64_t>(*shared).store(generation, std::memory_order_release);
 }
 
 void WriteLock::BeginWrite()
 {
-    WriteNumber(m_fd.Get(), kGenerationAt, (ReadNumber(m_fd.Get(), kGenerationAt) + 1) | 1);
+    SetGeneration((Generation() + 1) | 1);
 }
 
 void WriteLock::EndWrite()
 {
-    WriteNumber(m_fd.Get(), kGenerationAt, ReadNumber(m_fd.Get(), kGenerationAt) + 1);
+    SetGeneration(Generation() + 1);
 }
 
 void WriteLock::Announce()

@@ -14,11 +14,13 @@
 // can wait for a change of that file instead of looking at the registry
 // again and again.
 //
-// Everything lives in the lock file and is reached through its descriptor,
-// never through a mapping: the file lies in the device root, where a copy over
-// the root may cut it, and a cut is then a generation read as 0 (values read
-// again), never a signal. The lock is the kernel's: record locks of the open
+// Nothing of the lock file is mapped: it lies in the device root, where a copy
+// over the root may cut it. The lock is the kernel's: record locks of the open
 // file (which die with their process), one byte for each place in the queue.
+// The generation is written to the file (pread and pwrite: a cut reads as 0,
+// values read again) and kept for quick reading in a block of memory the
+// processes share that nobody can cut (platform::fs::SealedBlock).
+#include "platform/fs/SealedBlock.h"
 #include "platform/io/UniqueFd.h"
 
 #include <cstdint>
@@ -53,11 +55,14 @@ public:
     void Announce();
 
 private:
-    explicit WriteLock(platform::io::UniqueFd fd) : m_fd(std::move(fd)) {}
+    WriteLock(platform::io::UniqueFd fd, std::unique_ptr<platform::fs::SealedBlock> block);
+    std::uint64_t *SharedGeneration() const;
+    void SetGeneration(std::uint64_t generation);
 
-    platform::io::UniqueFd m_fd; // the lock file, opened through the door
-    std::timed_mutex m_threads;  // the threads of this process, one at a time
-    std::uint64_t m_ticket = 0;  // the holder's place in the queue
+    platform::io::UniqueFd m_fd;                        // the lock file, opened through the door
+    std::unique_ptr<platform::fs::SealedBlock> m_block; // null: the file alone
+    std::timed_mutex m_threads;                         // the threads of this process, one at a time
+    std::uint64_t m_ticket = 0;                         // the holder's place in the queue
 };
 
 // Holds a WriteLock (or nothing, for a null one) for a scope.

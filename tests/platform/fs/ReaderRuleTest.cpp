@@ -878,6 +878,13 @@ TEST(ReaderRule, AStoreWrittenMakesAndRemovesItsSideFilesOnlyInsideTheRootAndNev
             Make(Kind::Store, outside + "/Song.db", kOutside);
             const std::function<void()> meanwhile = place.make(at, outside);
             const auto before = Snapshot(outside);
+            // A file made and removed again (a rollback journal) leaves only the folder's time.
+            const auto folderTime = [&] {
+                struct stat info {};
+                ::stat(outside.c_str(), &info);
+                return std::pair(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+            };
+            const auto folderBefore = folderTime();
 
             bool written = false;
             // Each place's FIFO (the store's, or its side files') is released if waited on.
@@ -889,6 +896,7 @@ TEST(ReaderRule, AStoreWrittenMakesAndRemovesItsSideFilesOnlyInsideTheRootAndNev
                 fifos, [&] { return WriteStore(writer, at, meanwhile); }, written, 10);
             EXPECT_TRUE(inTime) << "the store waited on a FIFO";
             EXPECT_EQ(Snapshot(outside), before) << "something outside the root was made, changed or removed";
+            EXPECT_EQ(folderTime(), folderBefore) << "a file was made or removed outside the root";
             if (place.written != Written::Either) {
                 EXPECT_EQ(written, place.written == Written::Yes);
             }
