@@ -131,8 +131,10 @@ else
     -- it opens as it was left, and a text to a person is found however the
     -- person was reached. An empty draft is no value at all. A text sent keeps
     -- none.
-    local settings = application and application:GetStore()
-    local PERSISTENT = 1
+    -- The drafts are the shell's settings, written off the UI thread by the
+    -- messaging service's keeper: a store another program holds delays the
+    -- write, never the page, and a value not yet written reads back as kept.
+    local settings = DraftKeeper_Keep and DraftKeeper_Read
     local NEW = "Draft SMS new"
     local function personDraft(number)
         if pcall(require, "contacts_database_svc") then
@@ -152,15 +154,11 @@ else
     local written = {}
     local function store(valueName, value)
         if not valueName or written[valueName] == value then return end
-        if value == "" then
-            settings:DeleteValue(PERSISTENT, valueName)
-        else
-            settings:SetStringValue(PERSISTENT, valueName, value)
-        end
+        DraftKeeper_Keep(valueName, value)
         written[valueName] = value
     end
     local function read(valueName)
-        local value = settings:GetStringValue(PERSISTENT, valueName)
+        local value = DraftKeeper_Read(valueName)
         written[valueName] = value
         return value
     end
@@ -187,24 +185,33 @@ else
         end
         trace("compose: draft " .. (kept == "" and "none" or ("kept, to " .. to .. " | " .. kept)))
     end
+    -- Kept a moment after the last change, and while typing goes on at the
+    -- latest a while after the first change not kept yet.
     local KEEP_AFTER = 0.7 -- seconds after the last change
-    local keeper = nil
+    local KEEP_WITHIN = 2 -- seconds after the first change not kept
+    local keeper, longest = nil, nil
+    local waiting = false -- a change not kept yet
+    local function stopKeeping()
+        waiting = false
+        if keeper then keeper:Stop() longest:Stop() end
+    end
+    local function keepNow()
+        if not waiting then return end
+        stopKeeping()
+        keepDraft()
+    end
     later = function()
         if not settings or sentNow then return end
-        if keeper then
+        if not keeper then
+            keeper, longest = timer(KEEP_AFTER), timer(KEEP_WITHIN)
+            keeper.OnElapsed:connect(keepNow)
+            longest.OnElapsed:connect(keepNow)
+        else
             keeper:Stop()
             keeper:Start()
-            return
+            if not waiting then longest:Start() end
         end
-        keeper = timer(KEEP_AFTER)
-        keeper.OnElapsed:connect(function()
-            if not keeper then return end
-            keeper:Stop()
-            keepDraft()
-        end)
-    end
-    local function stopKeeping()
-        if keeper then keeper:Stop() keeper = nil end
+        waiting = true
     end
     local function found(kept)
         trace("compose: draft found, to " .. to .. " | " .. kept)
