@@ -72,8 +72,12 @@ else
     -- down arrow or a tap on the text box go on to the text.
     typingTo = sms and to == ""
     local editable = typingTo
+    -- A number is named by the one rule of every page (person_name.lua): the
+    -- contact's name, else the number itself, whatever name it came with (a
+    -- network's "Pizza" is not on the list or the conversation either). A mail
+    -- address keeps the name its sender gave.
     local function who()
-        if editable then return personName(to, "") end
+        if sms then return personName(to, "") end
         return name ~= "" and name or to
     end
     local function showTo()
@@ -83,8 +87,9 @@ else
             local person = to ~= "" and personName(to, "") or to
             if person ~= to then shown = person .. "  " .. shown end
         else
-            -- An unknown number comes with itself as its name: show it once.
-            shown = (name ~= "" and name ~= to) and (name .. "  " .. to) or to
+            -- An unknown number is its own name: shown once.
+            local person = who()
+            shown = (person ~= "" and person ~= to) and (person .. "  " .. to) or to
         end
         if ComposeTo then ComposeTo:SetString(shown) end
         return shown
