@@ -180,14 +180,17 @@ TEST_F(ComposeDraftProcessTest, SteadyTypingIsKeptWhileItGoesOnAndOutlivesAKill)
     ASSERT_FALSE(HasFatalFailure());
     Type("0409876500");
     ASSERT_EQ(shell.Key("Return"), 0);
-    // A person typing on at their pace: never the 0.7 s still that keeps the text
-    // after the last key, and killed right after the last key.
+    // A person typing on at their pace: a key every 0.15 to 0.45 s (counted from
+    // one key's start to the next, whatever sending one takes), never the 0.7 s
+    // still that keeps the text after the last key; killed right after the last.
     const std::string text = "Typing on and on without a pause";
     const int pauses[] = {150, 300, 450, 250, 400, 200, 350};
+    auto next = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < text.size(); ++i) {
+        std::this_thread::sleep_until(next);
+        next = std::chrono::steady_clock::now() + std::chrono::milliseconds(pauses[i % std::size(pauses)]);
         Type(text.substr(i, 1));
         ASSERT_FALSE(HasFatalFailure());
-        std::this_thread::sleep_for(std::chrono::milliseconds(pauses[i % std::size(pauses)]));
     }
     shell.Kill(SIGKILL);
     ASSERT_NE(shell.Wait(std::chrono::seconds(30)), -1);
