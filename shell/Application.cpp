@@ -14,6 +14,7 @@
 #include "platform/script/Script.h"
 #include "platform/text/Utf.h"
 #include "platform/window/Window.h"
+#include "services/audio/MusicCallPause.h"
 #include "services/common/LogLine.h"
 #include "services/contacts/ContactsLog.h"
 #include "services/contacts/PoomDatabase.h"
@@ -112,6 +113,8 @@ Application::Application()
     m_services = std::make_unique<Services::ServiceRegistry>();
     // Its values post their changes to the dispatcher, so it comes after the registration.
     m_machineStatus = boost::shared_ptr<Services::MachineStatus>(new Services::WatchedMachineStatus);
+    // Music waits while a call is on, whichever page shows.
+    Services::AudioManager::MusicCallPause::Follow();
 
     SetSoftkey(0, Softkey());
     SetRightSoftkey(Softkey());

@@ -1,6 +1,10 @@
 #include "services/messaging/HtmlTextConverter.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/text/Utf.h"
+#include "services/messaging/HtmlCharacterReferences.h"
 
 namespace Trelin::messaging {
 
@@ -17,32 +21,15 @@ std::u16string UpperName(std::string_view name)
 
 bool IsTrimmed(char16_t c) { return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || c == u'\r' || c == u'\n'; }
 
-// The five entities, each decoded once (a decoded "&" starts nothing new).
-std::u16string DecodeEntities(std::u16string_view text)
+// Elements a browser shows as blocks of their own: a new line before and after.
+bool StartsALine(std::u16string_view name)
 {
-    static constexpr struct {
-        std::u16string_view name;
-        char16_t value;
-    } kEntities[] = {{u"&quot;", u'"'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&nbsp;", u' '}, {u"&amp;", u'&'}};
-    std::u16string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        bool replaced = false;
-        if (text[i] == u'&') {
-            for (const auto &entity : kEntities) {
-                if (text.substr(i, entity.name.size()) == entity.name) {
-                    out += entity.value;
-                    i += entity.name.size();
-                    replaced = true;
-                    break;
-                }
-            }
-        }
-        if (!replaced)
-            out += text[i++];
-    }
-    return out;
+    static constexpr std::u16string_view kBlocks[] = {u"P",  u"LI", u"BLOCKQUOTE", u"TR", u"H1",
+                                                      u"H2", u"H3", u"H4",         u"H5", u"H6"};
+    return std::find(std::begin(kBlocks), std::end(kBlocks), name) != std::end(kBlocks);
 }
+
+constexpr char16_t kNoBreakSpace = 0xA0;
 
 } // namespace
 
@@ -58,9 +45,10 @@ bool HtmlTextConverter::Convert(const char *utf8, std::size_t length)
 {
     m_tokenizer.Feed(utf8, length);
     m_tokenizer.Flush();
+    AppendPendingText();
     if (!m_output)
         return true;
-    std::u16string text = DecodeEntities(m_text);
+    const std::u16string &text = m_text;
     std::size_t end = text.size();
     while (end > 0 && IsTrimmed(text[end - 1]))
         --end;
@@ -73,7 +61,10 @@ bool HtmlTextConverter::Convert(const char *utf8, std::size_t length)
 
 void HtmlTextConverter::OnStartTag(std::string_view rawName)
 {
+    AppendPendingText();
     std::u16string name = UpperName(rawName);
+    if (StartsALine(name))
+        AppendLineBreak();
     bool emit = true;
     bool skip = false;
     bool push = true;
@@ -95,12 +86,13 @@ void HtmlTextConverter::OnStartTag(std::string_view rawName)
 
 void HtmlTextConverter::OnEndTag(std::string_view rawName)
 {
+    AppendPendingText();
     if (m_open.empty())
         return;
     const std::u16string name = UpperName(rawName);
     if (name == u"BR")
         return;
-    if (name == u"DIV" || name == u"P" || name == u"TABLE" || name == u"TR")
+    if (name == u"DIV" || name == u"TABLE" || StartsALine(name))
         AppendLineBreak();
     else if ((name == u"TD" || name == u"TH") && m_output)
         AppendCollapsed(u" ");
@@ -116,7 +108,17 @@ void HtmlTextConverter::OnText(std::string_view text)
 {
     const bool emit = m_open.empty() || m_open.back().emit;
     if (emit && m_output)
-        AppendCollapsed(platform::text::FromUtf8(text));
+        m_pendingText += text;
+}
+
+void HtmlTextConverter::AppendPendingText()
+{
+    // A run of text is decoded whole, so a reference the tokenizer delivered in two
+    // pieces is still one reference.
+    if (m_pendingText.empty())
+        return;
+    AppendCollapsed(HtmlCharacterReferences::Decode(platform::text::FromUtf8(m_pendingText)));
+    m_pendingText.clear();
 }
 
 void HtmlTextConverter::AppendLineBreak()
@@ -143,7 +145,8 @@ void HtmlTextConverter::AppendCollapsed(std::u16string_view text)
             lineStart = false;
             afterBlank = true;
         } else {
-            m_text += c;
+            // A no-break space is a blank that never collapses.
+            m_text += c == kNoBreakSpace ? u' ' : c;
             lineStart = false;
             afterBlank = false;
         }

@@ -1,6 +1,7 @@
 #include "swig/messaging/messagingluabindings.h"
 
 #include "foundation/SwigBinding.h"
+#include "services/messaging/DraftKeeper.h"
 #include "services/messaging/MailMessage.h"
 #include "services/messaging/MessagingGenerators.h"
 #include "swig/ServiceBindings.h"
@@ -54,6 +55,20 @@ const ConstantBinding s_types(MessagingModule(), {
 Bstrlib::BString GetRawAddress(Bstrlib::BString text) { return MailMessage::GetRawAddress(text); }
 
 const FunctionBinding s_rawAddress(MessagingModule(), "MailMessage_GetRawAddress", Function<&GetRawAddress>);
+
+// Compose's drafts, written off the UI thread (DraftKeeper); an empty value removes the name.
+void KeepDraft(Bstrlib::BString name, Bstrlib::BString value)
+{
+    Trelin::database::DraftKeeper::Instance().Keep(std::u16string(name.view()), std::u16string(value.view()));
+}
+
+Bstrlib::BString ReadDraft(Bstrlib::BString name)
+{
+    return Bstrlib::BString(Trelin::database::DraftKeeper::Instance().Read(std::u16string(name.view())));
+}
+
+const FunctionBinding s_keepDraft(MessagingModule(), "DraftKeeper_Keep", Function<&KeepDraft>);
+const FunctionBinding s_readDraft(MessagingModule(), "DraftKeeper_Read", Function<&ReadDraft>);
 
 } // namespace
 

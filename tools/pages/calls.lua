@@ -338,6 +338,9 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
         scroll.LetGo(parts)
     end
 
+    -- Counts the changes of the contacts: a row names the contact that has its
+    -- number now, so a contact added or deleted shows at once, as on People.
+    local contacts, contactsChanged = nil, 0
     show = function()
         -- Missed calls looked at are no longer news: the phone's count of them
         -- (home's Missed calls card) goes back to nothing, as the phone's own does.
@@ -359,6 +362,7 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
             key = key .. " " .. kind(entry) .. " " .. newest .. " " .. start:GetDateString("yyyyMMdd") ..
                   start:GetTimeString("HHmmss")
         end
+        if contacts then key = key .. " contacts " .. contactsChanged .. " of " .. contacts:GetCount() end
         -- The same history again (a change that did not touch it) is left as it is.
         if key == shown then return end
         shown = key
@@ -423,6 +427,18 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
     end
     midnight.OnElapsed:connect(newDay)
     status.CurrentTime.OnValueChanged:connect(newDay)
+    if withContacts then
+        contacts = ContactDatabase_Instance():Select(nil, nil)
+        local function contactsChange()
+            contactsChanged = contactsChanged + 1
+            trace("calls: the contacts changed")
+            show()
+        end
+        for _, event in ipairs({contacts.ItemsAdded, contacts.ItemsRemoved, contacts.ItemsReplaced,
+                                contacts.CollectionReset}) do
+            event:connect(contactsChange)
+        end
+    end
     status.IncomingCallRequest.OnValueChanged:connect(ended(status.IncomingCallRequest))
     status.OutgoingCallRequest.OnValueChanged:connect(ended(status.OutgoingCallRequest))
     show()

@@ -72,8 +72,12 @@ else
     -- down arrow or a tap on the text box go on to the text.
     typingTo = sms and to == ""
     local editable = typingTo
+    -- A number is named by the one rule of every page (person_name.lua): the
+    -- contact's name, else the number itself, whatever name it came with (a
+    -- network's "Pizza" is not on the list or the conversation either). A mail
+    -- address keeps the name its sender gave.
     local function who()
-        if editable then return personName(to, "") end
+        if sms then return personName(to, "") end
         return name ~= "" and name or to
     end
     local function showTo()
@@ -83,8 +87,9 @@ else
             local person = to ~= "" and personName(to, "") or to
             if person ~= to then shown = person .. "  " .. shown end
         else
-            -- An unknown number comes with itself as its name: show it once.
-            shown = (name ~= "" and name ~= to) and (name .. "  " .. to) or to
+            -- An unknown number is its own name: shown once.
+            local person = who()
+            shown = (person ~= "" and person ~= to) and (person .. "  " .. to) or to
         end
         if ComposeTo then ComposeTo:SetString(shown) end
         return shown
@@ -131,8 +136,10 @@ else
     -- it opens as it was left, and a text to a person is found however the
     -- person was reached. An empty draft is no value at all. A text sent keeps
     -- none.
-    local settings = application and application:GetStore()
-    local PERSISTENT = 1
+    -- The drafts are the shell's settings, written off the UI thread by the
+    -- messaging service's keeper: a store another program holds delays the
+    -- write, never the page, and a value not yet written reads back as kept.
+    local settings = DraftKeeper_Keep and DraftKeeper_Read
     local NEW = "Draft SMS new"
     local function personDraft(number)
         if pcall(require, "contacts_database_svc") then
@@ -152,15 +159,11 @@ else
     local written = {}
     local function store(valueName, value)
         if not valueName or written[valueName] == value then return end
-        if value == "" then
-            settings:DeleteValue(PERSISTENT, valueName)
-        else
-            settings:SetStringValue(PERSISTENT, valueName, value)
-        end
+        DraftKeeper_Keep(valueName, value)
         written[valueName] = value
     end
     local function read(valueName)
-        local value = settings:GetStringValue(PERSISTENT, valueName)
+        local value = DraftKeeper_Read(valueName)
         written[valueName] = value
         return value
     end
@@ -187,24 +190,33 @@ else
         end
         trace("compose: draft " .. (kept == "" and "none" or ("kept, to " .. to .. " | " .. kept)))
     end
+    -- Kept a moment after the last change, and while typing goes on at the
+    -- latest a while after the first change not kept yet.
     local KEEP_AFTER = 0.7 -- seconds after the last change
-    local keeper = nil
+    local KEEP_WITHIN = 2 -- seconds after the first change not kept
+    local keeper, longest = nil, nil
+    local waiting = false -- a change not kept yet
+    local function stopKeeping()
+        waiting = false
+        if keeper then keeper:Stop() longest:Stop() end
+    end
+    local function keepNow()
+        if not waiting then return end
+        stopKeeping()
+        keepDraft()
+    end
     later = function()
         if not settings or sentNow then return end
-        if keeper then
+        if not keeper then
+            keeper, longest = timer(KEEP_AFTER), timer(KEEP_WITHIN)
+            keeper.OnElapsed:connect(keepNow)
+            longest.OnElapsed:connect(keepNow)
+        else
             keeper:Stop()
             keeper:Start()
-            return
+            if not waiting then longest:Start() end
         end
-        keeper = timer(KEEP_AFTER)
-        keeper.OnElapsed:connect(function()
-            if not keeper then return end
-            keeper:Stop()
-            keepDraft()
-        end)
-    end
-    local function stopKeeping()
-        if keeper then keeper:Stop() keeper = nil end
+        waiting = true
     end
     local function found(kept)
         trace("compose: draft found, to " .. to .. " | " .. kept)

@@ -7,6 +7,7 @@
 // whether the person was reached by their contact page or by their number.
 #include "tests/shell/process/ComposerAtHomeTest.h"
 #include "tests/shell/process/HexText.h"
+#include "tests/support/StoreWriterHold.h"
 
 #include "platform/fs/DeviceRoot.h"
 #include "platform/registry/DeviceRegistry.h"
@@ -170,6 +171,62 @@ TEST_F(ComposeDraftProcessTest, TheTextIsKeptAsItIsTypedAndOutlivesAKilledShell)
     EXPECT_TRUE(shell.LooksLike(kComposeText, typed)) << "the box does not show the kept text";
     EXPECT_TRUE(Sends("0409876543", u"Kept as typed"));
     EXPECT_TRUE(Drafts().empty()) << "a sent text left a draft";
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+}
+
+TEST_F(ComposeDraftProcessTest, SteadyTypingIsKeptWhileItGoesOnAndOutlivesAKill)
+{
+    NewText();
+    ASSERT_FALSE(HasFatalFailure());
+    Type("0409876500");
+    ASSERT_EQ(shell.Key("Return"), 0);
+    // A person typing on at their pace: a key every 0.15 to 0.45 s (counted from
+    // one key's start to the next, whatever sending one takes), never the 0.7 s
+    // still that keeps the text after the last key; killed right after the last.
+    const std::string text = "Typing on and on without a pause";
+    const int pauses[] = {150, 300, 450, 250, 400, 200, 350};
+    auto next = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::this_thread::sleep_until(next);
+        next = std::chrono::steady_clock::now() + std::chrono::milliseconds(pauses[i % std::size(pauses)]);
+        Type(text.substr(i, 1));
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    shell.Kill(SIGKILL);
+    ASSERT_NE(shell.Wait(std::chrono::seconds(30)), -1);
+    const std::u16string kept = Draft(u"Draft SMS 0409876500");
+    const std::u16string typed(text.begin(), text.end());
+    EXPECT_FALSE(kept.empty()) << "nothing of " << text.size() << " characters typed was kept";
+    EXPECT_TRUE(typed.starts_with(kept)) << "kept " << kept.size() << " characters that were not typed so";
+}
+
+TEST_F(ComposeDraftProcessTest, AStoreAnotherProgramHoldsDelaysTheDraftNeverThePage)
+{
+    NewText();
+    ASSERT_FALSE(HasFatalFailure());
+    Type("0409876501");
+    ASSERT_EQ(shell.Key("Return"), 0);
+    testsupport::StoreWriterHold other(shell.DevicePath("registry.db"));
+    ASSERT_TRUE(other.Held());
+    std::size_t from = shell.LogSize();
+    Type("Busy");
+    ASSERT_FALSE(HasFatalFailure());
+    // The page keeps it and goes on: well inside the held store's 10 s busy time,
+    // which the page waited out before.
+    ASSERT_TRUE(shell.Logs("compose: draft kept, to 0409876501 | Busy\n", from, std::chrono::seconds(5)));
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Key("Left"), 0);
+    EXPECT_TRUE(shell.Logs("textbox: caret 3 of 4", from, std::chrono::seconds(5))) << "the page does not answer";
+    const std::vector<int> before = shell.Settled(kComposeText);
+    Type("x");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(shell.Changes(kComposeText, before, std::chrono::seconds(5))) << "the box does not show the key";
+    // The write met the held store, and nothing was written while it was held.
+    ASSERT_TRUE(shell.Logs("DraftKeeper: the settings store did not take the drafts yet", 0));
+    EXPECT_EQ(Draft(u"Draft SMS 0409876501"), u"");
+    other.Release();
+    EXPECT_EQ(DraftBecomes(u"Draft SMS 0409876501", u"Busxy"), u"Busxy")
+        << "the draft did not land once the store was free";
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 

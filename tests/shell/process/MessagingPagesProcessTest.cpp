@@ -224,6 +224,34 @@ TEST_F(MessagingPagesProcessTest, ALongEmailIsReadWholeByDragKeysAndTheWheel)
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
+// An HTML mail as its sender wrote it: a heading, a paragraph with named
+// references, a list and a table read as a browser shows them, each block on a
+// line of its own, every reference a character.
+TEST_F(MessagingPagesProcessTest, AnHtmlMailReadsWithItsCharactersAndItsBlocksOnLinesOfTheirOwn)
+{
+    const std::string eml = shell.Base() + "/news.eml";
+    {
+        std::ofstream out(eml, std::ios::binary);
+        out << "From: Ines Faro <ines@example.pt>\r\nTo: Me <me@example.org>\r\nSubject: Big news\r\n"
+               "Date: Fri, 01 Jan 2027 09:00:00 +0000\r\n"
+               "MIME-Version: 1.0\r\nContent-Type: text/html; charset=us-ascii\r\n\r\n"
+               "<html><body><h1>Big News</h1><p>Hello friend &amp; welcome &euro; 5 &pound; caf&eacute;</p>"
+               "<ul><li>One</li><li>Two</li></ul><table><tr><td>A</td><td>B</td></tr></table></body></html>\r\n";
+    }
+    ASSERT_EQ(shell.RunDevice({"mail", "receive", eml, "Mail"}), 0);
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://folder.page?store=" + Hex("Mail")}), 0);
+    ASSERT_TRUE(shell.Logs("folder: Mail 16 messages", from));
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(120, kFirstRowY), 0);
+    // "Big News", "Hello friend & welcome \u20AC 5 \u00A3 caf\u00E9", "One", "Two", "A B": 58 bytes on five lines.
+    EXPECT_TRUE(shell.Logs("message: Big news | 58 bytes of text", from)) << "the references are not decoded";
+    EXPECT_TRUE(shell.Logs("message: lines 1-5 of 5", from)) << "the blocks run into each other";
+    ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://message.page", from));
+    EXPECT_EQ(shell.Log().find("&euro;", from), std::string::npos) << shell.Log().substr(from);
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+}
+
 TEST_F(MessagingPagesProcessTest, ASubjectTooLongForTheHeadReadsWholeInTheBody)
 {
     const std::string subject = "Minutes of the harbour committee meeting on the new ferry timetable, the winter "

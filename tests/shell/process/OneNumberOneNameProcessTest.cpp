@@ -28,6 +28,8 @@ constexpr int kFirstRowX = 100, kFirstRowY = 80 + 30;
 constexpr Area kOffer{24, 496, 432, 38};
 constexpr Rgb kOfferGround{214, 230, 218};
 constexpr int kOfferCallX = 230 + 54, kOfferY = 499 + 16;
+constexpr int kOfferTextX = 344 + 54;
+constexpr Area kFirstRow{24, 80, 432, 64};
 constexpr Area kHomeCall{94, 48, 292, 22};
 constexpr Rgb kCallOnGreen{120, 232, 150};
 
@@ -125,6 +127,80 @@ TEST_F(OneNumberOneNameProcessTest, ACallBackIsNamedAsTheCallerItCalls)
     ASSERT_EQ(shell.Tap(24 + 330 + 51, 36), 0);
     ASSERT_TRUE(shell.Logs("calls: history outgoing ", from));
     EXPECT_TRUE(shell.Logs("calls: row outgoing Jo Stranger | +15557654 | ", from));
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+}
+
+// A number no contact has, named by the network ("Pizza"): compose names it as the
+// text messages do, by the number, from the Calls row that offered it a text to
+// the page's "Sent to".
+TEST_F(OneNumberOneNameProcessTest, ANumberTheNetworkNamedIsTheNumberInComposeAsInTheTexts)
+{
+    ASSERT_TRUE(SwitchTo("Trelin://calls.page?filter=all"));
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunDevice({"call", "missed", "5550188", "Pizza"}), 0);
+    ASSERT_TRUE(shell.Logs("calls: row missed Pizza | 5550188 | ", from));
+    shell.Settled(kFirstRow);
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kFirstRowX, kFirstRowY), 0);
+    ASSERT_TRUE(shell.Logs("calls: offer Pizza | 5550188", from));
+    ASSERT_TRUE(shell.ShowsColour(kOffer, kOfferGround, 6)) << "no offer under the list";
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kOfferTextX, kOfferY), 0);
+    ASSERT_TRUE(shell.Shown("Trelin://compose.page", from));
+    EXPECT_TRUE(shell.Logs("compose: to 5550188\n", from)) << "compose names the number apart from the texts";
+    Type("Hi");
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kSendX, kSendY), 0);
+    EXPECT_TRUE(shell.Logs("compose: status Sent to 5550188\n", from));
+
+    // The text messages name the conversation the same.
+    ASSERT_TRUE(SwitchTo("Trelin://messaging.page"));
+    from = shell.LogSize();
+    ASSERT_TRUE(shell.TapTo(kSmsBarX, kSmsBarY, "Trelin://folder.page"));
+    EXPECT_TRUE(shell.Logs("folder: row 5550188 | You: Hi", from));
+    EXPECT_EQ(shell.Log().find("Pizza", from), std::string::npos) << "a page after Calls names the number Pizza";
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+}
+
+// A contact added or deleted from outside while Calls shows: the rows follow at
+// once, as People's do, and a tap opens what the row now names.
+TEST_F(OneNumberOneNameProcessTest, CallsFollowsTheContactsAtOnce)
+{
+    ASSERT_TRUE(SwitchTo("Trelin://calls.page?filter=all"));
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunDevice({"call", "missed", "+15550177"}), 0);
+    ASSERT_TRUE(shell.Logs("calls: row missed +15550177 | Not in contacts | ", from));
+
+    from = shell.LogSize();
+    ASSERT_EQ(
+        shell.RunDevice({"contact", "add", "FirstName=Pia", "LastName=Nowak", "MobileTelephoneNumber=+1 555 0177"}), 0);
+    ASSERT_TRUE(shell.Logs("calls: row missed Pia Nowak | +15550177 | ", from))
+        << "the row keeps the number's old name";
+    shell.Settled(kFirstRow);
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kFirstRowX, kFirstRowY), 0);
+    ASSERT_TRUE(shell.Logs("calls: open Pia Nowak", from));
+    ASSERT_TRUE(shell.Logs("contact: Pia Nowak with 1 numbers", from));
+    ASSERT_TRUE(shell.Shown("Trelin://contact.page?id=", from));
+    // The contact's id, from the address of its page.
+    const std::string opened = "Navigate in complete: Trelin://contact.page?id=";
+    const std::string log = shell.Log();
+    const std::size_t at = log.find(opened, from);
+    ASSERT_NE(at, std::string::npos);
+    const std::string id =
+        log.substr(at + opened.size(), log.find_first_not_of("0123456789", at + opened.size()) - (at + opened.size()));
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(SwitchTo("Trelin://calls.page?filter=all"));
+
+    from = shell.LogSize();
+    ASSERT_EQ(shell.RunDevice({"contact", "delete", id}), 0) << shell.InstanceLog();
+    ASSERT_TRUE(shell.Logs("calls: row missed +15550177 | Not in contacts | ", from))
+        << "the row keeps the deleted name";
+    shell.Settled(kFirstRow);
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kFirstRowX, kFirstRowY), 0);
+    EXPECT_TRUE(shell.Logs("calls: offer +15550177 | +15550177", from));
+    EXPECT_EQ(shell.Log().find("No such contact", from), std::string::npos) << "a tap opens the deleted contact";
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
