@@ -222,5 +222,19 @@ show("launcher")
 --@include programs_strip.lua
 
 -- Keys: what a finger taps here, line by line, for the arrows and Return.
+-- On the strip the mark is round the tile its keys chose.
 focusKeys = require("focus").Attach(request.NavigateOutTo,
                                    {ProgramsPages, {ProgramsShowList, ProgramsShowFolders}, ProgramsGrid})
+focusKeys:MarkPart(ProgramsPages, stripTile)
+-- The strip's tiles take no focus of their own, so the movie's way up to the
+-- strip finds none: Up from the tabs, and Left from the first, give it the strip.
+if ProgramsPages then
+    for _, tab in ipairs({ProgramsShowList, ProgramsShowFolders}) do
+        tab.onKeyDown:connect(function(sender, pressed, handled)
+            local code = pressed.Code
+            if code == KeyCode_Up or code == KeyCode_Left and tab == ProgramsShowList then
+                if ProgramsPages:Focus() then handled.value = true end
+            end
+        end)
+    end
+end

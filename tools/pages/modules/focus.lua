@@ -11,8 +11,15 @@
 --
 -- Up and Down go from line to line, Left and Right along a line and, at its ends,
 -- to the line before or after. A list first on its page has the focus itself
--- (the mark round it); an arrow or Return goes on into its rows. What is hidden is passed over. A list's rows are
--- made focusable as the list's scroller gives them their taps (listscroll).
+-- (the mark round the whole list): an arrow or the first Return puts it on a
+-- row, and only a Return on a row taps it. What is hidden is passed over. A
+-- list's rows are made focusable as the list's scroller gives them their taps
+-- (listscroll).
+--
+--   keys:Box(ComposeBox, box)  -- a text box (textbox): while it has the focus,
+--                              -- Left and Right walk its caret, leaving at the ends
+--   keys:OnCancel(answer)      -- a dialog's Cancel: Escape and the phone's Back give it
+--   keys:MarkPart(Strip, tile) -- the mark round the part of a control its keys chose
 local M = {}
 -- True while Return's tap is handed out: a handler that tells a key's tap from
 -- a finger's (a text box placing its caret where the finger was) reads it.
@@ -194,29 +201,31 @@ local function newMark()
     return mark
 end
 
--- Return taps what has the focus; on a list without a focused row, its first.
+local function tap(node)
+    trace("focus: Return on " .. tostring(node.InstanceName))
+    M.keyTap = true
+    pcall(node.Tap, node)
+    M.keyTap = false
+end
+-- Return taps what has the focus. On a list that has it itself, Return only puts
+-- it on a row (the first, or the one the list keeps): nobody chose a row yet.
 local function tapKey(sender, key, handled)
     -- The slide strip turns a list a page (listscroll): no focus moves with it.
     if key.Code >= KeyCode_SwipeUp and key.Code <= KeyCode_SwipeRight then
         if isList(sender) then handled.value = true end
         return
     end
-    if key.Code ~= KeyCode_Return or key.Repeat then return end
+    -- (What took Return before, a text box's new line, is not tapped as well.)
+    if key.Code ~= KeyCode_Return or key.Repeat or handled.value then return end
     if isList(sender) then
-        if sender:FocusItems() then
-            local focused = focusedNode()
-            if focused then
-                trace("focus: Return on " .. tostring(focused.InstanceName))
-                M.keyTap = true
-                pcall(focused.Tap, focused)
-                M.keyTap = false
-            end
+        local focused = focusedNode()
+        if focused and focused.InstanceName ~= sender.InstanceName then
+            tap(focused)
+        elseif sender:FocusItems() then
+            trace("focus: Return put the focus on a row of " .. tostring(sender.InstanceName))
         end
     else
-        trace("focus: Return on " .. tostring(sender.InstanceName))
-        M.keyTap = true
-        pcall(sender.Tap, sender)
-        M.keyTap = false
+        tap(sender)
     end
     handled.value = true
 end
@@ -389,6 +398,18 @@ local function draw(page)
     -- keep the movie's focus, but has no mark.
     local control = page.controls[focused.InstanceName]
     if control and not shows(focused) or not control and #page.lists > 0 and not list then return none(nil) end
+    -- A control whose own part is chosen by its keys (the programs page's strip
+    -- of tiles) has the mark round that part, within the control.
+    local part = page.parts[focused.InstanceName] and page.parts[focused.InstanceName]()
+    local partLeft, partTop, partWidth, partHeight
+    if part then partLeft, partTop, partWidth, partHeight = rectangle(part) end
+    if partLeft then
+        local right = math.min(left + width, partLeft + partWidth)
+        left = math.max(left, partLeft)
+        width = math.max(0, right - left)
+        top, height = partTop, partHeight
+        focused = part
+    end
     if list then
         local listLeft, listTop, _, listHeight = rectangle(list)
         if listTop then
@@ -552,7 +573,42 @@ local function newKeys(page)
         if isList(node) then return node:FocusItems() or node:Focus() end
         return node:Focus()
     end
+    -- A text box: its caret keys are its own while it has the focus, but Left at
+    -- the start of its text and Right at the end go on to its neighbours, as Up
+    -- and Down always do.
+    function keys:Box(node, box)
+        if not node then return end
+        local function caretKey(sender, pressed, handled)
+            if not box:Holds(pressed.Code) then return end
+            box:Key(pressed)
+            handled.value = true
+        end
+        node.onKeyDown:connect(caretKey)
+        page.unlinks[#page.unlinks + 1] = function() node.onKeyDown:disconnect(caretKey) end
+    end
+    -- A control that chooses one of its parts by its own keys: while it has the
+    -- focus, the mark goes round the part `chosen()` names (nil: round it all).
+    -- The page calls keys:Look() as its keys choose another.
+    function keys:MarkPart(node, chosen)
+        if node then page.parts[node.InstanceName] = chosen end
+    end
+    -- A question's Cancel: Escape and the phone's Back give it, on whichever of
+    -- its controls has the focus (a row of a list reached by its list).
+    function keys:OnCancel(answer)
+        page.cancel = answer
+    end
     return keys
+end
+
+-- Escape and the phone's Back answer a dialog as Cancel.
+local function cancelKey(page)
+    return function(sender, pressed, handled)
+        if pressed.Code ~= KeyCode_Escape and pressed.Code ~= KeyCode_Back or pressed.Repeat then return end
+        if not page.cancel then return end
+        handled.value = true
+        trace("focus: " .. (pressed.Code == KeyCode_Escape and "Escape" or "Back") .. " cancels")
+        page.cancel()
+    end
 end
 
 -- `covers`: what the page may show over its controls (a photo opened large);
@@ -560,10 +616,19 @@ end
 -- hides one. `first`: the control that has the focus first, where it is not the
 -- first of the lines (a dialog's button that changes nothing).
 function M.Attach(leaving, lines, covers, first)
-    local page = {covers = covers, first = first, placed = false, mark = newMark()}
+    local page = {covers = covers, first = first, placed = false, mark = newMark(), unlinks = {}, parts = {}}
     shapeLines(page, lines)
     linkLines(page)
     local keys = newKeys(page)
+    -- A dialog is answered as Cancel by Escape and Back, unless it says how.
+    if _dialog then
+        page.cancel = function() _dialog:Exit(DialogExitType_Cancel) end
+        local cancel = cancelKey(page)
+        for _, node in ipairs(page.all) do
+            node.onKeyDown:connect(cancel)
+            page.unlinks[#page.unlinks + 1] = function() node.onKeyDown:disconnect(cancel) end
+        end
+    end
     page.follower = newFollower(page, keys)
     page.follower.start()
 
@@ -582,6 +647,7 @@ function M.Attach(leaving, lines, covers, first)
         leaving:connect(function()
             page.follower.stop()
             unlinkLines(page)
+            for _, unlink in ipairs(page.unlinks) do unlink() end
         end)
     end
     return keys

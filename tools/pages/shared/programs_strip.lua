@@ -1,6 +1,9 @@
 -- Programs: the strip of the shell's own pages above the grid (included by
 -- programs.lua).
 -- The shell's own pages, each with its preview.
+-- The tile the keys chose on the strip, which has the keys' mark while the strip
+-- has the focus.
+local stripTile = function() return nil end
 if ProgramsPages then
     local pages = TrelinManager_Instance():GetLaunchItems()
     if pages then
@@ -39,6 +42,7 @@ if ProgramsPages then
         end
         local stripPressed, stripDragged, stripX, lastX = false, false, 0, 0
         local keySlot = nil -- the strip's tile the keys chose
+        local tiles = {}    -- each slot's tile, as the strip made it
         local samples = {}  -- the finger's last places across, with their times
         local clock = ElapsedTimer()
         clock:Start()
@@ -115,16 +119,21 @@ if ProgramsPages then
         -- (the strip slides to bring the tile to its left edge, as far as it
         -- goes) and Return opens that tile's page, as a tap on it does. A finger
         -- that moves the strip starts the keys again from its left edge.
+        -- The keys start from the tile at the strip's left edge.
+        local function chosenSlot()
+            return keySlot or math.max(0, math.min(pages:GetCount() - 1, math.floor(across() / SLOT + 0.5)))
+        end
+        stripTile = function() return tiles[chosenSlot()] end
         ProgramsPages.onKeyDown:connect(function(sender, pressed, handled)
             if pressed.Repeat then return end
-            if not keySlot then
-                keySlot = math.max(0, math.min(pages:GetCount() - 1, math.floor(across() / SLOT + 0.5)))
-            end
+            keySlot = chosenSlot()
             if pressed.Code == KeyCode_Left or pressed.Code == KeyCode_Right then
                 local to = keySlot + (pressed.Code == KeyCode_Left and -1 or 1)
                 if to < 0 or to >= pages:GetCount() then return end
                 keySlot = to
                 rest(to)
+                -- The mark goes with the tile, and follows the strip's glide.
+                if focusKeys then focusKeys:Look() end
                 handled.value = true
             elseif pressed.Code == KeyCode_Return then
                 local chosen = pages:GetItem(keySlot)
@@ -140,6 +149,8 @@ if ProgramsPages then
             local preview = findNode(tile, "PagePreview")
             if preview then page:Attach(preview) end
             local back = findNode(tile, "PageBack")
+            local made, slot = pcall(strip.GetIndexForItem, strip, tile._parent)
+            if back and made and type(slot) == "number" then tiles[slot] = back end
             if back then
                 back.onRelease:connect(function()
                     local current = strip:GetDataForItem(tile._parent)
