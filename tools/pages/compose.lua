@@ -24,8 +24,10 @@ local function recheck()
         if ComposeStatus then ComposeStatus:SetString("") end
     end
 end
--- True while the keys go to the To line (the keys' focus starts where they go).
+-- True while the keys go to the To line. Typing goes where the keys' focus is:
+-- the focus on the To line or on the text box moves the typing there.
 local typingTo = false
+local textBox = nil -- the text box (modules/textbox.lua), for the keys below
 local opened, why = pcall(require, "messaging_svc")
 if not opened then
     say("Messages cannot be read here: " .. tostring(why))
@@ -114,6 +116,7 @@ else
                 false, function() return full end)
         end,
     })
+    textBox = box
     local function text() return box and box:Text() or "" end
     local function show()
         if box then box:Show(not typingTo) end
@@ -267,9 +270,10 @@ else
         local code = pressed.Code
         local char = pressed.Char
         if code == KeyCode_Return or code == KeyCode_Tab or code == KeyCode_Down then
-            toText()
-            -- The keys go on to the text box (Down gets there by the focus's own way).
-            if code ~= KeyCode_Down and ComposeBox then ComposeBox:Focus() end
+            -- The keys go on to the text box as the focus goes there: Down by the
+            -- focus's own way, Return and Tab by the To line's (below), so the
+            -- text box does not take this key too. With nothing focused, here.
+            if not Selection:GetFocus() then toText() end
             return
         elseif code == KeyCode_Backspace then
             to = backspace(to)
@@ -304,10 +308,9 @@ else
         if typingTo then return typeTo(pressed) end
         -- The caret's keys and Return are the box's while it has the keys' focus
         -- (or nothing has it); elsewhere they move the focus and tap.
+        -- (The box takes its own through the focus: keys:Box below.)
         local focused = Selection:GetFocus()
-        if require("textbox").CaretKey(pressed.Code) and focused and ComposeBox and not ComposeBox:HasFocus() then
-            return
-        end
+        if require("textbox").CaretKey(pressed.Code) and focused then return end
         if box then box:Key(pressed) end
     end
     Keyboard.onKeyDown:connect(key)
@@ -321,14 +324,26 @@ else
         end)
     end
     if ComposeToBox and editable then
-        ComposeToBox.onRelease:connect(function()
+        -- A tap on the To line moves the focus there, and the typing with it.
+        ComposeToBox.onRelease:connect(function() ComposeToBox:Focus() end)
+        ComposeToBox.onFocusIn:connect(function()
             if not typingTo then
                 typingTo = true
+                trace("compose: typing to the To line")
                 showTo()
                 show()
             end
         end)
+        -- Return and Tab on the To line go on to the text.
+        ComposeToBox.onKeyDown:connect(function(sender, pressed, handled)
+            if pressed.Code ~= KeyCode_Return and pressed.Code ~= KeyCode_Tab or not typingTo then return end
+            handled.value = true
+            toText()
+            if ComposeBox then ComposeBox:Focus() end
+        end)
     end
+    -- The focus on the text box, by a key or a tap: typing goes there.
+    if ComposeBox then ComposeBox.onFocusIn:connect(function() toText() end) end
     local PHRASES = {FIGURES.PHRASES}
     for i, phrase in ipairs(PHRASES) do
         local button = _G["ComposePhrase" .. (i - 1)]
@@ -434,10 +449,12 @@ end
 
 -- Keys: what a finger taps here, line by line, for the arrows and Return. The
 -- focus starts where the typing goes: the text box, unless the To line takes it.
+local startInText = ComposeBox and not typingTo
 local keys = require("focus").Attach(request.NavigateOutTo, {
     ComposeToBox,
     ComposeBox,
     {ComposePhrase0, ComposePhrase1, ComposePhrase2},
     {ComposeClear, ComposeSend},
 })
-if ComposeBox and not typingTo then keys:Focus(ComposeBox) end
+if textBox then keys:Box(ComposeBox, textBox) end
+if startInText then keys:Focus(ComposeBox) end

@@ -370,12 +370,28 @@ do
     end
     local keys = require("focus").Attach(request.NavigateOutTo, {letters[1], letters[2], WeatherList})
     keys:Focus(WeatherList)
+    -- The list is made again by a search: its first row takes the focus as soon
+    -- as it is made (the list itself holds it meanwhile), so that Return opens it.
+    local waiting = nil
+    local function stopWaiting()
+        if waiting then waiting:Stop() waiting = nil end
+    end
     local function searched(key)
         local code = key.Code
         if (code >= 65 and code <= 90) or code == KeyCode_Backspace or code == KeyCode_Space then
             keys:Focus(WeatherList)
+            stopWaiting()
+            local tries = 0
+            waiting = timer(1 / 30)
+            waiting.OnElapsed:connect(function()
+                tries = tries + 1
+                if WeatherList:FocusItems() or tries > 60 then stopWaiting() end
+            end)
         end
     end
     Keyboard.onKeyDown:connect(searched)
-    request.NavigateOutTo:connect(function() Keyboard.onKeyDown:disconnect(searched) end)
+    request.NavigateOutTo:connect(function()
+        Keyboard.onKeyDown:disconnect(searched)
+        stopWaiting()
+    end)
 end

@@ -439,15 +439,87 @@ TEST_F(KeysEveryPageProcessTest, TheMarkComesBackAtOnceOnARowAfterADeleteByKeys)
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
+// A list changed from outside under the keys' focus (no key, no question): the
+// mark is at once where the focus now is. Calls, made again as a call comes: the
+// row that had the focus is gone, and the row now at its place has the focus.
+// Text messages, as a text comes from someone new above: the focused row moves
+// down with its conversation, and the mark with it.
+struct ChangedFromOutside {
+    const char *name;
+    std::string page;                 // the list's page
+    std::vector<const char *> keys;   // from the page's first control to the row
+    const char *row;                  // the row's part the mark goes round
+    std::vector<std::string> arrives; // trelin-device's arguments
+    const char *listed;               // the page's line once its list changed
+    int moved;                        // rows the mark moves down with its row
+    const char *after;                // the focus module's line then, if any
+};
+
+TEST_F(KeysEveryPageProcessTest, AListChangedFromOutsideHasTheMarkWhereTheFocusIs)
+{
+    const std::vector<ChangedFromOutside> cases = {
+        {"Calls",
+         "Trelin://calls.page?filter=all",
+         {"Down", "Down"},
+         "CallRowBar",
+         {"call", "incoming", "+447700900901", "", "12"},
+         "calls: history all ",
+         0,
+         "focus: back on the row at 1 of "},
+        {"TextMessages",
+         "Trelin://folder.page",
+         {"Down", "Down"},
+         "MessageRowBar",
+         {"sms", "receive", "+447700900902", "From outside"},
+         "| From outside",
+         1,
+         nullptr},
+    };
+    for (const ChangedFromOutside &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t from = shell.LogSize();
+        ASSERT_EQ(shell.RunInstance({"--switchtopage", c.page}), 0);
+        ASSERT_TRUE(shell.Shown(c.page.substr(0, c.page.find('?')), from));
+        ASSERT_TRUE(shell.Logs("focus: ", from)) << "the page's first control has the mark";
+        const std::string traced = std::string("focus: ") + c.row + " at ";
+        std::vector<Area> rows;
+        for (const char *key : c.keys) {
+            from = shell.LogSize();
+            ASSERT_EQ(shell.Key(key), 0);
+            ASSERT_TRUE(shell.Logs(traced, from)) << key;
+            rows.push_back(TracedArea(LineAfter(shell.Log(), traced, from)));
+        }
+        const Area row = rows.back();
+        ASSERT_TRUE(MarkOn(row));
+        from = shell.LogSize();
+        ASSERT_EQ(shell.RunDevice(c.arrives), 0);
+        ASSERT_TRUE(shell.Logs(c.listed, from)) << "the list changed";
+        // No key from here: the mark is where the focus is.
+        if (c.after) {
+            EXPECT_TRUE(shell.Logs(c.after, from)) << shell.Log().substr(from);
+        }
+        const int step = rows.size() > 1 ? row.y - rows[rows.size() - 2].y : 0;
+        const Area now{row.x, row.y + c.moved * step, row.width, row.height};
+        EXPECT_TRUE(MarkOn(now)) << "the mark is round the focused row";
+        if (c.moved) {
+            EXPECT_TRUE(shell.WaitForShot([&](const Picture &picture) { return !Framed(picture, row); }))
+                << "the mark stays where the row was";
+        }
+    }
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+}
+
 // Every bundled page from home by the keys alone, and on each page every control a
 // finger taps: the arrows reach it (the page traces the control its mark goes
 // round) and Return opens the next page as the tap does. Each route starts from
 // home as the shell opens it, its first control focused.
 
 // A key and what it must trace: a control's name (the mark goes round it) or a
-// log line; no key, what the key before brought. "Down*": the key again until the
-// control has the mark (a list's rows on the way). "Return~": Return held down
-// until the log line comes (as a finger held on a row), then let go.
+// log line; no key, what the key before brought, or, after "!", a log line the
+// key before must not have brought (read once what it brought has come).
+// "Down*": the key again until the control has the mark (a list's rows on the
+// way). "Return~": Return held down until the log line comes (as a finger held on
+// a row), then let go.
 using Step2 = std::pair<std::string, std::string>;
 struct KeyWalk {
     const char *name; // the route, as the test's name
@@ -521,7 +593,8 @@ const std::vector<KeyWalk> &Walks()
          {{"Right", "HomeWeather"},
           {"Return", in("Trelin://weather.page")},
           {"", "WeatherList"},
-          {"Down", "WeatherRowBar"},
+          {"Return", "WeatherRowBar"},
+          {"", "!weather: country"},
           {"Up", "WeatherLetterN"},
           {"Up", "WeatherLetterA"},
           {"Right", "WeatherLetterB"},
@@ -530,6 +603,9 @@ const std::vector<KeyWalk> &Walks()
          {{"Down", "HomePhotos"},
           {"Return", in("Trelin://photos.page")},
           {"", "PhotosGrid"},
+          // The first Return on the grid frames a tile and opens nothing.
+          {"Return", "PhotoTileBack"},
+          {"", "!photos: opens"},
           {"Right", "PhotoTileBack"},
           {"Down", "PhotoTileBack"},
           {"Return", "photos: opens "},
@@ -557,7 +633,7 @@ const std::vector<KeyWalk> &Walks()
          {{"Down", "HomePhotos"},
           {"Down", "HomePrograms"},
           {"Return", in("Trelin://programs.page")},
-          {"", "ProgramsPages"},
+          {"", "PageBack"},
           {"Down", "ProgramsShowList"},
           {"Right", "ProgramsShowFolders"},
           {"Down", "ProgramBack"},
@@ -569,7 +645,7 @@ const std::vector<KeyWalk> &Walks()
          {{"Down", "HomePhotos"},
           {"Down", "HomePrograms"},
           {"Return", in("Trelin://programs.page")},
-          {"", "ProgramsPages"},
+          {"", "PageBack"},
           {"Down", "ProgramsShowList"},
           {"Down", "ProgramBack"},
           {"Right", "ProgramBack"},
@@ -579,7 +655,7 @@ const std::vector<KeyWalk> &Walks()
          {{"Down", "HomePhotos"},
           {"Down", "HomePrograms"},
           {"Return", in("Trelin://programs.page")},
-          {"", "ProgramsPages"},
+          {"", "PageBack"},
           {"Down", "ProgramsShowList"},
           {"Down", "ProgramBack"},
           {"Right", "ProgramBack"},
@@ -591,11 +667,26 @@ const std::vector<KeyWalk> &Walks()
          {{"Down", "HomePhotos"},
           {"Down", "HomePrograms"},
           {"Return", in("Trelin://programs.page")},
-          {"", "ProgramsPages"},
-          // Left and Right go along the strip, Return opens the tile's page.
+          // The mark is on one tile of the strip, which Left and Right move and
+          // Return opens.
+          {"", "PageBack"},
           {"Right", "programs: strip at 1"},
+          {"", "PageBack"},
           {"Right", "programs: strip at 2"},
           {"Left", "programs: strip at 1"},
+          {"", "PageBack"},
+          {"Return", "programs: switching to "}}},
+        // From the grid Up goes back along the lines to the strip.
+        {"ProgramsGridUp",
+         {{"Down", "HomePhotos"},
+          {"Down", "HomePrograms"},
+          {"Return", in("Trelin://programs.page")},
+          {"", "PageBack"},
+          {"Down", "ProgramsShowList"},
+          {"Down", "ProgramBack"},
+          {"Up", "ProgramsShowList"},
+          {"Up", "PageBack"},
+          {"Right", "programs: strip at 1"},
           {"Return", "programs: switching to "}}},
         {"MissedCalls", Then(toMissed, {{"Return", in("Trelin://calls.page?filter=missed")}, {"", "FilterAll"}})},
         {"Calls", Then(toCalls, {{"Return", in("Trelin://calls.page")},
@@ -622,6 +713,9 @@ const std::vector<KeyWalk> &Walks()
                                         {"", "MessagingSms"},
                                         {"Return", in("Trelin://folder.page")},
                                         {"", "FolderList"},
+                                        // The first Return frames a row and opens nothing.
+                                        {"Return", "MessageRowBar"},
+                                        {"", "!folder: open"},
                                         {"Return", in("Trelin://conversation.page")},
                                         // The texts come in after the page: Reply has the focus first.
                                         {"", "ConversationReply"},
@@ -654,6 +748,18 @@ const std::vector<KeyWalk> &Walks()
                                    {"Down*", "CallButton"},
                                    {"Right", "TextButton"},
                                    {"Return", in("Trelin://compose.page")}})},
+        // A contact's numbers: the first Return frames a number and calls none;
+        // Return on the framed number calls it.
+        {"ContactNumbers", Then(toPeople, {{"Return", in("Trelin://people.page")},
+                                           {"", "PeopleFavourites"},
+                                           {"Down", "PeopleLetterA"},
+                                           {"Down", "PeopleRowBar"},
+                                           {"Return", in("Trelin://contact.page")},
+                                           {"", "PersonNumbers"},
+                                           {"Return", "NumberBar"},
+                                           {"", "!contact: calling"},
+                                           {"", "!contact: could not call"},
+                                           {"Return", "scroll: NumberBar Return"}})},
         // A letter's jump is kept for Back, as a drag's place is.
         {"PeopleLetterBack", Then(toPeople, {{"Return", in("Trelin://people.page")},
                                              {"", "PeopleFavourites"},
@@ -669,12 +775,23 @@ const std::vector<KeyWalk> &Walks()
                                        {"", "PeopleFavourites"},
                                        {"Return", in("Trelin://favourites.page")},
                                        {"", "PeopleTiles"},
+                                       {"Return", "TileBack"},
+                                       {"", "!favourites: open"},
                                        {"Right", "TileBack"},
                                        {"Return", in("Trelin://contact.page")}})},
         // Every question a bundled page asks, asked and answered by the keys alone.
+        // Escape answers each as Cancel.
         {"LeaveQuestion",
          {{"F2", "dialog: asks Leave Trelin?"},
           {"", "ConfirmCancel"},
+          {"Escape", "dialog: cancel"},
+          {"", "home: dialog answered 1"},
+          {"", "HomeMusic"},
+          {"F2", "dialog: asks Leave Trelin?"},
+          {"Left", "ConfirmOK"},
+          {"Escape", "dialog: cancel"},
+          {"", "HomeMusic"},
+          {"F2", "dialog: asks Leave Trelin?"},
           {"Left", "ConfirmOK"},
           {"Right", "ConfirmCancel"},
           {"Return", "dialog: cancel"},
@@ -683,9 +800,16 @@ const std::vector<KeyWalk> &Walks()
                                               {"", "MessagingSms"},
                                               {"Return", in("Trelin://folder.page")},
                                               {"", "FolderList"},
+                                              {"Return", "MessageRowBar"},
+                                              {"Return~", "dialog: asks Delete this conversation?"},
+                                              {"Escape", "delete: conversation kept"},
+                                              {"", "MessageRowBar"},
                                               {"Return", in("Trelin://conversation.page")},
                                               {"", "ConversationReply"},
                                               {"Up", "ConversationRowBar"},
+                                              {"Return~", "dialog: asks Delete this text?"},
+                                              {"Escape", "delete: text kept"},
+                                              {"", "ConversationRowBar"},
                                               {"Return~", "dialog: asks Delete this text?"},
                                               {"", "ConfirmCancel"},
                                               {"Return", "delete: text kept"},
@@ -697,6 +821,9 @@ const std::vector<KeyWalk> &Walks()
                                               {"", "FolderList"},
                                               {"Down", "MessageRowBar"},
                                               {"Return~", "dialog: asks Delete this e-mail?"},
+                                              {"Escape", "dialog: cancel"},
+                                              {"", "MessageRowBar"},
+                                              {"Return~", "dialog: asks Delete this e-mail?"},
                                               {"", "ConfirmCancel"},
                                               {"Left", "ConfirmOK"},
                                               {"Return", "folder: deleted "}})},
@@ -704,10 +831,16 @@ const std::vector<KeyWalk> &Walks()
                                                {"", "FilterAll"},
                                                {"Down", "CallRowBar"},
                                                {"Return~", "dialog: asks Delete this call?"},
+                                               {"Escape", "dialog: cancel"},
+                                               {"", "CallRowBar"},
+                                               {"Return~", "dialog: asks Delete this call?"},
                                                {"", "ConfirmCancel"},
                                                {"Left", "ConfirmOK"},
                                                {"Return", "calls: deleted "},
                                                {"Down*", "CallsClear"},
+                                               {"Return", "dialog: asks Delete every call?"},
+                                               {"Escape", "dialog: cancel"},
+                                               {"", "CallsClear"},
                                                {"Return", "dialog: asks Delete every call?"},
                                                {"", "ConfirmCancel"},
                                                {"Left", "ConfirmOK"},
@@ -732,6 +865,12 @@ TEST_P(KeysWalkProcessTest, ThePageAndEachOfItsControlsAreReachedFromHomeByKeys)
     for (const auto &[key, expected] : GetParam().keys) {
         // A name alone is a control the mark must go round.
         const std::string wanted = expected.find(' ') != std::string::npos ? expected : FocusOn(expected);
+        if (key.empty() && expected.front() == '!') {
+            EXPECT_EQ(shell.Log().find(expected.substr(1), from), std::string::npos)
+                << "the key before did " << expected.substr(1) << "\n"
+                << shell.Log().substr(from);
+            continue;
+        }
         if (key.empty()) { // what the last key brought, traced since it
             ASSERT_TRUE(shell.Logs(wanted, from, std::chrono::seconds(10)));
             continue;

@@ -1,14 +1,19 @@
 // Writing on the compose page as a person types, through the X server: a
 // character outside the Basic Multilingual Plane arrives whole, the caret moves
 // with the arrows and a tap and edits where it stands, Return makes a new line,
-// and the text box scrolls to keep the caret in view and under a drag. What the
-// message store holds after Send is the text exactly as typed.
+// and the text box scrolls to keep the caret in view and under a drag. While the
+// box has the keys' focus, Left and Right walk its caret through the whole text
+// and leave the box only at its ends; typing goes where the focus mark is, the To
+// line or the text, however the mark came there. What the message store holds
+// after Send is the text exactly as typed.
 #include "tests/shell/process/HexText.h"
 #include "tests/shell/process/ComposerAtHomeTest.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +22,9 @@ namespace typingtest {
 
 using shelltest::Area;
 using shelltest::ComposerAtHomeTest;
+using shelltest::Framed;
 using shelltest::Hex;
+using shelltest::Picture;
 using shelltest::StoredTextsTo;
 
 constexpr char kNumber[] = "0409876543";
@@ -37,6 +44,24 @@ protected:
         const std::string url = "Trelin://compose.page?to=" + Hex(kNumber);
         ASSERT_EQ(shell.RunInstance({"--switchtopage", url}), 0);
         ASSERT_TRUE(shell.Shown("Trelin://compose.page", from));
+    }
+
+    // The place the focus mark went round the control, as the log traces it
+    // after `from`: "focus: <name> at x y width height".
+    ::testing::AssertionResult MarkOn(const std::string &name, std::size_t from, Area *traced = nullptr)
+    {
+        const std::string line = "focus: " + name + " at ";
+        if (auto logged = shell.Logs(line, from); !logged)
+            return logged;
+        const std::size_t at = shell.Log().rfind(line) + line.size();
+        Area area{};
+        std::istringstream(shell.Log().substr(at, shell.Log().find('\n', at) - at)) >> area.x >> area.y >> area.width >>
+            area.height;
+        if (traced)
+            *traced = area;
+        if (shell.WaitForShot([&](const Picture &picture) { return Framed(picture, area); }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no mark drawn round " << name;
     }
 
     void Keys(const std::vector<std::string> &keys)
@@ -111,6 +136,101 @@ TEST_F(TypingProcessTest, ReturnBreaksTheLineAndTheBoxScrollsToTheCaretAndUnderA
     ASSERT_TRUE(shell.Logs("textbox: scrolled to 0", from));
     EXPECT_TRUE(shell.LooksLike(kFirstLine, one)) << "the drag scrolled the text back to its first line";
     EXPECT_TRUE(SentIs(u"1\n2\n3\n4\n5\n6\n7\n8\n9\n"));
+}
+
+// Left walks the caret to the text's start and Right to its end and back, the
+// mark staying on the box all the way; only Right at the end (and Up and Down)
+// leaves it. The characters typed at each end are where the caret was.
+TEST_F(TypingProcessTest, TheArrowsWalkTheCaretThroughTheWholeTextAndLeaveOnlyAtItsEnds)
+{
+    Keys({"h", "e", "l", "l", "o", "space", "w", "o", "r", "l", "d"});
+    std::size_t from = shell.LogSize();
+    for (int i = 0; i < 11; ++i)
+        Keys({"Left"});
+    ASSERT_TRUE(shell.Logs("textbox: caret 0 of 11", from)) << shell.Log().substr(from);
+    Keys({"x"});
+    for (int i = 0; i < 11; ++i)
+        Keys({"Right"});
+    ASSERT_TRUE(shell.Logs("textbox: caret 12 of 12", from)) << shell.Log().substr(from);
+    Keys({"y"});
+    for (int i = 0; i < 13; ++i)
+        Keys({"Left"});
+    ASSERT_TRUE(shell.Logs("textbox: caret 0 of 13", from)) << shell.Log().substr(from);
+    for (int i = 0; i < 13; ++i)
+        Keys({"Right"});
+    ASSERT_TRUE(shell.Logs("textbox: caret 13 of 13", from)) << shell.Log().substr(from);
+    EXPECT_EQ(shell.Log().find("focus: ComposePhrase", from), std::string::npos) << "the mark left the box";
+    // At the end, Right goes on to the phrases; Up comes back to the box, whose
+    // caret is where it was.
+    from = shell.LogSize();
+    Keys({"Right"});
+    ASSERT_TRUE(MarkOn("ComposePhrase0", from));
+    from = shell.LogSize();
+    Keys({"Up"});
+    ASSERT_TRUE(MarkOn("ComposeBox", from));
+    Keys({"Left", "period", "End", "k"});
+    EXPECT_TRUE(SentIs(u"xhello world.yk"));
+}
+
+// A new text: the To line and the text box are two places to type, and typing
+// goes to the one the mark is on, whether a key or a tap put it there, and when a
+// draft kept on leaving comes back.
+TEST_F(TypingProcessTest, TypingGoesWhereTheMarkIsOnTheToLineAndTheText)
+{
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://compose.page"}), 0);
+    ASSERT_TRUE(shell.Shown("Trelin://compose.page", from));
+    Area line{}, text{};
+    ASSERT_TRUE(MarkOn("ComposeToBox", from, &line)) << "a new text starts on its To line";
+    from = shell.LogSize();
+    Keys({"0", "4", "0", "9", "8", "7", "6", "Return"});
+    ASSERT_TRUE(MarkOn("ComposeBox", from, &text));
+    Keys({"h", "e"});
+
+    const auto tap = [&](const Area &area) {
+        return [this, area] {
+            return shell.Tap(area.x + area.width / 2, area.y + area.height / 2);
+        };
+    };
+    const auto key = [&](const char *name) {
+        return [this, name] {
+            return shell.Key(name);
+        };
+    };
+    const struct {
+        const char *way;
+        std::function<int()> toLine, toText;
+        const char *digit, *letters;
+    } ways[] = {
+        {"keys", key("Up"), key("Down"), "5", "l"},
+        {"taps", tap(line), tap(text), "4", "l"},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.way);
+        from = shell.LogSize();
+        ASSERT_EQ(way.toLine(), 0);
+        ASSERT_TRUE(MarkOn("ComposeToBox", from));
+        Keys({way.digit});
+        from = shell.LogSize();
+        ASSERT_EQ(way.toText(), 0);
+        ASSERT_TRUE(MarkOn("ComposeBox", from));
+        Keys({way.letters});
+    }
+    // Left and come back: the draft is as it was, the mark on the text, where
+    // the typing goes.
+    from = shell.LogSize();
+    ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://home.page"}), 0);
+    ASSERT_TRUE(shell.Shown("Trelin://home.page", from));
+    from = shell.LogSize();
+    ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://compose.page"}), 0);
+    ASSERT_TRUE(shell.Logs("compose: draft found, to 040987654 | hell", from));
+    ASSERT_TRUE(MarkOn("ComposeBox", from));
+    Keys({"o"});
+    from = shell.LogSize();
+    Keys({"Up"});
+    ASSERT_TRUE(MarkOn("ComposeToBox", from));
+    Keys({"3", "Down"});
+    EXPECT_TRUE(SentIs(u"hello"));
 }
 
 } // namespace typingtest

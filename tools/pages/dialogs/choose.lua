@@ -35,6 +35,6 @@ if application then
     application:SetRightSoftkey(Softkey("Cancel", function() dialog:Exit(DialogExitType_Cancel) end))
 end
 
--- Keys: the dialog has them while it shows; Up and Down go along the choices and
--- Return picks one.
+-- Keys: the dialog has them while it shows; Up and Down go along the choices,
+-- Return picks one, and Escape and the phone's Back choose nothing.
 require("focus").Attach(dialog.OnExit, {part("ChooseList")})

@@ -40,4 +40,7 @@ end
 
 -- Keys: the dialog has them while it shows; Cancel, which changes nothing, has
 -- the focus first, Left and Right go between the answers and Return gives one.
-require("focus").Attach(dialog.OnExit, {{part("ConfirmOK"), part("ConfirmCancel")}}, nil, part("ConfirmCancel"))
+-- Escape and the phone's Back answer Cancel.
+local keys = require("focus").Attach(dialog.OnExit, {{part("ConfirmOK"), part("ConfirmCancel")}}, nil,
+                                     part("ConfirmCancel"))
+keys:OnCancel(function() answer(DialogExitType_Cancel, "cancel") end)

@@ -11,8 +11,15 @@
 --
 -- Up and Down go from line to line, Left and Right along a line and, at its ends,
 -- to the line before or after. A list first on its page has the focus itself
--- (the mark round it); an arrow or Return goes on into its rows. What is hidden is passed over. A list's rows are
--- made focusable as the list's scroller gives them their taps (listscroll).
+-- (the mark round the whole list): an arrow or the first Return puts it on a
+-- row, and only a Return on a row taps it. What is hidden is passed over. A
+-- list's rows are made focusable as the list's scroller gives them their taps
+-- (listscroll).
+--
+--   keys:Box(ComposeBox, box)  -- a text box (textbox): while it has the focus,
+--                              -- Left and Right walk its caret, leaving at the ends
+--   keys:OnCancel(answer)      -- a dialog's Cancel: Escape and the phone's Back give it
+--   keys:MarkPart(Strip, tile) -- the mark round the part of a control its keys chose
 local M = {}
 -- True while Return's tap is handed out: a handler that tells a key's tap from
 -- a finger's (a text box placing its caret where the finger was) reads it.
@@ -147,288 +154,147 @@ function M.Look()
     for look in pairs(looks) do look() end
 end
 
--- `covers`: what the page may show over its controls (a photo opened large);
--- while one shows, the mark does not. The page calls keys:Look() as it shows or
--- hides one. `first`: the control that has the focus first, where it is not the
--- first of the lines (a dialog's button that changes nothing).
-function M.Attach(leaving, lines, covers, first)
-    local keys = {}
-    local marks = {}
-    for i, name in ipairs(MARK) do marks[i] = _G[name] end
-    -- Never drawn, it stands after the page's controls and before the marks.
-    local looker = _G["FocusMarkLook"]
-    -- A page drawn without the mark moves its focus all the same.
-    if not marks[#MARK] then marks = {} end
+-- The page's mark: four edges round a rectangle of the scene. Placed from the
+-- page's corner, read from FocusMarkLook, which stands still beside them: a
+-- node's corner is where the last update put it, and a mark placed twice between
+-- two updates has not yet been put at its first place. A page drawn without the
+-- mark has one that draws nothing.
+local function newMark()
+    local mark = {}
+    local edges = {}
+    for i, name in ipairs(MARK) do edges[i] = _G[name] end
+    if not edges[#MARK] then edges = {} end
+    mark.looker = _G["FocusMarkLook"]
+    mark.drawn = edges[1] ~= nil
 
-    local function hide()
-        for _, mark in ipairs(marks) do mark:SetVisible(false) end
+    function mark.hide()
+        for _, edge in ipairs(edges) do edge:SetVisible(false) end
     end
 
-    local function place(left, top, width, height)
-        local edges = {
+    local function corner(node)
+        return pcall(function()
+            local worldX, worldY = node:GetWorldCorner()
+            local at = node.Position
+            return worldX - at.x, worldY + at.y
+        end)
+    end
+
+    function mark.place(left, top, width, height)
+        if not edges[1] then return end
+        local at = {
             {left - THICK, top - THICK, width + 2 * THICK, THICK},
             {left - THICK, top + height, width + 2 * THICK, THICK},
             {left - THICK, top, THICK, height},
             {left + width, top, THICK, height},
         }
-        if not marks[1] then return end
-        -- The marks are the page's: placed from the page's corner. Read from
-        -- FocusMarkLook, which stands still beside them: a node's corner is where
-        -- the last update put it, and a mark placed twice between two updates
-        -- has not yet been put at its first place.
         local ok, x, y = false, nil, nil
-        if looker then
-            ok, x, y = pcall(function()
-                local worldX, worldY = looker:GetWorldCorner()
-                local at = looker.Position
-                return worldX - at.x, worldY + at.y
-            end)
-        end
-        if not ok or type(x) ~= "number" then
-            ok, x, y = pcall(function()
-                local mark = marks[1]
-                local worldX, worldY = mark:GetWorldCorner()
-                local at = mark.Position
-                return worldX - at.x, worldY + at.y
-            end)
-        end
+        if mark.looker then ok, x, y = corner(mark.looker) end
+        if not ok or type(x) ~= "number" then ok, x, y = corner(edges[1]) end
         if not ok then x, y = 0, 0 end
-        for i, mark in ipairs(marks) do
-            local edge = edges[i]
-            mark.Position:Set(Vector3(edge[1] - x, -(edge[2] - y), 0))
-            mark.Size.width, mark.Size.height = edge[3], edge[4]
-            mark:SetVisible(height > 0)
+        for i, edge in ipairs(edges) do
+            local e = at[i]
+            edge.Position:Set(Vector3(e[1] - x, -(e[2] - y), 0))
+            edge.Size.width, edge.Size.height = e[3], e[4]
+            edge:SetVisible(height > 0)
         end
     end
+    return mark
+end
 
-    -- The page's list a row's part is in: of the lists shown, the one across
-    -- whose width it stands and nearest it up or down. Nil for a control.
-    local lists, controls = {}, {}
-    local function listOf(node, left, top, width, height)
-        if controls[node.InstanceName] then return nil end
-        local best, distance = nil, nil
-        for _, list in ipairs(lists) do
-            local ok, visible = pcall(list.GetVisible, list)
-            local listLeft, listTop, listWidth, listHeight = rectangle(list)
-            local middle = left + width / 2
-            if ok and visible and listLeft and middle >= listLeft and middle <= listLeft + listWidth then
-                local away = math.max(0, listTop - (top + height), top - (listTop + listHeight))
-                if not distance or away < distance then best, distance = list, away end
-            end
-        end
-        return best
+local function tap(node)
+    trace("focus: Return on " .. tostring(node.InstanceName))
+    M.keyTap = true
+    pcall(node.Tap, node)
+    M.keyTap = false
+end
+-- Return taps what has the focus. On a list that has it itself, Return only puts
+-- it on a row (the first, or the one the list keeps): nobody chose a row yet.
+local function tapKey(sender, key, handled)
+    -- The slide strip turns a list a page (listscroll): no focus moves with it.
+    if key.Code >= KeyCode_SwipeUp and key.Code <= KeyCode_SwipeRight then
+        if isList(sender) then handled.value = true end
+        return
     end
-
-    -- Draws the mark round what has the focus now; a row's mark is cut to what
-    -- its list shows. The place it was drawn at, or nil.
-    local shownAt = nil
-    -- What had the focus when the mark was last drawn: a key that moves it
-    -- nowhere (Down into a list with no rows) leaves it there.
-    local lastFocused, lastList = nil, nil
-    -- A row that had it: its list, its part's name and its entry's place in the
-    -- list. A row deleted takes the focus with it: the row now at that place
-    -- takes it (the last row, when the last went).
-    local lastRow = nil
-    -- The row that had the focus is gone: the focus is on a row no longer the
-    -- list's, or the list itself caught it.
-    local function rowGone(focused)
-        if not lastRow then return false end
-        local name = focused.InstanceName
-        if name == lastRow.list.InstanceName then return true end
-        return name == lastRow.name and not (shows(focused) and realized(lastRow.list, focused))
-    end
-    local function covered()
-        if underDialog() then return true end
-        for _, cover in ipairs(covers or {}) do
-            local ok, visible = pcall(cover.GetVisible, cover)
-            if ok and visible then return true end
-        end
-        return false
-    end
-    local function draw()
-        if covered() then
-            if shownAt ~= "covered" then hide() end
-            shownAt = "covered"
-            return shownAt
-        end
+    -- (What took Return before, a text box's new line, is not tapped as well.)
+    if key.Code ~= KeyCode_Return or key.Repeat or handled.value then return end
+    if isList(sender) then
         local focused = focusedNode()
-        -- A row gone has no mark while the row now at its place is awaited.
-        if focused and rowGone(focused) then
-            if shownAt then hide() end
-            shownAt = nil
-            return nil
+        if focused and focused.InstanceName ~= sender.InstanceName then
+            tap(focused)
+        elseif sender:FocusItems() then
+            trace("focus: Return put the focus on a row of " .. tostring(sender.InstanceName))
         end
-        -- A control of the page is held itself; a row by its list alone, as the
-        -- row may be gone with the list made again (a question that deleted it).
-        if focused then lastFocused = controls[focused.InstanceName] and focused or nil end
-        local left, top, width, height
-        if focused then left, top, width, height = rectangle(focused) end
-        if not left then
-            if shownAt then hide() end
-            shownAt = nil
-            return nil
-        end
-        local list = listOf(focused, left, top, width, height)
-        if list and not lastFocused then lastList = list end
-        if lastFocused then
-            lastRow = nil
-        elseif list then
-            local index = rowIndex(list, focused)
-            if index then lastRow = {list = list, name = focused.InstanceName, index = index} end
-        end
-        -- A control the page hid, or a row of a list it hid (what was deleted),
-        -- may keep the movie's focus, but has no mark.
-        if controls[focused.InstanceName] and not shows(focused) or
-           not controls[focused.InstanceName] and #lists > 0 and not list then
-            if shownAt then hide() end
-            shownAt = nil
-            return nil
-        end
-        if list then
-            local listLeft, listTop, _, listHeight = rectangle(list)
-            if listTop then
-                local bottom = math.min(top + height, listTop + listHeight)
-                top = math.max(top, listTop)
-                height = math.max(0, bottom - top)
-            end
-        end
-        -- The same place again sets nothing: a still page draws no frames.
-        local function whole(v) return math.floor(v + 0.5) end
-        left, top, width, height = whole(left), whole(top), whole(width), whole(height)
-        local at = string.format("%d %d %d %d", left, top, width, height)
-        if at ~= shownAt then
-            place(left, top, width, height)
-            shownAt = at
-            trace("focus: " .. tostring(focused.InstanceName) .. " at " .. at)
-        end
-        return at
+    else
+        tap(sender)
     end
+    handled.value = true
+end
 
-    -- A list glides to bring its focused row into view: the mark follows until
-    -- the row has stood still a while.
-    -- A page that is still coming in may refuse the focus: the first look that
-    -- can puts it on the first control.
-    local settle = nil
-    -- The first look after a change runs inside the next update, as FocusMarkLook
-    -- (after the controls, before the marks) is updated: the page's first picture,
-    -- and the frame a key draws, have the mark where it belongs.
-    local lookDue = false
-    local function lookInUpdate()
-        if not lookDue then return end
-        lookDue = false
-        if settle then settle() end
-        draw()
-    end
-    if looker and marks[1] then looker.onUpdate:connect(lookInUpdate) end
-    local follower, still, last, waited = nil, 0, nil, 0
-    local function follow()
-        still, last, waited = 0, nil, 0
-        lookDue = true
-        if follower then return end
-        follower = timer(FOLLOW)
-        follower.OnElapsed:connect(function()
-            if settle then settle() end
-            local at = draw()
-            if at == last then still = still + 1 else still = 0 end
-            last = at
-            waited = waited + 1
-            -- Until something has the mark, for a few seconds.
-            if not at and waited < WAIT then still = 0 end
-            if still >= STILL and follower then
-                follower:Stop()
-                follower = nil
-            end
-        end)
-    end
-    local function changed() follow() end
-    looks[changed] = true
-    Selection.onFocusChange:connect(changed)
-    local dialogs = not _dialog and _application and _application.DialogManager
-    if dialogs then
-        dialogs.OnTopDialogIn:connect(changed)
-        dialogs.OnTopDialogOut:connect(changed)
-    end
-    -- A finger that scrolls a list moves its focused row.
-    Mouse.onDown:connect(changed)
-    Mouse.onUp:connect(changed)
-
-    -- Return taps what has the focus; on a list without a focused row, its first.
-    local function tapKey(sender, key, handled)
-        -- The slide strip turns a list a page (listscroll): no focus moves with it.
-        if key.Code >= KeyCode_SwipeUp and key.Code <= KeyCode_SwipeRight then
-            if isList(sender) then handled.value = true end
-            return
-        end
-        if key.Code ~= KeyCode_Return or key.Repeat then return end
-        if isList(sender) then
-            if sender:FocusItems() then
-                local focused = focusedNode()
-                if focused then
-                    trace("focus: Return on " .. tostring(focused.InstanceName))
-                    M.keyTap = true
-                    pcall(focused.Tap, focused)
-                    M.keyTap = false
-                end
-            end
-        else
-            trace("focus: Return on " .. tostring(sender.InstanceName))
-            M.keyTap = true
-            pcall(sender.Tap, sender)
-            M.keyTap = false
-        end
-        handled.value = true
-    end
-
-    -- The lines as the controls' neighbours.
-    local all = {}
-    local shaped = {}
+-- The page's lines, what is missing left out: `page.shaped`, each line's nodes;
+-- `page.all`, every node in order; `page.controls`, their names (the node a focus
+-- event hands out is another script value); `page.lists`, the lists among them.
+local function shapeLines(page, lines)
+    page.shaped, page.all, page.controls, page.lists = {}, {}, {}, {}
     for _, line in ipairs(lines) do
         local row = type(line) == "table" and line or {line}
         local kept = {}
         for _, node in ipairs(row) do
             if node then kept[#kept + 1] = node end
         end
-        if #kept > 0 then shaped[#shaped + 1] = kept end
+        if #kept > 0 then page.shaped[#page.shaped + 1] = kept end
     end
-    local function name(node) return node and node.InstanceName or "" end
-    -- Up and Down go to the control at the same place in the next line where
-    -- it stands across from this one; else to the control of that line that
-    -- stands nearest across (by the middles), as the eye goes. Before the page
-    -- has been drawn the places cannot be read: the one at the same place.
-    local function middle(node)
-        local left, _, width = rectangle(node)
-        return left and left + width / 2
-    end
-    local placed = false
-    local function nearest(node, fallback, line)
-        if not line then return nil end
-        if not placed then return fallback end
-        local from = middle(node)
-        if not from then return fallback end
-        local at = middle(fallback)
-        if not at then return fallback end
-        -- The control at the same place stands across from it: it stays.
-        local left, _, width = rectangle(node)
-        local fallbackLeft, _, fallbackWidth = rectangle(fallback)
-        if left + width > fallbackLeft and fallbackLeft + fallbackWidth > left then return fallback end
-        local best, distance = fallback, math.abs(at - from)
-        for _, other in ipairs(line) do
-            local x = middle(other)
-            if not x then return fallback end
-            if math.abs(x - from) < distance then best, distance = other, math.abs(x - from) end
-        end
-        return best
-    end
-    local function upAndDown()
-        for l, row in ipairs(shaped) do
-            local above, below = shaped[l - 1], shaped[l + 1]
-            for i, node in ipairs(row) do
-                node.FocusUpName = name(above and nearest(node, above[i] or above[#above], above))
-                node.FocusDownName = name(below and nearest(node, below[i] or below[1], below))
-            end
+    for _, row in ipairs(page.shaped) do
+        for _, node in ipairs(row) do
+            page.all[#page.all + 1] = node
+            page.controls[node.InstanceName] = true
+            if isList(node) then page.lists[#page.lists + 1] = node end
         end
     end
-    upAndDown()
+end
+
+local function name(node) return node and node.InstanceName or "" end
+local function middle(node)
+    local left, _, width = rectangle(node)
+    return left and left + width / 2
+end
+-- Up and Down go to the control at the same place in the next line where it
+-- stands across from this one; else to the control of that line that stands
+-- nearest across (by the middles), as the eye goes. Before the page has been
+-- drawn (`placed` false) the places cannot be read: the one at the same place.
+local function nearest(node, fallback, line, placed)
+    if not line then return nil end
+    if not placed then return fallback end
+    local from = middle(node)
+    if not from then return fallback end
+    local at = middle(fallback)
+    if not at then return fallback end
+    -- The control at the same place stands across from it: it stays.
+    local left, _, width = rectangle(node)
+    local fallbackLeft, _, fallbackWidth = rectangle(fallback)
+    if left + width > fallbackLeft and fallbackLeft + fallbackWidth > left then return fallback end
+    local best, distance = fallback, math.abs(at - from)
+    for _, other in ipairs(line) do
+        local x = middle(other)
+        if not x then return fallback end
+        if math.abs(x - from) < distance then best, distance = other, math.abs(x - from) end
+    end
+    return best
+end
+local function linkUpAndDown(page)
+    local shaped = page.shaped
+    for l, row in ipairs(shaped) do
+        local above, below = shaped[l - 1], shaped[l + 1]
+        for i, node in ipairs(row) do
+            node.FocusUpName = name(above and nearest(node, above[i] or above[#above], above, page.placed))
+            node.FocusDownName = name(below and nearest(node, below[i] or below[1], below, page.placed))
+        end
+    end
+end
+-- The lines as the controls' neighbours: Left and Right along a line and, at its
+-- ends, to the line before or after; Return taps.
+local function linkLines(page)
+    linkUpAndDown(page)
+    local shaped = page.shaped
     for l, row in ipairs(shaped) do
         local above, below = shaped[l - 1], shaped[l + 1]
         for i, node in ipairs(row) do
@@ -437,21 +303,260 @@ function M.Attach(leaving, lines, covers, first)
             node.FocusRightName = name(row[i + 1] or (below and below[1]))
             node.onKeyDown:connect(tapKey)
             M.Track(node)
-            all[#all + 1] = node
-            -- By name: the node a focus event hands out is another script value.
-            controls[node.InstanceName] = true
-            if isList(node) then lists[#lists + 1] = node end
         end
     end
+end
+local function unlinkLines(page)
+    -- What goes with the page or dialog is not looked at again: a dialog's
+    -- button is gone once it has answered, while the page under it keeps its
+    -- own focus (the focus module is one for both).
+    for _, node in ipairs(page.all) do
+        if current.node == node then current.node = nil end
+        node.onKeyDown:disconnect(tapKey)
+    end
+end
 
-    -- The first control that takes the focus has it; a list's first row.
-    -- A list first on its page takes the focus itself, its mark round the whole
-    -- list: the arrows and Return go on into its rows. `rowsOnly`: a list takes
-    -- it on a row, and one with none is passed by.
+-- The page's list a row's part is in: of the lists shown, the one across whose
+-- width it stands and nearest it up or down. Nil for a control.
+local function listOf(page, node, left, top, width, height)
+    if page.controls[node.InstanceName] then return nil end
+    local best, distance = nil, nil
+    for _, list in ipairs(page.lists) do
+        local ok, visible = pcall(list.GetVisible, list)
+        local listLeft, listTop, listWidth, listHeight = rectangle(list)
+        local middle = left + width / 2
+        if ok and visible and listLeft and middle >= listLeft and middle <= listLeft + listWidth then
+            local away = math.max(0, listTop - (top + height), top - (listTop + listHeight))
+            if not distance or away < distance then best, distance = list, away end
+        end
+    end
+    return best
+end
+
+-- What the page remembers of its focus, to draw its mark and to put the focus
+-- back: `lastFocused`, the control that had it when the mark was last drawn (a
+-- key that moves it nowhere, Down into a list with no rows, leaves it there);
+-- `lastList`, the list whose row had it; `lastRow`, that row: its list, its
+-- part's name and its entry's place in the list. A row deleted takes the focus
+-- with it: the row now at that place takes it (the last row, when the last went).
+
+-- The row that had the focus is gone: the focus is on a row no longer the
+-- list's, or the list itself caught it.
+local function rowGone(page, focused)
+    local lastRow = page.lastRow
+    if not lastRow then return false end
+    local name = focused.InstanceName
+    if name == lastRow.list.InstanceName then return true end
+    return name == lastRow.name and not (shows(focused) and realized(lastRow.list, focused))
+end
+
+local function covered(page)
+    if underDialog() then return true end
+    for _, cover in ipairs(page.covers or {}) do
+        local ok, visible = pcall(cover.GetVisible, cover)
+        if ok and visible then return true end
+    end
+    return false
+end
+
+-- Notes what has the focus now (a control, or a row, its list and place).
+local function remember(page, focused, list)
+    if list and not page.lastFocused then page.lastList = list end
+    if page.lastFocused then
+        page.lastRow = nil
+    elseif list then
+        local index = rowIndex(list, focused)
+        if index then page.lastRow = {list = list, name = focused.InstanceName, index = index} end
+    end
+end
+
+-- Draws the mark round what has the focus now; a row's mark is cut to what its
+-- list shows. The place it was drawn at, or nil.
+local function draw(page)
+    local mark = page.mark
+    -- No mark: hidden, unless it already was (covered stays covered).
+    local function none(shownAt)
+        if shownAt == "covered" and page.shownAt ~= "covered" or shownAt == nil and page.shownAt then
+            mark.hide()
+        end
+        page.shownAt = shownAt
+        return shownAt
+    end
+    if covered(page) then return none("covered") end
+    local focused = focusedNode()
+    -- A row gone has no mark while the row now at its place is awaited.
+    if focused and rowGone(page, focused) then return none(nil) end
+    -- A control of the page is held itself; a row by its list alone, as the row
+    -- may be gone with the list made again (a question that deleted it).
+    if focused then page.lastFocused = page.controls[focused.InstanceName] and focused or nil end
+    local left, top, width, height
+    if focused then left, top, width, height = rectangle(focused) end
+    if not left then return none(nil) end
+    local list = listOf(page, focused, left, top, width, height)
+    remember(page, focused, list)
+    -- A control the page hid, or a row of a list it hid (what was deleted), may
+    -- keep the movie's focus, but has no mark.
+    local control = page.controls[focused.InstanceName]
+    if control and not shows(focused) or not control and #page.lists > 0 and not list then return none(nil) end
+    -- A control whose own part is chosen by its keys (the programs page's strip
+    -- of tiles) has the mark round that part, within the control.
+    local part = page.parts[focused.InstanceName] and page.parts[focused.InstanceName]()
+    local partLeft, partTop, partWidth, partHeight
+    if part then partLeft, partTop, partWidth, partHeight = rectangle(part) end
+    if partLeft then
+        local right = math.min(left + width, partLeft + partWidth)
+        left = math.max(left, partLeft)
+        width = math.max(0, right - left)
+        top, height = partTop, partHeight
+        focused = part
+    end
+    if list then
+        local listLeft, listTop, _, listHeight = rectangle(list)
+        if listTop then
+            local bottom = math.min(top + height, listTop + listHeight)
+            top = math.max(top, listTop)
+            height = math.max(0, bottom - top)
+        end
+    end
+    -- The same place again sets nothing: a still page draws no frames.
+    local function whole(v) return math.floor(v + 0.5) end
+    left, top, width, height = whole(left), whole(top), whole(width), whole(height)
+    local at = string.format("%d %d %d %d", left, top, width, height)
+    if at ~= page.shownAt then
+        mark.place(left, top, width, height)
+        page.shownAt = at
+        trace("focus: " .. tostring(focused.InstanceName) .. " at " .. at)
+    end
+    return at
+end
+
+-- The row at the place in its list of the row that had the focus (the last row,
+-- when the list is shorter now) takes it: true once it has, false when the list
+-- has no rows, nil while that row is still to be made.
+local function rowAtItsPlace(lastRow)
+    local list = lastRow.list
+    local ok, count = pcall(function() return list:GetGenerator():GetCount() end)
+    if not ok or count == 0 then return false end
+    local wanted = math.min(lastRow.index, count - 1)
+    for _, row in ipairs(rowsOf(list, lastRow.name)) do
+        if rowIndex(list, row) == wanted then
+            local focused, taken = pcall(row.Focus, row)
+            if focused and taken and focusedNode() then
+                trace("focus: back on the row at " .. wanted .. " of " .. tostring(list.InstanceName))
+                return true
+            end
+        end
+    end
+    return nil
+end
+
+-- Nothing of this page has the focus (a page left behind may still hold it on a
+-- node of its own, or a key moved it into a list with no rows), or a row that had
+-- it is gone (deleted, the list made again): what had it takes it again, a row the
+-- row at its place, else the first control (past a list left with no rows).
+local function settle(page, keys)
+    if underDialog() then return end
+    local focused = focusedNode()
+    if focused and not rowGone(page, focused) then return end
+    if page.lastFocused then
+        local ok, taken = pcall(page.lastFocused.Focus, page.lastFocused)
+        if ok and taken and focusedNode() then return end
+    elseif page.lastRow then
+        -- A row not made (the list being made again, or scrolled away from it) is
+        -- waited for; the first control takes the focus only from a list left
+        -- with no rows.
+        if rowAtItsPlace(page.lastRow) ~= false then return end
+    elseif page.lastList then
+        local list = page.lastList
+        local ok, taken = pcall(list.FocusItems, list)
+        if ok and taken and focusedNode() then return end
+    end
+    keys:First(page.lastRow ~= nil)
+end
+
+-- The page's look at its focus and mark after every change: the first runs
+-- inside the next update, as FocusMarkLook (after the controls, before the marks)
+-- is updated, so that the page's first picture, and the frame a key draws, have
+-- the mark where it belongs; then a timer follows a list gliding to bring its
+-- focused row into view until the row has stood still a while, and a page still
+-- coming in, which may refuse the focus, until something has the mark.
+local function newFollower(page, keys)
+    local follower = {}
+    local timer_, still, last, waited = nil, 0, nil, 0
+    local lookDue = false
+    local looker = page.mark.drawn and page.mark.looker
+
+    local function look()
+        settle(page, keys)
+        return draw(page)
+    end
+    local function lookInUpdate()
+        if not lookDue then return end
+        lookDue = false
+        look()
+    end
+    local function tick()
+        local at = look()
+        if at == last then still = still + 1 else still = 0 end
+        last = at
+        waited = waited + 1
+        -- Until something has the mark, for a few seconds.
+        if not at and waited < WAIT then still = 0 end
+        if still >= STILL and timer_ then
+            timer_:Stop()
+            timer_ = nil
+        end
+    end
+    function follower.follow()
+        still, last, waited = 0, nil, 0
+        lookDue = true
+        if timer_ then return end
+        timer_ = timer(FOLLOW)
+        timer_.OnElapsed:connect(tick)
+    end
+
+    -- What changes the focus or what covers it: the focus moving, a dialog
+    -- coming or going, a finger that scrolls a list (moving its focused row),
+    -- and a page's list changed by itself (M.Look).
+    local changed = function() follower.follow() end
+    local dialogs = not _dialog and _application and _application.DialogManager
+    function follower.start()
+        if looker then looker.onUpdate:connect(lookInUpdate) end
+        looks[changed] = true
+        Selection.onFocusChange:connect(changed)
+        if dialogs then
+            dialogs.OnTopDialogIn:connect(changed)
+            dialogs.OnTopDialogOut:connect(changed)
+        end
+        Mouse.onDown:connect(changed)
+        Mouse.onUp:connect(changed)
+    end
+    function follower.stop()
+        looks[changed] = nil
+        Selection.onFocusChange:disconnect(changed)
+        if dialogs then
+            dialogs.OnTopDialogIn:disconnect(changed)
+            dialogs.OnTopDialogOut:disconnect(changed)
+        end
+        Mouse.onDown:disconnect(changed)
+        Mouse.onUp:disconnect(changed)
+        if looker then looker.onUpdate:disconnect(lookInUpdate) end
+        if timer_ then timer_:Stop() timer_ = nil end
+    end
+    return follower
+end
+
+-- The page's keys, as the page's script holds them.
+local function newKeys(page)
+    local keys = {}
+    -- The first control that takes the focus has it; a list's first row. A list
+    -- first on its page takes the focus itself, its mark round the whole list:
+    -- the arrows and Return go on into its rows. `rowsOnly`: a list takes it on a
+    -- row, and one with none is passed by.
     function keys:First(rowsOnly)
         if underDialog() then return false end
-        if first and first:Focus() then return true end
-        for _, node in ipairs(all) do
+        if page.first and page.first:Focus() then return true end
+        for _, node in ipairs(page.all) do
             if rowsOnly and isList(node) then
                 if node:FocusItems() then return true end
             elseif node:Focus() then
@@ -460,91 +565,89 @@ function M.Attach(leaving, lines, covers, first)
         end
         return false
     end
-
     -- The page showed or hid what covers its controls (by a tap, a key or a
     -- softkey): the mark looks again.
-    function keys:Look() follow() end
-
+    function keys:Look() page.follower.follow() end
     -- Moves the focus to the node (a list: its first row).
     function keys:Focus(node)
         if isList(node) then return node:FocusItems() or node:Focus() end
         return node:Focus()
     end
-
-    -- The row at the place in its list of the row that had the focus (the last
-    -- row, when the list is shorter now) takes it: true once it has, false when
-    -- the list has no rows, nil while that row is still to be made.
-    local function rowAtItsPlace()
-        local list = lastRow.list
-        local ok, count = pcall(function() return list:GetGenerator():GetCount() end)
-        if not ok or count == 0 then return false end
-        local wanted = math.min(lastRow.index, count - 1)
-        for _, row in ipairs(rowsOf(list, lastRow.name)) do
-            if rowIndex(list, row) == wanted then
-                local focused, taken = pcall(row.Focus, row)
-                if focused and taken and focusedNode() then
-                    trace("focus: back on the row at " .. wanted .. " of " .. tostring(list.InstanceName))
-                    return true
-                end
-            end
+    -- A text box: its caret keys are its own while it has the focus, but Left at
+    -- the start of its text and Right at the end go on to its neighbours, as Up
+    -- and Down always do.
+    function keys:Box(node, box)
+        if not node then return end
+        local function caretKey(sender, pressed, handled)
+            if not box:Holds(pressed.Code) then return end
+            box:Key(pressed)
+            handled.value = true
         end
-        return nil
+        node.onKeyDown:connect(caretKey)
+        page.unlinks[#page.unlinks + 1] = function() node.onKeyDown:disconnect(caretKey) end
     end
+    -- A control that chooses one of its parts by its own keys: while it has the
+    -- focus, the mark goes round the part `chosen()` names (nil: round it all).
+    -- The page calls keys:Look() as its keys choose another.
+    function keys:MarkPart(node, chosen)
+        if node then page.parts[node.InstanceName] = chosen end
+    end
+    -- A question's Cancel: Escape and the phone's Back give it, on whichever of
+    -- its controls has the focus (a row of a list reached by its list).
+    function keys:OnCancel(answer)
+        page.cancel = answer
+    end
+    return keys
+end
 
-    -- Nothing of this page has the focus (a page left behind may still hold it
-    -- on a node of its own, or a key moved it into a list with no rows), or a
-    -- row that had it is gone (deleted, the list made again): what had it takes
-    -- it again, a row the row at its place, else the first control (past a list
-    -- left with no rows).
-    settle = function()
-        if underDialog() then return end
-        local focused = focusedNode()
-        if focused and not rowGone(focused) then return end
-        if lastFocused then
-            local ok, taken = pcall(lastFocused.Focus, lastFocused)
-            if ok and taken and focusedNode() then return end
-        elseif lastRow then
-            -- A row not made (the list being made again, or scrolled away from
-            -- it) is waited for; the first control takes the focus only from a
-            -- list left with no rows.
-            if rowAtItsPlace() ~= false then return end
-        elseif lastList then
-            local ok, taken = pcall(lastList.FocusItems, lastList)
-            if ok and taken and focusedNode() then return end
-        end
-        keys:First(lastRow ~= nil)
+-- Escape and the phone's Back answer a dialog as Cancel.
+local function cancelKey(page)
+    return function(sender, pressed, handled)
+        if pressed.Code ~= KeyCode_Escape and pressed.Code ~= KeyCode_Back or pressed.Repeat then return end
+        if not page.cancel then return end
+        handled.value = true
+        trace("focus: " .. (pressed.Code == KeyCode_Escape and "Escape" or "Back") .. " cancels")
+        page.cancel()
     end
+end
+
+-- `covers`: what the page may show over its controls (a photo opened large);
+-- while one shows, the mark does not. The page calls keys:Look() as it shows or
+-- hides one. `first`: the control that has the focus first, where it is not the
+-- first of the lines (a dialog's button that changes nothing).
+function M.Attach(leaving, lines, covers, first)
+    local page = {covers = covers, first = first, placed = false, mark = newMark(), unlinks = {}, parts = {}}
+    shapeLines(page, lines)
+    linkLines(page)
+    local keys = newKeys(page)
+    -- A dialog is answered as Cancel by Escape and Back, unless it says how.
+    if _dialog then
+        page.cancel = function() _dialog:Exit(DialogExitType_Cancel) end
+        local cancel = cancelKey(page)
+        for _, node in ipairs(page.all) do
+            node.onKeyDown:connect(cancel)
+            page.unlinks[#page.unlinks + 1] = function() node.onKeyDown:disconnect(cancel) end
+        end
+    end
+    page.follower = newFollower(page, keys)
+    page.follower.start()
 
     local function opened()
         -- The page has been drawn: its controls' places can be read.
-        placed = true
-        upAndDown()
+        page.placed = true
+        linkUpAndDown(page)
         if not focusedNode() then keys:First() end
-        follow()
+        page.follower.follow()
     end
     keys:First()
-    follow()
+    page.follower.follow()
     if _request then _request.NavigateInFrom:connect(opened) end
 
     if leaving then
         leaving:connect(function()
-            looks[changed] = nil
-            Selection.onFocusChange:disconnect(changed)
-            if dialogs then
-                dialogs.OnTopDialogIn:disconnect(changed)
-                dialogs.OnTopDialogOut:disconnect(changed)
-            end
-            Mouse.onDown:disconnect(changed)
-            Mouse.onUp:disconnect(changed)
-            if looker and marks[1] then looker.onUpdate:disconnect(lookInUpdate) end
-            if follower then follower:Stop() follower = nil end
-            -- What goes with the page or dialog is not looked at again: a dialog's
-            -- button is gone once it has answered, while the page under it keeps
-            -- its own focus (the focus module is one for both).
-            for _, node in ipairs(all) do
-                if current.node == node then current.node = nil end
-                node.onKeyDown:disconnect(tapKey)
-            end
+            page.follower.stop()
+            unlinkLines(page)
+            for _, unlink in ipairs(page.unlinks) do unlink() end
         end)
     end
     return keys

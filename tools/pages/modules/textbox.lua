@@ -1,5 +1,5 @@
--- A text box a person types into: a caret that Left, Right, Home and End move
--- and a tap places, editing where the caret is, Return a new line in a box of
+-- A text box a person types into: a caret that Left, Right and End move and a
+-- tap places (the keyboard's Home is the phone's Home key, never the caret's), editing where the caret is, Return a new line in a box of
 -- several lines, and a box that scrolls to keep the caret in view and under a
 -- finger's drag. The text is UTF-8; the caret stands between whole characters.
 --
@@ -11,21 +11,21 @@
 --       leaving = request.NavigateOutTo,
 --   })
 --   box:Key(pressed)      -- a key of Keyboard.onKeyDown; true when the box took it
+--   box:Holds(code)       -- whether a caret key stays in the box (Left at its start does not)
 --   box:Insert(text)  box:SetText(text)  box:Text()
 --   box:Show(withCaret)   -- draws it, the caret shown or not
 --   require("textbox").CaretKey(code)  -- Return, or a key that moves or deletes at the caret
 local M = {}
 
 local CARET = "|"
--- The keyboard's Home and End (the movie's KeyCode_Home and KeyCode_End are the
--- phone's own keys).
-local HOME, END = 36, 35
+-- The keyboard's End (the movie's KeyCode_End is the phone's own key).
+local END = 35
 local CONTINUATION = "[\128-\191]"
 
 -- Return and the keys that move the caret or delete at it: keys that elsewhere on
 -- a page may move the keys' focus or tap.
 function M.CaretKey(code)
-    return code == KeyCode_Return or code == KeyCode_Left or code == KeyCode_Right or code == HOME or code == END or
+    return code == KeyCode_Return or code == KeyCode_Left or code == KeyCode_Right or code == END or
            code == KeyCode_Delete
 end
 
@@ -172,8 +172,6 @@ function M.Attach(node, options)
             if caret > 0 then moveTo(previousChar(text, caret + 1) - 1) end
         elseif code == KeyCode_Right then
             if caret < #text then moveTo(nextChar(text, caret + 1) - 1) end
-        elseif code == HOME then
-            moveTo(lineOf(caret))
         elseif code == END then
             local following = nextLine(lineOf(caret))
             if following and text:sub(following, following) == "\n" then following = following - 1 end
@@ -199,6 +197,16 @@ function M.Attach(node, options)
             return false
         end
         return true
+    end
+
+    -- A caret key the box keeps while it has the keys' focus: Left and Right walk
+    -- the caret through the whole text and leave the box at its ends, as Up and
+    -- Down do; Return stays in a box of several lines.
+    function box:Holds(code)
+        if code == KeyCode_Left then return caret > 0 end
+        if code == KeyCode_Right then return caret < #text end
+        if code == KeyCode_Return then return multiline end
+        return code == END or code == KeyCode_Delete
     end
 
     -- A tap in the text puts the caret at the character nearest it.
