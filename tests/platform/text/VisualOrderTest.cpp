@@ -9,7 +9,10 @@ using namespace platform::text;
 
 namespace {
 
-std::vector<char32_t> CodePoints(std::u32string_view text) { return {text.begin(), text.end()}; }
+std::vector<char32_t> CodePoints(std::u32string_view text)
+{
+    return {text.begin(), text.end()};
+}
 
 } // namespace
 
@@ -54,12 +57,8 @@ TEST(VisualOrder, TheParagraphTakesTheDirectionOfItsFirstStrongCharacter)
         bool rightToLeft;
         bool hasRightToLeft;
     } const cases[] = {
-        {U"", false, false},
-        {U"plain", false, false},
-        {U"123 \u0645", true, true},
-        {U"abc \u0645", false, true},
-        {U"\u0645 abc", true, true},
-        {U"\u200f", true, true},
+        {U"", false, false},          {U"plain", false, false},    {U"123 \u0645", true, true},
+        {U"abc \u0645", false, true}, {U"\u0645 abc", true, true}, {U"\u200f", true, true},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(RightToLeftParagraph(c.text.data(), c.text.size()), c.rightToLeft) << c.text.size();
