@@ -30,6 +30,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -374,6 +375,26 @@ protected:
         ASSERT_TRUE(FramesQuiet(frames));
     }
 
+    // Starts the shell, waits until home stands still and watches the frames of its
+    // page area from then on; the desktop window.
+    void StartWatchingFrames(Window &desktop, std::unique_ptr<FramePictures> &frames)
+    {
+        ASSERT_TRUE(shell.Start());
+        ASSERT_TRUE(shell.WaitForLog("Navigate in complete: Trelin://home.page")) << shell.Log();
+        ASSERT_TRUE(Quiet());
+        desktop = WaitForDesktop(display);
+        ASSERT_NE(desktop, 0u);
+        benchscreen::TolerateVanishingWindows();
+        frames = std::make_unique<FramePictures>(shell.DisplayName(), shell.Pid());
+        ASSERT_TRUE(frames->Ready());
+        Window found = 0, page = 0;
+        FindUnmappedPage(frames->Connection(), found, page);
+        ASSERT_NE(page, 0u);
+        frames->Watch(desktop, page);
+        std::vector<benchscreen::Picture> pictures;
+        ASSERT_TRUE(frames->Collect(pictures, [] { return true; })) << "the home page never stood still";
+    }
+
     // The frames quiet for a second.
     ::testing::AssertionResult FramesQuiet(const benchscreen::FrameCounter &frames)
     {
@@ -528,23 +549,16 @@ TEST_F(StillnessTest, HomeComesInSettledAndIsNotDrawnAgain)
 // change shows the same picture again, as the frame loop's interval has it.
 TEST_F(StillnessTest, ALiftAndAKeyDrawNoFrameThatChangesNothing)
 {
-    ASSERT_TRUE(shell.Start());
-    ASSERT_TRUE(shell.WaitForLog("Navigate in complete: Trelin://home.page")) << shell.Log();
-    ASSERT_TRUE(Quiet());
-    const Window desktop = WaitForDesktop(display);
-    ASSERT_NE(desktop, 0u);
-    benchscreen::TolerateVanishingWindows();
-    FramePictures frames(shell.DisplayName(), shell.Pid());
-    ASSERT_TRUE(frames.Ready());
-    Window found = 0, page = 0;
-    FindUnmappedPage(frames.Connection(), found, page);
-    ASSERT_NE(page, 0u);
-    frames.Watch(desktop, page);
+    Window desktop = 0;
+    std::unique_ptr<FramePictures> watched;
+    StartWatchingFrames(desktop, watched);
+    if (HasFatalFailure())
+        return;
+    FramePictures &frames = *watched;
     const auto always = [] {
         return true;
     };
     std::vector<benchscreen::Picture> pictures;
-    ASSERT_TRUE(frames.Collect(pictures, always)) << "the home page never stood still";
     WaitForMinuteRoom(std::chrono::seconds(20));
 
     // Right: the mark goes from the first control to the weather.
@@ -596,23 +610,16 @@ TEST_F(StillnessTest, ALiftAndAKeyDrawNoFrameThatChangesNothing)
 // letters into the list and along its rows.
 TEST_F(StillnessTest, AKeyOnAListPageDrawsNoFrameThatChangesNothing)
 {
-    ASSERT_TRUE(shell.Start());
-    ASSERT_TRUE(shell.WaitForLog("Navigate in complete: Trelin://home.page")) << shell.Log();
-    ASSERT_TRUE(Quiet());
-    const Window desktop = WaitForDesktop(display);
-    ASSERT_NE(desktop, 0u);
-    benchscreen::TolerateVanishingWindows();
-    FramePictures frames(shell.DisplayName(), shell.Pid());
-    ASSERT_TRUE(frames.Ready());
-    Window found = 0, page = 0;
-    FindUnmappedPage(frames.Connection(), found, page);
-    ASSERT_NE(page, 0u);
-    frames.Watch(desktop, page);
+    Window desktop = 0;
+    std::unique_ptr<FramePictures> watched;
+    StartWatchingFrames(desktop, watched);
+    if (HasFatalFailure())
+        return;
+    FramePictures &frames = *watched;
     const auto always = [] {
         return true;
     };
     std::vector<benchscreen::Picture> pictures;
-    ASSERT_TRUE(frames.Collect(pictures, always)) << "the home page never stood still";
 
     struct Page {
         const char *name;
