@@ -8,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -115,36 +113,6 @@ TEST_F(TypingProcessTest, ReturnBreaksTheLineAndTheBoxScrollsToTheCaretAndUnderA
     EXPECT_TRUE(SentIs(u"1\n2\n3\n4\n5\n6\n7\n8\n9\n"));
 }
 
-// The marks of a line of the text box, left to right: each a run of columns with
-// ink (pixels not of the box's colour), as its pixels column by column.
-std::vector<std::vector<int>> Marks(const std::vector<int> &line, const shelltest::Area &area)
-{
-    std::map<int, int> counts;
-    for (int pixel : line)
-        ++counts[pixel];
-    const int paper = std::max_element(counts.begin(), counts.end(), [](const auto &a, const auto &b) {
-                          return a.second < b.second;
-                      })->first;
-    std::vector<std::vector<int>> marks;
-    std::vector<int> mark;
-    for (int x = 0; x <= area.width; ++x) {
-        bool ink = false;
-        std::vector<int> column;
-        for (int y = 0; x < area.width && y < area.height; ++y) {
-            const int pixel = line[std::size_t(y * area.width + x)];
-            column.push_back(pixel);
-            ink = ink || pixel != paper;
-        }
-        if (ink) {
-            mark.insert(mark.end(), column.begin(), column.end());
-        } else if (!mark.empty()) {
-            marks.push_back(std::move(mark));
-            mark.clear();
-        }
-    }
-    return marks;
-}
-
 // A word longer than the line breaks where it must and shows whole: every
 // character typed shows (none is cut behind an ellipsis, the caret with it), and
 // a word longer than the box scrolls it to the caret's line. What the store holds
@@ -173,18 +141,18 @@ TEST_F(TypingProcessTest, ArabicIsDrawnFromTheRight)
 {
     const shelltest::Area line{36, 118, 408, 22};
     // The empty box: the caret alone.
-    const std::vector<std::vector<int>> empty = Marks(shell.Settled(line), line);
+    const std::vector<std::vector<int>> empty = shelltest::InkMarks(shell.Settled(line), line);
     ASSERT_EQ(empty.size(), 1u) << "the empty box shows more than its caret";
     const std::vector<int> &caret = empty.front();
 
     Keys({"U0627"});
-    const std::vector<std::vector<int>> alef = Marks(shell.Settled(line), line);
+    const std::vector<std::vector<int>> alef = shelltest::InkMarks(shell.Settled(line), line);
     ASSERT_EQ(alef.size(), 2u);
     EXPECT_EQ(alef.front(), caret) << "the caret after a right-to-left letter is not at its left";
     EXPECT_NE(alef.back(), caret) << "the letter is not at the right of the caret";
 
     Keys({"U062F", "U062F", "U062F"});
-    const std::vector<std::vector<int>> word = Marks(shell.Settled(line), line);
+    const std::vector<std::vector<int>> word = shelltest::InkMarks(shell.Settled(line), line);
     ASSERT_GE(word.size(), 3u);
     EXPECT_EQ(word.back(), alef.back()) << "the first letter is not drawn at the right end";
     EXPECT_EQ(word.front(), caret) << "the caret is not at the left end";
