@@ -19,6 +19,7 @@
 //       .methods = {
 //           {"Reset", Method<&ElapsedTimer::Reset>},
 //           {"GetTime", Method<&ElapsedTimer::GetTime>},
+//           {"GetCount", Query<&ICollection::GetCount>},        // not const, yet only reads: no frame
 //           {"__setitem", Element<&Vector::SetItem>},          // std::out_of_range -> "SWIG_IndexError:..."
 //           {"GetItem", Dependent<&Collection::GetItem>},       // keeps the collection alive
 //           {"SetLayout", Adopting<&View::SetLayout>},           // the view owns the layout now
@@ -478,6 +479,16 @@ int MethodWrapper(lua_State *L)
         return Guard(L, [L]() -> int { return CallMethod<M, Self>(L); });
 }
 
+// A method that only answers a question though its signature is not const (an
+// interface's pure virtual getter, a lookup that fills a cache): its call is no
+// effect, so a script that only asks draws no frame. A const method needs no mark
+// (a table shared by several classes may still mark one).
+template <auto M, class Self = typename Signature<decltype(M)>::Class>
+int QueryWrapper(lua_State *L)
+{
+    return ReadGuard(L, [L]() -> int { return CallMethod<M, Self>(L); });
+}
+
 // For operations that take over their object arguments from the script (a view's
 // SetGenerator): every argument value after the object itself stops being owned.
 template <auto M>
@@ -584,6 +595,8 @@ int FieldSetWrapper(lua_State *L)
 
 template <auto M, class Self = typename Signature<decltype(M)>::Class>
 inline constexpr lua_CFunction Method = &MethodWrapper<M, Self>;
+template <auto M, class Self = typename Signature<decltype(M)>::Class>
+inline constexpr lua_CFunction Query = &QueryWrapper<M, Self>;
 template <auto M>
 inline constexpr lua_CFunction Element = &ElementWrapper<M>;
 template <auto M>

@@ -1,5 +1,7 @@
 #include "platform/gdi/TextDraw.h"
 
+#include "platform/text/VisualOrder.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -12,6 +14,8 @@ constexpr char32_t kEllipsis[] = {U'.', U'.', U'.'};
 struct Line {
     std::vector<char32_t> chars;
     int width = 0;
+    // Of a paragraph that reads right to left.
+    bool rightToLeft = false;
 };
 
 bool IsBreakSpace(char32_t c) { return c == U' ' || c == U'\t'; }
@@ -77,6 +81,24 @@ void WrapParagraph(Font &font, const char32_t *chars, size_t count, int width, s
             lines.push_back(std::move(line));
             line = Line();
         }
+        if (wordWidth > width && width > 0) {
+            // A word longer than the line (an address, a run of one letter) breaks
+            // where it must: each line takes as many of its characters as fit, and a
+            // mark that takes no room stays with its letter.
+            for (size_t at = i; at < end; ++at) {
+                const int advance = Advance(font, chars[at]);
+                if (!line.chars.empty() && advance > 0 && line.width + advance > width) {
+                    lines.push_back(std::move(line));
+                    line = Line();
+                }
+                line.chars.push_back(chars[at]);
+                line.width += advance;
+            }
+            line.chars.insert(line.chars.end(), chars + end, chars + blanksEnd);
+            line.width += Measure(font, chars + end, blanksEnd - end);
+            i = blanksEnd;
+            continue;
+        }
         line.chars.insert(line.chars.end(), chars + i, chars + blanksEnd);
         line.width += Measure(font, chars + i, blanksEnd - i);
         i = blanksEnd;
@@ -119,7 +141,10 @@ void Ellipsize(Font &font, Line &line, int width, bool atWords)
     line.width = Measure(font, line.chars.data(), line.chars.size());
 }
 
-void Layout(Font &font, const std::vector<char32_t> &chars, uint32_t format, int width, std::vector<Line> &lines)
+// `bidirectional`: the text holds right-to-left characters, so each paragraph's
+// direction is found.
+void Layout(Font &font, const std::vector<char32_t> &chars, uint32_t format, int width, bool bidirectional,
+            std::vector<Line> &lines)
 {
     if (format & DT_SINGLELINE) {
         // The line kept from the last text drawn keeps its room: a single line takes no block.
@@ -130,6 +155,7 @@ void Layout(Font &font, const std::vector<char32_t> &chars, uint32_t format, int
             if (c != U'\r' && c != U'\n')
                 line.chars.push_back(c);
         line.width = Measure(font, line.chars.data(), line.chars.size());
+        line.rightToLeft = bidirectional && platform::text::RightToLeftParagraph(line.chars.data(), line.chars.size());
     } else {
         lines.clear();
         size_t start = 0;
@@ -137,6 +163,7 @@ void Layout(Font &font, const std::vector<char32_t> &chars, uint32_t format, int
             const bool end = i == chars.size();
             if (!end && chars[i] != U'\n' && chars[i] != U'\r')
                 continue;
+            const size_t first = lines.size();
             if (format & DT_WORDBREAK) {
                 WrapParagraph(font, chars.data() + start, i - start, width, lines);
             } else {
@@ -145,6 +172,9 @@ void Layout(Font &font, const std::vector<char32_t> &chars, uint32_t format, int
                 line.width = Measure(font, line.chars.data(), line.chars.size());
                 lines.push_back(std::move(line));
             }
+            if (bidirectional && platform::text::RightToLeftParagraph(chars.data() + start, i - start))
+                for (size_t line = first; line < lines.size(); ++line)
+                    lines[line].rightToLeft = true;
             if (!end && chars[i] == U'\r' && i + 1 < chars.size() && chars[i + 1] == U'\n')
                 ++i;
             start = i + 1;
@@ -198,8 +228,12 @@ int DrawText(Dib *target, Font *font, std::u16string_view text, Rect &rect, uint
     thread_local std::vector<char32_t> chars;
     thread_local std::vector<Line> lines;
     Decode(text, (format & DT_NOPREFIX) == 0, chars);
+    const bool bidirectional = platform::text::HasRightToLeft(chars.data(), chars.size());
+    // Joined letters take other widths: shaped before they are measured.
+    if (bidirectional)
+        platform::text::ShapeArabic(chars);
     const int boxWidth = rect.right - rect.left;
-    Layout(*font, chars, format, boxWidth, lines);
+    Layout(*font, chars, format, boxWidth, bidirectional, lines);
 
     const int lineHeight = font->LineHeight();
     const int textHeight = lineHeight * int(lines.size());
@@ -230,7 +264,16 @@ int DrawText(Dib *target, Font *font, std::u16string_view text, Rect &rect, uint
     Painter painter{*target, clip, color & 0xff, (color >> 8) & 0xff, (color >> 16) & 0xff};
     const LogFont &style = font->GetLogFont();
 
-    for (const Line &line : lines) {
+    for (Line &line : lines) {
+        if (bidirectional) {
+            // Laid out in the order the text is read, drawn in the order it is
+            // seen; the blanks a wrapped line ends with show nowhere, so they do not
+            // push a right-to-left line's first word away from its edge.
+            if (line.rightToLeft)
+                while (!line.chars.empty() && IsBreakSpace(line.chars.back()))
+                    line.chars.pop_back();
+            platform::text::ToVisualOrder(line.chars, line.rightToLeft);
+        }
         int x = rect.left;
         if (format & DT_CENTER)
             x = rect.left + (boxWidth - line.width) / 2;

@@ -1,10 +1,13 @@
 #pragma once
-// ICU's C functions the collation and the accent folding call, from the two ICU
+// ICU's C functions the collation, the accent folding and the bidirectional
+// layout of text call, from the two ICU
 // libraries, each named without ICU's version suffix.
+#include <unicode/ubidi.h>
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
 #include <unicode/unorm2.h>
+#include <unicode/ushape.h>
 
 #define TRELIN_ICU_I18N_FUNCTIONS(X) \
     X(ucol_open) \
@@ -12,18 +15,24 @@
     X(ucol_strcoll) \
     X(ucol_getSortKey)
 
-#define TRELIN_ICU_UC_FUNCTIONS(X) \
-    X(uloc_canonicalize) \
-    X(unorm2_getNFDInstance) \
-    X(unorm2_getNFCInstance) \
-    X(unorm2_normalize) \
-    X(u_charType)
+#define TRELIN_ICU_UC_FUNCTIONS(X)                                                                                     \
+    X(uloc_canonicalize)                                                                                               \
+    X(unorm2_getNFDInstance)                                                                                           \
+    X(unorm2_getNFCInstance)                                                                                           \
+    X(unorm2_normalize)                                                                                                \
+    X(u_charType)                                                                                                      \
+    X(ubidi_openSized)                                                                                                 \
+    X(ubidi_close)                                                                                                     \
+    X(ubidi_setPara)                                                                                                   \
+    X(ubidi_writeReordered)                                                                                            \
+    X(ubidi_getBaseDirection)                                                                                          \
+    X(u_shapeArabic)
 
 namespace platform::text {
 
-// ICU, loaded at the first comparison or folding rather than at every program's
-// start: only the weather's cities use it, and its two libraries with their data
-// were a tenth of what a program relocated before main. It stays loaded for the
+// ICU, loaded at the first comparison, folding or right-to-left text rather than
+// at every program's start: its two libraries with their data were a tenth of
+// what a program relocated before main. It stays loaded for the
 // rest of the process.
 struct IcuLibrary {
 #define TRELIN_ICU_MEMBER(name) decltype(&::name) name;

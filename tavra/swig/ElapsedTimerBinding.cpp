@@ -9,6 +9,8 @@ namespace {
 using namespace lodrin::swig;
 using tavra::ElapsedTimer;
 
+// The tables read as tables.
+// clang-format off
 const ClassBinding<ElapsedTimer> s_elapsedTimer(tavra::swig::EngineModule(), {
     .name = "ElapsedTimer",
     .pretty = "tavra::ElapsedTimer *",
@@ -21,7 +23,7 @@ const ClassBinding<ElapsedTimer> s_elapsedTimer(tavra::swig::EngineModule(), {
         {"Advance", Method<&ElapsedTimer::Advance>},
         {"GetAbsoluteTime", Method<&ElapsedTimer::GetAbsoluteTime>},
         {"GetTime", Method<&ElapsedTimer::GetTime>},
-        {"GetElapsedTime", Method<&ElapsedTimer::GetElapsedTime>},
+        {"GetElapsedTime", Query<&ElapsedTimer::GetElapsedTime>},
         {"IsStopped", Method<&ElapsedTimer::IsStopped>},
     },
     .attributes = {},
@@ -29,4 +31,5 @@ const ClassBinding<ElapsedTimer> s_elapsedTimer(tavra::swig::EngineModule(), {
     .scriptType = &ElapsedTimer::s_pvSwigType,
 });
 
+// clang-format on
 } // namespace

@@ -85,8 +85,8 @@ const ClassBinding<GLESText> s_text(
             {
                 {"GetString", Method<&GLESText::GetString>},
                 {"SetString", Function<SetString>},
-                {"MeasureWidth", Method<&GLESText::MeasureWidth>},
-                {"MeasureHeight", Method<&GLESText::MeasureHeight>},
+                {"MeasureWidth", Query<&GLESText::MeasureWidth>},
+                {"MeasureHeight", Query<&GLESText::MeasureHeight>},
                 {"GetColor", Method<&GLESText::GetColor>},
                 {"SetColor", Function<SetColor>},
                 {"GetFontName", Method<&GLESText::GetFontName>},

@@ -19,6 +19,8 @@ using tavra::IItemGenerator;
 using tavra::ILibraryGenerator;
 using tavra::ISequentialItemGenerator;
 
+// The tables read as tables.
+// clang-format off
 const ClassBinding<IGenerator> s_generator(tavra::swig::EngineModule(), {
     .name = "IGenerator",
     .pretty = "tavra::IGenerator *",
@@ -26,11 +28,11 @@ const ClassBinding<IGenerator> s_generator(tavra::swig::EngineModule(), {
     .methods = {
         {"HintDelayVirtualization", Method<&IGenerator::HintDelayVirtualization>},
         {"HintEnableVirtualization", Method<&IGenerator::HintEnableVirtualization>},
-        {"GetForceImmediateCleanup", Method<&IGenerator::GetForceImmediateCleanup>},
+        {"GetForceImmediateCleanup", Query<&IGenerator::GetForceImmediateCleanup>},
         {"SetForceImmediateCleanup", Method<&IGenerator::SetForceImmediateCleanup>},
-        {"GetMaximumItemsPendingCleanup", Method<&IGenerator::GetMaximumItemsPendingCleanup>},
+        {"GetMaximumItemsPendingCleanup", Query<&IGenerator::GetMaximumItemsPendingCleanup>},
         {"SetMaximumItemsPendingCleanup", Method<&IGenerator::SetMaximumItemsPendingCleanup>},
-        {"GetCleanupIdleDelay", Method<&IGenerator::GetCleanupIdleDelay>},
+        {"GetCleanupIdleDelay", Query<&IGenerator::GetCleanupIdleDelay>},
         {"SetCleanupIdleDelay", Method<&IGenerator::SetCleanupIdleDelay>},
     },
     .attributes = {
@@ -50,22 +52,22 @@ const ClassBinding<IItemGenerator> s_itemGenerator(tavra::swig::EngineModule(), 
     .methods = {
         {"RealizeItem", Method<&IItemGenerator::RealizeItem>},
         {"VirtualizeItem", Method<&IItemGenerator::VirtualizeItem>},
-        {"GetItem", Method<&IItemGenerator::GetItem>},
+        {"GetItem", Query<&IItemGenerator::GetItem>},
         {"Reset", Method<&IItemGenerator::Reset>},
         {"SelectObject", Method<&IItemGenerator::SelectObject>},
-        {"GetIndexForItem", Method<&IItemGenerator::GetIndexForItem>},
-        {"GetChildNodeFromObject", Method<&IItemGenerator::GetChildNodeFromObject>},
-        {"GetSelectedIndex", Method<&IItemGenerator::GetSelectedIndex>},
+        {"GetIndexForItem", Query<&IItemGenerator::GetIndexForItem>},
+        {"GetChildNodeFromObject", Query<&IItemGenerator::GetChildNodeFromObject>},
+        {"GetSelectedIndex", Query<&IItemGenerator::GetSelectedIndex>},
         {"SelectIndex", Method<&IItemGenerator::SelectIndex>},
-        {"GetRecycleItems", Method<&IItemGenerator::GetRecycleItems>},
+        {"GetRecycleItems", Query<&IItemGenerator::GetRecycleItems>},
         {"SetRecycleItems", Method<&IItemGenerator::SetRecycleItems>},
-        {"GetSelectedIndexChanged", Method<&IItemGenerator::GetSelectedIndexChanged>},
-        {"GetItemCreated", Method<&IItemGenerator::GetItemCreated>},
-        {"GetItemDestroyed", Method<&IItemGenerator::GetItemDestroyed>},
-        {"GetHeadItemCreated", Method<&IItemGenerator::GetHeadItemCreated>},
-        {"GetHeadItemDestroyed", Method<&IItemGenerator::GetHeadItemDestroyed>},
-        {"GetTailItemCreated", Method<&IItemGenerator::GetTailItemCreated>},
-        {"GetTailItemDestroyed", Method<&IItemGenerator::GetTailItemDestroyed>},
+        {"GetSelectedIndexChanged", Query<&IItemGenerator::GetSelectedIndexChanged>},
+        {"GetItemCreated", Query<&IItemGenerator::GetItemCreated>},
+        {"GetItemDestroyed", Query<&IItemGenerator::GetItemDestroyed>},
+        {"GetHeadItemCreated", Query<&IItemGenerator::GetHeadItemCreated>},
+        {"GetHeadItemDestroyed", Query<&IItemGenerator::GetHeadItemDestroyed>},
+        {"GetTailItemCreated", Query<&IItemGenerator::GetTailItemCreated>},
+        {"GetTailItemDestroyed", Query<&IItemGenerator::GetTailItemDestroyed>},
     },
     .attributes = {
         {"SelectedIndex", Method<&IItemGenerator::GetSelectedIndex>, Method<&IItemGenerator::SelectIndex>},
@@ -101,23 +103,23 @@ const ClassBinding<ISequentialItemGenerator> s_sequentialGenerator(tavra::swig::
     .pretty = "tavra::ISequentialItemGenerator *",
     .destructor = DeleteObject<ISequentialItemGenerator>,
     .methods = {
-        {"IsInitialized", Method<&ISequentialItemGenerator::IsInitialized>},
+        {"IsInitialized", Query<&ISequentialItemGenerator::IsInitialized>},
         {"SetStartIndex", &SetStartIndex},
         {"MovePreviousHead", Method<&ISequentialItemGenerator::MovePreviousHead>},
         {"MoveNextTail", Method<&ISequentialItemGenerator::MoveNextTail>},
         {"MoveNextHead", Method<&ISequentialItemGenerator::MoveNextHead>},
         {"MovePreviousTail", Method<&ISequentialItemGenerator::MovePreviousTail>},
-        {"GetRealizedItemCount", Method<&ISequentialItemGenerator::GetRealizedItemCount>},
-        {"RealizedIndexToCollectionIndex", Method<&ISequentialItemGenerator::RealizedIndexToCollectionIndex>},
+        {"GetRealizedItemCount", Query<&ISequentialItemGenerator::GetRealizedItemCount>},
+        {"RealizedIndexToCollectionIndex", Query<&ISequentialItemGenerator::RealizedIndexToCollectionIndex>},
         {"GetItem", Method<&ISequentialItemGenerator::GetItem>},
-        {"IsRealizedItemAHeader", Method<&ISequentialItemGenerator::IsRealizedItemAHeader>},
-        {"GetRealizedIndexForItem", Method<&ISequentialItemGenerator::GetRealizedIndexForItem>},
-        {"GetChildNodeFromObject", Method<&ISequentialItemGenerator::GetChildNodeFromObject>},
-        {"GetSelectedIndex", Method<&ISequentialItemGenerator::GetSelectedIndex>},
+        {"IsRealizedItemAHeader", Query<&ISequentialItemGenerator::IsRealizedItemAHeader>},
+        {"GetRealizedIndexForItem", Query<&ISequentialItemGenerator::GetRealizedIndexForItem>},
+        {"GetChildNodeFromObject", Query<&ISequentialItemGenerator::GetChildNodeFromObject>},
+        {"GetSelectedIndex", Query<&ISequentialItemGenerator::GetSelectedIndex>},
         {"SelectRealizedIndex", Method<&ISequentialItemGenerator::SelectRealizedIndex>},
-        {"GetRecycleItems", Method<&ISequentialItemGenerator::GetRecycleItems>},
+        {"GetRecycleItems", Query<&ISequentialItemGenerator::GetRecycleItems>},
         {"SetRecycleItems", Method<&ISequentialItemGenerator::SetRecycleItems>},
-        {"GetRecycleHeaders", Method<&ISequentialItemGenerator::GetRecycleHeaders>},
+        {"GetRecycleHeaders", Query<&ISequentialItemGenerator::GetRecycleHeaders>},
         {"SetRecycleHeaders", Method<&ISequentialItemGenerator::SetRecycleHeaders>},
     },
     .attributes = {
@@ -155,4 +157,5 @@ const ClassBinding<ILibraryGenerator> s_libraryGenerator(tavra::swig::EngineModu
     },
 });
 
+// clang-format on
 } // namespace

@@ -8,12 +8,14 @@ namespace {
 
 using namespace lodrin::swig;
 
+// The tables read as tables.
+// clang-format off
 const ClassBinding<ICollectionNotify> s_collectionNotify(tavra::swig::EngineModule(), {
     .name = "ICollectionNotify",
     .pretty = "ICollectionNotify *",
     .destructor = DeleteObject<ICollectionNotify>,
     .methods = {
-        {"GetCount", Method<&ICollectionNotify::GetCount>},
+        {"GetCount", Query<&ICollectionNotify::GetCount>},
     },
     .attributes = {
         {"ItemsAdded", Method<&ICollectionNotify::GetItemsAdded>, nullptr},
@@ -24,4 +26,5 @@ const ClassBinding<ICollectionNotify> s_collectionNotify(tavra::swig::EngineModu
     },
 });
 
+// clang-format on
 } // namespace

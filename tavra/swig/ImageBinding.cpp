@@ -13,6 +13,8 @@ using tavra::Image;
 constexpr bool (Image::*kRescaleToSize)(int, int, Image::ScaleFilter) = &Image::Rescale;
 constexpr bool (Image::*kRescaleThumbnail)(int, Image::ScaleFilter) = &Image::Rescale;
 
+// The tables read as tables.
+// clang-format off
 const ClassBinding<Image> s_image(tavra::swig::EngineModule(), {
     .name = "Image",
     .pretty = "tavra::Image *",
@@ -28,7 +30,7 @@ const ClassBinding<Image> s_image(tavra::swig::EngineModule(), {
         {"Rescale", Overloads<"Image_Rescale", Over<kRescaleToSize>, Over<kRescaleThumbnail>>},
         {"Crop", Method<&Image::Crop>},
         {"Clear", Method<&Image::Clear>},
-        {"GetTexture", Method<&Image::ScriptGetTexture>},
+        {"GetTexture", Query<&Image::ScriptGetTexture>},
         {"LoadFromDesktop", Method<&Image::LoadFromDesktop>},
     },
     .attributes = {
@@ -47,4 +49,5 @@ const ConstantBinding s_filters(tavra::swig::EngineModule(), {
     {"Image_FilterLanczos3", Image::FilterLanczos3},
 });
 
+// clang-format on
 } // namespace

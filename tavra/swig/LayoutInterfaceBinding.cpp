@@ -24,28 +24,30 @@ using tavra::ScrollBehavior;
 using JumpOne = void (ILayout::*)(int);
 using JumpThree = void (ILayout::*)(int, int, int);
 
+// The tables read as tables.
+// clang-format off
 const ClassBinding<ILayout> s_layout(tavra::swig::EngineModule(), {
     .name = "ILayout",
     .pretty = "tavra::ILayout *",
     .destructor = DeleteObject<ILayout>,
     .methods = {
-        {"GetAllowScrollToEnd", Method<&ILayout::GetAllowScrollToEnd>},
+        {"GetAllowScrollToEnd", Query<&ILayout::GetAllowScrollToEnd>},
         {"SetAllowScrollToEnd", Method<&ILayout::SetAllowScrollToEnd>},
         {"ResetScrolling", Method<&ILayout::ResetScrolling>},
         {"SupportsRelativeScrolling", Method<&ILayout::SupportsRelativeScrolling>},
         {"ApplyScrollDelta", Method<&ILayout::ApplyScrollDelta>},
         {"SupportsAbsoluteScrolling", Method<&ILayout::SupportsAbsoluteScrolling>},
-        {"GetScrollOffset", Method<&ILayout::GetScrollOffset>},
+        {"GetScrollOffset", Query<&ILayout::GetScrollOffset>},
         {"SetScrollOffset", Method<&ILayout::SetScrollOffset>},
         {"SupportsMomentum", Method<&ILayout::SupportsMomentum>},
         {"ApplyMomentum", Method<&ILayout::ApplyMomentum>},
         {"EnableMomentum", Method<&ILayout::EnableMomentum>},
         {"DisableMomentum", Method<&ILayout::DisableMomentum>},
-        {"IsScrolling", Method<&ILayout::IsScrolling>},
+        {"IsScrolling", Query<&ILayout::IsScrolling>},
         {"JumpToIndex", Overloads<"ILayout_JumpToIndex", Over<static_cast<JumpOne>(&ILayout::JumpToIndex)>,
                                   Over<static_cast<JumpThree>(&ILayout::JumpToIndex)>>},
         {"JumpToFirstVisible", Method<&ILayout::JumpToFirstVisible>},
-        {"GetDisableVirtualization", Method<&ILayout::GetDisableVirtualization>},
+        {"GetDisableVirtualization", Query<&ILayout::GetDisableVirtualization>},
         {"SetDisableVirtualization", Method<&ILayout::SetDisableVirtualization>},
     },
     .attributes = {
@@ -58,10 +60,10 @@ const ClassBinding<IListLayout> s_listLayout(tavra::swig::EngineModule(), {
     .pretty = "tavra::IListLayout *",
     .destructor = DeleteObject<IListLayout>,
     .methods = {
-        {"IsInitialized", Method<&IListLayout::IsInitialized>},
+        {"IsInitialized", Query<&IListLayout::IsInitialized>},
         {"Initialize", Method<&IListLayout::Initialize>},
         {"Finalize", Method<&IListLayout::Finalize>},
-        {"GetIndexAtPoint", Method<&IListLayout::GetIndexAtPoint>},
+        {"GetIndexAtPoint", Query<&IListLayout::GetIndexAtPoint>},
     },
     .attributes = {},
     .bases = {Base<IListLayout, ILayout>("tavra::ILayout *")},
@@ -72,10 +74,10 @@ const ClassBinding<ISequentialListLayout> s_sequentialListLayout(tavra::swig::En
     .pretty = "tavra::ISequentialListLayout *",
     .destructor = DeleteObject<ISequentialListLayout>,
     .methods = {
-        {"IsInitialized", Method<&ISequentialListLayout::IsInitialized>},
+        {"IsInitialized", Query<&ISequentialListLayout::IsInitialized>},
         {"Initialize", Method<&ISequentialListLayout::Initialize>},
         {"Finalize", Method<&ISequentialListLayout::Finalize>},
-        {"GetRealizedIndexAtPoint", Method<&ISequentialListLayout::GetRealizedIndexAtPoint>},
+        {"GetRealizedIndexAtPoint", Query<&ISequentialListLayout::GetRealizedIndexAtPoint>},
     },
     .attributes = {},
     .bases = {Base<ISequentialListLayout, ILayout>("tavra::ILayout *")},
@@ -111,4 +113,5 @@ const ConstantBinding s_constants(tavra::swig::EngineModule(), {
     {"ScrollBehavior_Snake", ScrollBehavior::Snake},
 });
 
+// clang-format on
 } // namespace

@@ -21,13 +21,15 @@ void *ItemNode(void *item)
     return static_cast<IListItem *>(item)->GetNode();
 }
 
+// The tables read as tables.
+// clang-format off
 const ClassBinding<IListItem> s_listItem(tavra::swig::EngineModule(), {
     .name = "IListItem",
     .pretty = "tavra::IListItem *",
     .destructor = DeleteObject<IListItem>,
     .methods = {
-        {"GetOnSelected", Method<&IListItem::GetOnSelected>},
-        {"GetOnDeselected", Method<&IListItem::GetOnDeselected>},
+        {"GetOnSelected", Query<&IListItem::GetOnSelected>},
+        {"GetOnDeselected", Query<&IListItem::GetOnDeselected>},
         {"GetSelected", Method<&IListItem::GetSelected>},
     },
     .attributes = {
@@ -51,4 +53,5 @@ const ClassBinding<ComponentListItem> s_componentListItem(tavra::swig::EngineMod
     .scriptType = &ComponentListItem::s_pvSwigType,
 });
 
+// clang-format on
 } // namespace

@@ -26,6 +26,8 @@ using tavra::Node;
 using tavra::SequentialListView;
 using tavra::Vector3Property;
 
+// The tables read as tables.
+// clang-format off
 // Assigning Viewport copies the given property's value (notified only on change).
 template <class View>
 int SetViewport(lua_State *L)
@@ -99,33 +101,33 @@ struct ViewClass {
         .destructor = DeleteObject<View>,
         .methods = {
             {"ApplyScrollDelta", Method<&View::ApplyScrollDelta>},
-            {"HasComponent", Method<&View::HasComponent>},
+            {"HasComponent", Query<&View::HasComponent>},
             {"ApplyMomentum", Method<&View::ApplyMomentum>},
-            {"GetMomentum", Method<&View::GetMomentum>},
+            {"GetMomentum", Query<&View::GetMomentum>},
             {"ClearMomentum", Method<&View::ClearMomentum>},
             {"EnableMomentum", Method<&View::EnableMomentum>},
             {"DisableMomentum", Method<&View::DisableMomentum>},
-            {"IsScrolling", Method<&View::IsScrolling>},
-            {"GetGenerator", Method<&View::GetGenerator>},
+            {"IsScrolling", Query<&View::IsScrolling>},
+            {"GetGenerator", Query<&View::GetGenerator>},
             {"SetGenerator", Adopting<&View::SetGenerator>},
-            {"HasGenerator", Method<&View::HasGenerator>},
-            {"GetLayout", Method<&View::GetLayout>},
+            {"HasGenerator", Query<&View::HasGenerator>},
+            {"GetLayout", Query<&View::GetLayout>},
             {"SetLayout", Adopting<&View::SetLayout>},
-            {"HasLayout", Method<&View::HasLayout>},
+            {"HasLayout", Query<&View::HasLayout>},
             {"FocusItems", Method<&View::FocusItems>},
             {"ForceLayout", Method<&View::ForceLayout>},
             {"JumpToIndex", Method<&View::JumpToIndex>},
             {"JumpToFirstVisible", Method<&View::JumpToFirstVisible>},
-            {"GetIndexAtPoint", Method<&View::GetIndexAtPoint>},
-            {"GetIndexAtMousePoint", Method<&View::GetIndexAtMousePoint>},
+            {"GetIndexAtPoint", Query<&View::GetIndexAtPoint>},
+            {"GetIndexAtMousePoint", Query<&View::GetIndexAtMousePoint>},
             {"GetVerticalScrollOffset", kGetVerticalScroll<View>},
             {"SetVerticalScrollOffset", kSetVerticalScroll<View>},
             {"GetHorizontalScrollOffset", kGetHorizontalScroll<View>},
             {"SetHorizontalScrollOffset", kSetHorizontalScroll<View>},
-            {"GetAllowScrollToEnd", Method<&View::GetAllowScrollToEnd>},
+            {"GetAllowScrollToEnd", Query<&View::GetAllowScrollToEnd>},
             {"SetAllowScrollToEnd", Method<&View::SetAllowScrollToEnd>},
-            {"GetComponentLibraryName", Method<&View::GetComponentLibraryName>},
-            {"GetComponentLibraryID", Method<&View::GetComponentLibraryID>},
+            {"GetComponentLibraryName", Query<&View::GetComponentLibraryName>},
+            {"GetComponentLibraryID", Query<&View::GetComponentLibraryID>},
         },
         .attributes = {
             {"VerticalScroll", kGetVerticalScroll<View>, kSetVerticalScroll<View>},
@@ -173,4 +175,5 @@ const ClassBinding<SequentialListView> s_sequentialListView(tavra::swig::EngineM
     .scriptType = &SequentialListView::s_pvSwigType,
 });
 
+// clang-format on
 } // namespace

@@ -23,7 +23,7 @@ const ClassBinding<MovieClip>
                             {"RequestUpdate", Method<&MovieClip::RequestUpdate>},
                             {"GetCurrentFrame", Method<&MovieClip::GetCurrentFrame>},
                             {"SetCurrentFrame", Method<&MovieClip::SetCurrentFrame>},
-                            {"GetLuaNodes", Method<&MovieClip::GetLuaNodes>},
+                            {"GetLuaNodes", Query<&MovieClip::GetLuaNodes>},
                             {"GetPlaying", Method<&MovieClip::GetPlaying>},
                             {"PlayAll", Method<&MovieClip::PlayAll>},
                             {"StopAll", Method<&MovieClip::StopAll>},

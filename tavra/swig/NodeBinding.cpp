@@ -71,7 +71,7 @@ const ClassBinding<Node>
                .destructor = DeleteObject<Node>,
                .methods =
                    {
-                       {"GetLuaNodes", Method<&Node::GetLuaNodes>},
+                       {"GetLuaNodes", Query<&Node::GetLuaNodes>},
                        {"Tap", Method<&Node::Tap>},
                        {"GetClip", &GetClip},
                        {"GetWorldCorner", &GetWorldCorner},

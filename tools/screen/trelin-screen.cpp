@@ -10,7 +10,8 @@
 //                                   presses at (X0, Y0), moves in STEPS (10) even steps MS (16)
 //                                   apart to (X1, Y1) and releases there
 //   trelin-screen wheel X Y N       jumps to (X, Y) and turns the wheel N notches (negative: up)
-//   trelin-screen key NAME          presses and releases a key (an X keysym name: F1, Return);
+//   trelin-screen key NAME [TIMES]  presses and releases a key (an X keysym name: F1, Return),
+//                                   TIMES times (1) as a person types a run of one letter;
 //                                   "Shift_L+k" holds the keys before each + meanwhile; a
 //                                   keysym no key has (U1F600, a character) is put on a
 //                                   spare key for the press, as a keyboard layout would
@@ -41,7 +42,7 @@ constexpr int kWidth = 480;
 constexpr int kHeight = 640;
 constexpr const char *kUsage = "usage: trelin-screen shot FILE | wait | jump X Y | click X Y | press | release | "
                                "drag X0 Y0 X1 Y1 [STEPS [MS]] | pull X0 Y0 X1 Y1 [STEPS [MS]] | wheel X Y NOTCHES | "
-                               "key [HELD+...]NAME | keydown NAME | keyup NAME";
+                               "key [HELD+...]NAME [TIMES] | keydown NAME | keyup NAME";
 
 int Fail(const std::string &text)
 {
@@ -263,9 +264,13 @@ int main(int argc, char **argv)
             Button(display, button, false);
             Sleep(20);
         }
-    } else if ((command == "key" || command == "keydown" || command == "keyup") && argc == 3) {
+    } else if ((command == "key" || command == "keydown" || command == "keyup") &&
+               (argc == 3 || (argc == 4 && command == "key"))) {
         const bool presses = command != "keyup";
         const bool releases = command != "keydown";
+        const int times = argc == 4 ? number(3) : 1;
+        if (times < 1 || times > 10000)
+            status = Fail("a key is pressed 1 to 10000 times");
         // Keysym names hold no '+': it separates the held keys from the pressed one.
         std::vector<unsigned> keycodes;
         std::vector<unsigned> spares;
@@ -288,11 +293,16 @@ int main(int argc, char **argv)
             XSetInputFocus(display, desktop, RevertToParent, CurrentTime);
             XSync(display, False);
             Pause();
+        }
+        for (int time = 0; status == 0 && time < times; ++time) {
+            if (time > 0)
+                Sleep(20);
             for (const unsigned keycode : keycodes) {
                 if (!presses)
                     break;
                 Key(display, keycode, true);
-                Pause();
+                if (times == 1 || keycodes.size() > 1)
+                    Pause();
             }
             for (auto it = keycodes.rbegin(); releases && it != keycodes.rend(); ++it) {
                 Key(display, *it, false);

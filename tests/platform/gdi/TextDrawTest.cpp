@@ -266,3 +266,139 @@ TEST_F(TextDraw, UnderlineAndNothingToDrawInto)
     EXPECT_EQ(DrawText(nullptr, font.get(), u"x", rect, DT_SINGLELINE, 0), 0);
     EXPECT_EQ(DrawText(dib.get(), nullptr, u"x", rect, DT_SINGLELINE, 0), 0);
 }
+
+namespace {
+
+// A picture of the text drawn in a box `width` wide and tall enough for all its lines.
+std::unique_ptr<Dib> Picture(Font &font, std::u16string_view text, int width, uint32_t format)
+{
+    auto picture = Dib::Create(width, 40 * font.LineHeight());
+    Rect box{0, 0, width, 40 * font.LineHeight()};
+    if (picture)
+        DrawText(picture.get(), &font, text, box, format, RGB(255, 255, 255));
+    return picture;
+}
+
+bool SamePicture(const Dib &a, const Dib &b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return false;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (a.At(x, y) != b.At(x, y))
+                return false;
+    return true;
+}
+
+std::u16string Repeated(std::u16string_view piece, int times)
+{
+    std::u16string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+} // namespace
+
+// A word longer than the line (an address, a run of one letter) breaks where it
+// must, so the whole of it shows: no line is wider than the box, the trimming a
+// text box asks for cuts nothing, and the last character (a caret) is drawn.
+TEST_F(TextDraw, AWordLongerThanTheLineBreaksAndShowsWhole)
+{
+    const std::u16string url = u"https://www.example.org/a/rather/long/path/with/no/blanks/index.html?query=1&x=2";
+    const std::u16string accents = Repeated(u"\u00e9", 320);
+    struct Case {
+        const char *name;
+        std::u16string text;
+    } const cases[] = {
+        {"320 e-acute", accents},
+        {"an address", url},
+        {"an address after a short word", u"see " + url},
+        {"a caret inside a long word", Repeated(u"\u00e9", 60) + u"|" + Repeated(u"\u00e9", 60)},
+        {"a long word in a short text", u"ok " + Repeated(u"W", 40) + u" end"},
+    };
+    const int width = 150;
+    const uint32_t box = DT_WORDBREAK | DT_NOPREFIX;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Rect measured{0, 0, width, 10};
+        const int height = DrawText(nullptr, font.get(), c.text, measured, box | DT_CALCRECT, 0);
+        EXPECT_LE(measured.right, width) << "a line wider than the box";
+        EXPECT_GT(height, font->LineHeight()) << "the text was not broken";
+
+        auto trimmed = Picture(*font, c.text, width, box | DT_END_ELLIPSIS);
+        auto whole = Picture(*font, c.text, width, box);
+        ASSERT_TRUE(trimmed && whole);
+        EXPECT_TRUE(SamePicture(*trimmed, *whole)) << "the end ellipsis cut the text";
+
+        // The caret after the last character shows (a no-break space in its place draws nothing).
+        auto caret = Picture(*font, c.text + u"|", width, box | DT_END_ELLIPSIS);
+        auto blank = Picture(*font, c.text + u"\u00a0", width, box | DT_END_ELLIPSIS);
+        ASSERT_TRUE(caret && blank);
+        EXPECT_FALSE(SamePicture(*caret, *blank)) << "a caret at the end is not drawn";
+    }
+}
+
+// Right-to-left text is drawn in the order the bidirectional algorithm sees it,
+// left to right on the screen: each case's picture is its visual order drawn a
+// character at a time. The Arabic letters are ones that never join the letter
+// after them, so each is drawn in the same form alone as in the word.
+TEST_F(TextDraw, RightToLeftTextIsDrawnInVisualOrder)
+{
+    struct Case {
+        const char *name;
+        std::u16string_view logical;
+        std::u16string_view visual;
+    } const cases[] = {
+        {"Arabic", u"\u0627\u062f\u0631\u0632", u"\u0632\u0631\u062f\u0627"},
+        {"Arabic in a Latin line", u"ab \u0627\u062f cd", u"ab \u062f\u0627 cd"},
+        // Digits after Arabic read with it, in a Latin line too.
+        {"digits after Arabic in a Latin line", u"ab \u0627\u062f 12", u"ab 12 \u062f\u0627"},
+        {"digits and Latin in an Arabic line", u"\u0627\u062f 12 ab", u"ab 12 \u062f\u0627"},
+        {"a number in Arabic", u"\u0627 123 \u062f", u"\u062f 123 \u0627"},
+        {"a caret between Arabic letters", u"\u0627|\u062f\u0631", u"\u0631\u062f|\u0627"},
+        {"a caret after Arabic", u"\u0627\u062f|", u"|\u062f\u0627"},
+        {"brackets mirrored", u"\u0627(\u062f)", u"(\u062f)\u0627"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const uint32_t lines : {uint32_t(DT_SINGLELINE), uint32_t(DT_WORDBREAK)}) {
+            auto drawn = Dib::Create(200, 30);
+            auto expected = Dib::Create(200, 30);
+            ASSERT_TRUE(drawn && expected);
+            Rect box{0, 0, 200, 30};
+            DrawText(drawn.get(), font.get(), c.logical, box, lines | DT_NOPREFIX, RGB(255, 255, 255));
+            int x = 0;
+            for (char16_t unit : c.visual) {
+                const std::u16string_view one(&unit, 1);
+                Rect at{x, 0, 200, 30};
+                DrawText(expected.get(), font.get(), one, at, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP,
+                         RGB(255, 255, 255));
+                x += MeasuredWidth(one, 1000, DT_SINGLELINE | DT_NOPREFIX);
+            }
+            EXPECT_TRUE(SamePicture(*drawn, *expected)) << (lines == DT_SINGLELINE ? "one line" : "word break");
+        }
+    }
+}
+
+// A paragraph's direction is its own: an Arabic line after a Latin one in the
+// same text reads right to left, the Latin one left to right.
+TEST_F(TextDraw, EachParagraphTakesItsOwnDirection)
+{
+    auto drawn = Dib::Create(200, 60);
+    auto expected = Dib::Create(200, 60);
+    ASSERT_TRUE(drawn && expected);
+    Rect box{0, 0, 200, 60};
+    DrawText(drawn.get(), font.get(), u"ab 1\n\u0627\u062f 1", box, DT_WORDBREAK | DT_NOPREFIX, RGB(255, 255, 255));
+    Rect first{0, 0, 200, 60}, second{0, font->LineHeight(), 200, 60};
+    DrawText(expected.get(), font.get(), u"ab 1", first, DT_SINGLELINE | DT_NOPREFIX, RGB(255, 255, 255));
+    // "1 " then the letters, right to left.
+    int x = 0;
+    for (std::u16string_view one : {std::u16string_view(u"1"), std::u16string_view(u" "),
+                                    std::u16string_view(u"\u062f"), std::u16string_view(u"\u0627")}) {
+        Rect at{x, second.top, 200, 60};
+        DrawText(expected.get(), font.get(), one, at, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP, RGB(255, 255, 255));
+        x += MeasuredWidth(one, 1000, DT_SINGLELINE | DT_NOPREFIX);
+    }
+    EXPECT_TRUE(SamePicture(*drawn, *expected));
+}

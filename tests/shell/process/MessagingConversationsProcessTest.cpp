@@ -383,4 +383,33 @@ TEST_F(MessagingConversationsProcessTest, PagesOpenedByTheirAddressAloneSaySoAnd
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
+// The messages list draws right-to-left texts from the right, as compose does:
+// the last text of a conversation whose first letter is an alef shows the alef at
+// its right end. The alef alone (another conversation's text) is the mark to find;
+// the dals after it join no letter, so the alef is drawn as it is alone.
+TEST_F(MessagingConversationsProcessTest, TheListDrawsArabicFromTheRight)
+{
+    const std::string alef = "\xd8\xa7", dal = "\xd8\xaf";
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunDevice({"sms", "receive", "+15550170", alef}), 0);
+    ASSERT_EQ(shell.RunDevice({"sms", "receive", "+15550171", alef + dal + dal + dal}), 0);
+    ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://folder.page?store=" + Hex("SMS")}), 0);
+    ASSERT_TRUE(shell.Shown("Trelin://folder.page", from));
+    ASSERT_TRUE(shell.Logs("folder: row +15550171 | " + alef + dal + dal + dal, from));
+    ASSERT_TRUE(shell.Logs("folder: row +15550170 | " + alef, from));
+    // The newest conversations first: the word's row, then the letter's.
+    std::vector<std::vector<std::vector<int>>> texts;
+    for (int row = 0; row < 2; ++row) {
+        const Area text{40, 68 + kFolderRowH * row + 32, 400, 22};
+        texts.push_back(shelltest::InkMarks(shell.Settled(text), text));
+    }
+    const auto &word = texts[0];
+    const auto &letter = texts[1];
+    ASSERT_EQ(letter.size(), 1u) << "no row shows the alef alone";
+    // (At the list's size the dals touch: one mark or three.)
+    ASSERT_GE(word.size(), 2u) << "the word's row shows " << word.size() << " marks";
+    EXPECT_EQ(word.back(), letter.front()) << "the first letter is not at the right end";
+    EXPECT_NE(word.front(), letter.front()) << "the first letter is at the left end";
+}
+
 } // namespace messaging_conversations_process_test

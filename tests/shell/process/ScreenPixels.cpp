@@ -1,5 +1,8 @@
 #include "tests/shell/process/ScreenPixels.h"
 
+#include <algorithm>
+#include <map>
+
 namespace shelltest {
 
 std::vector<int> Pixels(const Picture &picture, const Area &area)
@@ -12,6 +15,35 @@ std::vector<int> Pixels(const Picture &picture, const Area &area)
             values.push_back(rgb.r << 16 | rgb.g << 8 | rgb.b);
         }
     return values;
+}
+
+std::vector<std::vector<int>> InkMarks(const std::vector<int> &pixels, const Area &area)
+{
+    std::vector<std::vector<int>> marks;
+    if (pixels.size() != std::size_t(area.width) * std::size_t(area.height))
+        return marks;
+    std::map<int, int> counts;
+    for (int pixel : pixels)
+        ++counts[pixel];
+    const auto paper = std::max_element(counts.begin(), counts.end(),
+                                        [](const auto &a, const auto &b) { return a.second < b.second; });
+    std::vector<int> mark;
+    for (int x = 0; x <= area.width; ++x) {
+        bool ink = false;
+        std::vector<int> column;
+        for (int y = 0; x < area.width && y < area.height; ++y) {
+            const int pixel = pixels[std::size_t(y) * std::size_t(area.width) + std::size_t(x)];
+            column.push_back(pixel);
+            ink = ink || pixel != paper->first;
+        }
+        if (ink) {
+            mark.insert(mark.end(), column.begin(), column.end());
+        } else if (!mark.empty()) {
+            marks.push_back(std::move(mark));
+            mark.clear();
+        }
+    }
+    return marks;
 }
 
 int CountNear(const Picture &picture, const Area &area, const Rgb &colour, int tolerance)

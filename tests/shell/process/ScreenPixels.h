@@ -17,6 +17,10 @@ struct Area {
 
 // The area's pixels row by row, each as 0xRRGGBB.
 std::vector<int> Pixels(const Picture &picture, const Area &area);
+// The marks of one line of text in the area's pixels (Pixels), left to right: each a
+// run of columns with ink (a pixel not of the area's most common colour, its
+// paper), as its pixels column by column. Glyphs a column apart are marks apart.
+std::vector<std::vector<int>> InkMarks(const std::vector<int> &pixels, const Area &area);
 // How many of the area's pixels are within the tolerance of the colour.
 int CountNear(const Picture &picture, const Area &area, const Rgb &colour, int tolerance);
 

@@ -30,6 +30,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -374,6 +375,26 @@ protected:
         ASSERT_TRUE(FramesQuiet(frames));
     }
 
+    // Starts the shell, waits until home stands still and watches the frames of its
+    // page area from then on; the desktop window.
+    void StartWatchingFrames(Window &desktop, std::unique_ptr<FramePictures> &frames)
+    {
+        ASSERT_TRUE(shell.Start());
+        ASSERT_TRUE(shell.WaitForLog("Navigate in complete: Trelin://home.page")) << shell.Log();
+        ASSERT_TRUE(Quiet());
+        desktop = WaitForDesktop(display);
+        ASSERT_NE(desktop, 0u);
+        benchscreen::TolerateVanishingWindows();
+        frames = std::make_unique<FramePictures>(shell.DisplayName(), shell.Pid());
+        ASSERT_TRUE(frames->Ready());
+        Window found = 0, page = 0;
+        FindUnmappedPage(frames->Connection(), found, page);
+        ASSERT_NE(page, 0u);
+        frames->Watch(desktop, page);
+        std::vector<benchscreen::Picture> pictures;
+        ASSERT_TRUE(frames->Collect(pictures, [] { return true; })) << "the home page never stood still";
+    }
+
     // The frames quiet for a second.
     ::testing::AssertionResult FramesQuiet(const benchscreen::FrameCounter &frames)
     {
@@ -528,23 +549,16 @@ TEST_F(StillnessTest, HomeComesInSettledAndIsNotDrawnAgain)
 // change shows the same picture again, as the frame loop's interval has it.
 TEST_F(StillnessTest, ALiftAndAKeyDrawNoFrameThatChangesNothing)
 {
-    ASSERT_TRUE(shell.Start());
-    ASSERT_TRUE(shell.WaitForLog("Navigate in complete: Trelin://home.page")) << shell.Log();
-    ASSERT_TRUE(Quiet());
-    const Window desktop = WaitForDesktop(display);
-    ASSERT_NE(desktop, 0u);
-    benchscreen::TolerateVanishingWindows();
-    FramePictures frames(shell.DisplayName(), shell.Pid());
-    ASSERT_TRUE(frames.Ready());
-    Window found = 0, page = 0;
-    FindUnmappedPage(frames.Connection(), found, page);
-    ASSERT_NE(page, 0u);
-    frames.Watch(desktop, page);
+    Window desktop = 0;
+    std::unique_ptr<FramePictures> watched;
+    StartWatchingFrames(desktop, watched);
+    if (HasFatalFailure())
+        return;
+    FramePictures &frames = *watched;
     const auto always = [] {
         return true;
     };
     std::vector<benchscreen::Picture> pictures;
-    ASSERT_TRUE(frames.Collect(pictures, always)) << "the home page never stood still";
     WaitForMinuteRoom(std::chrono::seconds(20));
 
     // Right: the mark goes from the first control to the weather.
@@ -587,6 +601,60 @@ TEST_F(StillnessTest, ALiftAndAKeyDrawNoFrameThatChangesNothing)
     ASSERT_TRUE(frames.Collect(pictures, always)) << "the frames never stopped after the lift";
     EXPECT_LE(FramesAfterTheLastChange(before, pictures), 1u)
         << "frames after the lift that drew the same picture again, of " << pictures.size();
+}
+
+// A key on a page of lists draws what it changes and no more: the focus mark's
+// follower looks at the rows again and again while a list may still glide, and a
+// look that only asks the list where its rows are draws nothing. On Calls, People
+// and Text messages, each of a few keys that move the mark, from the filters or
+// letters into the list and along its rows.
+TEST_F(StillnessTest, AKeyOnAListPageDrawsNoFrameThatChangesNothing)
+{
+    Window desktop = 0;
+    std::unique_ptr<FramePictures> watched;
+    StartWatchingFrames(desktop, watched);
+    if (HasFatalFailure())
+        return;
+    FramePictures &frames = *watched;
+    const auto always = [] {
+        return true;
+    };
+    std::vector<benchscreen::Picture> pictures;
+
+    struct Page {
+        const char *name;
+        std::string address;
+        std::vector<const char *> keys;
+    } const pages[] = {
+        {"Calls", "Trelin://calls.page", {"Right", "Down", "Down", "Down"}},
+        {"People", "Trelin://people.page", {"Down", "Down", "Down", "Down"}},
+        {"Text messages", "Trelin://folder.page?store=534d53", {"Down", "Down", "Down"}},
+    };
+    for (const Page &shown : pages) {
+        SCOPED_TRACE(shown.name);
+        const std::size_t from = shell.LogSize();
+        ASSERT_EQ(shell.RunInstance({"--switchtopage", shown.address}), 0);
+        ASSERT_TRUE(shell.WaitForLog("Navigate in complete: " + shown.address, std::chrono::seconds(30), from))
+            << shell.Log().substr(from);
+        ASSERT_TRUE(Quiet());
+        pictures.clear();
+        ASSERT_TRUE(frames.Collect(pictures, always)) << "the page never stood still";
+        std::string drawn;
+        for (const char *key : shown.keys) {
+            SCOPED_TRACE(key);
+            WaitForMinuteRoom(std::chrono::seconds(5));
+            const benchscreen::Picture before = benchscreen::Shoot(display, desktop);
+            ASSERT_EQ(shell.RunScreen({"key", key}), 0);
+            pictures.clear();
+            // Until the follower has done: no frame for a second and the log quiet.
+            ASSERT_TRUE(frames.Collect(pictures, [&] { return bool(Quiet()); })) << "the frames never stopped";
+            EXPECT_LE(FramesAfterTheLastChange(before, pictures), 1u)
+                << "frames after the key that drew the same picture again, of " << pictures.size();
+            drawn += (drawn.empty() ? "" : " ") + std::to_string(pictures.size());
+        }
+        // The frames each key drew, for the measuring notes.
+        RecordProperty(std::string("frames_per_key_") + shown.name, drawn);
+    }
 }
 
 TEST_F(StillnessTest, OnAStillPageEveryThreadSleepsUntilSomethingHappens)

@@ -233,4 +233,50 @@ TEST_F(TypingProcessTest, TypingGoesWhereTheMarkIsOnTheToLineAndTheText)
     EXPECT_TRUE(SentIs(u"hello"));
 }
 
+// A word longer than the line breaks where it must and shows whole: every
+// character typed shows (none is cut behind an ellipsis, the caret with it), and
+// a word longer than the box scrolls it to the caret's line. What the store holds
+// is the whole word.
+TEST_F(TypingProcessTest, ALongWordBreaksAndItsEndAndTheCaretShow)
+{
+    // 300 e-acutes: about eight lines of the box, which shows six.
+    ASSERT_EQ(shell.RunScreen({"key", "U00E9", "300"}), 0);
+    const shelltest::Area box{36, 118, 408, 128};
+    std::vector<int> shown = shell.Settled(box);
+    ASSERT_FALSE(shown.empty());
+    for (int more = 0; more < 3; ++more) {
+        Keys({"U00E9"});
+        const std::vector<int> now = shell.Settled(box);
+        EXPECT_NE(now, shown) << "character " << 301 + more << " of the word does not show";
+        shown = now;
+    }
+    EXPECT_TRUE(shell.Logs("textbox: shows from", 0)) << "the box never scrolled to the caret's line";
+    EXPECT_TRUE(SentIs(std::u16string(303, u'\u00e9')));
+}
+
+// Arabic is drawn right to left: the first letter typed stands at the right end
+// of the line, the caret after the last at its left. Alef, then dals (letters
+// that join no letter after them, so each keeps the form it has alone).
+TEST_F(TypingProcessTest, ArabicIsDrawnFromTheRight)
+{
+    const shelltest::Area line{36, 118, 408, 22};
+    // The empty box: the caret alone.
+    const std::vector<std::vector<int>> empty = shelltest::InkMarks(shell.Settled(line), line);
+    ASSERT_EQ(empty.size(), 1u) << "the empty box shows more than its caret";
+    const std::vector<int> &caret = empty.front();
+
+    Keys({"U0627"});
+    const std::vector<std::vector<int>> alef = shelltest::InkMarks(shell.Settled(line), line);
+    ASSERT_EQ(alef.size(), 2u);
+    EXPECT_EQ(alef.front(), caret) << "the caret after a right-to-left letter is not at its left";
+    EXPECT_NE(alef.back(), caret) << "the letter is not at the right of the caret";
+
+    Keys({"U062F", "U062F", "U062F"});
+    const std::vector<std::vector<int>> word = shelltest::InkMarks(shell.Settled(line), line);
+    ASSERT_GE(word.size(), 3u);
+    EXPECT_EQ(word.back(), alef.back()) << "the first letter is not drawn at the right end";
+    EXPECT_EQ(word.front(), caret) << "the caret is not at the left end";
+    EXPECT_TRUE(SentIs(u"\u0627\u062f\u062f\u062f"));
+}
+
 } // namespace typingtest

@@ -67,9 +67,28 @@ function M.Attach(node, options)
         return math.max(1, math.floor(height / lineHeight))
     end
 
+    -- Where a word longer than a line, the first of the line that starts at
+    -- `from`, breaks: after the most of its characters that fit the line, at
+    -- least one (bytes before the break).
+    local function breakInWord(from, wordEnd)
+        local ends = {}
+        local at = from + 1
+        while at < wordEnd do
+            at = nextChar(text, at)
+            ends[#ends + 1] = at - 1
+        end
+        local low, high = 1, #ends
+        while low < high do
+            local middle = math.floor((low + high + 1) / 2)
+            if measure(text:sub(from + 1, ends[middle])) > lineHeight then high = middle - 1 else low = middle end
+        end
+        return ends[low]
+    end
+
     -- Where the line after the one that starts at `from` starts, as the text is
-    -- laid out: after a line break, else at the word that no longer fits (a
-    -- word longer than a line fills one of its own). Nil on the last line.
+    -- laid out: after a line break, else at the word that no longer fits, or
+    -- inside a word longer than a line where it no longer fits. Nil on the last
+    -- line.
     local function nextLine(from)
         if not multiline then return nil end
         local at = from + 1
@@ -80,7 +99,11 @@ function M.Attach(node, options)
             -- One word and the blanks after it.
             local wordEnd = at
             while wordEnd <= #text and not text:sub(wordEnd, wordEnd):find("[ \t\n]") do wordEnd = wordEnd + 1 end
-            if not first and measure(text:sub(from + 1, wordEnd - 1)) > lineHeight then return at - 1 end
+            if measure(text:sub(from + 1, wordEnd - 1)) > lineHeight then
+                if not first then return at - 1 end
+                local cut = breakInWord(from, wordEnd)
+                if cut < wordEnd - 1 then return cut end
+            end
             first = false
             local blanks = wordEnd
             while blanks <= #text and text:sub(blanks, blanks):find("[ \t]") do blanks = blanks + 1 end
