@@ -81,8 +81,6 @@ set(trelin_file_import_allowed
   "linkat" "platform/fs/UnnamedReplacementFile.cpp" "gives the unnamed file its name from its descriptor"
   "renameat" "platform/fs/UnnamedReplacementFile.cpp" "puts the named file in place within the folder it walked to"
   "unlinkat" "platform/fs/RuntimeSocket.cpp" "removes a stale socket in the runtime folder it opened"
-  "opendir" "platform/fs/CePath.cpp" "lists a folder for the device's name rules (case), below the checked root"
-  "opendir" "platform/fs/FileAttributes.cpp" "lists a folder it checked for a folder's attributes"
   "rmdir" "platform/fs/FileOperations.cpp" "a host path outside the device root only (the root's own go through RemoveFolderBelow)"
   "unlink" "platform/fs/FileOperations.cpp" "a host path outside the device root only, checked not a folder (the root's own go through RemoveBelow)"
   "rename" "platform/fs/FileOperations.cpp" "a host path outside the device root only (the root's own go through RenameBelow)"
@@ -118,6 +116,10 @@ set(trelin_file_import_allowed
   "opendir" "platform/window/WindowServer.cpp" "the window servers' socket names in the runtime folder"
   # Memory that is no file's.
   "mmap" "platform/window/Desktop.cpp" "an anonymous mapping for the desktop's pixels"
+  # The registry lock's generation: an unnamed memory file sealed against shrinking,
+  # which nobody can cut, reached in a holder's /proc descriptor and checked sealed.
+  "open" "platform/fs/SealedBlock.cpp" "opens a holder's sealed block by /proc/<pid>/fd/<n>, then checks its seals and size"
+  "mmap" "platform/fs/SealedBlock.cpp" "maps the sealed block (it cannot shrink, so no SIGBUS)"
   # Programs.
   "posix_spawn" "platform/process/Program.cpp" "starts a program by the /proc name of the descriptor the door checked"
 )
