@@ -10,9 +10,14 @@ namespace platform::gdi {
 namespace {
 
 constexpr char32_t kEllipsis[] = {U'.', U'.', U'.'};
+// The source of a character the layout added (an ellipsis's dot).
+constexpr uint32_t kAdded = UINT32_MAX;
 
 struct Line {
     std::vector<char32_t> chars;
+    // Beside each character, the place in the text of the one it draws (its
+    // count of code points before it).
+    std::vector<uint32_t> sources;
     int width = 0;
     // Of a paragraph that reads right to left.
     bool rightToLeft = false;
@@ -20,23 +25,27 @@ struct Line {
 
 bool IsBreakSpace(char32_t c) { return c == U' ' || c == U'\t'; }
 
-// Code points of the text; prefix characters dropped unless DT_NOPREFIX ("&&" is one "&").
-void Decode(std::u16string_view text, bool prefixes, std::vector<char32_t> &out)
+// Code points of the text and their places; prefix characters dropped unless
+// DT_NOPREFIX ("&&" is one "&").
+void Decode(std::u16string_view text, bool prefixes, std::vector<char32_t> &out, std::vector<uint32_t> &sources)
 {
     out.clear();
-    for (size_t i = 0; i < text.size(); ++i) {
+    sources.clear();
+    uint32_t place = 0;
+    for (size_t i = 0; i < text.size(); ++i, ++place) {
         char32_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         }
         if (prefixes && c == U'&') {
-            if (i + 1 < text.size() && text[i + 1] == u'&')
-                ++i;
-            else
+            if (i + 1 >= text.size() || text[i + 1] != u'&')
                 continue;
+            ++i;
+            ++place;
         }
         out.push_back(c);
+        sources.push_back(place);
     }
 }
 
@@ -59,7 +68,8 @@ int VisibleWidth(Font &font, const std::vector<char32_t> &chars)
     return Measure(font, chars.data(), end);
 }
 
-void WrapParagraph(Font &font, const char32_t *chars, size_t count, int width, std::vector<Line> &lines)
+void WrapParagraph(Font &font, const char32_t *chars, const uint32_t *sources, size_t count, int width,
+                   std::vector<Line> &lines)
 {
     Line line;
     size_t i = 0;
@@ -92,14 +102,17 @@ void WrapParagraph(Font &font, const char32_t *chars, size_t count, int width, s
                     line = Line();
                 }
                 line.chars.push_back(chars[at]);
+                line.sources.push_back(sources[at]);
                 line.width += advance;
             }
             line.chars.insert(line.chars.end(), chars + end, chars + blanksEnd);
+            line.sources.insert(line.sources.end(), sources + end, sources + blanksEnd);
             line.width += Measure(font, chars + end, blanksEnd - end);
             i = blanksEnd;
             continue;
         }
         line.chars.insert(line.chars.end(), chars + i, chars + blanksEnd);
+        line.sources.insert(line.sources.end(), sources + i, sources + blanksEnd);
         line.width += Measure(font, chars + i, blanksEnd - i);
         i = blanksEnd;
     }
@@ -138,22 +151,27 @@ void Ellipsize(Font &font, Line &line, int width, bool atWords)
     }
     line.chars.resize(keep);
     line.chars.insert(line.chars.end(), std::begin(kEllipsis), std::end(kEllipsis));
+    line.sources.resize(keep);
+    line.sources.insert(line.sources.end(), std::size(kEllipsis), kAdded);
     line.width = Measure(font, line.chars.data(), line.chars.size());
 }
 
 // `bidirectional`: the text holds right-to-left characters, so each paragraph's
 // direction is found.
-void Layout(Font &font, const std::vector<char32_t> &chars, uint32_t format, int width, bool bidirectional,
-            std::vector<Line> &lines)
+void Layout(Font &font, const std::vector<char32_t> &chars, const std::vector<uint32_t> &sources, uint32_t format,
+            int width, bool bidirectional, std::vector<Line> &lines)
 {
     if (format & DT_SINGLELINE) {
         // The line kept from the last text drawn keeps its room: a single line takes no block.
         lines.resize(1);
         Line &line = lines.front();
         line.chars.clear();
-        for (char32_t c : chars)
-            if (c != U'\r' && c != U'\n')
-                line.chars.push_back(c);
+        line.sources.clear();
+        for (size_t i = 0; i < chars.size(); ++i)
+            if (chars[i] != U'\r' && chars[i] != U'\n') {
+                line.chars.push_back(chars[i]);
+                line.sources.push_back(sources[i]);
+            }
         line.width = Measure(font, line.chars.data(), line.chars.size());
         line.rightToLeft = bidirectional && platform::text::RightToLeftParagraph(line.chars.data(), line.chars.size());
     } else {
@@ -165,10 +183,11 @@ void Layout(Font &font, const std::vector<char32_t> &chars, uint32_t format, int
                 continue;
             const size_t first = lines.size();
             if (format & DT_WORDBREAK) {
-                WrapParagraph(font, chars.data() + start, i - start, width, lines);
+                WrapParagraph(font, chars.data() + start, sources.data() + start, i - start, width, lines);
             } else {
                 Line line;
                 line.chars.assign(chars.begin() + std::ptrdiff_t(start), chars.begin() + std::ptrdiff_t(i));
+                line.sources.assign(sources.begin() + std::ptrdiff_t(start), sources.begin() + std::ptrdiff_t(i));
                 line.width = Measure(font, line.chars.data(), line.chars.size());
                 lines.push_back(std::move(line));
             }
@@ -219,21 +238,60 @@ struct Painter {
     }
 };
 
+// The line in the order it is drawn, and where it starts. The alignment flags
+// name edges for a left-to-right paragraph; a right-to-left one starts at the
+// right where the box asks for its start (no flag: DT_LEFT is none), and keeps
+// an explicit centre or right.
+int Arrange(Font &font, Line &line, bool bidirectional, uint32_t format, const Rect &rect)
+{
+    if (bidirectional) {
+        // Laid out in the order the text is read, drawn in the order it is
+        // seen; the blanks a line ends with show nowhere, so they do not push a
+        // right-to-left line's first word away from its edge.
+        if (line.rightToLeft) {
+            while (!line.chars.empty() && IsBreakSpace(line.chars.back())) {
+                line.chars.pop_back();
+                line.sources.pop_back();
+            }
+            line.width = Measure(font, line.chars.data(), line.chars.size());
+        }
+        platform::text::ToVisualOrder(line.chars, line.rightToLeft, &line.sources);
+    }
+    if (format & DT_CENTER)
+        return rect.left + (rect.right - rect.left - line.width) / 2;
+    if ((format & DT_RIGHT) || line.rightToLeft)
+        return rect.right - line.width;
+    return rect.left;
+}
+
+// The text's lines laid out in the box (one line for DT_SINGLELINE, wrapped for
+// DT_WORDBREAK); false when nothing can be laid out.
+bool LayOut(Font &font, std::u16string_view text, const Rect &rect, uint32_t format, std::vector<Line> &lines,
+            bool &bidirectional)
+{
+    thread_local std::vector<char32_t> chars;
+    thread_local std::vector<uint32_t> sources;
+    Decode(text, (format & DT_NOPREFIX) == 0, chars, sources);
+    bidirectional = platform::text::HasRightToLeft(chars.data(), chars.size());
+    // Joined letters take other widths: shaped before they are measured.
+    if (bidirectional)
+        platform::text::ShapeArabic(chars);
+    if (chars.size() != sources.size())
+        return false;
+    Layout(font, chars, sources, format, rect.right - rect.left, bidirectional, lines);
+    return true;
+}
+
 } // namespace
 
 int DrawText(Dib *target, Font *font, std::u16string_view text, Rect &rect, uint32_t format, COLORREF color)
 {
     if (!font || (!target && !(format & DT_CALCRECT)))
         return 0;
-    thread_local std::vector<char32_t> chars;
     thread_local std::vector<Line> lines;
-    Decode(text, (format & DT_NOPREFIX) == 0, chars);
-    const bool bidirectional = platform::text::HasRightToLeft(chars.data(), chars.size());
-    // Joined letters take other widths: shaped before they are measured.
-    if (bidirectional)
-        platform::text::ShapeArabic(chars);
-    const int boxWidth = rect.right - rect.left;
-    Layout(*font, chars, format, boxWidth, bidirectional, lines);
+    bool bidirectional = false;
+    if (!LayOut(*font, text, rect, format, lines, bidirectional))
+        return 0;
 
     const int lineHeight = font->LineHeight();
     const int textHeight = lineHeight * int(lines.size());
@@ -265,20 +323,7 @@ int DrawText(Dib *target, Font *font, std::u16string_view text, Rect &rect, uint
     const LogFont &style = font->GetLogFont();
 
     for (Line &line : lines) {
-        if (bidirectional) {
-            // Laid out in the order the text is read, drawn in the order it is
-            // seen; the blanks a wrapped line ends with show nowhere, so they do not
-            // push a right-to-left line's first word away from its edge.
-            if (line.rightToLeft)
-                while (!line.chars.empty() && IsBreakSpace(line.chars.back()))
-                    line.chars.pop_back();
-            platform::text::ToVisualOrder(line.chars, line.rightToLeft);
-        }
-        int x = rect.left;
-        if (format & DT_CENTER)
-            x = rect.left + (boxWidth - line.width) / 2;
-        else if (format & DT_RIGHT)
-            x = rect.right - line.width;
+        const int x = Arrange(*font, line, bidirectional, format, rect);
         const int baseline = top + font->Ascent();
         if (top < clip.bottom && top + lineHeight > clip.top) {
             int pen = x;
@@ -301,6 +346,28 @@ int DrawText(Dib *target, Font *font, std::u16string_view text, Rect &rect, uint
         top += lineHeight;
     }
     return textHeight;
+}
+
+bool CharacterPlace(Font *font, std::u16string_view text, const Rect &rect, uint32_t format, size_t index, int &left,
+                    int &right)
+{
+    thread_local std::vector<Line> lines;
+    bool bidirectional = false;
+    if (!font || !LayOut(*font, text, rect, format, lines, bidirectional))
+        return false;
+    for (Line &line : lines) {
+        int pen = Arrange(*font, line, bidirectional, format, rect);
+        for (size_t i = 0; i < line.chars.size(); ++i) {
+            const int advance = Advance(*font, line.chars[i]);
+            if (line.sources[i] == index) {
+                left = pen - rect.left;
+                right = left + advance;
+                return true;
+            }
+            pen += advance;
+        }
+    }
+    return false;
 }
 
 } // namespace platform::gdi

@@ -7,6 +7,7 @@
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Gdi.h"
 
+#include <cstddef>
 #include <string_view>
 
 namespace platform::gdi {
@@ -17,5 +18,12 @@ namespace platform::gdi {
 // the last line. Vertical centring and bottom alignment apply to single lines only.
 // Drawing is clipped to rect (unless DT_NOCLIP) and to the target.
 int DrawText(Dib *target, Font *font, std::u16string_view text, Rect &rect, uint32_t format, COLORREF color);
+
+// Where DrawText draws the character that has `index` code points before it in
+// the text: the left and right of its advance from the rect's left, in visual
+// order (a right-to-left letter's place on the screen). False when it is not
+// drawn (a line break, cut by an ellipsis, past the end) or there is no font.
+bool CharacterPlace(Font *font, std::u16string_view text, const Rect &rect, uint32_t format, size_t index, int &left,
+                    int &right);
 
 } // namespace platform::gdi

@@ -25,6 +25,7 @@
     X(ubidi_close)                                                                                                     \
     X(ubidi_setPara)                                                                                                   \
     X(ubidi_writeReordered)                                                                                            \
+    X(ubidi_getVisualMap)                                                                                              \
     X(ubidi_getBaseDirection)                                                                                          \
     X(u_shapeArabic)
 

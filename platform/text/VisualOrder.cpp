@@ -50,6 +50,42 @@ struct BidiCloser {
     void operator()(UBiDi *bidi) const { IcuLibrary::Get().ubidi_close(bidi); }
 };
 
+// What ICU drops as a direction control when it writes a line in visual order.
+bool DroppedControl(char32_t c)
+{
+    return (c >= 0x200C && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// The values carried beside the characters of `line` (logical order, as set in
+// `bidi`) put in visual order, controls dropped as the written line drops them.
+void CarryInVisualOrder(const IcuLibrary &icu, UBiDi *bidi, const std::vector<char32_t> &line,
+                        std::vector<std::uint32_t> &carried)
+{
+    thread_local std::vector<int32_t> map;
+    thread_local std::vector<std::uint32_t> characterOfUnit, reordered;
+    characterOfUnit.clear();
+    for (std::size_t i = 0; i < line.size(); ++i)
+        characterOfUnit.insert(characterOfUnit.end(), line[i] >= 0x10000 ? 2 : 1, std::uint32_t(i));
+    map.resize(characterOfUnit.size());
+    UErrorCode status = U_ZERO_ERROR;
+    icu.ubidi_getVisualMap(bidi, map.data(), &status);
+    if (U_FAILURE(status))
+        return;
+    reordered.clear();
+    std::size_t last = line.size();
+    for (const int32_t unit : map) {
+        if (unit < 0 || std::size_t(unit) >= characterOfUnit.size())
+            continue;
+        const std::size_t character = characterOfUnit[std::size_t(unit)];
+        // (Both halves of a pair are one character.)
+        if (character == last || DroppedControl(line[character]))
+            continue;
+        last = character;
+        reordered.push_back(carried[character]);
+    }
+    carried = reordered;
+}
+
 } // namespace
 
 bool HasRightToLeft(const char32_t *chars, std::size_t count)
@@ -86,7 +122,7 @@ bool RightToLeftParagraph(const char32_t *chars, std::size_t count)
     return IcuLibrary::Get().ubidi_getBaseDirection(text.data(), int32_t(text.size())) == UBIDI_RTL;
 }
 
-void ToVisualOrder(std::vector<char32_t> &line, bool rightToLeftParagraph)
+void ToVisualOrder(std::vector<char32_t> &line, bool rightToLeftParagraph, std::vector<std::uint32_t> *carried)
 {
     if (!rightToLeftParagraph && !HasRightToLeft(line.data(), line.size()))
         return;
@@ -110,7 +146,12 @@ void ToVisualOrder(std::vector<char32_t> &line, bool rightToLeftParagraph)
     if (U_FAILURE(status) || length < 0)
         return;
     visual.resize(std::size_t(length));
+    if (carried && carried->size() == line.size())
+        CarryInVisualOrder(icu, bidi.get(), line, *carried);
     ToCodePoints(visual, line);
+    // A line ICU wrote otherwise than its map said carries nothing known.
+    if (carried && carried->size() != line.size())
+        carried->assign(line.size(), UINT32_MAX);
 }
 
 } // namespace platform::text

@@ -5,6 +5,7 @@
 // with no right-to-left character or direction control is left alone and never
 // loads ICU.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace platform::text {
@@ -23,6 +24,9 @@ bool RightToLeftParagraph(const char32_t *chars, std::size_t count);
 
 // One line of a paragraph in visual order, left to right as it is drawn, its
 // mirrored characters (brackets) mirrored and its direction controls dropped.
-void ToVisualOrder(std::vector<char32_t> &line, bool rightToLeftParagraph);
+// `carried`, when given, holds one value per character (where it came from) and
+// is put in the same order (all UINT32_MAX if the two could not be matched).
+void ToVisualOrder(std::vector<char32_t> &line, bool rightToLeftParagraph,
+                   std::vector<std::uint32_t> *carried = nullptr);
 
 } // namespace platform::text

@@ -47,6 +47,13 @@ public:
     // script that keeps a caret in view measures. 0 without a font.
     int MeasureWidth(const Bstrlib::BString &text);
     int MeasureHeight(const Bstrlib::BString &text);
+    // Where the character with `index` code points before it in the text is
+    // drawn as this node lays the text out: the left and right of its advance,
+    // from the node's left, as it shows (a right-to-left letter in its visual
+    // place). -1 when the character is not drawn. What a tap in a text box is
+    // placed by.
+    int CharacterLeft(const Bstrlib::BString &text, int index);
+    int CharacterRight(const Bstrlib::BString &text, int index);
     Color GetColor() const { return m_color.Get(); }
     void SetColor(const Color &color) { m_color.Set(color); }
     Bstrlib::BString GetFontName() const { return m_fontName.Get(); }
@@ -126,6 +133,7 @@ private:
     platform::gdi::Font *DrawingFont(std::shared_ptr<platform::gdi::Font> &stock);
     uint32_t LayoutFormat() const;
     bool Measure(const Bstrlib::BString &text, int &width, int &height);
+    bool PlaceCharacter(const Bstrlib::BString &text, int index, int &left, int &right);
     void DeleteTexture();
 
     PictureProperty<StringProperty> m_string;

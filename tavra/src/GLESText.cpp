@@ -349,6 +349,29 @@ bool GLESText::Measure(const Bstrlib::BString &text, int &width, int &height)
     return true;
 }
 
+bool GLESText::PlaceCharacter(const Bstrlib::BString &text, int index, int &left, int &right)
+{
+    if (index < 0 || !LoadFont())
+        return false;
+    std::shared_ptr<gdi::Font> stock;
+    gdi::Font *font = DrawingFont(stock);
+    const uint32_t format = LayoutFormat() & ~uint32_t(gdi::DT_VCENTER | gdi::DT_BOTTOM);
+    const gdi::Rect box{0, 0, std::max(0, m_size.GetRef().width.ToInt()), std::max(0, m_size.GetRef().height.ToInt())};
+    return gdi::CharacterPlace(font, text.view(), box, format, std::size_t(index), left, right);
+}
+
+int GLESText::CharacterLeft(const Bstrlib::BString &text, int index)
+{
+    int left = -1, right = -1;
+    return PlaceCharacter(text, index, left, right) ? left : -1;
+}
+
+int GLESText::CharacterRight(const Bstrlib::BString &text, int index)
+{
+    int left = -1, right = -1;
+    return PlaceCharacter(text, index, left, right) ? right : -1;
+}
+
 int GLESText::MeasureWidth(const Bstrlib::BString &text)
 {
     int width = 0;

@@ -87,6 +87,8 @@ const ClassBinding<GLESText> s_text(
                 {"SetString", Function<SetString>},
                 {"MeasureWidth", Query<&GLESText::MeasureWidth>},
                 {"MeasureHeight", Query<&GLESText::MeasureHeight>},
+                {"CharacterLeft", Query<&GLESText::CharacterLeft>},
+                {"CharacterRight", Query<&GLESText::CharacterRight>},
                 {"GetColor", Method<&GLESText::GetColor>},
                 {"SetColor", Function<SetColor>},
                 {"GetFontName", Method<&GLESText::GetFontName>},

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <utility>
 
 using namespace platform::gdi;
 
@@ -368,13 +369,18 @@ TEST_F(TextDraw, RightToLeftTextIsDrawnInVisualOrder)
             ASSERT_TRUE(drawn && expected);
             Rect box{0, 0, 200, 30};
             DrawText(drawn.get(), font.get(), c.logical, box, lines | DT_NOPREFIX, RGB(255, 255, 255));
-            int x = 0;
+            // A paragraph that starts with an Arabic letter starts at the right.
+            const bool rightToLeft = c.logical.front() >= u'\u0590';
+            int x = rightToLeft ? 200 - MeasuredWidth(c.logical, 1000, DT_SINGLELINE | DT_NOPREFIX) : 0;
             for (char16_t unit : c.visual) {
+                // Each character in a box of its own width, so a letter alone
+                // stands where its box starts, whichever way it reads.
                 const std::u16string_view one(&unit, 1);
-                Rect at{x, 0, 200, 30};
+                const int width = MeasuredWidth(one, 1000, DT_SINGLELINE | DT_NOPREFIX);
+                Rect at{x, 0, x + width, 30};
                 DrawText(expected.get(), font.get(), one, at, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP,
                          RGB(255, 255, 255));
-                x += MeasuredWidth(one, 1000, DT_SINGLELINE | DT_NOPREFIX);
+                x += width;
             }
             EXPECT_TRUE(SamePicture(*drawn, *expected)) << (lines == DT_SINGLELINE ? "one line" : "word break");
         }
@@ -392,13 +398,111 @@ TEST_F(TextDraw, EachParagraphTakesItsOwnDirection)
     DrawText(drawn.get(), font.get(), u"ab 1\n\u0627\u062f 1", box, DT_WORDBREAK | DT_NOPREFIX, RGB(255, 255, 255));
     Rect first{0, 0, 200, 60}, second{0, font->LineHeight(), 200, 60};
     DrawText(expected.get(), font.get(), u"ab 1", first, DT_SINGLELINE | DT_NOPREFIX, RGB(255, 255, 255));
-    // "1 " then the letters, right to left.
-    int x = 0;
+    // "1 " then the letters, right to left, from the right edge.
+    int x = 200 - MeasuredWidth(u"1 \u062f\u0627", 1000, DT_SINGLELINE | DT_NOPREFIX);
     for (std::u16string_view one : {std::u16string_view(u"1"), std::u16string_view(u" "),
                                     std::u16string_view(u"\u062f"), std::u16string_view(u"\u0627")}) {
-        Rect at{x, second.top, 200, 60};
+        const int width = MeasuredWidth(one, 1000, DT_SINGLELINE | DT_NOPREFIX);
+        Rect at{x, second.top, x + width, 60};
         DrawText(expected.get(), font.get(), one, at, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP, RGB(255, 255, 255));
-        x += MeasuredWidth(one, 1000, DT_SINGLELINE | DT_NOPREFIX);
+        x += width;
     }
     EXPECT_TRUE(SamePicture(*drawn, *expected));
+}
+
+// A right-to-left paragraph starts at the right where the box asks for its
+// start (the default, left for a left-to-right one); an explicit centre or right
+// stays. Latin text keeps the box's alignment.
+TEST_F(TextDraw, ARightToLeftParagraphStartsAtTheRight)
+{
+    enum Edge { Left, Centre, Right };
+    const std::u16string_view arabic = u"\u0627\u062f\u0631", latin = u"ab cd", digits = u"123";
+    struct Case {
+        const char *name;
+        std::u16string_view text;
+        uint32_t format;
+        Edge edge;
+    } const cases[] = {
+        {"Arabic, start", arabic, DT_LEFT, Right},
+        {"Arabic, centre", arabic, DT_CENTER, Centre},
+        {"Arabic, right", arabic, DT_RIGHT, Right},
+        {"Arabic after digits, start", u"12 \u0627\u062f", DT_LEFT, Right},
+        {"Latin then Arabic, start", u"ab \u0627\u062f", DT_LEFT, Left},
+        {"Latin, start", latin, DT_LEFT, Left},
+        {"Latin, centre", latin, DT_CENTER, Centre},
+        {"Latin, right", latin, DT_RIGHT, Right},
+        {"digits alone, start", digits, DT_LEFT, Left},
+    };
+    const Rect box{0, 0, 200, 60};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const uint32_t lines : {uint32_t(DT_SINGLELINE), uint32_t(DT_WORDBREAK)}) {
+            const Ink ink = Draw(c.text, box, c.format | lines | DT_NOPREFIX);
+            ASSERT_FALSE(ink.Empty());
+            if (c.edge == Left)
+                EXPECT_LE(ink.left, 3) << "not at the left edge, " << lines;
+            else if (c.edge == Right)
+                EXPECT_GE(ink.right, 195) << "not at the right edge, " << lines;
+            else
+                EXPECT_NEAR(ink.CentreX(), 100, 4) << "not centred, " << lines;
+        }
+    }
+    // Each line of a wrapped Arabic paragraph starts at the right, and a Latin
+    // paragraph after it at the left.
+    const int width = MeasuredWidth(u"\u0627\u062f", 1000, DT_SINGLELINE | DT_NOPREFIX) + 2;
+    dib->Fill({0, 0, dib->Width(), dib->Height()}, RGB(0, 0, 0));
+    Rect narrow{0, 0, width, 60};
+    DrawText(dib.get(), font.get(), u"\u0627\u062f \u0627\u062f\nab", narrow, DT_WORDBREAK | DT_NOPREFIX,
+             RGB(255, 255, 255));
+    for (int line = 0; line < 3; ++line) {
+        Ink row;
+        for (int y = line * font->LineHeight(); y < (line + 1) * font->LineHeight(); ++y)
+            for (int x = 0; x < dib->Width(); ++x)
+                if (dib->At(x, y) != 0) {
+                    row.left = std::min(row.left, x);
+                    row.right = std::max(row.right, x);
+                }
+        ASSERT_FALSE(row.Empty()) << "line " << line;
+        if (line < 2)
+            EXPECT_GE(row.right, width - 3) << "line " << line << " is not at the right";
+        else
+            EXPECT_LE(row.left, 1) << "the Latin line is not at the left";
+    }
+}
+
+// Where each character is drawn, as a tap in a text box finds it: in reading
+// order for Latin, in visual order for Arabic (its first letter at the right,
+// the caret typed after it at its left), by the same layout that draws it.
+TEST_F(TextDraw, CharacterPlacesFollowTheDrawing)
+{
+    const Rect box{0, 0, 200, 60};
+    const uint32_t format = DT_WORDBREAK | DT_NOPREFIX;
+    auto place = [&](std::u16string_view text, size_t index) {
+        int left = -1, right = -1;
+        const bool drawn = CharacterPlace(font.get(), text, box, format, index, left, right);
+        return drawn ? std::pair{left, right} : std::pair{-1, -1};
+    };
+    const int a = MeasuredWidth(u"a", 1000, format);
+    EXPECT_EQ(place(u"ab", 0), std::pair(0, a));
+    EXPECT_EQ(place(u"ab", 1).first, a);
+    EXPECT_EQ(place(u"ab\ncd", 3).first, 0) << "the first character of the second line";
+    EXPECT_EQ(place(u"ab\ncd", 2).first, -1) << "a line break is not drawn";
+    EXPECT_EQ(place(u"ab", 2).first, -1) << "past the end";
+    EXPECT_EQ(place(u"\U0001F600b", 1).first, MeasuredWidth(u"\U0001F600", 1000, format))
+        << "a character outside the basic plane is one";
+
+    // Alef, dal, reh: drawn reh, dal, alef from the right edge.
+    const std::u16string_view word = u"\u0627\u062f\u0631";
+    const auto alef = place(word, 0), dal = place(word, 1), reh = place(word, 2);
+    EXPECT_EQ(alef.second, 200) << "the first letter is not at the right edge";
+    EXPECT_EQ(dal.second, alef.first);
+    EXPECT_EQ(reh.second, dal.first);
+    EXPECT_EQ(reh.first, 200 - MeasuredWidth(word, 1000, format));
+    // A caret typed after the alef stands at its left.
+    const std::u16string_view caret = u"\u0627|\u062f\u0631";
+    EXPECT_EQ(place(caret, 1).second, place(caret, 0).first);
+    // Digits in Arabic read left to right among the letters drawn right to left.
+    const std::u16string_view number = u"\u0627 12";
+    EXPECT_LT(place(number, 2).first, place(number, 3).first);
+    EXPECT_LT(place(number, 3).first, place(number, 0).first);
 }

@@ -385,8 +385,9 @@ TEST_F(MessagingConversationsProcessTest, PagesOpenedByTheirAddressAloneSaySoAnd
 
 // The messages list draws right-to-left texts from the right, as compose does:
 // the last text of a conversation whose first letter is an alef shows the alef at
-// its right end. The alef alone (another conversation's text) is the mark to find;
-// the dals after it join no letter, so the alef is drawn as it is alone.
+// its right end, which is the right edge of the row's text. The alef alone
+// (another conversation's text) is the mark to find; the dals after it join no
+// letter, so the alef is drawn as it is alone.
 TEST_F(MessagingConversationsProcessTest, TheListDrawsArabicFromTheRight)
 {
     const std::string alef = "\xd8\xa7", dal = "\xd8\xaf";
@@ -401,7 +402,12 @@ TEST_F(MessagingConversationsProcessTest, TheListDrawsArabicFromTheRight)
     std::vector<std::vector<std::vector<int>>> texts;
     for (int row = 0; row < 2; ++row) {
         const Area text{40, 68 + kFolderRowH * row + 32, 400, 22};
-        texts.push_back(shelltest::InkMarks(shell.Settled(text), text));
+        const std::vector<int> pixels = shell.Settled(text);
+        texts.push_back(shelltest::InkMarks(pixels, text));
+        // The row's text box is the area: a right-to-left text starts at its right edge.
+        const std::vector<std::pair<int, int>> spans = shelltest::InkSpans(pixels, text);
+        ASSERT_FALSE(spans.empty()) << "row " << row;
+        EXPECT_GE(spans.back().second, text.width - 4) << "row " << row << " does not start at the right edge";
     }
     const auto &word = texts[0];
     const auto &letter = texts[1];

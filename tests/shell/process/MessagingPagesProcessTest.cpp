@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -319,6 +320,45 @@ TEST_F(MessagingPagesProcessTest, ALongSmsOpensWholeAndItsReplyNamesTheNumberOnc
     ASSERT_EQ(shell.Tap(240, kBottomButtonY), 0);
     ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://compose.page", from));
     EXPECT_TRUE(shell.Logs("compose: to +15551234\n", from));
+}
+
+// A text of one word of 300 letters, trimmed in its conversation's row, opens
+// whole from it: broken over lines of the message page, all of them in view,
+// its last letter drawn (a text that differs only in it shows otherwise).
+TEST_F(MessagingPagesProcessTest, AWordOfThreeHundredLettersOpensWholeFromItsConversation)
+{
+    const Area body{kBodyX, kBodyY, kBodyW, kBodyH};
+    std::vector<std::vector<int>> shown;
+    int sms = 21;
+    for (const char *end : {"m", "Z"}) {
+        const std::string word = std::string(299, 'm') + end;
+        const std::string number = "+1555123" + std::to_string(shown.size());
+        ASSERT_EQ(shell.RunDevice({"sms", "receive", number, word}), 0);
+        std::size_t from = shell.LogSize();
+        ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://folder.page?store=" + Hex("SMS")}), 0);
+        ASSERT_TRUE(shell.Logs("folder: SMS " + std::to_string(sms++) + " messages", from));
+        ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://folder.page", from));
+        from = shell.LogSize();
+        ASSERT_EQ(shell.Tap(120, kFirstRowY), 0);
+        ASSERT_TRUE(shell.Logs("conversation: 1 messages, newest " + word, from));
+        ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://conversation.page", from));
+        from = shell.LogSize();
+        ASSERT_EQ(shell.Tap(120, 68 + 30 + 28), 0);
+        ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://message.page", from));
+        EXPECT_TRUE(shell.Logs("message: text from " + number + " | 300 bytes of text", from));
+        // Over several lines, the last of them in view.
+        const std::string log = shell.Log().substr(from);
+        const std::size_t lines = log.find("message: lines 1-");
+        ASSERT_NE(lines, std::string::npos);
+        int last = 0, of = 0;
+        ASSERT_EQ(std::sscanf(log.c_str() + lines, "message: lines 1-%d of %d", &last, &of), 2);
+        EXPECT_GT(of, 1) << "the word is not broken";
+        EXPECT_EQ(last, of) << "the word's end is not in view";
+        shown.push_back(shell.Settled(body));
+        ASSERT_FALSE(shown.back().empty());
+    }
+    EXPECT_NE(shown[0], shown[1]) << "the word's last letter is not drawn";
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
 TEST_F(MessagingPagesProcessTest, BackFromAnEmailFindsTheInboxWhereItWas)

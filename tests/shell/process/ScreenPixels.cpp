@@ -17,16 +17,27 @@ std::vector<int> Pixels(const Picture &picture, const Area &area)
     return values;
 }
 
-std::vector<std::vector<int>> InkMarks(const std::vector<int> &pixels, const Area &area)
+namespace {
+
+// The area's most common colour.
+int Paper(const std::vector<int> &pixels)
 {
-    std::vector<std::vector<int>> marks;
-    if (pixels.size() != std::size_t(area.width) * std::size_t(area.height))
-        return marks;
     std::map<int, int> counts;
     for (int pixel : pixels)
         ++counts[pixel];
-    const auto paper = std::max_element(counts.begin(), counts.end(),
-                                        [](const auto &a, const auto &b) { return a.second < b.second; });
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto &a, const auto &b) { return a.second < b.second; })
+        ->first;
+}
+
+} // namespace
+
+std::vector<std::vector<int>> InkMarks(const std::vector<int> &pixels, const Area &area)
+{
+    std::vector<std::vector<int>> marks;
+    if (pixels.empty() || pixels.size() != std::size_t(area.width) * std::size_t(area.height))
+        return marks;
+    const int paper = Paper(pixels);
     std::vector<int> mark;
     for (int x = 0; x <= area.width; ++x) {
         bool ink = false;
@@ -34,7 +45,7 @@ std::vector<std::vector<int>> InkMarks(const std::vector<int> &pixels, const Are
         for (int y = 0; x < area.width && y < area.height; ++y) {
             const int pixel = pixels[std::size_t(y) * std::size_t(area.width) + std::size_t(x)];
             column.push_back(pixel);
-            ink = ink || pixel != paper->first;
+            ink = ink || pixel != paper;
         }
         if (ink) {
             mark.insert(mark.end(), column.begin(), column.end());
@@ -44,6 +55,26 @@ std::vector<std::vector<int>> InkMarks(const std::vector<int> &pixels, const Are
         }
     }
     return marks;
+}
+
+std::vector<std::pair<int, int>> InkSpans(const std::vector<int> &pixels, const Area &area)
+{
+    std::vector<std::pair<int, int>> spans;
+    if (pixels.empty() || pixels.size() != std::size_t(area.width) * std::size_t(area.height))
+        return spans;
+    const int paper = Paper(pixels);
+    bool inMark = false;
+    for (int x = 0; x < area.width; ++x) {
+        bool ink = false;
+        for (int y = 0; y < area.height && !ink; ++y)
+            ink = pixels[std::size_t(y) * std::size_t(area.width) + std::size_t(x)] != paper;
+        if (ink && !inMark)
+            spans.emplace_back(x, x);
+        if (ink)
+            spans.back().second = x;
+        inMark = ink;
+    }
+    return spans;
 }
 
 int CountNear(const Picture &picture, const Area &area, const Rgb &colour, int tolerance)

@@ -4,6 +4,7 @@
 // with another, and how many of them have a colour.
 #include "tests/shell/process/ShellProcess.h"
 
+#include <utility>
 #include <vector>
 
 namespace shelltest {
@@ -21,6 +22,9 @@ std::vector<int> Pixels(const Picture &picture, const Area &area);
 // run of columns with ink (a pixel not of the area's most common colour, its
 // paper), as its pixels column by column. Glyphs a column apart are marks apart.
 std::vector<std::vector<int>> InkMarks(const std::vector<int> &pixels, const Area &area);
+// Where the marks InkMarks finds stand: each one's first and last column, from
+// the area's left.
+std::vector<std::pair<int, int>> InkSpans(const std::vector<int> &pixels, const Area &area);
 // How many of the area's pixels are within the tolerance of the colour.
 int CountNear(const Picture &picture, const Area &area, const Rgb &colour, int tolerance);
 

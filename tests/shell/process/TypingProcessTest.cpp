@@ -279,4 +279,39 @@ TEST_F(TypingProcessTest, ArabicIsDrawnFromTheRight)
     EXPECT_TRUE(SentIs(u"\u0627\u062f\u062f\u062f"));
 }
 
+// A paragraph's own direction says where it starts in the box: an Arabic one at
+// the right edge (its first letter there), a Latin one typed after it at the
+// left edge.
+TEST_F(TypingProcessTest, AnArabicParagraphStartsAtTheRightEdgeOfTheBox)
+{
+    Keys({"U0627", "U062F", "U062F", "U062F"});
+    const std::vector<std::pair<int, int>> arabic = shelltest::InkSpans(shell.Settled(kFirstLine), kFirstLine);
+    ASSERT_GE(arabic.size(), 2u);
+    EXPECT_GE(arabic.back().second, kFirstLine.width - 4) << "the first letter is not at the box's right edge";
+    Keys({"Return", "a", "b"});
+    const Area second{kFirstLine.x, kFirstLine.y + 20, kFirstLine.width, 20};
+    const std::vector<std::pair<int, int>> latin = shelltest::InkSpans(shell.Settled(second), second);
+    ASSERT_FALSE(latin.empty());
+    EXPECT_LE(latin.front().first, 3) << "a Latin line after it left the left edge";
+    EXPECT_TRUE(SentIs(u"\u0627\u062f\u062f\u062f\nab"));
+}
+
+// A tap on a right-to-left letter puts the caret beside it as it is drawn: on
+// the left part of the word's rightmost letter, the first typed, the caret goes
+// after that letter, so the next key types there. Dal, alef, dal, dal: letters
+// that join no letter after them, each a mark of its own.
+TEST_F(TypingProcessTest, ATapInArabicPutsTheCaretBesideTheLetterUnderTheFinger)
+{
+    Keys({"U062F", "U0627", "U062F", "U062F"});
+    const std::vector<std::pair<int, int>> marks = shelltest::InkSpans(shell.Settled(kFirstLine), kFirstLine);
+    ASSERT_GE(marks.size(), 3u);
+    const auto [first, last] = marks.back();
+    ASSERT_GE(last - first, 2) << "the rightmost letter is too thin to tap a side of";
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.Tap(kFirstLine.x + first + (last - first) / 4, kTextTop + 8), 0);
+    ASSERT_TRUE(shell.Logs("textbox: caret 2 of", from)) << "the caret is not after the first letter";
+    Keys({"x"});
+    EXPECT_TRUE(SentIs(u"\u062fx\u0627\u062f\u062f"));
+}
+
 } // namespace typingtest

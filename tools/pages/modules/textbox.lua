@@ -232,7 +232,10 @@ function M.Attach(node, options)
         return code == END or code == KeyCode_Delete
     end
 
-    -- A tap in the text puts the caret at the character nearest it.
+    -- A tap in the text puts the caret beside the character under the finger:
+    -- before it on its first half as it is read (the right half of a
+    -- right-to-left letter), after it on the other. Where each character shows
+    -- comes from the node's own layout, so right-to-left text is placed as drawn.
     function box:TapAt(x, y)
         local ok, left, up = pcall(node.GetWorldCorner, node)
         if not ok then return end
@@ -245,19 +248,41 @@ function M.Attach(node, options)
         end
         local stop = nextLine(start) or #text
         if text:sub(stop, stop) == "\n" then stop = stop - 1 end
-        -- The nearest place between characters of the line.
         local wanted = x - left
-        local best, bestDistance = start, math.abs(wanted)
+        -- The text as drawn, and the place in it (characters before) of the
+        -- character at byte `at` of the text.
+        local shownCaret = withCaret and caret >= top
+        local drawn = shownCaret and (text:sub(top + 1, caret) .. CARET .. text:sub(caret + 1)) or text:sub(top + 1)
+        local function count(part) return select(2, part:gsub("[^\128-\191]", "")) end
+        local function placeOf(at) return count(text:sub(top + 1, at - 1)) + ((shownCaret and caret < at) and 1 or 0) end
+        -- Whether a caret after the character at `at` (ending before `after`) shows at its left.
+        local function endsOnTheLeft(at, after)
+            local withIt = text:sub(top + 1, after - 1) .. CARET .. text:sub(after)
+            local before = count(text:sub(top + 1, at - 1))
+            return node:CharacterLeft(withIt, before + 1) < node:CharacterLeft(withIt, before)
+        end
         local at = start + 1
+        local lineLeft, lineRight, leftmost, rightmost
         while at <= stop do
             local after = nextChar(text, at)
-            local width = node:MeasureWidth(text:sub(start + 1, after - 1))
-            local distance = math.abs(width - wanted)
-            if distance < bestDistance then best, bestDistance = after - 1, distance end
-            if width > wanted then break end
+            local place = placeOf(at)
+            local from, to = node:CharacterLeft(drawn, place), node:CharacterRight(drawn, place)
+            if from >= 0 then
+                if wanted >= from and wanted < to then
+                    local onLeftHalf = wanted < (from + to) / 2
+                    moveTo(onLeftHalf == endsOnTheLeft(at, after) and after - 1 or at - 1)
+                    return
+                end
+                if not lineLeft or from < lineLeft then lineLeft, leftmost = from, {at, after} end
+                if not lineRight or to > lineRight then lineRight, rightmost = to, {at, after} end
+            end
             at = after
         end
-        moveTo(best)
+        -- Beside the line: the caret at the nearer end character's outer side.
+        if not lineLeft then moveTo(start) return end
+        local edge = wanted < lineLeft and leftmost or rightmost
+        local outerIsLeft = wanted < lineLeft
+        moveTo(outerIsLeft == endsOnTheLeft(edge[1], edge[2]) and edge[2] - 1 or edge[1] - 1)
     end
 
     -- A drag in the box scrolls its lines under the finger.
