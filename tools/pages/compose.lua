@@ -28,6 +28,7 @@ end
 -- the focus on the To line or on the text box moves the typing there.
 local typingTo = false
 local textBox = nil -- the text box (modules/textbox.lua), for the keys below
+local toLine = nil -- a new text's To line, a text box of one line
 local opened, why = pcall(require, "messaging_svc")
 if not opened then
     say("Messages cannot be read here: " .. tostring(why))
@@ -82,12 +83,19 @@ else
         if sms then return personName(to, "") end
         return name ~= "" and name or to
     end
+    -- A new text's To line is a text box of one line (modules/textbox.lua), with
+    -- the number's name before it: the caret walks the number, typing and
+    -- Backspace act where it stands.
+    local toBox = nil
+    local function namedAs(number)
+        local person = number ~= "" and personName(number, "") or number
+        return person ~= number and (person .. "  ") or ""
+    end
     local function showTo()
         local shown
         if editable then
-            shown = to .. (typingTo and "|" or "")
-            local person = to ~= "" and personName(to, "") or to
-            if person ~= to then shown = person .. "  " .. shown end
+            shown = namedAs(to) .. to .. (typingTo and "|" or "")
+            if toBox then toBox:Show(typingTo) end
         else
             -- An unknown number is its own name: shown once.
             local person = who()
@@ -122,6 +130,17 @@ else
         if box then box:Show(not typingTo) end
     end
     if ComposeToBox then ComposeToBox:SetVisible(editable) end
+    if editable and ComposeTo then
+        toBox = require("textbox").Attach(ComposeTo, {
+            area = ComposeToBox, limit = NUMBER_LIMIT, leaving = request.NavigateOutTo, before = namedAs,
+            changed = function(now)
+                if now == to then return end
+                to = now
+                later()
+            end,
+        })
+        toLine = toBox
+    end
     if ComposeTitle then ComposeTitle:SetString(sms and "New text message" or subject) end
     if ComposeHint then
         ComposeHint:SetString(editable and "Type the number, then Return and the text" or
@@ -266,6 +285,11 @@ else
         say(why, false, function() return wrong end)
         toRight = function() wrong = false end
     end
+    -- The To line as it would be with the character typed at its caret.
+    local function typedAt(char)
+        local at = toBox and toBox:Caret() or #to
+        return to:sub(1, at) .. char .. to:sub(at + 1)
+    end
     local function typeTo(pressed)
         local code = pressed.Code
         local char = pressed.Char
@@ -275,19 +299,24 @@ else
             -- text box does not take this key too. With nothing focused, here.
             if not Selection:GetFocus() then toText() end
             return
+        elseif require("textbox").CaretKey(code) then
+            -- The box takes its own through the focus (keys:Box below) while the
+            -- To line has it; with nothing focused, here.
+            if toBox and not Selection:GetFocus() then toBox:Key(pressed) end
+            return
         elseif code == KeyCode_Backspace then
-            to = backspace(to)
+            if toBox then toBox:Key(pressed) else to = backspace(to) end
             overlong = false
             second = false
             showTo()
             later()
-        elseif char ~= "" and (second or (char == "+" and to:find("[%d%*#%+]"))) then
+        elseif char ~= "" and (second or (char == "+" and typedAt(char):find("[%d%*#%+].*%+"))) then
             second = true
             say("The To line takes one number: a + begins it, and only there", false, function() return second end)
             return
         elseif char:find("^[%d%+%*#%(%)%- ]$") then
             if #to < NUMBER_LIMIT then
-                to = to .. char
+                if toBox then toBox:Insert(char) else to = to .. char end
                 showTo()
                 later()
             else
@@ -324,8 +353,13 @@ else
         end)
     end
     if ComposeToBox and editable then
-        -- A tap on the To line moves the focus there, and the typing with it.
-        ComposeToBox.onRelease:connect(function() ComposeToBox:Focus() end)
+        -- A tap on the To line moves the focus there, and the typing with it; a
+        -- finger's tap puts the caret where it was.
+        ComposeToBox.onRelease:connect(function()
+            local tapped = toBox and not toBox:Dragged() and not require("focus").keyTap
+            ComposeToBox:Focus()
+            if tapped then toBox:TapAt(Mouse.x, Mouse.y) end
+        end)
         ComposeToBox.onFocusIn:connect(function()
             if not typingTo then
                 typingTo = true
@@ -367,6 +401,7 @@ else
         if kept == "" and valid then kept = rest end
         if kept ~= "" then
             to, heldAs = number, person
+            if toBox then toBox:SetText(number) end
             typingTo = to == ""
             showTo()
             found(kept)
@@ -457,4 +492,5 @@ local keys = require("focus").Attach(request.NavigateOutTo, {
     {ComposeClear, ComposeSend},
 })
 if textBox then keys:Box(ComposeBox, textBox) end
+if toLine then keys:Box(ComposeToBox, toLine) end
 if startInText then keys:Focus(ComposeBox) end

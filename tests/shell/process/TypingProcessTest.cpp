@@ -3,9 +3,10 @@
 // with the arrows and a tap and edits where it stands, Return makes a new line,
 // and the text box scrolls to keep the caret in view and under a drag. While the
 // box has the keys' focus, Left and Right walk its caret through the whole text
-// and leave the box only at its ends; typing goes where the focus mark is, the To
-// line or the text, however the mark came there. What the message store holds
-// after Send is the text exactly as typed.
+// and leave the box only at its ends, on the text as on a new text's To line;
+// typing goes where the focus mark is, the To line or the text, however the mark
+// came there. What the message store holds after Send is the text exactly as
+// typed.
 #include "tests/shell/process/HexText.h"
 #include "tests/shell/process/ComposerAtHomeTest.h"
 
@@ -170,6 +171,48 @@ TEST_F(TypingProcessTest, TheArrowsWalkTheCaretThroughTheWholeTextAndLeaveOnlyAt
     ASSERT_TRUE(MarkOn("ComposeBox", from));
     Keys({"Left", "period", "End", "k"});
     EXPECT_TRUE(SentIs(u"xhello world.yk"));
+}
+
+// A new text's To line is a text box of one line: Left and Right walk its caret
+// through the number to both ends and back, the mark staying on the line; typing
+// and Backspace act where the caret stands; only Right at the end leaves it, for
+// the text. The draft and the store are by the number as the caret made it.
+TEST_F(TypingProcessTest, TheToLinesCaretWalksTheNumberAndTypingGoesWhereItStands)
+{
+    std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://compose.page"}), 0);
+    ASSERT_TRUE(shell.Shown("Trelin://compose.page", from));
+    ASSERT_TRUE(MarkOn("ComposeToBox", from));
+    from = shell.LogSize();
+    Keys({"4", "0", "9", "8", "7", "6", "5", "4"});
+    for (int i = 0; i < 8; ++i)
+        Keys({"Left"});
+    ASSERT_TRUE(shell.Logs("textbox: caret 0 of 8", from)) << shell.Log().substr(from);
+    Keys({"0"});
+    for (int i = 0; i < 8; ++i)
+        Keys({"Right"});
+    ASSERT_TRUE(shell.Logs("textbox: caret 9 of 9", from)) << shell.Log().substr(from);
+    // At the end, and Backspace one back from it: "…654" + "3", "…65|3" less "4".
+    Keys({"3", "Left", "BackSpace", "4"});
+    for (int i = 0; i < 9; ++i)
+        Keys({"Left"});
+    ASSERT_TRUE(shell.Logs("textbox: caret 0 of 10", from)) << shell.Log().substr(from);
+    for (int i = 0; i < 10; ++i)
+        Keys({"Right"});
+    ASSERT_TRUE(shell.Logs("textbox: caret 10 of 10", from)) << shell.Log().substr(from);
+    EXPECT_EQ(shell.Log().find("focus: ComposeBox", from), std::string::npos) << "the mark left the To line";
+    from = shell.LogSize();
+    Keys({"Right"});
+    ASSERT_TRUE(MarkOn("ComposeBox", from));
+    Keys({"h", "i"});
+    // Left and come back: the draft is the number's.
+    from = shell.LogSize();
+    ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://home.page"}), 0);
+    ASSERT_TRUE(shell.Shown("Trelin://home.page", from));
+    from = shell.LogSize();
+    ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://compose.page"}), 0);
+    ASSERT_TRUE(shell.Logs("compose: draft found, to " + std::string(kNumber) + " | hi", from));
+    EXPECT_TRUE(SentIs(u"hi"));
 }
 
 // A new text: the To line and the text box are two places to type, and typing

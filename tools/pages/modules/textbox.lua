@@ -9,10 +9,11 @@
 --       changed = function(text) end,    -- after every change of the text
 --       refused = function() end,        -- after a text the limit left no room for
 --       leaving = request.NavigateOutTo,
+--       before = function(text) end,     -- drawn before the text (a name): not part of it
 --   })
 --   box:Key(pressed)      -- a key of Keyboard.onKeyDown; true when the box took it
 --   box:Holds(code)       -- whether a caret key stays in the box (Left at its start does not)
---   box:Insert(text)  box:SetText(text)  box:Text()
+--   box:Insert(text)  box:SetText(text)  box:Text()  box:Caret()  -- bytes before the caret
 --   box:Show(withCaret)   -- draws it, the caret shown or not
 --   require("textbox").CaretKey(code)  -- Return, or a key that moves or deletes at the caret
 local M = {}
@@ -146,6 +147,7 @@ function M.Attach(node, options)
         else
             shown = text:sub(top + 1)
         end
+        if options.before and top == 0 then shown = options.before(text) .. shown end
         node:SetString(shown)
     end
 
@@ -156,6 +158,7 @@ function M.Attach(node, options)
     end
 
     function box:Text() return text end
+    function box:Caret() return caret end
 
     function box:SetText(value)
         text = cut(value or "", limit)
@@ -249,6 +252,8 @@ function M.Attach(node, options)
         local stop = nextLine(start) or #text
         if text:sub(stop, stop) == "\n" then stop = stop - 1 end
         local wanted = x - left
+        -- Text drawn ahead of the box's own (the To line's name) is not the box's.
+        if options.before and start == 0 then wanted = wanted - node:MeasureWidth(options.before(text)) end
         -- The text as drawn, and the place in it (characters before) of the
         -- character at byte `at` of the text.
         local shownCaret = withCaret and caret >= top
