@@ -38,8 +38,15 @@ else
         local generator, scroller = nil, nil
         local awaiting = false -- a synchronisation's notice shows until its mail is listed
 
-        local function showCount()
-            local count = database:GetUnreadMessageCount()
+        -- The store's unread count, read again only for a change that can alter it:
+        -- counting is a walk through the whole folder.
+        local unreadCount = nil
+        local function showCount(recount)
+            if recount or unreadCount == nil then
+                unreadCount = database:GetUnreadMessageCount()
+                trace("folder: unread counted")
+            end
+            local count = unreadCount
             if FolderUnread then FolderUnread:SetString(sent and "" or (count .. " unread")) end
             if FolderEmpty then FolderEmpty:SetVisible(result:GetCount() == 0) end
             if sms then
@@ -193,18 +200,25 @@ else
             showCount()
             -- A row deleted under the keys' focus: the focus goes to the row now there.
             local focus = require("focus")
-            for _, event in ipairs({result.ItemsAdded, result.ItemsRemoved, result.ItemsReplaced, result.CollectionReset}) do
+            for _, event in ipairs({result.ItemsRemoved, result.ItemsReplaced, result.CollectionReset}) do
                 event:connect(function()
-                    showCount()
+                    showCount(true)
                     focus.Look()
                 end)
             end
+            -- The rest of the store, a slice at a time, adds older rows after every
+            -- row listed: it changes neither the unread count nor a row under the focus.
+            result.ItemsAdded:connect(function(start, count)
+                local loaded = start > 0 and start + count == result:GetCount()
+                showCount(not loaded)
+                if not loaded then focus.Look() end
+            end)
             -- The unread count follows the store's, also for a change the list
             -- does not show (a conversation's older text read).
             if pcall(require, "machine_status_svc") then
                 local status = MachineStatus()
                 local unreadValue = sms and status.SMSUnread or status.EmailUnread
-                unreadValue.OnValueChanged:connect(function() showCount() end)
+                unreadValue.OnValueChanged:connect(function() showCount(true) end)
             end
             -- New mail in the list ends the check's notice.
             result.ItemsAdded:connect(function()

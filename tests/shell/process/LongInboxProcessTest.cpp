@@ -29,17 +29,18 @@ const Rgb kRowWhite{255, 255, 255};
 const Area kFirstRowMark{24, 72, 6, 56};
 const Rgb kUnreadBlue{40, 120, 230};
 
-// That many text messages added to the store's first contents, all received.
-void AddInbox(const std::string &seedFile)
+// That many text messages added to the store's first contents, all received,
+// from `senders` numbers in turn.
+void AddInbox(const std::string &seedFile, int count = kMessages, int senders = 300)
 {
     std::ofstream seed(seedFile, std::ios::app | std::ios::binary);
-    for (int i = 0; i < kMessages; ++i) {
+    for (int i = 0; i < count; ++i) {
         const std::string text = "Inbox message " + std::to_string(i);
         char when[32];
         std::snprintf(when, sizeof when, "2026-%02d-%02d %02d:%02d", 1 + (i / 28 / 24 / 60) % 11,
                       1 + (i / 24 / 60) % 28, (i / 60) % 24, i % 60);
-        seed << "message\tSMS\tinbox\tIPM.SMStext\tSender " << i % 300 << "\t+44 7700 9" << (10000 + i % 300) << '\t'
-             << text << '\t' << when << "\t1\t+15550000\tplain:" << text << '\n';
+        seed << "message\tSMS\tinbox\tIPM.SMStext\tSender " << i % senders << "\t+44 7700 9" << (10000 + i % senders)
+             << '\t' << text << '\t' << when << "\t1\t+15550000\tplain:" << text << '\n';
     }
 }
 
@@ -132,6 +133,33 @@ TEST(LongInboxProcessTest, AConversationWhoseUnreadTextIsOlderThanTheFirstLoaded
         << "the first row shows no unread mark" << (wholeInboxIn ? "" : " while the rest of the inbox loads");
     EXPECT_TRUE(shell.Logs("folder: row Old Letter | See you at the station | unread\n", from));
     EXPECT_TRUE(shell.Logs(loaded, from, std::chrono::seconds(120))) << "the rest of the inbox comes in";
+}
+
+// An inbox of as many people as texts: the rest of it, once loaded, adds
+// conversations below those listed and changes nothing of the store. Its unread
+// count, a walk through every text, is read as the page opens, not again then.
+TEST(LongInboxProcessTest, TheRestOfAnInboxOfManyPeopleComesInWithoutCountingTheStoreAgain)
+{
+    shelltest::CheckedShell shell;
+    ASSERT_TRUE(shell.DisplayReady()) << shell.Error();
+    shell.PrepareDevice();
+    constexpr int kPeople = 20000;
+    AddInbox(shell.DevicePath("messages.txt"), kPeople, kPeople);
+    const std::string loaded =
+        "folder: SMS " + std::to_string(InboxSize(shell.DevicePath("messages.txt"))) + " messages";
+    ASSERT_TRUE(shell.StartAtHome({}, std::chrono::seconds(90)));
+
+    const std::size_t from = shell.LogSize();
+    ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://folder.page?store=" + shelltest::Hex("SMS")}), 0)
+        << shell.InstanceLog();
+    ASSERT_TRUE(shell.Logs(loaded, from, std::chrono::seconds(120))) << "the rest of the inbox comes in";
+    const std::string log = shell.Log();
+    int counted = 0;
+    for (auto at = log.find("folder: unread counted\n", from); at != std::string::npos;
+         at = log.find("folder: unread counted\n", at + 1))
+        ++counted;
+    EXPECT_EQ(counted, 1) << "the store's unread count was read " << counted
+                          << " times: the rest of the inbox coming in changed nothing of it";
 }
 
 } // namespace longinboxtest
