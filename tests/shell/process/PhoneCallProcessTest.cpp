@@ -238,7 +238,8 @@ TEST_F(PhoneCallProcessTest, ARowOfANumberThatIsNoContactsOffersWhatCanBeDone)
         EXPECT_EQ(shell.OutgoingCallsTo(c.number), 1);
     }
 
-    // The first case's number again, and a text to it: the compose page, to it.
+    // The first case's number again, and a text to it: the compose page, to it,
+    // named as every page names a number no contact has: by the number.
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.RunDevice({"call", "missed", "+15557654", "Ana Moreira"}), 0);
     ASSERT_TRUE(shell.Logs("calls: row missed Ana Moreira", from));
@@ -250,7 +251,7 @@ TEST_F(PhoneCallProcessTest, ARowOfANumberThatIsNoContactsOffersWhatCanBeDone)
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(kOfferTextX, kOfferY), 0);
     ASSERT_TRUE(shell.Shown("Trelin://compose.page?", from));
-    EXPECT_TRUE(shell.Logs("compose: to Ana Moreira  +15557654", from));
+    EXPECT_TRUE(shell.Logs("compose: to +15557654\n", from));
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
