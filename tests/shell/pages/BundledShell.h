@@ -62,10 +62,6 @@ public:
         shell.Navigation().NavigateHome();
         shell.Settle();
     }
-    ~BundledShell()
-    {
-        Trelin::services::contacts::PoomDatabase::DestroyInstance();
-    }
     BundledShell(const BundledShell &) = delete;
     BundledShell &operator=(const BundledShell &) = delete;
 
@@ -133,6 +129,15 @@ public:
         return text;
     }
 
+private:
+    // The contacts service ends after the shell, whose pages (Calls, People) hold
+    // its collections until their scripts close: the next shell's pages then find
+    // a service of their own device root, not this one's.
+    struct ContactsEnd {
+        ~ContactsEnd() { Trelin::services::contacts::PoomDatabase::DestroyInstance(); }
+    } contactsEnd;
+
+public:
     testsupport::ShellScene shell;
     // The engine's traces from the start movie on.
     testsupport::TraceCollector traces;
