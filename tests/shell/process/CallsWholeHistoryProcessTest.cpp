@@ -199,23 +199,25 @@ TEST_F(CallsWholeHistoryProcessTest, ClearAllDeletesEveryCallAndHomesCountFollow
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
-// The strip offered for a number that is not a contact's names the caller on
-// one line and the number on the next, not run together.
-TEST_F(CallsWholeHistoryProcessTest, TheOfferNamesTheCallerAndTheNumberApart)
+// The strip offered for a number that is not a contact's names it by the number
+// alone, on one line, whatever name the call came with: not the network's name
+// above it.
+TEST_F(CallsWholeHistoryProcessTest, TheOfferNamesTheNumberAlone)
 {
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.RunDevice({"call", "missed", "+15557654", "Ana Moreira"}), 0);
-    ASSERT_TRUE(shell.Logs("calls: row missed Ana Moreira | +15557654", from));
+    ASSERT_TRUE(shell.Logs("calls: row missed +15557654 | Not in contacts", from));
     shell.Settled({24, 80, 432, 64});
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(kRowX, RowY(0)), 0);
-    ASSERT_TRUE(shell.Logs("calls: offer Ana Moreira | +15557654", from));
+    ASSERT_TRUE(shell.Logs("calls: offer +15557654 | +15557654", from));
     ASSERT_TRUE(shell.WaitForShot(StripShows));
     shell.Settled(kOffer);
     const Picture shot = shell.Shot();
-    // The name's line at the strip's top, the number's at its bottom.
-    EXPECT_GT(CountNear(shot, {30, 498, 196, 9}, kInk, 40), 0) << "no first line";
-    EXPECT_GT(CountNear(shot, {30, 521, 196, 9}, kInk, 40), 0) << "no second line";
+    // The number on the strip, and no second line under it.
+    EXPECT_GT(CountNear(shot, {30, 498, 196, 32}, kInk, 40), 0) << "the strip names nothing";
+    EXPECT_FALSE(CountNear(shot, {30, 498, 196, 9}, kInk, 40) > 0 && CountNear(shot, {30, 521, 196, 9}, kInk, 40) > 0)
+        << "a name and a number on two lines";
 }
 
 // A call back placed from a row shows at the foot for the whole call; while it

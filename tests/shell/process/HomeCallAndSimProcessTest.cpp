@@ -35,7 +35,8 @@ TEST_F(HomeCallAndSimProcessTest, TheCallThatIsOnShowsOnHome)
     ASSERT_EQ(CountNear(shell.Shot(), kHomeCall, kCallOnGreen, 20), 0);
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.RunDevice({"call", "dial", "+44 20 7946 0000", "Ada Byron"}), 0) << shell.InstanceLog();
-    ASSERT_TRUE(shell.Logs("home: call on Ada Byron +44 20 7946 0000", from));
+    // Named by its number: no contact has it, whatever name the call came with.
+    ASSERT_TRUE(shell.Logs("home: call on +44 20 7946 0000\n", from));
     EXPECT_TRUE(shell.ShowsColour(kHomeCall, kCallOnGreen, 20)) << "home shows no call";
 
     // Away and back home: the call still shows.
@@ -48,7 +49,7 @@ TEST_F(HomeCallAndSimProcessTest, TheCallThatIsOnShowsOnHome)
 
     from = shell.LogSize();
     ASSERT_EQ(shell.RunDevice({"call", "end"}), 0);
-    ASSERT_TRUE(shell.Logs("home: call ended Ada Byron", from));
+    ASSERT_TRUE(shell.Logs("home: call ended +44 20 7946 0000", from));
     EXPECT_TRUE(shell.WaitForShot([](const Picture &shot) {
         return CountNear(shot, kHomeCall, kCallOnGreen, 20) == 0;
     })) << "the call still shows after it ended";

@@ -1,8 +1,9 @@
 // One number, one name, as a person meets it: every page that names a number
 // names it by the one rule (the last eight digits decide; a shorter number is
 // only itself): compose's "Sent to", the text messages, a row of Calls, the call
-// that is on at home. And Calls names every call of a number alike, a call back
-// as the call it answers.
+// that is on at home. Whatever name the network gave a number no contact has
+// ("Pizza"), the number is its name on every page, Calls too, and a call back is
+// named as the call it answers.
 #include "tests/shell/process/ComposerAtHomeTest.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@ constexpr int kOfferTextX = 344 + 54;
 constexpr Area kFirstRow{24, 80, 432, 64};
 constexpr Area kHomeCall{94, 48, 292, 22};
 constexpr Rgb kCallOnGreen{120, 232, 150};
+constexpr int kCancelX = 250 + 75, kDialogButtonY = 314 + 26;
 
 class OneNumberOneNameProcessTest : public ComposerAtHomeTest {
 protected:
@@ -49,10 +51,11 @@ TEST_F(OneNumberOneNameProcessTest, EveryPageNamesANumberByTheOneRule)
     // Harbour Taxis, a bundled contact, is 0800 555 0123.
     const struct {
         const char *number;
-        const char *name; // the contact's name every page shows; "": the number alone
+        const char *name;    // the contact's name every page shows; "": the number alone
+        const char *network; // the name the calls come with, which no page shows
     } cases[] = {
-        {"5550123", ""}, // seven digits: not the end of the taxis' number
-        {"08005550123", "Harbour Taxis"},
+        {"5550123", "", "Pizza"}, // seven digits: not the end of the taxis' number
+        {"08005550123", "Harbour Taxis", "Taxi Rank"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.number);
@@ -79,17 +82,34 @@ TEST_F(OneNumberOneNameProcessTest, EveryPageNamesANumberByTheOneRule)
         ASSERT_TRUE(shell.TapTo(kSmsBarX, kSmsBarY, "Trelin://folder.page"));
         EXPECT_TRUE(shell.Logs("folder: row " + named + " | You: Hi", from));
 
-        // Calls: a missed call from the number.
+        // Calls: a missed call from the number, named by the network: its row,
+        // the question before deleting it (held down), and what a tap on it does.
         ASSERT_TRUE(SwitchTo("Trelin://calls.page?filter=all"));
         from = shell.LogSize();
-        ASSERT_EQ(shell.RunDevice({"call", "missed", number}), 0);
+        ASSERT_EQ(shell.RunDevice({"call", "missed", number, c.network}), 0);
         EXPECT_TRUE(shell.Logs(
             "calls: row missed " + named + " | " + (name.empty() ? "Not in contacts" : number) + " | ", from));
+        shell.Settled(kFirstRow);
+        from = shell.LogSize();
+        ASSERT_EQ(
+            shell.RunScreen({"jump", std::to_string(kFirstRowX), std::to_string(kFirstRowY + shelltest::kPageTop)}), 0);
+        ASSERT_EQ(shell.RunScreen({"press"}), 0);
+        const bool asked = shell.Logs("calls: delete? " + named + " | ", from);
+        ASSERT_EQ(shell.RunScreen({"release"}), 0);
+        EXPECT_TRUE(asked) << "the question names the call otherwise";
+        EXPECT_TRUE(
+            shell.Logs("dialog: note The call with " + (name.empty() ? number : name + ", " + number) + ", ", from));
+        ASSERT_EQ(shell.Tap(kCancelX, kDialogButtonY), 0);
+        ASSERT_TRUE(shell.Logs("calls: answered 1", from));
+        from = shell.LogSize();
+        ASSERT_EQ(shell.Tap(kFirstRowX, kFirstRowY), 0);
+        EXPECT_TRUE(shell.Logs(name.empty() ? "calls: offer " + number + " | " + number : "calls: open " + name, from));
 
-        // Home: a call to the number, placed by another program of the phone.
+        // Home: a call to the number, placed by another program of the phone
+        // under the network's name.
         ASSERT_TRUE(SwitchTo("Trelin://home.page"));
         from = shell.LogSize();
-        ASSERT_EQ(shell.RunDevice({"call", "dial", number}), 0);
+        ASSERT_EQ(shell.RunDevice({"call", "dial", number, c.network}), 0);
         EXPECT_TRUE(shell.Logs("home: call on " + (name.empty() ? number : name + " " + number) + "\n", from));
         EXPECT_TRUE(shell.ShowsColour(kHomeCall, kCallOnGreen, 20)) << "home shows no call";
         from = shell.LogSize();
@@ -100,17 +120,17 @@ TEST_F(OneNumberOneNameProcessTest, EveryPageNamesANumberByTheOneRule)
 }
 
 // A caller who is no contact came with a name; the call back placed from Calls
-// came with none. Both are that caller's, under the one name.
+// came with none. Both are named alike, by the number, in every filter.
 TEST_F(OneNumberOneNameProcessTest, ACallBackIsNamedAsTheCallerItCalls)
 {
     ASSERT_TRUE(SwitchTo("Trelin://calls.page?filter=all"));
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.RunDevice({"call", "missed", "+15557654", "Jo Stranger"}), 0);
-    ASSERT_TRUE(shell.Logs("calls: row missed Jo Stranger | +15557654 | ", from));
+    ASSERT_TRUE(shell.Logs("calls: row missed +15557654 | Not in contacts | ", from));
     shell.Settled({24, 80, 432, 64});
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(kFirstRowX, kFirstRowY), 0);
-    ASSERT_TRUE(shell.Logs("calls: offer Jo Stranger | +15557654", from));
+    ASSERT_TRUE(shell.Logs("calls: offer +15557654 | +15557654", from));
     ASSERT_TRUE(shell.ShowsColour(kOffer, kOfferGround, 6)) << "no offer under the list";
 
     from = shell.LogSize();
@@ -118,31 +138,31 @@ TEST_F(OneNumberOneNameProcessTest, ACallBackIsNamedAsTheCallerItCalls)
     ASSERT_TRUE(shell.Logs("calls: call back +15557654", from));
     ASSERT_EQ(shell.RunDevice({"call", "end"}), 0);
     ASSERT_TRUE(shell.Logs("calls: history all 32, latest +15557654,", from));
-    EXPECT_TRUE(shell.Logs("calls: row outgoing Jo Stranger | +15557654 | ", from));
-    EXPECT_EQ(shell.Log().find("calls: row outgoing +15557654", from), std::string::npos)
-        << "the call back is named apart from the call it answers";
+    EXPECT_TRUE(shell.Logs("calls: row outgoing +15557654 | Not in contacts | ", from));
+    EXPECT_EQ(shell.Log().find("Jo Stranger", from), std::string::npos)
+        << "Calls names the number by the network's name";
 
-    // The outgoing calls alone: the call back keeps the caller's name there too.
+    // The outgoing calls alone: the call back is named the same there too.
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(24 + 330 + 51, 36), 0);
     ASSERT_TRUE(shell.Logs("calls: history outgoing ", from));
-    EXPECT_TRUE(shell.Logs("calls: row outgoing Jo Stranger | +15557654 | ", from));
+    EXPECT_TRUE(shell.Logs("calls: row outgoing +15557654 | Not in contacts | ", from));
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
-// A number no contact has, named by the network ("Pizza"): compose names it as the
-// text messages do, by the number, from the Calls row that offered it a text to
-// the page's "Sent to".
+// A number no contact has, named by the network ("Pizza"): Calls, compose and the
+// text messages all name it by the number, from the Calls row that offered it a
+// text to the page's "Sent to".
 TEST_F(OneNumberOneNameProcessTest, ANumberTheNetworkNamedIsTheNumberInComposeAsInTheTexts)
 {
     ASSERT_TRUE(SwitchTo("Trelin://calls.page?filter=all"));
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.RunDevice({"call", "missed", "5550188", "Pizza"}), 0);
-    ASSERT_TRUE(shell.Logs("calls: row missed Pizza | 5550188 | ", from));
+    ASSERT_TRUE(shell.Logs("calls: row missed 5550188 | Not in contacts | ", from));
     shell.Settled(kFirstRow);
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(kFirstRowX, kFirstRowY), 0);
-    ASSERT_TRUE(shell.Logs("calls: offer Pizza | 5550188", from));
+    ASSERT_TRUE(shell.Logs("calls: offer 5550188 | 5550188", from));
     ASSERT_TRUE(shell.ShowsColour(kOffer, kOfferGround, 6)) << "no offer under the list";
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(kOfferTextX, kOfferY), 0);
@@ -158,7 +178,7 @@ TEST_F(OneNumberOneNameProcessTest, ANumberTheNetworkNamedIsTheNumberInComposeAs
     from = shell.LogSize();
     ASSERT_TRUE(shell.TapTo(kSmsBarX, kSmsBarY, "Trelin://folder.page"));
     EXPECT_TRUE(shell.Logs("folder: row 5550188 | You: Hi", from));
-    EXPECT_EQ(shell.Log().find("Pizza", from), std::string::npos) << "a page after Calls names the number Pizza";
+    EXPECT_EQ(shell.Log().find("Pizza"), std::string::npos) << "a page names the number Pizza";
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 

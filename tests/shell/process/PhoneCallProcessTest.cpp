@@ -175,7 +175,8 @@ TEST_F(PhoneCallProcessTest, ACallPlacedElsewhereShowsOnCallsAndItsCallBackWaits
 
     from = shell.LogSize();
     ASSERT_EQ(shell.RunDevice({"call", "dial", "+44 20 7946 0000", "Ada Byron"}), 0) << shell.InstanceLog();
-    ASSERT_TRUE(shell.Logs("calls: call on Ada Byron +44 20 7946 0000", from));
+    // Named by its number: no contact has it, whatever name the call came with.
+    ASSERT_TRUE(shell.Logs("calls: call on +44 20 7946 0000\n", from));
     EXPECT_TRUE(ShowsTheCall(kCallsStatus, kCallsInk, "calls", from)) << "the page does not show the call";
 
     // The row's Call back, while that call is on, places none.
@@ -186,8 +187,8 @@ TEST_F(PhoneCallProcessTest, ACallPlacedElsewhereShowsOnCallsAndItsCallBackWaits
 
     from = shell.LogSize();
     ASSERT_EQ(shell.RunDevice({"call", "end"}), 0);
-    EXPECT_TRUE(shell.Logs("calls: call ended Ada Byron +44 20 7946 0000", from));
-    EXPECT_TRUE(shell.Logs("calls: row outgoing Ada Byron", from));
+    EXPECT_TRUE(shell.Logs("calls: call ended +44 20 7946 0000\n", from));
+    EXPECT_TRUE(shell.Logs("calls: row outgoing +44 20 7946 0000 | Not in contacts", from));
     EXPECT_EQ(shell.OutgoingCallsTo("+44 20 7946 0000"), 1);
     EXPECT_EQ(shell.OutgoingCallsTo("+31 6 5550 0199"), 0);
 }
@@ -204,7 +205,7 @@ TEST_F(PhoneCallProcessTest, ARowOfANumberThatIsNoContactsOffersWhatCanBeDone)
         const char *offered; // the trace of the offer; empty: none can be made
         const char *said;    // the trace when none can be made
     } const cases[] = {
-        {"+15557654", "Ana Moreira", "calls: offer Ana Moreira | +15557654", ""},
+        {"+15557654", "Ana Moreira", "calls: offer +15557654 | +15557654", ""}, // the network's name: not shown
         {"+33 6 55 50 01 07", "", "calls: offer +33 6 55 50 01 07 | +33 6 55 50 01 07", ""},
         {"", "", "", "calls: no number for Unknown caller"},
     };
@@ -242,11 +243,11 @@ TEST_F(PhoneCallProcessTest, ARowOfANumberThatIsNoContactsOffersWhatCanBeDone)
     // named as every page names a number no contact has: by the number.
     std::size_t from = shell.LogSize();
     ASSERT_EQ(shell.RunDevice({"call", "missed", "+15557654", "Ana Moreira"}), 0);
-    ASSERT_TRUE(shell.Logs("calls: row missed Ana Moreira", from));
+    ASSERT_TRUE(shell.Logs("calls: row missed +15557654 | Not in contacts", from));
     shell.Settled({24, 80, 432, 64});
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(kFirstRowX, kFirstRowY), 0);
-    ASSERT_TRUE(shell.Logs("calls: offer Ana Moreira | +15557654", from));
+    ASSERT_TRUE(shell.Logs("calls: offer +15557654 | +15557654", from));
     ASSERT_TRUE(shell.ShowsColour(kOffer, kOfferGround, 6));
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(kOfferTextX, kOfferY), 0);
