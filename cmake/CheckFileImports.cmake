@@ -275,8 +275,10 @@ foreach(object ${suspects})
         continue()
       endif()
       # The dynamic linker's own tables name each import once more; debug
-      # information and unwinding tables refer to code, not to imports.
-      if(section MATCHES "^\\.rela\\.(dyn|plt|debug|eh_frame)")
+      # information, unwinding tables and the fuzzing build's coverage tables
+      # (__sancov_pcs: every function of the object, so a header's function
+      # followed to its callers is named there too) refer to code, not to imports.
+      if(section MATCHES "^\\.rela(\\.(dyn|plt|debug|eh_frame)|__sancov_)")
         continue()
       endif()
       if(NOT line MATCHES "^([0-9a-f]+) +[0-9a-f]+ +R_[A-Z0-9_]+ +[0-9a-f]+ +([^ ]+) [-+] [0-9a-f]+$")
