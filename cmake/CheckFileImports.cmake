@@ -85,6 +85,7 @@ endif()
 file(READ ${BUILD_DIR}/compile_commands.json commands)
 string(REGEX MATCHALL "\"directory\": \"[^\"]*\",[ \t\r\n]*\"command\": \"([^\"\\\\]|\\\\.)*\",[ \t\r\n]*\"file\": \"[^\"]*\"" entries "${commands}")
 set(objects)
+set(built_sources)
 set(object_count 0)
 foreach(entry ${entries})
   string(REGEX REPLACE "^\"directory\": \"([^\"]*)\".*" "\\1" directory "${entry}")
@@ -123,6 +124,7 @@ foreach(entry ${entries})
     list(APPEND objects "${object}")
     string(MD5 key "${object}")
     set(members_${key} ${members})
+    list(APPEND built_sources ${members})
   endif()
 endforeach()
 
@@ -275,8 +277,10 @@ foreach(object ${suspects})
         continue()
       endif()
       # The dynamic linker's own tables name each import once more; debug
-      # information and unwinding tables refer to code, not to imports.
-      if(section MATCHES "^\\.rela\\.(dyn|plt|debug|eh_frame)")
+      # information, unwinding tables and the fuzzing build's coverage tables
+      # (__sancov_pcs: every function of the object, so a header's function
+      # followed to its callers is named there too) refer to code, not to imports.
+      if(section MATCHES "^\\.rela(\\.(dyn|plt|debug|eh_frame)|__sancov_)")
         continue()
       endif()
       if(NOT line MATCHES "^([0-9a-f]+) +[0-9a-f]+ +R_[A-Z0-9_]+ +[0-9a-f]+ +([^ ]+) [-+] [0-9a-f]+$")
@@ -408,14 +412,18 @@ if(REPORT)
   file(WRITE "${REPORT}" "${text}\n")
 endif()
 # An entry no object needs any more (an act moved into the door): named, so that
-# it can go (not a failure: a build of fewer targets reads fewer objects).
+# it can go (not a failure: a build of fewer targets reads fewer objects). A source
+# this build does not compile (the sanitizer builds leave the fast allocator out)
+# is not named: its entry may well be needed where it is built.
 foreach(index RANGE 0 ${last_allowed} 3)
   get_property(used GLOBAL PROPERTY used_${index})
   if(NOT used)
     math(EXPR at "${index} + 1")
     list(GET trelin_file_import_allowed ${index} form)
     list(GET trelin_file_import_allowed ${at} file)
-    message(STATUS "allowed, but not imported there: ${form} in ${file}")
+    if(file IN_LIST built_sources)
+      message(STATUS "allowed, but not imported there: ${form} in ${file}")
+    endif()
   endif()
 endforeach()
 list(LENGTH suspects suspect_count)

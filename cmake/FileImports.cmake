@@ -34,9 +34,16 @@ set(trelin_file_import_forms
   # Loading libraries and starting programs.
   "^(dlopen|dlmopen)$" "\\1" "load libraries through platform/process/Module, from the descriptor the door checked"
   "^(posix_spawn|posix_spawnp|execv|execve|execvp|execvpe|execl|execle|execlp|fexecve|execveat|system|popen)$" "\\1" "start programs through platform/process/Program, from the descriptor the door checked"
-  # The standard library's file streams and file system calls.
+  # The standard library's file streams: a stream made or opened by a name (a C
+  # string, a std::string; a std::filesystem::path comes to the C string inline),
+  # narrow or wide. g++ inlines the stream's constructor and open into the file
+  # buffer's open and imports that; clang imports the stream's constructor or open
+  # itself, and the buffer's open by a std::string. One name for every spelling, so
+  # that an allowance holds whichever compiler built the object.
   "^std::basic_filebuf<.*>::open\\(.*" "std::basic_filebuf::open" "open files through platform/fs"
-  "^std::basic_(i|o|)fstream<.*>::(open|basic_(i|o|)fstream)\\((char const\\*|std::.*basic_string|std::filesystem).*" "std::basic_\\1fstream" "open files through platform/fs"
+  "^std::basic_(i|o|)fstream<.*>::basic_(i|o|)fstream\\((char const\\*|std::.*basic_string|std::filesystem).*" "std::basic_filebuf::open" "open files through platform/fs"
+  "^std::basic_(i|o|)fstream<.*>::open\\((char const\\*|std::.*basic_string|std::filesystem).*" "std::basic_filebuf::open" "open files through platform/fs"
+  # The file system calls (both compilers import the library's own members).
   "^std::filesystem::(__cxx11::)?(recursive_directory_iterator|directory_iterator)::(recursive_directory_iterator|directory_iterator)\\(std::filesystem.*" "std::filesystem::\\2" "list folders through platform/fs, from the descriptor it walked to"
   # What changes the file system (what only looks, status or file_size, is not a
   # file act: it reads no file's bytes and makes nothing).

@@ -18,7 +18,7 @@ bool ByNamespaceAlias(const std::filesystem::path &path)
     return storage::remove(path);
 }
 
-// planted: std::basic_filebuf::open std::basic_ifstream
+// planted: std::basic_filebuf::open
 std::string ByTypeAlias(const std::string &path)
 {
     using Reader = std::ifstream;

@@ -1604,18 +1604,66 @@ int LoadsIntoStore(void *db, const char *path) { return sqlite3_load_extension(d
 // planted: sqlite3_enable_load_extension
 int LetsStoreLoad(void *db) { return sqlite3_enable_load_extension(db, 1); }
 
-// planted: std::basic_filebuf::open std::basic_ifstream
+// A file stream by a name, in each spelling the compilers import: g++ the file
+// buffer's open inlined from each; clang the stream's constructor or open, narrow
+// or wide, by a C string or a std::string, and the buffer's open by a std::string.
+// planted: std::basic_filebuf::open
 bool StreamIn(const std::string &path) { return std::ifstream(path).good(); }
 
-// planted: std::basic_filebuf::open std::basic_ofstream
+// planted: std::basic_filebuf::open
 bool StreamOut(const char *path) { return std::ofstream(path).good(); }
 
-// planted: std::basic_filebuf::open std::basic_fstream
+// planted: std::basic_filebuf::open
 bool StreamBoth(const std::filesystem::path &path)
 {
     std::fstream both;
     both.open(path);
     return both.good();
+}
+
+// planted: std::basic_filebuf::open
+bool StreamInByCString(const char *path) { return std::ifstream(path).good(); }
+
+// planted: std::basic_filebuf::open
+bool StreamOutByString(const std::string &path) { return std::ofstream(path).good(); }
+
+// planted: std::basic_filebuf::open
+bool StreamBothByString(const std::string &path) { return std::fstream(path).good(); }
+
+// planted: std::basic_filebuf::open
+bool StreamBothByCString(const char *path) { return std::fstream(path).good(); }
+
+// planted: std::basic_filebuf::open
+bool WideStreamIn(const char *path) { return std::wifstream(path).good(); }
+
+// planted: std::basic_filebuf::open
+bool StreamInOpens(const std::string &path)
+{
+    std::ifstream in;
+    in.open(path);
+    return in.good();
+}
+
+// planted: std::basic_filebuf::open
+bool StreamOutOpens(const char *path)
+{
+    std::ofstream out;
+    out.open(path);
+    return out.good();
+}
+
+// planted: std::basic_filebuf::open
+bool BufferOpens(const char *path)
+{
+    std::filebuf buffer;
+    return buffer.open(path, std::ios::in) != nullptr;
+}
+
+// planted: std::basic_filebuf::open
+bool BufferOpensByString(const std::string &path)
+{
+    std::filebuf buffer;
+    return buffer.open(path, std::ios::in) != nullptr;
 }
 
 // planted: std::filesystem::directory_iterator
