@@ -105,8 +105,9 @@ TEST_F(OneNumberOneNameProcessTest, EveryPageNamesANumberByTheOneRule)
         ASSERT_EQ(shell.RunDevice({"sms", "receive", number, "Hello"}), 0) << shell.InstanceLog();
         ASSERT_EQ(shell.RunDevice({"call", "missed", number, c.network}), 0);
         const std::size_t gone = shell.LogSize();
-        if (c.first)
+        if (c.first) {
             ASSERT_EQ(shell.RunDevice({"contact", "delete", had}), 0) << shell.InstanceLog();
+        }
 
         // The text messages: the conversation the text began, its head and
         // sender, the text opened whole, and a reply's To line.
@@ -189,8 +190,9 @@ TEST_F(OneNumberOneNameProcessTest, EveryPageNamesANumberByTheOneRule)
         ASSERT_EQ(shell.RunDevice({"call", "end"}), 0);
         ASSERT_TRUE(shell.Logs("home: call ended ", from));
         // No page names the number by the deleted contact's name.
-        if (c.last)
+        if (c.last) {
             EXPECT_EQ(shell.Log().find(c.last, gone), std::string::npos) << shell.Log().substr(gone);
+        }
     }
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
