@@ -62,8 +62,12 @@ boost::intrusive_ptr<IQueryResult<CallLogContact>> CallLogDatabase::Select(IWher
         count = m_lastNumberOfCalls;
     std::vector<pim::CallLogRecord> records;
     records.reserve(std::size_t(count));
-    // One number, one name: the newest name any call of the number came with
-    // names all of its calls, also those that came with none (a call back).
+    // Every call of a number reads (GetName) the newest name any call of it came
+    // with, also one that came with none (a call back); the log keeps each call's
+    // own. No page shows this name for a call with a number: the pages name a
+    // number by its contact, else by itself (tools/pages/shared/person_name.lua),
+    // and show a call's name only for a call without a number, which this leaves
+    // as it came. Scripts that read GetName see one name for a number.
     std::unordered_map<std::string, std::u16string> names;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t index = 0;

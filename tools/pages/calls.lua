@@ -154,16 +154,14 @@ if pcall(require, "call_log_database_svc") and pcall(require, "machine_status_sv
 
     -- Who a row's entry is: the name shown, its number, the contact when the
     -- caller is among the contacts, and whether a call back is offered. One
-    -- number, one name, as on every page: the contact's name, else the number,
-    -- whatever name the call came with (the log keeps that one as it came).
+    -- number, one name, by the rule of every page (person_name.lua): the
+    -- contact's name, else the number, whatever name the call came with (the
+    -- log keeps that one as it came); only a call without a number by that name.
     local function party(entry)
         local contact = entry:GetPoomContact()
         local known = withContacts and contact:HasValue() and contact:GetValue() or nil
         local number = optional(entry:GetNumber())
-        local name = known and contactName(known) or ""
-        if name == "" then name = number end
-        -- Only a call without a number is named by what it came with.
-        if name == "" then name = optional(entry:GetName()) end
+        local name = nameOfNumber(known and contactName(known), number, optional(entry:GetName()))
         if name == "" then name = "Unknown caller" end
         return name, number, known, not known and number ~= ""
     end

@@ -80,7 +80,7 @@ else
     -- network's "Pizza" is not on the list or the conversation either). A mail
     -- address keeps the name its sender gave.
     local function who()
-        if sms then return personName(to, "") end
+        if sms then return personName(to, name) end
         return name ~= "" and name or to
     end
     -- A new text's To line is a text box of one line (modules/textbox.lua), with

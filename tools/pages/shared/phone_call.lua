@@ -2,8 +2,8 @@
 -- page, another program), and every page that calls shows the one that is on.
 -- phoneCall(page, say, name, changed) watches it: while one is on, `say` shows
 -- "Calling …", named by `name(number, name)` when that gives a text (a page
--- names its own numbers its way), else as every page names a number (the
--- contact's name by the one matching rule with the number, else the number,
+-- names its own numbers its way), else as every page names a number
+-- (person_name.lua: the contact's name with the number, else the number,
 -- whatever name the call came with; a call without a number by that name);
 -- when it ends, `say` shows "Call ended: …". `changed(on)` runs at the start
 -- and at every change, so the page offers a call only while none is on.
@@ -25,7 +25,7 @@ local function phoneCall(page, say, name, changed)
         local number, party = status.CurrentCallNumber.Value, status.CurrentCallName.Value
         local text = name and name(number, party) or nil
         if text and text ~= "" then return text end
-        if number ~= "" then party = personName(number, "") end
+        party = personName(number, party)
         if party ~= "" and number ~= "" and party ~= number then return party .. " " .. number end
         if number ~= "" then return number end
         if party ~= "" then return party end
