@@ -50,9 +50,10 @@ public:
         m_worker.Wake();
     }
     // What `use(Pending &)` makes of what is pending, under the lock: a read of a value
-    // not written yet, or a try taking its batch.
+    // not written yet, or a try taking its batch. Answered by value: nothing of what
+    // is pending is reached once the lock is let go.
     template <class Use>
-    decltype(auto) Locked(Use use)
+    auto Locked(Use use)
     {
         std::lock_guard lock(m_mutex);
         return use(m_pending);
