@@ -1,13 +1,11 @@
 #include "services/messaging/DraftKeeper.h"
 
+#include <optional>
 #include <vector>
 
-#include "platform/debug/DebugOutput.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryApi.h"
-#include "platform/text/Utf.h"
-#include "platform/window/Window.h"
 #include "services/common/ServiceRegistry.h"
 
 namespace Trelin::database {
@@ -19,11 +17,6 @@ constexpr std::u16string_view kSettingsKey = u"Software\\Qxv\\Trelin";
 // is not waited for.
 constexpr std::chrono::milliseconds kLastWriteAtEnd{1000};
 
-void Trace(const std::string &text)
-{
-    platform::debug::Write(platform::text::FromUtf8("DraftKeeper: " + text + "\n"));
-}
-
 } // namespace
 
 DraftKeeper &DraftKeeper::Instance()
@@ -31,31 +24,30 @@ DraftKeeper &DraftKeeper::Instance()
     return Services::ServiceRegistry::Current().Get<DraftKeeper>([] { return std::make_unique<DraftKeeper>(); });
 }
 
-DraftKeeper::DraftKeeper() : m_worker([this](std::stop_token stop, int refused) { return Write(stop, refused); }) {}
+DraftKeeper::DraftKeeper()
+    : m_writer("DraftKeeper", [this](std::stop_token stop, int refused) { return Write(stop, refused); })
+{}
 
 DraftKeeper::~DraftKeeper()
 {
-    m_worker.WaitUntilIdle(kLastWriteAtEnd);
+    m_writer.WaitUntilDone(kLastWriteAtEnd);
 }
 
 void DraftKeeper::Keep(const std::u16string &name, const std::u16string &value)
 {
     if (name.empty())
         return;
-    {
-        std::lock_guard lock(m_mutex);
-        m_waiting[name] = value;
-    }
-    m_worker.Wake();
+    m_writer.Hand([&](Drafts &waiting) { waiting[name] = value; });
 }
 
 std::u16string DraftKeeper::Read(const std::u16string &name)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (const auto found = m_waiting.find(name); found != m_waiting.end())
-            return found->second;
-    }
+    const std::optional<std::u16string> waiting = m_writer.Locked([&](const Drafts &drafts) {
+        const auto found = drafts.find(name);
+        return found == drafts.end() ? std::nullopt : std::optional(found->second);
+    });
+    if (waiting)
+        return *waiting;
     // A read never waits for a writer, this one's or another program's.
     char16_t buffer[4096];
     if (platform::registry::GetString(platform::registry::HKEY_CURRENT_USER, kSettingsKey, name, buffer,
@@ -64,30 +56,9 @@ std::u16string DraftKeeper::Read(const std::u16string &name)
     return buffer;
 }
 
-bool DraftKeeper::WaitUntilDone(std::chrono::milliseconds timeout)
-{
-    return m_worker.WaitUntilIdle(timeout);
-}
-
-std::size_t DraftKeeper::Writes()
-{
-    std::lock_guard lock(m_mutex);
-    return m_writes;
-}
-
-std::uint32_t DraftKeeper::LastWriter()
-{
-    std::lock_guard lock(m_mutex);
-    return m_lastWriter;
-}
-
 bool DraftKeeper::Write(std::stop_token stop, int refused)
 {
-    std::map<std::u16string, std::u16string> batch;
-    {
-        std::lock_guard lock(m_mutex);
-        batch = m_waiting;
-    }
+    Drafts batch = m_writer.Locked([](const Drafts &waiting) { return waiting; });
     if (batch.empty())
         return true;
     namespace reg = platform::registry;
@@ -107,22 +78,19 @@ bool DraftKeeper::Write(std::stop_token stop, int refused)
     }
     if (opened)
         registry.CloseKey(key);
-    std::lock_guard lock(m_mutex);
     // What was written goes, unless a newer value came meanwhile.
-    for (const std::u16string &name : done) {
-        const auto waiting = m_waiting.find(name);
-        if (waiting != m_waiting.end() && waiting->second == batch[name])
-            m_waiting.erase(waiting);
-    }
+    m_writer.Locked([&](Drafts &waiting) {
+        for (const std::u16string &name : done) {
+            const auto found = waiting.find(name);
+            if (found != waiting.end() && found->second == batch[name])
+                waiting.erase(found);
+        }
+    });
     if (!written || stop.stop_requested()) {
-        if (refused == 0)
-            Trace("the settings store did not take the drafts yet; trying again");
+        m_writer.Refused("the settings store did not take the drafts yet; trying again", refused);
         return false;
     }
-    m_lastWriter = platform::window::GetCurrentThreadId();
-    ++m_writes;
-    Trace(std::to_string(done.size()) + " drafts written (thread " + std::to_string(m_lastWriter) + ", try " +
-          std::to_string(refused + 1) + ")");
+    m_writer.Took(std::to_string(done.size()) + " drafts written", refused);
     return true;
 }
 

@@ -15,11 +15,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <stop_token>
 #include <string>
 
-#include "platform/process/RetryWorker.h"
+#include "services/common/BatchWriter.h"
 
 namespace Trelin::database {
 
@@ -39,21 +38,18 @@ public:
     std::u16string Read(const std::u16string &name);
     // Waits until nothing is waiting or being written; false when that takes longer
     // than the time given.
-    bool WaitUntilDone(std::chrono::milliseconds timeout);
+    bool WaitUntilDone(std::chrono::milliseconds timeout) { return m_writer.WaitUntilDone(timeout); }
     // Writes the store took so far, and the thread (its system id) that made the last.
-    std::size_t Writes();
-    std::uint32_t LastWriter();
+    std::size_t Writes() { return m_writer.Writes(); }
+    std::uint32_t LastWriter() { return m_writer.LastWriter(); }
 
 private:
+    // Handed in and not yet written: the newest value of each name.
+    using Drafts = std::map<std::u16string, std::u16string>;
+
     bool Write(std::stop_token stop, int refused);
 
-    std::mutex m_mutex;
-    // Handed in and not yet written: the newest value of each name.
-    std::map<std::u16string, std::u16string> m_waiting;
-    std::size_t m_writes = 0;
-    std::uint32_t m_lastWriter = 0;
-    // Last: it ends (stopped and joined) before what it uses.
-    platform::process::RetryWorker m_worker;
+    Services::BatchWriter<Drafts> m_writer;
 };
 
 } // namespace Trelin::database

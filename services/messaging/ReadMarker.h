@@ -17,12 +17,11 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <stop_token>
 #include <vector>
 
 #include "platform/pim/MessageTypes.h"
-#include "platform/process/RetryWorker.h"
+#include "services/common/BatchWriter.h"
 
 namespace Trelin::database {
 
@@ -40,26 +39,22 @@ public:
     void Mark(std::vector<platform::pim::EntryId> messages);
     // Waits until nothing is waiting, being written or kept to be tried again; false
     // when that takes longer than the time given.
-    bool WaitUntilDone(std::chrono::milliseconds timeout);
+    bool WaitUntilDone(std::chrono::milliseconds timeout) { return m_writer.WaitUntilDone(timeout); }
     // Writes the store took so far.
-    std::size_t Writes();
+    std::size_t Writes() { return m_writer.Writes(); }
     // The thread (its system id) that made the last write the store took; 0 before
     // the first. The UI thread never writes.
-    std::uint32_t LastWriter();
+    std::uint32_t LastWriter() { return m_writer.LastWriter(); }
 
 private:
     // One try at the batch with what was handed in since, on the worker's thread;
     // true once the store took it.
     bool Write(std::stop_token stop, int refused);
 
-    std::mutex m_mutex;
-    std::vector<platform::pim::EntryId> m_waiting;
-    std::size_t m_writes = 0;
-    std::uint32_t m_lastWriter = 0;
-    // Taken from m_waiting and not written yet: the worker's thread alone uses it.
+    // Taken from what is waiting and not written yet: the writer's thread alone uses it.
     std::vector<platform::pim::EntryId> m_batch;
-    // Last: it ends (stopped and joined) before what it uses.
-    platform::process::RetryWorker m_worker;
+    // What is waiting to be marked. Last: it ends (stopped and joined) before what it uses.
+    Services::BatchWriter<std::vector<platform::pim::EntryId>> m_writer;
 };
 
 } // namespace Trelin::database

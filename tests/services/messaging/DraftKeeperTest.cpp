@@ -7,17 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 
-#include "platform/debug/DebugOutput.h"
 #include "platform/registry/DeviceRegistry.h"
 #include "platform/registry/RegistryApi.h"
 #include "platform/registry/RegistryTypes.h"
-#include "platform/window/Window.h"
-#include "tests/services/messaging/MailTestStore.h"
-#include "tests/support/StoreWriterHold.h"
+#include "tests/services/messaging/HeldStoreTest.h"
 
 // Named: the unity build puts several test files into one translation unit.
 namespace draftkeepertest {
@@ -27,53 +22,26 @@ using Trelin::database::DraftKeeper;
 
 constexpr char16_t kSettings[] = u"Software\\Qxv\\Trelin";
 
-class DraftTrace {
-public:
-    DraftTrace()
-    {
-        platform::debug::SetCapture([this](std::u16string_view text) {
-            std::lock_guard lock(m_mutex);
-            m_text += text;
-            m_changed.notify_all();
-        });
-    }
-    ~DraftTrace() { platform::debug::SetCapture(nullptr); }
-    DraftTrace(const DraftTrace &) = delete;
-    DraftTrace &operator=(const DraftTrace &) = delete;
-
-    bool Says(std::u16string_view part, std::chrono::seconds timeout)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, timeout, [&] { return m_text.find(part) != std::u16string::npos; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::u16string m_text;
-};
-
-class DraftKeeperTest : public mailtest::MailStoreTest {
+class DraftKeeperTest : public mailtest::HeldStoreTest {
 protected:
     static std::u16string Stored(std::u16string_view name)
     {
         return platform::registry::ReadString(platform::registry::HKEY_CURRENT_USER, kSettings, name);
     }
-    std::string Registry() const { return root.Path() + "/registry.db"; }
+    std::string Registry() const { return RootFile("registry.db"); }
 };
 
 TEST_F(DraftKeeperTest, ADraftTheHeldStoreRefusedReadsBackAndIsWrittenOnceTheStoreIsFree)
 {
     ASSERT_TRUE(
         platform::registry::WriteString(platform::registry::HKEY_CURRENT_USER, kSettings, u"Draft SMS 1", u"older"));
-    DraftTrace trace;
     DraftKeeper keeper;
     StoreWriterHold other(Registry());
     ASSERT_TRUE(other.Held());
     keeper.Keep(u"Draft SMS 1", u"Half a thought");
     // Handed in, not written: the page reads back what it handed in, not the store's.
     EXPECT_EQ(keeper.Read(u"Draft SMS 1"), u"Half a thought");
-    ASSERT_TRUE(trace.Says(u"did not take the drafts yet", std::chrono::seconds(60)));
+    ASSERT_TRUE(said.Says(u"did not take the drafts yet", std::chrono::seconds(60)));
     EXPECT_EQ(Stored(u"Draft SMS 1"), u"older");
     keeper.Keep(u"Draft SMS 1", u"Half a thought and more");
     keeper.Keep(u"Draft SMS 2", u"Another");
@@ -83,8 +51,7 @@ TEST_F(DraftKeeperTest, ADraftTheHeldStoreRefusedReadsBackAndIsWrittenOnceTheSto
     EXPECT_EQ(Stored(u"Draft SMS 1"), u"Half a thought and more") << "the newest value was not the one kept";
     EXPECT_EQ(Stored(u"Draft SMS 2"), u"Another");
     EXPECT_EQ(keeper.Read(u"Draft SMS 1"), u"Half a thought and more");
-    EXPECT_NE(keeper.LastWriter(), 0u);
-    EXPECT_NE(keeper.LastWriter(), platform::window::GetCurrentThreadId()) << "written by the thread that kept it";
+    EXPECT_TRUE(WrittenOffThisThread(keeper.LastWriter()));
 }
 
 TEST_F(DraftKeeperTest, AnEmptyValueRemovesTheName)

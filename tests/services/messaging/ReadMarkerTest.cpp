@@ -7,20 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/debug/DebugOutput.h"
 #include "platform/pim/MessageDevice.h"
 #include "platform/pim/MessageStore.h"
-#include "platform/window/Window.h"
-#include "tests/services/messaging/MailTestStore.h"
-#include "tests/support/StoreWriterHold.h"
+#include "tests/services/messaging/HeldStoreTest.h"
 
 // Named: the unity build puts several test files into one translation unit.
 namespace readmarkertest {
@@ -31,38 +26,11 @@ using Trelin::database::ReadMarker;
 
 constexpr int kMessages = 1000;
 
-// What the platform's debug output says, awaited as it comes.
-class TraceWait {
-public:
-    TraceWait()
-    {
-        platform::debug::SetCapture([this](std::u16string_view text) {
-            std::lock_guard lock(m_mutex);
-            m_text += text;
-            m_changed.notify_all();
-        });
-    }
-    ~TraceWait() { platform::debug::SetCapture(nullptr); }
-    TraceWait(const TraceWait &) = delete;
-    TraceWait &operator=(const TraceWait &) = delete;
-
-    bool Says(std::u16string_view part, std::chrono::seconds timeout)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, timeout, [&] { return m_text.find(part) != std::u16string::npos; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::u16string m_text;
-};
-
-class ReadMarkerTest : public mailtest::MailStoreTest {
+class ReadMarkerTest : public mailtest::HeldStoreTest {
 protected:
     void SetUp() override
     {
-        MailStoreTest::SetUp();
+        HeldStoreTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         {
             std::ofstream seed(root.Path() + "/messages.txt", std::ios::binary | std::ios::trunc);
@@ -94,29 +62,27 @@ protected:
         std::uint32_t sms = 0, email = 0;
         return CountUnread(sms, email) ? int(sms) : -1;
     }
-    std::string Store() const { return root.Path() + "/messages.db"; }
+    std::string Store() const { return RootFile("messages.db"); }
 
     std::vector<EntryId> messages;
 };
 
 TEST_F(ReadMarkerTest, ABatchTheBusyStoreRefusedIsWrittenOnceTheStoreIsFree)
 {
-    TraceWait trace;
     ReadMarker marker;
     StoreWriterHold other(Store());
     ASSERT_TRUE(other.Held());
     marker.Mark(messages);
     // The store's busy time-out passes with the other writer still in: the first
     // try is refused.
-    ASSERT_TRUE(trace.Says(u"could not be marked read", std::chrono::seconds(60)));
+    ASSERT_TRUE(said.Says(u"could not be marked read", std::chrono::seconds(60)));
     EXPECT_EQ(Unread(), kMessages);
     other.Release();
 
     ASSERT_TRUE(marker.WaitUntilDone(std::chrono::seconds(60)));
     EXPECT_EQ(Unread(), 0) << "the batch the busy store refused was dropped";
     EXPECT_EQ(marker.Writes(), 1u);
-    EXPECT_NE(marker.LastWriter(), 0u);
-    EXPECT_NE(marker.LastWriter(), platform::window::GetCurrentThreadId()) << "written by the thread that marked";
+    EXPECT_TRUE(WrittenOffThisThread(marker.LastWriter()));
 }
 
 TEST_F(ReadMarkerTest, ItsEndStopsAWaitForTheBusyStoreAtOnce)

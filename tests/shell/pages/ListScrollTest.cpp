@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -107,13 +108,14 @@ TEST_F(ListScrollTest, AListFollowsTheFingerAndSpringsBackPastItsEnds)
         Rest();
         EXPECT_NEAR(Offset(c.list), std::min(160.0, last), 0.01);
 
-        // Flung up, it goes on after the finger and comes to rest within its ends.
+        // Flung up, it goes on after the finger and comes to rest within its ends: a
+        // finger this quick (150 pixels in three frames) carries the list on several
+        // rows, a hundred pixels at the least, or to its end.
         page->Drag(c.x, c.y + 75, c.y - 75, 3);
+        const double lifted = Offset(c.list);
         Rest();
         const double flung = Offset(c.list);
-        if (last > 300) {
-            EXPECT_GT(flung, 300);
-        }
+        EXPECT_GE(flung + 0.01, std::min(last, lifted + 100)) << "let go at " << lifted << ", the fling did not carry it on";
         EXPECT_LE(flung, last + 0.01);
         EXPECT_GE(flung, 0);
         EXPECT_FALSE(page->shell.movie->IsUpdatePending()) << "at rest, it asks for no frames";

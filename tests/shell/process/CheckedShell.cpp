@@ -163,6 +163,22 @@ std::vector<int> CheckedShell::Moved(const Area &area, const std::vector<int> &b
     return Changes(area, before) ? Settled(area) : std::vector<int>();
 }
 
+::testing::AssertionResult CheckedShell::FlickUntil(const Area &area, const std::vector<std::string> &flick,
+                                                    const std::function<bool(const Picture &)> &arrived, int tries)
+{
+    for (int flicked = 1; flicked <= tries; ++flicked) {
+        const std::vector<int> before = Settled(area);
+        if (RunScreen(flick) != 0)
+            return ::testing::AssertionFailure() << "flick " << flicked << " was not made";
+        if (Moved(area, before).empty())
+            return ::testing::AssertionFailure() << "flick " << flicked << " did not move the area, or it never rested";
+        // At rest: a failed shot is taken again.
+        if (WaitForShot(arrived, std::chrono::seconds(1)))
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "not there after " << tries << " flicks, each judged at rest";
+}
+
 bool CheckedShell::ShowsColour(const Area &area, const Rgb &colour, int tolerance, std::chrono::seconds timeout)
 {
     return WaitForShot([&](const Picture &picture) { return CountNear(picture, area, colour, tolerance) > 0; },

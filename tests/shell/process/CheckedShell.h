@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,15 @@ public:
     // Waits until the area's pixels differ from `before`, then until they rest;
     // empty when they did not change (or never rested).
     std::vector<int> Moved(const Area &area, const std::vector<int> &before);
+    // Flicks (trelin-screen's drag words, let go while the finger moves) until the area,
+    // once it rests after a flick, shows what `arrived` looks for; `tries` flicks at the
+    // most. How far a flick carries a list follows the finger's speed as the shell
+    // measures it, and on a loaded machine the moves reach the shell late or all at
+    // once: the fling falls short and the next flick goes on from there. A test that
+    // judges where a list can be brought judges it so; a fling's own reach is judged
+    // frame by frame in tests/shell/pages/ListScrollTest.
+    ::testing::AssertionResult FlickUntil(const Area &area, const std::vector<std::string> &flick,
+                                          const std::function<bool(const Picture &)> &arrived, int tries = 3);
     // Waits until some pixel of the area has the colour (texts are thin).
     bool ShowsColour(const Area &area, const Rgb &colour, int tolerance, std::chrono::seconds timeout = kWait);
 
