@@ -115,7 +115,8 @@ TEST_F(ListScrollTest, AListFollowsTheFingerAndSpringsBackPastItsEnds)
         const double lifted = Offset(c.list);
         Rest();
         const double flung = Offset(c.list);
-        EXPECT_GE(flung + 0.01, std::min(last, lifted + 100)) << "let go at " << lifted << ", the fling did not carry it on";
+        EXPECT_GE(flung + 0.01, std::min(last, lifted + 100))
+            << "let go at " << lifted << ", the fling did not carry it on";
         EXPECT_LE(flung, last + 0.01);
         EXPECT_GE(flung, 0);
         EXPECT_FALSE(page->shell.movie->IsUpdatePending()) << "at rest, it asks for no frames";
