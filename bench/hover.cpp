@@ -18,7 +18,7 @@
 // rounds' ratios of wake-ups (the CPU figure is the main thread's CPU time), with
 // the load beside it; home against home shows the spread of one reading. Goal: over
 // a list page no more wake-ups than over home (within the spread of two readings of
-// one page: 1.06) and no more frames, which a run judges but in a brief one.
+// one page: 1.05) and no more frames, which a run judges but in a brief one.
 // TRELIN_BENCH_SHELL names another build's Trelin to measure instead of this
 // build's (its content then comes from TRELIN_SOURCE_DIR's tree).
 #include <benchmark/benchmark.h>
@@ -247,10 +247,10 @@ void BM_HoverAgainstStillHome(benchmark::State &state)
             continue;
         // The goal, judged on the medians; a brief run's few rounds beside every
         // other benchmark say nothing. The margin is the spread of the median of 12
-        // rounds' ratios between two readings of the same still page: home against
-        // home at load 20-29, one reading 210-307 wake-ups (sd 7 %), drawn again
-        // 20,000 times, is over 1.055 one time in 20 and over 1.065 one in 40.
-        constexpr double kGoal = 1.06;
+        // rounds' ratios between two readings of the same still page: home's
+        // readings at load 7-11 (sd 4.5 % a reading), drawn again 20,000 times, give
+        // a median over 1.05 about one time in 90 (at load 13-29, sd 7 %, one in ten).
+        constexpr double kGoal = 1.05;
         if (!(figure.ratio <= kGoal) || pageFrames > homeFrames) {
             char why[240];
             std::snprintf(why, sizeof why,
