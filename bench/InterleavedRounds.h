@@ -117,4 +117,15 @@ inline void Report(benchmark::State &state, const std::string &name, const std::
                 figure.bottom * bottomScale, unit, figure.ratio, figure.cpuRatio, figure.rounds, figure.load);
 }
 
+// A goal the figure missed: an error of the benchmark, but in a brief run, whose few
+// rounds beside every other benchmark say nothing of speed; there it is only said.
+inline void MissedGoal(benchmark::State &state, const std::string &why)
+{
+    if (std::getenv("TRELIN_BENCH_BRIEF")) {
+        std::printf("%s (a brief run: not judged)\n", why.c_str());
+        return;
+    }
+    state.SkipWithError(why.c_str());
+}
+
 } // namespace benchrounds

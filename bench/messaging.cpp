@@ -356,10 +356,7 @@ void BM_MimeBesideGMime(benchmark::State &state)
     if (!(ourMs / theirMs <= kGoal)) {
         const std::string why = "the page path takes " + std::to_string(ourMs / theirMs) +
                                 " of GMime's time, more than " + std::to_string(kGoal).substr(0, 3);
-        if (std::getenv("TRELIN_BENCH_BRIEF"))
-            std::printf("%s (a brief run: not judged)\n", why.c_str());
-        else
-            state.SkipWithError(why.c_str());
+        benchrounds::MissedGoal(state, why);
     }
 }
 BENCHMARK(BM_MimeBesideGMime)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);

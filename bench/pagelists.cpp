@@ -268,11 +268,7 @@ void BM_MessagesListAgainstCalls(benchmark::State &state)
             std::snprintf(why, sizeof why,
                           "the messages list's lasting picture takes %.2f of the calls page's, more than %.1f (%s)",
                           figure.ratio, kGoal, texts.name);
-            if (std::getenv("TRELIN_BENCH_BRIEF")) {
-                std::printf("%s (a brief run: not judged)\n", why);
-                continue;
-            }
-            state.SkipWithError(why);
+            benchrounds::MissedGoal(state, why);
         }
     }
 }

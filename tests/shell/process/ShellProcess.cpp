@@ -110,7 +110,7 @@ Rgb Picture::Dominant(int x, int y, int width, int height) const
     return {std::get<0>(best), std::get<1>(best), std::get<2>(best)};
 }
 
-ShellProcess::ShellProcess()
+ShellProcess::ShellProcess() : m_program(TRELIN_PROGRAM)
 {
     char pattern[] = "/tmp/trelin-process-XXXXXX";
     m_base = mkdtemp(pattern) ? pattern : "";
@@ -197,13 +197,13 @@ pid_t ShellProcess::Spawn(const std::string &program, const std::vector<std::str
 bool ShellProcess::Start(const std::vector<std::string> &arguments)
 {
     m_shellEnded = false;
-    m_shell = Spawn(TRELIN_PROGRAM, arguments, m_base + "/shell.log");
+    m_shell = Spawn(m_program, arguments, m_base + "/shell.log");
     return m_shell > 0;
 }
 
 int ShellProcess::RunInstance(const std::vector<std::string> &arguments, std::chrono::seconds timeout)
 {
-    return RunProgram(TRELIN_PROGRAM, arguments, {}, timeout);
+    return RunProgram(m_program, arguments, {}, timeout);
 }
 
 int ShellProcess::RunProgram(const std::string &program, const std::vector<std::string> &arguments,

@@ -50,6 +50,9 @@ public:
     std::string DevicePath(const std::string &relative) const { return m_base + "/device/" + relative; }
     std::string Base() const { return m_base; }
 
+    // Runs `program` as the shell, its first instance and the others, instead of
+    // this build's Trelin (a benchmark beside another build's shell).
+    void UseProgram(const std::string &program) { m_program = program; }
     // Starts the first instance; false when it could not be spawned.
     bool Start(const std::vector<std::string> &arguments = {});
     // Runs another instance (or trelin-screen, trelin-device) to its end; its exit
@@ -92,6 +95,7 @@ private:
 
     // Goes last, after the shell that drew on it.
     testsupport::PrivateXServer m_xserver;
+    std::string m_program;
     std::string m_base;
     std::string m_display;
     std::string m_error;
