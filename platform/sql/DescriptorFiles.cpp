@@ -604,11 +604,13 @@ const char *Registered()
 
 std::string SharedIndexFile(const struct stat &store)
 {
-    // One folder for every process of the host, whatever its environment: the
+    // One folder for every process of the user, whatever its environment: the
     // processes that share a store must meet on one index.
     static const char *const folder = [] {
         struct stat about {};
-        return ::stat("/dev/shm", &about) == 0 && S_ISDIR(about.st_mode) ? "/dev/shm" : "/tmp";
+        return ::stat("/dev/shm", &about) == 0 && S_ISDIR(about.st_mode) && ::access("/dev/shm", W_OK | X_OK) == 0
+                   ? "/dev/shm"
+                   : "/tmp";
     }();
     char name[96];
     std::snprintf(name, sizeof name, "%s/trelin-shm-%llx-%llx", folder, static_cast<unsigned long long>(store.st_dev),

@@ -8,10 +8,8 @@
 // never meet another's. The environment's choices return when it goes.
 #include "platform/fs/DeviceRoot.h"
 #include "platform/fs/RuntimeFolder.h"
-#include "platform/sql/DescriptorFiles.h"
 #include "platform/text/Utf.h"
-
-#include <sys/stat.h>
+#include "tests/support/SharedIndexes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -62,7 +60,7 @@ public:
         // A test may have taken the write right from the root itself.
         std::filesystem::permissions(m_root, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
-        RemoveSharedIndexes();
+        RemoveSharedIndexes(m_base);
         std::filesystem::remove_all(m_base, ignored);
     }
     TempDeviceRoot(const TempDeviceRoot &) = delete;
@@ -105,19 +103,6 @@ public:
     void MakeFolder(std::string_view relative) const { std::filesystem::create_directories(Host(relative)); }
 
 private:
-    // The shared indexes of the stores in it, kept outside it: SQLite leaves one when
-    // a store's last close cannot clean up (a store cut under it, a folder swapped).
-    void RemoveSharedIndexes() const
-    {
-        std::error_code error, ignored;
-        for (auto it = std::filesystem::recursive_directory_iterator(m_base, error);
-             !error && it != std::filesystem::end(it); it.increment(error)) {
-            struct stat about {};
-            if (::lstat(it->path().c_str(), &about) == 0 && S_ISREG(about.st_mode))
-                std::filesystem::remove(platform::sql::SharedIndexFile(about), ignored);
-        }
-    }
-
     Use m_use;
     bool m_inMemory = false;
     std::string m_base;
