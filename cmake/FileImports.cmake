@@ -100,6 +100,8 @@ set(trelin_file_import_allowed
   "fchmodat" "platform/sql/PrivateStore.cpp" "closes a store it just made to everyone else, in the folder it walked to"
   "sqlite3_open" "platform/sql/PrivateStore.cpp" "the store door: an in-memory store"
   "sqlite3_open_v2" "platform/sql/PrivateStore.cpp" "the store door: the store it made or checked, by its descriptor's name"
+  "open" "platform/sql/DescriptorFiles.cpp" "a written store's shared index, in the host's shared memory folder (never the device root's, which a copy can cut under SQLite's mapping), O_NOFOLLOW, checked a regular file of ours"
+  "unlink" "platform/sql/DescriptorFiles.cpp" "removes that shared index when SQLite's last connection to the store closes"
   # Crash dumps are written from a signal handler, where nothing may allocate: the
   # folder is made, then opened O_NOFOLLOW and must be the user's; files O_EXCL.
   "mkdir" "platform/debug/DumpFile.cpp" "makes the dumps' folder from a signal handler"

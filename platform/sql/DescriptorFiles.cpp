@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -338,6 +339,8 @@ namespace writtenfiles {
 namespace {
 
 constexpr char kLayer[] = "trelin-written";
+constexpr char kIndexSuffix[] = "-shm";
+constexpr std::size_t kIndexSuffixSize = sizeof kIndexSuffix - 1;
 
 // SQLite's own calls, for what lies outside the device root.
 struct SystemCalls {
@@ -394,8 +397,86 @@ int FolderOf(const std::string &root, const std::string &relative, std::string &
     return folder;
 }
 
+// What stands at the path itself, never what a link there leads to.
+int LookThroughDoor(const char *path, struct stat *about, bool follow)
+{
+    std::string root, relative, name;
+    if (!BelowRoot(path, root, relative))
+        return follow ? Own().stat(path, about) : Own().lstat(path, about);
+    const io::UniqueFd folder(FolderOf(root, relative, name));
+    if (!folder)
+        return -1;
+    return ::fstatat(folder.Get(), name.c_str(), about, AT_SYMLINK_NOFOLLOW);
+}
+
+// The store whose shared index `path` names ("<store>-shm"), as it stands: below
+// the root reached with no link followed.
+bool IndexedStore(const char *path, struct stat &store)
+{
+    if (!path || !descriptorfiles::EndsWith(path, kIndexSuffix))
+        return false;
+    const std::string storePath(path, std::strlen(path) - kIndexSuffixSize);
+    return LookThroughDoor(storePath.c_str(), &store, true) == 0 && S_ISREG(store.st_mode);
+}
+
+// The host file each "<store>-shm" of this process was opened as: SQLite removes
+// the index by that name when the store's last connection closes, and by then the
+// store may no longer be reached (removed, or its folder swapped for a link).
+struct OpenedIndexes {
+    std::mutex lock;
+    std::unordered_map<std::string, std::string> hostFiles;
+};
+
+// Never destroyed: a store may close from a static destructor.
+OpenedIndexes &TheOpenedIndexes()
+{
+    static OpenedIndexes *opened = new OpenedIndexes;
+    return *opened;
+}
+
+// A store's shared index is SQLite's one mapped file: kept in the host's shared
+// memory folder, where a copy over the device root cannot cut it under the
+// mapping (a SIGBUS). Refused unless it is a regular file of ours.
+int OpenIndex(const char *path, const struct stat &store, int flags)
+{
+    std::string host = SharedIndexFile(store);
+    const int fd = ::open(host.c_str(), (flags & (O_ACCMODE | O_CREAT)) | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    struct stat about {};
+    if (::fstat(fd, &about) != 0 || !S_ISREG(about.st_mode) || about.st_uid != ::geteuid()) {
+        io::UniqueFd(fd).Reset();
+        errno = EACCES;
+        return -1;
+    }
+    OpenedIndexes &opened = TheOpenedIndexes();
+    const std::lock_guard guard(opened.lock);
+    opened.hostFiles[path] = std::move(host);
+    return fd;
+}
+
+// The index SQLite removes by `path`, when this process opened it as one.
+bool RemoveIndex(const char *path, int &result)
+{
+    std::string host;
+    {
+        OpenedIndexes &opened = TheOpenedIndexes();
+        const std::lock_guard guard(opened.lock);
+        const auto found = path ? opened.hostFiles.find(path) : opened.hostFiles.end();
+        if (found == opened.hostFiles.end())
+            return false;
+        host = std::move(found->second);
+        opened.hostFiles.erase(found);
+    }
+    result = ::unlink(host.c_str());
+    return true;
+}
+
 int OpenThroughDoor(const char *path, int flags, int mode)
 {
+    struct stat store {};
+    if (IndexedStore(path, store))
+        return OpenIndex(path, store, flags);
     std::string root, relative;
     if (!BelowRoot(path, root, relative))
         return Own().open(path, flags, mode);
@@ -408,18 +489,6 @@ int OpenThroughDoor(const char *path, int flags, int mode)
     if (fd < 0)
         errno = ErrnoOf(why);
     return fd;
-}
-
-// What stands at the path itself, never what a link there leads to.
-int LookThroughDoor(const char *path, struct stat *about, bool follow)
-{
-    std::string root, relative, name;
-    if (!BelowRoot(path, root, relative))
-        return follow ? Own().stat(path, about) : Own().lstat(path, about);
-    const io::UniqueFd folder(FolderOf(root, relative, name));
-    if (!folder)
-        return -1;
-    return ::fstatat(folder.Get(), name.c_str(), about, AT_SYMLINK_NOFOLLOW);
 }
 
 int StatThroughDoor(const char *path, struct stat *about)
@@ -452,6 +521,9 @@ int AccessThroughDoor(const char *path, int mode)
 
 int UnlinkThroughDoor(const char *path)
 {
+    int removed = 0;
+    if (RemoveIndex(path, removed))
+        return removed;
     std::string root, relative;
     if (!BelowRoot(path, root, relative))
         return Own().unlink(path);
@@ -521,8 +593,30 @@ const char *Registered()
     return registered == SQLITE_OK ? layer.zName : nullptr;
 }
 
+// Routed as the library loads, not at the first store opened through the door: a
+// store opened with plain sqlite3_open before then would keep its shared index
+// beside it, apart from every other process's, and writers of the two indexes
+// would not exclude each other.
+[[maybe_unused]] const char *const g_routedAtLoad = Registered();
+
 } // namespace
 } // namespace writtenfiles
+
+std::string SharedIndexFile(const struct stat &store)
+{
+    // One folder for every process of the user, whatever its environment: the
+    // processes that share a store must meet on one index.
+    static const char *const folder = [] {
+        struct stat about {};
+        return ::stat("/dev/shm", &about) == 0 && S_ISDIR(about.st_mode) && ::access("/dev/shm", W_OK | X_OK) == 0
+                   ? "/dev/shm"
+                   : "/tmp";
+    }();
+    char name[96];
+    std::snprintf(name, sizeof name, "%s/trelin-shm-%llx-%llx", folder, static_cast<unsigned long long>(store.st_dev),
+                  static_cast<unsigned long long>(store.st_ino));
+    return name;
+}
 
 const char *WrittenLayer()
 {

@@ -10,12 +10,16 @@
 //
 // A store that is written goes through the written layer: SQLite's own file
 // layer (pread and pwrite, its locks shared by every process), with each of its
-// files below the device root (the store, its "-journal", "-wal" and "-shm")
-// opened, looked at and removed through the file door: walked to from the root
-// with no link followed, checked a regular file on its descriptor, never waited
-// on as a FIFO. The store itself is never mapped; its "-shm" is mapped by SQLite
-// only once its size is checked (the index the processes share).
+// files below the device root (the store, its "-journal" and "-wal") opened,
+// looked at and removed through the file door: walked to from the root with no
+// link followed, checked a regular file on its descriptor, never waited on as a
+// FIFO; the store itself is never mapped. Its "-shm", the index the processes
+// share and the one file SQLite maps, is never beside it: it is kept in the host's
+// shared memory folder, named by the store's device and inode (SharedIndexFile),
+// so a copy over the device root cannot cut it under the mapping.
 #include <string>
+
+struct stat;
 
 namespace platform::sql {
 
@@ -32,5 +36,10 @@ void ForgetDescriptor(const std::string &name);
 
 // The written layer's name, for sqlite3_open_v2 with the store's host path.
 const char *WrittenLayer();
+
+// The host file that holds the shared index of the store `store` is (by its
+// device and inode), for every process that writes it. One left by a process that
+// ended without closing is reset by the store's next first connection.
+std::string SharedIndexFile(const struct stat &store);
 
 } // namespace platform::sql

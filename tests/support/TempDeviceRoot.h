@@ -9,6 +9,7 @@
 #include "platform/fs/DeviceRoot.h"
 #include "platform/fs/RuntimeFolder.h"
 #include "platform/text/Utf.h"
+#include "tests/support/SharedIndexes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -59,6 +60,7 @@ public:
         // A test may have taken the write right from the root itself.
         std::filesystem::permissions(m_root, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
+        RemoveSharedIndexes(m_base);
         std::filesystem::remove_all(m_base, ignored);
     }
     TempDeviceRoot(const TempDeviceRoot &) = delete;

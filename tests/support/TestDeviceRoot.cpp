@@ -1,5 +1,7 @@
 #include "tests/support/TestDeviceRoot.h"
 
+#include "tests/support/SharedIndexes.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -41,6 +43,7 @@ struct Root {
         if (owner == 0 || getpid() != owner)
             return;
         std::error_code ignored;
+        RemoveSharedIndexes(path);
         std::filesystem::remove_all(path, ignored);
     }
 

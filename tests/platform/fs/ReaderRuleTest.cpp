@@ -752,9 +752,10 @@ TEST(ReaderRule, EveryRemoverRenamerAndFolderMakerChangesNothingOutsideTheRootAn
 
 // --- Stores written, with their side files ---------------------------------------
 // A store written makes and removes its journal (rollback) or its write-ahead log
-// and shared index beside it. Whatever stands at the store's place, at its side
-// files' places, or at its folder's once the store is open, nothing outside the
-// root is made, written or removed, and nothing waits.
+// beside it, and its shared index in the host's shared memory folder. Whatever
+// stands at the store's place, at its side files' places, or at its folder's once
+// the store is open, nothing outside the root is made, written or removed, and
+// nothing waits.
 
 constexpr const char *kSideFiles[] = {"-journal", "-wal", "-shm"};
 
@@ -855,6 +856,24 @@ const StorePlace kStorePlaces[] = {
          return Nothing();
      },
      Written::Either},
+    // The shared index is kept outside the device root: whatever stands at its
+    // place there is left as it is, and the store is written.
+    {"its shared index a link out of the root",
+     [](auto &at, auto &outside) {
+         Make(Kind::Store, at, kInside);
+         const std::string target = outside + "/" + stdfs::path(at).filename().string() + "-shm";
+         MakeText(target, kOutside);
+         stdfs::create_symlink(target, at + "-shm");
+         return Nothing();
+     },
+     Written::Yes},
+    {"its shared index a FIFO",
+     [](auto &at, auto &) {
+         Make(Kind::Store, at, kInside);
+         EXPECT_EQ(::mkfifo((at + "-shm").c_str(), 0600), 0);
+         return Nothing();
+     },
+     Written::Yes},
     {"a folder linked out put in its folder's place once the store is open",
      [](auto &at, auto &outside) -> std::function<void()> {
          Make(Kind::Store, at, kInside);

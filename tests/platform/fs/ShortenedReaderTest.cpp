@@ -1,8 +1,8 @@
 // Every reader that keeps a file open and reads it again later (a store read only
-// or written, with its write-ahead log, a font's faces, the registry's write lock),
-// held to the rule that a file cut or rewritten under it (as a copy over it does:
-// emptied, then written anew; or cut short where it stands) is an error the reader
-// reports, never a signal. A library the loader maps is held to it as it is loaded,
+// or written, with its write-ahead log and its shared index, a font's faces, the
+// registry's write lock), held to the rule that a file cut or rewritten under it
+// (as a copy over it does: emptied, then written anew; or cut short where it
+// stands) is an error the reader reports, never a signal. A library the loader maps is held to it as it is loaded,
 // and a program as it is started: one cut short before is refused. Each case runs
 // in a child process, where a fault would end the child, not the test program.
 #include "platform/gdi/Font.h"
@@ -10,6 +10,7 @@
 #include "platform/process/Module.h"
 #include "platform/process/Program.h"
 #include "platform/registry/WriteLock.h"
+#include "platform/sql/DescriptorFiles.h"
 #include "platform/sql/PrivateStore.h"
 #include "platform/sql/Sqlite16.h"
 #include "tests/support/TempDeviceRoot.h"
@@ -17,8 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +41,7 @@ enum Outcome : int {
     kReadAnyway = 1,      // the read after the cut gave an answer
     kNotOpened = 2,       // the reader did not read the whole file before the cut
     kCarriedOn = 3,       // what keeps no data of its own (a lock) worked on after the cut
+    kLostRows = 4,        // a store worked on after the cut, but without rows written before it
 };
 
 constexpr const char *kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -116,6 +120,59 @@ Outcome StepAfterLogCut(const std::string &host, const std::function<void()> &cu
     return outcome;
 }
 
+// The number of rows, or -1 when the store could not be read.
+int CountRows(sqlite3 *db)
+{
+    sqlite3_stmt *statement = nullptr;
+    int rows = -1;
+    if (sqlite3_prepare_v2(db, "select count(*) from t", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        rows = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+// A written store in the write-ahead format, the shared index of its two
+// connections cut while they hold it (its rows in the log): both read and write
+// on, a third opened after the cut too, and every row is there. A stale index of
+// garbage left for the store's file before (a process ended without closing) is
+// reset by the first connection.
+Outcome WriteAfterIndexCut(const std::string &store, const std::function<void()> &cut)
+{
+    struct stat about {};
+    if (::stat(store.c_str(), &about) != 0)
+        return kNotOpened;
+    const std::string index = platform::sql::SharedIndexFile(about);
+    std::ofstream(index, std::ios::binary | std::ios::trunc) << std::string(64 * 1024, 'x');
+    const auto write = [](sqlite3 *db, int rows) {
+        const std::string fill = "with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
+                                 std::to_string(rows) + ") insert into t select hex(randomblob(500)) from n;";
+        return db && sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    sqlite3 *writer = OpenWritten(store);
+    sqlite3 *reader = OpenWritten(store);
+    Outcome outcome = kNotOpened;
+    if (writer && reader &&
+        sqlite3_exec(writer, "pragma wal_autocheckpoint=0;", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        write(writer, 2000) && CountRows(reader) == 4000) {
+        cut();
+        const int seen = CountRows(reader);
+        const bool wrote = write(writer, 100) && write(reader, 10);
+        sqlite3 *later = OpenWritten(store);
+        const int counts[] = {CountRows(reader), CountRows(writer), CountRows(later)};
+        sqlite3_close(later);
+        const bool failed =
+            seen < 0 || !wrote || std::find(std::begin(counts), std::end(counts), -1) != std::end(counts);
+        const bool whole = seen == 4000 && std::count(std::begin(counts), std::end(counts), 4110) == 3;
+        outcome = failed ? kReportedAnError : whole ? kCarriedOn : kLostRows;
+    }
+    sqlite3_close(reader);
+    sqlite3_close(writer);
+    std::error_code ignored;
+    stdfs::remove(index, ignored);
+    return outcome;
+}
+
 // The lock taken once while the file is whole, then again after the cut.
 Outcome LockAfterCut(const std::string &host, const std::function<void()> &cut)
 {
@@ -178,6 +235,11 @@ const Reader kReaders[] = {
      [](auto &host, auto &, auto &cut) {
          return StepAfterLogCut(host.substr(0, host.size() - 4), cut);
      }},
+    // The one file of a store SQLite maps (a signal were it cut under the mapping).
+    {"a store written, its shared index cut", "Data/Big.db-shm",
+     [](auto &host) { MakeStore(host.substr(0, host.size() - 4), true); },
+     [](auto &host, auto &, auto &cut) { return WriteAfterIndexCut(host.substr(0, host.size() - 4), cut); },
+     kCarriedOn},
     {"the registry's write lock", "registry.db.lock", [](auto &host) { std::ofstream(host, std::ios::binary) << ""; },
      [](auto &host, auto &, auto &cut) { return LockAfterCut(host, cut); }, kCarriedOn},
     // A library of the device loaded by its name (a copy of its own, so that

@@ -4,6 +4,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryApi.h"
 #include "platform/registry/WriteLock.h"
+#include "platform/sql/DescriptorFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -307,8 +308,12 @@ TEST_F(RegistryRaceTest, ProcessThatStaysSeesEveryWriterThatComesAndGoes)
                                       },
                                       0, watch),
               ERROR_SUCCESS);
+    // The shared index, kept in the host's shared memory folder by the store's identity.
+    struct stat store {};
+    ASSERT_EQ(stat((m_root.Path() + "/registry.db").c_str(), &store), 0);
+    const std::string index = platform::sql::SharedIndexFile(store);
     struct stat shm {};
-    ASSERT_EQ(stat((m_root.Path() + "/registry.db-shm").c_str(), &shm), 0);
+    ASSERT_EQ(stat(index.c_str(), &shm), 0);
 
     for (std::uint32_t value = 1; value <= 3; ++value) {
         SCOPED_TRACE(value);
@@ -323,7 +328,7 @@ TEST_F(RegistryRaceTest, ProcessThatStaysSeesEveryWriterThatComesAndGoes)
         ASSERT_EQ(registry.GetDWORD(HKEY_CURRENT_USER, kRaceKey, u"w7", read), ERROR_SUCCESS);
         EXPECT_EQ(read, value);
         struct stat now {};
-        EXPECT_EQ(stat((m_root.Path() + "/registry.db-shm").c_str(), &now), 0) << "shared index deleted";
+        EXPECT_EQ(stat(index.c_str(), &now), 0) << "shared index deleted";
         EXPECT_EQ(now.st_ino, shm.st_ino);
     }
     {

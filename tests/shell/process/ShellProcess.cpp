@@ -1,4 +1,5 @@
 #include "tests/shell/process/ShellProcess.h"
+#include "tests/support/SharedIndexes.h"
 
 #include <iostream>
 #include <FreeImage.h>
@@ -134,6 +135,7 @@ ShellProcess::~ShellProcess()
         Wait(std::chrono::seconds(10));
     if (!std::getenv("TRELIN_KEEP_TEST_FILES")) {
         std::error_code ignored;
+        testsupport::RemoveSharedIndexes(m_base);
         std::filesystem::remove_all(m_base, ignored);
     }
     FreeImage_DeInitialise();
