@@ -131,7 +131,8 @@ TEST(LongInboxProcessTest, AConversationWhoseUnreadTextIsOlderThanTheFirstLoaded
         << "the inbox was never drawn";
     EXPECT_GT(CountNear(first, kFirstRowMark, kUnreadBlue, 20), kFirstRowMark.width * kFirstRowMark.height / 2)
         << "the first row shows no unread mark" << (wholeInboxIn ? "" : " while the rest of the inbox loads");
-    EXPECT_TRUE(shell.Logs("folder: row Old Letter | See you at the station | unread\n", from));
+    // No contact has the number: the row names it by the number, not the name the texts came with.
+    EXPECT_TRUE(shell.Logs("folder: row +44 7700 900001 | See you at the station | unread\n", from));
     EXPECT_TRUE(shell.Logs(loaded, from, std::chrono::seconds(120))) << "the rest of the inbox comes in";
 }
 
