@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace shelltest {
@@ -47,6 +48,8 @@ public:
     ::testing::AssertionResult TapTo(int x, int y, const std::string &url);
 
     // Waits until a picture of the desktop satisfies the test; a failed shot never does.
+    // A picture takes a few milliseconds: the pause between them leaves the cores to
+    // the shell.
     template <class Test>
     bool WaitForShot(Test test, std::chrono::seconds timeout = kWait)
     {
@@ -57,6 +60,7 @@ public:
                 return true;
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
+            std::this_thread::sleep_for(kBetweenShots);
         }
     }
 
@@ -79,6 +83,7 @@ public:
 
 private:
     static constexpr std::chrono::seconds kWait{20};
+    static constexpr std::chrono::milliseconds kBetweenShots{25};
 };
 
 } // namespace shelltest
