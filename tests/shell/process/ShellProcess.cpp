@@ -338,7 +338,7 @@ bool ShellProcess::WaitForLog(const std::string &text, std::chrono::seconds time
 Picture ShellProcess::Shot()
 {
     // Read here rather than by trelin-screen's PNG: the same pixels, without a process,
-    // a compression and a decoding a picture, which the page tests take by the thousand.
+    // a compression and a decoding a picture; a wait takes them one after another.
     if (!m_view)
         m_view = XOpenDisplay(m_display.c_str());
     std::vector<Rgb> pixels;
