@@ -7,7 +7,7 @@ target_compile_definitions(${name} PRIVATE
   TRELIN_DEMO_PROGRAM="$<TARGET_FILE:vidora>")
 # The home screen as a user runs it: trelin-today-host, which starts the real Trelin,
 # under an X server of the test's own (the shell's process helper starts the host as
-# "the program"); pictures are read back with FreeImage. Not in the thread sanitizer's
+# "the program"); pictures are read from its X server. Not in the thread sanitizer's
 # build, whose program holds the item's own tests only (tests/CMakeLists.txt).
 if(NOT TRELIN_SANITIZE_THREAD)
   # tools/run --home as a person starts it, on this build: it links and sets up what it
@@ -22,7 +22,7 @@ if(NOT TRELIN_SANITIZE_THREAD)
     TRELIN_SCREEN_PROGRAM="$<TARGET_FILE:trelin-screen>"
     TRELIN_DEVICE_PROGRAM="$<TARGET_FILE:trelin-device>"
     TRELIN_CONTENT_SOURCE="${PROJECT_SOURCE_DIR}/content/device")
-  target_link_libraries(${name} PRIVATE FreeImage::FreeImage)
+  target_link_libraries(${name} PRIVATE X11::X11)
 endif()
 # Each test runs in a process of its own: the item is one per process, as on the
 # phone, and its tests drive it through launches, closes and unloads that the next

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace shelltest {
@@ -48,6 +49,8 @@ public:
     ::testing::AssertionResult TapTo(int x, int y, const std::string &url);
 
     // Waits until a picture of the desktop satisfies the test; a failed shot never does.
+    // A picture takes a few milliseconds: the pause between them leaves the cores to
+    // the shell.
     template <class Test>
     bool WaitForShot(Test test, std::chrono::seconds timeout = kWait)
     {
@@ -58,6 +61,7 @@ public:
                 return true;
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
+            std::this_thread::sleep_for(kBetweenShots);
         }
     }
 
@@ -89,6 +93,7 @@ public:
 
 private:
     static constexpr std::chrono::seconds kWait{20};
+    static constexpr std::chrono::milliseconds kBetweenShots{25};
 };
 
 } // namespace shelltest

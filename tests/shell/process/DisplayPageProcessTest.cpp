@@ -112,6 +112,8 @@ TEST_F(DisplayPageProcessTest, TheDateFollowsTheClockSetADayOn)
 TEST_F(DisplayPageProcessTest, ThePageOffersNoChoiceBelowTheDate)
 {
     OpenFromHome();
+    // Judged on the page at rest: its navigation ends a moment before its frame shows.
+    ASSERT_FALSE(shell.Settled(kBelowTheDate).empty());
     const Picture picture = shell.Shot();
     ASSERT_FALSE(picture.Empty());
     const int all = kBelowTheDate.width * kBelowTheDate.height;

@@ -1,8 +1,8 @@
 #include "tests/shell/process/ShellProcess.h"
 #include "tests/support/SharedIndexes.h"
 
-#include <iostream>
-#include <FreeImage.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -44,6 +44,80 @@ std::string ContentSource()
     return TRELIN_CONTENT_SOURCE;
 }
 
+constexpr int kWidth = 480;
+constexpr int kHeight = 640;
+
+// The viewable window of the desktop's size nearest the top of the stack, searched
+// depth-first below the root as trelin-screen searches.
+Window FindDesktop(Display *display, Window at, int depth = 0)
+{
+    XWindowAttributes attributes;
+    if (depth > 0 && XGetWindowAttributes(display, at, &attributes) && attributes.map_state == IsViewable &&
+        attributes.width == kWidth && attributes.height == kHeight)
+        return at;
+    if (depth > 3)
+        return 0;
+    Window root = 0;
+    Window parent = 0;
+    Window *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, at, &root, &parent, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned i = count; i-- > 0 && !found;)
+        found = FindDesktop(display, children[i], depth + 1);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// Windows come and go while they are looked for and read (the shell maps its
+// window again as a page or a dialog comes): a request about one that has gone
+// is answered with nothing, not the end of the test program.
+int KeepGoing(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+// The desktop window's pixels: the window is looked for for up to five seconds (a
+// start maps it only once its first page is drawn), then read, and looked for and
+// read again for up to two seconds while the server refuses the read.
+bool ReadDesktop(Display *display, std::vector<Rgb> &pixels, std::string &error)
+{
+    Window desktop = FindDesktop(display, DefaultRootWindow(display));
+    for (int i = 0; i < 100 && !desktop; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        desktop = FindDesktop(display, DefaultRootWindow(display));
+    }
+    if (!desktop) {
+        error = "no desktop window on the display";
+        return false;
+    }
+    XImage *image = nullptr;
+    for (int attempt = 0; attempt < 40 && !image; ++attempt) {
+        if (attempt > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            desktop = FindDesktop(display, DefaultRootWindow(display));
+        }
+        if (desktop)
+            image = XGetImage(display, desktop, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+    }
+    if (!image) {
+        error = "the desktop window could not be read";
+        return false;
+    }
+    pixels.resize(std::size_t(kWidth * kHeight));
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            pixels[std::size_t(y * kWidth + x)] = {int((pixel & image->red_mask) >> 16),
+                                                   int((pixel & image->green_mask) >> 8),
+                                                   int(pixel & image->blue_mask)};
+        }
+    XDestroyImage(image);
+    return true;
+}
+
 // Reaps the child when it ended; true with its status then.
 bool Reap(pid_t pid, int &status, bool block)
 {
@@ -62,28 +136,10 @@ bool Near(const Rgb &a, const Rgb &b, int tolerance)
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-bool Picture::Load(const std::string &file)
+Picture::Picture(std::vector<Rgb> pixels)
 {
-    m_pixels.clear();
-    FIBITMAP *bitmap = FreeImage_Load(FIF_PNG, file.c_str(), 0);
-    if (!bitmap)
-        return false;
-    FIBITMAP *rgb = FreeImage_ConvertTo24Bits(bitmap);
-    FreeImage_Unload(bitmap);
-    if (!rgb || FreeImage_GetWidth(rgb) != 480 || FreeImage_GetHeight(rgb) != 640) {
-        if (rgb)
-            FreeImage_Unload(rgb);
-        return false;
-    }
-    m_pixels.resize(480 * 640);
-    for (int y = 0; y < 640; ++y) {
-        const BYTE *row = FreeImage_GetScanLine(rgb, 639 - y);
-        for (int x = 0; x < 480; ++x)
-            m_pixels[size_t(y * 480 + x)] = {row[x * 3 + FI_RGBA_RED], row[x * 3 + FI_RGBA_GREEN],
-                                             row[x * 3 + FI_RGBA_BLUE]};
-    }
-    FreeImage_Unload(rgb);
-    return true;
+    if (pixels.size() == std::size_t(kWidth * kHeight))
+        m_pixels = std::move(pixels);
 }
 
 Rgb Picture::At(int x, int y) const
@@ -124,7 +180,6 @@ ShellProcess::ShellProcess() : m_program(TRELIN_PROGRAM)
         return;
     }
     m_display = m_xserver.Name();
-    FreeImage_Initialise(FALSE);
 }
 
 ShellProcess::~ShellProcess()
@@ -138,7 +193,8 @@ ShellProcess::~ShellProcess()
         testsupport::RemoveSharedIndexes(m_base);
         std::filesystem::remove_all(m_base, ignored);
     }
-    FreeImage_DeInitialise();
+    if (m_view)
+        XCloseDisplay(m_view);
 }
 
 void ShellProcess::PrepareDevice()
@@ -283,11 +339,21 @@ bool ShellProcess::WaitForLog(const std::string &text, std::chrono::seconds time
 
 Picture ShellProcess::Shot()
 {
-    const std::string file = m_base + "/shot" + std::to_string(m_shots++) + ".png";
-    Picture picture;
-    if (RunScreen({"shot", file}) == 0)
-        picture.Load(file);
-    return picture;
+    // Read here rather than by trelin-screen's PNG: the same pixels, without a process,
+    // a compression and a decoding a picture; a wait takes them one after another.
+    if (!m_view)
+        m_view = XOpenDisplay(m_display.c_str());
+    std::vector<Rgb> pixels;
+    std::string error = "the display " + m_display + " could not be opened";
+    const XErrorHandler earlier = XSetErrorHandler(KeepGoing);
+    const bool read = m_view && ReadDesktop(m_view, pixels, error);
+    XSetErrorHandler(earlier);
+    if (read)
+        return Picture(std::move(pixels));
+    const std::string log = Log();
+    std::cerr << "no picture of the desktop: " << error << "; the shell's log ends:\n"
+              << log.substr(log.size() > 4000 ? log.size() - 4000 : 0) << '\n';
+    return {};
 }
 
 bool ShellProcess::WaitForPixel(int x, int y, Rgb colour, std::chrono::seconds timeout)

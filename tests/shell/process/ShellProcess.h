@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+// Xlib's connection, named here without Xlib's macros.
+struct _XDisplay;
+
 namespace shelltest {
 
 struct Rgb {
@@ -21,7 +24,9 @@ struct Rgb {
 // A picture of the 480 x 640 desktop.
 class Picture {
 public:
-    bool Load(const std::string &file);
+    Picture() = default;
+    // Row by row from the top left; anything but 480 x 640 pixels makes an empty picture.
+    explicit Picture(std::vector<Rgb> pixels);
     Rgb At(int x, int y) const;
     // The colour found most often in the rectangle.
     Rgb Dominant(int x, int y, int width, int height) const;
@@ -75,7 +80,8 @@ public:
     std::string Log() const;
     std::size_t CountInLog(const std::string &text) const;
 
-    // A picture of the desktop now.
+    // A picture of the desktop now, read from the X server as trelin-screen shot
+    // reads it; empty (said on standard error) when the window could not be read.
     Picture Shot();
     // Waits until the pixel has the colour (within a small tolerance).
     bool WaitForPixel(int x, int y, Rgb colour, std::chrono::seconds timeout = std::chrono::seconds(20));
@@ -102,7 +108,9 @@ private:
     pid_t m_shell = -1;
     int m_shellStatus = 0;
     bool m_shellEnded = false;
-    int m_shots = 0;
+    // The connection pictures are read on, opened at the first; closed before the
+    // server ends.
+    _XDisplay *m_view = nullptr;
 };
 
 bool Near(const Rgb &a, const Rgb &b, int tolerance = 6);

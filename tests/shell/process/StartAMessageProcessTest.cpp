@@ -288,6 +288,9 @@ TEST_F(StartAMessageProcessTest, AMessagePageWithNothingToShowPromisesNothingBel
     ASSERT_EQ(shell.RunInstance({"--switchtopage", "Trelin://message.page"}), 0);
     ASSERT_TRUE(shell.Logs("message: none chosen", from));
     ASSERT_TRUE(shell.Shown("Trelin://message.page", from));
+    // Judged on the page at rest: its navigation ends a moment before its frame shows.
+    ASSERT_FALSE(shell.Settled(kMessageMore).empty());
+    ASSERT_FALSE(shell.Settled(kMessageReply).empty());
     const Picture shot = shell.Shot();
     EXPECT_EQ(CountNear(shot, kMessageMore, kMessagingBlue, 40), 0) << "no mark of more below";
     EXPECT_EQ(CountNear(shot, kMessageReply, kMessagingBlue, 40), 0) << "and nothing to reply to";

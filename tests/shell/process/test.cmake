@@ -1,5 +1,5 @@
 # The shell is started as a process with the programs next to it; pictures are
-# read back with FreeImage.
+# read from its X server. The music and photo pages' test writes its pictures with FreeImage.
 add_dependencies(${name} Trelin trelin-screen trelin-device tmail)
 target_compile_definitions(${name} PRIVATE
   TRELIN_PROGRAM="$<TARGET_FILE:Trelin>"
