@@ -206,11 +206,19 @@ else
             local person = personDraft(to)
             -- The text went with the To line to another person.
             if heldAs and heldAs ~= person then store(heldAs, "") end
-            heldAs = person
-            store(person, kept)
+            if kept == "" and heldAs ~= person then
+                -- An empty box holds nobody's text yet: what was kept for the
+                -- person the To line names now stays there for Return to find,
+                -- however long the line was paused on before it.
+                heldAs = nil
+            else
+                heldAs = person
+                store(person, kept)
+            end
             store(NEW, kept == "" and "" or (to .. "\n" .. (person and "" or kept)))
         end
-        trace("compose: draft " .. (kept == "" and "none" or ("kept, to " .. to .. " | " .. kept)))
+        trace("compose: draft " .. (kept == "" and ("none" .. (editable and (", to " .. to) or ""))
+            or ("kept, to " .. to .. " | " .. kept)))
     end
     -- Kept a moment after the last change, and while typing goes on at the
     -- latest a while after the first change not kept yet.

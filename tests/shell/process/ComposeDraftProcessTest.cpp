@@ -339,8 +339,12 @@ TEST_F(ComposeDraftProcessTest, ADraftIsFoundByWhomItIsForHoweverThePersonWasRea
     ASSERT_FALSE(HasFatalFailure());
     NewText();
     ASSERT_FALSE(HasFatalFailure());
-    Type("+351912345678");
     std::size_t from = shell.LogSize();
+    Type("+351912345678");
+    // A pause on the whole number before Return: the page keeps its empty box
+    // meanwhile, which must leave what was kept for her as it is.
+    ASSERT_TRUE(shell.Logs("compose: draft none, to +351912345678\n", from));
+    from = shell.LogSize();
     ASSERT_EQ(shell.Key("Return"), 0);
     EXPECT_TRUE(shell.Logs("compose: draft found, to +351912345678 | Half a thought\n", from));
     EXPECT_TRUE(shell.LooksLike(kComposeText, half)) << "Ana's draft is not in the box";
