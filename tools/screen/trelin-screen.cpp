@@ -22,6 +22,8 @@
 //
 // Coordinates are those of the desktop (0, 0 its top-left corner). The display is
 // $DISPLAY. Exit status 0 on success, 1 on a failure (said on standard error).
+#include "tools/screen/DesktopWindow.h"
+
 #include <FreeImage.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -38,8 +40,10 @@
 
 namespace {
 
-constexpr int kWidth = 480;
-constexpr int kHeight = 640;
+using desktopwindow::KeepGoing;
+using desktopwindow::kHeight;
+using desktopwindow::kWidth;
+
 constexpr const char *kUsage = "usage: trelin-screen shot FILE | wait | jump X Y | click X Y | press | release | "
                                "drag X0 Y0 X1 Y1 [STEPS [MS]] | pull X0 Y0 X1 Y1 [STEPS [MS]] | wheel X Y NOTCHES | "
                                "key [HELD+...]NAME [TIMES] | keydown NAME | keyup NAME";
@@ -48,35 +52,6 @@ int Fail(const std::string &text)
 {
     std::fprintf(stderr, "trelin-screen: %s\n", text.c_str());
     return 1;
-}
-
-// The viewable top-level window of the desktop's size, searched depth-first.
-Window FindDesktop(Display *display, Window at, int depth = 0)
-{
-    XWindowAttributes attributes;
-    if (depth > 0 && XGetWindowAttributes(display, at, &attributes) && attributes.map_state == IsViewable &&
-        attributes.width == kWidth && attributes.height == kHeight)
-        return at;
-    if (depth > 3)
-        return 0;
-    Window root = 0;
-    Window parent = 0;
-    Window *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, at, &root, &parent, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned i = count; i-- > 0 && !found;)
-        found = FindDesktop(display, children[i], depth + 1);
-    if (children)
-        XFree(children);
-    return found;
-}
-
-// An X error is answered with a null reply here, not the end of the program.
-int KeepGoing(Display *, XErrorEvent *)
-{
-    return 0;
 }
 
 int Shot(Display *display, Window desktop, const char *file)
@@ -89,7 +64,7 @@ int Shot(Display *display, Window desktop, const char *file)
     for (int attempt = 0; attempt < 40 && !image; ++attempt) {
         if (attempt > 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            desktop = FindDesktop(display, DefaultRootWindow(display));
+            desktop = desktopwindow::Find(display, DefaultRootWindow(display));
         }
         if (desktop)
             image = XGetImage(display, desktop, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
@@ -187,14 +162,14 @@ int main(int argc, char **argv)
     if (!display)
         return Fail("no display (DISPLAY is not set or cannot be opened)");
 
-    Window desktop = FindDesktop(display, DefaultRootWindow(display));
+    Window desktop = desktopwindow::Find(display, DefaultRootWindow(display));
     // A start takes its time: poll the window tree until the desktop appears (the
     // shell maps it only once its first page is drawn, a moment after the page has
     // come in).
     const int polls = command == "wait" ? 400 : 100;
     for (int i = 0; i < polls && !desktop; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        desktop = FindDesktop(display, DefaultRootWindow(display));
+        desktop = desktopwindow::Find(display, DefaultRootWindow(display));
     }
     if (command == "wait") {
         XCloseDisplay(display);

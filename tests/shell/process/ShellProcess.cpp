@@ -1,5 +1,6 @@
 #include "tests/shell/process/ShellProcess.h"
 #include "tests/support/SharedIndexes.h"
+#include "tools/screen/DesktopWindow.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -44,50 +45,19 @@ std::string ContentSource()
     return TRELIN_CONTENT_SOURCE;
 }
 
-constexpr int kWidth = 480;
-constexpr int kHeight = 640;
-
-// The viewable window of the desktop's size nearest the top of the stack, searched
-// depth-first below the root as trelin-screen searches.
-Window FindDesktop(Display *display, Window at, int depth = 0)
-{
-    XWindowAttributes attributes;
-    if (depth > 0 && XGetWindowAttributes(display, at, &attributes) && attributes.map_state == IsViewable &&
-        attributes.width == kWidth && attributes.height == kHeight)
-        return at;
-    if (depth > 3)
-        return 0;
-    Window root = 0;
-    Window parent = 0;
-    Window *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, at, &root, &parent, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned i = count; i-- > 0 && !found;)
-        found = FindDesktop(display, children[i], depth + 1);
-    if (children)
-        XFree(children);
-    return found;
-}
-
-// Windows come and go while they are looked for and read (the shell maps its
-// window again as a page or a dialog comes): a request about one that has gone
-// is answered with nothing, not the end of the test program.
-int KeepGoing(Display *, XErrorEvent *)
-{
-    return 0;
-}
+using desktopwindow::KeepGoing;
+using desktopwindow::kHeight;
+using desktopwindow::kWidth;
 
 // The desktop window's pixels: the window is looked for for up to five seconds (a
 // start maps it only once its first page is drawn), then read, and looked for and
 // read again for up to two seconds while the server refuses the read.
 bool ReadDesktop(Display *display, std::vector<Rgb> &pixels, std::string &error)
 {
-    Window desktop = FindDesktop(display, DefaultRootWindow(display));
+    Window desktop = desktopwindow::Find(display, DefaultRootWindow(display));
     for (int i = 0; i < 100 && !desktop; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        desktop = FindDesktop(display, DefaultRootWindow(display));
+        desktop = desktopwindow::Find(display, DefaultRootWindow(display));
     }
     if (!desktop) {
         error = "no desktop window on the display";
@@ -97,7 +67,7 @@ bool ReadDesktop(Display *display, std::vector<Rgb> &pixels, std::string &error)
     for (int attempt = 0; attempt < 40 && !image; ++attempt) {
         if (attempt > 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            desktop = FindDesktop(display, DefaultRootWindow(display));
+            desktop = desktopwindow::Find(display, DefaultRootWindow(display));
         }
         if (desktop)
             image = XGetImage(display, desktop, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
