@@ -86,7 +86,9 @@ TEST_F(MusicDuringCallProcessTest, MusicPausedBeforeTheCallStaysPausedAfterIt)
     from = shell.LogSize();
     ASSERT_EQ(shell.Tap(kPlayX, kPlayY), 0);
     ASSERT_TRUE(shell.Logs("home: player 4 ", from, kLogTimeout)) << "the music does not play when asked";
-    EXPECT_FALSE(shell.LooksLike(kPlayButton, after)) << "the button reads the same playing as paused";
+    // Judged once the frame after the tap is drawn: a picture taken before it
+    // still shows the paused button.
+    EXPECT_TRUE(shell.Changes(kPlayButton, after)) << "the button reads the same playing as paused";
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 

@@ -292,7 +292,9 @@ TEST_F(MusicPhotoPagesProcessTest, TheCoverFollowsTheSongAndTheButtonsSayTheirSt
         if (repeatAll.empty()) {
             repeatAll = shell.Settled(repeatButton);
         } else {
-            EXPECT_FALSE(shell.LooksLike(repeatButton, repeatAll)) << "\"Repeat one\" reads as \"Repeat all\"";
+            // Judged once the frame after the tap is drawn: a picture taken before it
+            // still shows the old label.
+            EXPECT_TRUE(shell.Changes(repeatButton, repeatAll)) << "\"Repeat one\" reads as \"Repeat all\"";
         }
     }
 
