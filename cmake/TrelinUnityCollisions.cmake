@@ -144,6 +144,7 @@ set(trelin_unity_apart
   tests/foundation/RefCountedTest.cpp
   tests/platform/sql/Sqlite16PlantTest.cpp
   tests/services/weather/ForecastServerTest.cpp
+  tests/shell/process/PressTimes.cpp
   tests/support/TestMain.cpp
   tests/services/weather/WeatherServiceTest.cpp
   tests/tavra/BehaviorTest.cpp

@@ -637,13 +637,22 @@ void Desktop::DeliverPointer(const DesktopInput &input)
     if (!target || !table.Get(target, record))
         return;
     const LPARAM point = MakePointParam(input.x - record.x, input.y - record.y);
+    // A window of this process gets the input stamped with when it was made; one of
+    // another process, with when it was passed on.
+    const auto post = [&](UINT message, WPARAM wParam) {
+        const auto queue = input.made ? table.QueueOf(target) : nullptr;
+        if (queue)
+            queue->PostMade(Message{target, message, wParam, point, input.made});
+        else
+            PostMessage(target, message, wParam, point);
+    };
     if (input.kind == Kind::MouseDown) {
         const bool second = input.clicks >= 2 && input.clicks % 2 == 0;
-        PostMessage(target, table.PressMessage(target, second ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN), MK_LBUTTON, point);
+        post(table.PressMessage(target, second ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN), MK_LBUTTON);
     } else if (input.kind == Kind::MouseUp) {
-        PostMessage(target, WM_LBUTTONUP, 0, point);
+        post(WM_LBUTTONUP, 0);
     } else {
-        PostMessage(target, WM_MOUSEMOVE, input.leftHeld ? MK_LBUTTON : 0, point);
+        post(WM_MOUSEMOVE, input.leftHeld ? MK_LBUTTON : 0);
     }
 }
 

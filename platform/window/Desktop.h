@@ -47,6 +47,9 @@ struct DesktopInput {
     bool repeat = false;
     bool leftHeld = false; // MouseMove: the left button is down
     int clicks = 1;      // MouseDown: presses in quick succession, as the display counts them
+    // Pointer input read from the display: when it was made, on the message queues'
+    // clock (MessageQueue::Now); 0 when not known (then it counts as made when posted).
+    uint32_t made = 0;
     std::u16string text; // Text: the characters typed
 };
 

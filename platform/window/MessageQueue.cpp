@@ -149,14 +149,25 @@ void MessageQueue::Wait(std::unique_lock<std::mutex> &lock, Clock::time_point un
     m_polling = false;
 }
 
+uint32_t MessageQueue::Now()
+{
+    return TickNow();
+}
+
 bool MessageQueue::Post(const Message &message)
+{
+    Message stamped = message;
+    stamped.time = TickNow();
+    return PostMade(stamped);
+}
+
+bool MessageQueue::PostMade(const Message &message)
 {
     {
         std::lock_guard lock(m_mutex);
         if (m_closed)
             return false;
         m_posted.push_back(message);
-        m_posted.back().time = TickNow();
     }
     Wake();
     return true;

@@ -32,8 +32,14 @@ public:
     uint32_t ThreadId() const { return m_threadId; }
     bool IsCurrentThread() const { return m_threadId == CurrentThreadId(); }
 
-    // Any thread. False once the owning thread has ended.
+    // The clock messages are stamped with: milliseconds, wrapping at 32 bits.
+    static uint32_t Now();
+
+    // Any thread. False once the owning thread has ended. Post stamps the message
+    // with the time now; PostMade keeps the time it has (when the input it carries
+    // was made, which may be well before this thread read it).
     bool Post(const Message &message);
+    bool PostMade(const Message &message);
     void PostQuit(int exitCode);
 
     // Runs the message on the owning thread, waiting for its result (while waiting,

@@ -1,5 +1,7 @@
 #include "platform/window/PointerDecoder.h"
 
+#include "platform/window/MessageQueue.h"
+
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -19,7 +21,24 @@ int64_t Distance(int a, int b)
 
 } // namespace
 
+uint32_t PointerDecoder::MadeAt(unsigned long serverTime, uint32_t now)
+{
+    const uint32_t server = static_cast<uint32_t>(serverTime);
+    // Both clocks are milliseconds wrapping at 32 bits: the difference is taken as such.
+    const uint32_t offset = now - server;
+    if (!m_offsetKnown || static_cast<int32_t>(offset - m_offset) < 0) {
+        m_offset = offset;
+        m_offsetKnown = true;
+    }
+    return server + m_offset;
+}
+
 bool PointerDecoder::Decode(const XEvent &event, DesktopInput &out)
+{
+    return Decode(event, out, MessageQueue::Now());
+}
+
+bool PointerDecoder::Decode(const XEvent &event, DesktopInput &out, uint32_t now)
 {
     using Kind = DesktopInput::Kind;
     out = DesktopInput{};
@@ -29,6 +48,7 @@ bool PointerDecoder::Decode(const XEvent &event, DesktopInput &out)
         out.x = event.xmotion.x;
         out.y = event.xmotion.y;
         out.leftHeld = (event.xmotion.state & Button1Mask) != 0;
+        out.made = MadeAt(event.xmotion.time, now);
         return true;
     case ButtonPress:
     case ButtonRelease: {
@@ -36,6 +56,7 @@ bool PointerDecoder::Decode(const XEvent &event, DesktopInput &out)
         const unsigned button = event.xbutton.button;
         out.x = event.xbutton.x;
         out.y = event.xbutton.y;
+        out.made = MadeAt(event.xbutton.time, now);
         switch (button) {
         case Button1:
             out.kind = down ? Kind::MouseDown : Kind::MouseUp;

@@ -25,9 +25,21 @@ public:
     // button presses and releases (the navigation hardware's slide), wheel notches
     // from buttons 4 (away from the user) and 5, and motion with the left button
     // held or not. False for any other event or button.
+    // Each event's `made` is its X time on the message queues' clock, so that input
+    // read late (its thread was busy) still tells when the finger moved: a double
+    // tap read after a page change is still a double tap. `now` is that clock when
+    // the event was read.
+    bool Decode(const _XEvent &event, DesktopInput &out, uint32_t now);
+    // Read now.
     bool Decode(const _XEvent &event, DesktopInput &out);
 
 private:
+    uint32_t MadeAt(unsigned long serverTime, uint32_t now);
+
+    // The queues' clock minus the server's: the smallest seen, the one of the event
+    // read soonest after it was made (a later read only adds its own delay).
+    bool m_offsetKnown = false;
+    uint32_t m_offset = 0;
     bool m_pressed = false;
     unsigned m_lastButton = 0;
     unsigned long m_lastTime = 0;

@@ -127,4 +127,44 @@ TEST(PointerDecoderTest, QuickPressesNearbyCountAsOneMultipleClick)
     EXPECT_EQ(input.clicks, 1);
 }
 
+// Input carries when it was made, on the queues' clock, however late it is read:
+// the server's times moved by the smallest gap seen between a read and its event
+// (the event read soonest after it happened), across the wrap of either clock.
+TEST(PointerDecoderTest, InputReadLateTellsWhenItWasMade)
+{
+    const struct {
+        const char *what;
+        Time server;   // the event's time on the server
+        uint32_t read; // the queues' clock when it was read
+        uint32_t made;
+    } steps[] = {
+        {"the first event: its read is all that is known", 1000, 51000, 51000},
+        {"a press read 700 ms late", 1400, 52100, 51400},
+        {"read soon after it was made: a smaller gap, taken", 2000, 51990, 51990},
+        {"read late again, by the smaller gap", 2400, 60000, 52390},
+        {"the server's clock wraps", 0xFFFFFFF0u, 49970, 49970},
+        {"past the wrap", 0x20u, 50600, 50018},
+    };
+    PointerDecoder decoder;
+    DesktopInput input;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(decoder.Decode(Button(ButtonPress, Button1, 10, 10, step.server), input, step.read));
+        EXPECT_EQ(input.made, step.made);
+    }
+    // Motion and releases carry it too.
+    ASSERT_TRUE(decoder.Decode(Button(ButtonRelease, Button1, 10, 10, 0x50u), input, 90000));
+    EXPECT_EQ(input.made, 50066u);
+    XEvent moved = Motion(20, 20, Button1Mask);
+    moved.xmotion.time = 0x60u;
+    ASSERT_TRUE(decoder.Decode(moved, input, 90000));
+    EXPECT_EQ(input.made, 50082u);
+
+    // The queues' clock wraps between a press and one read 624 ms late.
+    PointerDecoder wrapping;
+    ASSERT_TRUE(wrapping.Decode(Button(ButtonPress, Button1, 10, 10, 100), input, 0xFFFFFF00u));
+    ASSERT_TRUE(wrapping.Decode(Button(ButtonPress, Button1, 10, 10, 500), input, 0x300u));
+    EXPECT_EQ(input.made, 0x90u);
+}
+
 } // namespace

@@ -2,10 +2,14 @@
 // opens Calls and nothing under the finger there, however soon Calls shows; a
 // press held while the page changes is released on no row of the new page. A
 // tap of its own on Calls opens the row. Presses and releases go through XTEST
-// at a person's pace.
+// at a person's pace; the X server's own times of the presses tell whether they
+// were a double tap.
+#include "tests/shell/process/PressTimes.h"
 #include "tests/shell/process/ShellAtHomeTest.h"
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <chrono>
 #include <string>
@@ -34,6 +38,19 @@ constexpr shelltest::Area kCallsList{20, 80, 440, 420};
 const std::string kCallsIn = "Navigate in complete: Trelin://calls.page?filter=all";
 // The latest a second press of a double tap is made (the shell's bound is 500 ms).
 constexpr int kSecondPressBy = 380;
+constexpr std::uint32_t kDoubleTapBound = 500;
+// Rounds of one kind tried until the X server made a round's presses within a double
+// tap of each other: on a busy machine it may get to an XTEST press late.
+constexpr int kRounds = 10;
+
+// The second of two presses came within a double tap of the first, by the server's
+// times; the presses taken either way.
+bool WithinDoubleTap(shelltest::PressTimes &presses)
+{
+    const std::vector<std::uint32_t> times = presses.Take(2, std::chrono::seconds(5));
+    EXPECT_EQ(times.size(), 2u) << "the X server handled a press the recording did not see";
+    return times.size() == 2 && times[1] - times[0] <= kDoubleTapBound;
+}
 
 // The pointer's button on the shell's X server, pressed through XTEST at a
 // finger's pace (a program a press, as trelin-screen is, takes a tenth of a second).
@@ -75,37 +92,54 @@ TEST_F(PageChangeTapProcessTest, ATapGoesToThePageItWasMadeOn)
 {
     Finger finger(shell.DisplayName());
     ASSERT_TRUE(finger.Open());
+    shelltest::PressTimes presses(shell.DisplayName());
+    ASSERT_TRUE(presses.Open());
+    const auto backHome = [&] {
+        const std::size_t back = shell.LogSize();
+        ASSERT_EQ(shell.Key("Home"), 0);
+        ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", back));
+    };
 
     // Double taps, the second press 120, 250 and 400 ms after the first (a person's
     // double tap is within half a second): the first opens Calls, which shows
-    // before the second lands on the slower ones. From home each time.
+    // before the second lands on the slower ones. From home each time. A round whose
+    // presses the server made further apart (it was busy) was two taps, and the
+    // second may open a row: tried again.
     std::size_t from = 0;
     for (const int interval : {120, 250, 400}) {
         SCOPED_TRACE(interval);
-        from = shell.LogSize();
-        ASSERT_EQ(shell.RunScreen({"jump", std::to_string(kTileX), std::to_string(kTileY + kPageTop)}), 0);
-        finger.DoubleTap(interval);
-        ASSERT_TRUE(shell.Logs(kCallsIn, from));
-        // Calls at rest, its rows in: the second tap opened none of them.
-        ASSERT_FALSE(shell.Settled(kCallsList).empty());
-        const std::string log = shell.Log().substr(from);
-        EXPECT_EQ(log.find("calls: open"), std::string::npos) << log;
-        EXPECT_EQ(log.find("contact.page"), std::string::npos) << log;
-        from = shell.LogSize();
-        ASSERT_EQ(shell.Key("Home"), 0);
-        ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", from));
+        bool judged = false;
+        for (int round = 0; round < kRounds && !judged; ++round) {
+            from = shell.LogSize();
+            ASSERT_EQ(shell.RunScreen({"jump", std::to_string(kTileX), std::to_string(kTileY + kPageTop)}), 0);
+            presses.Take(0, std::chrono::milliseconds(0));
+            finger.DoubleTap(interval);
+            judged = WithinDoubleTap(presses);
+            ASSERT_TRUE(shell.Logs(kCallsIn, from));
+            // Calls at rest, its rows in: the second tap opened none of them.
+            ASSERT_FALSE(shell.Settled(kCallsList).empty());
+            const std::string log = shell.Log().substr(from);
+            if (judged) {
+                EXPECT_EQ(log.find("calls: open"), std::string::npos) << log;
+                EXPECT_EQ(log.find("contact.page"), std::string::npos) << log;
+            }
+            ASSERT_NO_FATAL_FAILURE(backHome());
+        }
+        ASSERT_TRUE(judged) << "the X server never made the two presses within a double tap";
     }
 
     // The rule itself: a second tap made once Calls is drawn, still within a double
-    // tap of the first. Refused above, a press may also have been made before Calls
-    // was drawn, which refuses it by another rule; here the shell must say it was the
-    // double tap's. How soon Calls is drawn is the machine's: a round where it came
-    // too late for a double tap is tried again.
+    // tap of the first, and read by the shell only well after (its thread was busy:
+    // stopped here until the press is older than a double tap). Refused above, a press
+    // may also have been made before Calls was drawn, which refuses it by another
+    // rule; here the shell must say it was the double tap's. How soon Calls is drawn
+    // is the machine's: a round where it came too late for a double tap is tried again.
     const std::string kRefused = "Press refused: the second tap of a double tap that changed the page";
     bool checked = false;
-    for (int round = 0; round < 10 && !checked; ++round) {
+    for (int round = 0; round < kRounds && !checked; ++round) {
         from = shell.LogSize();
         ASSERT_EQ(shell.RunScreen({"jump", std::to_string(kTileX), std::to_string(kTileY + kPageTop)}), 0);
+        presses.Take(0, std::chrono::milliseconds(0));
         const auto pressed = std::chrono::steady_clock::now();
         finger.Press(true);
         finger.Press(false);
@@ -123,21 +157,25 @@ TEST_F(PageChangeTapProcessTest, ATapGoesToThePageItWasMadeOn)
             // Drawn a frame after it takes input: well inside a double tap still.
             std::this_thread::sleep_for(std::chrono::milliseconds(60));
             const std::size_t second = shell.LogSize();
+            ASSERT_EQ(kill(shell.Pid(), SIGSTOP), 0);
             finger.Press(true);
             finger.Press(false);
+            std::this_thread::sleep_until(pressed + std::chrono::milliseconds(2 * kDoubleTapBound));
+            ASSERT_EQ(kill(shell.Pid(), SIGCONT), 0);
+            const bool within = WithinDoubleTap(presses);
             ASSERT_TRUE(shell.Logs(kCallsIn, from));
             ASSERT_FALSE(shell.Settled(kCallsList).empty());
             const std::string log = shell.Log().substr(second);
-            EXPECT_EQ(log.find("calls: open"), std::string::npos) << log;
-            EXPECT_EQ(log.find("contact.page"), std::string::npos) << log;
-            checked = log.find(kRefused) != std::string::npos;
+            if (within) {
+                EXPECT_EQ(log.find("calls: open"), std::string::npos) << log;
+                EXPECT_EQ(log.find("contact.page"), std::string::npos) << log;
+                checked = log.find(kRefused) != std::string::npos;
+            }
         } else {
             ASSERT_TRUE(shell.Logs(kCallsIn, from));
             ASSERT_FALSE(shell.Settled(kCallsList).empty());
         }
-        const std::size_t back = shell.LogSize();
-        ASSERT_EQ(shell.Key("Home"), 0);
-        ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", back));
+        ASSERT_NO_FATAL_FAILURE(backHome());
     }
     ASSERT_TRUE(checked) << "no second tap reached Calls drawn within a double tap's time, "
                             "so the double tap's rule was never put to the test";
