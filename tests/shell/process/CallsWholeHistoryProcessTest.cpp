@@ -94,22 +94,13 @@ protected:
         ASSERT_TRUE(shell.Logs("calls: history all 30, latest +351912345678 (contact)", from));
     }
 
-    // A finger held on the page point until the page asks its question.
+    // A finger held on the page point until the page asks its question, which shows.
     ::testing::AssertionResult Hold(int x, int y, const std::string &asked)
     {
-        const std::size_t from = shell.LogSize();
-        if (shell.RunScreen({"jump", std::to_string(x), std::to_string(y + shelltest::kPageTop)}) != 0 ||
-            shell.RunScreen({"press"}) != 0)
-            return ::testing::AssertionFailure() << "no press";
-        ::testing::AssertionResult held = shell.Logs(asked, from);
-        const bool shown = shell.ShowsColour(kDialogBox, kDialogCard, 4);
-        if (shell.RunScreen({"release"}) != 0)
-            return ::testing::AssertionFailure() << "no release";
-        if (!held)
-            return held;
-        if (!shown)
-            return ::testing::AssertionFailure() << "no question shows";
-        return ::testing::AssertionSuccess();
+        return shell.Hold(x, y, asked, [&] {
+            return shell.ShowsColour(kDialogBox, kDialogCard, 4) ? ::testing::AssertionSuccess()
+                                                                 : ::testing::AssertionFailure() << "no question shows";
+        });
     }
 };
 

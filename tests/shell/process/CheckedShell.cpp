@@ -102,6 +102,19 @@ int CheckedShell::Key(const std::string &name)
     return Shown(url, from);
 }
 
+::testing::AssertionResult CheckedShell::Hold(int x, int y, const std::string &logged,
+                                              const std::function<::testing::AssertionResult()> &whileHeld)
+{
+    const std::size_t from = LogSize();
+    if (RunScreen({"jump", std::to_string(x), std::to_string(y + kPageTop)}) != 0 || RunScreen({"press"}) != 0)
+        return ::testing::AssertionFailure() << "no press at " << x << "," << y;
+    ::testing::AssertionResult held = Logs(logged, from);
+    const ::testing::AssertionResult seen = held && whileHeld ? whileHeld() : ::testing::AssertionSuccess();
+    if (RunScreen({"release"}) != 0)
+        return ::testing::AssertionFailure() << "no release";
+    return held ? seen : held;
+}
+
 std::vector<int> CheckedShell::Settled(const Area &area, std::chrono::seconds timeout)
 {
     // Two equal pictures in a row are not yet rest: a list's spring creeps over its

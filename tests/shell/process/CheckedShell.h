@@ -47,6 +47,11 @@ public:
     int Key(const std::string &name);
     // A tap that brings in the page at `url` (the start of its address).
     ::testing::AssertionResult TapTo(int x, int y, const std::string &url);
+    // A finger held on a page point until the log says `logged` (a long press taken,
+    // a question asked), then lifted whatever came of it. `whileHeld` looks at what
+    // shows meanwhile.
+    ::testing::AssertionResult Hold(int x, int y, const std::string &logged,
+                                    const std::function<::testing::AssertionResult()> &whileHeld = nullptr);
 
     // Waits until a picture of the desktop satisfies the test; a failed shot never does.
     // A picture takes a few milliseconds: the pause between them leaves the cores to

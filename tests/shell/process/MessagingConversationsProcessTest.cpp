@@ -102,15 +102,7 @@ protected:
     }
 
     // A finger held on a point until the page takes it as a long press, then lifted.
-    void LongPress(int x, int y)
-    {
-        const std::size_t from = shell.LogSize();
-        ASSERT_EQ(shell.RunScreen({"jump", std::to_string(x), std::to_string(y + kPageTop)}), 0);
-        ASSERT_EQ(shell.RunScreen({"press"}), 0);
-        const bool held = shell.WaitForLog("press: long on ", std::chrono::seconds(20), from);
-        ASSERT_EQ(shell.RunScreen({"release"}), 0);
-        ASSERT_TRUE(held) << shell.Log().substr(from);
-    }
+    void LongPress(int x, int y) { ASSERT_TRUE(shell.Hold(x, y, "press: long on ")); }
 };
 
 TEST_F(MessagingConversationsProcessTest, OnePersonIsOneConversationWithWhatWasSentInIt)

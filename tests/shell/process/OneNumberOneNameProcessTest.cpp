@@ -165,12 +165,8 @@ TEST_F(OneNumberOneNameProcessTest, EveryPageNamesANumberByTheOneRule)
         EXPECT_TRUE(shell.Logs("calls: row missed " + named + " | " + detail + " | ", from));
         shell.Settled(kFirstRow);
         from = shell.LogSize();
-        ASSERT_EQ(
-            shell.RunScreen({"jump", std::to_string(kFirstRowX), std::to_string(kFirstRowY + shelltest::kPageTop)}), 0);
-        ASSERT_EQ(shell.RunScreen({"press"}), 0);
-        const bool asked = shell.Logs("calls: delete? " + named + " | ", from);
-        ASSERT_EQ(shell.RunScreen({"release"}), 0);
-        EXPECT_TRUE(asked) << "the question names the call otherwise";
+        EXPECT_TRUE(shell.Hold(kFirstRowX, kFirstRowY, "calls: delete? " + named + " | "))
+            << "the question names the call otherwise";
         EXPECT_TRUE(
             shell.Logs("dialog: note The call with " + (name.empty() ? number : name + ", " + number) + ", ", from));
         ASSERT_EQ(shell.Tap(kCancelX, kDialogButtonY), 0);
