@@ -319,6 +319,10 @@ bool Application::RenderFrame(bool force)
     if (m_inputAwaitsFrame && m_inputAllowed && (!waiting || m_firstPageIn)) {
         m_inputAwaitsFrame = false;
         m_inputShownAt = InputClockNow();
+        // Said, so that whoever drives the shell from outside knows when a press is
+        // made late enough to be taken.
+        if (m_navigation)
+            m_navigation->Log(0, BString(u"Page drawn: presses made from now on are taken"));
     }
     m_framesGoOn = more;
     if (!more)

@@ -112,6 +112,7 @@ TEST_F(PageChangeTapProcessTest, ATapGoesToThePageItWasMadeOn)
         for (int round = 0; round < kRounds && !judged; ++round) {
             from = shell.LogSize();
             ASSERT_EQ(shell.RunScreen({"jump", std::to_string(kTileX), std::to_string(kTileY + kPageTop)}), 0);
+            ASSERT_TRUE(shell.AwaitPageDrawn());
             presses.Take(0, std::chrono::milliseconds(0));
             finger.DoubleTap(interval);
             judged = WithinDoubleTap(presses);
@@ -139,6 +140,7 @@ TEST_F(PageChangeTapProcessTest, ATapGoesToThePageItWasMadeOn)
     for (int round = 0; round < kRounds && !checked; ++round) {
         from = shell.LogSize();
         ASSERT_EQ(shell.RunScreen({"jump", std::to_string(kTileX), std::to_string(kTileY + kPageTop)}), 0);
+        ASSERT_TRUE(shell.AwaitPageDrawn());
         presses.Take(0, std::chrono::milliseconds(0));
         const auto pressed = std::chrono::steady_clock::now();
         finger.Press(true);
@@ -153,9 +155,11 @@ TEST_F(PageChangeTapProcessTest, ATapGoesToThePageItWasMadeOn)
             if (!in)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        // Drawn a frame after it takes input: well inside a double tap still.
+        in = in && shell.AwaitPageDrawn(std::chrono::milliseconds(kSecondPressBy + 60) -
+                                        std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - pressed));
         if (in) {
-            // Drawn a frame after it takes input: well inside a double tap still.
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
             const std::size_t second = shell.LogSize();
             ASSERT_EQ(kill(shell.Pid(), SIGSTOP), 0);
             finger.Press(true);
@@ -184,6 +188,7 @@ TEST_F(PageChangeTapProcessTest, ATapGoesToThePageItWasMadeOn)
     // finger, and the release there opens no row.
     from = shell.LogSize();
     ASSERT_EQ(shell.RunScreen({"jump", std::to_string(kTileX), std::to_string(kTileY + kPageTop)}), 0);
+    ASSERT_TRUE(shell.AwaitPageDrawn());
     finger.Press(true);
     ASSERT_EQ(shell.Key("F1"), 0);
     ASSERT_TRUE(shell.Logs(kCallsIn, from));

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -251,8 +252,28 @@ int ShellProcess::RunProgram(const std::string &program, const std::vector<std::
     return status;
 }
 
+bool ShellProcess::AwaitPageDrawn(std::chrono::milliseconds timeout)
+{
+    const std::string log = Log();
+    const std::size_t enabled = log.rfind("Enabling input");
+    const std::size_t disabled = log.rfind("Disabling input");
+    if (enabled == std::string::npos || (disabled != std::string::npos && disabled > enabled))
+        return true;
+    const std::string drawn = "Page drawn: presses made from now on are taken";
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (Log().find(drawn, enabled) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 int ShellProcess::RunScreen(const std::vector<std::string> &arguments)
 {
+    static const char *const kPresses[] = {"click", "press", "drag", "pull"};
+    if (!arguments.empty() && std::find(std::begin(kPresses), std::end(kPresses), arguments[0]) != std::end(kPresses))
+        AwaitPageDrawn();
     const pid_t pid = Spawn(TRELIN_SCREEN_PROGRAM, arguments, m_base + "/tools.log");
     int status = 0;
     Reap(pid, status, true);

@@ -63,7 +63,13 @@ public:
     // Runs another instance (or trelin-screen, trelin-device) to its end; its exit
     // status, or -1 when it did not end within the timeout (it is then killed).
     int RunInstance(const std::vector<std::string> &arguments, std::chrono::seconds timeout = std::chrono::seconds(30));
+    // trelin-screen; a press (click, press, drag, pull) first waits for AwaitPageDrawn.
     int RunScreen(const std::vector<std::string> &arguments);
+    // The shell takes no press made before the page that took input was drawn (a
+    // person could not have seen it): a finger waits for that frame. True at once
+    // while input is off (a press is meant to go nowhere then), false when the frame
+    // did not come in time.
+    bool AwaitPageDrawn(std::chrono::milliseconds timeout = std::chrono::seconds(30));
     int RunDevice(const std::vector<std::string> &arguments);
     // Runs any program as RunInstance does, in the shell's environment changed by
     // `changes`: "NAME=VALUE" sets a variable, a bare "NAME" removes it.
