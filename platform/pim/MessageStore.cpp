@@ -313,6 +313,16 @@ std::int32_t MessageSession::GetContentsTable(const EntryId &folder, std::unique
     return S_OK_;
 }
 
+std::int32_t MessageSession::GetContentsTable(const EntryId &folder, std::uint32_t sortTag, bool descending,
+                                              std::unique_ptr<ContentsTable> &table)
+{
+    const std::int64_t row = ParseId(folder, Kind::Folder);
+    if (!row)
+        return MAPI_E_INVALID_ENTRYID;
+    table = std::make_unique<FolderContents>(m_impl->db, m_impl->dbMutex, row, sortTag, descending);
+    return S_OK_;
+}
+
 std::int32_t MessageSession::GetUnreadSenders(const EntryId &folder, std::vector<PropRow> &rows)
 {
     const std::int64_t row = ParseId(folder, Kind::Folder);
