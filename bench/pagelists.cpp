@@ -15,6 +15,8 @@
 // the calls page's time, which a run judges but in a brief one. Its CPU figure is the
 // shell's CPU over the change and the 1.5 s of stillness after it: the rest of the
 // texts, loaded a slice at a time after the page is in, counts there.
+// TRELIN_BENCH_SHELL names another build's Trelin to measure instead of this
+// build's (its content then comes from TRELIN_SOURCE_DIR's tree).
 #include <benchmark/benchmark.h>
 
 // After the benchmark library: Xlib's macros (None, Bool) would clash with it.
@@ -86,6 +88,8 @@ public:
     {
         if (!shell.DisplayReady())
             return;
+        if (const char *program = std::getenv("TRELIN_BENCH_SHELL"))
+            shell.UseProgram(program);
         shell.PrepareDevice();
         benchcalls::WriteCallHistory(shell.DevicePath(""));
         benchcalls::ShowWholeHistory(shell.DevicePath(""));

@@ -8,10 +8,11 @@
 
 namespace platform::pim::messagedb {
 
-FolderContents::FolderContents(sqlite3 *db, std::recursive_mutex &mutex, std::int64_t folder)
+FolderContents::FolderContents(sqlite3 *db, std::recursive_mutex &mutex, std::int64_t folder, std::uint32_t sortTag,
+                               bool descending)
     : m_db(db), m_mutex(mutex), m_folder(folder)
 {
-    Load(nullptr, false);
+    Load(SortColumn(sortTag), descending);
 }
 
 std::int32_t FolderContents::SortTable(std::uint32_t tag, bool descending)

@@ -14,8 +14,10 @@ namespace platform::pim::messagedb {
 
 class FolderContents final : public ContentsTable {
 public:
-    // `mutex` guards the session's connection `db`; both outlive the table.
-    FolderContents(sqlite3 *db, std::recursive_mutex &mutex, std::int64_t folder);
+    // `mutex` guards the session's connection `db`; both outlive the table. Listed
+    // in table order, or in the order SortTable(sortTag, descending) gives.
+    FolderContents(sqlite3 *db, std::recursive_mutex &mutex, std::int64_t folder, std::uint32_t sortTag = 0,
+                   bool descending = false);
 
     std::int32_t SortTable(std::uint32_t tag, bool descending) override;
     std::int32_t SetColumns(const std::vector<std::uint32_t> &tags) override;

@@ -40,6 +40,13 @@ constexpr char kSchema[] =
 // Only messages on their way are in it.
 constexpr char kDueIndex[] = "CREATE INDEX IF NOT EXISTS messages_due ON messages(due) WHERE due IS NOT NULL;";
 
+// A list opening on a folder lists its messages newest first and its unread ones by
+// sender; from this index alone both read a long folder without a row of its table
+// (every row of it, texts and all, was read for each, a page of the file or more a
+// message, before the first screen could be drawn).
+constexpr char kListingIndex[] =
+    "CREATE INDEX IF NOT EXISTS messages_listing ON messages(folder, queued, delivery, flags, sender_address);";
+
 // Whether the file holds anything yet: one the first of several processes is still
 // making holds nothing until its write commits. A store that holds tables is not
 // seeded again, whatever it lacks.
@@ -112,8 +119,10 @@ bool CreateSchema(sqlite3 *db)
     if (!Exec(db, kSchema))
         return false;
     // A store whose table lacks the column still opens: the look for due sends then
-    // fails on its own, as every other query of a missing column does.
+    // fails on its own, as every other query of a missing column does. So does one
+    // that lacks a column of the listing's index: its lists read the table instead.
     Exec(db, kDueIndex);
+    Exec(db, kListingIndex);
     return true;
 }
 

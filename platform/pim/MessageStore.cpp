@@ -306,10 +306,16 @@ std::int32_t MessageSession::GetFolderProps(const EntryId &folder, const std::ve
 
 std::int32_t MessageSession::GetContentsTable(const EntryId &folder, std::unique_ptr<ContentsTable> &table)
 {
+    return GetContentsTable(folder, 0, false, table);
+}
+
+std::int32_t MessageSession::GetContentsTable(const EntryId &folder, std::uint32_t sortTag, bool descending,
+                                              std::unique_ptr<ContentsTable> &table)
+{
     const std::int64_t row = ParseId(folder, Kind::Folder);
     if (!row)
         return MAPI_E_INVALID_ENTRYID;
-    table = std::make_unique<FolderContents>(m_impl->db, m_impl->dbMutex, row);
+    table = std::make_unique<FolderContents>(m_impl->db, m_impl->dbMutex, row, sortTag, descending);
     return S_OK_;
 }
 

@@ -51,6 +51,10 @@ public:
     std::int32_t GetFolderProps(const EntryId &folder, const std::vector<std::uint32_t> &tags, PropRow &out);
     // The folder's messages now, in table order (oldest first).
     std::int32_t GetContentsTable(const EntryId &folder, std::unique_ptr<ContentsTable> &table);
+    // The same in the order SortTable(tag, descending) gives, listed once: made in
+    // table order and sorted after, a long folder was read twice over.
+    std::int32_t GetContentsTable(const EntryId &folder, std::uint32_t sortTag, bool descending,
+                                  std::unique_ptr<ContentsTable> &table);
     // The folder's unread messages that did not come from this phone, a row of
     // PR_ENTRYID and PR_SENDER_EMAIL_ADDRESS_W each: one read, for counting a long
     // folder's unread messages by their sender before the messages themselves load.

@@ -225,11 +225,17 @@ void MailDatabase::ReadMessagesFromFolder(const MessageID &folder, const MailWhe
                                           std::vector<std::shared_ptr<MailMessage>> &deferred, NewestRead *newest)
 {
     std::unique_ptr<pim::ContentsTable> table;
-    Check(m_store->session->GetContentsTable(folder.Bytes(), table), kRead, 174);
-    if (newest)
-        table->SortTable(pim::PR_MESSAGE_DELIVERY_TIME, true);
-    else if (sort)
-        table->SortTable(SortTag(sort->GetSortText()), sort->GetDirection() == Descending);
+    // Listed once, in the order asked for.
+    std::uint32_t sortTag = 0;
+    bool descending = false;
+    if (newest) {
+        sortTag = pim::PR_MESSAGE_DELIVERY_TIME;
+        descending = true;
+    } else if (sort) {
+        sortTag = SortTag(sort->GetSortText());
+        descending = sort->GetDirection() == Descending;
+    }
+    Check(m_store->session->GetContentsTable(folder.Bytes(), sortTag, descending, table), kRead, 174);
     Check(table->SetColumns(std::vector<std::uint32_t>(std::begin(kRowColumns), std::end(kRowColumns))), kRead, 229);
     std::uint32_t remaining = 0;
     Check(table->GetRowCount(remaining), kRead, 234);

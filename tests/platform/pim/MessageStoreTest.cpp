@@ -375,4 +375,57 @@ TEST_F(MessageLogonTest, LogsOnWithoutReadingEveryMessage)
     EXPECT_LT(BytesRead() - before, size / 10) << "of a store of " << size << " bytes";
 }
 
+// The same long store, every third text unread and each from a number of its own.
+class MessageListingTest : public MessageLogonTest {
+protected:
+    std::string Seed() const override
+    {
+        std::string seed = MessageStoreTest::Seed();
+        const std::string text(2000, 'x');
+        for (int i = 0; i < kMessages; ++i) {
+            const std::string number = "+" + std::to_string(i + 1);
+            seed += "message\tSMS\tinbox\tIPM.SMStext\t" + number + "\t" + number + "\tm" + std::to_string(i) +
+                    "\t2026-03-01 10:" + std::to_string(i % 60) + (i % 3 == 0 ? "\t0" : "\t1") + "\t+2\tplain:" + text +
+                    "\n";
+        }
+        return seed;
+    }
+};
+
+// A list opening on the folder: its texts listed newest first and the unread ones by
+// sender, without reading the texts themselves (only the rows asked for are read).
+TEST_F(MessageListingTest, ListsTheNewestAndTheUnreadWithoutReadingEveryMessage)
+{
+    const std::uintmax_t size = std::filesystem::file_size(root.Path() + "/messages.db");
+    std::string error;
+    const std::unique_ptr<MessageSession> another = MessageSession::Logon(error);
+    ASSERT_TRUE(another) << error;
+    const std::uint64_t before = BytesRead();
+    std::unique_ptr<ContentsTable> table;
+    ASSERT_EQ(another->GetContentsTable(inbox, PR_MESSAGE_DELIVERY_TIME, true, table), S_OK_);
+    std::uint32_t count = 0;
+    ASSERT_EQ(table->GetRowCount(count), S_OK_);
+    std::vector<PropRow> unread;
+    ASSERT_EQ(another->GetUnreadSenders(inbox, unread), S_OK_);
+    EXPECT_LT(BytesRead() - before, size / 10) << "of a store of " << size << " bytes";
+    EXPECT_EQ(count, std::uint32_t(kMessages));
+    // The newest minute's texts first, in the order they came (equal times keep table order).
+    ASSERT_EQ(table->SetColumns({PR_SUBJECT_W}), S_OK_);
+    std::vector<PropRow> rows;
+    ASSERT_EQ(table->QueryRows(10, rows), S_OK_);
+    ASSERT_EQ(rows.size(), 10u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string subject = "m" + std::to_string(59 + 60 * i);
+        EXPECT_EQ(rows[i][0].value.text, std::u16string(subject.begin(), subject.end()));
+    }
+    // Every third text is unread, each from a number of its own.
+    ASSERT_EQ(unread.size(), std::size_t((kMessages + 2) / 3));
+    std::set<std::u16string> senders;
+    for (const PropRow &row : unread)
+        senders.insert(row[1].value.text);
+    EXPECT_EQ(senders.size(), unread.size());
+    EXPECT_TRUE(senders.count(u"+4")) << "the fourth text's sender";
+    EXPECT_FALSE(senders.count(u"+2")) << "the second text was read";
+}
+
 } // namespace
