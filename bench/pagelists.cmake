@@ -1,11 +1,2 @@
-# Starts Trelin as a process (with the tests' process helper) on its own X server
-# and takes pictures of its window through Xlib.
-add_dependencies(bench_pagelists Trelin trelin-screen trelin-device)
-target_sources(bench_pagelists PRIVATE ${PROJECT_SOURCE_DIR}/tests/shell/process/ShellProcess.cpp
-  ${PROJECT_SOURCE_DIR}/tests/support/PrivateXServer.cpp)
-target_link_libraries(bench_pagelists PRIVATE FreeImage::FreeImage X11::X11 X11::Xtst X11::Xdamage)
-target_compile_definitions(bench_pagelists PRIVATE
-  TRELIN_PROGRAM="$<TARGET_FILE:Trelin>"
-  TRELIN_SCREEN_PROGRAM="$<TARGET_FILE:trelin-screen>"
-  TRELIN_DEVICE_PROGRAM="$<TARGET_FILE:trelin-device>"
-  TRELIN_CONTENT_SOURCE="${PROJECT_SOURCE_DIR}/content/device")
+# Starts Trelin as a process on its own X server and takes pictures of its window.
+trelin_bench_runs_shell(bench_pagelists)
