@@ -13,6 +13,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/script/Script.h"
 #include "platform/text/Utf.h"
+#include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
 #include "services/audio/MusicCallPause.h"
 #include "services/common/LogLine.h"
@@ -68,9 +69,7 @@ std::atomic<Application *> g_instance{nullptr};
 // The clock the window queues stamp their messages with.
 std::uint32_t InputClockNow()
 {
-    return static_cast<std::uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    return window::MessageQueue::Now();
 }
 
 // The window timer that settles the page once its frames have paused.
