@@ -99,6 +99,20 @@ TEST_F(PageChangeTapProcessTest, ATapGoesToThePageItWasMadeOn)
         ASSERT_EQ(shell.Key("Home"), 0);
         ASSERT_TRUE(shell.Logs("Navigate in complete: Trelin://home.page", back));
     };
+    // The finger over home's Calls tile, home drawn: a press there is taken.
+    const auto overTile = [&] {
+        ASSERT_EQ(shell.RunScreen({"jump", std::to_string(kTileX), std::to_string(kTileY + kPageTop)}), 0);
+        ASSERT_TRUE(shell.AwaitPageDrawn());
+    };
+    // Calls in since `since` and at rest, its rows in.
+    const auto callsAtRest = [&](std::size_t since) {
+        ASSERT_TRUE(shell.Logs(kCallsIn, since));
+        ASSERT_FALSE(shell.Settled(kCallsList).empty());
+    };
+    const auto openedNoRow = [](const std::string &log) {
+        EXPECT_EQ(log.find("calls: open"), std::string::npos) << log;
+        EXPECT_EQ(log.find("contact.page"), std::string::npos) << log;
+    };
 
     // Double taps, the second press 120, 250 and 400 ms after the first (a person's
     // double tap is within half a second): the first opens Calls, which shows
@@ -111,19 +125,14 @@ TEST_F(PageChangeTapProcessTest, ATapGoesToThePageItWasMadeOn)
         bool judged = false;
         for (int round = 0; round < kRounds && !judged; ++round) {
             from = shell.LogSize();
-            ASSERT_EQ(shell.RunScreen({"jump", std::to_string(kTileX), std::to_string(kTileY + kPageTop)}), 0);
-            ASSERT_TRUE(shell.AwaitPageDrawn());
+            ASSERT_NO_FATAL_FAILURE(overTile());
             presses.Take(0, std::chrono::milliseconds(0));
             finger.DoubleTap(interval);
             judged = WithinDoubleTap(presses);
-            ASSERT_TRUE(shell.Logs(kCallsIn, from));
             // Calls at rest, its rows in: the second tap opened none of them.
-            ASSERT_FALSE(shell.Settled(kCallsList).empty());
-            const std::string log = shell.Log().substr(from);
-            if (judged) {
-                EXPECT_EQ(log.find("calls: open"), std::string::npos) << log;
-                EXPECT_EQ(log.find("contact.page"), std::string::npos) << log;
-            }
+            ASSERT_NO_FATAL_FAILURE(callsAtRest(from));
+            if (judged)
+                openedNoRow(shell.Log().substr(from));
             ASSERT_NO_FATAL_FAILURE(backHome());
         }
         ASSERT_TRUE(judged) << "the X server never made the two presses within a double tap";
@@ -139,8 +148,7 @@ TEST_F(PageChangeTapProcessTest, ATapGoesToThePageItWasMadeOn)
     bool checked = false;
     for (int round = 0; round < kRounds && !checked; ++round) {
         from = shell.LogSize();
-        ASSERT_EQ(shell.RunScreen({"jump", std::to_string(kTileX), std::to_string(kTileY + kPageTop)}), 0);
-        ASSERT_TRUE(shell.AwaitPageDrawn());
+        ASSERT_NO_FATAL_FAILURE(overTile());
         presses.Take(0, std::chrono::milliseconds(0));
         const auto pressed = std::chrono::steady_clock::now();
         finger.Press(true);
@@ -159,25 +167,22 @@ TEST_F(PageChangeTapProcessTest, ATapGoesToThePageItWasMadeOn)
         in = in && shell.AwaitPageDrawn(std::chrono::milliseconds(kSecondPressBy + 60) -
                                         std::chrono::duration_cast<std::chrono::milliseconds>(
                                             std::chrono::steady_clock::now() - pressed));
+        std::size_t second = 0;
+        bool within = false;
         if (in) {
-            const std::size_t second = shell.LogSize();
+            second = shell.LogSize();
             ASSERT_EQ(kill(shell.Pid(), SIGSTOP), 0);
             finger.Press(true);
             finger.Press(false);
             std::this_thread::sleep_until(pressed + std::chrono::milliseconds(2 * kDoubleTapBound));
             ASSERT_EQ(kill(shell.Pid(), SIGCONT), 0);
-            const bool within = WithinDoubleTap(presses);
-            ASSERT_TRUE(shell.Logs(kCallsIn, from));
-            ASSERT_FALSE(shell.Settled(kCallsList).empty());
+            within = WithinDoubleTap(presses);
+        }
+        ASSERT_NO_FATAL_FAILURE(callsAtRest(from));
+        if (within) {
             const std::string log = shell.Log().substr(second);
-            if (within) {
-                EXPECT_EQ(log.find("calls: open"), std::string::npos) << log;
-                EXPECT_EQ(log.find("contact.page"), std::string::npos) << log;
-                checked = log.find(kRefused) != std::string::npos;
-            }
-        } else {
-            ASSERT_TRUE(shell.Logs(kCallsIn, from));
-            ASSERT_FALSE(shell.Settled(kCallsList).empty());
+            openedNoRow(log);
+            checked = log.find(kRefused) != std::string::npos;
         }
         ASSERT_NO_FATAL_FAILURE(backHome());
     }
@@ -187,12 +192,10 @@ TEST_F(PageChangeTapProcessTest, ATapGoesToThePageItWasMadeOn)
     // Pressed on the tile, the Calls softkey (F1) changes the page under the
     // finger, and the release there opens no row.
     from = shell.LogSize();
-    ASSERT_EQ(shell.RunScreen({"jump", std::to_string(kTileX), std::to_string(kTileY + kPageTop)}), 0);
-    ASSERT_TRUE(shell.AwaitPageDrawn());
+    ASSERT_NO_FATAL_FAILURE(overTile());
     finger.Press(true);
     ASSERT_EQ(shell.Key("F1"), 0);
-    ASSERT_TRUE(shell.Logs(kCallsIn, from));
-    ASSERT_FALSE(shell.Settled(kCallsList).empty());
+    ASSERT_NO_FATAL_FAILURE(callsAtRest(from));
     finger.Press(false);
     // The next tap is taken: the release above was the last input before it.
     ASSERT_TRUE(shell.TapTo(kTileX, kTileY, "Trelin://contact.page"));
