@@ -251,7 +251,10 @@ else
     local function found(kept)
         trace("compose: draft found, to " .. to .. " | " .. kept)
         if box then box:SetText(kept) end
-        say("Not sent yet: your text is as you left it", true, function() return false end)
+        -- Said while it is true: until the text is changed (the focus coming to the
+        -- box as the page opens changes nothing).
+        local left = box and box:Text()
+        say("Not sent yet: your text is as you left it", true, function() return box ~= nil and box:Text() == left end)
     end
     -- A new text's To line done: what was written to that person, into an empty box.
     local function findDraft()

@@ -224,6 +224,16 @@ TEST_F(ComposeKeepsProcessTest, AHalfWrittenTextIsThereAgainForTheSamePersonAndG
     EXPECT_TRUE(shell.LooksLike(kComposeText, half)) << "the box does not show the text as it was left";
     EXPECT_TRUE(shell.WaitForShot([](const shelltest::Picture &shot) { return Framed(shot, kTextBox); }))
         << "the focus mark is not round the text box";
+    // The page says the text is as it was left, until it is not: the first key typed
+    // takes the notice away.
+    EXPECT_TRUE(shell.Logs("compose: status Not sent yet: your text is as you left it", from));
+    EXPECT_TRUE(shell.ShowsColour(kComposeStatus, kGreen, 40)) << "the found text is not said";
+    from = shell.LogSize();
+    Type(" and more");
+    EXPECT_TRUE(shell.Logs("compose: status cleared", from));
+    EXPECT_TRUE(shell.WaitForShot([](const shelltest::Picture &shot) {
+        return CountNear(shot, kComposeStatus, kGreen, 40) == 0;
+    })) << "\"as you left it\" outlives the change";
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
