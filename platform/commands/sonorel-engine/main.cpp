@@ -9,6 +9,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -263,6 +264,36 @@ private:
     bool m_reported = false;
 };
 
+// Where the command watch sends the words it reports. The watch begins before the
+// window is made: the shell writes its first command as soon as it finds the
+// window, and a word written before the watch began would never be reported. A
+// word reported before the window is there waits here, and is posted, in order,
+// once the window opens the way.
+class CommandWay {
+public:
+    void Reported(std::uint32_t word, std::uint32_t argument)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_window)
+            win::PostMessage(m_window, kCommandMessage, word, win::LPARAM(argument));
+        else
+            m_early.emplace_back(word, argument);
+    }
+    void Open(win::HWND window)
+    {
+        std::lock_guard lock(m_mutex);
+        m_window = window;
+        for (const auto &[word, argument] : m_early)
+            win::PostMessage(m_window, kCommandMessage, word, win::LPARAM(argument));
+        m_early.clear();
+    }
+
+private:
+    std::mutex m_mutex;
+    win::HWND m_window = nullptr;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_early;
+};
+
 std::uint32_t DWordOf(const std::uint8_t *data, std::uint32_t size)
 {
     std::uint32_t value = 0;
@@ -315,15 +346,14 @@ int main(int argc, char **argv)
     engine.lastWord = Get(u"command", 0xFFFFFFFF);
     if (!win::RegisterClass(u"SONOREL_ENG", &Procedure))
         return 1;
-    win::HWND window = win::CreateWindow(u"SONOREL_ENG");
-    if (!window)
-        return 1;
     // Commands arrive on the registry's thread, each with its argument; they run on
-    // this one, in order. The watches come before the index announces the engine
-    // ready, so that a command written as soon as the shell sees "ready" waits in the
-    // queue instead of being missed. Both report on the registry's one notification
-    // thread, in the order of the writes.
+    // this one, in order. The watches come before the window (see CommandWay) and
+    // before the index announces the engine ready, so that a command written as
+    // soon as the shell finds the engine waits in the queue instead of being
+    // missed. Both report on the registry's one notification thread, in the order
+    // of the writes.
     PendingArgument argument;
+    CommandWay way;
     reg::Notification argumentWatch = 0;
     reg::NotifyCallback(
         reg::HKEY_LOCAL_MACHINE, kKey, u"command_value",
@@ -335,11 +365,18 @@ int main(int argc, char **argv)
     reg::Notification watch = 0;
     reg::NotifyCallback(
         reg::HKEY_LOCAL_MACHINE, kKey, u"command",
-        [window, &argument](reg::Notification, std::uintptr_t, const std::uint8_t *data, std::uint32_t size) {
+        [&way, &argument](reg::Notification, std::uintptr_t, const std::uint8_t *data, std::uint32_t size) {
             if (data && size >= 4)
-                win::PostMessage(window, kCommandMessage, DWordOf(data, size), win::LPARAM(argument.Value()));
+                way.Reported(DWordOf(data, size), argument.Value());
         },
         0, watch);
+    win::HWND window = win::CreateWindow(u"SONOREL_ENG");
+    if (!window) {
+        reg::CloseNotification(watch);
+        reg::CloseNotification(argumentWatch);
+        return 1;
+    }
+    way.Open(window);
     engine.Index();
     engine.LoadList(false);
     win::SetTimer(nullptr, 0, 250, &TickProc);

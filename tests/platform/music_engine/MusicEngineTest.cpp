@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -166,6 +167,43 @@ TEST(MusicEngineTest, IndexesPlaysAndFollowsCommands)
         guard.pid = 0;
     EXPECT_EQ(0, code);
     EXPECT_EQ(7u, Engine(u"status"));
+}
+
+// The shell writes its first command the moment it finds the engine's window, as
+// the home page's Play does on a phone where the engine was not running. That word
+// is followed, however soon after the window it comes: each round starts the
+// engine afresh and writes Play as soon as the window is found.
+TEST(MusicEngineTest, ACommandWrittenAsSoonAsTheWindowIsFoundIsFollowed)
+{
+    WriteTone(u"\\My Documents\\My Music\\Tone A.wav", 2);
+    platform::process::ProgramTable::Instance().Map(u"\\Windows\\Sonorel_eng.exe",
+                                                    platform::text::FromUtf8(TRELIN_MUSIC_ENGINE));
+    std::uint16_t sequence = 200;
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const auto started = platform::process::StartProgram(u"\\Windows\\Sonorel_eng.exe", u"minimize");
+        ASSERT_TRUE(started) << started.message;
+        EngineGuard guard{started.pid};
+        ASSERT_TRUE(WaitFor([] { return platform::window::FindWindow(u"SONOREL_ENG") != nullptr; }));
+        // The engine is held still from the moment its window is found until the
+        // word is written, so that the word comes before the engine's next step,
+        // however busy the machine. An engine stopped while it writes to the
+        // registry itself would hold the write up: it goes on after a moment.
+        ASSERT_EQ(kill(started.pid, SIGSTOP), 0);
+        const std::uint32_t play = (static_cast<std::uint32_t>(sequence++) << 16) | 1u;
+        auto written = std::async(std::launch::async,
+                                  [play] { return reg::SetDWORD(reg::HKEY_LOCAL_MACHINE, kKey, u"command", play); });
+        written.wait_for(std::chrono::milliseconds(500));
+        ASSERT_EQ(kill(started.pid, SIGCONT), 0);
+        ASSERT_EQ(reg::ERROR_SUCCESS, written.get());
+        EXPECT_TRUE(WaitFor([] { return Engine(u"status") == 4; })) << "the engine is " << Engine(u"status");
+
+        platform::window::PostMessage(platform::window::FindWindow(u"SONOREL_ENG"), 0x0010, 0, 0);
+        int code = -1;
+        ASSERT_TRUE(platform::process::WaitForProgram(started.pid, 20000, &code));
+        guard.pid = 0;
+        ASSERT_EQ(7u, Engine(u"status"));
+    }
 }
 
 TEST(MusicEngineTest, AHugeFileWithoutAudioCostsLittleAndTheOthersAreIndexed)
