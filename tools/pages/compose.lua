@@ -191,6 +191,13 @@ else
     end
     -- A new text: the person whose draft the box holds, once found or kept.
     local heldAs = nil
+    -- True when a person has a text kept other than this one (what was written
+    -- to them before this page, from wherever they were reached).
+    local function othersText(person, kept)
+        if not person then return false end
+        local theirs = read(person)
+        return theirs ~= "" and theirs ~= kept
+    end
     local sentNow = false
     local function keepDraft(clear)
         if not settings or (sentNow and not clear) then return end
@@ -199,8 +206,8 @@ else
             store(DRAFT, kept)
             -- A new text's To line to the same person goes with the person's text.
             if kept == "" and DRAFT and sms then
-                local number = read(NEW):match("^([^\n]*)\n")
-                if number and personDraft(number) == DRAFT then store(NEW, "") end
+                local number, rest = read(NEW):match("^([^\n]*)\n(.*)$")
+                if number and rest == "" and personDraft(number) == DRAFT then store(NEW, "") end
             end
         else
             local person = personDraft(to)
@@ -211,11 +218,15 @@ else
                 -- person the To line names now stays there for Return to find,
                 -- however long the line was paused on before it.
                 heldAs = nil
-            else
+            elseif heldAs == person or not othersText(person, kept) then
                 heldAs = person
                 store(person, kept)
+            else
+                -- The person has another text kept: it is never written over.
+                -- This one stays with the To line until one of them is sent.
+                heldAs = nil
             end
-            store(NEW, kept == "" and "" or (to .. "\n" .. (person and "" or kept)))
+            store(NEW, kept == "" and "" or (to .. "\n" .. (heldAs and "" or kept)))
         end
         trace("compose: draft " .. (kept == "" and ("none" .. (editable and (", to " .. to) or ""))
             or ("kept, to " .. to .. " | " .. kept)))
@@ -257,10 +268,19 @@ else
         say("Not sent yet: your text is as you left it", true, function() return box ~= nil and box:Text() == left end)
     end
     -- A new text's To line done: what was written to that person, into an empty box.
+    -- A box that holds a text already keeps it: the person's kept text stays as
+    -- it is, and the page says so while the To line names them.
     local function findDraft()
-        if not settings or not editable or text() ~= "" then return end
+        if not settings or not editable then return end
         local person = personDraft(to)
         if not person or person == heldAs then return end
+        if text() ~= "" then
+            if othersText(person, text()) then
+                say("An earlier text to them is kept apart: it opens when you next write to them, once this one "
+                    .. "is sent", true, function() return personDraft(to) == person and heldAs ~= person end)
+            end
+            return
+        end
         local kept = read(person)
         if kept == "" then return end
         if heldAs then store(heldAs, "") end
@@ -407,9 +427,10 @@ else
         local number, rest = read(NEW):match("^([^\n]*)\n(.*)$")
         local valid = number and oneNumber(number)
         local person = valid and personDraft(number) or nil
-        local kept = person and read(person) or ""
-        -- (A draft kept before the text went by person holds it with the line.)
-        if kept == "" and valid then kept = rest end
+        -- The text is kept with the line while no person holds it: before the
+        -- line named anyone, or while the person had another text kept.
+        local kept = valid and rest or ""
+        if kept == "" then kept = person and read(person) or "" else person = nil end
         if kept ~= "" then
             to, heldAs = number, person
             if toBox then toBox:SetText(number) end

@@ -365,4 +365,54 @@ TEST_F(ComposeDraftProcessTest, ADraftIsFoundByWhomItIsForHoweverThePersonWasRea
     EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
 }
 
+// A new text written before its To line, to a person who has an earlier text
+// kept: neither is written over. The earlier one stays hers, found from her
+// contact page; the new one stays with its To line, and Send sends it alone.
+TEST_F(ComposeDraftProcessTest, ATextWrittenBeforeItsToLineLeavesThePersonsEarlierTextAsItIs)
+{
+    WriteToAna();
+    ASSERT_FALSE(HasFatalFailure());
+    Type("Half a thought");
+    std::size_t from = shell.LogSize();
+    Home();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(shell.Logs("compose: draft kept, to " + kAna + " | Half a thought\n", from));
+
+    NewText();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(shell.Key("Down"), 0);
+    Type("Something new");
+    ASSERT_EQ(shell.Key("Up"), 0);
+    from = shell.LogSize();
+    Type("+351912345678");
+    ASSERT_EQ(shell.Key("Down"), 0);
+    EXPECT_TRUE(shell.Logs("compose: status An earlier text to them is kept apart", from));
+    from = shell.LogSize();
+    Home();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(shell.Logs("compose: draft kept, to +351912345678 | Something new\n", from));
+
+    from = shell.LogSize();
+    WriteToAna();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(shell.Logs("compose: draft found, to " + kAna + " | Half a thought\n", from))
+        << "her earlier text was written over";
+    Home();
+    ASSERT_FALSE(HasFatalFailure());
+    from = shell.LogSize();
+    NewText();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(shell.Logs("compose: draft found, to +351912345678 | Something new\n", from));
+    EXPECT_TRUE(Sends("+351912345678", u"Something new"));
+
+    // Sent: her earlier text is still hers.
+    from = shell.LogSize();
+    Home();
+    ASSERT_FALSE(HasFatalFailure());
+    WriteToAna();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(shell.Logs("compose: draft found, to " + kAna + " | Half a thought\n", from));
+    EXPECT_EQ(shell.Log().find("Lua Error"), std::string::npos) << shell.Log();
+}
+
 } // namespace compose_draft_process_test
