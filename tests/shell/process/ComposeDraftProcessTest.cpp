@@ -387,6 +387,15 @@ TEST_F(ComposeDraftProcessTest, ATextWrittenBeforeItsToLineLeavesThePersonsEarli
     Type("+351912345678");
     ASSERT_EQ(shell.Key("Down"), 0);
     EXPECT_TRUE(shell.Logs("compose: status An earlier text to them is kept apart", from));
+    // Said while the line names her: a digit less, and it goes.
+    ASSERT_EQ(shell.Key("Up"), 0);
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Key("BackSpace"), 0);
+    EXPECT_TRUE(shell.Logs("compose: status cleared", from));
+    Type("8");
+    from = shell.LogSize();
+    ASSERT_EQ(shell.Key("Down"), 0);
+    EXPECT_TRUE(shell.Logs("compose: status An earlier text to them is kept apart", from));
     from = shell.LogSize();
     Home();
     ASSERT_FALSE(HasFatalFailure());
